@@ -1,0 +1,45 @@
+# nimbo_library(NAME [DIR dir] LIBS ...): a static library of every .cpp below the
+# current folder (or DIR), with the project root as its include root.
+function(nimbo_library name)
+  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+# nimbo_test(NAME LABEL label LIBS ... [ENV k=v ...]): one GoogleTest program of every
+# .cpp in the current folder; each test case becomes a ctest test with the label.
+function(nimbo_test name)
+  cmake_parse_arguments(A "" "LABEL" "LIBS;ENV;SOURCES" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    NIMBO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NIMBO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    NIMBO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${A_ENV}" TIMEOUT 120)
+endfunction()
+
+# nimbo_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program in bench/.
+function(nimbo_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
