@@ -1,0 +1,42 @@
+#pragma once
+// The thin layer between the engine's file services and the operating system: whole-file
+// reads and writes, stat() tests, directory creation and the app's resource folder. No
+// state; paths are UTF-8; failures are reported only through the results.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "runtime/core/ByteBuffer.h"
+
+namespace nimbo::PlatformFiles {
+
+// The app's resource folder, without a trailing '/'.
+std::string bundleResourcePath();
+// Names another resource folder (tests, or a host that installs resources elsewhere);
+// an empty path restores the default.
+void setBundleResourcePath(const std::string& path);
+// Whole file; empty when it cannot be opened or stat'ed. A NUL follows the bytes in memory.
+ByteBuffer readFile(const std::string& path);
+ByteBuffer readBundleFile(const std::string& relativePath);
+
+bool isFile(const std::string& path);
+bool isDirectory(const std::string& path);
+bool bundleFileExists(const std::string& relativePath);
+bool bundleDirectoryExists(const std::string& relativePath);
+// Only paths starting with '/' are absolute.
+bool isAbsolutePath(const std::string& path);
+bool isAbsolutePathC(const char* path);
+
+// Replaces the file with the bytes.
+bool writeFile(const std::string& path, const void* bytes, size_t length);
+// Appends to an absolute path, creating the file when it is missing.
+bool appendFile(const std::string& path, const void* bytes, size_t length);
+bool removeFile(const std::string& path);
+bool renameFile(const std::string& from, const std::string& to);
+// Makes the folder and its missing parents; true when it exists afterwards.
+bool createDirectories(const std::string& path);
+// Makes the folders above the last path component.
+bool createParentDirectories(const std::string& path);
+int64_t fileSize(const std::string& path);
+
+}  // namespace nimbo::PlatformFiles
