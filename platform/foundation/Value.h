@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -79,9 +80,40 @@ public:
     void remove(const std::string& key);
     void append(Value value);
 
+    // Dotted key path ("data.list"): each component descends into a dictionary; nil when
+    // any step is missing or not a dictionary.
+    const Value& valueForKeyPath(std::string_view path) const;
+
     bool operator==(const Value& other) const = default;
 
     static const Value& nil();
+
+    // JSON. Reading accepts any value at the top (fragments such as a bare number or
+    // string), rejects invalid UTF-8 and nesting deeper than 512; a failure gives nil
+    // and, when asked, the reason. Integers that fit 64 bits stay integers, every
+    // other number is a double. Writing turns nil into null and non-finite doubles
+    // into null; pretty output indents by two spaces.
+    static Value fromJSON(std::string_view text, std::string* error = nullptr);
+    std::string toJSON(bool pretty = false) const;
+
+    // The readings the code relies on, as the phone platform's objects answer them.
+    // description() is the "%@" text: nil "(null)", null "<null>", bools "1"/"0",
+    // numbers in their shortest decimal form, strings as they are, containers in the
+    // platform's multi-line form.
+    std::string description() const;
+    // A string as it is, a number as its description, anything else "".
+    std::string stringValue() const;
+    // Numbers convert (doubles truncate, clamped to the range); strings are read from
+    // their leading digits after white space ("12abc" is 12, "abc" is 0, overflow
+    // clamps); everything else is 0.
+    int intValue() const;
+    long integerValue() const;
+    long long longLongValue() const;
+    double doubleValue() const;
+    float floatValue() const { return static_cast<float>(doubleValue()); }
+    // Numbers: non-zero. Strings: after white space, an optional sign and leading
+    // zeros, true when the next character is Y, y, T, t or a digit 1-9.
+    bool boolValue() const;
 
 private:
     std::variant<std::monostate, NullTag, bool, std::int64_t, double, std::string, Array, Dictionary> data_;
