@@ -1,0 +1,44 @@
+#pragma once
+// UTF-8 and UTF-16 conversions and the conversion of text in a named character set to
+// UTF-8. UTF-8 is decoded strictly: every invalid, overlong, surrogate or out-of-range
+// sequence reads as one U+FFFD (per maximal invalid subpart), so malformed input can
+// never turn into a different valid character.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace nimbo {
+
+// UTF-16 units (count -1: up to a 0 unit) to a UTF-8 string; "" for null. A low
+// surrogate pairs with the high surrogate before it; an unpaired high surrogate is
+// dropped and an unpaired low surrogate becomes U+FFFD.
+std::string utf16ToUtf8String(const char16_t* units, long count = -1);
+// The same as a new[] block with a NUL after the text; outLength (optional) receives the
+// bytes before the NUL. Null (and 0) for null input.
+char* utf16ToUtf8(const char16_t* units, long count = -1, size_t* outLength = nullptr);
+
+// UTF-8 bytes (count -1: up to a 0 byte) to a new[] block of UTF-16 units with a 0 unit
+// after them; outCount (optional) receives the units before the 0. Null (and 0) for null
+// input. In counted mode a 0 byte is an ordinary character; a sequence cut off by the
+// end of the input reads as U+FFFD.
+char16_t* utf8ToUtf16(const char* bytes, long count = -1, size_t* outCount = nullptr);
+std::u16string utf8ToUtf16String(const char* bytes, long count = -1);
+
+// Number of characters (code points, each invalid subpart counting as one). With a limit,
+// only characters whose last byte lies within the limit count.
+size_t utf8Length(const char* bytes, long limit = -1);
+
+// The code point of the sequence at `sequence` (U+FFFD when it is invalid); the sequence
+// ends at a 0 byte at the latest. length (optional) receives the bytes it takes.
+uint32_t utf8DecodeChar(const char* sequence, int* length = nullptr);
+
+// Bytes of the code point in UTF-8 (1 to 6); writes them when out is given.
+int utf8EncodeChar(uint32_t codePoint, char* out);
+
+// Text in the character set with the given IANA name (UTF-8, GBK, Big5, Shift_JIS,
+// ISO-8859-1, ...) as a malloc'ed UTF-8 block with a NUL after it; outLength receives the
+// bytes before the NUL. Null when the bytes or the name are null, the name is unknown,
+// or the bytes are not valid in that character set.
+char* convertToUtf8(const void* bytes, size_t count, size_t* outLength, const char* charsetName);
+
+}  // namespace nimbo
