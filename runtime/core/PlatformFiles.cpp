@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+
+#include "platform/foundation/Bundle.h"
 
 namespace nimbo::PlatformFiles {
 namespace {
@@ -17,29 +18,12 @@ bool makeFolder(const std::string& path) {
     return errno == EEXIST && isDirectory(path);
 }
 
-std::mutex& bundleMutex() {
-    static std::mutex m;
-    return m;
-}
-std::string& bundleOverride() {
-    static std::string path;
-    return path;
-}
-
 }  // namespace
 
-// Until the platform's bundle service is available the resource folder is "resources" in
-// the working folder, unless the host names another.
 std::string bundleResourcePath() {
-    std::lock_guard<std::mutex> lock(bundleMutex());
-    if (!bundleOverride().empty()) return bundleOverride();
-    return "resources";
-}
-
-void setBundleResourcePath(const std::string& path) {
-    std::lock_guard<std::mutex> lock(bundleMutex());
-    bundleOverride() = path;
-    while (bundleOverride().size() > 1 && bundleOverride().back() == '/') bundleOverride().pop_back();
+    std::string path = foundation::Bundle::mainBundle().resourcePath();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 ByteBuffer readFile(const std::string& path) {

@@ -12,9 +12,6 @@ namespace nimbo::PlatformFiles {
 
 // The app's resource folder, without a trailing '/'.
 std::string bundleResourcePath();
-// Names another resource folder (tests, or a host that installs resources elsewhere);
-// an empty path restores the default.
-void setBundleResourcePath(const std::string& path);
 // Whole file; empty when it cannot be opened or stat'ed. A NUL follows the bytes in memory.
 ByteBuffer readFile(const std::string& path);
 ByteBuffer readBundleFile(const std::string& relativePath);

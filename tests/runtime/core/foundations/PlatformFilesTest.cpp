@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/foundation/Bundle.h"
 #include "support/TempDir.h"
 #include "runtime/core/PlatformFiles.h"
 
@@ -58,6 +59,69 @@ TEST_F(PlatformFilesTest, CreateParentDirectories) {
     EXPECT_TRUE(PF::createParentDirectories(at("r/s/")));
     EXPECT_TRUE(PF::isDirectory(at("r")));
     EXPECT_FALSE(fs::exists(at("r/s")));
+}
+
+TEST_F(PlatformFilesTest, WholeFileReadsAndWrites) {
+    const std::string file = at("data.bin");
+    const std::string bytes("a\0b\xff", 4);
+    ASSERT_TRUE(PF::writeFile(file, bytes.data(), bytes.size()));
+    nimbo::ByteBuffer read = PF::readFile(file);
+    EXPECT_EQ(read.view(), bytes);
+    EXPECT_EQ(read.data()[read.size()], 0);  // a NUL follows the bytes
+    EXPECT_EQ(PF::fileSize(file), 4);
+    EXPECT_TRUE(PF::isFile(file));
+    EXPECT_FALSE(PF::isDirectory(file));
+
+    // Writing replaces; appending adds.
+    ASSERT_TRUE(PF::writeFile(file, "xy", 2));
+    ASSERT_TRUE(PF::appendFile(file, "z", 1));
+    EXPECT_EQ(PF::readFile(file).view(), "xyz");
+
+    ASSERT_TRUE(PF::writeFile(at("empty"), nullptr, 0));
+    EXPECT_TRUE(PF::readFile(at("empty")).isNull());
+    EXPECT_TRUE(PF::isFile(at("empty")));
+    EXPECT_TRUE(PF::readFile(at("missing")).isNull());
+    EXPECT_TRUE(PF::readFile(root.path()).isNull());  // a folder is not a file
+    EXPECT_EQ(PF::fileSize(at("missing")), 0);
+
+    EXPECT_FALSE(PF::writeFile(at("x"), nullptr, 3));
+    EXPECT_FALSE(PF::writeFile(at("no/such/folder/x"), "a", 1));
+
+    ASSERT_TRUE(PF::renameFile(file, at("moved")));
+    EXPECT_FALSE(PF::isFile(file));
+    EXPECT_TRUE(PF::removeFile(at("moved")));
+    EXPECT_FALSE(PF::removeFile(at("moved")));
+}
+
+TEST_F(PlatformFilesTest, AppendingNeedsAnAbsolutePath) {
+    EXPECT_FALSE(PF::appendFile("relative-append.txt", "a", 1));
+    EXPECT_FALSE(fs::exists("relative-append.txt"));
+    EXPECT_FALSE(PF::appendFile("", "a", 1));
+    EXPECT_FALSE(PF::appendFile(at("a.txt"), nullptr, 1));
+    EXPECT_TRUE(PF::appendFile(at("a.txt"), "a", 1));
+    EXPECT_TRUE(PF::appendFile(at("a.txt"), "b", 1));
+    EXPECT_EQ(PF::readFile(at("a.txt")).view(), "ab");
+
+    const std::pair<const char*, bool> paths[] = {{"/x", true}, {"/", true}, {"~/x", false}, {"~", false},
+                                                  {"x/y", false}, {"", false}, {"./x", false}};
+    for (const auto& [path, absolute] : paths) {
+        EXPECT_EQ(PF::isAbsolutePath(path), absolute) << path;
+        EXPECT_EQ(PF::isAbsolutePathC(path), absolute) << path;
+    }
+    EXPECT_FALSE(PF::isAbsolutePathC(nullptr));
+}
+
+TEST_F(PlatformFilesTest, BundleFilesComeFromTheMainBundle) {
+    ASSERT_TRUE(PF::createDirectories(at("bundle/sub")));
+    ASSERT_TRUE(PF::writeFile(at("bundle/sub/f.txt"), "res", 3));
+    foundation::Bundle::setMainBundlePath(at("bundle") + "/");
+    EXPECT_EQ(PF::bundleResourcePath(), at("bundle"));
+    EXPECT_EQ(PF::readBundleFile("sub/f.txt").view(), "res");
+    EXPECT_TRUE(PF::bundleFileExists("sub/f.txt"));
+    EXPECT_FALSE(PF::bundleFileExists("sub"));
+    EXPECT_TRUE(PF::bundleDirectoryExists("sub"));
+    EXPECT_FALSE(PF::bundleDirectoryExists("sub/f.txt"));
+    foundation::Bundle::setMainBundlePath("");
 }
 
 }  // namespace
