@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture base: a fresh app home in a temporary folder (removed afterwards) and
-// settings reloaded from the built-in file, so a test sees the same start every time.
+// settings reloaded from the built-in file and user defaults read afresh, so a test
+// sees the same start every time.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace testsupport {
 
@@ -21,9 +23,11 @@ protected:
         home = made;
         ASSERT_TRUE(foundation::AppHome::setRoot(home));
         foundation::Settings::shared().reset();
+        foundation::UserDefaults::resetForTesting();
     }
     void TearDown() override {
         foundation::Settings::shared().reset();
+        foundation::UserDefaults::resetForTesting();
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }

@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file reads and crash-safe writes: the new content goes to a temporary file in
+// the same folder, which then replaces the old file in one rename, so a reader (or the
+// next start after a crash) sees either the old file or the new one, never a mix.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace foundation {
+
+// The whole file; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& out);
+
+// Writes `data` to `path` through a temporary file and a rename; the file gets `mode`
+// (before any byte is written, so a secret is never readable by others). Creates
+// missing parent folders. Returns false and leaves the old file untouched on failure.
+bool writeFileAtomically(const std::string& path, std::string_view data, mode_t mode = 0644);
+
+// Tests only: called with the temporary file's path after it is written and before the
+// rename, to simulate a crash at the worst moment. Empty removes the hook.
+void setAtomicWriteHookForTesting(std::function<void(const std::string& tempPath)> hook);
+
+}  // namespace foundation

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Md5.h"
+#include "platform/foundation/Random.h"
+
+namespace base64 = foundation::base64;
+
+TEST(Md5, Rfc1321Vectors) {
+    struct Row {
+        std::string input;
+        const char* hex;
+    } rows[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(foundation::md5Hex(r.input), r.hex) << r.input;
+    EXPECT_EQ(foundation::md5Hex("abc", true), "900150983CD24FB0D6963F7D28E17F72");
+    // Bytes after a zero byte count too.
+    EXPECT_NE(foundation::md5Hex(std::string("a\0b", 3)), foundation::md5Hex("a"));
+}
+
+TEST(Base64, Rfc4648Vectors) {
+    struct Row {
+        const char* plain;
+        const char* encoded;
+    } rows[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(base64::encode(r.plain), r.encoded);
+        EXPECT_EQ(base64::decode(r.encoded), std::optional<std::string>(r.plain));
+        EXPECT_EQ(base64::decodeIgnoringUnknown(r.encoded), r.plain);
+    }
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    EXPECT_EQ(base64::decode(base64::encode(bytes)), std::optional<std::string>(bytes));
+}
+
+TEST(Base64, StrictAndLenientDecoding) {
+    for (const char* bad : {"Zm9", "Zm9v\r\nYg==", "Zm=v", "Zg=a", "====", "Zm9v YmFy", "Zm9_"}) {
+        EXPECT_FALSE(base64::decode(bad).has_value()) << bad;
+    }
+    EXPECT_EQ(base64::decodeIgnoringUnknown(" Zm9v\r\nYm Fy "), "foobar");
+    EXPECT_EQ(base64::decodeIgnoringUnknown("Zm9vYg"), "foob");  // unpadded last group
+    EXPECT_EQ(base64::decodeIgnoringUnknown("Zm9vY"), "foo");     // a lone character gives nothing
+}
+
+TEST(Base64, LineBrokenVariant) {
+    std::string exact(48, 'x');  // 64 characters: no break at all
+    EXPECT_EQ(base64::encodeWithLineBreaks(exact), base64::encode(exact));
+    std::string longer(49, 'x');  // 64 characters, CR LF, 4 characters
+    std::string broken = base64::encodeWithLineBreaks(longer);
+    ASSERT_EQ(broken.size(), 70u);
+    EXPECT_EQ(broken.substr(64, 2), "\r\n");
+    EXPECT_EQ(broken.substr(0, 64) + broken.substr(66), base64::encode(longer));
+    std::string many(200, 'y');
+    std::string lines = base64::encodeWithLineBreaks(many, 76);
+    EXPECT_EQ(lines.find("\r\n"), 76u);
+    EXPECT_NE(lines.substr(lines.size() - 2), "\r\n");
+    EXPECT_EQ(base64::decodeIgnoringUnknown(lines), many);
+}
+
+TEST(RandomAndUuid, SeededSourceRepeatsAndUuidsHaveTheirForm) {
+    foundation::RandomSource::install(std::make_shared<foundation::SeededRandomSource>(42));
+    std::uint32_t a = foundation::random32();
+    std::string uuidA = foundation::uuidString();
+    foundation::RandomSource::install(std::make_shared<foundation::SeededRandomSource>(42));
+    EXPECT_EQ(foundation::random32(), a);
+    EXPECT_EQ(foundation::uuidString(), uuidA);
+    for (int i = 0; i < 1000; ++i) {
+        std::uint32_t v = foundation::randomUniform(90000) + 10000;
+        ASSERT_GE(v, 10000u);
+        ASSERT_LE(v, 99999u);
+    }
+    foundation::RandomSource::install(nullptr);
+
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i) {
+        std::string u = foundation::uuidString();
+        ASSERT_EQ(u.size(), 36u);
+        for (std::size_t k = 0; k < u.size(); ++k) {
+            if (k == 8 || k == 13 || k == 18 || k == 23) {
+                ASSERT_EQ(u[k], '-');
+            } else {
+                ASSERT_TRUE((u[k] >= '0' && u[k] <= '9') || (u[k] >= 'A' && u[k] <= 'F')) << u;
+            }
+        }
+        EXPECT_EQ(u[14], '4');
+        seen.insert(u);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+}
