@@ -1,0 +1,297 @@
+#include "platform/gl/EAGLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/gl/CAEAGLLayer.h"
+
+namespace gl {
+
+namespace {
+
+constexpr const char* kTag = "gl";
+
+bool hasWord(const char* list, const char* word) {
+    if (!list) return false;
+    std::size_t n = std::strlen(word);
+    for (const char* p = list; (p = std::strstr(p, word)) != nullptr; p += n) {
+        bool startOk = p == list || p[-1] == ' ';
+        bool endOk = p[n] == '\0' || p[n] == ' ';
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
+// The process's EGL display, opened once.
+struct Display {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;  // EGL_NO_CONFIG_KHR when contexts need no config
+    bool surfaceless = false;    // contexts can be current without a surface
+    std::string platform;
+
+    bool ok() const { return display != EGL_NO_DISPLAY; }
+};
+
+EGLDisplay tryInitialise(EGLDisplay display) {
+    if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) return EGL_NO_DISPLAY;
+    return display;
+}
+
+Display openDisplay() {
+    Display d;
+    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay && hasWord(client, "EGL_MESA_platform_surfaceless")) {
+        d.display = tryInitialise(getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr));
+        if (d.display != EGL_NO_DISPLAY) d.platform = "surfaceless";
+    }
+    if (d.display == EGL_NO_DISPLAY && getPlatformDisplay && hasWord(client, "EGL_EXT_platform_device")) {
+        auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+        EGLDeviceEXT devices[8];
+        EGLint count = 0;
+        if (queryDevices && queryDevices(8, devices, &count) && count > 0) {
+            d.display = tryInitialise(getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[0], nullptr));
+            if (d.display != EGL_NO_DISPLAY) d.platform = "device";
+        }
+    }
+    if (d.display == EGL_NO_DISPLAY) {
+        d.display = tryInitialise(eglGetDisplay(EGL_DEFAULT_DISPLAY));
+        if (d.display != EGL_NO_DISPLAY) d.platform = "default";
+    }
+    if (d.display == EGL_NO_DISPLAY) {
+        foundation::logf(foundation::LogLevel::Error, kTag, "EGL: no display (error 0x%X)", eglGetError());
+        return d;
+    }
+    const char* ext = eglQueryString(d.display, EGL_EXTENSIONS);
+    d.surfaceless = hasWord(ext, "EGL_KHR_surfaceless_context");
+    // Without surfaceless contexts every context needs a pbuffer, and so a config.
+    if (d.surfaceless && hasWord(ext, "EGL_KHR_no_config_context")) {
+        d.config = EGL_NO_CONFIG_KHR;
+    } else {
+        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(d.display, attributes, &d.config, 1, &count) || count < 1) {
+            foundation::log(foundation::LogLevel::Error, kTag, "EGL: no OpenGL ES 2 config");
+            d.display = EGL_NO_DISPLAY;
+        }
+    }
+    return d;
+}
+
+Display& display() {
+    static Display d = openDisplay();
+    return d;
+}
+
+thread_local std::shared_ptr<EAGLContext> tCurrent;
+
+}  // namespace
+
+struct EAGLSharegroup::Impl {
+    EGLContext anchor = EGL_NO_CONTEXT;
+    // Renderbuffers that got their storage from a layer.
+    std::map<GLuint, std::weak_ptr<CAEAGLLayer>> drawables;
+};
+
+EAGLSharegroup::~EAGLSharegroup() {
+    if (impl_ && impl_->anchor != EGL_NO_CONTEXT && display().ok()) {
+        eglDestroyContext(display().display, impl_->anchor);
+    }
+}
+
+std::shared_ptr<EAGLContext> EAGLContext::create(int api) { return create(api, nullptr); }
+
+std::shared_ptr<EAGLContext> EAGLContext::create(int api, const std::shared_ptr<EAGLSharegroup>& sharegroup) {
+    if (api != kEAGLRenderingAPIOpenGLES2) {
+        foundation::logf(foundation::LogLevel::Error, kTag, "EAGLContext: unsupported API %d", api);
+        return nullptr;
+    }
+    Display& d = display();
+    if (!d.ok()) return nullptr;
+    eglBindAPI(EGL_OPENGL_ES_API);
+
+    std::shared_ptr<EAGLSharegroup> group = sharegroup;
+    if (!group) {
+        group.reset(new EAGLSharegroup());
+        group->impl_ = std::make_unique<EAGLSharegroup::Impl>();
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(d.display, d.config, group->impl_->anchor, attributes);
+    if (context == EGL_NO_CONTEXT) {
+        foundation::logf(foundation::LogLevel::Error, kTag, "EAGLContext: eglCreateContext failed (0x%X)",
+                         eglGetError());
+        return nullptr;
+    }
+    std::shared_ptr<EAGLContext> result(new EAGLContext());
+    result->api_ = api;
+    result->sharegroup_ = group;
+    result->context_ = context;
+    // The first context of a group anchors it: later members share with it, so the group
+    // keeps it until the last member goes.
+    if (group->impl_->anchor == EGL_NO_CONTEXT) {
+        group->impl_->anchor = context;
+        result->ownsContext_ = false;
+    }
+    if (!d.surfaceless) {
+        const EGLint pbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        result->surface_ = eglCreatePbufferSurface(d.display, d.config, pbuffer);
+    }
+    return result;
+}
+
+EAGLContext::~EAGLContext() {
+    Display& d = display();
+    if (!d.ok()) return;
+    if (context_ && eglGetCurrentContext() == static_cast<EGLContext>(context_)) {
+        eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    if (context_ && ownsContext_) eglDestroyContext(d.display, static_cast<EGLContext>(context_));
+    if (surface_) eglDestroySurface(d.display, static_cast<EGLSurface>(surface_));
+}
+
+bool EAGLContext::makeCurrentRaw() const {
+    Display& d = display();
+    EGLSurface surface = surface_ ? static_cast<EGLSurface>(surface_) : EGL_NO_SURFACE;
+    eglBindAPI(EGL_OPENGL_ES_API);
+    return eglMakeCurrent(d.display, surface, surface, static_cast<EGLContext>(context_)) == EGL_TRUE;
+}
+
+bool EAGLContext::setCurrentContext(const std::shared_ptr<EAGLContext>& context) {
+    Display& d = display();
+    if (!context) {
+        if (d.ok()) eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        tCurrent.reset();
+        return true;
+    }
+    if (!context->makeCurrentRaw()) {
+        foundation::logf(foundation::LogLevel::Error, kTag, "EAGLContext: eglMakeCurrent failed (0x%X)",
+                         eglGetError());
+        return false;
+    }
+    tCurrent = context;
+    return true;
+}
+
+std::shared_ptr<EAGLContext> EAGLContext::currentContext() { return tCurrent; }
+
+std::string EAGLContext::displayPlatform() { return display().platform; }
+
+void EAGLContext::loadExtensions() {
+    if (extensionsLoaded_) return;
+    bool wasCurrent = tCurrent.get() == this;
+    if (!wasCurrent && !makeCurrentRaw()) return;
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (list) {
+        std::istringstream words(list);
+        std::string word;
+        while (words >> word) extensions_.insert(word);
+        extensionsLoaded_ = true;
+    }
+    if (!wasCurrent) {
+        if (tCurrent) {
+            tCurrent->makeCurrentRaw();
+        } else {
+            eglMakeCurrent(display().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
+    }
+}
+
+bool EAGLContext::hasExtension(std::string_view name) {
+    loadExtensions();
+    return extensions_.count(std::string(name)) > 0;
+}
+
+bool EAGLContext::renderbufferStorageFromDrawable(unsigned target, const std::shared_ptr<CAEAGLLayer>& drawable) {
+    if (tCurrent.get() != this || target != GL_RENDERBUFFER || !drawable) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    int width = drawable->pixelWidth();
+    int height = drawable->pixelHeight();
+    if (bound == 0 || width <= 0 || height <= 0) return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width > maxSize || height > maxSize) {
+        foundation::logf(foundation::LogLevel::Error, kTag, "EAGLContext: drawable %dx%d exceeds %d", width, height,
+                         maxSize);
+        return false;
+    }
+    GLenum format = GL_RGBA4;
+    if (drawable->drawableProperties().colorFormat == kEAGLColorFormatRGB565) {
+        format = GL_RGB565;
+    } else if (hasExtension("GL_OES_rgb8_rgba8")) {
+        format = GL_RGBA8_OES;
+    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    if (glGetError() != GL_NO_ERROR) return false;
+    sharegroup_->impl_->drawables[static_cast<GLuint>(bound)] = drawable;
+    return true;
+}
+
+bool EAGLContext::presentRenderbuffer(unsigned target) {
+    if (tCurrent.get() != this || target != GL_RENDERBUFFER) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    auto& drawables = sharegroup_->impl_->drawables;
+    auto it = drawables.find(static_cast<GLuint>(bound));
+    if (bound == 0 || it == drawables.end()) return false;
+    std::shared_ptr<CAEAGLLayer> layer = it->second.lock();
+    if (!layer) {
+        drawables.erase(it);
+        return false;
+    }
+    if (!layer->frameSink()) {
+        // Nothing shows the layer: the present succeeds without reading pixels back.
+        Frame nothing;
+        layer->showFrame(nothing);
+        return true;
+    }
+    GLint width = 0, height = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    if (width <= 0 || height <= 0) return false;
+
+    // Reads the renderbuffer through a framebuffer of this context's own, leaving the
+    // caller's framebuffer binding and pack alignment as they were.
+    GLint previousFramebuffer = 0, previousAlignment = 4;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    if (readFramebuffer_ == 0) glGenFramebuffers(1, &readFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, static_cast<GLuint>(bound));
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    Frame frame;
+    if (ok) {
+        std::size_t row = static_cast<std::size_t>(width) * 4;
+        std::vector<std::uint8_t> bottomUp(row * height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+        frame.width = width;
+        frame.height = height;
+        frame.rgba.resize(bottomUp.size());
+        for (GLint y = 0; y < height; ++y) {
+            std::memcpy(frame.rgba.data() + row * y, bottomUp.data() + row * (height - 1 - y), row);
+        }
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    if (!ok) return false;
+    layer->showFrame(frame);
+    return true;
+}
+
+}  // namespace gl

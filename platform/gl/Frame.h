@@ -1,0 +1,35 @@
+#pragma once
+// A presented frame and the places frames go: the window, or a headless keeper.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace gl {
+
+// RGBA8 pixels, top row first, tightly packed (width * 4 bytes a row).
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    // Counts the presents of the layer that produced the frame, from 1.
+    std::uint64_t index = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    // The pixel at (x, y) from the top left as 0xRRGGBBAA; 0 outside the frame.
+    std::uint32_t pixel(int x, int y) const;
+};
+
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Called on the presenting thread (the main thread) for every present of a layer
+    // that shows in this sink. The frame is only valid during the call.
+    virtual void presentFrame(const Frame& frame) = 0;
+};
+
+// The sink of the screen: where layers without a sink of their own show their frames.
+// The display backend installs it at start; none until then.
+void setScreenFrameSink(std::shared_ptr<FrameSink> sink);
+std::shared_ptr<FrameSink> screenFrameSink();
+
+}  // namespace gl
