@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rapidjson/fwd.h"
 #include "runtime/core/ByteBuffer.h"
 
 namespace nimbo::PlatformFiles {
@@ -35,5 +36,29 @@ bool createDirectories(const std::string& path);
 // Makes the folders above the last path component.
 bool createParentDirectories(const std::string& path);
 int64_t fileSize(const std::string& path);
+
+// Device facts for the system information (main thread).
+std::string deviceManufacturer();
+// The hardware machine identifier ("iPhone12,1"; the host's machine when the device
+// profile names none).
+std::string deviceModel();
+// System name, a blank and system version.
+std::string systemDescription();
+std::string platformName();
+// The screen in points as held in portrait, and its cutout, as the root view's screen
+// adapter recorded them (0 until then).
+double screenWidth();
+double screenHeight();
+int hasCutout();
+double cutoutWidth();
+double cutoutHeight();
+void recordScreenSize(double width, double height);
+void recordCutout(bool hasCutout, double height);
+// 1 in landscape right, 3 in landscape left, else 0: an index into portrait,
+// landscapeRight, portraitUpsideDown, landscapeLeft.
+int orientationIndex();
+// Adds a member with a copy of the text to a JSON object under construction.
+void addStringMember(rapidjson::Value& object, const char* name, const std::string& text,
+                     rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator);
 
 }  // namespace nimbo::PlatformFiles

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Settings.h"
+#include "rapidjson/document.h"
 #include "support/TempDir.h"
 #include "runtime/core/PlatformFiles.h"
 
@@ -122,6 +124,56 @@ TEST_F(PlatformFilesTest, BundleFilesComeFromTheMainBundle) {
     EXPECT_TRUE(PF::bundleDirectoryExists("sub"));
     EXPECT_FALSE(PF::bundleDirectoryExists("sub/f.txt"));
     foundation::Bundle::setMainBundlePath("");
+}
+
+class DeviceFactsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        foundation::Settings::shared().set("device", foundation::Value());
+        PF::recordScreenSize(0, 0);
+        PF::recordCutout(false, 0);
+    }
+};
+
+TEST_F(DeviceFactsTest, OrientationIndexFollowsTheInterfaceOrientation) {
+    const std::pair<const char*, int> cases[] = {
+        {"portrait", 0}, {"landscapeRight", 1}, {"portraitUpsideDown", 0}, {"landscapeLeft", 3}};
+    for (const auto& [name, index] : cases) {
+        foundation::Settings::shared().set("device.orientation", name);
+        EXPECT_EQ(PF::orientationIndex(), index) << name;
+    }
+}
+
+TEST_F(DeviceFactsTest, SystemAndScreenFacts) {
+    foundation::Settings::shared().set("device.machine", "iPhone12,1");
+    foundation::Settings::shared().set("device.systemName", "iOS");
+    foundation::Settings::shared().set("device.systemVersion", "13.5.1");
+    EXPECT_EQ(PF::deviceModel(), "iPhone12,1");
+    EXPECT_EQ(PF::systemDescription(), "iOS 13.5.1");
+    EXPECT_EQ(PF::platformName(), "ios");
+    foundation::Settings::shared().set("device.machine", "");
+    EXPECT_FALSE(PF::deviceModel().empty());  // the host's machine
+
+    EXPECT_EQ(PF::screenWidth(), 0);
+    PF::recordScreenSize(375, 812);
+    PF::recordCutout(true, 34);
+    EXPECT_EQ(PF::screenWidth(), 375);
+    EXPECT_EQ(PF::screenHeight(), 812);
+    EXPECT_EQ(PF::hasCutout(), 1);
+    EXPECT_EQ(PF::cutoutWidth(), 0);
+    EXPECT_EQ(PF::cutoutHeight(), 34);
+}
+
+TEST_F(DeviceFactsTest, AddsCopiedStringMembers) {
+    rapidjson::Document doc;
+    doc.SetObject();
+    {
+        std::string temporary = "iOS 13.5";
+        PF::addStringMember(doc, "system", temporary, doc.GetAllocator());
+        temporary.assign("overwritten");
+    }
+    ASSERT_TRUE(doc.HasMember("system"));
+    EXPECT_STREQ(doc["system"].GetString(), "iOS 13.5");
 }
 
 }  // namespace

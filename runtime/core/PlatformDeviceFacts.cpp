@@ -1,0 +1,94 @@
+// The device facts of PlatformFiles: what the system information reports about the
+// device, its system and its screen.
+#include <sys/utsname.h>
+
+#include <mutex>
+
+#include "platform/foundation/Settings.h"
+#include "rapidjson/document.h"
+#include "runtime/core/PlatformFiles.h"
+
+namespace nimbo::PlatformFiles {
+namespace {
+
+struct ScreenRecord {
+    std::mutex mutex;
+    double width = 0;
+    double height = 0;
+    bool cutout = false;
+    double cutoutHeight = 0;
+};
+ScreenRecord& screenRecord() {
+    static ScreenRecord record;
+    return record;
+}
+
+}  // namespace
+
+std::string deviceManufacturer() { return "Apple"; }
+
+std::string deviceModel() {
+    std::string machine = foundation::Settings::shared().deviceProfile().machine;
+    if (!machine.empty()) return machine;
+    struct utsname info {};
+    if (::uname(&info) != 0) return {};
+    return info.machine;
+}
+
+std::string systemDescription() {
+    foundation::DeviceProfile profile = foundation::Settings::shared().deviceProfile();
+    return profile.systemName + " " + profile.systemVersion;
+}
+
+std::string platformName() { return "ios"; }
+
+double screenWidth() {
+    std::lock_guard<std::mutex> lock(screenRecord().mutex);
+    return screenRecord().width;
+}
+
+double screenHeight() {
+    std::lock_guard<std::mutex> lock(screenRecord().mutex);
+    return screenRecord().height;
+}
+
+int hasCutout() {
+    std::lock_guard<std::mutex> lock(screenRecord().mutex);
+    return screenRecord().cutout ? 1 : 0;
+}
+
+double cutoutWidth() { return 0; }
+
+double cutoutHeight() {
+    std::lock_guard<std::mutex> lock(screenRecord().mutex);
+    return screenRecord().cutoutHeight;
+}
+
+void recordScreenSize(double width, double height) {
+    std::lock_guard<std::mutex> lock(screenRecord().mutex);
+    screenRecord().width = width;
+    screenRecord().height = height;
+}
+
+void recordCutout(bool hasCutout, double height) {
+    std::lock_guard<std::mutex> lock(screenRecord().mutex);
+    screenRecord().cutout = hasCutout;
+    screenRecord().cutoutHeight = height;
+}
+
+int orientationIndex() {
+    switch (foundation::Settings::shared().deviceProfile().orientation) {
+        case foundation::InterfaceOrientation::LandscapeRight: return 1;
+        case foundation::InterfaceOrientation::LandscapeLeft: return 3;
+        default: return 0;
+    }
+}
+
+void addStringMember(rapidjson::Value& object, const char* name, const std::string& text,
+                     rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator) {
+    rapidjson::Value key(name, allocator);
+    rapidjson::Value value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+    object.AddMember(key, value, allocator);
+}
+
+}  // namespace nimbo::PlatformFiles
