@@ -24,6 +24,14 @@ bool nonEmptyEnv(const char* name) {
 
 bool displayPresent() { return nonEmptyEnv("DISPLAY") || nonEmptyEnv("WAYLAND_DISPLAY"); }
 
+BackendOptions backendOptionsFor(const foundation::DeviceProfile& device) {
+    BackendOptions options;
+    options.window.width = device.boundsWidth();
+    options.window.height = device.boundsHeight();
+    options.window.scale = device.scale;
+    return options;
+}
+
 BackendOptions parseBackendArguments(int argc, const char* const* argv, BackendOptions defaults) {
     BackendOptions options = std::move(defaults);
     constexpr std::string_view kBackend = "--gl-backend=";
@@ -62,6 +70,8 @@ DisplayBackend& DisplayBackend::start(const BackendOptions& options) {
             backend->kind_ = BackendKind::Window;
             backend->window_->attachToRunLoop(foundation::RunLoop::main());
             setScreenFrameSink(backend->window_->frameSink());
+            foundation::logf(foundation::LogLevel::Info, kTag, "screen: window on %s",
+                             backend->window_->videoDriver().c_str());
         } else {
             foundation::log(foundation::LogLevel::Warning, kTag, "no window: running headless");
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/gl/Window.h"
 
@@ -19,6 +20,9 @@ struct BackendOptions {
     // Headless: the folder that receives every presented frame as a PNG (none when empty).
     std::string frameFolder;
 };
+
+// Options whose screen is the device's: its bounds in the current orientation and its scale.
+BackendOptions backendOptionsFor(const foundation::DeviceProfile& device);
 
 // Reads "--gl-backend=auto|headless|window" and "--gl-frames=FOLDER" over `defaults`.
 // Other arguments are left for their readers; an unknown backend name is logged and

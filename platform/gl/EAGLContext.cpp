@@ -273,18 +273,23 @@ bool EAGLContext::presentRenderbuffer(unsigned target) {
     glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, static_cast<GLuint>(bound));
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    Frame frame;
+    Frame& frame = presentFrame_;
     if (ok) {
         std::size_t row = static_cast<std::size_t>(width) * 4;
-        std::vector<std::uint8_t> bottomUp(row * height);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
         frame.width = width;
         frame.height = height;
-        frame.rgba.resize(bottomUp.size());
-        for (GLint y = 0; y < height; ++y) {
-            std::memcpy(frame.rgba.data() + row * y, bottomUp.data() + row * (height - 1 - y), row);
+        frame.rgba.resize(row * height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+        // GL's rows run bottom up; frames run top down.
+        std::vector<std::uint8_t> swap(row);
+        for (GLint y = 0; y < height / 2; ++y) {
+            std::uint8_t* top = frame.rgba.data() + row * y;
+            std::uint8_t* bottom = frame.rgba.data() + row * (height - 1 - y);
+            std::memcpy(swap.data(), top, row);
+            std::memcpy(top, bottom, row);
+            std::memcpy(bottom, swap.data(), row);
         }
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);

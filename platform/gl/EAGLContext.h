@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/gl/Frame.h"
+
 namespace gl {
 
 class CAEAGLLayer;
@@ -80,6 +82,7 @@ private:
     void* surface_ = nullptr;   // EGLSurface: a 1×1 pbuffer where surfaceless contexts are missing
     bool ownsContext_ = true;   // false for the sharegroup's anchor, which the group destroys
     unsigned readFramebuffer_ = 0;
+    Frame presentFrame_;  // reused by every present of this context
     bool extensionsLoaded_ = false;
     std::unordered_set<std::string> extensions_;
 };

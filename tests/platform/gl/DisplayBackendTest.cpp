@@ -51,6 +51,20 @@ TEST(DisplayBackendArguments, ChoicesFromTheCommandLine) {
     }
 }
 
+TEST(DisplayBackendArguments, ScreenOfTheDeviceInItsOrientation) {
+    foundation::DeviceProfile device;
+    device.screenWidth = 414;
+    device.screenHeight = 896;
+    device.scale = 3;
+    device.orientation = foundation::InterfaceOrientation::LandscapeLeft;
+    const char* args[] = {"app", "--gl-backend=headless"};
+    gl::BackendOptions o = gl::parseBackendArguments(2, args, gl::backendOptionsFor(device));
+    EXPECT_EQ(o.kind, gl::BackendKind::Headless);
+    EXPECT_EQ(o.window.width, 896);
+    EXPECT_EQ(o.window.height, 414);
+    EXPECT_EQ(o.window.scale, 3);
+}
+
 TEST(DisplayBackend, HeadlessScreenReceivesLayersWithoutASinkAndWritesPNGs) {
     auto probe = gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2);
     if (!probe) GTEST_SKIP() << "no EGL OpenGL ES 2 context here";

@@ -1,5 +1,5 @@
-// The window backend, run on the window system's offscreen test driver where no display
-// is present. Window-system events are injected into its queue.
+// The window backend on the window system's dummy video driver (the test environment
+// asks for it), so it runs without a display. Window-system events are injected into its queue.
 #include "platform/gl/Window.h"
 
 #include <SDL2/SDL.h>
