@@ -5,9 +5,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Utf16.h"
+#include "runtime/core/PlatformFiles.h"
 
 namespace nimbo {
 namespace {
@@ -93,8 +97,18 @@ std::string systemLanguageFolder(std::string_view language) {
     return std::string(language);
 }
 
-// The system's translations are not installed yet: every key stands for itself.
-std::string localizedSystemString(const std::string& key) { return key; }
+// The system's own translations live in the sub-bundle "SystemUI" of the main bundle,
+// one "<folder>.lproj" per language with a "Localizable" table.
+std::string localizedSystemString(const std::string& key) {
+    std::optional<foundation::Bundle> systemBundle = foundation::Bundle::mainBundle().bundleNamed("SystemUI");
+    if (!systemBundle) return key;
+    std::string folder = systemLanguageFolder(foundation::Settings::shared().deviceProfile().language);
+    std::string languagePath = systemBundle->pathForResource(folder, "lproj");
+    if (languagePath.empty()) return key;
+    std::optional<foundation::Bundle> language = foundation::Bundle::bundleWithPath(languagePath);
+    if (!language) return key;
+    return language->localizedString(key, "", "Localizable");
+}
 
 int packSystemVersion(std::string_view version) {
     size_t pos = 0;
@@ -129,6 +143,22 @@ void setThreadName(const char* name) {
     size_t i = 0;
     for (; i < 15 && name[i]; ++i) shortName[i] = name[i];
     pthread_setname_np(pthread_self(), shortName);
+}
+
+bool isDevelopmentBuild() {
+    std::string profilePath = foundation::Bundle::mainBundle().pathForResource("embedded", "mobileprovision");
+    if (profilePath.empty()) return false;
+    ByteBuffer bytes = PlatformFiles::readFile(profilePath);
+    std::string_view text = bytes.view();
+    // The profile is a signed envelope around an XML property list.
+    size_t begin = text.find("<plist");
+    size_t end = text.find("</plist>");
+    if (begin == std::string_view::npos || end == std::string_view::npos || end < begin) return false;
+    foundation::Value profile = foundation::PropertyList::fromData(text.substr(begin, end + 8 - begin));
+    const foundation::Value& entitlements = profile["Entitlements"];
+    if (!entitlements.isDictionary()) return false;
+    const foundation::Value& allowed = entitlements["get-task-allow"];
+    return allowed.isNumber() && allowed.boolValue();
 }
 
 std::string truncateToComposedCharacters(const std::string& text, size_t maxLength) {

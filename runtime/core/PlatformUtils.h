@@ -46,6 +46,8 @@ const char* cpuArchName();
 
 // Names the calling thread.
 void setThreadName(const char* name);
+// True when the app carries a provisioning profile whose entitlements allow debugging.
+bool isDevelopmentBuild();
 
 // The text cut to at most maxLength UTF-16 units without splitting a composed character
 // sequence (a sequence that straddles the cut is left out).

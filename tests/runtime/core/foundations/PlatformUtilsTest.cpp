@@ -7,7 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Settings.h"
+#include "runtime/core/PlatformFiles.h"
+#include "support/TempDir.h"
 #include "runtime/core/FpsCounter.h"
 #include "runtime/core/Performance.h"
 #include "runtime/core/PlatformUtils.h"
@@ -53,7 +57,7 @@ TEST_F(AlertTest, AlertsAppearOneAfterAnotherInOrder) {
     showAlert("second");
     showAlert("third");
     ASSERT_EQ(presenter->shown, std::vector<std::string>{"first"});
-    EXPECT_FALSE(presenter->button.empty());
+    EXPECT_EQ(presenter->button, localizedSystemString("Cancel"));
     presenter->tapButton();
     ASSERT_EQ(presenter->shown, (std::vector<std::string>{"first", "second"}));
     presenter->tapButton();
@@ -88,6 +92,65 @@ TEST(PlatformUtilsTest, SystemLanguageFolders) {
         {"de-AT", "German"},     {"pt-BR", "pt-BR"},      {"ko", "ko"},
     };
     for (const auto& [language, folder] : cases) EXPECT_EQ(systemLanguageFolder(language), folder) << language;
+}
+
+class SystemBundleTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        foundation::Bundle::setMainBundlePath("");
+        foundation::Settings::shared().set("device.language", foundation::Value());
+    }
+    void useLanguage(const char* language) { foundation::Settings::shared().set("device.language", language); }
+    void write(const std::string& relative, const std::string& text) {
+        std::string path = bundle / relative;
+        ASSERT_TRUE(nimbo::PlatformFiles::createParentDirectories(path));
+        ASSERT_TRUE(nimbo::PlatformFiles::writeFile(path, text.data(), text.size()));
+    }
+    testsupport::TempDir bundle;
+};
+
+TEST_F(SystemBundleTest, ShippedTranslationsOfTheSystemWords) {
+    useLanguage("zh-Hans");
+    EXPECT_EQ(localizedSystemString("Cancel"), "\xE5\x8F\x96\xE6\xB6\x88");
+    useLanguage("en-US");
+    EXPECT_EQ(localizedSystemString("Done"), "Done");
+    useLanguage("de-DE");
+    EXPECT_EQ(localizedSystemString("Cancel"), "Abbrechen");
+}
+
+TEST_F(SystemBundleTest, MissingBundleFolderOrKeyGivesTheKey) {
+    foundation::Bundle::setMainBundlePath(bundle.path());
+    useLanguage("zh-Hant-TW");
+    EXPECT_EQ(localizedSystemString("Cancel"), "Cancel");  // no system bundle
+    write("SystemUI.bundle/zh_TW.lproj/Localizable.strings", "\"Cancel\" = \"\xE5\x8F\x96\xE6\xB6\x88\";\n");
+    EXPECT_EQ(localizedSystemString("Cancel"), "\xE5\x8F\x96\xE6\xB6\x88");
+    EXPECT_EQ(localizedSystemString("Unknown key"), "Unknown key");
+    useLanguage("pt-BR");
+    EXPECT_EQ(localizedSystemString("Cancel"), "Cancel");  // no pt-BR.lproj
+}
+
+TEST_F(SystemBundleTest, DevelopmentBuildFollowsTheProfileEntitlement) {
+    foundation::Bundle::setMainBundlePath(bundle.path());
+    EXPECT_FALSE(isDevelopmentBuild());  // no profile: a release build
+
+    auto profile = [](const std::string& entitlements) {
+        return std::string("\x30\x82signed-envelope<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+               "<plist version=\"1.0\"><dict><key>Name</key><string>dev</string>" + entitlements +
+               "</dict></plist>\n\xA0\x82trailer";
+    };
+    const std::pair<std::string, bool> cases[] = {
+        {"<key>Entitlements</key><dict><key>get-task-allow</key><true/></dict>", true},
+        {"<key>Entitlements</key><dict><key>get-task-allow</key><false/></dict>", false},
+        {"<key>Entitlements</key><dict><key>get-task-allow</key><string>YES</string></dict>", false},
+        {"<key>Entitlements</key><string>none</string>", false},
+        {"", false},
+    };
+    for (const auto& [entitlements, expected] : cases) {
+        write("embedded.mobileprovision", profile(entitlements));
+        EXPECT_EQ(isDevelopmentBuild(), expected) << entitlements;
+    }
+    write("embedded.mobileprovision", "<plist version=\"1.0\"><dict>");
+    EXPECT_FALSE(isDevelopmentBuild());
 }
 
 TEST(PlatformUtilsTest, PacksSystemVersions) {
