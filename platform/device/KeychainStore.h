@@ -3,7 +3,8 @@
 // service and account across runs. The items live in one file under the app home,
 // enciphered as a whole with AES-256-GCM; the key sits in a separate file. Both files
 // and their folder are readable by the owner only. A file that cannot be deciphered
-// (damaged, or its key lost) reads as an empty keychain.
+// (damaged, or its key lost) reads as an empty keychain. Strings are kept as UTF-8 text;
+// binary data goes in as Base64.
 #include <mutex>
 #include <string>
 

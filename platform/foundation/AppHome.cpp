@@ -37,12 +37,20 @@ bool createLayout(const std::string& root) {
     return true;
 }
 
-std::string resolvedRoot() {
+bool& layoutMade() {
+    static bool made = false;
+    return made;
+}
+
+// The home in force; the default one gets its folders when a folder is first asked for,
+// so that merely reading the settings leaves no trace on disk.
+std::string resolvedRoot(bool makeLayout) {
     std::lock_guard<std::mutex> lock(homeMutex());
     if (homePath().empty()) {
         homePath() = AppHome::defaultRoot();
-        createLayout(homePath());
+        layoutMade() = false;
     }
+    if (makeLayout && !layoutMade()) layoutMade() = createLayout(homePath());
     return homePath();
 }
 
@@ -64,15 +72,16 @@ bool AppHome::setRoot(const std::string& path) {
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     std::lock_guard<std::mutex> lock(homeMutex());
     homePath() = root;
-    return createLayout(root);
+    layoutMade() = createLayout(root);
+    return layoutMade();
 }
 
-std::string AppHome::root() { return resolvedRoot(); }
-std::string AppHome::documents() { return resolvedRoot() + "/Documents"; }
-std::string AppHome::library() { return resolvedRoot() + "/Library"; }
-std::string AppHome::caches() { return resolvedRoot() + "/Library/Caches"; }
-std::string AppHome::preferences() { return resolvedRoot() + "/Library/Preferences"; }
-std::string AppHome::tmp() { return resolvedRoot() + "/tmp"; }
+std::string AppHome::root() { return resolvedRoot(false); }
+std::string AppHome::documents() { return resolvedRoot(true) + "/Documents"; }
+std::string AppHome::library() { return resolvedRoot(true) + "/Library"; }
+std::string AppHome::caches() { return resolvedRoot(true) + "/Library/Caches"; }
+std::string AppHome::preferences() { return resolvedRoot(true) + "/Library/Preferences"; }
+std::string AppHome::tmp() { return resolvedRoot(true) + "/tmp"; }
 
 bool AppHome::applyCommandLine(int argc, const char* const* argv) {
     bool ok = true;

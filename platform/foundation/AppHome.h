@@ -2,14 +2,16 @@
 // The app home: one folder per installation with the phone app's layout (Documents/,
 // Library/Caches/, Library/Preferences/, tmp/). It is chosen on the command line
 // ("--home DIR") or defaults to a folder under the user's data folder; tests point it
-// at a temporary folder. The folders are created when the home is first used.
+// at a temporary folder. The folders are created by setRoot(), or for the default home
+// when one of the folders is first asked for.
 #include <string>
 
 namespace foundation {
 
 class AppHome {
 public:
-    // The home folder and its standard sub-folders, without a trailing slash.
+    // The home folder (not created by this call) and its standard sub-folders (made
+    // when missing), without a trailing slash.
     static std::string root();
     static std::string documents();
     static std::string library();

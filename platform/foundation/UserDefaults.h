@@ -4,7 +4,8 @@
 // change, so a crash leaves either the old or the new content. The standard suite is
 // named after the main bundle's identifier. Suite names are mapped to safe file names:
 // a name can never reach outside Library/Preferences/.
-// Passwords and tokens do not belong here; they go to the keychain store.
+// Strings are stored as UTF-8 text (invalid sequences become U+FFFD); keep binary data
+// in Base64. Passwords and tokens do not belong here; they go to the keychain store.
 #include <memory>
 #include <mutex>
 #include <string>
