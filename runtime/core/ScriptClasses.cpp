@@ -1,0 +1,37 @@
+#include "runtime/core/ScriptClasses.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "runtime/core/ScriptClass.h"
+
+namespace nimbo {
+
+void registerStandInClass(JSContextRef ctx, JSObjectRef target, const char* name) {
+    // One class per name for the whole process, like every other native class.
+    static std::map<std::string, std::unique_ptr<ScriptClass>> classes;
+    std::unique_ptr<ScriptClass>& cls = classes[name];
+    if (!cls) cls = std::make_unique<ScriptClass>(name);
+    if (target) cls->install(ctx, target);
+}
+
+void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode) {
+    if (runtimeMode != 1) {
+        for (const char* name : {"DomParser", "Node", "Text", "HTMLElement", "HTMLAnchorElement", "HTMLCanvasElement",
+                                 "HTMLVideoElement", "HTMLInputElement", "HTMLTextAreaElement", "HTMLScriptElement"})
+            registerStandInClass(ctx, target, name);
+    }
+    for (const char* name : {"Image", "CanvasRenderingContext2D", "TextInput", "fs", "WebSocket", "NativeAudio",
+                             "NativeVideo", "indexedDB"})
+        registerStandInClass(ctx, target, name);
+    for (const char* name : {"WebGLObject", "WebGLBuffer", "WebGLFramebuffer", "WebGLProgram", "WebGLRenderbuffer",
+                             "WebGLShader", "WebGLTexture", "WebGLExtension", "WebGLCompressedTextureETC1",
+                             "WebGLCompressedTexturePVRTC", "OES_texture_float", "OES_standard_derivatives",
+                             "WebGLRenderingContext", "BatchObject", "GLBatch"})
+        registerStandInClass(ctx, target, name);
+    for (const char* name : {"NrNode", "NativeBitmapData", "NativeFilter", "NativeRenderBuffer"})
+        registerStandInClass(ctx, target, name);
+}
+
+}  // namespace nimbo

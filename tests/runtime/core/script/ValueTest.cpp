@@ -1,0 +1,320 @@
+// Conversions between native values and JavaScript values, and the typed-array views.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "ScriptFixture.h"
+#include "runtime/core/NativeValue.h"
+#include "runtime/core/ScriptObject.h"
+#include "runtime/core/TypedArrayView.h"
+
+using namespace nimbo;
+using scripttest::Counted;
+using scripttest::ScriptTest;
+
+namespace {
+
+class ValueTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        start();
+    }
+};
+
+TEST_F(ValueTest, FromScriptGivesTheNaturalKind) {
+    struct Case {
+        const char* source;
+        uint8_t tag;
+        uint8_t flags;
+        uint32_t length;
+        double number;
+    } cases[] = {
+        {"undefined", NativeValue::Undefined, 0, 0, 0},
+        {"NaN", NativeValue::Number, 0, 0, 0},
+        {"-2.5", NativeValue::Number, 0, 0, -2.5},
+        {"true", NativeValue::Bool, 0, 0, 0},
+        {"null", NativeValue::Object, 0, 0, 0},
+        {"'h\\u00e9'", NativeValue::String, 0, 3, 0},
+        {"new Uint8ClampedArray(5)", NativeValue::Uint8Array, NativeValue::Borrowed, 5, 0},
+        {"new Float64Array(3)", NativeValue::Float64Array, NativeValue::Borrowed, 3, 0},
+        {"new Int16Array(8).subarray(2, 6)", NativeValue::Int16Array, NativeValue::Borrowed, 4, 0},
+        {"new ArrayBuffer(12)", NativeValue::ArrayBuffer, NativeValue::Borrowed, 12, 0},
+    };
+    for (const Case& c : cases) {
+        NativeValue v = NativeValue::fromScript(ctx, eval(c.source));
+        EXPECT_EQ(v.tag, c.tag) << c.source;
+        EXPECT_EQ(v.flags, c.flags) << c.source;
+        EXPECT_EQ(v.length, c.length) << c.source;
+        if (c.tag == NativeValue::Number) {
+            EXPECT_EQ(v.payload.number, c.number) << c.source;
+        }
+        if (c.tag == NativeValue::Object) {
+            EXPECT_EQ(v.payload.object, nullptr) << c.source;
+        }
+        NativeValue::release(v);
+    }
+}
+
+TEST_F(ValueTest, FromScriptOfAFunctionHoldsOneCoreFunction) {
+    JSValueRef fn = eval("(function () { return 7; })");
+    NativeValue a = NativeValue::fromScript(ctx, fn);
+    NativeValue b = NativeValue::fromScriptAs(NativeValue::Object, ctx, fn);
+    ASSERT_EQ(a.tag, NativeValue::Object);
+    auto* holder = dynamic_cast<CoreFunction*>(a.payload.object);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(b.payload.object, holder);
+    EXPECT_EQ(holder->refCount(), 2);
+    NativeValue result = holder->call(NativeValue::Number, nullptr, 0, nullptr);
+    EXPECT_EQ(result.payload.number, 7);
+    NativeValue::release(b);
+    NativeValue::release(a);  // the last reference: the holder lets go of the function
+    EXPECT_EQ(ScriptHolder::holderCount(), 1u);  // only nimbo_native's holder is left
+}
+
+TEST_F(ValueTest, FromScriptAsTypedArrayNeedsTheMatchingType) {
+    struct Case {
+        uint8_t kind;
+        const char* source;
+        uint32_t length;  // 0 and no data when the types do not match
+    } cases[] = {
+        {NativeValue::Int32Array, "new Float32Array(4)", 0},
+        {NativeValue::Int32Array, "new Int32Array(4)", 4},
+        {NativeValue::Uint8Array, "new Uint8ClampedArray(6)", 6},
+        {NativeValue::Uint8Array, "new Int8Array(6)", 0},
+        {NativeValue::ArrayBuffer, "new Uint8Array(6)", 0},
+        {NativeValue::ArrayBuffer, "new ArrayBuffer(6)", 6},
+        {NativeValue::Float32Array, "[1, 2]", 0},
+    };
+    for (const Case& c : cases) {
+        NativeValue v = NativeValue::fromScriptAs(c.kind, ctx, eval(c.source));
+        EXPECT_EQ(v.tag, c.kind) << c.source;
+        EXPECT_EQ(v.length, c.length) << c.source;
+        EXPECT_EQ(v.payload.bytes == nullptr, c.length == 0) << c.source;
+        EXPECT_EQ(v.flags, NativeValue::Borrowed) << c.source;
+        NativeValue::release(v);
+    }
+}
+
+TEST_F(ValueTest, FromScriptAsOtherKinds) {
+    NativeValue n = NativeValue::fromScriptAs(NativeValue::Number, ctx, eval("'12.5'"));
+    EXPECT_EQ(n.payload.number, 12.5);
+    NativeValue nan = NativeValue::fromScriptAs(NativeValue::Number, ctx, eval("'x'"));
+    EXPECT_EQ(nan.payload.number, 0);
+    NativeValue s = NativeValue::fromScriptAs(NativeValue::String, ctx, eval("1"));
+    EXPECT_EQ(NativeValue::toString(s), "1");
+    NativeValue b = NativeValue::fromScriptAs(NativeValue::Bool, ctx, eval("'0'"));
+    EXPECT_TRUE(NativeValue::toBool(b));
+    NativeValue o = NativeValue::fromScriptAs(NativeValue::Object, ctx, eval("5"));
+    EXPECT_EQ(o.tag, NativeValue::Object);
+    EXPECT_EQ(o.payload.object, nullptr);
+    NativeValue arr = NativeValue::fromScriptAs(NativeValue::ObjectArray, ctx, eval("[{}, 3, function () {}]"));
+    ASSERT_EQ(arr.length, 3u);
+    EXPECT_NE(dynamic_cast<CoreObject*>(arr.payload.objects[0]), nullptr);
+    EXPECT_EQ(arr.payload.objects[1], nullptr);
+    EXPECT_NE(dynamic_cast<CoreFunction*>(arr.payload.objects[2]), nullptr);
+    NativeValue notArray = NativeValue::fromScriptAs(NativeValue::ObjectArray, ctx, eval("({length: 2})"));
+    EXPECT_EQ(notArray.length, 0u);
+    for (NativeValue* v : {&n, &nan, &s, &b, &o, &arr, &notArray}) NativeValue::release(*v);
+}
+
+TEST_F(ValueTest, ScriptValueNumberReadings) {
+    struct Case {
+        const char* source;
+        int32_t asInt;
+        uint32_t asUInt;
+        bool truth;
+    } cases[] = {
+        {"3e9", static_cast<int32_t>(3000000000LL - 4294967296LL), 3000000000u, true},
+        {"-2.7", -2, static_cast<uint32_t>(-2), true},
+        {"undefined", 0, 0, false},
+        {"null", 0, 0, false},
+        {"NaN", 0, 0, false},
+        {"true", 1, 1, true},
+        {"''", 0, 0, false},
+        {"'42'", 42, 42, true},
+        {"({})", 0, 0, true},
+        {"1e300", -1, 0xFFFFFFFFu, true},  // saturates at the 64-bit maximum, low 32 bits
+        {"-0", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        JSValueRef v = eval(c.source);
+        EXPECT_EQ(ScriptValue::toInt(ctx, v), c.asInt) << c.source;
+        EXPECT_EQ(ScriptValue::toUInt(ctx, v), c.asUInt) << c.source;
+        EXPECT_EQ(ScriptValue::toBool(ctx, v), c.truth) << c.source;
+    }
+    EXPECT_EQ(ScriptValue::toNumber(ctx, eval("undefined")), 0);
+    EXPECT_TRUE(std::isnan(ScriptValue::toNumber(ctx, eval("'abc'"))));
+    EXPECT_EQ(ScriptValue::toInt(ctx, nullptr), 0);
+    EXPECT_EQ(ScriptValue::stringOf(ctx, nullptr), "undefined");
+    EXPECT_EQ(ScriptValue::toJSON(ctx, eval("({a: [1, 'x']})")), "{\"a\":[1,\"x\"]}");
+}
+
+TEST_F(ValueTest, ScriptValueExceptionsGoToTheOutPointer) {
+    JSValueRef thrower = eval("({toString() { throw new Error('no'); }, valueOf() { throw 'nan'; }})");
+    JSValueRef exception = nullptr;
+    JSStringRef s = ScriptValue::toStringCopy(ctx, thrower, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(JSStringGetLength(s), 0u);  // the interned empty name
+    JSStringRelease(s);
+    exception = nullptr;
+    EXPECT_EQ(ScriptValue::toNumber(ctx, thrower, &exception), 0);
+    EXPECT_EQ(ScriptValue::toStdString(ctx, exception), "nan");
+    exception = nullptr;
+    EXPECT_EQ(ScriptValue::toJSON(ctx, eval("(function(){ var a = {}; a.a = a; return a; })()"), &exception), "");
+    EXPECT_NE(exception, nullptr);
+}
+
+TEST_F(ValueTest, NativeValueReadings) {
+    NativeValue one = NativeValue::makeNumber(1);
+    NativeValue none = NativeValue::makeObject(nullptr);
+    NativeValue text = NativeValue::makeString("12.5abc");
+    NativeValue word = NativeValue::makeString("abc");
+    NativeValue floats = NativeValue::makeTypedArray(NativeValue::Float32Array, nullptr, 12, false);
+    floats.length = 3;
+    EXPECT_EQ(NativeValue::toString(one), "1.000000");
+    EXPECT_EQ(NativeValue::toString(none), "null");
+    EXPECT_EQ(NativeValue::toString(NativeValue::undefined()), "undefined");
+    EXPECT_EQ(NativeValue::toString(NativeValue::makeBool(false)), "false");
+    EXPECT_EQ(NativeValue::toString(floats), "");
+    EXPECT_EQ(NativeValue::toNumber(text), 12.5);
+    EXPECT_EQ(NativeValue::toNumber(word), 0);
+    EXPECT_EQ(NativeValue::byteLength(floats), 12u);
+    EXPECT_TRUE(NativeValue::toBool(floats));
+    EXPECT_FALSE(NativeValue::toBool(none));
+    EXPECT_FALSE(NativeValue::toBool(text));
+    EXPECT_EQ(NativeValue::makeString(static_cast<const char*>(nullptr)).tag, NativeValue::Object);
+    for (NativeValue* v : {&text, &word, &floats}) NativeValue::release(*v);
+}
+
+TEST_F(ValueTest, ToScriptCopiesOwnedArraysAndWrapsBorrowedOnes) {
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    NativeValue copied = NativeValue::makeTypedArray(NativeValue::Uint8Array, bytes, 4, false);
+    copied.length = 4;
+    NativeValue borrowed = NativeValue::makeBorrowed(NativeValue::Uint8Array, bytes, 4);
+    setGlobal("copied", NativeValue::toScript(ctx, copied));
+    setGlobal("borrowed", NativeValue::toScript(ctx, borrowed));
+    bytes[0] = 9;
+    EXPECT_EQ(evalString("copied[0] + ',' + borrowed[0] + ',' + (borrowed instanceof Uint8Array)"), "1,9,true");
+    eval("borrowed[3] = 40");
+    EXPECT_EQ(bytes[3], 40);
+    NativeValue::release(copied);
+    NativeValue::release(borrowed);
+
+    NativeValue empty = NativeValue::makeTypedArray(NativeValue::Float32Array, nullptr, 0, false);
+    setGlobal("empty", NativeValue::toScript(ctx, empty));
+    EXPECT_EQ(evalString("empty.constructor.name + ':' + empty.length"), "Float32Array:0");
+    NativeValue buffer = NativeValue::makeTypedArray(NativeValue::ArrayBuffer, bytes, 4, false);
+    buffer.length = 4;
+    setGlobal("buffer", NativeValue::toScript(ctx, buffer));
+    EXPECT_EQ(evalString("buffer.byteLength + ':' + new Uint8Array(buffer)[0]"), "4:9");
+    NativeValue::release(buffer);
+
+    struct Case {
+        NativeValue value;
+        const char* expected;
+    } cases[] = {
+        {NativeValue::makeNumber(2.5), "number:2.5"},
+        {NativeValue::makeBool(true), "boolean:true"},
+        {NativeValue::makeName(kNameOnSuccess), "string:onSuccess"},
+        {NativeValue::null(), "object:null"},
+        {NativeValue::undefined(), "undefined:undefined"},
+    };
+    for (Case& c : cases) {
+        setGlobal("v", NativeValue::toScript(ctx, c.value));
+        EXPECT_EQ(evalString("typeof v + ':' + v"), c.expected);
+    }
+}
+
+TEST_F(ValueTest, ObjectArraysCarryReferencesAndOrder) {
+    int deaths = 0;
+    ScriptObject* a = CoreObject::fromScript(ctx, eval("({name: 'a'})"));
+    ScriptObject* b = CoreObject::fromScript(ctx, eval("({name: 'b'})"));
+    ScriptObject* elements[3] = {a, nullptr, b};
+    NativeValue array = NativeValue::makeObjectArray(elements, 3, false);
+    EXPECT_EQ(a->refCount(), 2);
+    setGlobal("arr", NativeValue::toScript(ctx, array));
+    EXPECT_EQ(evalString("arr.length + ':' + arr[0].name + ':' + arr[1] + ':' + arr[2].name"), "3:a:null:b");
+    NativeValue::release(array);
+    EXPECT_EQ(a->refCount(), 1);
+    EXPECT_EQ(b->refCount(), 1);
+
+    // Ten elements take the path beyond the local argument storage.
+    auto** many = static_cast<ScriptObject**>(std::malloc(10 * sizeof(ScriptObject*)));
+    for (int i = 0; i < 10; ++i) many[i] = new Counted(&deaths);
+    NativeValue big = NativeValue::makeObjectArray(many, 10, true);  // takes the block and the references
+    setGlobal("big", NativeValue::toScript(ctx, big));
+    EXPECT_EQ(evalString("big.length + ':' + big.every(function (o) { return o instanceof Object; })"), "10:true");
+    NativeValue::release(big);
+    EXPECT_EQ(deaths, 0);  // the JS objects and the live list still hold them
+    engine->destroy();
+    EXPECT_EQ(deaths, 10);
+    a->releaseRef();
+    b->releaseRef();
+}
+
+TEST_F(ValueTest, TypedArrayViews) {
+    JSValueRef slice = eval("var base = new Int32Array([10, 20, 30, 40]); base.subarray(1, 3)");
+    TypedArrayView view(ctx, slice);
+    ASSERT_EQ(view.byteLength, 8u);
+    EXPECT_EQ(view.elementKind, TypedArrayView::Int32);
+    EXPECT_EQ(static_cast<int32_t*>(view.data)[0], 20);
+    EXPECT_FALSE(view.ownsCopy);
+
+    TypedArrayView none(ctx, eval("[1, 2]"));
+    EXPECT_EQ(none.data, nullptr);
+    EXPECT_EQ(none.elementKind, TypedArrayView::None);
+
+    {
+        WritableTypedArrayView writable(ctx, eval("base"));
+        static_cast<int32_t*>(writable.data)[3] = 99;
+    }
+    EXPECT_EQ(evalString("base[3]"), "99");
+
+    Int32ArrayView ints(ctx, eval("[1.9, NaN, -3.5, '7']"));
+    ASSERT_EQ(ints.count(), 4u);
+    EXPECT_TRUE(ints.ownsCopy);
+    EXPECT_EQ(ints.ints()[0], 1);
+    EXPECT_EQ(ints.ints()[1], 0);
+    EXPECT_EQ(ints.ints()[2], -3);
+    EXPECT_EQ(ints.ints()[3], 7);
+    Int32ArrayView wrongKind(ctx, eval("new Float32Array(2)"));
+    EXPECT_EQ(wrongKind.data, nullptr);
+
+    Float32ArrayView floats(ctx, eval("[0.5, NaN]"));
+    ASSERT_EQ(floats.count(), 2u);
+    EXPECT_EQ(floats.floats()[0], 0.5f);
+    EXPECT_EQ(floats.floats()[1], 0.0f);
+    Float32ArrayView direct(ctx, eval("new Float32Array([2.25])"));
+    EXPECT_FALSE(direct.ownsCopy);
+    EXPECT_EQ(direct.floats()[0], 2.25f);
+
+    ByteArrayView clamped(ctx, eval("new Uint8ClampedArray([5, 6])"));
+    EXPECT_EQ(clamped.byteLength, 2u);
+    EXPECT_FALSE(clamped.isPlainArray);
+    {
+        ByteArrayView plain(ctx, eval("var plain = [7, 7, 7, 7]; plain"));
+        ASSERT_EQ(plain.byteLength, 4u);
+        EXPECT_EQ(std::memcmp(plain.bytes(), "\0\0\0\0", 4), 0);  // elements are not read
+        for (int i = 0; i < 4; ++i) plain.bytes()[i] = static_cast<uint8_t>(250 + i);
+    }
+    EXPECT_EQ(evalString("plain.join(',')"), "250,251,252,253");
+}
+
+TEST_F(ValueTest, ArrayBuilders) {
+    JSObjectRef strings = makeStringArray(ctx, {"a", "\xE4\xBD\xA0"});
+    setGlobal("s", strings);
+    EXPECT_EQ(evalString("s.length + s[0] + s[1]"), "2a\xE4\xBD\xA0");
+
+    ScriptObject* first = CoreObject::fromScript(ctx, eval("({id: 'first'})"));
+    ScriptObject* objects[2] = {first, nullptr};
+    int numbers[2] = {5, -6};
+    first->addRef();  // one reference is handed over
+    setGlobal("pairs", makeObjectNumberArray(ctx, 2, objects, numbers));
+    EXPECT_EQ(evalString("pairs.length + ':' + pairs[0].id + ':' + pairs[1] + ':' + pairs[2] + ':' + pairs[3]"),
+              "4:first:5:null:-6");
+    EXPECT_EQ(first->refCount(), 1);
+    first->releaseRef();
+}
+
+}  // namespace
