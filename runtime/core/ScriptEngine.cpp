@@ -8,6 +8,7 @@
 
 #include "runtime/core/JSConsole.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/PlatformUtils.h"
 #include "runtime/core/ScriptClasses.h"
 #include "runtime/core/ScriptObject.h"
 #include "runtime/core/ScriptValue.h"
@@ -72,7 +73,7 @@ void ScriptEngine::init() {
 
     console_ = new JSConsole(this, context_);
     console_->consoleEnabled = runtime_->boolOption("jsConsole", false);
-    console_->developmentBuild = runtime_->isDevelopmentBuild();
+    console_->developmentBuild = isDevelopmentBuild();
     JSValueRef consoleObject = ScriptValue::getProperty(context_, global, "console");
     if (ScriptValue::isObject(context_, consoleObject)) console_->install(const_cast<JSObjectRef>(consoleObject));
     if (runtime_->boolOption("jsConsole.noLogcat", false)) console_->logcatEnabled = false;

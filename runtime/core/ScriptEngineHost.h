@@ -31,9 +31,6 @@ public:
     // The runtime's text input and DOM parser objects (none when it has none).
     virtual ScriptObject* textInput() const { return nullptr; }
     virtual ScriptObject* domParser() const { return nullptr; }
-    // Whether the app is a development build (the console then also reaches the engine's
-    // own console functions).
-    virtual bool isDevelopmentBuild() const { return false; }
 
     // A line on the FPS board's log (type 2: errors).
     virtual void fpsBoardSendLog(int type, const std::string& text) {}

@@ -9,6 +9,7 @@
 
 #include "runtime/core/ScriptEngine.h"
 #include "runtime/core/ScriptObject.h"
+#include "runtime/core/TextEncoding.h"
 
 namespace nimbo {
 
@@ -294,19 +295,18 @@ void ScriptValue::defineFunctions(JSContextRef ctx, JSObjectRef object, const Sc
 }
 
 JSStringRef ScriptString::fromUtf8(const char* bytes, long length) {
-    if (!bytes) return JSStringCreateWithCharacters(nullptr, 0);
-    if (length < 0) return JSStringCreateWithUTF8CString(bytes);
-    std::string copy(bytes, static_cast<size_t>(length));
-    return JSStringCreateWithUTF8CString(copy.c_str());
+    size_t count = 0;
+    char16_t* units = bytes ? utf8ToUtf16(bytes, length, &count) : nullptr;
+    JSStringRef s = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units), count);
+    delete[] units;
+    return s;
 }
 
 std::string ScriptString::toStdString(JSStringRef s) {
     if (!s) return std::string();
-    size_t max = JSStringGetMaximumUTF8CStringSize(s);
-    std::string out(max, '\0');
-    size_t written = JSStringGetUTF8CString(s, out.data(), max);
-    out.resize(written > 0 ? written - 1 : 0);
-    return out;
+    size_t length = JSStringGetLength(s);
+    if (length == 0) return std::string();
+    return utf16ToUtf8String(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(s)), static_cast<long>(length));
 }
 
 void ScriptString::release(JSStringRef s) {
