@@ -1,0 +1,38 @@
+#pragma once
+// Rasterising shaped text into 8-bit coverage (alpha) bitmaps: filled or stroked outlines, at
+// a scale, with bold and italic made up where a face lacks them. Colour is the caller's.
+#include <cstdint>
+#include <vector>
+
+#include "platform/text/TextShaper.h"
+
+namespace text {
+
+struct AlphaBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // row-major, the top row first, width bytes per row
+
+    AlphaBitmap() = default;
+    AlphaBitmap(int w, int h);
+    bool empty() const { return width <= 0 || height <= 0; }
+    uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+struct RasterOptions {
+    float scale = 1;        // pixels per unit of the font size
+    bool stroke = false;    // draw the outline's stroke instead of filling it
+    float strokeWidth = 0;  // in font units (scaled); also pads rasterizeRun's box
+};
+
+// Draws the run with its pen origin (the left end of the baseline) at pixel (x, y) of the
+// bitmap, y growing downwards; coverage is composited over what the bitmap holds and clipped
+// to it.
+void drawRun(AlphaBitmap& target, const ShapedRun& run, float x, float y, const RasterOptions& options);
+
+// A bitmap of the run's typographic box at the scale, padded by the stroke width: the text
+// starts strokeWidth / 2 from the left edge and the baseline lies ascent + strokeWidth / 2
+// below the top edge. Empty for an empty run, a size of 0, or a box beyond 16384 pixels.
+AlphaBitmap rasterizeRun(const ShapedRun& run, const RasterOptions& options);
+
+}  // namespace text

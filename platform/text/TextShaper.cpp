@@ -1,0 +1,126 @@
+#include "platform/text/TextShaper.h"
+
+#include <hb.h>
+
+#include <algorithm>
+
+#include "platform/text/Typeface.h"
+
+namespace text {
+
+namespace {
+
+// Characters that belong to the character before them and so take its face: marks, joiners,
+// variation selectors, emoji modifiers and tags.
+bool attachesToPrevious(char32_t cp) {
+    if (cp == 0x200C || cp == 0x200D) return true;
+    if ((cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF)) return true;
+    if ((cp >= 0x1F3FB && cp <= 0x1F3FF) || (cp >= 0xE0020 && cp <= 0xE007F)) return true;
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), cp)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return true;
+        default: return false;
+    }
+}
+
+// One shaping buffer per thread, reused.
+struct BufferHolder {
+    hb_buffer_t* buffer = hb_buffer_create();
+    ~BufferHolder() { hb_buffer_destroy(buffer); }
+};
+
+hb_buffer_t* threadBuffer() {
+    thread_local BufferHolder holder;
+    hb_buffer_reset(holder.buffer);
+    return holder.buffer;
+}
+
+}  // namespace
+
+float ShapedRun::widthOfRange(size_t begin, size_t end) const {
+    float width = 0;
+    for (const ShapedGlyph& glyph : glyphs) {
+        if (glyph.cluster >= begin && glyph.cluster < end) width += glyph.advance;
+    }
+    return width;
+}
+
+ShapedRun shapeText(const Font& font, std::string_view utf8) {
+    ShapedRun run;
+    run.font = font;
+    if (!font.isValid()) return run;
+    const detail::Typeface& typeface = *font.typeface();
+    const float size = font.size();
+    const FontMetrics primary = font.metrics();
+    run.ascent = primary.ascent;
+    run.descent = primary.descent;
+    run.leading = primary.leading;
+    if (utf8.empty() || size <= 0) return run;
+
+    // Split the text into runs of one face each.
+    struct Segment {
+        size_t begin, end;
+        std::shared_ptr<const detail::FontFace> face;
+    };
+    std::vector<Segment> segments;
+    for (size_t pos = 0; pos < utf8.size();) {
+        const size_t begin = pos;
+        const char32_t cp = detail::decodeUtf8(utf8, pos);
+        if (!segments.empty() && attachesToPrevious(cp)) {
+            segments.back().end = pos;
+            continue;
+        }
+        std::shared_ptr<const detail::FontFace> face = typeface.faceFor(cp);
+        if (!segments.empty() && segments.back().face == face) {
+            segments.back().end = pos;
+        } else {
+            segments.push_back({begin, pos, std::move(face)});
+        }
+    }
+
+    float pen = 0;
+    for (const Segment& segment : segments) {
+        const detail::FontFace& face = *segment.face;
+        auto used = std::find_if(run.faces.begin(), run.faces.end(),
+                                 [&](const ShapedFace& f) { return f.face == segment.face; });
+        if (used == run.faces.end()) {
+            run.faces.push_back({segment.face, typeface.wantsBold() && !face.isBold(),
+                                 typeface.wantsItalic() && !face.isItalic()});
+            used = run.faces.end() - 1;
+            run.ascent = std::max(run.ascent, face.ascent() * size);
+            run.descent = std::max(run.descent, face.descent() * size);
+            run.leading = std::max(run.leading, face.leading() * size);
+        }
+        const auto faceIndex = static_cast<uint16_t>(used - run.faces.begin());
+        const float boldExtra = used->syntheticBold ? detail::FontFace::kBoldStrength * size : 0;
+
+        hb_buffer_t* buffer = threadBuffer();
+        hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), static_cast<unsigned>(segment.begin),
+                           static_cast<int>(segment.end - segment.begin));
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(face.hbFont(), buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+        const float scale = size / static_cast<float>(face.unitsPerEm());
+        for (unsigned i = 0; i < count; ++i) {
+            ShapedGlyph glyph;
+            glyph.glyph = infos[i].codepoint;
+            glyph.cluster = infos[i].cluster;
+            glyph.face = faceIndex;
+            glyph.x = pen + static_cast<float>(positions[i].x_offset) * scale;
+            glyph.y = static_cast<float>(positions[i].y_offset) * scale;
+            glyph.advance = static_cast<float>(positions[i].x_advance) * scale;
+            if (glyph.advance > 0) glyph.advance += boldExtra;
+            pen += glyph.advance;
+            run.glyphs.push_back(glyph);
+        }
+    }
+    run.width = pen;
+    return run;
+}
+
+float textAdvance(const Font& font, std::string_view utf8) { return shapeText(font, utf8).width; }
+
+}  // namespace text

@@ -1,0 +1,58 @@
+#include "platform/text/Typeface.h"
+
+namespace text::detail {
+
+Typeface::Typeface(std::vector<std::shared_ptr<const FontFace>> chain, FontWeight weight, bool italic,
+                   std::shared_ptr<FallbackSource> fallback)
+    : chain_(std::move(chain)), weight_(weight), italic_(italic), fallback_(std::move(fallback)) {}
+
+std::shared_ptr<const FontFace> Typeface::faceFor(char32_t codepoint) const {
+    for (const auto& face : chain_) {
+        if (face->glyphFor(codepoint) != 0) return face;
+    }
+    if (fallback_) {
+        if (auto face = fallback_->faceFor(codepoint)) return face;
+    }
+    return chain_.front();
+}
+
+char32_t decodeUtf8(std::string_view text, size_t& pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    int length = 0;
+    char32_t cp = 0, min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1F, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0F, min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07, min = 0x10000;
+    } else {
+        ++pos;
+        return 0xFFFD;
+    }
+    if (pos + length > text.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned char c = byte(pos + i);
+        if ((c & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += length;
+    return cp;
+}
+
+}  // namespace text::detail
