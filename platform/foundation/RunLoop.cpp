@@ -34,6 +34,8 @@ struct RunLoop::Impl {
     std::thread::id owner = std::this_thread::get_id();
     bool stopRequested = false;
     bool woken = false;
+    // The shortest sleep the sources asked for at their last poll; negative: no limit.
+    double sourceWaitHint = -1;
     int depth = 0;
 
     // Pops the earliest timer due at `now`; the caller runs it without the lock.
@@ -190,7 +192,15 @@ bool RunLoop::runOnce() {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         for (auto& [id, poll] : impl_->sources) sources.push_back(poll);
     }
-    for (auto& poll : sources) (*poll)();
+    double hint = -1;
+    for (auto& poll : sources) {
+        double h = (*poll)();
+        if (h >= 0 && (hint < 0 || h < hint)) hint = h;
+    }
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->sourceWaitHint = hint;
+    }
 
     // Tasks queued before this point run now, in order; tasks they post wait a turn.
     std::deque<Task> batch;
@@ -261,7 +271,7 @@ void RunLoop::runFor(double seconds) {
         if (impl_->stopRequested) break;
         double wait = deadline - now;
         if (!impl_->timerOrder.empty()) wait = std::min(wait, impl_->timerOrder.begin()->first - now);
-        if (!impl_->sources.empty()) wait = std::min(wait, 0.004);
+        if (impl_->sourceWaitHint >= 0) wait = std::min(wait, impl_->sourceWaitHint);
         if (!impl_->tasks.empty()) continue;
         if (wait > 0) {
             impl_->woken = false;
@@ -279,12 +289,11 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeout) {
         if (steady_clock::now() >= deadline) return predicate();
         std::unique_lock<std::mutex> lock(impl_->mutex);
         if (!impl_->tasks.empty()) continue;
-        double wait = 0.002;
+        double wait = 0.05;
         Clock& clock = Clock::current();
         if (!clock.isManual() && !impl_->timerOrder.empty())
             wait = std::clamp(impl_->timerOrder.begin()->first - clock.now(), 0.0, 0.05);
-        else if (impl_->sources.empty())
-            wait = 0.05;
+        if (impl_->sourceWaitHint >= 0) wait = std::min(wait, impl_->sourceWaitHint);
         impl_->woken = false;
         impl_->wake.wait_for(lock, duration<double>(wait), [&] { return impl_->woken; });
     }
@@ -308,7 +317,7 @@ void RunLoop::run() {
         double wait = 0.1;
         if (!clock.isManual() && !impl_->timerOrder.empty())
             wait = std::clamp(impl_->timerOrder.begin()->first - clock.now(), 0.0, 0.1);
-        if (!impl_->sources.empty()) wait = std::min(wait, 0.004);
+        if (impl_->sourceWaitHint >= 0) wait = std::min(wait, impl_->sourceWaitHint);
         if (wait <= 0) continue;
         impl_->woken = false;
         impl_->wake.wait_for(lock, std::chrono::duration<double>(wait), [&] { return impl_->woken; });

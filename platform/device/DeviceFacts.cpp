@@ -1,0 +1,74 @@
+#include "platform/device/DeviceFacts.h"
+
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Settings.h"
+
+namespace device {
+namespace {
+foundation::DeviceProfile profile() { return foundation::Settings::shared().deviceProfile(); }
+}  // namespace
+
+std::string DeviceFacts::machine() {
+    std::string m = profile().machine;
+    if (!m.empty()) return m;
+    struct utsname u;
+    return uname(&u) == 0 ? std::string(u.machine) : std::string();
+}
+
+std::string DeviceFacts::model() { return profile().model; }
+std::string DeviceFacts::deviceName() { return profile().name; }
+std::string DeviceFacts::systemName() { return profile().systemName; }
+std::string DeviceFacts::systemVersion() { return profile().systemVersion; }
+
+std::uint64_t DeviceFacts::physicalMemory() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : 0;
+}
+
+std::uint64_t DeviceFacts::diskFreeBytes() {
+    struct statvfs s;
+    if (statvfs(foundation::AppHome::root().c_str(), &s) != 0) return 0;
+    return static_cast<std::uint64_t>(s.f_bavail) * s.f_frsize;
+}
+
+std::uint64_t DeviceFacts::diskTotalBytes() {
+    struct statvfs s;
+    if (statvfs(foundation::AppHome::root().c_str(), &s) != 0) return 0;
+    return static_cast<std::uint64_t>(s.f_blocks) * s.f_frsize;
+}
+
+long DeviceFacts::bootTime() {
+    std::ifstream in("/proc/stat");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("btime ", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+std::uint64_t DeviceFacts::residentMemory() {
+    std::ifstream in("/proc/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    if (!(in >> size >> resident)) return 0;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::string DeviceFacts::advertisingIdentifier() {
+    return foundation::Settings::shared().string("device.advertisingId", "00000000-0000-0000-0000-000000000000");
+}
+
+int DeviceFacts::trackingAuthorizationStatus() {
+    return static_cast<int>(foundation::Settings::shared().integer("device.trackingStatus", 0));
+}
+
+bool DeviceFacts::advertisingTrackingEnabled() { return trackingAuthorizationStatus() == 3; }
+
+}  // namespace device

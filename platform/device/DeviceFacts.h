@@ -1,0 +1,35 @@
+#pragma once
+// Facts about the device: the ones a phone would report come from the device profile
+// in the settings (so a test can be any device), the rest from the host system.
+#include <cstdint>
+#include <string>
+
+namespace device {
+
+class DeviceFacts {
+public:
+    // Hardware identifier ("iPhone12,1"): the profile's, else the host's machine name.
+    static std::string machine();
+    static std::string model();
+    static std::string deviceName();
+    static std::string systemName();
+    static std::string systemVersion();
+
+    static std::uint64_t physicalMemory();
+    // Free and total bytes of the file system that holds the app home.
+    static std::uint64_t diskFreeBytes();
+    static std::uint64_t diskTotalBytes();
+    // Boot time in seconds since the epoch, or 0 when it cannot be read.
+    static long bootTime();
+    // Resident memory of this process in bytes.
+    static std::uint64_t residentMemory();
+
+    // The advertising identifier ("device.advertisingId", else the zero UUID) and the
+    // tracking authorization status ("device.trackingStatus": 0 not determined,
+    // 1 restricted, 2 denied, 3 authorized).
+    static std::string advertisingIdentifier();
+    static int trackingAuthorizationStatus();
+    static bool advertisingTrackingEnabled();
+};
+
+}  // namespace device

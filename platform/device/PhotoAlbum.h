@@ -1,0 +1,27 @@
+#pragma once
+// The photo album: a folder of the app home where saved pictures land under names the
+// album makes itself (a caller never chooses a file name or path).
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace device {
+
+class PhotoAlbum {
+public:
+    static PhotoAlbum& shared();
+
+    // The album folder: "PhotoAlbum" in the app home.
+    static std::string folder();
+
+    // Saves encoded image bytes (PNG or JPEG). The completion runs on the main queue
+    // with an empty error on success, else the reason.
+    void saveImage(const std::string& bytes, std::function<void(const std::string& error)> completion = nullptr);
+    // Same, answering at once: the saved file's path, or "" with the reason in *error.
+    std::string saveImageNow(const std::string& bytes, std::string* error = nullptr);
+
+    // Paths of the saved pictures, oldest first.
+    std::vector<std::string> savedImages() const;
+};
+
+}  // namespace device
