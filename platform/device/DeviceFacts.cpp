@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include "platform/device/KeychainStore.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Random.h"
 #include "platform/foundation/Settings.h"
 
 namespace device {
@@ -70,5 +73,16 @@ int DeviceFacts::trackingAuthorizationStatus() {
 }
 
 bool DeviceFacts::advertisingTrackingEnabled() { return trackingAuthorizationStatus() == 3; }
+
+std::string DeviceFacts::identifierForVendor() {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& keychain = KeychainStore::shared();
+    foundation::Value stored = keychain.get("device", "identifierForVendor");
+    if (stored.isString() && !stored.asString().empty()) return stored.asString();
+    std::string id = foundation::uuidString();
+    keychain.set("device", "identifierForVendor", id);
+    return id;
+}
 
 }  // namespace device

@@ -30,6 +30,9 @@ public:
     static std::string advertisingIdentifier();
     static int trackingAuthorizationStatus();
     static bool advertisingTrackingEnabled();
+    // The vendor identifier: a UUID made on first use and kept in the keychain store,
+    // so it survives reinstalling defaults but belongs to this app home.
+    static std::string identifierForVendor();
 };
 
 }  // namespace device

@@ -40,12 +40,13 @@ std::string PhotoAlbum::saveImageNow(const std::string& bytes, std::string* erro
     std::lock_guard<std::mutex> lock(g_mutex);
     std::error_code ec;
     fs::create_directories(folder(), ec);
-    // IMG_0001, IMG_0002, ...: the first number not taken.
+    // IMG_0001, IMG_0002, ...: the first number not taken by a picture of any kind.
     for (int n = 1; n < 1000000; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "IMG_%04d.%s", n, ext);
-        fs::path path = fs::path(folder()) / name;
-        if (fs::exists(path, ec)) continue;
+        char stem[16];
+        std::snprintf(stem, sizeof stem, "IMG_%04d", n);
+        fs::path base = fs::path(folder()) / stem;
+        if (fs::exists(base.string() + ".png", ec) || fs::exists(base.string() + ".jpg", ec)) continue;
+        fs::path path = base.string() + "." + ext;
         std::ofstream out(path, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();

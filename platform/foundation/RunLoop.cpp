@@ -15,11 +15,22 @@
 
 namespace foundation {
 
+namespace {
+constexpr double kMinInterval = 0.0001;
+// Times this close count as equal: a timer due at 1.0000000000000002 fires when the
+// clock reaches 1.0.
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
 struct RunLoop::Impl {
     struct TimerEntry {
         double fireTime;
         double interval;
         std::shared_ptr<Task> callback;
+        // A repeating timer fires at origin + n * interval, computed afresh each time
+        // so that rounding never drifts its phase.
+        double origin;
+        std::int64_t fires = 0;
     };
 
     mutable std::mutex mutex;
@@ -42,19 +53,21 @@ struct RunLoop::Impl {
     std::shared_ptr<Task> takeDueTimer(double now) {
         if (timerOrder.empty()) return nullptr;
         auto first = *timerOrder.begin();
-        if (first.first > now) return nullptr;
+        if (first.first > now + kTimeEpsilon) return nullptr;
         timerOrder.erase(timerOrder.begin());
         auto it = timers.find(first.second);
         if (it == timers.end()) return nullptr;
         auto callback = it->second.callback;
         if (it->second.interval > 0) {
-            double next = it->second.fireTime + it->second.interval;
-            if (next <= now) {
+            TimerEntry& t = it->second;
+            ++t.fires;
+            double next = t.origin + static_cast<double>(t.fires) * t.interval;
+            if (next <= now + kTimeEpsilon) {
                 // Missed fires are skipped, keeping the timer's phase.
-                double missed = std::floor((now - it->second.fireTime) / it->second.interval);
-                next = it->second.fireTime + (missed + 1) * it->second.interval;
+                t.fires = static_cast<std::int64_t>(std::floor((now + kTimeEpsilon - t.origin) / t.interval)) + 1;
+                next = t.origin + static_cast<double>(t.fires) * t.interval;
             }
-            it->second.fireTime = next;
+            t.fireTime = next;
             timerOrder.insert({next, first.second});
         } else {
             timers.erase(it);
@@ -72,8 +85,6 @@ std::unique_ptr<RunLoop>& mainSlot() {
     static std::unique_ptr<RunLoop> loop;
     return loop;
 }
-
-constexpr double kMinInterval = 0.0001;
 }  // namespace
 
 RunLoop& RunLoop::main() {
@@ -122,7 +133,7 @@ TimerId RunLoop::addTimer(double fireTime, double interval, Task callback) {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         id = impl_->nextTimerId++;
-        impl_->timers[id] = {fireTime, interval, std::make_shared<Task>(std::move(callback))};
+        impl_->timers[id] = {fireTime, interval, std::make_shared<Task>(std::move(callback)), fireTime};
         impl_->timerOrder.insert({fireTime, id});
         impl_->woken = true;
     }
@@ -234,7 +245,7 @@ void RunLoop::advanceManualTo(double target) {
         while (runOnce()) {
         }
         double next = nextTimerTime();
-        if (next < 0 || next > target) break;
+        if (next < 0 || next > target + kTimeEpsilon) break;
         if (manual) manual->setNow(next);
         // A timer in the past (added before the clock moved) fires on this pass.
     }

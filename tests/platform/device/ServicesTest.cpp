@@ -4,6 +4,7 @@
 
 #include "platform/device/AppExit.h"
 #include "platform/device/DeviceFacts.h"
+#include "platform/device/KeychainStore.h"
 #include "platform/device/Pasteboard.h"
 #include "platform/device/PaymentClient.h"
 #include "platform/device/PhotoAlbum.h"
@@ -129,6 +130,11 @@ TEST_F(DeviceServicesTest, DeviceFactsComeFromTheProfile) {
     EXPECT_GT(DeviceFacts::diskTotalBytes(), DeviceFacts::diskFreeBytes());
     EXPECT_GT(DeviceFacts::bootTime(), 1000000000L);
     EXPECT_GT(DeviceFacts::residentMemory(), 0u);
+
+    std::string vendor = DeviceFacts::identifierForVendor();
+    EXPECT_EQ(vendor.size(), 36u);
+    device::KeychainStore::shared().reload();
+    EXPECT_EQ(DeviceFacts::identifierForVendor(), vendor);
 }
 
 TEST_F(DeviceServicesTest, PasteboardRecordsAndExitHookCatchesTheExit) {
