@@ -1,9 +1,8 @@
 // The device facts of PlatformFiles: what the system information reports about the
 // device, its system and its screen.
-#include <sys/utsname.h>
-
 #include <mutex>
 
+#include "platform/device/DeviceFacts.h"
 #include "platform/foundation/Settings.h"
 #include "rapidjson/document.h"
 #include "runtime/core/PlatformFiles.h"
@@ -27,13 +26,7 @@ ScreenRecord& screenRecord() {
 
 std::string deviceManufacturer() { return "Apple"; }
 
-std::string deviceModel() {
-    std::string machine = foundation::Settings::shared().deviceProfile().machine;
-    if (!machine.empty()) return machine;
-    struct utsname info {};
-    if (::uname(&info) != 0) return {};
-    return info.machine;
-}
+std::string deviceModel() { return device::DeviceFacts::machine(); }
 
 std::string systemDescription() {
     foundation::DeviceProfile profile = foundation::Settings::shared().deviceProfile();
