@@ -2,6 +2,8 @@
 // asks for it), so it runs without a display. Window-system events are injected into its queue.
 #include "platform/gl/Window.h"
 
+#include "platform/gl/DisplayBackend.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstring>
@@ -203,6 +205,32 @@ TEST_F(WindowTest, FramesShowScaledToTheWindow) {
     ASSERT_EQ(shown.height, 100);
     EXPECT_EQ(shown.pixel(100, 10), 0xff0000ffu);
     EXPECT_EQ(shown.pixel(100, 90), 0x0000ffffu);
+}
+
+TEST_F(WindowTest, WindowBackendShowsTheScreenAndPumpsOnTheMainLoop) {
+    window.reset();
+    gl::BackendOptions options;
+    options.kind = gl::BackendKind::Window;
+    options.window.width = 120;
+    options.window.height = 80;
+    options.window.hidden = true;
+    gl::DisplayBackend& backend = gl::DisplayBackend::start(options);
+    ASSERT_EQ(backend.kind(), gl::BackendKind::Window);
+    ASSERT_NE(backend.window(), nullptr);
+    EXPECT_EQ(backend.headlessSink(), nullptr);
+    EXPECT_EQ(gl::screenFrameSink(), backend.window()->frameSink());
+    backend.window()->setEventHandler([this](const WindowEvent& e) { events.push_back(e); });
+    backend.window()->pumpEvents();
+    events.clear();
+
+    id = backend.window()->windowId();
+    windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 160, 90);
+    advance(0.1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(backend.screenWidth(), 160);
+    EXPECT_EQ(backend.screenHeight(), 90);
+    gl::DisplayBackend::stop();
+    EXPECT_EQ(gl::screenFrameSink(), nullptr);
 }
 
 }  // namespace
