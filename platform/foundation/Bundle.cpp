@@ -189,7 +189,8 @@ std::string Bundle::localizedString(const std::string& key, const std::string& v
             const Value& found = strings[key];
             if (found.isString()) return found.asString();
         }
-        const Value& found = cachedPropertyList(path_ + "/" + file)[key];
+        Value strings = cachedPropertyList(path_ + "/" + file);
+        const Value& found = strings[key];
         if (found.isString()) return found.asString();
     }
     return value.empty() ? key : value;
