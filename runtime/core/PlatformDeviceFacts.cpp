@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/device/DeviceFacts.h"
+#include "platform/device/PhotoAlbum.h"
 #include "platform/foundation/Settings.h"
 #include "rapidjson/document.h"
 #include "runtime/core/PlatformFiles.h"
@@ -75,6 +76,19 @@ int orientationIndex() {
         case foundation::InterfaceOrientation::LandscapeLeft: return 3;
         default: return 0;
     }
+}
+
+void addVendorId(rapidjson::Value& object, rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator) {
+    addStringMember(object, "idfv", device::DeviceFacts::identifierForVendor(), allocator);
+}
+
+void saveImageToPhotosAlbum(const void* bytes, size_t length) {
+    if (!bytes || length == 0) return;
+    device::PhotoAlbum::shared().saveImage(std::string(static_cast<const char*>(bytes), length));
+}
+
+void saveImageToPhotosAlbum(const std::string& /*name*/, const void* bytes, size_t length) {
+    saveImageToPhotosAlbum(bytes, length);
 }
 
 void addStringMember(rapidjson::Value& object, const char* name, const std::string& text,

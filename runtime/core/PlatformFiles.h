@@ -37,6 +37,11 @@ bool createDirectories(const std::string& path);
 bool createParentDirectories(const std::string& path);
 int64_t fileSize(const std::string& path);
 
+// Saves encoded image bytes (PNG or JPEG) to the photo album; failures are not reported.
+// The album names the picture itself: a given name is not used.
+void saveImageToPhotosAlbum(const void* bytes, size_t length);
+void saveImageToPhotosAlbum(const std::string& name, const void* bytes, size_t length);
+
 // Device facts for the system information (main thread).
 std::string deviceManufacturer();
 // The hardware machine identifier ("iPhone12,1"; the host's machine when the device
@@ -57,6 +62,8 @@ void recordCutout(bool hasCutout, double height);
 // 1 in landscape right, 3 in landscape left, else 0: an index into portrait,
 // landscapeRight, portraitUpsideDown, landscapeLeft.
 int orientationIndex();
+// Adds the member "idfv", the vendor identifier, to a JSON object under construction.
+void addVendorId(rapidjson::Value& object, rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator);
 // Adds a member with a copy of the text to a JSON object under construction.
 void addStringMember(rapidjson::Value& object, const char* name, const std::string& text,
                      rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator);

@@ -6,7 +6,9 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Settings.h"
 #include "rapidjson/document.h"
+#include "platform/device/PhotoAlbum.h"
 #include "support/TempDir.h"
+#include "support/TempHome.h"
 #include "runtime/core/PlatformFiles.h"
 
 namespace {
@@ -174,6 +176,31 @@ TEST_F(DeviceFactsTest, AddsCopiedStringMembers) {
     }
     ASSERT_TRUE(doc.HasMember("system"));
     EXPECT_STREQ(doc["system"].GetString(), "iOS 13.5");
+}
+
+class DeviceHomeTest : public testsupport::TempHomeTest {};
+
+TEST_F(DeviceHomeTest, VendorIdIsAStableUuid) {
+    rapidjson::Document first, second;
+    first.SetObject();
+    second.SetObject();
+    PF::addVendorId(first, first.GetAllocator());
+    PF::addVendorId(second, second.GetAllocator());
+    ASSERT_TRUE(first.HasMember("idfv"));
+    std::string id = first["idfv"].GetString();
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(id, second["idfv"].GetString());
+}
+
+TEST_F(DeviceHomeTest, SavesImagesToTheAlbumWhateverTheName) {
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0};
+    PF::saveImageToPhotosAlbum("../../escape.png", png, sizeof png);
+    PF::saveImageToPhotosAlbum("not an image", 12);  // refused by the album, silently
+    PF::saveImageToPhotosAlbum(nullptr, 0);
+    auto saved = device::PhotoAlbum::shared().savedImages();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(fs::path(saved[0]).parent_path(), fs::path(device::PhotoAlbum::folder()));
+    EXPECT_FALSE(fs::exists(fs::path(home).parent_path() / "escape.png"));
 }
 
 }  // namespace
