@@ -5,6 +5,9 @@
 #include "runtime/core/ScriptClass.h"
 #include "runtime/core/ScriptObject.h"
 
+// The engine's synchronous collection, exported for debugging; only tests call it.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 using namespace nimbo;
 using scripttest::Counted;
 using scripttest::ScriptTest;
@@ -71,6 +74,27 @@ TEST_F(ObjectTest, FinalizedJSObjectUnbindsItsNative) {
     EXPECT_EQ(deaths, 0);  // the new binding still owns it
     engine->destroy();
     EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(ObjectTest, CollectedJSObjectsReleaseTheirNatives) {
+    // Natives of a derived class, handed to script once and then forgotten by both sides: after
+    // five sweeps only the engine's collector keeps their JS objects, and collecting them runs
+    // the shared finalizer, which gives back the binding's reference.
+    int deaths = 0;
+    for (int i = 0; i < 200; ++i) {
+        auto* native = new Counted(&deaths);
+        ScriptObject::toScript(ctx, native);
+        native->releaseRef();
+    }
+    for (int sweep = 0; sweep < 6; ++sweep) sweepLiveList();
+    EXPECT_EQ(liveListSize(), 0u);
+    EXPECT_EQ(deaths, 0);
+    JSSynchronousGarbageCollectForDebugging(ctx);
+    // The collector scans the native stack conservatively, so a few may survive.
+    EXPECT_GT(deaths, 150);
+    EXPECT_EQ(ScriptObject::boundCount(), static_cast<size_t>(200 - deaths));
+    engine->destroy();
+    EXPECT_EQ(deaths, 200);
 }
 
 TEST_F(ObjectTest, OneHolderPerJSValue) {
