@@ -79,6 +79,9 @@ bool drain(AVFormatContext* fmt, Encoder& enc, AVFrame* frame) {
             ok = false;
             break;
         }
+        // One frame per tick of the video's time base: containers need the duration of
+        // the last frame to know the video's length.
+        if (pkt->duration == 0 && enc.ctx->codec_type == AVMEDIA_TYPE_VIDEO) pkt->duration = 1;
         av_packet_rescale_ts(pkt, enc.ctx->time_base, enc.stream->time_base);
         pkt->stream_index = enc.stream->index;
         if (av_interleaved_write_frame(fmt, pkt) < 0) {
