@@ -9,12 +9,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/text/Typeface.h"
-
-#ifndef NIMBO_DEFAULT_RESOURCES_DIR
-#define NIMBO_DEFAULT_RESOURCES_DIR "resources"
-#endif
 
 namespace text {
 
@@ -331,7 +328,8 @@ FontRegistry::~FontRegistry() = default;
 FontRegistry& FontRegistry::shared() {
     static FontRegistry registry([] {
         FontSetup setup;
-        if (!FontSetup::loadFile(std::string(NIMBO_DEFAULT_RESOURCES_DIR) + "/fonts/FontMapping.json", setup)) {
+        const std::string mapping = foundation::Bundle::mainBundle().pathForResource("FontMapping", "json", "fonts");
+        if (mapping.empty() || !FontSetup::loadFile(mapping, setup)) {
             setup.fallbackFamilies = {"WenQuanYi Micro Hei"};
         }
         return setup;

@@ -54,8 +54,8 @@ public:
     FontRegistry(const FontRegistry&) = delete;
     FontRegistry& operator=(const FontRegistry&) = delete;
 
-    // The process registry. Unless configured, it reads fonts/FontMapping.json of the
-    // resources folder and uses fontconfig for the rest.
+    // The process registry. Unless configured, it reads fonts/FontMapping.json of the main
+    // bundle and uses fontconfig for the rest.
     static FontRegistry& shared();
     // Replaces the process registry (app start, tests). Fonts handed out before stay usable.
     static void configureShared(FontSetup setup);

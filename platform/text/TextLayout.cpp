@@ -3,10 +3,10 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "platform/text/TextShaper.h"
 #include "platform/text/Typeface.h"
 
 namespace text {
@@ -36,109 +36,173 @@ Breakers& breakers() {
     return instance;
 }
 
-// One paragraph (text between hard breaks) prepared for wrapping: its shaped run, the
+// A stretch of the text drawn in one font.
+struct StyleRun {
+    size_t begin, end;
+    const Font* font;
+};
+
+std::vector<StyleRun> styleRuns(std::string_view text, const std::vector<TextSpan>& spans, const Font& defaultFont) {
+    if (spans.empty()) return {{0, text.size(), &defaultFont}};
+    std::vector<const Font*> byByte(text.size(), &defaultFont);
+    for (const TextSpan& span : spans) {
+        if (span.start >= text.size() || !span.font.isValid()) continue;
+        const size_t end = span.length > text.size() - span.start ? text.size() : span.start + span.length;
+        std::fill(byByte.begin() + static_cast<ptrdiff_t>(span.start), byByte.begin() + static_cast<ptrdiff_t>(end),
+                  &span.font);
+    }
+    // A character is drawn in the font of its first byte.
+    for (size_t i = 1; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) byByte[i] = byByte[i - 1];
+    }
+    std::vector<StyleRun> runs;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!runs.empty() && runs.back().font == byByte[i]) {
+            runs.back().end = i + 1;
+        } else {
+            runs.push_back({i, i + 1, byByte[i]});
+        }
+    }
+    if (runs.empty()) runs.push_back({0, 0, &defaultFont});
+    return runs;
+}
+
+// The font of the character at pos (of the last character at the end of the text).
+const Font& fontAt(const std::vector<StyleRun>& styles, size_t pos) {
+    for (const StyleRun& style : styles) {
+        if (pos >= style.begin && pos < style.end) return *style.font;
+    }
+    return *styles.back().font;
+}
+
+// One paragraph (text between hard breaks) prepared for wrapping: its shaped pieces, the
 // advance before each byte, which bytes are white space, and its UTF-16 form for ICU.
+// Offsets are those of the whole text.
 class Paragraph {
 public:
-    Paragraph(const Font& font, std::string_view text) : text_(text), run_(shapeText(font, text)) {
-        std::vector<float> perByte(text.size() + 1, 0.0f);
-        for (const ShapedGlyph& glyph : run_.glyphs) {
-            if (glyph.cluster < text.size()) perByte[glyph.cluster] += glyph.advance;
+    Paragraph(std::string_view text, size_t begin, size_t end, const std::vector<StyleRun>& styles)
+        : text_(text), begin_(begin), end_(end), emptyFont_(fontAt(styles, begin)) {
+        for (const StyleRun& style : styles) {
+            const size_t a = std::max(style.begin, begin), b = std::min(style.end, end);
+            if (a < b) pieces_.push_back({a, b, shapeText(*style.font, text.substr(a, b - a))});
         }
-        before_.assign(text.size() + 1, 0.0f);
-        for (size_t i = 0; i < text.size(); ++i) before_[i + 1] = before_[i] + perByte[i];
-        space_.assign(text.size(), false);
-        byteToUnit_.assign(text.size() + 1, 0);
-        for (size_t pos = 0; pos < text.size();) {
-            const size_t begin = pos;
-            const char32_t cp = detail::decodeUtf8(text, pos);
+        std::vector<float> perByte(end - begin + 1, 0.0f);
+        for (const Piece& piece : pieces_) {
+            for (const ShapedGlyph& glyph : piece.run.glyphs) {
+                const size_t at = piece.begin + glyph.cluster;
+                if (at < end) perByte[at - begin] += glyph.advance;
+            }
+        }
+        before_.assign(end - begin + 1, 0.0f);
+        for (size_t i = begin; i < end; ++i) before_[i - begin + 1] = before_[i - begin] + perByte[i - begin];
+        space_.assign(end - begin, false);
+        const std::string_view paragraph = text.substr(begin, end - begin);
+        for (size_t pos = 0; pos < paragraph.size();) {
+            const size_t start = pos;
+            const char32_t cp = detail::decodeUtf8(paragraph, pos);
             const bool space = u_isWhitespace(static_cast<UChar32>(cp)) && cp != 0xA0 && cp != 0x202F;
-            for (size_t i = begin; i < pos; ++i) space_[i] = space;
-            byteToUnit_[begin] = static_cast<int32_t>(utf16_.size());
+            for (size_t i = start; i < pos; ++i) space_[i] = space;
             if (cp < 0x10000) {
                 utf16_.push_back(static_cast<UChar>(cp));
-                unitToByte_.push_back(begin);
+                unitToByte_.push_back(begin + start);
             } else {
                 utf16_.push_back(static_cast<UChar>(0xD7C0 + (cp >> 10)));
                 utf16_.push_back(static_cast<UChar>(0xDC00 | (cp & 0x3FF)));
-                unitToByte_.push_back(begin);
-                unitToByte_.push_back(begin);
+                unitToByte_.push_back(begin + start);
+                unitToByte_.push_back(begin + start);
             }
         }
-        byteToUnit_[text.size()] = static_cast<int32_t>(utf16_.size());
-        unitToByte_.push_back(text.size());
+        unitToByte_.push_back(end);
     }
 
-    const ShapedRun& run() const { return run_; }
-    size_t size() const { return text_.size(); }
-    float width(size_t begin, size_t end) const { return before_[end] - before_[begin]; }
-    // The end of [begin, end) without its trailing white space.
-    size_t trimmedEnd(size_t begin, size_t end) const {
-        while (end > begin && space_[end - 1]) --end;
-        return end;
+    size_t begin() const { return begin_; }
+    size_t end() const { return end_; }
+    float width(size_t from, size_t to) const { return before_[to - begin_] - before_[from - begin_]; }
+    // The end of [from, to) without its trailing white space.
+    size_t trimmedEnd(size_t from, size_t to) const {
+        while (to > from && space_[to - 1 - begin_]) --to;
+        return to;
     }
 
-    // Byte offsets after `begin` where the iterator allows a break, up to the end.
+    // Offsets after the paragraph's start where the iterator allows a break, up to its end.
     std::vector<size_t> boundaries(UBreakIterator* iterator) const {
         std::vector<size_t> result;
         UErrorCode status = U_ZERO_ERROR;
-        if (!iterator) return {text_.size()};
+        if (!iterator) return {end_};
         ubrk_setText(iterator, utf16_.data(), static_cast<int32_t>(utf16_.size()), &status);
-        if (U_FAILURE(status)) return {text_.size()};
+        if (U_FAILURE(status)) return {end_};
         for (int32_t unit = ubrk_following(iterator, 0); unit != UBRK_DONE; unit = ubrk_next(iterator)) {
             result.push_back(unitToByte_[static_cast<size_t>(unit)]);
         }
-        if (result.empty() || result.back() != text_.size()) result.push_back(text_.size());
+        if (result.empty() || result.back() != end_) result.push_back(end_);
         return result;
     }
 
+    // The metrics of a line: those of the fonts and faces its glyphs use; an empty line
+    // takes the font at its place.
+    void setLineMetrics(TextLine& line, size_t from, size_t to) const {
+        const auto include = [&](float ascent, float descent, float leading) {
+            line.ascent = std::max(line.ascent, ascent);
+            line.descent = std::max(line.descent, descent);
+            line.leading = std::max(line.leading, leading);
+        };
+        if (from == to) {
+            const FontMetrics m = emptyFont_.metrics();
+            include(m.ascent, m.descent, m.leading);
+            return;
+        }
+        for (const Piece& piece : pieces_) {
+            if (piece.end <= from || piece.begin >= to) continue;
+            const FontMetrics m = piece.run.font.metrics();
+            include(m.ascent, m.descent, m.leading);
+            const float size = piece.run.font.size();
+            std::vector<bool> seen(piece.run.faces.size(), false);
+            for (const ShapedGlyph& glyph : piece.run.glyphs) {
+                const size_t at = piece.begin + glyph.cluster;
+                if (at < from || at >= to || seen[glyph.face]) continue;
+                seen[glyph.face] = true;
+                const detail::FontFace& face = *piece.run.faces[glyph.face].face;
+                include(face.ascent() * size, face.descent() * size, face.leading() * size);
+            }
+        }
+    }
+
 private:
+    struct Piece {
+        size_t begin, end;
+        ShapedRun run;
+    };
     std::string_view text_;
-    ShapedRun run_;
+    size_t begin_, end_;
+    const Font& emptyFont_;
+    std::vector<Piece> pieces_;
     std::vector<float> before_;
     std::vector<bool> space_;
     std::vector<UChar> utf16_;
     std::vector<size_t> unitToByte_;
-    std::vector<int32_t> byteToUnit_;
 };
 
-// The metrics of a line: those of the faces its glyphs use, at least the primary's.
-void setLineMetrics(TextLine& line, const ShapedRun& run, size_t begin, size_t end, float size) {
-    const FontMetrics primary = run.font.metrics();
-    line.ascent = primary.ascent;
-    line.descent = primary.descent;
-    line.leading = primary.leading;
-    std::vector<bool> seen(run.faces.size(), false);
-    for (const ShapedGlyph& glyph : run.glyphs) {
-        if (glyph.cluster < begin || glyph.cluster >= end || seen[glyph.face]) continue;
-        seen[glyph.face] = true;
-        const detail::FontFace& face = *run.faces[glyph.face].face;
-        line.ascent = std::max(line.ascent, face.ascent() * size);
-        line.descent = std::max(line.descent, face.descent() * size);
-        line.leading = std::max(line.leading, face.leading() * size);
-    }
-}
-
-// Breaks one paragraph into lines (byte ranges with their widths, relative to it).
-void wrapParagraph(const Paragraph& paragraph, float maxWidth, std::vector<TextLine>& out, size_t offset,
-                   float size) {
-    const auto emit = [&](size_t begin, size_t end, bool soft) {
+// Breaks one paragraph into lines.
+void wrapParagraph(const Paragraph& paragraph, float maxWidth, LineBreakMode mode, std::vector<TextLine>& out) {
+    const auto emit = [&](size_t from, size_t to, bool soft) {
         TextLine line;
-        line.start = offset + begin;
-        line.length = end - begin;
-        line.width = paragraph.width(begin, soft ? paragraph.trimmedEnd(begin, end) : end);
-        setLineMetrics(line, paragraph.run(), begin, end, size);
+        line.start = from;
+        line.length = to - from;
+        line.width = paragraph.width(from, soft ? paragraph.trimmedEnd(from, to) : to);
+        paragraph.setLineMetrics(line, from, to);
         out.push_back(line);
     };
+    const size_t begin = paragraph.begin(), end = paragraph.end();
     const float limit = maxWidth + 1e-3f;
-    if (paragraph.run().width <= limit) {
-        emit(0, paragraph.size(), false);
+    if (mode == LineBreakMode::NoWrap || paragraph.width(begin, end) <= limit) {
+        emit(begin, end, false);
         return;
     }
-    const std::vector<size_t> breaks = paragraph.boundaries(breakers().line);
-    std::vector<size_t> characters;  // made when a word must be split
-    size_t lineStart = 0;
-    size_t lastFit = 0;  // 0: no break yet on this line
+    std::vector<size_t> characters;  // made when needed
+    const std::vector<size_t> breaks = mode == LineBreakMode::CharWrap ? paragraph.boundaries(breakers().character)
+                                                                       : paragraph.boundaries(breakers().line);
+    size_t lineStart = begin;
+    size_t lastFit = begin;  // the last break on this line that fits; lineStart when none
     for (size_t i = 0; i < breaks.size();) {
         const size_t p = breaks[i];
         if (p <= lineStart) {
@@ -164,13 +228,12 @@ void wrapParagraph(const Paragraph& paragraph, float maxWidth, std::vector<TextL
             if (cut != 0 && paragraph.width(lineStart, paragraph.trimmedEnd(lineStart, c)) > limit) break;
             cut = c;
         }
-        if (cut == 0 || cut >= p) cut = p;
+        if (cut == 0) cut = p;
         emit(lineStart, cut, true);
-        lineStart = cut;
-        lastFit = 0;
+        lineStart = lastFit = cut;
         if (cut == p) ++i;
     }
-    if (lineStart < paragraph.size()) emit(lineStart, paragraph.size(), false);
+    if (lineStart < end) emit(lineStart, end, false);
 }
 
 // The length of the hard break at pos, or 0.
@@ -187,28 +250,20 @@ size_t hardBreakAt(std::string_view text, size_t pos) {
 
 }  // namespace
 
-TextBlock layoutText(const Font& font, std::string_view utf8, float maxWidth) {
+TextBlock layoutStyledText(std::string_view utf8, const std::vector<TextSpan>& spans, const Font& defaultFont,
+                           float maxWidth, LineBreakMode mode) {
     TextBlock block;
-    if (!font.isValid()) return block;
-    const bool wrap = std::isfinite(maxWidth) && maxWidth > 0;
-    const float size = font.size();
+    if (!defaultFont.isValid() && spans.empty()) return block;
+    const std::vector<StyleRun> styles = styleRuns(utf8, spans, defaultFont);
+    const float width = std::isfinite(maxWidth) && maxWidth > 0 ? maxWidth : std::numeric_limits<float>::infinity();
     size_t paragraphStart = 0;
-    for (size_t pos = 0;; ) {
+    for (size_t pos = 0;;) {
         const size_t breakLength = pos < utf8.size() ? hardBreakAt(utf8, pos) : 0;
         if (pos < utf8.size() && breakLength == 0) {
             ++pos;
             continue;
         }
-        const Paragraph paragraph(font, utf8.substr(paragraphStart, pos - paragraphStart));
-        const size_t before = block.lines.size();
-        wrapParagraph(paragraph, wrap ? maxWidth : std::numeric_limits<float>::infinity(), block.lines,
-                      paragraphStart, size);
-        if (block.lines.size() == before) {
-            TextLine empty;
-            empty.start = paragraphStart;
-            setLineMetrics(empty, paragraph.run(), 0, 0, size);
-            block.lines.push_back(empty);
-        }
+        wrapParagraph(Paragraph(utf8, paragraphStart, pos, styles), width, mode, block.lines);
         if (pos >= utf8.size()) break;
         pos += breakLength;
         paragraphStart = pos;
@@ -224,9 +279,35 @@ TextBlock layoutText(const Font& font, std::string_view utf8, float maxWidth) {
     return block;
 }
 
-TextSize measureText(const Font& font, std::string_view utf8, float maxWidth) {
-    const TextBlock block = layoutText(font, utf8, maxWidth);
+TextBlock layoutText(const Font& font, std::string_view utf8, float maxWidth, LineBreakMode mode) {
+    return layoutStyledText(utf8, {}, font, maxWidth, mode);
+}
+
+TextSize measureText(const Font& font, std::string_view utf8, float maxWidth, LineBreakMode mode) {
+    const TextBlock block = layoutText(font, utf8, maxWidth, mode);
     return TextSize{block.width, block.height};
+}
+
+TextSize measureStyledText(std::string_view utf8, const std::vector<TextSpan>& spans, const Font& defaultFont,
+                           float maxWidth, LineBreakMode mode) {
+    const TextBlock block = layoutStyledText(utf8, spans, defaultFont, maxWidth, mode);
+    return TextSize{block.width, block.height};
+}
+
+std::vector<LineRun> shapeLine(std::string_view utf8, const std::vector<TextSpan>& spans, const Font& defaultFont,
+                               const TextLine& line) {
+    std::vector<LineRun> runs;
+    if (line.start >= utf8.size()) return runs;
+    const size_t end = std::min(utf8.size(), line.start + std::min(line.length, utf8.size() - line.start));
+    float x = 0;
+    for (const StyleRun& style : styleRuns(utf8, spans, defaultFont)) {
+        const size_t a = std::max(style.begin, line.start), b = std::min(style.end, end);
+        if (a >= b) continue;
+        LineRun run{shapeText(*style.font, utf8.substr(a, b - a)), x, a};
+        x += run.run.width;
+        runs.push_back(std::move(run));
+    }
+    return runs;
 }
 
 }  // namespace text

@@ -58,24 +58,34 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
     run.leading = primary.leading;
     if (utf8.empty() || size <= 0) return run;
 
-    // Split the text into runs of one face each.
+    // Decode once (strictly: HarfBuzz's own decoding of malformed UTF-8 differs), then split
+    // the text into runs of one face each. Segments count characters.
+    std::vector<uint32_t> codepoints;
+    std::vector<uint32_t> offsets;  // byte offset of each character, and the text's end
+    codepoints.reserve(utf8.size());
+    offsets.reserve(utf8.size() + 1);
+    for (size_t pos = 0; pos < utf8.size();) {
+        offsets.push_back(static_cast<uint32_t>(pos));
+        codepoints.push_back(detail::decodeUtf8(utf8, pos));
+    }
+    offsets.push_back(static_cast<uint32_t>(utf8.size()));
+
     struct Segment {
         size_t begin, end;
         std::shared_ptr<const detail::FontFace> face;
     };
     std::vector<Segment> segments;
-    for (size_t pos = 0; pos < utf8.size();) {
-        const size_t begin = pos;
-        const char32_t cp = detail::decodeUtf8(utf8, pos);
+    for (size_t i = 0; i < codepoints.size(); ++i) {
+        const char32_t cp = codepoints[i];
         if (!segments.empty() && attachesToPrevious(cp)) {
-            segments.back().end = pos;
+            segments.back().end = i + 1;
             continue;
         }
         std::shared_ptr<const detail::FontFace> face = typeface.faceFor(cp);
         if (!segments.empty() && segments.back().face == face) {
-            segments.back().end = pos;
+            segments.back().end = i + 1;
         } else {
-            segments.push_back({begin, pos, std::move(face)});
+            segments.push_back({i, i + 1, std::move(face)});
         }
     }
 
@@ -96,8 +106,8 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
         const float boldExtra = used->syntheticBold ? detail::FontFace::kBoldStrength * size : 0;
 
         hb_buffer_t* buffer = threadBuffer();
-        hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), static_cast<unsigned>(segment.begin),
-                           static_cast<int>(segment.end - segment.begin));
+        hb_buffer_add_utf32(buffer, codepoints.data(), static_cast<int>(codepoints.size()),
+                            static_cast<unsigned>(segment.begin), static_cast<int>(segment.end - segment.begin));
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(face.hbFont(), buffer, nullptr, 0);
         unsigned count = 0;
@@ -107,7 +117,7 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
         for (unsigned i = 0; i < count; ++i) {
             ShapedGlyph glyph;
             glyph.glyph = infos[i].codepoint;
-            glyph.cluster = infos[i].cluster;
+            glyph.cluster = offsets[std::min<size_t>(infos[i].cluster, codepoints.size())];
             glyph.face = faceIndex;
             glyph.x = pen + static_cast<float>(positions[i].x_offset) * scale;
             glyph.y = static_cast<float>(positions[i].y_offset) * scale;

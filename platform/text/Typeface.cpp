@@ -24,34 +24,32 @@ char32_t decodeUtf8(std::string_view text, size_t& pos) {
         return lead;
     }
     int length = 0;
-    char32_t cp = 0, min = 0;
+    char32_t cp = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, cp = lead & 0x1F, min = 0x80;
+        length = 2, cp = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, cp = lead & 0x0F, min = 0x800;
+        length = 3, cp = lead & 0x0F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07, min = 0x10000;
+        length = 4, cp = lead & 0x07;
     } else {
         ++pos;
         return 0xFFFD;
     }
-    if (pos + length > text.size()) {
-        ++pos;
-        return 0xFFFD;
-    }
+    // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
     for (int i = 1; i < length; ++i) {
-        const unsigned char c = byte(pos + i);
-        if ((c & 0xC0) != 0x80) {
-            ++pos;
+        const size_t at = pos + static_cast<size_t>(i);
+        const unsigned char c = at < text.size() ? byte(at) : 0;
+        const bool valid = i == 1 ? (c >= low && c <= high) : (c & 0xC0) == 0x80;
+        if (!valid) {
+            // A truncated or broken sequence reads as one replacement character.
+            pos = at;
             return 0xFFFD;
         }
         cp = (cp << 6) | (c & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += length;
+    pos += static_cast<size_t>(length);
     return cp;
 }
 

@@ -42,8 +42,8 @@ private:
     std::shared_ptr<FallbackSource> fallback_;
 };
 
-// Decodes one character of UTF-8 at pos and moves pos past it; a malformed sequence gives
-// U+FFFD and moves one byte.
+// Decodes one character of UTF-8 at pos and moves pos past it; an invalid or truncated
+// sequence gives one U+FFFD and moves past the bytes that began it.
 char32_t decodeUtf8(std::string_view text, size_t& pos);
 
 }  // namespace text::detail

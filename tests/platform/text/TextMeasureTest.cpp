@@ -127,6 +127,57 @@ TEST(TextMeasureTest, LongWordsBreakBetweenCharactersAndChineseBetweenIdeographs
     EXPECT_EQ(block.lines.size(), 2u);
 }
 
+TEST(TextMeasureTest, BreakModesChooseWhereLinesMayEnd) {
+    const std::string text = "ab cdef";
+    const Font font = systemFont(20);
+    const float width = textAdvance(font, "ab cd") + 0.5f;
+    struct Case {
+        LineBreakMode mode;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {LineBreakMode::WordWrap, {"ab ", "cdef"}},
+        {LineBreakMode::CharWrap, {"ab cd", "ef"}},
+        {LineBreakMode::NoWrap, {"ab cdef"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        for (const TextLine& line : layoutText(font, text, width, c.mode).lines) lines.push_back(lineText(text, line));
+        EXPECT_EQ(lines, c.lines) << static_cast<int>(c.mode);
+    }
+}
+
+TEST(TextMeasureTest, StyledTextMeasuresEachSpanInItsFont) {
+    // "¥100 ¥200": each currency sign large, the amounts small.
+    const std::string text = "\xC2\xA5" "100 " "\xC2\xA5" "200";
+    const Font small = systemFont(14), large = systemFont(28);
+    const std::vector<TextSpan> spans = {{0, 2, large}, {6, 2, large}};
+    const float sign = textAdvance(large, "\xC2\xA5"), amount = textAdvance(small, "100");
+
+    TextSize size = measureStyledText(text, spans, small);
+    EXPECT_NEAR(size.width, 2 * sign + 2 * amount + textAdvance(small, " "), 1e-3f);
+    EXPECT_NEAR(size.height, large.metrics().lineHeight, 1e-3f);
+
+    // Wrapped after the space: both lines as tall as their large sign.
+    TextBlock block = layoutStyledText(text, spans, small, sign + amount + 1);
+    ASSERT_EQ(block.lines.size(), 2u);
+    EXPECT_NEAR(block.lines[1].top, large.metrics().lineHeight, 1e-3f);
+    EXPECT_NEAR(block.lines[1].width, sign + amount, 1e-3f);
+    const std::vector<LineRun> runs = shapeLine(text, spans, small, block.lines[1]);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].start, 6u);
+    EXPECT_EQ(runs[0].run.font.size(), 28);
+    EXPECT_EQ(runs[1].start, 8u);
+    EXPECT_EQ(runs[1].run.font.size(), 14);
+    EXPECT_NEAR(runs[1].x, sign, 1e-3f);
+
+    // Later spans win; a character takes the font of its first byte; spans past the end are
+    // ignored.
+    const std::vector<TextSpan> odd = {{0, 100, large}, {0, 2, small}, {1, 1, large}, {50, 3, large}};
+    EXPECT_NEAR(measureStyledText(text, odd, small).width,
+                textAdvance(small, "\xC2\xA5") + textAdvance(large, "100 \xC2\xA5" "200"), 1e-3f);
+}
+
 TEST(TextMeasureTest, LinesAreAsTallAsTheFacesTheyUse) {
     const Font font = systemFont(20);
     TextBlock block = layoutText(font, "Latin\n中文");
@@ -138,6 +189,9 @@ TEST(TextMeasureTest, LinesAreAsTallAsTheFacesTheyUse) {
 TEST(TextMeasureTest, MalformedUtf8MeasuresAsReplacementCharacters) {
     const Font font = systemFont(20);
     EXPECT_NEAR(textAdvance(font, "a\xFF" "b"), textAdvance(font, "a\xEF\xBF\xBD" "b"), 1e-3f);
+    // A truncated sequence is one replacement character, and so is a surrogate's encoding.
+    EXPECT_NEAR(textAdvance(font, "\xE4\xB8" "a"), textAdvance(font, "\xEF\xBF\xBD" "a"), 1e-3f);
+    EXPECT_NEAR(layoutText(font, "\xE4\xB8" "a").width, textAdvance(font, "\xEF\xBF\xBD" "a"), 1e-3f);
     // A cut-off sequence wraps like any other characters; no byte is lost or read twice.
     TextBlock block = layoutText(font, "\xE4\xB8" "a", 5);
     size_t covered = 0;
