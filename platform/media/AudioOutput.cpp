@@ -9,8 +9,6 @@
 #include <fstream>
 #include <mutex>
 
-
-
 namespace media {
 namespace {
 

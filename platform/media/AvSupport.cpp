@@ -17,7 +17,7 @@ std::string avErrorText(int code) {
 
 void quietAvLogging() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
 }  // namespace media::detail

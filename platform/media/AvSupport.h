@@ -6,7 +6,8 @@ namespace media::detail {
 
 // The library's text for an error code.
 std::string avErrorText(int code);
-// Keeps the libraries' own console messages to errors only (once per process).
+// Silences the libraries' own console messages (once per process): failures reach
+// callers as error texts.
 void quietAvLogging();
 
 }  // namespace media::detail

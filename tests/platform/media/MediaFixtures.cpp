@@ -60,6 +60,16 @@ struct Encoder {
     AVCodecContext* ctx = nullptr;
     AVStream* stream = nullptr;
     ~Encoder() { avcodec_free_context(&ctx); }
+
+    // Opens the configured encoder and adds its stream to the file.
+    bool open(AVFormatContext* fmt, const AVCodec* codec) {
+        if (fmt->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(ctx, codec, nullptr) < 0) return false;
+        stream = avformat_new_stream(fmt, nullptr);
+        if (!stream) return false;
+        stream->time_base = ctx->time_base;
+        return avcodec_parameters_from_context(stream->codecpar, ctx) >= 0;
+    }
 };
 
 bool fail(std::string* error, const std::string& text) {
@@ -146,11 +156,7 @@ bool writeMedia(const std::string& path, const MediaSpec& spec, std::string* err
         video.ctx->gop_size = 5;
         video.ctx->max_b_frames = 0;
         video.ctx->bit_rate = 400000;
-        if (fmt->oformat->flags & AVFMT_GLOBALHEADER) video.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(video.ctx, codec, nullptr) < 0) return fail(error, "cannot open " + spec.videoCodec);
-        video.stream = avformat_new_stream(fmt, nullptr);
-        video.stream->time_base = video.ctx->time_base;
-        avcodec_parameters_from_context(video.stream->codecpar, video.ctx);
+        if (!video.open(fmt, codec)) return fail(error, "cannot open " + spec.videoCodec);
     }
     if (!spec.audioCodec.empty()) {
         const AVCodec* codec = avcodec_find_encoder_by_name(spec.audioCodec.c_str());
@@ -161,11 +167,7 @@ bool writeMedia(const std::string& path, const MediaSpec& spec, std::string* err
         audio.ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         audio.ctx->time_base = AVRational{1, spec.rate};
         audio.ctx->bit_rate = 96000;
-        if (fmt->oformat->flags & AVFMT_GLOBALHEADER) audio.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(audio.ctx, codec, nullptr) < 0) return fail(error, "cannot open " + spec.audioCodec);
-        audio.stream = avformat_new_stream(fmt, nullptr);
-        audio.stream->time_base = audio.ctx->time_base;
-        avcodec_parameters_from_context(audio.stream->codecpar, audio.ctx);
+        if (!audio.open(fmt, codec)) return fail(error, "cannot open " + spec.audioCodec);
     }
     if (avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return fail(error, "cannot write " + path);
     if (avformat_write_header(fmt, nullptr) < 0) return fail(error, "cannot write the header");
@@ -265,3 +267,7 @@ double toneFrequency(const std::vector<std::int16_t>& samples, int channels, int
 }
 
 }  // namespace mediatest
+
+// Under LeakSanitizer: the vorbis library loses its stream header record when
+// libsndfile gives up on a cut ogg file; that leak is not this program's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbis.so\n"; }
