@@ -241,33 +241,33 @@ bool NativeValue::toBool(const NativeValue& value) {
 JSValueRef NativeValue::toScript(JSContextRef ctx, const NativeValue& value) {
     switch (value.tag) {
         case Number:
-            return JSValueMakeNumber(ctx, value.payload.number);
+            return ScriptValue::makeNumber(ctx, value.payload.number);
         case Bool:
-            return JSValueMakeBoolean(ctx, value.payload.boolean != 0);
+            return ScriptValue::makeBool(ctx, value.payload.boolean != 0);
         case String:
             return ScriptValue::makeString(ctx, value.payload.string, value.length);
         case Object: {
-            if (!value.payload.object) return JSValueMakeNull(ctx);
+            if (!value.payload.object) return ScriptValue::null(ctx);
             JSObjectRef object = ScriptObject::toScript(ctx, value.payload.object);
-            return object ? static_cast<JSValueRef>(object) : JSValueMakeNull(ctx);
+            return object ? static_cast<JSValueRef>(object) : ScriptValue::null(ctx);
         }
         case Name: {
             JSStringRef name = internedName(static_cast<unsigned>(value.payload.nameIndex));
-            return name ? JSValueMakeString(ctx, name) : JSValueMakeUndefined(ctx);
+            return name ? JSValueMakeString(ctx, name) : ScriptValue::undefined(ctx);
         }
         case Raw:
-            return value.payload.raw ? value.payload.raw : JSValueMakeUndefined(ctx);
+            return value.payload.raw ? value.payload.raw : ScriptValue::undefined(ctx);
         case ObjectArray: {
             JSValueRef local[8] = {};
             JSValueRef* elements = value.length <= 8 ? local : new JSValueRef[value.length];
             for (uint32_t i = 0; i < value.length; ++i) {
                 ScriptObject* element = value.payload.objects ? value.payload.objects[i] : nullptr;
                 JSObjectRef object = element ? ScriptObject::toScript(ctx, element) : nullptr;
-                elements[i] = object ? static_cast<JSValueRef>(object) : JSValueMakeNull(ctx);
+                elements[i] = object ? static_cast<JSValueRef>(object) : ScriptValue::null(ctx);
             }
             JSObjectRef array = ScriptValue::makeArray(ctx, value.length, elements);
             if (elements != local) delete[] elements;
-            return array ? static_cast<JSValueRef>(array) : JSValueMakeUndefined(ctx);
+            return array ? static_cast<JSValueRef>(array) : ScriptValue::undefined(ctx);
         }
         default:
             break;
@@ -280,21 +280,21 @@ JSValueRef NativeValue::toScript(JSContextRef ctx, const NativeValue& value) {
             if (array) return array;
         }
     }
-    return JSValueMakeUndefined(ctx);
+    return ScriptValue::undefined(ctx);
 }
 
 NativeValue NativeValue::fromScript(JSContextRef ctx, JSValueRef v) {
     if (!v) return undefined();
-    switch (JSValueGetType(ctx, v)) {
-        case kJSTypeNull:
+    switch (ScriptValue::typeOf(ctx, v)) {
+        case ScriptValue::Null:
             return null();
-        case kJSTypeBoolean:
-            return makeBool(JSValueToBoolean(ctx, v));
-        case kJSTypeNumber:
+        case ScriptValue::Boolean:
+            return makeBool(ScriptValue::toBool(ctx, v));
+        case ScriptValue::Number:
             return makeNumber(numberOf(ctx, v));
-        case kJSTypeString:
+        case ScriptValue::String:
             return makeString(ScriptValue::toStdString(ctx, v));
-        case kJSTypeObject: {
+        case ScriptValue::Object: {
             int type = ScriptValue::typedArrayType(ctx, v);
             if (type != kScriptNotTypedArray) return borrowedArray(ctx, v, type, tagOfEngineType(type));
             return makeObject(ScriptObject::fromScript(ctx, v), 1);

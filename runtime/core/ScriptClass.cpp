@@ -3,6 +3,7 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace nimbo {
 
@@ -18,6 +19,25 @@ JSObjectRef notConstructibleCallback(JSContextRef ctx, JSObjectRef, size_t, cons
 ScriptClass::ScriptClass(const char* name, std::initializer_list<ScriptFunctionEntry> functions,
                          std::initializer_list<ScriptPropertyEntry> properties, ScriptClass* parent)
     : name_(name), functions_(functions), properties_(properties), parent_(parent) {}
+
+namespace {
+// The parent of every class made here (none for the root's direct children).
+std::unordered_map<JSClassRef, JSClassRef>& parents() {
+    static auto* map = new std::unordered_map<JSClassRef, JSClassRef>();
+    return *map;
+}
+}  // namespace
+
+bool ScriptClass::derivesFrom(JSClassRef jsClass, JSClassRef base) {
+    const auto& map = parents();
+    while (jsClass) {
+        if (jsClass == base) return true;
+        auto it = map.find(jsClass);
+        if (it == map.end()) return false;
+        jsClass = it->second;
+    }
+    return false;
+}
 
 JSClassRef ScriptClass::nativeRootClass() {
     static JSClassRef root = [] {
@@ -53,6 +73,7 @@ JSClassRef ScriptClass::classRef() {
     def.staticFunctions = functions.data();
     def.staticValues = values.data();
     class_ = JSClassCreate(&def);
+    parents()[class_] = parent_ ? parent_->classRef() : nullptr;
     return class_;
 }
 
@@ -90,15 +111,15 @@ int64_t ScriptCall::toInt64(size_t i) const {
     return static_cast<int64_t>(d);
 }
 
-JSValueRef ScriptCall::undefined() const { return JSValueMakeUndefined(ctx); }
-JSValueRef ScriptCall::null() const { return JSValueMakeNull(ctx); }
-JSValueRef ScriptCall::number(double d) const { return JSValueMakeNumber(ctx, d); }
-JSValueRef ScriptCall::boolean(bool b) const { return JSValueMakeBoolean(ctx, b); }
+JSValueRef ScriptCall::undefined() const { return ScriptValue::undefined(ctx); }
+JSValueRef ScriptCall::null() const { return ScriptValue::null(ctx); }
+JSValueRef ScriptCall::number(double d) const { return ScriptValue::makeNumber(ctx, d); }
+JSValueRef ScriptCall::boolean(bool b) const { return ScriptValue::makeBool(ctx, b); }
 JSValueRef ScriptCall::string(const std::string& s) const { return ScriptValue::makeString(ctx, s); }
 
 JSValueRef ScriptCall::object(ScriptObject* native) const {
     JSObjectRef object = ScriptObject::toScript(ctx, native);
-    return object ? static_cast<JSValueRef>(object) : JSValueMakeNull(ctx);
+    return object ? static_cast<JSValueRef>(object) : ScriptValue::null(ctx);
 }
 
 JSValueRef ScriptCall::throwString(const char* text) const {

@@ -86,6 +86,9 @@ public:
     // The hidden root of every native class: carries the finalizer, and tells native JS objects
     // from all others.
     static JSClassRef nativeRootClass();
+    // Whether `jsClass` (a class made by a ScriptClass) is `base` or derives from it; false for
+    // classes made elsewhere.
+    static bool derivesFrom(JSClassRef jsClass, JSClassRef base);
 
 private:
     std::string name_;

@@ -12,6 +12,7 @@
 #include "runtime/core/ScriptClasses.h"
 #include "runtime/core/ScriptObject.h"
 #include "runtime/core/ScriptValue.h"
+#include "runtime/core/ScriptValueEncoding.h"
 #include "runtime/core/StringBuffer.h"
 
 namespace nimbo {
@@ -51,25 +52,35 @@ int gFormatDepth = 0;
 
 ScriptEngine::ScriptEngine(ScriptEngineHost* runtime) : runtime_(runtime) {}
 
-ScriptEngine::~ScriptEngine() {}
+ScriptEngine::~ScriptEngine() { destroy(); }
+
+// The engines of the live global contexts. The global object itself stays a plain one: a
+// global of a native class would make every lookup of a global property (Math, window, ...)
+// bypass the engine's property caches.
+std::vector<std::pair<JSGlobalContextRef, ScriptEngine*>>& engines() {
+    static auto* list = new std::vector<std::pair<JSGlobalContextRef, ScriptEngine*>>();
+    return *list;
+}
 
 ScriptEngine* ScriptEngine::fromContext(JSContextRef ctx) {
     if (!ctx) return nullptr;
-    return static_cast<ScriptEngine*>(JSObjectGetPrivate(JSContextGetGlobalObject(ctx)));
+    auto& list = engines();
+    if (list.empty()) return nullptr;
+    JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
+    for (const auto& entry : list)
+        if (entry.first == global) return entry.second;
+    return nullptr;
 }
 
 bool ScriptEngine::consoleEnabled() const { return console_ && console_->consoleEnabled; }
 
 void ScriptEngine::init() {
     if (context_) return;
-    JSClassDefinition def = kJSClassDefinitionEmpty;
-    JSClassRef globalClass = JSClassCreate(&def);
     JSContextGroupRef group = JSContextGroupCreate();
-    context_ = JSGlobalContextCreateInGroup(group, globalClass);
+    context_ = JSGlobalContextCreateInGroup(group, nullptr);
     JSContextGroupRelease(group);
-    JSClassRelease(globalClass);
     JSObjectRef global = JSContextGetGlobalObject(context_);
-    JSObjectSetPrivate(global, this);
+    engines().emplace_back(context_, this);
 
     console_ = new JSConsole(this, context_);
     console_->consoleEnabled = runtime_->boolOption("jsConsole", false);
@@ -79,6 +90,7 @@ void ScriptEngine::init() {
     if (runtime_->boolOption("jsConsole.noLogcat", false)) console_->logcatEnabled = false;
 
     makeInternedNames();
+    ScriptValueEncoding::learn(context_);
     clearLiveList();
     setLiveListEpoch(0);
 
@@ -128,7 +140,13 @@ void ScriptEngine::destroy() {
     clearLiveList();
     delete console_;
     console_ = nullptr;
-    JSObjectSetPrivate(JSContextGetGlobalObject(context_), nullptr);
+    auto& list = engines();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->second == this) {
+            list.erase(it);
+            break;
+        }
+    }
     JSGlobalContextRelease(context_);
     context_ = nullptr;
 }

@@ -46,7 +46,7 @@ public:
     JSGlobalContextRef context() const { return context_; }
     JSConsole* console() const { return console_; }
     bool consoleEnabled() const;
-    // The engine of a context (through the global object's private data), or none.
+    // The engine of a context (any context of its global), or none.
     static ScriptEngine* fromContext(JSContextRef ctx);
 
     // Exception formatting: the exception's string, for a SyntaxError its place, then its stack

@@ -9,6 +9,7 @@
 #include "runtime/core/ScriptClass.h"
 #include "runtime/core/ScriptEngine.h"
 #include "runtime/core/ScriptValue.h"
+#include "runtime/core/ScriptValueEncoding.h"
 
 namespace nimbo {
 
@@ -93,6 +94,7 @@ void ScriptObject::createBinding(JSContextRef ctx, JSClassRef jsClass, ScriptObj
     if (!object || object->scriptObject_) return;
     JSObjectRef jsObject = JSObjectMake(ctx, jsClass, object);
     bind(ctx, object, jsObject);
+    object->jsClass_ = jsClass;
 }
 
 void ScriptObject::createBinding(JSContextRef ctx, ScriptClass& scriptClass, ScriptObject* object) {
@@ -105,6 +107,7 @@ void ScriptObject::unbind(ScriptObject* object) {
     if (object->protectCount_ > 0) JSValueUnprotect(object->scriptContext_, object->scriptObject_);
     object->scriptObject_ = nullptr;
     object->scriptContext_ = nullptr;
+    object->jsClass_ = nullptr;
 
     Registry& r = registry();
     if (object->inLiveList_) {
@@ -151,7 +154,20 @@ ScriptObject* ScriptObject::nativeOf(JSContextRef ctx, JSValueRef value) {
 }
 
 ScriptObject* ScriptObject::unwrap(JSContextRef ctx, JSValueRef value, ScriptClass& scriptClass) {
-    if (!value || !JSValueIsObjectOfClass(ctx, value, scriptClass.classRef())) return nullptr;
+    if (!value) return nullptr;
+    JSClassRef wanted = scriptClass.classRef();
+    // The fast path of every binding call: a JS object made by createBinding is recognised by
+    // its native (a bound native whose JS object it is) and the class recorded at binding,
+    // without the engine's lock-taking class test.
+    const ScriptValueEncoding& e = ScriptValueEncoding::current();
+    if (e.known) {
+        if (!e.isCell(ScriptValueEncoding::bitsOf(value))) return nullptr;
+        auto* native = static_cast<ScriptObject*>(JSObjectGetPrivate(const_cast<JSObjectRef>(value)));
+        if (!native) return nullptr;
+        if (registry().bound.count(native) && native->scriptObject_ == value && native->jsClass_)
+            return ScriptClass::derivesFrom(native->jsClass_, wanted) ? native : nullptr;
+    }
+    if (!JSValueIsObjectOfClass(ctx, value, wanted)) return nullptr;
     return static_cast<ScriptObject*>(JSObjectGetPrivate(const_cast<JSObjectRef>(value)));
 }
 

@@ -107,6 +107,7 @@ private:
     friend void sweepLiveList();
     friend void clearLiveList();
     bool inLiveList_ = false;
+    JSClassRef jsClass_ = nullptr;  // the class of the JS object made by createBinding
 };
 
 // Base of the holders of existing JS values; one holder per JS value. Both counts start at 1.

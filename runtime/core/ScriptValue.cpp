@@ -9,6 +9,7 @@
 
 #include "runtime/core/ScriptEngine.h"
 #include "runtime/core/ScriptObject.h"
+#include "runtime/core/ScriptValueEncoding.h"
 #include "runtime/core/TextEncoding.h"
 
 namespace nimbo {
@@ -34,14 +35,52 @@ char gEmptyBytes[8];
 
 }  // namespace
 
+void ScriptValueEncoding::learn(JSContextRef ctx) {
+    ScriptValueEncoding probe;
+    uint64_t zero = bitsOf(JSValueMakeNumber(ctx, 0));
+    probe.int32Tag = static_cast<uint32_t>(zero >> 32);
+    probe.doubleOffset = zero ^ (zero << 1);
+    probe.known = probe.int32Tag != 0;
+    const double samples[] = {0.0, 1.0, -1.0, 2147483647.0, -2147483648.0, 2147483648.0, 0.5, -2.25, -0.0,
+                              1e300, -1e-300, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (double x : samples) {
+        if (!probe.known) break;
+        uint64_t engine = bitsOf(JSValueMakeNumber(ctx, x));
+        double back = probe.decodeNumber(engine);
+        bool same = std::isnan(x) ? std::isnan(back) : (back == x && std::signbit(back) == std::signbit(x));
+        if (probe.encodeNumber(x) != engine || !same || !probe.isNumber(engine)) probe.known = false;
+    }
+    if (bitsOf(JSValueMakeBoolean(ctx, false)) != kFalse || bitsOf(JSValueMakeBoolean(ctx, true)) != kTrue ||
+        bitsOf(JSValueMakeNull(ctx)) != kNull || bitsOf(JSValueMakeUndefined(ctx)) != kUndefined)
+        probe.known = false;
+    JSObjectRef object = JSObjectMake(ctx, nullptr, nullptr);
+    if (!probe.isCell(bitsOf(object))) probe.known = false;
+    current() = probe.known ? probe : ScriptValueEncoding{};
+}
+
 int ScriptValue::typeOf(JSContextRef ctx, JSValueRef v) {
     if (!v) return Undefined;
+    const ScriptValueEncoding& e = ScriptValueEncoding::current();
+    if (e.known) {
+        uint64_t bits = ScriptValueEncoding::bitsOf(v);
+        if (e.isNumber(bits)) return Number;
+        if (e.isImmediate(bits)) {
+            if (ScriptValueEncoding::immediateIsBool(bits)) return Boolean;
+            return ScriptValueEncoding::immediateIsNull(bits) ? Null : Undefined;
+        }
+    }
     return JSValueGetType(ctx, v);
 }
 
-bool ScriptValue::isObject(JSContextRef ctx, JSValueRef v) { return v && JSValueIsObject(ctx, v); }
+bool ScriptValue::isObject(JSContextRef ctx, JSValueRef v) {
+    if (!v) return false;
+    const ScriptValueEncoding& e = ScriptValueEncoding::current();
+    if (e.known && !e.isCell(ScriptValueEncoding::bitsOf(v))) return false;
+    return JSValueIsObject(ctx, v);
+}
 
-bool ScriptValue::isArray(JSContextRef ctx, JSValueRef v) { return v && JSValueIsArray(ctx, v); }
+bool ScriptValue::isArray(JSContextRef ctx, JSValueRef v) { return isObject(ctx, v) && JSValueIsArray(ctx, v); }
 
 bool ScriptValue::isFunction(JSContextRef ctx, JSValueRef v) {
     return isObject(ctx, v) && JSObjectIsFunction(ctx, const_cast<JSObjectRef>(v));
@@ -51,10 +90,27 @@ ScriptValue ScriptValue::asObject(JSContextRef ctx, JSValueRef v) {
     return {ctx, isObject(ctx, v) ? v : nullptr};
 }
 
-JSValueRef ScriptValue::undefined(JSContextRef ctx) { return JSValueMakeUndefined(ctx); }
-JSValueRef ScriptValue::null(JSContextRef ctx) { return JSValueMakeNull(ctx); }
-JSValueRef ScriptValue::makeBool(JSContextRef ctx, bool b) { return JSValueMakeBoolean(ctx, b); }
-JSValueRef ScriptValue::makeNumber(JSContextRef ctx, double x) { return JSValueMakeNumber(ctx, x); }
+JSValueRef ScriptValue::undefined(JSContextRef ctx) {
+    if (ScriptValueEncoding::current().known) return ScriptValueEncoding::valueOf(ScriptValueEncoding::kUndefined);
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef ScriptValue::null(JSContextRef ctx) {
+    if (ScriptValueEncoding::current().known) return ScriptValueEncoding::valueOf(ScriptValueEncoding::kNull);
+    return JSValueMakeNull(ctx);
+}
+
+JSValueRef ScriptValue::makeBool(JSContextRef ctx, bool b) {
+    if (ScriptValueEncoding::current().known)
+        return ScriptValueEncoding::valueOf(b ? ScriptValueEncoding::kTrue : ScriptValueEncoding::kFalse);
+    return JSValueMakeBoolean(ctx, b);
+}
+
+JSValueRef ScriptValue::makeNumber(JSContextRef ctx, double x) {
+    const ScriptValueEncoding& e = ScriptValueEncoding::current();
+    if (e.known) return ScriptValueEncoding::valueOf(e.encodeNumber(x));
+    return JSValueMakeNumber(ctx, x);
+}
 
 JSValueRef ScriptValue::makeString(JSContextRef ctx, const char* bytes, size_t length) {
     JSStringRef s = ScriptString::fromUtf8(bytes ? bytes : "", bytes ? static_cast<long>(length) : 0);
@@ -72,10 +128,28 @@ JSObjectRef ScriptValue::makeArray(JSContextRef ctx, size_t count, const JSValue
     return array;
 }
 
-bool ScriptValue::toBool(JSContextRef ctx, JSValueRef v) { return v && JSValueToBoolean(ctx, v); }
+bool ScriptValue::toBool(JSContextRef ctx, JSValueRef v) {
+    if (!v) return false;
+    const ScriptValueEncoding& e = ScriptValueEncoding::current();
+    if (e.known) {
+        uint64_t bits = ScriptValueEncoding::bitsOf(v);
+        if (e.isNumber(bits)) {
+            double d = e.decodeNumber(bits);
+            return d != 0 && !std::isnan(d);
+        }
+        if (e.isImmediate(bits)) return ScriptValueEncoding::immediateTruth(bits);
+    }
+    return JSValueToBoolean(ctx, v);
+}
 
 double ScriptValue::toNumber(JSContextRef ctx, JSValueRef v, JSValueRef* exception) {
     if (!v) return 0;
+    const ScriptValueEncoding& e = ScriptValueEncoding::current();
+    if (e.known) {
+        uint64_t bits = ScriptValueEncoding::bitsOf(v);
+        if (e.isNumber(bits)) return e.decodeNumber(bits);
+        if (e.isImmediate(bits)) return ScriptValueEncoding::immediateTruth(bits) ? 1 : 0;
+    }
     switch (JSValueGetType(ctx, v)) {
         case kJSTypeUndefined:
         case kJSTypeNull:
@@ -329,7 +403,7 @@ JSObjectRef makeObjectNumberArray(JSContextRef ctx, size_t count, ScriptObject* 
     for (size_t i = 0; i < count; ++i) {
         JSObjectRef object = ScriptObject::toScript(ctx, objects[i]);
         values.push_back(object ? static_cast<JSValueRef>(object) : JSValueMakeNull(ctx));
-        values.push_back(JSValueMakeNumber(ctx, numbers[i]));
+        values.push_back(ScriptValue::makeNumber(ctx, numbers[i]));
     }
     JSValueRef exception = nullptr;
     JSObjectRef array = JSObjectMakeArray(ctx, values.size(), values.data(), &exception);

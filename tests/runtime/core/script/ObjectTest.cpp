@@ -363,6 +363,12 @@ TEST_F(ObjectTest, ForeignThisOrArgumentIsRefused) {
         {"sprite.moveBy.call(undefined, 1)", "undefined"},
         {"nimbo_native.Sprite.prototype.moveBy(1)", "undefined"},
         {"Object.getOwnPropertyDescriptor(Object.getPrototypeOf(sprite), 'moveBy') ? 'own' : 'none'", "own"},
+        {"sprite.moveBy.call(5, 1)", "undefined"},
+        {"sprite.moveBy.call('text', 1)", "undefined"},
+        {"sprite.follow('text')", "false"},
+        {"sprite.follow(3.5)", "false"},
+        {"sprite.follow(-1n)", "false"},
+        {"sprite.follow(Object.create(sprite))", "false"},  // inherits from a native, is none
         {"sprite.follow(sound)", "false"},
         {"sprite.follow(this)", "false"},
         {"sprite.follow(child)", "true"},  // a derived class passes

@@ -6,6 +6,7 @@
 #include "ScriptFixture.h"
 #include "runtime/core/NativeValue.h"
 #include "runtime/core/ScriptObject.h"
+#include "runtime/core/ScriptValueEncoding.h"
 #include "runtime/core/TypedArrayView.h"
 
 using namespace nimbo;
@@ -142,6 +143,28 @@ TEST_F(ValueTest, ScriptValueNumberReadings) {
         EXPECT_EQ(ScriptValue::toInt(ctx, v), c.asInt) << c.source;
         EXPECT_EQ(ScriptValue::toUInt(ctx, v), c.asUInt) << c.source;
         EXPECT_EQ(ScriptValue::toBool(ctx, v), c.truth) << c.source;
+    }
+    ASSERT_TRUE(ScriptValueEncoding::current().known);
+    // Values that are neither numbers nor objects in the engine's encoding.
+    for (const char* source : {"-1n", "12345678901234567890n", "Symbol('s')"}) {
+        EXPECT_NE(ScriptValue::typeOf(ctx, eval(source)), ScriptValue::Number) << source;
+        EXPECT_FALSE(ScriptValue::isObject(ctx, eval(source))) << source;
+    }
+    EXPECT_EQ(ScriptValue::typeOf(ctx, eval("-0")), ScriptValue::Number);
+    // Numbers boxed natively read back in script exactly.
+    const double numbers[] = {0.0, -0.0, 2147483647.0, -2147483648.0, 2147483648.0, 0.1, -1e300, NAN, INFINITY};
+    JSValueRef boxed[9];
+    for (int i = 0; i < 9; ++i) boxed[i] = ScriptValue::makeNumber(ctx, numbers[i]);
+    setGlobal("boxed", ScriptValue::makeArray(ctx, 9, boxed));
+    EXPECT_EQ(evalString("boxed.map(function (x) { return Object.is(x, -0) ? '-0' : String(x); }).join()"),
+              "0,-0,2147483647,-2147483648,2147483648,0.1,-1e+300,NaN,Infinity");
+    for (int i = 0; i < 9; ++i) {
+        double back = ScriptValue::toNumber(ctx, ScriptValue::getPropertyAtIndex(ctx, const_cast<JSObjectRef>(
+                                                                                         eval("boxed")), i));
+        if (std::isnan(numbers[i]))
+            EXPECT_TRUE(std::isnan(back));
+        else
+            EXPECT_TRUE(back == numbers[i] && std::signbit(back) == std::signbit(numbers[i])) << i;
     }
     EXPECT_EQ(ScriptValue::toNumber(ctx, eval("undefined")), 0);
     EXPECT_TRUE(std::isnan(ScriptValue::toNumber(ctx, eval("'abc'"))));
