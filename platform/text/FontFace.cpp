@@ -46,8 +46,9 @@ std::string nameOf(hb_face_t* face, hb_ot_name_id_t id) {
     return name;
 }
 
-// Glyphs kept per face before the cache starts over.
+// Glyphs and coverage bytes kept per face before the cache starts over.
 constexpr size_t kGlyphCacheLimit = 4096;
+constexpr size_t kGlyphCacheByteLimit = 8u << 20;
 
 }  // namespace
 
@@ -125,8 +126,13 @@ std::shared_ptr<const GlyphImage> FontFace::renderGlyph(const GlyphRequest& requ
     auto found = glyphCache_.find(key);
     if (found != glyphCache_.end()) return found->second;
     std::shared_ptr<const GlyphImage> image = render(request);
-    if (glyphCache_.size() >= kGlyphCacheLimit) glyphCache_.clear();
+    const size_t bytes = image ? image->pixels.size() : 0;
+    if (glyphCache_.size() >= kGlyphCacheLimit || glyphCacheBytes_ + bytes > kGlyphCacheByteLimit) {
+        glyphCache_.clear();
+        glyphCacheBytes_ = 0;
+    }
     glyphCache_.emplace(key, image);
+    glyphCacheBytes_ += bytes;
     return image;
 }
 

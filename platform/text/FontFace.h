@@ -95,6 +95,7 @@ private:
         size_t operator()(const CacheKey& k) const;
     };
     mutable std::unordered_map<CacheKey, std::shared_ptr<const GlyphImage>, CacheKeyHash> glyphCache_;
+    mutable size_t glyphCacheBytes_ = 0;
 };
 
 }  // namespace text::detail

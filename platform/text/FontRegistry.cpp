@@ -175,6 +175,8 @@ std::string fileForStyle(const FontFamilyFiles& files, FontWeight weight, bool i
 
 }  // namespace
 
+constexpr size_t kTypefaceCacheLimit = 1024;
+
 struct FontRegistry::Impl {
     FontSetup setup;
     std::map<std::string, std::string> aliases;        // lowered name -> family
@@ -264,6 +266,8 @@ struct FontRegistry::Impl {
             if (face && std::find(chain.begin(), chain.end(), face) == chain.end()) chain.push_back(face);
         }
         auto result = std::make_shared<const Typeface>(std::move(chain), weight, italic, fallback);
+        // Family names can come from scripts: the cache starts over rather than grow without end.
+        if (typefaces.size() >= kTypefaceCacheLimit) typefaces.clear();
         typefaces.emplace(key, result);
         return result;
     }

@@ -55,6 +55,8 @@ TEST(FontRegistryTest, BoldAndItalicAreMadeUpOnlyWhereTheFaceLacksThem) {
     ShapedRun latin = shapeText(arialBold, "H");
     ASSERT_EQ(latin.faces.size(), 1u);
     EXPECT_FALSE(latin.faces[0].syntheticBold);
+    ShapedRun oblique = shapeText(testsupport::fixedFonts().font({"Arial", 20, FontWeight::Regular, true}), "H");
+    EXPECT_FALSE(oblique.faces.at(0).syntheticItalic);
     ShapedRun cjk = shapeText(cjkBoldItalic, "中");
     ASSERT_EQ(cjk.faces.size(), 1u);
     EXPECT_TRUE(cjk.faces[0].syntheticBold);
@@ -79,6 +81,32 @@ TEST(FontRegistryTest, CharactersMissingFromTheFaceComeFromTheFallbackFamilies) 
         }
         EXPECT_GT(inkRight, 20) << family;
     }
+}
+
+TEST(FontRegistryTest, FontconfigServesInstalledFamiliesTheMappingLacks) {
+    FontSetup setup = testsupport::fixedFontSetup();
+    setup.useFontconfig = true;
+    FontRegistry registry(setup);
+    EXPECT_EQ(registry.font({"DejaVu Sans Mono", 12}).postScriptName(), "DejaVuSansMono");
+    EXPECT_EQ(registry.font({"DejaVu Serif", 12, FontWeight::Bold}).postScriptName(), "DejaVuSerif-Bold");
+    // fontconfig's substitute for an unknown name does not count: the system font does.
+    EXPECT_EQ(registry.font({"No Such Family", 12}).postScriptName(), "DejaVuSans");
+    // The mapping still comes first.
+    EXPECT_EQ(registry.font({"Arial", 12}).postScriptName(), "DejaVuSans");
+}
+
+TEST(FontRegistryTest, TheProcessRegistryReadsTheBundlesMapping) {
+    EXPECT_EQ(FontRegistry::shared().font({"FZCuYuan-M03S", 12}).postScriptName(), "WenQuanYiMicroHei");
+    EXPECT_EQ(FontRegistry::shared().systemFont(12, FontWeight::Bold).postScriptName(), "DejaVuSans-Bold");
+    Font before = FontRegistry::shared().systemFont(12);
+
+    FontSetup setup = testsupport::fixedFontSetup();
+    setup.systemFamily = "WenQuanYi Micro Hei";
+    FontRegistry::configureShared(setup);
+    EXPECT_EQ(FontRegistry::shared().systemFont(12).postScriptName(), "WenQuanYiMicroHei");
+    EXPECT_EQ(before.postScriptName(), "DejaVuSans");  // fonts handed out stay usable
+    EXPECT_GT(textAdvance(before, "Hi"), 0);
+    FontRegistry::configureShared(testsupport::fixedFontSetup());
 }
 
 class CustomFontTest : public ::testing::Test {
