@@ -1,0 +1,290 @@
+#include "platform/ui/Alert.h"
+
+#include <algorithm>
+
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kPanelWidth = 270;
+constexpr double kButtonHeight = 44;
+
+// The overlay window that holds the alerts on screen: kept while an alert shows.
+struct Presenter {
+    std::shared_ptr<Window> window;
+    std::vector<std::shared_ptr<View>> alerts;
+
+    void present(const std::shared_ptr<View>& alert) {
+        if (!window) {
+            window = make<Window>(Screen::main().bounds());
+            window->setWindowLevel(WindowLevelAlert);
+            window->setOpaque(false);
+            window->setBackgroundColor(Color::black().withAlpha(0.4));
+        }
+        window->setFrame(Screen::main().bounds());
+        alerts.push_back(alert);
+        window->addSubview(alert);
+        window->setHidden(false);
+        alert->setNeedsLayout();
+    }
+    void remove(const View* alert) {
+        auto it = std::find_if(alerts.begin(), alerts.end(), [&](const auto& a) { return a.get() == alert; });
+        if (it == alerts.end()) return;
+        auto keep = *it;
+        alerts.erase(it);
+        keep->removeFromSuperview();
+        if (alerts.empty() && window) {
+            window->setHidden(true);
+            window.reset();
+        }
+    }
+};
+
+Presenter& presenter() {
+    static Presenter p;
+    return p;
+}
+
+std::shared_ptr<Label> makeLabel(const std::string& text, Font font) {
+    auto l = std::make_shared<Label>();
+    l->setText(text);
+    l->setFont(font);
+    l->setTextAlignment(TextAlignment::Center);
+    l->setNumberOfLines(0);
+    return l;
+}
+
+std::shared_ptr<Button> makeButton(const std::string& title, bool bold) {
+    auto b = std::make_shared<Button>(Rect{}, ButtonType::System);
+    b->setTitle(title);
+    b->titleLabel()->setFont(bold ? Font::boldSystemFont(17) : Font::systemFont(17));
+    return b;
+}
+
+// Lays out title, message, extra views and buttons top to bottom in the panel width;
+// returns the panel height.
+double stackLayout(View& panel, Label* title, Label* message, const std::vector<View*>& fields,
+                   const std::vector<std::shared_ptr<Button>>& buttons) {
+    double y = 20;
+    const double inner = kPanelWidth - 32;
+    for (Label* l : {title, message}) {
+        if (!l || l->text().empty()) continue;
+        Size s = l->sizeThatFits({inner, 0});
+        l->setFrame({16, y, inner, s.height});
+        y += s.height + 4;
+    }
+    for (View* f : fields) {
+        f->setFrame({16, y + 4, inner, 28});
+        y += 36;
+    }
+    y += 16;
+    if (buttons.size() == 2) {
+        buttons[0]->setFrame({0, y, kPanelWidth / 2, kButtonHeight});
+        buttons[1]->setFrame({kPanelWidth / 2, y, kPanelWidth / 2, kButtonHeight});
+        y += kButtonHeight;
+    } else {
+        for (auto& b : buttons) {
+            b->setFrame({0, y, kPanelWidth, kButtonHeight});
+            y += kButtonHeight;
+        }
+    }
+    if (buttons.empty()) y += 4;
+    Rect screen = Screen::main().bounds();
+    panel.setFrame({(screen.size.width - kPanelWidth) / 2, (screen.size.height - y) / 2, kPanelWidth, y});
+    return y;
+}
+
+}  // namespace
+
+// ---- alert view
+
+AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+                     std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+    : View(Rect{0, 0, kPanelWidth, 100}), title_(std::move(title)), message_(std::move(message)),
+      delegate_(std::move(delegate)) {
+    setBackgroundColor(Color::white(0.97));
+    layer().setCornerRadius(13);
+    if (!cancelButtonTitle.empty()) {
+        cancelIndex_ = 0;
+        buttonTitles_.push_back(cancelButtonTitle);
+    }
+    for (auto& t : otherButtonTitles) buttonTitles_.push_back(t);
+}
+
+long AlertView::addButtonWithTitle(const std::string& title) {
+    buttonTitles_.push_back(title);
+    return static_cast<long>(buttonTitles_.size()) - 1;
+}
+
+std::string AlertView::buttonTitleAtIndex(long index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    return buttonTitles_[index];
+}
+
+void AlertView::rebuild() {
+    for (auto& s : std::vector<ViewPtr>(subviews())) s->removeFromSuperview();
+    buttons_.clear();
+    titleLabel_ = makeLabel(title_, Font::boldSystemFont(17));
+    messageLabel_ = makeLabel(message_, Font::systemFont(13));
+    addSubview(titleLabel_);
+    addSubview(messageLabel_);
+    for (long i = 0; i < numberOfButtons(); ++i) {
+        auto b = makeButton(buttonTitles_[i], i == cancelIndex_);
+        b->setTag(i);
+        View* self = this;
+        b->addTarget([self, i](Control&) { static_cast<AlertView*>(self)->dismissWithClickedButtonIndex(i); },
+                     ControlEventTouchUpInside);
+        buttons_.push_back(b);
+        addSubview(b);
+    }
+    layoutSubviews();
+}
+
+void AlertView::show() {
+    if (visible_) return;
+    auto self = sharedSelf<AlertView>();
+    if (!self) return;
+    visible_ = true;
+    rebuild();
+    AlertRecorder::shared().record({"alertView", title_, message_, buttonTitles_});
+    presenter().present(self);
+}
+
+void AlertView::dismissWithClickedButtonIndex(long index) {
+    auto keep = sharedSelf<AlertView>();
+    if (visible_) {
+        visible_ = false;
+        presenter().remove(this);
+    }
+    if (auto d = delegate_.lock()) d->alertViewClickedButtonAtIndex(*this, index);
+}
+
+void AlertView::layoutSubviews() { stackLayout(*this, titleLabel_.get(), messageLabel_.get(), {}, buttons_); }
+
+void AlertView::dumpProperties(DumpProperties& out) const {
+    out.add("title", title_);
+    out.add("message", message_);
+}
+
+// ---- alert controller
+
+void AlertTextField::dumpProperties(DumpProperties& out) const {
+    out.add("text", secure_ ? std::string(text_.size(), '*') : text_);
+    if (!placeholder_.empty()) out.add("placeholder", placeholder_);
+}
+
+AlertController::AlertController(std::string title, std::string message, Style style)
+    : View(Rect{0, 0, kPanelWidth, 100}), title_(std::move(title)), message_(std::move(message)), style_(style) {
+    setBackgroundColor(Color::white(0.97));
+    layer().setCornerRadius(13);
+}
+
+std::shared_ptr<AlertController> AlertController::create(std::string title, std::string message, Style style) {
+    return make<AlertController>(std::move(title), std::move(message), style);
+}
+
+void AlertController::setTitle(std::string t) {
+    title_ = std::move(t);
+    if (titleLabel_) titleLabel_->setText(title_);
+    setNeedsLayout();
+}
+
+void AlertController::setMessage(std::string m) {
+    message_ = std::move(m);
+    if (messageLabel_) messageLabel_->setText(message_);
+    setNeedsLayout();
+}
+
+void AlertController::addAction(AlertAction action) {
+    actions_.push_back(std::move(action));
+    if (visible_) rebuild();
+}
+
+void AlertController::addTextField(const std::function<void(AlertTextField&)>& configure) {
+    auto f = std::make_shared<AlertTextField>();
+    if (configure) configure(*f);
+    textFields_.push_back(f);
+    if (visible_) rebuild();
+}
+
+void AlertController::rebuild() {
+    for (auto& s : std::vector<ViewPtr>(subviews())) s->removeFromSuperview();
+    buttons_.clear();
+    titleLabel_ = makeLabel(title_, Font::boldSystemFont(17));
+    messageLabel_ = makeLabel(message_, Font::systemFont(13));
+    addSubview(titleLabel_);
+    addSubview(messageLabel_);
+    for (auto& f : textFields_) addSubview(f);
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        const AlertAction& a = actions_[i];
+        auto b = makeButton(a.title, a.style == AlertAction::Style::Cancel);
+        if (a.style == AlertAction::Style::Destructive) b->setTitleColor(Color::rgb255(255, 59, 48));
+        b->setEnabled(a.enabled);
+        std::string title = a.title;
+        View* self = this;
+        b->addTarget([self, title](Control&) { static_cast<AlertController*>(self)->triggerAction(title); },
+                     ControlEventTouchUpInside);
+        buttons_.push_back(b);
+        addSubview(b);
+    }
+    layoutSubviews();
+}
+
+void AlertController::show() {
+    if (visible_) return;
+    auto self = sharedSelf<AlertController>();
+    if (!self) return;
+    visible_ = true;
+    rebuild();
+    std::vector<std::string> titles;
+    for (auto& a : actions_) titles.push_back(a.title);
+    AlertRecorder::shared().record({"alertController", title_, message_, titles});
+    presenter().present(self);
+}
+
+void AlertController::dismiss() {
+    if (!visible_) return;
+    visible_ = false;
+    presenter().remove(this);
+}
+
+bool AlertController::triggerAction(const std::string& title) {
+    auto keep = sharedSelf<AlertController>();
+    auto it = std::find_if(actions_.begin(), actions_.end(), [&](const AlertAction& a) { return a.title == title; });
+    if (it == actions_.end() || !it->enabled) return false;
+    AlertAction action = *it;
+    dismiss();
+    if (action.handler) action.handler(action);
+    return true;
+}
+
+void AlertController::layoutSubviews() {
+    std::vector<View*> fields;
+    for (auto& f : textFields_) fields.push_back(f.get());
+    stackLayout(*this, titleLabel_.get(), messageLabel_.get(), fields, buttons_);
+}
+
+void AlertController::dumpProperties(DumpProperties& out) const {
+    out.add("title", title_);
+    out.add("message", message_);
+}
+
+// ---- recorder
+
+AlertRecorder& AlertRecorder::shared() {
+    static AlertRecorder r;
+    return r;
+}
+
+std::vector<std::shared_ptr<View>> AlertRecorder::visibleAlerts() const { return presenter().alerts; }
+
+void AlertRecorder::clear() {
+    shown_.clear();
+    Presenter& p = presenter();
+    p.alerts.clear();
+    p.window.reset();
+}
+
+}  // namespace ui

@@ -1,0 +1,31 @@
+#pragma once
+// A record of the view animations the program asked for (kind, timing, options and the
+// animated key paths), for tests that check how something animates.
+#include <string>
+#include <vector>
+
+namespace ui {
+
+struct AnimationRecord {
+    std::string kind;  // "basic", "spring" or "transition"
+    double duration = 0;
+    double delay = 0;
+    unsigned options = 0;
+    double damping = 0;
+    double initialVelocity = 0;
+    std::string viewClass;              // transitions: the class of the view
+    std::vector<std::string> keyPaths;  // "opacity", "position", "bounds", "transform", "backgroundColor"
+};
+
+class AnimationLog {
+public:
+    static AnimationLog& shared();
+    const std::vector<AnimationRecord>& records() const { return records_; }
+    void clear() { records_.clear(); }
+    void add(AnimationRecord r) { records_.push_back(std::move(r)); }
+
+private:
+    std::vector<AnimationRecord> records_;
+};
+
+}  // namespace ui

@@ -1,0 +1,237 @@
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/AnimationLog.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+const char* const ApplicationDidFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
+const char* const ApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+const char* const ApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+const char* const ApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+const char* const ApplicationWillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+const char* const ApplicationWillTerminateNotification = "ApplicationWillTerminateNotification";
+const char* const ApplicationDidReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarningNotification";
+const char* const ApplicationWillChangeStatusBarOrientationNotification =
+    "ApplicationWillChangeStatusBarOrientationNotification";
+const char* const ApplicationDidChangeStatusBarOrientationNotification =
+    "ApplicationDidChangeStatusBarOrientationNotification";
+const char* const ApplicationWillChangeStatusBarFrameNotification = "ApplicationWillChangeStatusBarFrameNotification";
+const char* const ApplicationDidChangeStatusBarFrameNotification = "ApplicationDidChangeStatusBarFrameNotification";
+
+Application& Application::shared() {
+    static Application app;
+    return app;
+}
+
+void Application::reset() {
+    Application& a = shared();
+    a.delegate_.reset();
+    a.windows_.clear();
+    a.keyWindow_ = nullptr;
+    a.state_ = ApplicationState::Inactive;
+    a.launched_ = false;
+    a.idleTimerDisabled_ = false;
+    TouchDispatcher::shared().reset();
+    AlertRecorder::shared().clear();
+    HUD::reset();
+    AnimationLog::shared().clear();
+    a.statusBarHidden_ = false;
+    Screen::main().setProfile(DeviceProfile{});
+}
+
+void Application::post(const char* name, const foundation::Value& info) {
+    foundation::NotificationCenter::defaultCenter().post(name, this, info);
+}
+
+bool Application::launch(const foundation::Value& options) {
+    auto d = delegate_;
+    bool result = true;
+    launched_ = true;
+    if (d) result = d->applicationDidFinishLaunchingWithOptions(*this, options);
+    post(ApplicationDidFinishLaunchingNotification, options);
+    becomeActive();
+    return result;
+}
+
+void Application::becomeActive() {
+    if (state_ == ApplicationState::Active) return;
+    state_ = ApplicationState::Active;
+    if (auto d = delegate_) d->applicationDidBecomeActive(*this);
+    post(ApplicationDidBecomeActiveNotification);
+}
+
+void Application::resignActive() {
+    if (state_ != ApplicationState::Active) return;
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate_) d->applicationWillResignActive(*this);
+    post(ApplicationWillResignActiveNotification);
+}
+
+void Application::enterBackground() {
+    if (state_ == ApplicationState::Background) return;
+    resignActive();
+    state_ = ApplicationState::Background;
+    if (auto d = delegate_) d->applicationDidEnterBackground(*this);
+    post(ApplicationDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground() {
+    if (state_ != ApplicationState::Background) return;
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate_) d->applicationWillEnterForeground(*this);
+    post(ApplicationWillEnterForegroundNotification);
+    becomeActive();
+}
+
+void Application::terminate() {
+    if (auto d = delegate_) d->applicationWillTerminate(*this);
+    post(ApplicationWillTerminateNotification);
+}
+
+void Application::receiveMemoryWarning() {
+    if (auto d = delegate_) d->applicationDidReceiveMemoryWarning(*this);
+    post(ApplicationDidReceiveMemoryWarningNotification);
+}
+
+bool Application::openURL(const std::string& url, const foundation::Value& options) {
+    auto d = delegate_;
+    return d ? d->applicationOpenURLOptions(*this, url, options) : false;
+}
+
+// ---- windows
+
+void Application::registerWindow(Window* window) {
+    for (auto& e : windows_)
+        if (e.raw == window) return;
+    auto weak = std::dynamic_pointer_cast<Window>(window->weak_from_this().lock());
+    if (!weak) return;  // not owned by a shared pointer (yet)
+    windows_.push_back({window, weak, nextOrder_++});
+}
+
+void Application::forgetWindow(Window* window) {
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [&](const WindowEntry& e) { return e.raw == window; }),
+                   windows_.end());
+    if (keyWindow_ == window) keyWindow_ = nullptr;
+}
+
+void Application::setKeyWindow(Window* window) {
+    if (window == keyWindow_) return;
+    Window* old = keyWindow_;
+    keyWindow_ = window;
+    if (old) old->resignKeyWindow();
+    if (window) {
+        // The new key window comes to the front of its level.
+        for (auto& e : windows_)
+            if (e.raw == window) e.order = nextOrder_++;
+        window->becomeKeyWindow();
+    }
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::pair<const WindowEntry*, std::shared_ptr<Window>>> live;
+    for (auto& e : windows_)
+        if (auto w = e.weak.lock()) live.emplace_back(&e, w);
+    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+        if (a.second->windowLevel() != b.second->windowLevel())
+            return a.second->windowLevel() < b.second->windowLevel();
+        return a.first->order < b.first->order;
+    });
+    std::vector<std::shared_ptr<Window>> out;
+    for (auto& p : live) out.push_back(p.second);
+    return out;
+}
+
+std::shared_ptr<Window> Application::keyWindow() const {
+    if (!keyWindow_) return nullptr;
+    for (auto& e : windows_)
+        if (e.raw == keyWindow_) return e.weak.lock();
+    return nullptr;
+}
+
+std::shared_ptr<Window> Application::delegateWindow() const {
+    if (delegate_)
+        if (auto w = delegate_->window()) return w;
+    return keyWindow();
+}
+
+std::shared_ptr<Window> Application::topWindow() const {
+    Rect screen = Screen::main().bounds();
+    auto qualifies = [&](const std::shared_ptr<Window>& w) {
+        return w && w->frame() == screen && !w->isHidden() && w->isOpaque();
+    };
+    auto key = keyWindow();
+    if (qualifies(key)) return key;
+    auto all = windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (qualifies(*it)) return *it;
+    return key;
+}
+
+// ---- status bar
+
+InterfaceOrientation Application::statusBarOrientation() const { return Screen::main().orientation_; }
+
+Rect Application::statusBarFrame() const {
+    if (statusBarHidden_) return {};
+    Screen& s = Screen::main();
+    double h = std::max(20.0, s.profile().safeAreaPortrait.top);
+    if (isLandscape(s.orientation_) && s.profile().safeAreaLandscape.top == 0) return {};
+    return {0, 0, s.bounds().size.width, isLandscape(s.orientation_) ? 20.0 : h};
+}
+
+static foundation::Value frameValue(const Rect& r) {
+    return foundation::Value::array({r.origin.x, r.origin.y, r.size.width, r.size.height});
+}
+
+void Application::setStatusBarOrientation(InterfaceOrientation orientation) {
+    Screen& s = Screen::main();
+    if (orientation == s.orientation_) return;
+    Rect oldBounds = s.bounds();
+    EdgeInsets oldInsets = s.safeAreaInsets();
+    post(ApplicationWillChangeStatusBarOrientationNotification,
+         foundation::Value::dictionary({{"orientation", static_cast<int>(orientation)}}));
+    post(ApplicationWillChangeStatusBarFrameNotification,
+         foundation::Value::dictionary({{"frame", frameValue(statusBarFrame())}}));
+    s.orientation_ = orientation;
+    Rect newBounds = s.bounds();
+    bool insetsChanged = !(oldInsets == s.safeAreaInsets());
+    for (auto& w : windows()) {
+        if (w->frame() == oldBounds) w->setFrame(newBounds);
+        w->setNeedsLayout();
+        if (insetsChanged) {
+            std::function<void(View*)> tell = [&](View* v) {
+                v->safeAreaInsetsDidChange();
+                for (auto& sub : v->subviews()) tell(sub.get());
+            };
+            tell(w.get());
+        }
+    }
+    post(ApplicationDidChangeStatusBarOrientationNotification,
+         foundation::Value::dictionary({{"orientation", static_cast<int>(orientation)}}));
+    post(ApplicationDidChangeStatusBarFrameNotification,
+         foundation::Value::dictionary({{"frame", frameValue(statusBarFrame())}}));
+}
+
+void Application::setStatusBarHidden(bool hidden) {
+    if (hidden == statusBarHidden_) return;
+    post(ApplicationWillChangeStatusBarFrameNotification);
+    statusBarHidden_ = hidden;
+    post(ApplicationDidChangeStatusBarFrameNotification,
+         foundation::Value::dictionary({{"frame", frameValue(statusBarFrame())}}));
+}
+
+void Application::resetStatusBar(InterfaceOrientation orientation, bool hidden) {
+    Screen::main().orientation_ = orientation;
+    statusBarHidden_ = hidden;
+}
+
+void Application::sendTouch(const TouchInput& input) { TouchDispatcher::shared().send(input); }
+
+}  // namespace ui

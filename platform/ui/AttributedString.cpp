@@ -1,0 +1,57 @@
+#include "platform/ui/AttributedString.h"
+
+#include <algorithm>
+
+namespace ui {
+
+std::size_t utf16Length(const std::string& s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        n += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return n;
+}
+
+void TextAttributes::merge(const TextAttributes& o) {
+    if (o.font) font = o.font;
+    if (o.foregroundColor) foregroundColor = o.foregroundColor;
+    if (o.backgroundColor) backgroundColor = o.backgroundColor;
+    if (o.shadow) shadow = o.shadow;
+    if (o.kern) kern = o.kern;
+    underline = underline || o.underline;
+    strikethrough = strikethrough || o.strikethrough;
+}
+
+AttributedString::AttributedString(std::string text, const TextAttributes& attributes)
+    : text_(std::move(text)), length_(utf16Length(text_)) {
+    if (length_ > 0 && !(attributes == TextAttributes{})) runs_.push_back({0, length_, attributes});
+}
+
+void AttributedString::addAttributes(std::size_t location, std::size_t length, const TextAttributes& attributes) {
+    if (location >= length_) return;
+    length = std::min(length, length_ - location);
+    if (length == 0) return;
+    runs_.push_back({location, length, attributes});
+}
+
+void AttributedString::append(const AttributedString& other) {
+    std::size_t offset = length_;
+    text_ += other.text_;
+    length_ += other.length_;
+    for (auto r : other.runs_) {
+        r.location += offset;
+        runs_.push_back(r);
+    }
+}
+
+TextAttributes AttributedString::attributesAt(std::size_t index) const {
+    TextAttributes a;
+    for (auto& r : runs_)
+        if (index >= r.location && index < r.location + r.length) a.merge(r.attributes);
+    return a;
+}
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+
+namespace ui {
+
+Window::Window(const Rect& frame) : View(frame) { View::setHidden(true); }
+
+Window::~Window() { Application::shared().forgetWindow(this); }
+
+void Window::didInit() { Application::shared().registerWindow(this); }
+
+void Window::makeKeyAndVisible() {
+    Application::shared().registerWindow(this);
+    View::setHidden(false);
+    makeKeyWindow();
+}
+
+void Window::makeKeyWindow() {
+    Application::shared().registerWindow(this);
+    Application::shared().setKeyWindow(this);
+}
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+void Window::setHidden(bool hidden) {
+    Application::shared().registerWindow(this);
+    View::setHidden(hidden);
+    if (hidden && isKeyWindow()) Application::shared().setKeyWindow(nullptr);
+}
+
+void Window::setWindowLevel(double level) {
+    windowLevel_ = level;
+    Application::shared().registerWindow(this);
+}
+
+EdgeInsets Window::windowSafeAreaInsets() const {
+    Screen& screen = Screen::main();
+    EdgeInsets si = screen.safeAreaInsets();
+    Rect sb = screen.bounds();
+    Rect f = frame();
+    EdgeInsets r{std::max(0.0, si.top - (f.minY() - sb.minY())), std::max(0.0, si.left - (f.minX() - sb.minX())),
+                 std::max(0.0, si.bottom - (sb.maxY() - f.maxY())), std::max(0.0, si.right - (sb.maxX() - f.maxX()))};
+    return r;
+}
+
+}  // namespace ui

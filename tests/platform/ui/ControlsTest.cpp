@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "UiTest.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CountdownButton.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+using namespace ui;
+
+namespace {
+
+class ControlsTest : public uitest::UiTest {};
+
+// The built-in measurer: ASCII characters are half the point size wide, others the full
+// size; lines are 1.2 times the size high.
+TEST_F(ControlsTest, LabelSizesWrapsAndTruncates) {
+    auto l = make<Label>();
+    l->setFont(Font::systemFont(10));
+    l->setText("hello world");  // 11 characters of 5 points
+    EXPECT_EQ(l->sizeThatFits({0, 0}), (Size{55, 12}));
+    l->setNumberOfLines(0);
+    EXPECT_EQ(l->sizeThatFits({30, 0}), (Size{25, 24}));  // "hello" / "world"
+    l->setText("中文");
+    EXPECT_EQ(l->sizeThatFits({0, 0}), (Size{20, 12}));
+
+    l->setNumberOfLines(1);
+    l->setText("hello world");
+    l->setFrame({0, 0, 30, 12});
+    EXPECT_EQ(l->displayedLines(), std::vector<std::string>{"hell\xE2\x80\xA6"});
+    EXPECT_TRUE(l->isTruncated());
+    l->setNumberOfLines(2);
+    l->setFrame({0, 0, 30, 24});
+    EXPECT_EQ(l->displayedLines(), (std::vector<std::string>{"hello", "world"}));
+    EXPECT_FALSE(l->isTruncated());
+    l->setText("one two three");
+    EXPECT_EQ(l->displayedLines(), (std::vector<std::string>{"one", "two\xE2\x80\xA6"}));
+}
+
+TEST_F(ControlsTest, AttributedTextReplacesAndIsReplacedByPlainText) {
+    auto l = make<Label>();
+    TextAttributes big;
+    big.font = Font::boldSystemFont(20);
+    AttributedString s("确 定", big);
+    s.addAttributes(0, 1, TextAttributes{std::nullopt, Color::rgb255(143, 62, 13)});
+    l->setAttributedText(s);
+    EXPECT_EQ(l->text(), "确 定");
+    EXPECT_EQ(l->attributedText()->length(), 3u);
+    EXPECT_EQ(l->attributedText()->attributesAt(0).foregroundColor, Color::rgb255(143, 62, 13));
+    EXPECT_EQ(l->sizeThatFits({0, 0}), (Size{50, 24}));  // measured in the attributed font
+    l->setText("plain");
+    EXPECT_FALSE(l->attributedText().has_value());
+}
+
+TEST_F(ControlsTest, ButtonStateValuesFallBackToNormal) {
+    auto b = Button::create();
+    auto red = Image::withColor(Color::rgb255(255, 0, 0));
+    auto blue = Image::withColor(Color::rgb255(0, 0, 255));
+    b->setTitle("normal");
+    b->setTitle("selected", ControlStateSelected);
+    b->setTitleColor(Color::black());
+    b->setBackgroundImage(red);
+    b->setBackgroundImage(blue, ControlStateHighlighted);
+    EXPECT_EQ(b->currentTitle(), "normal");
+    b->setSelected(true);
+    EXPECT_EQ(b->currentTitle(), "selected");
+    EXPECT_EQ(b->titleLabel()->text(), "selected");
+    b->setHighlighted(true);  // highlighted and selected: no own value, the selected one
+    EXPECT_EQ(b->currentTitle(), "selected");
+    EXPECT_EQ(b->currentBackgroundImage(), red);
+    b->setSelected(false);
+    EXPECT_EQ(b->currentBackgroundImage(), blue);
+    b->setEnabled(false);  // disabling ends the highlight
+    EXPECT_EQ(b->state(), ControlStateDisabled);
+    EXPECT_EQ(b->currentTitle(), "normal");
+    EXPECT_EQ(b->titleColorForState(ControlStateDisabled), Color::black());
+}
+
+TEST_F(ControlsTest, ButtonLaysOutImageAndTitleWithInsets) {
+    auto b = Button::create();
+    b->setFrame({0, 0, 200, 60});
+    b->setImage(Image::withColor(Color::black(), {20, 20}));
+    b->setTitle("abcd");  // system font 15: 30 x 18
+    b->layoutIfNeeded();
+    EXPECT_EQ(b->imageView()->frame(), (Rect{75, 20, 20, 20}));
+    EXPECT_EQ(b->titleLabel()->frame(), (Rect{95, 21, 30, 18}));
+    b->setTitleEdgeInsets({0, 10, 0, 0});
+    b->setContentEdgeInsets({0, 0, 20, 0});
+    b->layoutIfNeeded();
+    EXPECT_EQ(b->imageView()->frame(), (Rect{75, 10, 20, 20}));
+    EXPECT_EQ(b->titleLabel()->frame(), (Rect{100, 11, 30, 18}));
+    EXPECT_EQ(b->sizeThatFits({0, 0}), (Size{50, 40}));
+}
+
+TEST_F(ControlsTest, ImagesByNameFromSearchPathsAndTheWebImageSlot) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(NIMBO_BINARY_DIR) / "ui-test-images";
+    fs::create_directories(dir / "gifts");
+    unsigned char px[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+        px[i * 4] = 255;
+        px[i * 4 + 1] = 0;
+        px[i * 4 + 2] = 0;
+        px[i * 4 + 3] = 255;
+    }
+    stbi_write_png((dir / "gifts/close@2x.png").string().c_str(), 4, 4, 4, px, 16);
+    Image::clearSearchPaths();
+    Image::addSearchPath(dir.string());
+    auto img = Image::named("gifts/close");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->size(), (Size{2, 2}));
+    EXPECT_EQ(img->pixelAt(1, 1), Color::rgb255(255, 0, 0));
+    EXPECT_EQ(Image::named("gifts/close"), img);  // cached
+    EXPECT_EQ(Image::named("missing"), nullptr);
+    Image::clearSearchPaths();
+
+    auto iv = make<ImageView>();
+    iv->setImageWithURL("http://x/a.png", img);  // no loader: the placeholder shows
+    EXPECT_EQ(iv->image(), img);
+    std::string requested;
+    ImageView::setWebImageLoader([&](const std::shared_ptr<ImageView>& view, const std::string& url, const ImagePtr&) {
+        requested = url;
+        view->setImage(Image::withColor(Color::whiteColor(), {8, 8}));
+    });
+    iv->setImageWithURL("http://x/b.png");
+    EXPECT_EQ(requested, "http://x/b.png");
+    EXPECT_EQ(iv->imageURL(), "http://x/b.png");
+    EXPECT_EQ(iv->sizeThatFits({}), (Size{8, 8}));
+    ImageView::setWebImageLoader(nullptr);
+}
+
+TEST_F(ControlsTest, ImageViewAnimatesFramesOnTheClock) {
+    auto iv = make<ImageView>();
+    auto a = Image::withColor(Color::black()), b = Image::withColor(Color::whiteColor());
+    iv->setImage(a);
+    iv->setAnimationImages({a, b});
+    iv->setAnimationDuration(1.0);
+    iv->setAnimationRepeatCount(2);
+    iv->startAnimating();
+    advance(0.6);
+    EXPECT_EQ(iv->displayedImage(), b);
+    advance(0.6);
+    EXPECT_EQ(iv->displayedImage(), a);
+    advance(1.0);
+    EXPECT_FALSE(iv->isAnimating());
+    EXPECT_EQ(iv->displayedImage(), a);
+}
+
+TEST_F(ControlsTest, CountdownButtonCountsDownAndComesBack) {
+    auto b = make<CountdownButton>();
+    b->setTitle("获取验证码");
+    b->setCountdownFormat("剩余%d秒");
+    b->setFinishedTitle("重新获取");
+    b->startCountdown();
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(b->currentTitle(), "剩余30秒");
+    advance(1);
+    EXPECT_EQ(b->currentTitle(), "剩余29秒");
+    advance(28);
+    EXPECT_EQ(b->currentTitle(), "剩余1秒");
+    advance(1);
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_EQ(b->currentTitle(), "重新获取");
+    EXPECT_FALSE(b->isCounting());
+    // A countdown of a button that goes away stops with it.
+    b->startCountdown(5);
+    b.reset();
+    advance(10);
+}
+
+}  // namespace
