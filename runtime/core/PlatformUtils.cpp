@@ -11,6 +11,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Utf16.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "runtime/core/PlatformFiles.h"
 
 namespace nimbo {
@@ -165,6 +168,25 @@ std::string truncateToComposedCharacters(const std::string& text, size_t maxLeng
     if (foundation::utf16::length(text) <= maxLength) return text;
     foundation::TextRange sequence = foundation::utf16::rangeOfComposedCharacterSequenceAtIndex(text, maxLength);
     return foundation::utf16::substringTo(text, sequence.location);
+}
+
+std::shared_ptr<ui::Window> keyWindow() {
+    std::vector<std::shared_ptr<ui::Window>> windows = ui::Application::shared().windows();
+    return windows.empty() ? nullptr : windows.front();
+}
+
+void setViewY(const std::shared_ptr<ui::View>& view, double y) {
+    if (!view) return;
+    ui::Rect frame = view->frame();
+    frame.origin.y = y;
+    view->setFrame(frame);
+}
+
+void setViewHeight(const std::shared_ptr<ui::View>& view, double height) {
+    if (!view) return;
+    ui::Rect frame = view->frame();
+    frame.size.height = height;
+    view->setFrame(frame);
 }
 
 FILE* fileOpen(const char* path, const char* mode) { return std::fopen(path, mode); }

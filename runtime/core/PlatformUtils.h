@@ -10,6 +10,11 @@
 #include <string>
 #include <string_view>
 
+namespace ui {
+class View;
+class Window;
+}  // namespace ui
+
 namespace nimbo {
 
 // Shows the engine's alerts; the host layer provides it (over the player's view
@@ -52,6 +57,12 @@ bool isDevelopmentBuild();
 // The text cut to at most maxLength UTF-16 units without splitting a composed character
 // sequence (a sequence that straddles the cut is left out).
 std::string truncateToComposedCharacters(const std::string& text, size_t maxLength);
+
+// The first window of the application's window list, or null.
+std::shared_ptr<ui::Window> keyWindow();
+// Set the y (or the height) of the view's frame, keeping the rest; a null view is ignored.
+void setViewY(const std::shared_ptr<ui::View>& view, double y);
+void setViewHeight(const std::shared_ptr<ui::View>& view, double height);
 
 // fopen with the C library's mode letters.
 FILE* fileOpen(const char* path, const char* mode);

@@ -12,6 +12,9 @@
 #include "platform/foundation/Settings.h"
 #include "runtime/core/PlatformFiles.h"
 #include "support/TempDir.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "runtime/core/FpsCounter.h"
 #include "runtime/core/Performance.h"
 #include "runtime/core/PlatformUtils.h"
@@ -151,6 +154,24 @@ TEST_F(SystemBundleTest, DevelopmentBuildFollowsTheProfileEntitlement) {
     }
     write("embedded.mobileprovision", "<plist version=\"1.0\"><dict>");
     EXPECT_FALSE(isDevelopmentBuild());
+}
+
+TEST(PlatformUtilsTest, KeyWindowIsTheFirstWindowAndViewFramesChangeOneEdge) {
+    ui::Application::reset();
+    EXPECT_EQ(keyWindow(), nullptr);
+    auto first = ui::make<ui::Window>();
+    first->makeKeyAndVisible();
+    auto second = ui::make<ui::Window>();
+    second->makeKeyAndVisible();
+    EXPECT_EQ(keyWindow(), first);
+
+    auto view = ui::make<ui::View>(ui::Rect(10, 20, 30, 40));
+    setViewY(view, 5);
+    EXPECT_EQ(view->frame(), ui::Rect(10, 5, 30, 40));
+    setViewHeight(view, 7);
+    EXPECT_EQ(view->frame(), ui::Rect(10, 5, 30, 7));
+    setViewY(nullptr, 1);
+    ui::Application::reset();
 }
 
 TEST(PlatformUtilsTest, PacksSystemVersions) {
