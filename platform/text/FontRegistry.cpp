@@ -37,7 +37,8 @@ public:
         auto found = faces_.find(key);
         if (found != faces_.end()) return found->second;
         FacePtr face = FontFace::open(path, index);
-        faces_.emplace(key, face);  // failures are remembered too
+        // Failures are not remembered: a file may appear later (a font extracted at run time).
+        if (face) faces_.emplace(key, face);
         return face;
     }
 
@@ -266,6 +267,8 @@ struct FontRegistry::Impl {
             if (face && std::find(chain.begin(), chain.end(), face) == chain.end()) chain.push_back(face);
         }
         auto result = std::make_shared<const Typeface>(std::move(chain), weight, italic, fallback);
+        // A font file that is not there yet may be there next time.
+        if (!family.empty() && family.front() == '/' && primary->path() != family) return result;
         // Family names can come from scripts: the cache starts over rather than grow without end.
         if (typefaces.size() >= kTypefaceCacheLimit) typefaces.clear();
         typefaces.emplace(key, result);

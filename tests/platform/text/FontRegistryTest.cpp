@@ -147,6 +147,11 @@ TEST_F(CustomFontTest, FilesThatAreNoFontsLoadNothing) {
     EXPECT_EQ(registry.registerFontFile(dir_.string()), "");
     // Used as a family, such a path falls back to the system font.
     EXPECT_EQ(registry.font({(dir_ / "notafont.ttf").string(), 12}).postScriptName(), "DejaVuSans");
+    EXPECT_EQ(registry.font({(dir_ / "missing.ttf").string(), 12}).postScriptName(), "DejaVuSans");
+    // A font that appears later at a path tried before loads then.
+    fs::copy_file(kDejaVuSerif, dir_ / "missing.ttf");
+    EXPECT_EQ(registry.font({(dir_ / "missing.ttf").string(), 12}).postScriptName(), "DejaVuSerif");
+    EXPECT_EQ(registry.registerFontFile((dir_ / "missing.ttf").string()), "DejaVuSerif");
 }
 
 TEST_F(CustomFontTest, MappingFilesResolveRelativePathsAgainstTheirFolder) {
