@@ -16,6 +16,9 @@ void registerStandInClass(JSContextRef ctx, JSObjectRef target, const char* name
     if (target) cls->install(ctx, target);
 }
 
+// The order is fixed: scripts and the built-in page script find the classes in it. A binding
+// that is built replaces its name's stand-in here by its own register call (for example
+// registerWebGLClasses(ctx, target) in place of the fifteen WebGL names).
 void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode) {
     if (runtimeMode != 1) {
         for (const char* name : {"DomParser", "Node", "Text", "HTMLElement", "HTMLAnchorElement", "HTMLCanvasElement",
