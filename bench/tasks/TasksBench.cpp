@@ -1,11 +1,15 @@
-// The main-thread task queue: posting and draining the callbacks that workers, HTTP and
-// WebSocket callbacks hand back to the frame loop.
+// The frame tick's queues: posting and draining the main-thread callbacks that workers,
+// HTTP and WebSocket callbacks hand back to the frame loop, and the JavaScript timers.
+#include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <thread>
 
 #include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/ScriptEngine.h"
+#include "runtime/core/ScriptObject.h"
+#include "runtime/core/Timers.h"
 
 namespace {
 
@@ -41,5 +45,25 @@ void BM_PostFromThreadAndDrain(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_PostFromThreadAndDrain)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One tick over 10,000 repeating JavaScript timers: all of them due (each calls its
+// function) or none of them due (each is only counted down).
+void BM_TimersTick(benchmark::State& state) {
+    const bool due = state.range(0) != 0;
+    nimbo::ScriptEngineHost host;
+    nimbo::ScriptEngine engine(&host);
+    engine.init();
+    JSContextRef ctx = engine.context();
+    nimbo::NativeValue fnValue = engine.evaluate("var n = 0; (function() { n++; })", "bench.js");
+    nimbo::CoreFunction* fn = nimbo::CoreFunction::fromScript(ctx, fnValue.payload.raw);
+    nimbo::Timers timers;
+    for (int i = 0; i < 10000; ++i) timers.addTimer(true, due ? 0 : 1000000, fn);
+    fn->releaseRef();
+    for (auto _ : state) timers.tick(0.016f);
+    timers.clear();
+    engine.destroy();
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_TimersTick)->Arg(1)->Arg(0)->ArgNames({"due"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,0 +1,138 @@
+// JavaScript timers advanced by the frame time: when they fire, in which order, and what
+// happens when callbacks add or remove timers during a tick.
+#include <JavaScriptCore/JavaScript.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/core/ScriptObject.h"
+#include "runtime/core/ScriptValue.h"
+#include "runtime/core/Timers.h"
+#include "runtime/core/script/ScriptFixture.h"
+
+namespace {
+
+using nimbo::ScriptValue;
+
+nimbo::Timers* g_timers = nullptr;
+
+// addTimer(fn, delay, repeat) and removeTimer(id) as the runtime's native object offers them.
+JSValueRef jsAddTimer(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
+    nimbo::CoreFunction* fn = argc > 0 ? nimbo::CoreFunction::fromScript(ctx, argv[0]) : nullptr;
+    if (!fn) return ScriptValue::makeNumber(ctx, 0);
+    uint32_t delay = argc > 1 ? ScriptValue::toUInt(ctx, argv[1]) : 0;
+    bool repeat = argc > 2 && ScriptValue::toBool(ctx, argv[2]);
+    uint32_t id = g_timers->addTimer(repeat, static_cast<int>(delay), fn);
+    fn->releaseRef();
+    return ScriptValue::makeNumber(ctx, id);
+}
+
+JSValueRef jsRemoveTimer(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
+    g_timers->removeTimer(argc > 0 ? ScriptValue::toUInt(ctx, argv[0]) : 0);
+    return JSValueMakeUndefined(ctx);
+}
+
+class TimersTest : public scripttest::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        start();
+        g_timers = &timers;
+        define("addTimer", jsAddTimer);
+        define("removeTimer", jsRemoveTimer);
+        eval("var log = ''; function mark(s) { return function() { log += s; }; }");
+        holdersBefore = nimbo::ScriptHolder::holderCount();
+    }
+    void TearDown() override {
+        timers.clear();
+        g_timers = nullptr;
+        ScriptTest::TearDown();
+    }
+    void define(const char* name, JSObjectCallAsFunctionCallback fn) {
+        JSStringRef s = JSStringCreateWithUTF8CString(name);
+        setGlobal(name, JSObjectMakeFunctionWithCallback(ctx, s, fn));
+        JSStringRelease(s);
+    }
+    std::string log() { return evalString("log"); }
+    // Ticks with each frame time and returns the log after each tick.
+    std::vector<std::string> run(const std::vector<float>& frames) {
+        std::vector<std::string> logs;
+        for (float f : frames) {
+            timers.tick(f);
+            logs.push_back(log());
+        }
+        return logs;
+    }
+
+    nimbo::Timers timers;
+    size_t holdersBefore = 0;
+};
+
+TEST_F(TimersTest, FiringTable) {
+    struct Case {
+        const char* name;
+        const char* setup;  // script run before the first tick
+        std::vector<float> frames;
+        std::vector<std::string> logs;  // the log after each tick
+    } cases[] = {
+        {"delay 0 fires in the first tick", "addTimer(mark('a'), 0)", {0.016f, 0.016f}, {"a", "a"}},
+        {"repeating delay 0 fires every tick", "addTimer(mark('a'), 0, true)", {0.016f, 0.016f, 0.016f}, {"a", "aa", "aaa"}},
+        {"repeating 30 ms at 0.1 s frames fires once per frame", "addTimer(mark('a'), 30, true)", {0.1f, 0.1f, 0.1f}, {"a", "aa", "aaa"}},
+        {"the overshoot is not carried over", "addTimer(mark('a'), 30, true)", {0.02f, 0.02f, 0.02f, 0.02f}, {"", "a", "a", "aa"}},
+        {"a one-shot fires once when its time has run out", "addTimer(mark('a'), 50)", {0.016f, 0.016f, 0.016f, 0.016f, 0.016f}, {"", "", "", "a", "a"}},
+        {"0.0009 s advances nothing", "addTimer(mark('a'), 1)", {0.0009f, 0.0009f, 0.001f}, {"", "", "a"}},
+        {"timers due together fire in id order", "addTimer(mark('x'), 20); addTimer(mark('y'), 10); addTimer(mark('z'), 20)", {0.01f, 0.01f}, {"y", "yxz"}},
+        {"a timer removed before its tick never fires", "var id = addTimer(mark('a'), 0); removeTimer(id)", {0.016f, 0.016f}, {"", ""}},
+        {"a self-removing one-shot fires once", "var id = addTimer(function() { log += 'a'; removeTimer(id); }, 0)", {0.016f, 0.016f}, {"a", "a"}},
+        {"a self-removing repeating timer stops", "var id = addTimer(function() { log += 'a'; removeTimer(id); }, 10, true)", {0.01f, 0.01f, 0.01f}, {"a", "a", "a"}},
+        {"a repeating timer removed by another stops", "var r = addTimer(mark('r'), 0, true); addTimer(function() { removeTimer(r); }, 20)", {0.01f, 0.01f, 0.01f}, {"r", "rr", "rr"}},
+        {"a timer added during a tick waits for the next tick", "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 0)", {0.016f, 0.016f, 0.016f}, {"a", "ab", "ab"}},
+        {"a throwing repeating timer keeps repeating", "addTimer(function() { log += 'a'; throw new Error('boom'); }, 0, true)", {0.016f, 0.016f}, {"a", "aa"}},
+    };
+    for (const Case& c : cases) {
+        eval("log = ''");
+        eval(c.setup);
+        EXPECT_EQ(run(c.frames), c.logs) << c.name;
+        timers.clear();
+    }
+}
+
+TEST_F(TimersTest, IdsStartAtOneAndAreNeverReused) {
+    EXPECT_EQ(evalString("String(addTimer(mark('a'), 0))"), "1");
+    EXPECT_EQ(evalString("String(addTimer(mark('b'), 0))"), "2");
+    timers.tick(0.016f);  // both fire and are removed
+    EXPECT_EQ(timers.size(), 0u);
+    EXPECT_EQ(evalString("String(addTimer(mark('c'), 0))"), "3");
+    EXPECT_EQ(evalString("String(addTimer(42, 0))"), "0");  // not a function: nothing added
+    EXPECT_EQ(timers.size(), 1u);
+}
+
+TEST_F(TimersTest, RemovingUnknownIdsChangesNothing) {
+    eval("addTimer(mark('a'), 10, true); addTimer(mark('b'), 20)");
+    timers.tick(0.0f);  // both become active
+    EXPECT_FALSE(timers.removeTimer(0));
+    EXPECT_FALSE(timers.removeTimer(3));
+    EXPECT_FALSE(timers.removeTimer(99));
+    timers.tick(0.02f);
+    EXPECT_EQ(log(), "ab");
+    EXPECT_TRUE(timers.removeTimer(1));
+    EXPECT_FALSE(timers.removeTimer(2));  // fired and removed
+}
+
+TEST_F(TimersTest, CallbacksAreReleasedWhenTimersEnd) {
+    eval("addTimer(function() { log += 'a'; }, 0);"
+         "var r = addTimer(function() { log += 'r'; }, 0, true);"
+         "addTimer(function() { log += 'p'; }, 100)");
+    EXPECT_EQ(nimbo::ScriptHolder::holderCount(), holdersBefore + 3);
+    timers.tick(0.016f);  // the one-shot fires and lets go of its function
+    EXPECT_EQ(nimbo::ScriptHolder::holderCount(), holdersBefore + 2);
+    eval("removeTimer(r)");
+    EXPECT_EQ(nimbo::ScriptHolder::holderCount(), holdersBefore + 1);
+    timers.clear();
+    EXPECT_EQ(nimbo::ScriptHolder::holderCount(), holdersBefore);
+    EXPECT_EQ(timers.size(), 0u);
+}
+
+}  // namespace
