@@ -1,0 +1,66 @@
+#pragma once
+// Resolution of resource URLs to local copies: the preload folder, the loaded zip
+// packages, the app bundle's game folder and the HTTP disk cache, in that order. The
+// answer for a URL is remembered for the life of the runtime. Main thread only.
+#include <string>
+#include <unordered_map>
+
+namespace nimbo {
+
+struct ResolvedResource {
+    // Where the content is.
+    enum Kind { None = 0, Cache = 2, Preload = 3, Package = 4, Bundle = 5 };
+    std::string url;
+    // None: the cache file where a download goes; Cache and Preload: an absolute file;
+    // Package: the entry name; Bundle: "game/" + the relative path.
+    std::string path;
+    int kind = None;
+};
+
+class ResourceCache {
+public:
+    explicit ResourceCache(int runtimeMode);
+
+    // An absolute folder; anything else is ignored.
+    void setPreloadPath(const char* path);
+    // The entry URL: its directory becomes the base of relative URLs and of package paths.
+    void setBaseUrl(const char* entryUrl);
+    // Forgets the base URL and preload folder and unloads every package; answers already
+    // given stay remembered.
+    void reset();
+
+    // The URL resolved against the base; empty when the result has no scheme.
+    std::string join(const std::string& url) const;
+    bool resolve(const std::string& url, ResolvedResource* out, std::string* redirect = nullptr);
+    bool resolveUrl(const std::string& url, ResolvedResource* out);
+    // A remembered kind None becomes Cache (after a download was stored).
+    void markCached(const std::string& url);
+
+    // Whether the cached body at the absolute path may be used without the network; a
+    // stored 301 gives its Location through `location`.
+    bool isCacheValid(const std::string& bodyPath, std::string* location = nullptr) const;
+    // The charset of the cached copy's Content-Type, or empty.
+    std::string getCachedCharset(const std::string& url);
+    // The cached copy's headers as a JSON object text, "{}" when there are none.
+    std::string getCachedHeadersJson(const std::string& url);
+
+    const std::string& baseUrl() const { return baseUrl_; }
+    const std::string& preloadPath() const { return preloadPath_; }
+    const std::string& basePrefix() const { return basePrefix_; }
+    int mode() const { return mode_; }
+
+private:
+    ResolvedResource lookup(const std::string& url, std::string* redirect) const;
+    std::string relativePath(const std::string& withoutQuery) const;
+
+    std::string baseUrl_;
+    std::unordered_map<std::string, ResolvedResource> memo_;
+    std::string preloadPath_;
+    std::string basePrefix_;
+    int mode_;
+};
+
+// {"url":…,"path":…,"code":…}: the result and error text of requests and downloads.
+std::string formatNetworkResultJson(const std::string& url, const std::string& path, long code);
+
+}  // namespace nimbo
