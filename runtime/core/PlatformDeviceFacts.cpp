@@ -5,6 +5,7 @@
 #include "platform/device/DeviceFacts.h"
 #include "platform/device/PhotoAlbum.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/Application.h"
 #include "rapidjson/document.h"
 #include "runtime/core/PlatformFiles.h"
 
@@ -71,9 +72,9 @@ void recordCutout(bool hasCutout, double height) {
 }
 
 int orientationIndex() {
-    switch (foundation::Settings::shared().deviceProfile().orientation) {
-        case foundation::InterfaceOrientation::LandscapeRight: return 1;
-        case foundation::InterfaceOrientation::LandscapeLeft: return 3;
+    switch (ui::Application::shared().statusBarOrientation()) {
+        case ui::InterfaceOrientation::LandscapeRight: return 1;
+        case ui::InterfaceOrientation::LandscapeLeft: return 3;
         default: return 0;
     }
 }

@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 #include "rapidjson/document.h"
 #include "platform/device/PhotoAlbum.h"
 #include "support/TempDir.h"
@@ -137,13 +139,16 @@ protected:
     }
 };
 
-TEST_F(DeviceFactsTest, OrientationIndexFollowsTheInterfaceOrientation) {
-    const std::pair<const char*, int> cases[] = {
-        {"portrait", 0}, {"landscapeRight", 1}, {"portraitUpsideDown", 0}, {"landscapeLeft", 3}};
-    for (const auto& [name, index] : cases) {
-        foundation::Settings::shared().set("device.orientation", name);
-        EXPECT_EQ(PF::orientationIndex(), index) << name;
+TEST_F(DeviceFactsTest, OrientationIndexFollowsTheStatusBar) {
+    using O = ui::InterfaceOrientation;
+    ui::Application::reset();
+    const std::pair<O, int> cases[] = {
+        {O::Portrait, 0}, {O::LandscapeRight, 1}, {O::PortraitUpsideDown, 0}, {O::LandscapeLeft, 3}};
+    for (const auto& [orientation, index] : cases) {
+        ui::Application::shared().setStatusBarOrientation(orientation);
+        EXPECT_EQ(PF::orientationIndex(), index) << ui::orientationName(orientation);
     }
+    ui::Application::reset();
 }
 
 TEST_F(DeviceFactsTest, SystemAndScreenFacts) {
