@@ -39,11 +39,12 @@ void Application::reset() {
     a.launched_ = false;
     a.idleTimerDisabled_ = false;
     TouchDispatcher::shared().reset();
+    View::discardPendingLayout();
     AlertRecorder::shared().clear();
     HUD::reset();
     AnimationLog::shared().clear();
     a.statusBarHidden_ = false;
-    Screen::main().setProfile(DeviceProfile{});
+    Screen::main().reloadProfile();
 }
 
 void Application::post(const char* name, const foundation::Value& info) {
@@ -180,10 +181,11 @@ InterfaceOrientation Application::statusBarOrientation() const { return Screen::
 
 Rect Application::statusBarFrame() const {
     if (statusBarHidden_) return {};
+    // A cutout makes the bar as high as the top inset; a phone shows no bar in landscape.
     Screen& s = Screen::main();
-    double h = std::max(20.0, s.profile().safeAreaPortrait.top);
-    if (isLandscape(s.orientation_) && s.profile().safeAreaLandscape.top == 0) return {};
-    return {0, 0, s.bounds().size.width, isLandscape(s.orientation_) ? 20.0 : h};
+    EdgeInsets e = s.safeAreaInsetsFor(s.orientation_);
+    if (isLandscape(s.orientation_)) return e.top > 0 ? Rect{0, 0, s.bounds().size.width, 20} : Rect{};
+    return {0, 0, s.bounds().size.width, std::max(20.0, e.top)};
 }
 
 static foundation::Value frameValue(const Rect& r) {
@@ -193,6 +195,7 @@ static foundation::Value frameValue(const Rect& r) {
 void Application::setStatusBarOrientation(InterfaceOrientation orientation) {
     Screen& s = Screen::main();
     if (orientation == s.orientation_) return;
+    if (orientation == InterfaceOrientation::Unknown) return;
     Rect oldBounds = s.bounds();
     EdgeInsets oldInsets = s.safeAreaInsets();
     post(ApplicationWillChangeStatusBarOrientationNotification,

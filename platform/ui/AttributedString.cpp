@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
-namespace ui {
+#include "platform/foundation/Utf16.h"
 
-std::size_t utf16Length(const std::string& s) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        n += len == 4 ? 2 : 1;
-        i += len;
-    }
-    return n;
-}
+namespace ui {
 
 void TextAttributes::merge(const TextAttributes& o) {
     if (o.font) font = o.font;
@@ -26,7 +17,7 @@ void TextAttributes::merge(const TextAttributes& o) {
 }
 
 AttributedString::AttributedString(std::string text, const TextAttributes& attributes)
-    : text_(std::move(text)), length_(utf16Length(text_)) {
+    : text_(std::move(text)), length_(foundation::utf16::length(text_)) {
     if (length_ > 0 && !(attributes == TextAttributes{})) runs_.push_back({0, length_, attributes});
 }
 

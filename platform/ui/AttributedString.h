@@ -57,7 +57,4 @@ private:
     std::vector<Run> runs_;
 };
 
-// Length of a UTF-8 text in UTF-16 units.
-std::size_t utf16Length(const std::string& utf8);
-
 }  // namespace ui

@@ -30,7 +30,7 @@ std::string Font::description() const {
 }
 
 TextMeasurer& TextMeasurer::current() {
-    static FixedWidthTextMeasurer fallback;
+    static SystemTextMeasurer fallback;
     auto& m = installed();
     return m ? *m : static_cast<TextMeasurer&>(fallback);
 }

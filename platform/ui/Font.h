@@ -1,7 +1,8 @@
 #pragma once
 // Fonts by name and size, and the text measuring the controls size their text with.
-// Measuring goes through a replaceable TextMeasurer; the built-in one is a simple
-// fixed-width model (half the point size per ASCII character, the full size for others).
+// Measuring goes through a replaceable TextMeasurer: by default the platform's text
+// layout (real faces, shaping, line breaking); tests may install the fixed-width model
+// (half the point size per ASCII character, the full size for others) for exact numbers.
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +43,18 @@ public:
     virtual std::vector<std::string> breakLines(const std::string& text, const Font& font, double maxWidth,
                                                 LineBreakMode mode) = 0;
 
-    // The measurer in force (the fixed-width one unless another was installed).
+    // The measurer in force (the platform's text layout unless another was installed).
     static TextMeasurer& current();
-    static void install(std::shared_ptr<TextMeasurer> measurer);  // null restores the built-in one
+    static void install(std::shared_ptr<TextMeasurer> measurer);  // null restores the platform's
+};
+
+// Measuring with the platform's fonts and text layout.
+class SystemTextMeasurer : public TextMeasurer {
+public:
+    double lineHeight(const Font& font) override;
+    double lineWidth(const std::string& text, const Font& font) override;
+    std::vector<std::string> breakLines(const std::string& text, const Font& font, double maxWidth,
+                                        LineBreakMode mode) override;
 };
 
 // The fixed-width measurer: every ASCII character is half the point size wide, every other

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/foundation/DeviceProfile.h"
+
 namespace ui {
 
 struct Point {
@@ -18,10 +20,8 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
-struct EdgeInsets {
-    double top = 0, left = 0, bottom = 0, right = 0;
-    bool operator==(const EdgeInsets&) const = default;
-};
+// Top, left, bottom, right: the same type as the device profile's insets.
+using EdgeInsets = foundation::EdgeInsets;
 
 struct Rect {
     Point origin;

@@ -6,6 +6,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf16.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -114,7 +115,7 @@ void HUDView::dumpProperties(DumpProperties& out) const {
 // ---- HUD
 
 double HUD::displayDurationForString(const std::string& text) {
-    double d = 0.5 + 0.06 * static_cast<double>(utf16Length(text));
+    double d = 0.5 + 0.06 * static_cast<double>(foundation::utf16::length(text));
     return std::clamp(d, state().minimum, std::max(state().minimum, state().maximum));
 }
 

@@ -41,6 +41,11 @@ void scheduleLayout(View* root) {
 
 }  // namespace
 
+void View::discardPendingLayout() {
+    layoutQueue().roots.clear();
+    layoutQueue().posted = false;
+}
+
 View::View(const Rect& frame) {
     bounds_ = {0, 0, frame.size.width, frame.size.height};
     center_ = {frame.origin.x + frame.size.width * anchorPoint_.x, frame.origin.y + frame.size.height * anchorPoint_.y};

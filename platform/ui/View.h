@@ -140,6 +140,8 @@ public:
     void setNeedsLayout();
     void layoutIfNeeded();
     bool needsLayout() const { return needsLayout_; }
+    // Tests: forgets the layout pass waiting on a run loop that was reset.
+    static void discardPendingLayout();
     virtual Size sizeThatFits(Size size) const { return bounds_.size; }
     void sizeToFit();
     virtual Size intrinsicContentSize() const { return {-1, -1}; }

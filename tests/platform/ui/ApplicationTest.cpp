@@ -128,19 +128,43 @@ TEST_F(ApplicationTest, RotationResizesWindowsPostsNotificationsAndLaysOut) {
     EXPECT_EQ(w->layouts, before + 1);
 }
 
-TEST_F(ApplicationTest, DeviceProfileFromSettings) {
-    auto settings = foundation::Value::dictionary({{"width", 768},
-                                                   {"height", 1024},
-                                                   {"scale", 2.0},
-                                                   {"orientation", "landscapeLeft"},
-                                                   {"safeAreaLandscape", foundation::Value::array({20, 0, 0, 0})}});
-    Screen::main().setProfile(DeviceProfile::fromValue(settings));
+TEST_F(ApplicationTest, ScreenFollowsTheDeviceProfile) {
+    // The settings' default device: a phone with a cutout, in portrait.
+    EXPECT_EQ(Screen::main().bounds(), (Rect{0, 0, 375, 812}));
+    EXPECT_EQ(Screen::main().scale(), 3);
+
+    auto tablet = DeviceProfile::fromValue(foundation::Value::dictionary(
+        {{"screen", foundation::Value::dictionary({{"width", 768}, {"height", 1024}, {"scale", 2}})},
+         {"safeAreaInsets", foundation::Value::dictionary({{"top", 20}})},
+         {"orientation", "landscapeLeft"},
+         {"statusBarHidden", false},
+         {"model", "iPad"}}));
+    Screen::main().setProfile(tablet);
     EXPECT_EQ(Screen::main().bounds(), (Rect{0, 0, 1024, 768}));
-    EXPECT_EQ(Screen::main().scale(), 2);
     EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
     EXPECT_EQ(Screen::main().safeAreaInsets(), (EdgeInsets{20, 0, 0, 0}));
-    auto w = make<Window>();
-    EXPECT_EQ(w->frame(), (Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(make<Window>()->frame(), (Rect{0, 0, 1024, 768}));
+
+    // Insets of the other orientations follow the shape of the device.
+    struct Case {
+        EdgeInsets profile;
+        InterfaceOrientation profileOrientation;
+        InterfaceOrientation asked;
+        EdgeInsets expected;
+    };
+    const Case cases[] = {
+        {{44, 0, 34, 0}, InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight, {0, 44, 21, 44}},
+        {{44, 0, 34, 0}, InterfaceOrientation::Portrait, InterfaceOrientation::PortraitUpsideDown, {34, 0, 44, 0}},
+        {{0, 44, 21, 44}, InterfaceOrientation::LandscapeLeft, InterfaceOrientation::Portrait, {44, 0, 34, 0}},
+        {{0, 0, 0, 0}, InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        DeviceProfile p;
+        p.safeAreaInsets = c.profile;
+        p.orientation = c.profileOrientation;
+        Screen::main().setProfile(p);
+        EXPECT_EQ(Screen::main().safeAreaInsetsFor(c.asked), c.expected);
+    }
 }
 
 }  // namespace

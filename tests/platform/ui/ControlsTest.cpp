@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "UiTest.h"
@@ -41,6 +42,23 @@ TEST_F(ControlsTest, LabelSizesWrapsAndTruncates) {
     EXPECT_FALSE(l->isTruncated());
     l->setText("one two three");
     EXPECT_EQ(l->displayedLines(), (std::vector<std::string>{"one", "two\xE2\x80\xA6"}));
+}
+
+TEST_F(ControlsTest, PlatformTextMeasuringWrapsRealFaces) {
+    TextMeasurer::install(nullptr);
+    auto l = make<Label>();
+    l->setFont(Font::systemFont(16));
+    l->setText("hello world");
+    Size one = l->sizeThatFits({0, 0});
+    EXPECT_GT(one.width, 40);
+    EXPECT_GT(one.height, 14);
+    EXPECT_EQ(one.width, std::ceil(one.width));  // rounded up to whole points
+    l->setNumberOfLines(0);
+    Size wrapped = l->sizeThatFits({one.width * 0.7, 0});
+    EXPECT_LT(wrapped.width, one.width);
+    EXPECT_GE(wrapped.height, one.height * 2 - 1);
+    l->setText("中文");
+    EXPECT_GT(l->sizeThatFits({0, 0}).width, 16);  // a CJK face stands behind the system font
 }
 
 TEST_F(ControlsTest, AttributedTextReplacesAndIsReplacedByPlainText) {

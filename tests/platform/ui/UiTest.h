@@ -1,7 +1,9 @@
 #pragma once
-// Fixture of the toolkit tests: manual time, a fresh application and screen (a phone
-// with a cutout, portrait), and a test driver.
+// Fixture of the toolkit tests: manual time, a fresh application and screen (the
+// settings' phone with a cutout, portrait), the fixed-width text measurer for exact
+// sizes, and a test driver.
 #include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "support/ManualTime.h"
@@ -13,9 +15,11 @@ protected:
     void SetUp() override {
         ManualTimeTest::SetUp();
         ui::Application::reset();
+        ui::TextMeasurer::install(std::make_shared<ui::FixedWidthTextMeasurer>());
     }
     void TearDown() override {
         ui::Application::reset();
+        ui::TextMeasurer::install(nullptr);
         ManualTimeTest::TearDown();
     }
     // A visible key window over the whole screen.
