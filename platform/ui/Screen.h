@@ -14,6 +14,8 @@ using DeviceProfile = foundation::DeviceProfile;
 
 bool isLandscape(InterfaceOrientation o);
 bool isPortrait(InterfaceOrientation o);
+// "portrait", "portraitUpsideDown", "landscapeLeft", "landscapeRight" ("unknown").
+inline const char* orientationName(InterfaceOrientation o) { return foundation::interfaceOrientationName(o); }
 
 class Screen {
 public:
