@@ -1,0 +1,163 @@
+// The canvas metrics: how the canvas size, style box and style transform map canvas pixels
+// to drawable pixels, and the refit request for a rotated canvas.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/CanvasLayout.h"
+
+namespace {
+
+using nimbo::CanvasLayout;
+
+struct RecordingRuntime : nimbo::ViewFrameAdjuster {
+    int refits = 0;
+    void adjustViewFrame() override { ++refits; }
+};
+
+class CanvasLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nimbo::AsyncTaskManager::create();
+        CanvasLayout::reset(&runtime);
+    }
+    void TearDown() override {
+        nimbo::AsyncTaskManager::destroy();
+        CanvasLayout::reset(nullptr);
+    }
+    // What the player does at start: the view's size in points, then its pixel ratio and
+    // drawable size without a recompute.
+    static void startPlayer(int width, int height, float ratio) {
+        CanvasLayout::setViewSize(width, height);
+        CanvasLayout::setDevicePixelRatio(ratio);
+        CanvasLayout::setDrawableSize(static_cast<int>(width * ratio), static_cast<int>(height * ratio));
+    }
+    RecordingRuntime runtime;
+};
+
+TEST_F(CanvasLayoutTest, MetricsTable) {
+    struct Expect {
+        float styleWidth, styleHeight, scaleX, scaleY, offsetX, offsetY;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        Expect expect;
+    } cases[] = {
+        {"defaults: 1x1 canvas, no style size", [] { startPlayer(320, 480, 1); CanvasLayout::setStyleLeft(0); },
+         {0, 0, 0, 0, 0, 0}},
+        {"a canvas size sets an unset style size",
+         [] { startPlayer(375, 667, 2); CanvasLayout::setCanvasWidth(750); CanvasLayout::setCanvasHeight(1334); },
+         {750, 1334, 2, 2, 0, 0}},
+        {"a style box the size of the view maps the canvas onto the drawable",
+         [] {
+             startPlayer(375, 667, 2);
+             CanvasLayout::setCanvasWidth(750);
+             CanvasLayout::setCanvasHeight(1334);
+             CanvasLayout::setStyleWidth(375);
+             CanvasLayout::setStyleHeight(667);
+         },
+         {375, 667, 1, 1, 0, 0}},
+        {"a later canvas size keeps the style size",
+         [] { startPlayer(320, 480, 1); CanvasLayout::setCanvasWidth(640); CanvasLayout::setCanvasWidth(800); },
+         {640, 0, 320.0f / 800 * 640 / 320, 0, 0, 0}},
+        {"a canvas size of 0 gives unit scales",
+         [] { startPlayer(320, 480, 2); CanvasLayout::setStyleWidth(320); CanvasLayout::setCanvasHeight(0); },
+         {320, 0, 1, 1, 0, 0}},
+        {"negative style sizes are stored positive",
+         [] { startPlayer(320, 480, 1); CanvasLayout::setStyleWidth(-320); CanvasLayout::setStyleHeight(-240); },
+         {320, 240, 320, 240, 0, 0}},
+        {"the style position and translation give the offset in drawable pixels",
+         [] {
+             startPlayer(320, 480, 2);
+             CanvasLayout::setStyleTransform(1, 0, 0, 1, 5, 8);
+             CanvasLayout::setStyleLeft(10);
+             CanvasLayout::setStyleTop(-4);
+         },
+         {1, 1, 640.0f / 320, 960.0f / 480, 30, 8}},
+        {"a scale transform sets the style size from the canvas size",
+         [] {
+             startPlayer(320, 480, 2);
+             CanvasLayout::setCanvasWidth(640);
+             CanvasLayout::setCanvasHeight(960);
+             CanvasLayout::setStyleTransform(0.5f, 0, 0, 0.5f, 0, 0);
+         },
+         {320, 480, 1, 1, 0, 0}},
+        {"after a scale transform the canvas size drives the style size, truncated",
+         [] {
+             startPlayer(320, 480, 1);
+             CanvasLayout::setStyleWidth(700);
+             CanvasLayout::setStyleTransform(0.5f, 0, 0, 0.3333f, 0, 0);
+             CanvasLayout::setCanvasWidth(1000);
+             CanvasLayout::setCanvasHeight(1000);
+         },
+         {500, 333, 320.0f / 1000 * 500 / 320, 480.0f / 1000 * 333 / 480, 0, 0}},
+        {"a view of size 0 gives unit scales and no offset",
+         [] { CanvasLayout::setStyleLeft(10); CanvasLayout::setCanvasWidth(100); },
+         {100, 0, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        CanvasLayout::reset(&runtime);
+        c.steps();
+        EXPECT_FLOAT_EQ(CanvasLayout::styleWidth(), c.expect.styleWidth) << c.name;
+        EXPECT_FLOAT_EQ(CanvasLayout::styleHeight(), c.expect.styleHeight) << c.name;
+        EXPECT_FLOAT_EQ(CanvasLayout::scaleX(), c.expect.scaleX) << c.name;
+        EXPECT_FLOAT_EQ(CanvasLayout::scaleY(), c.expect.scaleY) << c.name;
+        EXPECT_FLOAT_EQ(CanvasLayout::offsetX(), c.expect.offsetX) << c.name;
+        EXPECT_FLOAT_EQ(CanvasLayout::offsetY(), c.expect.offsetY) << c.name;
+    }
+}
+
+TEST_F(CanvasLayoutTest, PlayerStartSetsTheDrawableWithoutRecomputing) {
+    CanvasLayout::setViewSize(375, 667);
+    EXPECT_EQ(CanvasLayout::drawableWidth(), 375);
+    float before = CanvasLayout::scaleX();
+    CanvasLayout::setDevicePixelRatio(3);
+    CanvasLayout::setDrawableSize(1125, 2001);
+    EXPECT_EQ(CanvasLayout::drawableHeight(), 2001);
+    EXPECT_FLOAT_EQ(CanvasLayout::scaleX(), before);  // the derived values wait for the next setter
+    CanvasLayout::setViewSize(375, 667);                // a later view size uses the new ratio
+    EXPECT_EQ(CanvasLayout::drawableWidth(), 1125);
+    EXPECT_EQ(CanvasLayout::drawableHeight(), 2001);
+    EXPECT_FLOAT_EQ(CanvasLayout::devicePixelRatio(), 3);
+}
+
+TEST_F(CanvasLayoutTest, RotationAsksForARefitOnTheNextFrameAndChangesNothing) {
+    startPlayer(320, 480, 2);
+    CanvasLayout::setCanvasWidth(640);
+    CanvasLayout::setStyleTransform(0.5f, 0, 0, 0.5f, 4, 0);
+    float scaleX = CanvasLayout::scaleX(), offsetX = CanvasLayout::offsetX();
+    CanvasLayout::setStyleTransform(0, 1, -1, 0, 100, 100);
+    EXPECT_FLOAT_EQ(CanvasLayout::transformA(), 0.5f);
+    EXPECT_FLOAT_EQ(CanvasLayout::transformB(), 0);
+    EXPECT_FLOAT_EQ(CanvasLayout::transformTx(), 4);
+    EXPECT_FLOAT_EQ(CanvasLayout::styleWidth(), 320);
+    EXPECT_FLOAT_EQ(CanvasLayout::scaleX(), scaleX);
+    EXPECT_FLOAT_EQ(CanvasLayout::offsetX(), offsetX);
+    EXPECT_EQ(runtime.refits, 0);
+    nimbo::AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(runtime.refits, 1);
+    nimbo::AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(runtime.refits, 1);
+}
+
+TEST_F(CanvasLayoutTest, ScaleFactorsAndReset) {
+    CanvasLayout::setCanvasScaleFactor(2, 3, 4);
+    EXPECT_FLOAT_EQ(CanvasLayout::canvasScaleX(), 3);
+    EXPECT_FLOAT_EQ(CanvasLayout::canvasScaleY(), 4);
+    CanvasLayout::setStyleTransform(2, 0, 0, 2, 0, 0);
+    EXPECT_TRUE(CanvasLayout::hasStyleTransform());
+    RecordingRuntime next;
+    CanvasLayout::reset(&next);
+    EXPECT_EQ(CanvasLayout::runtime(), &next);
+    EXPECT_FALSE(CanvasLayout::hasStyleTransform());
+    EXPECT_FLOAT_EQ(CanvasLayout::canvasScaleX(), 1);
+    EXPECT_EQ(CanvasLayout::canvasWidth(), 1);
+    EXPECT_EQ(CanvasLayout::canvasHeight(), 1);
+    EXPECT_FLOAT_EQ(CanvasLayout::transformA(), 1);
+    EXPECT_FLOAT_EQ(CanvasLayout::devicePixelRatio(), 1);
+}
+
+}  // namespace
