@@ -113,3 +113,41 @@ TEST_F(TouchTest, TapRecognizerFailsWhenTheFingerMovesAndCountsDoubleTaps) {
 }
 
 }  // namespace
+
+#include "platform/gl/WindowEvent.h"
+#include "platform/ui/WindowEvents.h"
+
+namespace {
+
+TEST_F(TouchTest, WindowBackendEventsReachViewsAndTheLifecycle) {
+    auto window = makeWindow();
+    auto b = Button::create();
+    b->setFrame({0, 0, 100, 100});
+    int taps = 0;
+    b->addTarget([&](Control&) { taps++; }, ControlEventTouchUpInside);
+    window->addSubview(b);
+    gl::WindowEvent e;
+    e.type = gl::WindowEvent::Type::Touch;
+    e.touchId = gl::kMouseTouchId;
+    e.x = 50;
+    e.y = 50;
+    e.timestamp = now();
+    EXPECT_TRUE(handleWindowEvent(e));
+    e.phase = gl::TouchPhase::Ended;
+    EXPECT_TRUE(handleWindowEvent(e));
+    EXPECT_EQ(taps, 1);
+
+    Application::shared().launch();
+    gl::WindowEvent focus;
+    focus.type = gl::WindowEvent::Type::FocusLost;
+    handleWindowEvent(focus);
+    EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Inactive);
+    focus.type = gl::WindowEvent::Type::FocusGained;
+    handleWindowEvent(focus);
+    EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Active);
+    gl::WindowEvent key;
+    key.type = gl::WindowEvent::Type::KeyDown;
+    EXPECT_FALSE(handleWindowEvent(key));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "platform/ui/WindowEvents.h"
+
+#include "platform/gl/WindowEvent.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Touch.h"
+
+namespace ui {
+
+bool handleWindowEvent(const gl::WindowEvent& event) {
+    switch (event.type) {
+        case gl::WindowEvent::Type::Touch: {
+            TouchInput input;
+            input.id = static_cast<long>(event.touchId);
+            input.location = {event.x, event.y};
+            input.timestamp = event.timestamp;
+            switch (event.phase) {
+                case gl::TouchPhase::Began: input.phase = TouchPhase::Began; break;
+                case gl::TouchPhase::Moved: input.phase = TouchPhase::Moved; break;
+                case gl::TouchPhase::Ended: input.phase = TouchPhase::Ended; break;
+                case gl::TouchPhase::Cancelled: input.phase = TouchPhase::Cancelled; break;
+            }
+            Application::shared().sendTouch(input);
+            return true;
+        }
+        case gl::WindowEvent::Type::FocusLost:
+            Application::shared().resignActive();
+            return true;
+        case gl::WindowEvent::Type::FocusGained:
+            if (Application::shared().isLaunched()) Application::shared().becomeActive();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace ui
