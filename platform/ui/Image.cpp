@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+
+#include "platform/foundation/Bundle.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -27,29 +28,17 @@ NamedState& namedState() {
     return s;
 }
 
-std::shared_ptr<Image> searchFolders(const std::vector<std::string>& folders, const std::string& name) {
-    namespace fs = std::filesystem;
-    std::string base = name;
-    std::string ext;
-    auto dot = name.rfind('.');
-    auto slash = name.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        base = name.substr(0, dot);
-        ext = name.substr(dot);
-    }
-    std::vector<std::string> exts = ext.empty() ? std::vector<std::string>{".png", ".jpg", ""} : std::vector<std::string>{ext};
-    for (const auto& folder : folders) {
-        for (const char* suffix : {"@3x", "@2x", ""}) {
-            for (const auto& e : exts) {
-                fs::path p = fs::path(folder) / (base + suffix + e);
-                std::error_code ec;
-                if (!fs::is_regular_file(p, ec)) continue;
-                double scale = suffix[0] ? suffix[1] - '0' : 1;
-                if (auto img = Image::fromFile(p.string(), scale)) {
-                    img->setName(name);
-                    return img;
-                }
-            }
+// The main bundle first, then the extra folders, each searched as a bundle (the variant
+// for the screen's scale first).
+std::shared_ptr<Image> searchBundles(const std::vector<std::string>& folders, const std::string& name) {
+    std::vector<foundation::Bundle> bundles{foundation::Bundle::mainBundle()};
+    for (const auto& f : folders) bundles.emplace_back(f);
+    for (const auto& bundle : bundles) {
+        auto file = bundle.imageNamed(name);
+        if (!file) continue;
+        if (auto img = Image::fromFile(file->path, file->scale)) {
+            img->setName(name);
+            return img;
         }
     }
     return nullptr;
@@ -75,7 +64,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         provider = s.provider;
         folders = s.folders;
     }
-    auto img = provider ? provider(name) : searchFolders(folders, name);
+    auto img = provider ? provider(name) : searchBundles(folders, name);
     if (img) {
         std::lock_guard lock(s.mutex);
         s.cache[name] = img;

@@ -1,7 +1,7 @@
 #pragma once
 // An image: RGBA pixels (straight alpha) with a scale; its size is in points. Images by
-// name come from the bundle's image folders (searched for name, name.png and the @2x and
-// @3x variants) or from a provider the host installs.
+// name come from the main bundle (and extra folders), the variant for the screen's scale
+// first ("name@3x.png", "@2x", then the plain file), or from a provider the host installs.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +21,7 @@ public:
     using NamedProvider = std::function<std::shared_ptr<Image>(const std::string& name)>;
     // Replaces the lookup by name (null restores the folder search); clears the cache.
     static void setNamedProvider(NamedProvider provider);
-    // Folders searched by the default lookup, in order.
+    // Folders searched after the main bundle by the default lookup, in order.
     static void addSearchPath(const std::string& folder);
     static void clearSearchPaths();
 
