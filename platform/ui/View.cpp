@@ -364,7 +364,11 @@ ViewPtr View::hitTest(Point point, const Event* event) {
     if (!pointInside(point, event)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const ViewPtr& sub = *it;
-        Point local = sub->convertPointFromView(point, this);
+        // Straight from this view's coordinates into the subview's (no walk up the tree). A
+        // view scaled to nothing cannot be hit.
+        AffineTransform m = sub->toSuperviewTransform();
+        if (!m.isInvertible()) continue;
+        Point local = m.inverted().apply(point);
         if (auto hit = sub->hitTest(local, event)) return hit;
     }
     return weak_from_this().lock();
