@@ -91,14 +91,7 @@ ViewPtr TestDriver::tapAt(Point p) {
     long id = nextTouchId_++;
     TouchDispatcher& d = TouchDispatcher::shared();
     d.send({id, TouchPhase::Began, p, -1});
-    ViewPtr hit;
-    // The touch's view is the hit view; find it again by asking the windows.
-    auto windows = Application::shared().windows();
-    for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) {
-        if ((*it)->isHidden()) continue;
-        Rect f = (*it)->frame();
-        hit = (*it)->hitTest({p.x - f.origin.x, p.y - f.origin.y}, nullptr);
-    }
+    ViewPtr hit = d.lastHitView();
     d.send({id, TouchPhase::Ended, p, -1});
     return hit;
 }

@@ -40,6 +40,7 @@ TouchDispatcher& TouchDispatcher::shared() {
 
 void TouchDispatcher::reset() {
     active_.clear();
+    lastHit_.reset();
     lastTapTime_ = -1e9;
     lastTapCount_ = 0;
 }
@@ -97,6 +98,7 @@ void TouchDispatcher::send(const TouchInput& input) {
             hit = (*it)->hitTest(local, nullptr);
             if (hit) window = *it;
         }
+        lastHit_ = hit;
         if (!hit) return;
         Active a;
         a.touch = std::shared_ptr<Touch>(new Touch());

@@ -64,6 +64,8 @@ public:
     void send(const TouchInput& input);
     // Touches still down (for tests).
     std::size_t activeTouchCount() const { return active_.size(); }
+    // The view the last began touch was hit-tested to (null when it hit nothing).
+    std::shared_ptr<View> lastHitView() const { return lastHit_.lock(); }
     void reset();
 
 private:
@@ -74,6 +76,7 @@ private:
     };
     void deliverToView(Active& a, TouchPhase phase, const Event& event);
     std::map<long, Active> active_;
+    std::weak_ptr<View> lastHit_;
     // For tap counting: where and when the last touch ended.
     Point lastTapLocation_;
     double lastTapTime_ = -1e9;

@@ -79,7 +79,6 @@ void runGroup(const std::shared_ptr<AnimationGroup>& group, const View::Animatio
     }
     if (repeats) return;  // endless: no completion
     double end = foundation::Clock::current().now() + group->delay + group->duration;
-    std::weak_ptr<AnimationGroup> weak = group;
     // The group keeps itself alive through its timer until it completes.
     group->timer = foundation::RunLoop::main().addTimer(end, 0, [group] {
         group->timer = 0;
@@ -116,11 +115,11 @@ void View::animateProperty(const std::string& keyPath, const AnimationValue& fro
     a->initialVelocity = group->velocity;
     if (group->options & AnimationOptionRepeat) a->repeatCount = INFINITY;
     a->autoreverses = group->options & AnimationOptionAutoreverse;
-    std::weak_ptr<AnimationGroup> weak = group;
-    a->onStop = [weak](bool finished) {
+    // The animation keeps its group: an endless group has no timer that would.
+    a->onStop = [group](bool finished) {
         if (finished) return;
         // Removed before its end: the group's completion runs at once with false.
-        if (auto g = weak.lock()) foundation::RunLoop::main().post([g] { g->complete(false); });
+        foundation::RunLoop::main().post([group] { group->complete(false); });
     };
     group->animations++;
     if (std::find(group->keyPaths.begin(), group->keyPaths.end(), keyPath) == group->keyPaths.end())

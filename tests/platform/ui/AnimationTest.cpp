@@ -124,6 +124,17 @@ TEST_F(AnimationTest, AnimatingViewsTakeNoTouchesUnlessAllowed) {
     EXPECT_EQ(window->hitTest({50, 50}, nullptr).get(), v.get());
     View::animate(1.0, 0, AnimationOptionAllowUserInteraction, [&] { v->setAlpha(1); });
     EXPECT_EQ(window->hitTest({50, 50}, nullptr).get(), v.get());
+    advance(1.01);
+    // An endless pulse blocks touches until it is removed, and then completes with false.
+    bool finished = true;
+    View::animate(0.5, 0, AnimationOptionRepeat | AnimationOptionAutoreverse, [&] { v->setAlpha(0.8); },
+                  [&](bool f) { finished = f; });
+    advance(10);
+    EXPECT_EQ(window->hitTest({50, 50}, nullptr).get(), window.get());
+    v->layer().removeAllAnimations();
+    advance(0.01);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(window->hitTest({50, 50}, nullptr).get(), v.get());
 }
 
 }  // namespace
