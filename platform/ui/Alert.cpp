@@ -63,6 +63,28 @@ std::shared_ptr<Button> makeButton(const std::string& title, bool bold) {
     return b;
 }
 
+// Empties the panel and gives it its title and message labels.
+void startPanel(View& panel, const std::string& title, const std::string& message, std::shared_ptr<Label>& titleLabel,
+                std::shared_ptr<Label>& messageLabel, std::vector<std::shared_ptr<Button>>& buttons) {
+    for (auto& s : std::vector<ViewPtr>(panel.subviews())) s->removeFromSuperview();
+    buttons.clear();
+    titleLabel = makeLabel(title, Font::boldSystemFont(17));
+    messageLabel = makeLabel(message, Font::systemFont(13));
+    panel.addSubview(titleLabel);
+    panel.addSubview(messageLabel);
+}
+
+// Adds one button to the panel; a tap runs onTap (the panel owns the button, so the
+// action may refer to the panel).
+std::shared_ptr<Button> addPanelButton(View& panel, std::vector<std::shared_ptr<Button>>& buttons,
+                                       const std::string& title, bool bold, std::function<void()> onTap) {
+    auto b = makeButton(title, bold);
+    b->addTarget([onTap = std::move(onTap)](Control&) { onTap(); }, ControlEventTouchUpInside);
+    buttons.push_back(b);
+    panel.addSubview(b);
+    return b;
+}
+
 // Lays out title, message, extra views and buttons top to bottom in the panel width;
 // returns the panel height.
 double stackLayout(View& panel, Label* title, Label* message, const std::vector<View*>& fields,
@@ -124,20 +146,11 @@ std::string AlertView::buttonTitleAtIndex(long index) const {
 }
 
 void AlertView::rebuild() {
-    for (auto& s : std::vector<ViewPtr>(subviews())) s->removeFromSuperview();
-    buttons_.clear();
-    titleLabel_ = makeLabel(title_, Font::boldSystemFont(17));
-    messageLabel_ = makeLabel(message_, Font::systemFont(13));
-    addSubview(titleLabel_);
-    addSubview(messageLabel_);
+    startPanel(*this, title_, message_, titleLabel_, messageLabel_, buttons_);
     for (long i = 0; i < numberOfButtons(); ++i) {
-        auto b = makeButton(buttonTitles_[i], i == cancelIndex_);
+        auto b = addPanelButton(*this, buttons_, buttonTitles_[i], i == cancelIndex_,
+                                [this, i] { dismissWithClickedButtonIndex(i); });
         b->setTag(i);
-        View* self = this;
-        b->addTarget([self, i](Control&) { static_cast<AlertView*>(self)->dismissWithClickedButtonIndex(i); },
-                     ControlEventTouchUpInside);
-        buttons_.push_back(b);
-        addSubview(b);
     }
     layoutSubviews();
 }
@@ -210,24 +223,14 @@ void AlertController::addTextField(const std::function<void(AlertTextField&)>& c
 }
 
 void AlertController::rebuild() {
-    for (auto& s : std::vector<ViewPtr>(subviews())) s->removeFromSuperview();
-    buttons_.clear();
-    titleLabel_ = makeLabel(title_, Font::boldSystemFont(17));
-    messageLabel_ = makeLabel(message_, Font::systemFont(13));
-    addSubview(titleLabel_);
-    addSubview(messageLabel_);
+    startPanel(*this, title_, message_, titleLabel_, messageLabel_, buttons_);
     for (auto& f : textFields_) addSubview(f);
-    for (std::size_t i = 0; i < actions_.size(); ++i) {
-        const AlertAction& a = actions_[i];
-        auto b = makeButton(a.title, a.style == AlertAction::Style::Cancel);
+    for (const AlertAction& a : actions_) {
+        std::string title = a.title;
+        auto b = addPanelButton(*this, buttons_, title, a.style == AlertAction::Style::Cancel,
+                                [this, title] { triggerAction(title); });
         if (a.style == AlertAction::Style::Destructive) b->setTitleColor(Color::rgb255(255, 59, 48));
         b->setEnabled(a.enabled);
-        std::string title = a.title;
-        View* self = this;
-        b->addTarget([self, title](Control&) { static_cast<AlertController*>(self)->triggerAction(title); },
-                     ControlEventTouchUpInside);
-        buttons_.push_back(b);
-        addSubview(b);
     }
     layoutSubviews();
 }
