@@ -1,0 +1,1118 @@
+#include "runtime/graphics/path/PathContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace nimbo {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+float clampf(float a, float lo, float hi) { return a < lo ? lo : (a > hi ? hi : a); }
+
+float normalize(float& x, float& y) {
+    float d = std::sqrt(x * x + y * y);
+    if (d > 1e-6f) {
+        float id = 1.0f / d;
+        x *= id;
+        y *= id;
+    }
+    return d;
+}
+
+bool pointsEqual(float x1, float y1, float x2, float y2, float tol) {
+    float dx = x2 - x1, dy = y2 - y1;
+    return dx * dx + dy * dy < tol * tol;
+}
+
+float cross(float dx0, float dy0, float dx1, float dy1) { return dx1 * dy0 - dx0 * dy1; }
+
+// Twice the signed area of the triangle; positive for counter-clockwise turns on screen
+// (y pointing down).
+float triangleArea2(float ax, float ay, float bx, float by, float cx, float cy) {
+    return (cx - ax) * (by - ay) - (bx - ax) * (cy - ay);
+}
+
+float polygonArea(const PathPoint* pts, int count) {
+    float area = 0;
+    for (int i = 2; i < count; ++i)
+        area += triangleArea2(pts[0].x, pts[0].y, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
+    return area * 0.5f;
+}
+
+void reversePolygon(PathPoint* pts, int count) { std::reverse(pts, pts + count); }
+
+// Divisions of a half circle of radius r for the tolerance.
+int curveDivisions(float r, float arc, float tol) {
+    float da = std::acos(r / (r + tol)) * 2.0f;
+    return std::max(2, static_cast<int>(std::ceil(arc / da)));
+}
+
+Vertex* put(Vertex* v, float x, float y, float s, float t) {
+    *v = {x, y, s, t};
+    return v + 1;
+}
+
+void colourPaint(Paint& p, const float rgba[4]) {
+    std::memset(&p, 0, sizeof p);
+    transformIdentity(p.transform);
+    p.feather = 1.0f;
+    std::memcpy(p.innerColour, rgba, sizeof p.innerColour);
+    std::memcpy(p.outerColour, rgba, sizeof p.outerColour);
+}
+
+void multiplyAlpha(Paint& p, float alpha) {
+    p.innerColour[3] *= alpha;
+    p.outerColour[3] *= alpha;
+}
+
+void chooseBevel(bool bevel, const PathPoint& p0, const PathPoint& p1, float w, float& x0, float& y0, float& x1,
+                 float& y1) {
+    if (bevel) {
+        x0 = p1.x + p0.dy * w;
+        y0 = p1.y - p0.dx * w;
+        x1 = p1.x + p1.dy * w;
+        y1 = p1.y - p1.dx * w;
+    } else {
+        x0 = x1 = p1.x + p1.dmx * w;
+        y0 = y1 = p1.y + p1.dmy * w;
+    }
+}
+
+Vertex* bevelJoin(Vertex* dst, const PathPoint& p0, const PathPoint& p1, float lw, float rw, float lu, float ru) {
+    float dlx0 = p0.dy, dly0 = -p0.dx;
+    float dlx1 = p1.dy, dly1 = -p1.dx;
+    bool inner = p1.flags & kPointInnerBevel;
+    if (p1.flags & kPointLeft) {
+        float lx0, ly0, lx1, ly1;
+        chooseBevel(inner, p0, p1, lw, lx0, ly0, lx1, ly1);
+        dst = put(dst, lx0, ly0, lu, 1);
+        dst = put(dst, p1.x - dlx0 * rw, p1.y - dly0 * rw, ru, 1);
+        if (p1.flags & kPointBevel) {
+            dst = put(dst, lx0, ly0, lu, 1);
+            dst = put(dst, p1.x - dlx0 * rw, p1.y - dly0 * rw, ru, 1);
+            dst = put(dst, lx1, ly1, lu, 1);
+            dst = put(dst, p1.x - dlx1 * rw, p1.y - dly1 * rw, ru, 1);
+        } else {
+            float rx0 = p1.x - p1.dmx * rw, ry0 = p1.y - p1.dmy * rw;
+            dst = put(dst, p1.x, p1.y, 0.5f, 1);
+            dst = put(dst, p1.x - dlx0 * rw, p1.y - dly0 * rw, ru, 1);
+            dst = put(dst, rx0, ry0, ru, 1);
+            dst = put(dst, rx0, ry0, ru, 1);
+            dst = put(dst, p1.x, p1.y, 0.5f, 1);
+            dst = put(dst, p1.x - dlx1 * rw, p1.y - dly1 * rw, ru, 1);
+        }
+        dst = put(dst, lx1, ly1, lu, 1);
+        dst = put(dst, p1.x - dlx1 * rw, p1.y - dly1 * rw, ru, 1);
+    } else {
+        float rx0, ry0, rx1, ry1;
+        chooseBevel(inner, p0, p1, -rw, rx0, ry0, rx1, ry1);
+        dst = put(dst, p1.x + dlx0 * lw, p1.y + dly0 * lw, lu, 1);
+        dst = put(dst, rx0, ry0, ru, 1);
+        if (p1.flags & kPointBevel) {
+            dst = put(dst, p1.x + dlx0 * lw, p1.y + dly0 * lw, lu, 1);
+            dst = put(dst, rx0, ry0, ru, 1);
+            dst = put(dst, p1.x + dlx1 * lw, p1.y + dly1 * lw, lu, 1);
+            dst = put(dst, rx1, ry1, ru, 1);
+        } else {
+            float lx0 = p1.x + p1.dmx * lw, ly0 = p1.y + p1.dmy * lw;
+            dst = put(dst, p1.x + dlx0 * lw, p1.y + dly0 * lw, lu, 1);
+            dst = put(dst, p1.x, p1.y, 0.5f, 1);
+            dst = put(dst, lx0, ly0, lu, 1);
+            dst = put(dst, lx0, ly0, lu, 1);
+            dst = put(dst, p1.x + dlx1 * lw, p1.y + dly1 * lw, lu, 1);
+            dst = put(dst, p1.x, p1.y, 0.5f, 1);
+        }
+        dst = put(dst, p1.x + dlx1 * lw, p1.y + dly1 * lw, lu, 1);
+        dst = put(dst, rx1, ry1, ru, 1);
+    }
+    return dst;
+}
+
+Vertex* roundJoin(Vertex* dst, const PathPoint& p0, const PathPoint& p1, float lw, float rw, float lu, float ru,
+                  int ncap) {
+    float dlx0 = p0.dy, dly0 = -p0.dx;
+    float dlx1 = p1.dy, dly1 = -p1.dx;
+    bool inner = p1.flags & kPointInnerBevel;
+    if (p1.flags & kPointLeft) {
+        float lx0, ly0, lx1, ly1;
+        chooseBevel(inner, p0, p1, lw, lx0, ly0, lx1, ly1);
+        float a0 = std::atan2(-dly0, -dlx0);
+        float a1 = std::atan2(-dly1, -dlx1);
+        if (a1 > a0) a1 -= kPi * 2;
+        dst = put(dst, lx0, ly0, lu, 1);
+        dst = put(dst, p1.x - dlx0 * rw, p1.y - dly0 * rw, ru, 1);
+        int n = std::clamp(static_cast<int>(std::ceil(((a0 - a1) / kPi) * ncap)), 2, ncap);
+        for (int i = 0; i < n; ++i) {
+            float a = a0 + (i / static_cast<float>(n - 1)) * (a1 - a0);
+            dst = put(dst, p1.x, p1.y, 0.5f, 1);
+            dst = put(dst, p1.x + std::cos(a) * rw, p1.y + std::sin(a) * rw, ru, 1);
+        }
+        dst = put(dst, lx1, ly1, lu, 1);
+        dst = put(dst, p1.x - dlx1 * rw, p1.y - dly1 * rw, ru, 1);
+    } else {
+        float rx0, ry0, rx1, ry1;
+        chooseBevel(inner, p0, p1, -rw, rx0, ry0, rx1, ry1);
+        float a0 = std::atan2(dly0, dlx0);
+        float a1 = std::atan2(dly1, dlx1);
+        if (a1 < a0) a1 += kPi * 2;
+        dst = put(dst, p1.x + dlx0 * rw, p1.y + dly0 * rw, lu, 1);
+        dst = put(dst, rx0, ry0, ru, 1);
+        int n = std::clamp(static_cast<int>(std::ceil(((a1 - a0) / kPi) * ncap)), 2, ncap);
+        for (int i = 0; i < n; ++i) {
+            float a = a0 + (i / static_cast<float>(n - 1)) * (a1 - a0);
+            dst = put(dst, p1.x + std::cos(a) * lw, p1.y + std::sin(a) * lw, lu, 1);
+            dst = put(dst, p1.x, p1.y, 0.5f, 1);
+        }
+        dst = put(dst, p1.x + dlx1 * rw, p1.y + dly1 * rw, lu, 1);
+        dst = put(dst, rx1, ry1, ru, 1);
+    }
+    return dst;
+}
+
+// A butt or square cap at the start (d moves the end back along the direction).
+Vertex* buttCapStart(Vertex* dst, const PathPoint& p, float dx, float dy, float w, float d, float aa) {
+    float px = p.x - dx * d, py = p.y - dy * d;
+    float dlx = dy, dly = -dx;
+    dst = put(dst, px + dlx * w - dx * aa, py + dly * w - dy * aa, 0, 0);
+    dst = put(dst, px - dlx * w - dx * aa, py - dly * w - dy * aa, 1, 0);
+    dst = put(dst, px + dlx * w, py + dly * w, 0, 1);
+    dst = put(dst, px - dlx * w, py - dly * w, 1, 1);
+    return dst;
+}
+
+Vertex* buttCapEnd(Vertex* dst, const PathPoint& p, float dx, float dy, float w, float d, float aa) {
+    float px = p.x + dx * d, py = p.y + dy * d;
+    float dlx = dy, dly = -dx;
+    dst = put(dst, px + dlx * w, py + dly * w, 0, 1);
+    dst = put(dst, px - dlx * w, py - dly * w, 1, 1);
+    dst = put(dst, px + dlx * w + dx * aa, py + dly * w + dy * aa, 0, 0);
+    dst = put(dst, px - dlx * w + dx * aa, py - dly * w + dy * aa, 1, 0);
+    return dst;
+}
+
+Vertex* roundCapStart(Vertex* dst, const PathPoint& p, float dx, float dy, float w, int ncap) {
+    float dlx = dy, dly = -dx;
+    for (int i = 0; i < ncap; ++i) {
+        float a = i / static_cast<float>(ncap - 1) * kPi;
+        float ax = std::cos(a) * w, ay = std::sin(a) * w;
+        dst = put(dst, p.x - dlx * ax - dx * ay, p.y - dly * ax - dy * ay, 0, 1);
+        dst = put(dst, p.x, p.y, 0.5f, 1);
+    }
+    dst = put(dst, p.x + dlx * w, p.y + dly * w, 0, 1);
+    dst = put(dst, p.x - dlx * w, p.y - dly * w, 1, 1);
+    return dst;
+}
+
+Vertex* roundCapEnd(Vertex* dst, const PathPoint& p, float dx, float dy, float w, int ncap) {
+    float dlx = dy, dly = -dx;
+    dst = put(dst, p.x + dlx * w, p.y + dly * w, 0, 1);
+    dst = put(dst, p.x - dlx * w, p.y - dly * w, 1, 1);
+    for (int i = 0; i < ncap; ++i) {
+        float a = i / static_cast<float>(ncap - 1) * kPi;
+        float ax = std::cos(a) * w, ay = std::sin(a) * w;
+        dst = put(dst, p.x, p.y, 0.5f, 1);
+        dst = put(dst, p.x - dlx * ax + dx * ay, p.y - dly * ax + dy * ay, 0, 1);
+    }
+    return dst;
+}
+
+int rampTexel(float offset) {
+    if (!(offset > 0)) return 0;
+    if (offset >= 1) return PathContext::kRampWidth;
+    return static_cast<int>(offset * PathContext::kRampWidth);
+}
+
+
+}  // namespace
+
+// ---- transforms ----
+
+void transformIdentity(float* t) {
+    t[0] = 1; t[1] = 0; t[2] = 0; t[3] = 1; t[4] = 0; t[5] = 0;
+}
+
+void transformTranslate(float* t, float x, float y) {
+    t[0] = 1; t[1] = 0; t[2] = 0; t[3] = 1; t[4] = x; t[5] = y;
+}
+
+void transformScale(float* t, float x, float y) {
+    t[0] = x; t[1] = 0; t[2] = 0; t[3] = y; t[4] = 0; t[5] = 0;
+}
+
+void transformRotate(float* t, float angle) {
+    float cs = std::cos(angle), sn = std::sin(angle);
+    t[0] = cs; t[1] = sn; t[2] = -sn; t[3] = cs; t[4] = 0; t[5] = 0;
+}
+
+void transformMultiply(float* t, const float* s) {
+    float t0 = t[0] * s[0] + t[1] * s[2];
+    float t2 = t[2] * s[0] + t[3] * s[2];
+    float t4 = t[4] * s[0] + t[5] * s[2] + s[4];
+    t[1] = t[0] * s[1] + t[1] * s[3];
+    t[3] = t[2] * s[1] + t[3] * s[3];
+    t[5] = t[4] * s[1] + t[5] * s[3] + s[5];
+    t[0] = t0;
+    t[2] = t2;
+    t[4] = t4;
+}
+
+void transformPremultiply(float* t, const float* s) {
+    float s2[6];
+    std::memcpy(s2, s, sizeof s2);
+    transformMultiply(s2, t);
+    std::memcpy(t, s2, sizeof s2);
+}
+
+bool transformInverse(float* inv, const float* t) {
+    double det = static_cast<double>(t[0]) * t[3] - static_cast<double>(t[2]) * t[1];
+    if (det > -1e-6 && det < 1e-6) {
+        transformIdentity(inv);
+        return false;
+    }
+    double invdet = 1.0 / det;
+    inv[0] = static_cast<float>(t[3] * invdet);
+    inv[2] = static_cast<float>(-t[2] * invdet);
+    inv[4] = static_cast<float>((static_cast<double>(t[2]) * t[5] - static_cast<double>(t[3]) * t[4]) * invdet);
+    inv[1] = static_cast<float>(-t[1] * invdet);
+    inv[3] = static_cast<float>(t[0] * invdet);
+    inv[5] = static_cast<float>((static_cast<double>(t[1]) * t[4] - static_cast<double>(t[0]) * t[5]) * invdet);
+    return true;
+}
+
+void transformPoint(float* dx, float* dy, const float* t, float x, float y) {
+    *dx = x * t[0] + y * t[2] + t[4];
+    *dy = x * t[1] + y * t[3] + t[5];
+}
+
+// ---- life ----
+
+PathContext::PathContext(const RenderParams& params) : m_params(params) {
+    m_commands.reserve(256);
+    for (PathCache* cache : {&m_mainCache, &m_rectCache}) {
+        cache->points.reserve(128);
+        cache->paths.reserve(16);
+        cache->vertices.reserve(256);
+    }
+}
+
+std::unique_ptr<PathContext> PathContext::create(const RenderParams& params) {
+    std::unique_ptr<PathContext> ctx(new (std::nothrow) PathContext(params));
+    if (!ctx) {
+        if (params.destroy) params.destroy(params.user);
+        return nullptr;
+    }
+    ctx->save();
+    ctx->reset();
+    ctx->setTolerances(1.0f);
+    if (!params.create || !params.create(params.user)) return nullptr;  // the destructor deletes the backend
+    return ctx;
+}
+
+PathContext::~PathContext() {
+    if (m_params.deleteTexture) {
+        for (int id : m_retiredTextures) m_params.deleteTexture(m_params.user, id);
+        if (m_gradientTexture) m_params.deleteTexture(m_params.user, m_gradientTexture);
+    }
+    if (m_params.destroy) m_params.destroy(m_params.user);
+}
+
+void PathContext::setTolerances(float ratio) {
+    m_tessTol = 0.25f / ratio;
+    m_distTol = 0.01f / ratio;
+    m_fringeWidth = 1.0f / ratio;
+    m_devicePixelRatio = ratio;
+}
+
+void PathContext::beginFrame(int width, int height, float ratio) {
+    m_nstates = 0;
+    save();
+    reset();
+    setTolerances(ratio);
+    if (m_params.viewport) m_params.viewport(m_params.user, width, height, ratio);
+}
+
+void PathContext::endFrame(bool flipY) {
+    m_commands.clear();
+    m_flattenedTo = 0;
+    for (FlatPath& path : m_mainCache.paths) path.commandStart = -1;
+    if (m_params.flush) m_params.flush(m_params.user, flipY ? 1 : 0);
+    if (m_params.deleteTexture)
+        for (int id : m_retiredTextures) m_params.deleteTexture(m_params.user, id);
+    m_retiredTextures.clear();
+}
+
+// ---- states ----
+
+void PathContext::save() {
+    if (m_nstates >= kMaxStates) return;
+    if (m_nstates > 0) m_states[m_nstates] = m_states[m_nstates - 1];
+    ++m_nstates;
+}
+
+void PathContext::restore() {
+    if (m_nstates > 0 && state().clipSet && m_params.restoreClip) m_params.restoreClip(m_params.user);
+    if (m_nstates > 1) --m_nstates;
+}
+
+void PathContext::reset() {
+    PathState& s = state();
+    std::memset(&s, 0, sizeof s);
+    s.composite = CompositeState::sourceOver();
+    const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
+    colourPaint(s.fill, white);
+    colourPaint(s.stroke, black);
+    s.strokeWidth = 1.0f;
+    s.miterLimit = 10.0f;
+    s.lineJoin = kJoinMiter;
+    s.lineCap = kCapButt;
+    s.alpha = 1.0f;
+    transformIdentity(s.transform);
+    transformIdentity(s.scissor.transform);
+    s.scissor.extent[0] = -1.0f;
+    s.scissor.extent[1] = -1.0f;
+    s.clipSet = 0;
+}
+
+void PathContext::setStrokeWidth(float width) { state().strokeWidth = width; }
+void PathContext::setMiterLimit(float limit) { state().miterLimit = limit; }
+void PathContext::setLineCap(int cap) { state().lineCap = cap; }
+void PathContext::setLineJoin(int join) { state().lineJoin = join; }
+void PathContext::setGlobalAlpha(float alpha) { state().alpha = alpha; }
+void PathContext::setFillColour(const float rgba[4]) { colourPaint(state().fill, rgba); }
+void PathContext::setStrokeColour(const float rgba[4]) { colourPaint(state().stroke, rgba); }
+void PathContext::setFillPaint(const Paint& paint) { state().fill = paint; }
+void PathContext::setStrokePaint(const Paint& paint) { state().stroke = paint; }
+void PathContext::setComposite(const CompositeState& composite) { state().composite = composite; }
+
+void PathContext::resetTransform() { transformIdentity(state().transform); }
+
+void PathContext::transform(float a, float b, float c, float d, float e, float f) {
+    float t[6] = {a, b, c, d, e, f};
+    transformPremultiply(state().transform, t);
+}
+
+void PathContext::translate(float x, float y) {
+    float t[6];
+    transformTranslate(t, x, y);
+    transformPremultiply(state().transform, t);
+}
+
+void PathContext::rotate(float angle) {
+    float t[6];
+    transformRotate(t, angle);
+    transformPremultiply(state().transform, t);
+}
+
+void PathContext::scale(float x, float y) {
+    float t[6];
+    transformScale(t, x, y);
+    transformPremultiply(state().transform, t);
+}
+
+// ---- commands ----
+
+void PathContext::appendCommands(float* vals, int count) {
+    const PathState& s = state();
+    int first = static_cast<int>(vals[0]);
+    if (first != kCmdClose && first != kCmdWinding) {
+        m_commandX = vals[count - 2];
+        m_commandY = vals[count - 1];
+    }
+    for (int i = 0; i < count;) {
+        int cmd = static_cast<int>(vals[i]);
+        switch (cmd) {
+        case kCmdMove:
+        case kCmdLine:
+            transformPoint(&vals[i + 1], &vals[i + 2], s.transform, vals[i + 1], vals[i + 2]);
+            i += 3;
+            break;
+        case kCmdBezier:
+            transformPoint(&vals[i + 1], &vals[i + 2], s.transform, vals[i + 1], vals[i + 2]);
+            transformPoint(&vals[i + 3], &vals[i + 4], s.transform, vals[i + 3], vals[i + 4]);
+            transformPoint(&vals[i + 5], &vals[i + 6], s.transform, vals[i + 5], vals[i + 6]);
+            i += 7;
+            break;
+        case kCmdClose:
+            i += 1;
+            break;
+        case kCmdWinding:
+            i += 2;
+            break;
+        default:
+            i += 1;
+        }
+    }
+    try {
+        if (m_commands.size() + count > m_commands.capacity())
+            m_commands.reserve(m_commands.size() + count + m_commands.capacity() / 2);
+        m_commands.insert(m_commands.end(), vals, vals + count);
+    } catch (const std::bad_alloc&) {
+        // The command is dropped.
+    }
+}
+
+void PathContext::beginPath() {
+    m_mainCache.clear();
+    m_commands.clear();
+    m_flattenedTo = 0;
+}
+
+void PathContext::moveTo(float x, float y) {
+    float vals[] = {kCmdMove, x, y};
+    appendCommands(vals, 3);
+}
+
+void PathContext::lineTo(float x, float y) {
+    float vals[] = {kCmdLine, x, y};
+    appendCommands(vals, 3);
+}
+
+void PathContext::bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+    float vals[] = {kCmdBezier, c1x, c1y, c2x, c2y, x, y};
+    appendCommands(vals, 7);
+}
+
+void PathContext::quadTo(float cx, float cy, float x, float y) {
+    float x0 = m_commandX, y0 = m_commandY;
+    float vals[] = {kCmdBezier,
+                    x0 + 2.0f / 3.0f * (cx - x0),
+                    y0 + 2.0f / 3.0f * (cy - y0),
+                    x + 2.0f / 3.0f * (cx - x),
+                    y + 2.0f / 3.0f * (cy - y),
+                    x,
+                    y};
+    appendCommands(vals, 7);
+}
+
+void PathContext::closePath() {
+    float vals[] = {kCmdClose};
+    appendCommands(vals, 1);
+}
+
+void PathContext::pathWinding(int winding) {
+    float vals[] = {kCmdWinding, static_cast<float>(winding)};
+    appendCommands(vals, 2);
+}
+
+void PathContext::rect(float x, float y, float w, float h) {
+    float vals[] = {kCmdMove, x, y, kCmdLine, x, y + h, kCmdLine, x + w, y + h, kCmdLine, x + w, y, kCmdClose};
+    appendCommands(vals, 13);
+}
+
+void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) {
+    int move = m_commands.empty() ? kCmdMove : kCmdLine;
+    float da = a1 - a0;
+    if (dir == kArcClockwise) {
+        if (std::fabs(da) >= kPi * 2) {
+            da = kPi * 2;
+        } else {
+            while (da < 0.0f) da += kPi * 2;
+        }
+    } else {
+        if (std::fabs(da) >= kPi * 2) {
+            da = -kPi * 2;
+        } else {
+            while (da > 0.0f) da -= kPi * 2;
+        }
+    }
+    int ndivs = std::max(1, std::min(static_cast<int>(std::fabs(da) / (kPi * 0.5f) + 0.5f), 5));
+    float hda = (da / static_cast<float>(ndivs)) / 2.0f;
+    float kappa = std::fabs(4.0f / 3.0f * (1.0f - std::cos(hda)) / std::sin(hda));
+    if (dir == kArcCounterClockwise) kappa = -kappa;
+
+    float vals[3 + 5 * 7];
+    int nvals = 0;
+    float px = 0, py = 0, ptanx = 0, ptany = 0;
+    for (int i = 0; i <= ndivs; ++i) {
+        float a = a0 + da * (i / static_cast<float>(ndivs));
+        float dx = std::cos(a), dy = std::sin(a);
+        float x = cx + dx * r, y = cy + dy * r;
+        float tanx = -dy * r * kappa, tany = dx * r * kappa;
+        if (i == 0) {
+            vals[nvals++] = static_cast<float>(move);
+            vals[nvals++] = x;
+            vals[nvals++] = y;
+        } else {
+            vals[nvals++] = kCmdBezier;
+            vals[nvals++] = px + ptanx;
+            vals[nvals++] = py + ptany;
+            vals[nvals++] = x - tanx;
+            vals[nvals++] = y - tany;
+            vals[nvals++] = x;
+            vals[nvals++] = y;
+        }
+        px = x;
+        py = y;
+        ptanx = tanx;
+        ptany = tany;
+    }
+    appendCommands(vals, nvals);
+}
+
+// ---- flattening ----
+
+void PathContext::addPath() {
+    FlatPath path;
+    path.first = static_cast<int>(m_cache->points.size());
+    path.winding = kWindingSolid;
+    try {
+        m_cache->paths.push_back(path);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void PathContext::addPoint(float x, float y, int flags) {
+    if (m_cache->paths.empty()) return;
+    FlatPath& path = m_cache->paths.back();
+    if (path.count > 0 && !m_cache->points.empty()) {
+        PathPoint& last = m_cache->points.back();
+        if (pointsEqual(last.x, last.y, x, y, m_distTol)) {
+            last.flags |= flags;
+            return;
+        }
+    }
+    PathPoint pt{};
+    pt.x = x;
+    pt.y = y;
+    pt.flags = static_cast<std::uint8_t>(flags);
+    try {
+        m_cache->points.push_back(pt);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    ++path.count;
+}
+
+void PathContext::closeLastPath() {
+    if (!m_cache->paths.empty()) m_cache->paths.back().closed = 1;
+}
+
+void PathContext::setLastPathWinding(int winding) {
+    if (!m_cache->paths.empty()) m_cache->paths.back().winding = winding;
+}
+
+void PathContext::tesselateBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                                  int level, int type) {
+    if (level > 10) return;
+    float x12 = (x1 + x2) * 0.5f, y12 = (y1 + y2) * 0.5f;
+    float x23 = (x2 + x3) * 0.5f, y23 = (y2 + y3) * 0.5f;
+    float x34 = (x3 + x4) * 0.5f, y34 = (y3 + y4) * 0.5f;
+    float x123 = (x12 + x23) * 0.5f, y123 = (y12 + y23) * 0.5f;
+
+    float dx = x4 - x1, dy = y4 - y1;
+    float d2 = std::fabs((x2 - x4) * dy - (y2 - y4) * dx);
+    float d3 = std::fabs((x3 - x4) * dy - (y3 - y4) * dx);
+    if ((d2 + d3) * (d2 + d3) < m_tessTol * (dx * dx + dy * dy)) {
+        addPoint(x4, y4, type);
+        return;
+    }
+    float x234 = (x23 + x34) * 0.5f, y234 = (y23 + y34) * 0.5f;
+    float x1234 = (x123 + x234) * 0.5f, y1234 = (y123 + y234) * 0.5f;
+    tesselateBezier(x1, y1, x12, y12, x123, y123, x1234, y1234, level + 1, 0);
+    tesselateBezier(x1234, y1234, x234, y234, x34, y34, x4, y4, level + 1, type);
+}
+
+void PathContext::flattenPaths() {
+    PathCache* cache = &m_mainCache;
+    m_cache = cache;
+    if (m_flattenedTo < m_commands.size() && !cache->paths.empty() && m_flattenedTo > 0) {
+        // The last path may grow: flatten it again from its first command, since finishing
+        // it may have dropped its closing point or reversed it.
+        const FlatPath& last = cache->paths.back();
+        if (last.commandStart >= 0) {
+            cache->points.resize(last.first);
+            std::size_t restart = static_cast<std::size_t>(last.commandStart);
+            cache->paths.pop_back();
+            m_flattenedTo = restart;
+        }
+    }
+    const float* cmds = m_commands.data();
+    std::size_t i = m_flattenedTo, n = m_commands.size();
+    while (i < n) {
+        int cmd = static_cast<int>(cmds[i]);
+        switch (cmd) {
+        case kCmdMove:
+            addPath();
+            if (!cache->paths.empty()) cache->paths.back().commandStart = static_cast<int>(i);
+            addPoint(cmds[i + 1], cmds[i + 2], kPointCorner);
+            i += 3;
+            break;
+        case kCmdLine:
+            if (cache->paths.empty()) {
+                addPath();
+                if (!cache->paths.empty()) cache->paths.back().commandStart = static_cast<int>(i);
+            }
+            addPoint(cmds[i + 1], cmds[i + 2], kPointCorner);
+            i += 3;
+            break;
+        case kCmdBezier:
+            if (!cache->points.empty() && !cache->paths.empty()) {
+                const PathPoint last = cache->points.back();
+                tesselateBezier(last.x, last.y, cmds[i + 1], cmds[i + 2], cmds[i + 3], cmds[i + 4], cmds[i + 5],
+                                cmds[i + 6], 0, kPointCorner);
+            }
+            i += 7;
+            break;
+        case kCmdClose:
+            closeLastPath();
+            i += 1;
+            break;
+        case kCmdWinding:
+            setLastPathWinding(static_cast<int>(cmds[i + 1]));
+            i += 2;
+            break;
+        default:
+            i += 1;
+        }
+    }
+    m_flattenedTo = n;
+    finishPaths();
+}
+
+void PathContext::finishPaths() {
+    PathCache* cache = m_cache;
+    cache->bounds[0] = cache->bounds[1] = 1e6f;
+    cache->bounds[2] = cache->bounds[3] = -1e6f;
+    for (std::size_t j = 0; j < cache->paths.size(); ++j) {
+        FlatPath& path = cache->paths[j];
+        PathPoint* pts = cache->points.data() + path.first;
+        if (path.count > 1) {
+            const PathPoint& p0 = pts[path.count - 1];
+            if (pointsEqual(p0.x, p0.y, pts[0].x, pts[0].y, m_distTol)) {
+                --path.count;
+                path.closed = 1;
+            }
+        }
+        if (path.count > 2) {
+            float area = polygonArea(pts, path.count);
+            if ((path.winding == kWindingSolid && area < 0.0f) || (path.winding == kWindingHole && area > 0.0f))
+                reversePolygon(pts, path.count);
+        }
+        if (path.count == 0) continue;
+        PathPoint* p0 = &pts[path.count - 1];
+        PathPoint* p1 = &pts[0];
+        for (int i = 0; i < path.count; ++i) {
+            p0->dx = p1->x - p0->x;
+            p0->dy = p1->y - p0->y;
+            p0->len = normalize(p0->dx, p0->dy);
+            cache->bounds[0] = std::min(cache->bounds[0], p0->x);
+            cache->bounds[1] = std::min(cache->bounds[1], p0->y);
+            cache->bounds[2] = std::max(cache->bounds[2], p0->x);
+            cache->bounds[3] = std::max(cache->bounds[3], p0->y);
+            p0 = p1++;
+        }
+    }
+}
+
+void PathContext::calculateJoins(float w, int lineJoin, float miterLimit) {
+    float iw = w > 0.0f ? 1.0f / w : 0.0f;
+    for (FlatPath& path : m_cache->paths) {
+        path.nbevel = 0;
+        path.convex = 0;
+        if (path.count == 0) continue;
+        PathPoint* pts = m_cache->points.data() + path.first;
+        PathPoint* p0 = &pts[path.count - 1];
+        PathPoint* p1 = &pts[0];
+        int nleft = 0;
+        for (int j = 0; j < path.count; ++j) {
+            float dlx0 = p0->dy, dly0 = -p0->dx;
+            float dlx1 = p1->dy, dly1 = -p1->dx;
+            p1->dmx = (dlx0 + dlx1) * 0.5f;
+            p1->dmy = (dly0 + dly1) * 0.5f;
+            float dmr2 = p1->dmx * p1->dmx + p1->dmy * p1->dmy;
+            if (dmr2 > 0.000001f) {
+                float s = std::min(1.0f / dmr2, 600.0f);
+                p1->dmx *= s;
+                p1->dmy *= s;
+            }
+            p1->flags = (p1->flags & kPointCorner) ? kPointCorner : 0;
+            if (cross(p0->dx, p0->dy, p1->dx, p1->dy) > 0.0f) {
+                ++nleft;
+                p1->flags |= kPointLeft;
+            }
+            float limit = std::max(1.01f, std::min(p0->len, p1->len) * iw);
+            if (dmr2 * limit * limit < 1.0f) p1->flags |= kPointInnerBevel;
+            if (p1->flags & kPointCorner) {
+                if (dmr2 * miterLimit * miterLimit < 1.0f || lineJoin == kJoinBevel || lineJoin == kJoinRound)
+                    p1->flags |= kPointBevel;
+            }
+            if (p1->flags & (kPointBevel | kPointInnerBevel)) ++path.nbevel;
+            p0 = p1++;
+        }
+        path.convex = nleft == path.count ? 1 : 0;
+    }
+}
+
+Vertex* PathContext::allocVertices(int count) {
+    std::vector<Vertex>& verts = m_cache->vertices;
+    std::size_t rounded = (static_cast<std::size_t>(count) + 0xff) & ~static_cast<std::size_t>(0xff);
+    try {
+        if (verts.size() < rounded) verts.resize(rounded);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return verts.data();
+}
+
+bool PathContext::expandFill(float w, int lineJoin, float miterLimit) {
+    float aa = m_fringeWidth;
+    bool fringe = w > 0.0f;
+    calculateJoins(w, lineJoin, miterLimit);
+
+    int cverts = 0;
+    for (const FlatPath& path : m_cache->paths) {
+        cverts += path.count + path.nbevel + 1;
+        if (fringe) cverts += (path.count + path.nbevel * 5 + 1) * 2;
+    }
+    Vertex* verts = allocVertices(cverts);
+    if (!verts) return false;
+
+    bool convex = m_cache->paths.size() == 1 && m_cache->paths[0].convex;
+    for (FlatPath& path : m_cache->paths) {
+        PathPoint* pts = m_cache->points.data() + path.first;
+        float woff = 0.5f * aa;
+        path.clip = nullptr;
+        path.nclip = 0;
+
+        Vertex* dst = verts;
+        path.fill = dst;
+        if (fringe && path.count > 0) {
+            PathPoint* p0 = &pts[path.count - 1];
+            PathPoint* p1 = &pts[0];
+            for (int j = 0; j < path.count; ++j) {
+                if (p1->flags & kPointBevel) {
+                    float dlx0 = p0->dy, dly0 = -p0->dx;
+                    float dlx1 = p1->dy, dly1 = -p1->dx;
+                    if (p1->flags & kPointLeft) {
+                        dst = put(dst, p1->x + p1->dmx * woff, p1->y + p1->dmy * woff, 0.5f, 1);
+                    } else {
+                        dst = put(dst, p1->x + dlx0 * woff, p1->y + dly0 * woff, 0.5f, 1);
+                        dst = put(dst, p1->x + dlx1 * woff, p1->y + dly1 * woff, 0.5f, 1);
+                    }
+                } else {
+                    dst = put(dst, p1->x + p1->dmx * woff, p1->y + p1->dmy * woff, 0.5f, 1);
+                }
+                p0 = p1++;
+            }
+        } else {
+            for (int j = 0; j < path.count; ++j) dst = put(dst, pts[j].x, pts[j].y, 0.5f, 1);
+        }
+        path.nfill = static_cast<int>(dst - verts);
+        verts = dst;
+
+        if (fringe && path.count > 0) {
+            float lw = w + woff, rw = w - woff, lu = 0, ru = 1;
+            dst = verts;
+            path.stroke = dst;
+            if (convex) {
+                lw = woff;
+                lu = 0.5f;
+            }
+            PathPoint* p0 = &pts[path.count - 1];
+            PathPoint* p1 = &pts[0];
+            for (int j = 0; j < path.count; ++j) {
+                if (p1->flags & (kPointBevel | kPointInnerBevel)) {
+                    dst = bevelJoin(dst, *p0, *p1, lw, rw, lu, ru);
+                } else {
+                    dst = put(dst, p1->x + p1->dmx * lw, p1->y + p1->dmy * lw, lu, 1);
+                    dst = put(dst, p1->x - p1->dmx * rw, p1->y - p1->dmy * rw, ru, 1);
+                }
+                p0 = p1++;
+            }
+            dst = put(dst, verts[0].x, verts[0].y, lu, 1);
+            dst = put(dst, verts[1].x, verts[1].y, ru, 1);
+            path.nstroke = static_cast<int>(dst - verts);
+            verts = dst;
+        } else {
+            path.stroke = nullptr;
+            path.nstroke = 0;
+        }
+    }
+    return true;
+}
+
+bool PathContext::expandStroke(float w, float aa, int lineCap, int lineJoin, float miterLimit) {
+    int ncap = curveDivisions(w, kPi, m_tessTol);
+    calculateJoins(w, lineJoin, miterLimit);
+
+    int cverts = 0;
+    for (const FlatPath& path : m_cache->paths) {
+        bool loop = path.closed != 0;
+        int perBevel = lineJoin == kJoinRound ? ncap + 2 : 5;
+        cverts += 2 * (path.count + path.nbevel * perBevel);
+        if (loop)
+            cverts += 2;
+        else
+            cverts += lineCap == kCapRound ? 4 * ncap + 6 : 14;
+    }
+    Vertex* verts = allocVertices(cverts);
+    if (!verts) return false;
+
+    for (FlatPath& path : m_cache->paths) {
+        PathPoint* pts = m_cache->points.data() + path.first;
+        path.fill = nullptr;
+        path.nfill = 0;
+        path.clip = nullptr;
+        path.nclip = 0;
+        Vertex* dst = verts;
+        path.stroke = dst;
+        if (path.count < 2) {
+            path.nstroke = 0;
+            continue;
+        }
+        bool loop = path.closed != 0;
+        PathPoint *p0, *p1;
+        int s, e;
+        if (loop) {
+            p0 = &pts[path.count - 1];
+            p1 = &pts[0];
+            s = 0;
+            e = path.count;
+        } else {
+            p0 = &pts[0];
+            p1 = &pts[1];
+            s = 1;
+            e = path.count - 1;
+            float dx = p1->x - p0->x, dy = p1->y - p0->y;
+            normalize(dx, dy);
+            if (lineCap == kCapRound)
+                dst = roundCapStart(dst, *p0, dx, dy, w, ncap);
+            else if (lineCap == kCapSquare)
+                dst = buttCapStart(dst, *p0, dx, dy, w, w - aa, aa);
+            else
+                dst = buttCapStart(dst, *p0, dx, dy, w, -aa * 0.5f, aa);
+        }
+        for (int j = s; j < e; ++j) {
+            if (p1->flags & (kPointBevel | kPointInnerBevel)) {
+                if (lineJoin == kJoinRound)
+                    dst = roundJoin(dst, *p0, *p1, w, w, 0, 1, ncap);
+                else
+                    dst = bevelJoin(dst, *p0, *p1, w, w, 0, 1);
+            } else {
+                dst = put(dst, p1->x + p1->dmx * w, p1->y + p1->dmy * w, 0, 1);
+                dst = put(dst, p1->x - p1->dmx * w, p1->y - p1->dmy * w, 1, 1);
+            }
+            p0 = p1++;
+        }
+        if (loop) {
+            dst = put(dst, verts[0].x, verts[0].y, 0, 1);
+            dst = put(dst, verts[1].x, verts[1].y, 1, 1);
+        } else {
+            float dx = p1->x - p0->x, dy = p1->y - p0->y;
+            normalize(dx, dy);
+            if (lineCap == kCapRound)
+                dst = roundCapEnd(dst, *p1, dx, dy, w, ncap);
+            else if (lineCap == kCapSquare)
+                dst = buttCapEnd(dst, *p1, dx, dy, w, w - aa, aa);
+            else
+                dst = buttCapEnd(dst, *p1, dx, dy, w, -aa * 0.5f, aa);
+        }
+        path.nstroke = static_cast<int>(dst - verts);
+        verts = dst;
+    }
+    return true;
+}
+
+bool PathContext::expandClip() {
+    calculateJoins(0.0f, kJoinMiter, 2.4f);
+    int cverts = 0;
+    for (const FlatPath& path : m_cache->paths) cverts += path.count + path.nbevel + 1;
+    Vertex* verts = allocVertices(cverts);
+    if (!verts) return false;
+    for (FlatPath& path : m_cache->paths) {
+        const PathPoint* pts = m_cache->points.data() + path.first;
+        path.fill = nullptr;
+        path.nfill = 0;
+        path.stroke = nullptr;
+        path.nstroke = 0;
+        path.clip = verts;
+        for (int j = 0; j < path.count; ++j) verts = put(verts, pts[j].x, pts[j].y, 0.5f, 1);
+        path.nclip = path.count;
+    }
+    return true;
+}
+
+// ---- drawing ----
+
+void PathContext::fill() {
+    const PathState& s = state();
+    Paint paint = s.fill;
+    transformMultiply(paint.transform, s.transform);
+    multiplyAlpha(paint, s.alpha);
+    flattenPaths();
+    float fringe = m_params.edgeAntiAlias ? m_fringeWidth : 0.0f;
+    if (!expandFill(fringe, kJoinMiter, 2.4f)) return;
+    if (!m_cache->paths.empty() && m_params.fill)
+        m_params.fill(m_params.user, paint, s.composite, s.scissor, m_fringeWidth, m_cache->bounds,
+                      m_cache->paths.data(), static_cast<int>(m_cache->paths.size()));
+}
+
+void PathContext::stroke() {
+    const PathState& s = state();
+    const float* t = s.transform;
+    float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) * 0.5f;
+    float width = clampf(s.strokeWidth * scale, 0.0f, 200.0f);
+    Paint paint = s.stroke;
+    if (width < m_fringeWidth) {
+        float alpha = clampf(width / m_fringeWidth, 0.0f, 1.0f);
+        multiplyAlpha(paint, alpha * alpha);
+        width = m_fringeWidth;
+    }
+    transformMultiply(paint.transform, s.transform);
+    multiplyAlpha(paint, s.alpha);
+    flattenPaths();
+    bool ok = m_params.edgeAntiAlias
+                  ? expandStroke(width * 0.5f + m_fringeWidth * 0.5f, m_fringeWidth, s.lineCap, s.lineJoin, s.miterLimit)
+                  : expandStroke(width * 0.5f, 0.0f, s.lineCap, s.lineJoin, s.miterLimit);
+    if (!ok) return;
+    if (!m_cache->paths.empty() && m_params.stroke)
+        m_params.stroke(m_params.user, paint, s.composite, s.scissor, m_fringeWidth, width, m_cache->paths.data(),
+                        static_cast<int>(m_cache->paths.size()));
+}
+
+void PathContext::clip() {
+    PathState& s = state();
+    s.clipSet = 1;
+    flattenPaths();
+    if (!expandClip()) return;
+    if (!m_cache->paths.empty() && m_params.clip)
+        m_params.clip(m_params.user, s.composite, m_cache->paths.data(), static_cast<int>(m_cache->paths.size()));
+}
+
+void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
+    const PathState& s = state();
+    m_rectCache.clear();
+    m_cache = &m_rectCache;
+    addPath();
+    const float corners[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
+    for (int i = 0; i < 4; ++i) {
+        float px, py;
+        transformPoint(&px, &py, s.transform, corners[2 * i], corners[2 * i + 1]);
+        addPoint(px, py, kPointCorner);
+    }
+    closeLastPath();
+    finishPaths();
+
+    Paint paint = s.fill;
+    CompositeState composite = s.composite;
+    if (clear) {
+        std::memset(paint.innerColour, 0, sizeof paint.innerColour);
+        std::memset(paint.outerColour, 0, sizeof paint.outerColour);
+        composite = CompositeState::copy();
+    } else {
+        transformMultiply(paint.transform, s.transform);
+        multiplyAlpha(paint, s.alpha);
+    }
+    float fringe = m_params.edgeAntiAlias ? m_fringeWidth : 0.0f;
+    if (expandFill(fringe, kJoinMiter, 2.4f) && !m_rectCache.paths.empty() && m_params.fill)
+        m_params.fill(m_params.user, paint, composite, s.scissor, m_fringeWidth, m_rectCache.bounds,
+                      m_rectCache.paths.data(), static_cast<int>(m_rectCache.paths.size()));
+    m_cache = &m_mainCache;
+}
+
+void PathContext::fillRect(float x, float y, float w, float h) { drawRect(x, y, w, h, false); }
+void PathContext::clearRect(float x, float y, float w, float h) { drawRect(x, y, w, h, true); }
+
+void PathContext::text(TextCommand* command) {
+    if (!command) return;
+    const PathState& s = state();
+    Paint paint = s.fill;
+    multiplyAlpha(paint, s.alpha);
+    if (m_params.text)
+        m_params.text(m_params.user, command, paint, s.scissor);
+    else
+        delete command;
+}
+
+void PathContext::image(ImageCommand* command) {
+    if (!command) return;
+    const PathState& s = state();
+    Paint paint = s.fill;
+    multiplyAlpha(paint, s.alpha);
+    if (m_params.image)
+        m_params.image(m_params.user, command, paint, s.scissor);
+    else
+        delete command;
+}
+
+// ---- gradients ----
+
+std::vector<unsigned char> PathContext::gradientRamp(const float* offsets, const std::uint32_t* colours, int count) {
+    std::vector<unsigned char> ramp(kRampWidth * 4, 0);
+    if (count <= 0) return ramp;
+    auto segment = [&](float o0, std::uint32_t c0, float o1, std::uint32_t c1) {
+        int from = rampTexel(o0), to = rampTexel(o1);
+        for (int i = from; i < to; ++i) {
+            double t = (static_cast<double>(i) / kRampWidth - o0) / (static_cast<double>(o1) - o0);
+            if (!(t > 0)) t = 0;
+            if (t > 1) t = 1;
+            for (int ch = 0; ch < 4; ++ch) {
+                int shift = 24 - 8 * ch;
+                double a = (c0 >> shift) & 0xff, b = (c1 >> shift) & 0xff;
+                ramp[i * 4 + ch] = static_cast<unsigned char>(a + (b - a) * t + 1e-6);
+            }
+        }
+    };
+    segment(0.0f, colours[0], offsets[0], colours[0]);
+    for (int k = 0; k + 1 < count; ++k) segment(offsets[k], colours[k], offsets[k + 1], colours[k + 1]);
+    segment(offsets[count - 1], colours[count - 1], 1.0f, colours[count - 1]);
+    return ramp;
+}
+
+void PathContext::retireGradientTexture() {
+    if (m_gradientTexture) m_retiredTextures.push_back(m_gradientTexture);
+    m_gradientTexture = 0;
+}
+
+Paint PathContext::linearGradient(float x0, float y0, float x1, float y1, const float* offsets,
+                                  const std::uint32_t* colours, int count) {
+    retireGradientTexture();
+    std::vector<unsigned char> ramp = gradientRamp(offsets, colours, count);
+    if (m_params.createTexture)
+        m_gradientTexture = m_params.createTexture(m_params.user, kTextureRGBA, kRampWidth, 1, kTextureNearest, ramp.data());
+    Paint p;
+    std::memset(&p, 0, sizeof p);
+    // The paint's frame has its first axis along the gradient vector, so that a point's
+    // first paint coordinate is its projection onto the vector: 0 at the start, 1 at the end.
+    float dx = x1 - x0, dy = y1 - y0;
+    p.transform[0] = dx;
+    p.transform[1] = dy;
+    p.transform[2] = -dy;
+    p.transform[3] = dx;
+    p.transform[4] = x0;
+    p.transform[5] = y0;
+    p.extent[0] = 1.0f;
+    p.extent[1] = 1.0f;
+    for (int i = 0; i < 4; ++i) p.innerColour[i] = p.outerColour[i] = 1.0f;
+    p.image = m_gradientTexture;
+    p.kind = static_cast<int>(PaintKind::Plain);
+    return p;
+}
+
+Paint PathContext::radialGradient(float x0, float y0, float, float, float, float r1, const float* offsets,
+                                  const std::uint32_t* colours, int count) {
+    retireGradientTexture();
+    std::vector<unsigned char> ramp = gradientRamp(offsets, colours, count);
+    if (m_params.createTexture)
+        m_gradientTexture = m_params.createTexture(m_params.user, kTextureRGBA, kRampWidth, 1, kTextureNearest, ramp.data());
+    Paint p;
+    std::memset(&p, 0, sizeof p);
+    float translate[6];
+    transformScale(p.transform, r1, r1);
+    transformTranslate(translate, x0, y0);
+    transformMultiply(p.transform, translate);
+    p.extent[0] = 0.5f;
+    p.extent[1] = 0.5f;
+    p.radius = 0.5f;
+    p.feather = 1.0f;
+    for (int i = 0; i < 4; ++i) p.innerColour[i] = p.outerColour[i] = 1.0f;
+    p.image = m_gradientTexture;
+    p.kind = static_cast<int>(PaintKind::RadialRamp);
+    return p;
+}
+
+}  // namespace nimbo

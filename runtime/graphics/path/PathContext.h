@@ -1,0 +1,168 @@
+#pragma once
+// The geometry core of the vector path renderer: a command list of path operations, a
+// stack of drawing states, and the flattening of the commands into polylines that are
+// expanded into fill and stroke triangles for the backend (RenderParams). Flattening is
+// incremental: repeated fills and strokes of a growing path flatten only the new commands.
+// Main thread only.
+#include <memory>
+#include <vector>
+
+#include "runtime/graphics/path/PathTypes.h"
+
+namespace nimbo {
+
+struct PathState {
+    CompositeState composite;
+    Paint fill;
+    Paint stroke;
+    float strokeWidth;
+    float miterLimit;
+    int lineJoin;
+    int lineCap;
+    float alpha;
+    float transform[6];
+    Scissor scissor;
+    int clipSet;
+};
+
+struct PathCache {
+    std::vector<PathPoint> points;
+    std::vector<FlatPath> paths;
+    std::vector<Vertex> vertices;
+    float bounds[4] = {0, 0, 0, 0};
+
+    void clear() {
+        points.clear();
+        paths.clear();
+    }
+};
+
+enum PathCommand : int { kCmdMove = 0, kCmdLine = 1, kCmdBezier = 2, kCmdClose = 3, kCmdWinding = 4 };
+
+class PathContext {
+public:
+    static constexpr int kMaxStates = 32;
+
+    // Calls params.create; none when it fails (the backend is then deleted).
+    static std::unique_ptr<PathContext> create(const RenderParams& params);
+    ~PathContext();
+    PathContext(const PathContext&) = delete;
+    PathContext& operator=(const PathContext&) = delete;
+
+    void beginFrame(int width, int height, float ratio);
+    void endFrame(bool flipY);
+
+    void save();
+    void restore();
+    void reset();
+
+    void setStrokeWidth(float width);
+    void setMiterLimit(float limit);
+    void setLineCap(int cap);
+    void setLineJoin(int join);
+    void setGlobalAlpha(float alpha);
+    void setFillColour(const float rgba[4]);
+    void setStrokeColour(const float rgba[4]);
+    void setFillPaint(const Paint& paint);
+    void setStrokePaint(const Paint& paint);
+    void setComposite(const CompositeState& composite);
+
+    void resetTransform();
+    void transform(float a, float b, float c, float d, float e, float f);
+    void translate(float x, float y);
+    void rotate(float angle);
+    void scale(float x, float y);
+
+    void beginPath();
+    void moveTo(float x, float y);
+    void lineTo(float x, float y);
+    void bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
+    void quadTo(float cx, float cy, float x, float y);
+    void arc(int direction, float cx, float cy, float r, float a0, float a1);
+    void rect(float x, float y, float w, float h);
+    void closePath();
+    void pathWinding(int winding);
+
+    void fill();
+    void stroke();
+    void clip();
+    void fillRect(float x, float y, float w, float h);
+    void clearRect(float x, float y, float w, float h);
+    // The backend takes ownership of the command.
+    void text(TextCommand* command);
+    void image(ImageCommand* command);
+
+    // A gradient paint from its header and stops (offset, 0xRRGGBBAA); linear when the
+    // header has 4 floats (x0, y0, x1, y1), radial for 6 (x0, y0, r0, x1, y1, r1). Bakes
+    // the stops into a ramp texture.
+    Paint linearGradient(float x0, float y0, float x1, float y1, const float* offsets, const std::uint32_t* colours,
+                         int count);
+    Paint radialGradient(float x0, float y0, float r0, float x1, float y1, float r1, const float* offsets,
+                         const std::uint32_t* colours, int count);
+    // The 1024 × 1 RGBA ramp of the stops.
+    static std::vector<unsigned char> gradientRamp(const float* offsets, const std::uint32_t* colours, int count);
+    static constexpr int kRampWidth = 1024;
+
+    PathState& state() { return m_states[m_nstates > 0 ? m_nstates - 1 : 0]; }
+    int stateCount() const { return m_nstates; }
+    const PathCache& cache() const { return *m_cache; }
+    const std::vector<float>& commands() const { return m_commands; }
+    const RenderParams& params() const { return m_params; }
+    float tessTol() const { return m_tessTol; }
+    float distTol() const { return m_distTol; }
+    float fringeWidth() const { return m_fringeWidth; }
+    int gradientTexture() const { return m_gradientTexture; }
+
+    // Flattens the commands not yet flattened and finishes every path (exposed for tests).
+    void flattenPaths();
+
+private:
+    explicit PathContext(const RenderParams& params);
+
+    void appendCommands(float* values, int count);
+    void addPath();
+    void addPoint(float x, float y, int flags);
+    void closeLastPath();
+    void setLastPathWinding(int winding);
+    void tesselateBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int level,
+                         int type);
+    void finishPaths();
+    void calculateJoins(float w, int lineJoin, float miterLimit);
+    bool expandFill(float w, int lineJoin, float miterLimit);
+    bool expandStroke(float w, float fringe, int lineCap, int lineJoin, float miterLimit);
+    bool expandClip();
+    Vertex* allocVertices(int count);
+    void setTolerances(float ratio);
+    void drawRect(float x, float y, float w, float h, bool clear);
+    void retireGradientTexture();
+
+    RenderParams m_params;
+    std::vector<float> m_commands;
+    float m_commandX = 0, m_commandY = 0;
+    PathState m_states[kMaxStates];
+    int m_nstates = 0;
+    PathCache m_mainCache;
+    PathCache m_rectCache;
+    PathCache* m_cache = &m_mainCache;
+    float m_tessTol = 0.25f, m_distTol = 0.01f, m_fringeWidth = 1.0f, m_devicePixelRatio = 1.0f;
+    int m_gradientTexture = 0;
+    // Ramp textures replaced by a newer gradient; they are deleted after the next flush,
+    // since calls recorded before the replacement still sample them.
+    std::vector<int> m_retiredTextures;
+    std::size_t m_flattenedTo = 0;
+};
+
+// Transform helpers (row vectors: a point p maps to p·T).
+void transformIdentity(float* t);
+void transformTranslate(float* t, float x, float y);
+void transformScale(float* t, float x, float y);
+void transformRotate(float* t, float angle);
+// t = t × s
+void transformMultiply(float* t, const float* s);
+// t = s × t
+void transformPremultiply(float* t, const float* s);
+// The inverse; the identity when the determinant lies within ±1e-6. False then.
+bool transformInverse(float* inverse, const float* t);
+void transformPoint(float* dx, float* dy, const float* t, float x, float y);
+
+}  // namespace nimbo

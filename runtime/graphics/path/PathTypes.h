@@ -1,0 +1,145 @@
+#pragma once
+// The records shared by the vector path renderer's geometry core (PathContext) and its
+// drawing backend (GLPathBackend): vertices, paints, blend states, flattened paths and the
+// backend's callback table. The core only computes geometry and hands it to the backend
+// through RenderParams; it never touches GL.
+#include <cstdint>
+
+namespace nimbo {
+
+struct Vertex {
+    float x, y, s, t;
+};
+
+// An affine transform (a, b, c, d, e, f): x' = a·x + c·y + e, y' = b·x + d·y + f.
+using Transform = float[6];
+
+enum class PaintKind : int { Plain = 0, RadialRamp = 1 };
+
+struct Paint {
+    float transform[6];
+    float extent[2];
+    float radius;
+    float feather;
+    float innerColour[4];  // straight-alpha RGBA, 0..1
+    float outerColour[4];
+    int image;             // texture id, 0 none
+    int kind;              // PaintKind
+};
+
+// Blend factors, one bit each.
+enum BlendFactor : int {
+    kBlendZero = 1,
+    kBlendOne = 2,
+    kBlendSrcColour = 4,
+    kBlendOneMinusSrcColour = 8,
+    kBlendDstColour = 16,
+    kBlendOneMinusDstColour = 32,
+    kBlendSrcAlpha = 64,
+    kBlendOneMinusSrcAlpha = 128,
+    kBlendDstAlpha = 256,
+    kBlendOneMinusDstAlpha = 512,
+    kBlendSrcAlphaSaturate = 1024,
+};
+
+struct CompositeState {
+    int srcRGB, dstRGB, srcAlpha, dstAlpha;
+    static CompositeState sourceOver() { return {kBlendOne, kBlendOneMinusSrcAlpha, kBlendOne, kBlendOneMinusSrcAlpha}; }
+    static CompositeState copy() { return {kBlendOne, kBlendZero, kBlendOne, kBlendZero}; }
+};
+
+// A scissor rectangle; extent (−1, −1) means none.
+struct Scissor {
+    float transform[6];
+    float extent[2];
+};
+
+enum LineCap : int { kCapButt = 0, kCapRound = 1, kCapSquare = 2 };
+enum LineJoin : int { kJoinRound = 1, kJoinBevel = 3, kJoinMiter = 4 };
+enum Winding : int { kWindingSolid = 1, kWindingHole = 2 };  // counter-clockwise, clockwise
+enum ArcDirection : int { kArcCounterClockwise = 1, kArcClockwise = 2 };
+
+// Texture types and flags of RenderParams::createTexture.
+enum TextureType : int { kTextureAlpha = 1, kTextureRGBA = 2 };
+enum TextureFlags : int {
+    kTextureGenerateMipmaps = 1,
+    kTextureRepeatX = 2,
+    kTextureRepeatY = 4,
+    kTextureFlipY = 8,
+    kTexturePremultiplied = 16,
+    kTextureNearest = 32,
+    kTextureNoDelete = 65536,
+};
+
+enum PointFlags : std::uint8_t { kPointCorner = 1, kPointLeft = 2, kPointBevel = 4, kPointInnerBevel = 8 };
+
+struct PathPoint {
+    float x, y;
+    float dx, dy;  // unit direction to the next point
+    float len;
+    float dmx, dmy;  // join extrusion
+    std::uint8_t flags;
+};
+
+struct FlatPath {
+    int first = 0;
+    int count = 0;
+    std::uint8_t closed = 0;
+    int nbevel = 0;
+    Vertex* fill = nullptr;
+    int nfill = 0;
+    Vertex* stroke = nullptr;
+    int nstroke = 0;
+    Vertex* clip = nullptr;
+    int nclip = 0;
+    int winding = kWindingSolid;
+    int convex = 0;
+    int commandStart = -1;  // the command that started the path in this frame's list, −1 none
+};
+
+// A queued text draw. The backend draws it in its place in the frame, with the path
+// program and the text call's uniforms already set, then deletes it.
+class TextCommand {
+public:
+    virtual ~TextCommand() = default;
+    // Draws the text, usually as a textured quad through drawClientQuad (GLPathBackend.h).
+    virtual void draw() = 0;
+};
+
+// A queued image draw: four corners (already transformed) and the source rectangle in
+// texture coordinates. Corner order: bottom-left, top-left, bottom-right, top-right of the
+// destination; their texture coordinates are (s0, t0 + dt), (s0, t0), (s0 + ds, t0 + dt),
+// (s0 + ds, t0).
+class ImageCommand {
+public:
+    virtual ~ImageCommand() = default;
+    // The GL texture to sample; a subclass may create it on first use.
+    virtual unsigned texture() { return textureName; }
+
+    float corners[8] = {};
+    float s0 = 0, t0 = 0, ds = 1, dt = 1;
+    unsigned textureName = 0;
+};
+
+// The backend's callback table. `user` is handed back to every callback.
+struct RenderParams {
+    void* user = nullptr;
+    int edgeAntiAlias = 1;
+    int (*create)(void* user) = nullptr;
+    int (*createTexture)(void* user, int type, int width, int height, int flags, const unsigned char* data) = nullptr;
+    void (*deleteTexture)(void* user, int id) = nullptr;
+    void (*viewport)(void* user, int width, int height, float ratio) = nullptr;
+    void (*flush)(void* user, int flipY) = nullptr;
+    void (*fill)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
+                 const float bounds[4], const FlatPath* paths, int npaths) = nullptr;
+    void (*stroke)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
+                   float strokeWidth, const FlatPath* paths, int npaths) = nullptr;
+    void (*clip)(void* user, const CompositeState& composite, const FlatPath* paths, int npaths) = nullptr;
+    void (*restoreClip)(void* user) = nullptr;
+    // The backend takes ownership of the command.
+    void (*text)(void* user, TextCommand* command, const Paint& paint, const Scissor& scissor) = nullptr;
+    void (*image)(void* user, ImageCommand* command, const Paint& paint, const Scissor& scissor) = nullptr;
+    void (*destroy)(void* user) = nullptr;
+};
+
+}  // namespace nimbo

@@ -1,0 +1,360 @@
+// The path core's geometry, on a backend that records every callback.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "PathRecorder.h"
+#include "runtime/graphics/path/PathContext.h"
+
+namespace {
+
+using nimbo::PathContext;
+using pathtest::Recorder;
+
+constexpr float kPi = 3.14159265358979323846f;
+
+class PathContextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx_ = PathContext::create(rec_.params());
+        ASSERT_TRUE(ctx_);
+        ctx_->beginFrame(100, 100, 1.0f);
+    }
+
+    float pointsArea(int pathIndex = 0) const {
+        const nimbo::PathCache& cache = ctx_->cache();
+        const nimbo::FlatPath& p = cache.paths.at(pathIndex);
+        float area = 0;
+        for (int i = 0; i < p.count; ++i) {
+            const auto& a = cache.points[p.first + i];
+            const auto& b = cache.points[p.first + (i + 1) % p.count];
+            area += a.x * b.y - b.x * a.y;
+        }
+        return area * 0.5f;
+    }
+
+    Recorder rec_;
+    std::unique_ptr<PathContext> ctx_;
+};
+
+int bezierCount(const std::vector<float>& cmds) {
+    int n = 0;
+    for (std::size_t i = 0; i < cmds.size();) {
+        int c = static_cast<int>(cmds[i]);
+        if (c == nimbo::kCmdBezier) ++n;
+        i += c == nimbo::kCmdBezier ? 7 : (c == nimbo::kCmdClose ? 1 : (c == nimbo::kCmdWinding ? 2 : 3));
+    }
+    return n;
+}
+
+TEST_F(PathContextTest, ArcSegmentsFollowTheClampedSweep) {
+    struct Row {
+        int dir;
+        float a0, a1;
+        int segments;
+    } rows[] = {
+        {nimbo::kArcClockwise, 0, 3 * kPi, 4},         // clamped to a full circle
+        {nimbo::kArcClockwise, 0, kPi / 2, 1},
+        {nimbo::kArcCounterClockwise, 0, kPi / 2, 3},  // the long way round
+        {nimbo::kArcClockwise, 0, 0.1f, 1},
+        {nimbo::kArcCounterClockwise, 0, -5 * kPi, 4},
+    };
+    for (const Row& r : rows) {
+        ctx_->beginPath();
+        ctx_->arc(r.dir, 50, 50, 10, r.a0, r.a1);
+        EXPECT_EQ(bezierCount(ctx_->commands()), r.segments) << r.a1;
+        EXPECT_EQ(ctx_->commands()[0], nimbo::kCmdMove);
+    }
+    // An arc after other commands joins them with a line.
+    ctx_->beginPath();
+    ctx_->moveTo(0, 0);
+    ctx_->arc(nimbo::kArcClockwise, 50, 50, 10, 0, kPi);
+    EXPECT_EQ(ctx_->commands()[3], nimbo::kCmdLine);
+}
+
+TEST_F(PathContextTest, FlatteningFollowsTheTolerance) {
+    // A straight bezier needs no subdivision.
+    ctx_->moveTo(0, 0);
+    ctx_->bezierTo(10, 0, 20, 0, 30, 0);
+    ctx_->flattenPaths();
+    EXPECT_EQ(ctx_->cache().paths.at(0).count, 2);
+
+    // A circle: every chord stays within the tolerance of the arc, and a finer ratio
+    // gives more points.
+    int previous = 0;
+    for (float ratio : {1.0f, 4.0f}) {
+        ctx_->beginFrame(100, 100, ratio);
+        ctx_->beginPath();
+        ctx_->arc(nimbo::kArcClockwise, 0, 0, 100, 0, 2 * kPi);
+        ctx_->flattenPaths();
+        const nimbo::PathCache& cache = ctx_->cache();
+        ASSERT_EQ(cache.paths.size(), 1u);
+        int count = cache.paths[0].count;
+        EXPECT_GT(count, previous);
+        previous = count;
+        float worst = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto& a = cache.points[i];
+            const auto& b = cache.points[(i + 1) % count];
+            EXPECT_NEAR(std::hypot(a.x, a.y), 100.0f, 0.05f);  // the cubic circle
+            float mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+            worst = std::max(worst, 100.0f - std::hypot(mx, my));
+        }
+        EXPECT_LT(worst, 0.4f / ratio);
+        EXPECT_TRUE(cache.paths[0].closed);  // the end point met the start and was dropped
+    }
+
+    // Points within the distance tolerance merge.
+    ctx_->beginPath();
+    ctx_->moveTo(0, 0);
+    ctx_->lineTo(10, 0);
+    ctx_->lineTo(10.001f, 0);
+    ctx_->lineTo(10, 10);
+    ctx_->flattenPaths();
+    EXPECT_EQ(ctx_->cache().paths.at(0).count, 3);
+}
+
+TEST_F(PathContextTest, WindingOrdersThePoints) {
+    for (bool clockwiseInput : {false, true}) {
+        for (int winding : {nimbo::kWindingSolid, nimbo::kWindingHole}) {
+            ctx_->beginPath();
+            if (clockwiseInput)
+                ctx_->rect(0, 0, 10, 10);
+            else
+                ctx_->fillRect(0, 0, 0, 0), ctx_->moveTo(0, 0), ctx_->lineTo(10, 0), ctx_->lineTo(10, 10),
+                    ctx_->lineTo(0, 10), ctx_->closePath();
+            ctx_->pathWinding(winding);
+            ctx_->flattenPaths();
+            float area = pointsArea();
+            EXPECT_FLOAT_EQ(std::fabs(area), 100.0f);
+            // Solid paths run counter-clockwise on screen (negative area with y down).
+            if (winding == nimbo::kWindingSolid)
+                EXPECT_LT(area, 0) << clockwiseInput;
+            else
+                EXPECT_GT(area, 0) << clockwiseInput;
+        }
+    }
+}
+
+TEST_F(PathContextTest, GrowingPathIsFlattenedInCommandOrder) {
+    ctx_->moveTo(0, 0);
+    ctx_->lineTo(0, 10);
+    ctx_->lineTo(10, 10);
+    ctx_->fill();  // the triangle is reversed to its solid winding
+    ctx_->lineTo(10, 0);
+    ctx_->fill();
+    ASSERT_EQ(ctx_->cache().paths.size(), 1u);
+    EXPECT_EQ(ctx_->cache().paths[0].count, 4);
+    EXPECT_FLOAT_EQ(std::fabs(pointsArea()), 100.0f);  // a square, not a bow tie
+    ASSERT_EQ(rec_.calls.size(), 2u);
+    EXPECT_FLOAT_EQ(rec_.calls[1].bounds[2], 10.0f);
+}
+
+TEST_F(PathContextTest, FillRectLeavesThePathBeingBuilt) {
+    ctx_->moveTo(0, 0);
+    ctx_->fillRect(20, 20, 5, 5);
+    ctx_->lineTo(10, 0);
+    ctx_->lineTo(10, 10);
+    ctx_->fill();
+    ASSERT_EQ(rec_.kinds(), (std::vector<std::string>{"fill", "fill"}));
+    EXPECT_EQ(rec_.calls[0].paths.at(0).fill.size(), 4u);
+    EXPECT_FLOAT_EQ(rec_.calls[0].bounds[0], 20.0f);
+    ASSERT_EQ(rec_.calls[1].paths.size(), 1u);
+    EXPECT_EQ(rec_.calls[1].paths[0].fill.size(), 3u);
+    EXPECT_FLOAT_EQ(rec_.calls[1].bounds[0], 0.0f);
+}
+
+TEST_F(PathContextTest, ExpansionVertexCounts) {
+    // A convex rect with antialiasing: 4 inset vertices and a half fringe of 4 pairs plus
+    // the repeated first pair.
+    ctx_->fillRect(0, 0, 10, 10);
+    const auto& rect = rec_.calls.at(0).paths.at(0);
+    EXPECT_EQ(rect.fill.size(), 4u);
+    EXPECT_EQ(rect.stroke.size(), 10u);
+    EXPECT_TRUE(rect.convex);
+    EXPECT_FLOAT_EQ(rect.stroke[0].s, 0.5f);
+
+    struct Row {
+        int cap;
+        bool closed;
+        std::size_t vertices;
+    } rows[] = {
+        {nimbo::kCapButt, false, 8},
+        {nimbo::kCapSquare, false, 8},
+        {nimbo::kCapRound, false, 16},  // 3 divisions per half circle at half width 1
+        {nimbo::kCapButt, true, 10},
+    };
+    for (const Row& r : rows) {
+        rec_.calls.clear();
+        ctx_->beginPath();
+        ctx_->setLineCap(r.cap);
+        if (r.closed) {
+            ctx_->rect(0, 0, 10, 10);
+        } else {
+            ctx_->moveTo(0, 0);
+            ctx_->lineTo(10, 0);
+        }
+        ctx_->stroke();
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        EXPECT_EQ(rec_.calls[0].paths.at(0).stroke.size(), r.vertices) << r.cap << r.closed;
+        EXPECT_TRUE(rec_.calls[0].paths[0].fill.empty());
+    }
+    // Butt caps: the end is covered to the point, then the fringe fades outwards.
+    rec_.calls.clear();
+    ctx_->beginPath();
+    ctx_->setLineCap(nimbo::kCapButt);
+    ctx_->setStrokeWidth(2);
+    ctx_->moveTo(0, 0);
+    ctx_->lineTo(10, 0);
+    ctx_->stroke();
+    const auto& v = rec_.calls.at(0).paths.at(0).stroke;
+    EXPECT_FLOAT_EQ(v[0].x, -0.5f);
+    EXPECT_FLOAT_EQ(v[0].t, 0.0f);
+    EXPECT_FLOAT_EQ(v[2].x, 0.5f);
+    EXPECT_FLOAT_EQ(std::fabs(v[2].y), 1.5f);
+}
+
+TEST_F(PathContextTest, ThinStrokesFadeInsteadOfThinning) {
+    struct Row {
+        float scale, width, alpha, drawnWidth;
+    } rows[] = {
+        {0.5f, 1.0f, 0.25f, 1.0f},
+        {1.0f, 0.0f, 0.0f, 1.0f},
+        {0.5f, 4.0f, 1.0f, 2.0f},
+        {1.0f, 500.0f, 1.0f, 200.0f},
+    };
+    for (const Row& r : rows) {
+        rec_.calls.clear();
+        ctx_->beginFrame(100, 100, 1.0f);
+        ctx_->beginPath();
+        ctx_->scale(r.scale, r.scale);
+        ctx_->setStrokeWidth(r.width);
+        ctx_->moveTo(0, 0);
+        ctx_->lineTo(40, 0);
+        ctx_->stroke();
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        EXPECT_FLOAT_EQ(rec_.calls[0].paint.innerColour[3], r.alpha) << r.scale << " " << r.width;
+        EXPECT_FLOAT_EQ(rec_.calls[0].paint.outerColour[3], r.alpha);
+        EXPECT_FLOAT_EQ(rec_.calls[0].strokeWidth, r.drawnWidth);
+    }
+}
+
+TEST_F(PathContextTest, GradientRampTexels) {
+    const float offsets[] = {0.25f, 0.75f};
+    const std::uint32_t colours[] = {0xff0000ffu, 0x0000ff80u};
+    std::vector<unsigned char> ramp = PathContext::gradientRamp(offsets, colours, 2);
+    ASSERT_EQ(ramp.size(), 4096u);
+    auto texel = [&](int i) {
+        return std::vector<int>{ramp[i * 4], ramp[i * 4 + 1], ramp[i * 4 + 2], ramp[i * 4 + 3]};
+    };
+    EXPECT_EQ(texel(0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(255), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(256), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(512), (std::vector<int>{127, 0, 127, 191}));
+    EXPECT_EQ(texel(767), (std::vector<int>{0, 0, 254, 128}));
+    EXPECT_EQ(texel(1023), (std::vector<int>{0, 0, 255, 128}));
+
+    // One stop fills the ramp; none leaves it clear.
+    const float one[] = {0.5f};
+    const std::uint32_t green[] = {0x00ff00ffu};
+    EXPECT_EQ(PathContext::gradientRamp(one, green, 1)[1023 * 4 + 1], 255);
+    EXPECT_EQ(PathContext::gradientRamp(nullptr, nullptr, 0)[0], 0);
+}
+
+TEST_F(PathContextTest, LinearGradientsProjectOntoTheirVector) {
+    const float offsets[] = {0, 1};
+    const std::uint32_t colours[] = {0x000000ffu, 0xffffffffu};
+    struct Row {
+        float x0, y0, x1, y1;
+    } rows[] = {{0, 0, 0, 100}, {0, 0, 100, 0}, {10, 10, 110, 110}, {100, 50, 0, 50}};
+    for (const Row& r : rows) {
+        rec_.calls.clear();
+        ctx_->beginFrame(200, 200, 1.0f);
+        ctx_->translate(5, 7);
+        ctx_->setFillPaint(ctx_->linearGradient(r.x0, r.y0, r.x1, r.y1, offsets, colours, 2));
+        ctx_->fillRect(0, 0, 200, 200);
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        const nimbo::Paint& paint = rec_.calls[0].paint;
+        float inv[6];
+        ASSERT_TRUE(nimbo::transformInverse(inv, paint.transform));
+        // A point a quarter along the vector, moved sideways, in screen space.
+        float dx = r.x1 - r.x0, dy = r.y1 - r.y0;
+        float px = 5 + r.x0 + 0.25f * dx - 0.3f * dy, py = 7 + r.y0 + 0.25f * dy + 0.3f * dx;
+        float u, v;
+        nimbo::transformPoint(&u, &v, inv, px, py);
+        EXPECT_TRUE(std::isfinite(u) && std::isfinite(v));
+        EXPECT_NEAR(u / paint.extent[0], 0.25f, 1e-4f) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+        EXPECT_EQ(paint.image, ctx_->gradientTexture());
+    }
+}
+
+TEST_F(PathContextTest, RampTextureLivesUntilTheFlushThatUsesIt) {
+    const float offsets[] = {0, 1};
+    const std::uint32_t colours[] = {0xff0000ffu, 0x0000ffffu};
+    ctx_->setFillPaint(ctx_->linearGradient(0, 0, 10, 0, offsets, colours, 2));
+    ctx_->fillRect(0, 0, 10, 10);
+    int first = ctx_->gradientTexture();
+    ctx_->setFillPaint(ctx_->radialGradient(5, 5, 0, 5, 5, 5, offsets, colours, 2));
+    ctx_->fillRect(0, 0, 10, 10);
+    int second = ctx_->gradientTexture();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(rec_.deleted.empty());  // the first fill still samples its ramp
+    ctx_->endFrame(false);
+    EXPECT_EQ(rec_.deleted, std::vector<int>{first});
+    ctx_->beginFrame(100, 100, 1.0f);
+    ctx_->endFrame(false);
+    EXPECT_EQ(rec_.deleted, std::vector<int>{first});  // the latest ramp stays
+    ctx_.reset();
+    EXPECT_EQ(rec_.deleted, (std::vector<int>{first, second}));
+}
+
+TEST_F(PathContextTest, ClipsAreRestoredWithTheirState) {
+    ctx_->save();
+    ctx_->rect(0, 0, 10, 10);
+    ctx_->clip();
+    ctx_->save();      // copies the clip flag
+    ctx_->restore();   // restores the clip
+    ctx_->restore();   // and the state that set it
+    ctx_->restore();   // the last state without a clip: nothing
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "restoreClip", "restoreClip"}));
+    EXPECT_EQ(ctx_->stateCount(), 1);
+    const auto& clip = rec_.calls[0].paths.at(0);
+    EXPECT_EQ(clip.clip.size(), 4u);
+    EXPECT_TRUE(clip.fill.empty() && clip.stroke.empty());
+
+    // The last state keeps its clip flag and emits a restore each time.
+    rec_.calls.clear();
+    ctx_->clip();
+    ctx_->restore();
+    ctx_->restore();
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "restoreClip", "restoreClip"}));
+}
+
+TEST_F(PathContextTest, StateStackAndPaints) {
+    for (int i = 0; i < 40; ++i) ctx_->save();
+    EXPECT_EQ(ctx_->stateCount(), PathContext::kMaxStates);
+    ctx_->beginFrame(10, 10, 1.0f);
+    EXPECT_EQ(ctx_->stateCount(), 1);
+
+    const float red[4] = {1, 0, 0, 1};
+    ctx_->setFillColour(red);
+    ctx_->setGlobalAlpha(0.5f);
+    ctx_->clearRect(0, 0, 5, 5);
+    ctx_->fillRect(0, 0, 5, 5);
+    ctx_->text(nullptr);
+    struct Text : nimbo::TextCommand {
+        void draw() override {}
+    };
+    ctx_->text(new Text);
+    ASSERT_EQ(rec_.kinds(), (std::vector<std::string>{"fill", "fill", "text"}));
+    // clearRect: transparent paint with the copy composite.
+    EXPECT_FLOAT_EQ(rec_.calls[0].paint.innerColour[3], 0.0f);
+    EXPECT_EQ(rec_.calls[0].composite.dstRGB, nimbo::kBlendZero);
+    EXPECT_FLOAT_EQ(rec_.calls[1].paint.innerColour[3], 0.5f);
+    EXPECT_EQ(rec_.calls[1].composite.dstRGB, nimbo::kBlendOneMinusSrcAlpha);
+    EXPECT_FLOAT_EQ(rec_.calls[2].paint.innerColour[0], 1.0f);
+    EXPECT_FLOAT_EQ(rec_.calls[2].paint.innerColour[3], 0.5f);
+}
+
+}  // namespace
