@@ -71,9 +71,9 @@ NIMBO_GL_EXTENSION_FUNCTIONS(NIMBO_GL_RECORDER)
 
 // Name generation.
 void genNames(const char* name, NameKind kind, void (*GLApi::*member)(GLsizei, GLuint*), GLsizei n, GLuint* out) {
-    begin(name, n, out);
+    GLCall& call = begin(name, n, out);
     if (forwarding()) return (real().*member)(n, out);
-    for (GLsizei i = 0; i < n; ++i) out[i] = g_active->nextName(kind);
+    for (GLsizei i = 0; i < n; ++i) out[i] = static_cast<GLuint>(g_active->answer(call, g_active->nextName(kind)));
 }
 void rec_genBuffers(GLsizei n, GLuint* out) { genNames("glGenBuffers", kBuffer, &GLApi::glGenBuffers, n, out); }
 void rec_genTextures(GLsizei n, GLuint* out) { genNames("glGenTextures", kTexture, &GLApi::glGenTextures, n, out); }

@@ -74,7 +74,8 @@ public:
     void setIntegers(GLenum pname, std::vector<int> values) { integers_[pname] = std::move(values); }
     int integer(GLenum pname) const;
     // A fixed answer for every later call of a value-returning function (glCreateShader,
-    // glGetError, glCheckFramebufferStatus, glGetUniformLocation, ...).
+    // glGetError, glCheckFramebufferStatus, glGetUniformLocation, ...); for glGen* it is
+    // the name written for each generated object.
     void setReturn(const std::string& name, double value) { returns_[name] = value; }
     // The answer computed from the call; wins over setReturn.
     void respond(const std::string& name, std::function<double(const GLCall&)> responder) {

@@ -1,0 +1,138 @@
+#include "runtime/graphics/gl/DrawingBuffer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/CanvasMetrics.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLContext.h"
+
+namespace nimbo {
+
+namespace {
+
+const char* const kVertexShader =
+    "attribute vec4 a_position; attribute vec2 a_coord; varying vec2 v_coord; void main() { gl_Position = "
+    "a_position; v_coord = a_coord; }";
+const char* const kFragmentShader =
+    "precision mediump float; varying vec2 v_coord; uniform sampler2D texture; void main() { gl_FragColor = "
+    "texture2D(texture, v_coord); }";
+
+// x, y, u, v for a triangle strip: the first vertex puts texture row v = 1 at the top left,
+// so a texture whose first row is its bottom row shows upright.
+const GLfloat kQuad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0};
+constexpr GLsizei kStride = 4 * sizeof(GLfloat);
+
+}  // namespace
+
+DrawingBuffer::DrawingBuffer(GLContext* context) : context_(context) { init(); }
+
+DrawingBuffer::~DrawingBuffer() {
+    if (!program_ && !vertexShader_ && !fragmentShader_ && !quadBuffer_) return;
+    context_->makeCurrent();
+    if (quadBuffer_) GLCalls::glDeleteBuffers(quadBuffer_);
+    if (program_) GLCalls::glDeleteProgram(program_);
+    if (vertexShader_) GLCalls::glDeleteShader(vertexShader_);
+    if (fragmentShader_) GLCalls::glDeleteShader(fragmentShader_);
+}
+
+GLuint DrawingBuffer::createShader(GLenum type, const char* source) {
+    GLuint shader = GLCalls::glCreateShader(type);
+    if (shader == 0) return 0;
+    GLint length = static_cast<GLint>(std::strlen(source));
+    glApi().glShaderSource(shader, 1, &source, &length);
+    GLCalls::glCompileShader(shader);
+    GLint status = 0;
+    GLCalls::glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status == 1) return shader;
+    char log[200] = {};
+    GLsizei written = 0;
+    glApi().glGetShaderInfoLog(shader, sizeof log, &written, log);
+    Log::print(Log::Warning, "DrawingBuffer::createShader fail: %s", log);
+    GLCalls::glDeleteShader(shader);
+    return 0;
+}
+
+bool DrawingBuffer::init() {
+    context_->makeCurrent();
+    vertexShader_ = createShader(GL_VERTEX_SHADER, kVertexShader);
+    if (!vertexShader_) {
+        Log::print(Log::Error, "DrawingBuffer create GL_VERTEX_SHADER failed");
+        return false;
+    }
+    fragmentShader_ = createShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!fragmentShader_) {
+        Log::print(Log::Error, "DrawingBuffer create GL_FRAGMENT_SHADER failed");
+        return false;
+    }
+    program_ = GLCalls::glCreateProgram();
+    if (!program_) {
+        Log::print(Log::Error, "DrawingBuffer create program failed");
+        return false;
+    }
+    GLCalls::glAttachShader(program_, vertexShader_);
+    GLCalls::glAttachShader(program_, fragmentShader_);
+    GLCalls::glLinkProgram(program_);
+    GLint linked = 0;
+    GLCalls::glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (linked != 1) {
+        Log::print(Log::Error, "DrawingBuffer linkProgram failed");
+        return false;
+    }
+    quadBuffer_ = GLCalls::glGenBuffers();
+    positionLocation_ = glApi().glGetAttribLocation(program_, "a_position");
+    coordLocation_ = glApi().glGetAttribLocation(program_, "a_coord");
+    GLCalls::glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+    GLCalls::glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
+
+    const CanvasMetrics& m = canvasMetrics();
+    GLCalls::glClearColor(0, 0, 0, 0);
+    GLCalls::glEnable(GL_CULL_FACE);
+    GLCalls::glCullFace(GL_BACK);
+    GLCalls::glDisable(GL_DEPTH_TEST);
+    GLCalls::glDisable(GL_SCISSOR_TEST);
+    GLCalls::glDisable(GL_STENCIL_TEST);
+    GLCalls::glDisable(GL_BLEND);
+    GLCalls::glViewport(0, 0, m.canvasWidth, m.canvasHeight);
+    GLCalls::glUseProgram(program_);
+    GLCalls::glEnableVertexAttribArray(static_cast<GLuint>(positionLocation_));
+    GLCalls::glEnableVertexAttribArray(static_cast<GLuint>(coordLocation_));
+    pointAttributes();
+    GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    context_->makeCurrent();
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
+    return true;
+}
+
+void DrawingBuffer::pointAttributes() {
+    GLCalls::glVertexAttribPointer(static_cast<GLuint>(positionLocation_), 2, GL_FLOAT, GL_FALSE, kStride,
+                                   reinterpret_cast<const void*>(0));
+    GLCalls::glVertexAttribPointer(static_cast<GLuint>(coordLocation_), 2, GL_FLOAT, GL_FALSE, kStride,
+                                   reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+}
+
+void DrawingBuffer::setTexture(GLuint texture) {
+    context_->makeCurrent();
+    GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    texture_ = texture;
+    GLCalls::glActiveTexture(GL_TEXTURE0);
+    GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void DrawingBuffer::draw() {
+    context_->makeCurrent();
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
+    const CanvasMetrics& m = canvasMetrics();
+    GLCalls::glViewport(static_cast<GLint>(m.offsetX), static_cast<GLint>(m.offsetY), m.canvasWidth, m.canvasHeight);
+    GLCalls::glBindTexture(GL_TEXTURE_2D, texture_);
+    GLCalls::glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+    GLCalls::glUseProgram(program_);
+    pointAttributes();
+    GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    GLCalls::glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+}  // namespace nimbo

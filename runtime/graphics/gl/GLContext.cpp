@@ -1,0 +1,177 @@
+#include "runtime/graphics/gl/GLContext.h"
+
+#include <GLES2/gl2.h>
+
+#include <atomic>
+
+#include "platform/gl/EAGLContext.h"
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/CanvasMetrics.h"
+#include "runtime/graphics/gl/DrawingBuffer.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+
+namespace nimbo {
+
+namespace {
+
+std::atomic<int> g_nextContextId{0};
+
+GLContextOwner::Rect scaled(const GLContextOwner::Rect& r) {
+    const CanvasMetrics& m = canvasMetrics();
+    GLContextOwner::Rect out;
+    out.x = static_cast<GLint>(m.scaleX * static_cast<float>(r.x) + m.offsetX);
+    out.y = static_cast<GLint>(m.scaleY * static_cast<float>(r.y) + m.offsetY);
+    out.width = static_cast<GLint>(m.scaleX * static_cast<float>(r.width));
+    out.height = static_cast<GLint>(m.scaleY * static_cast<float>(r.height));
+    return out;
+}
+
+}  // namespace
+
+GLContext* GLContext::current = nullptr;
+
+GLContext::GLContext(GLContext* parent) {
+    id_ = g_nextContextId.fetch_add(1) + 1;
+    if (parent && parent->platformContext_) {
+        platformContext_ =
+            gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2, parent->platformContext_->sharegroup());
+    } else {
+        platformContext_ = gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2);
+    }
+    isMain_ = parent == nullptr;
+    gl::EAGLContext::setCurrentContext(platformContext_);
+    stateCache_ = std::make_unique<GLStateCache>();
+    makeCurrent();
+    createDefaultFramebuffer();
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    stateCache_->initVertexAttribs();
+}
+
+GLContext::~GLContext() {
+    GLContext* previous = current == this ? nullptr : current;
+    // GL names of framebuffers belong to one context: delete them with this one current.
+    if (drawingBuffer_ || defaultFramebuffer_ || stencilRenderbuffer_) makeCurrent();
+    drawingBuffer_.reset();
+    if (defaultFramebuffer_) {
+        glApi().glDeleteFramebuffers(1, &defaultFramebuffer_);
+        defaultFramebuffer_ = 0;
+    }
+    if (stencilRenderbuffer_) {
+        glApi().glDeleteRenderbuffers(1, &stencilRenderbuffer_);
+        stencilRenderbuffer_ = 0;
+    }
+    if (current == this) {
+        gl::EAGLContext::setCurrentContext(nullptr);
+        current = nullptr;
+        GLStateCache::bind(nullptr, false);
+    }
+    stateCache_.reset();
+    platformContext_.reset();
+    if (previous) previous->makeCurrent();
+}
+
+void GLContext::makeCurrent() {
+    if (current == this) return;
+    // What a secondary context drew must be complete before another context reads it.
+    if (current && !current->isMain_) GLCalls::glFinish();
+    current = this;
+    gl::EAGLContext::setCurrentContext(platformContext_);
+    GLStateCache::bind(stateCache_.get(), false);
+}
+
+void GLContext::createDefaultFramebuffer() {
+    defaultFramebuffer_ = GLCalls::glGenFramebuffers();
+    if (defaultFramebuffer_ == 0) Log::print(Log::Error, "create default framebuffer failed");
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    if (isMain_) return;
+    stencilRenderbuffer_ = GLCalls::glGenRenderbuffers();
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, stencilRenderbuffer_);
+    GLCalls::glActiveTexture(GL_TEXTURE0);
+    GLCalls::glDisable(GL_SCISSOR_TEST);
+    GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+GLuint GLContext::stencilRenderbuffer() {
+    if (isMain_ && stencilRenderbuffer_ == 0) {
+        const CanvasMetrics& m = canvasMetrics();
+        stencilRenderbuffer_ = GLCalls::glGenRenderbuffers();
+        GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, stencilRenderbuffer_);
+        GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, m.drawableWidth, m.drawableHeight);
+    }
+    return stencilRenderbuffer_;
+}
+
+void GLContext::setStencilSize(GLint width, GLint height) {
+    if (width == stencilWidth_ && height == stencilHeight_) return;
+    stencilWidth_ = width;
+    stencilHeight_ = height;
+    stencilSizeChanged_ = true;
+}
+
+void GLContext::attachStencil(GLint width, GLint height) {
+    if (stencilSizeChanged_) {
+        GLCalls::glViewport(0, 0, stencilWidth_, stencilHeight_);
+        stencilSizeChanged_ = false;
+    }
+    GLuint stencil = stencilRenderbuffer();
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, stencil);
+    GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+    GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+}
+
+void GLContext::applyViewportAndScissor(bool force) {
+    if (!owner) return;
+    makeCurrent();
+    const GLStateCache* cache = GLStateCache::current;
+    bool toScreen = isMain_ && cache && cache->framebuffer == defaultFramebuffer_;
+    if (toScreen) {
+        if (!viewportScaled_ || force) {
+            GLContextOwner::Rect r = scaled(owner->ownerViewport());
+            GLCalls::glViewport(r.x, r.y, r.width, r.height);
+            viewportScaled_ = true;
+        }
+        if (!scissorScaled_ || force) {
+            GLContextOwner::Rect r = scaled(owner->ownerScissor());
+            GLCalls::glScissor(r.x, r.y, r.width, r.height);
+            scissorScaled_ = true;
+        }
+        return;
+    }
+    if (viewportScaled_ || force) {
+        GLContextOwner::Rect r = owner->ownerViewport();
+        GLCalls::glViewport(r.x, r.y, r.width, r.height);
+        viewportScaled_ = false;
+    }
+    if (scissorScaled_ || force) {
+        GLContextOwner::Rect r = owner->ownerScissor();
+        GLCalls::glScissor(r.x, r.y, r.width, r.height);
+        scissorScaled_ = false;
+    }
+}
+
+void GLContext::useDrawingBuffer(GLuint texture) {
+    // The replaced buffer deletes its program and quad (not the texture it showed).
+    drawingBuffer_.reset();
+    drawingBuffer_ = std::make_unique<DrawingBuffer>(this);
+    drawingBuffer_->setTexture(texture);
+}
+
+void GLContext::endFrame() {
+    if (!owner) return;
+    if (!owner->isWebGLContext()) owner->flushFrame();
+    if (!drawn) return;
+    if (drawingBuffer_) drawingBuffer_->draw();
+    lastFrameDrawCalls = drawCallCount;
+    drawCallCount = 0;
+}
+
+ContextFramebufferBinder& ContextFramebufferBinder::bind() {
+    GLuint framebuffer = context_->stateCache()->framebuffer;
+    glApi().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (GLStateCache::current) GLStateCache::current->framebuffer = framebuffer;
+    context_->applyViewportAndScissor(true);
+    return *this;
+}
+
+}  // namespace nimbo

@@ -1,0 +1,123 @@
+#pragma once
+// One OpenGL ES 2 rendering context of the platform with its default framebuffer, its
+// state cache and, when it shows another context's picture, its drawing buffer.
+//
+// The runtime makes one on-screen main context (GLContextIOS, no parent). Every other
+// context is a secondary context made with a parent, in the parent's sharegroup, so
+// textures and buffers are shared: off-screen 2D canvases share one secondary context
+// (getSharedGLContext), and a WebGL context that cannot draw to the screen has its own.
+// All GL work first makes its context current (makeCurrent). Main thread only.
+#include <memory>
+
+#include "runtime/graphics/gl/GLApi.h"
+
+namespace gl {
+class EAGLContext;
+}
+
+namespace nimbo {
+
+class DrawingBuffer;
+class GLStateCache;
+
+// The rendering context (a canvas 2D or WebGL context) that draws into a GL context's
+// default framebuffer, as the GL context sees it.
+class GLContextOwner {
+public:
+    struct Rect {
+        GLint x = 0;
+        GLint y = 0;
+        GLint width = 0;
+        GLint height = 0;
+    };
+    virtual ~GLContextOwner() = default;
+    // In canvas pixels.
+    virtual Rect ownerViewport() const = 0;
+    virtual Rect ownerScissor() const = 0;
+    virtual bool isWebGLContext() const = 0;
+    // The 2D canvas's end-of-frame flush; called by endFrame for owners that are no WebGL
+    // context.
+    virtual void flushFrame() {}
+};
+
+class GLContext {
+public:
+    // A main context without a parent, else a secondary context in the parent's sharegroup.
+    explicit GLContext(GLContext* parent);
+    virtual ~GLContext();
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    // The context made current last; none at start.
+    static GLContext* current;
+
+    // Makes this the current context, platform context and state cache; nothing when it is
+    // current already. Leaving a secondary context finishes its GL work first (glFinish).
+    void makeCurrent();
+
+    GLuint defaultFramebuffer() const { return defaultFramebuffer_; }
+    // The stencil renderbuffer; the main context makes one of the drawable size on first use.
+    GLuint stencilRenderbuffer();
+    // Records a new stencil size; the next attachStencil then resets the viewport to it.
+    void setStencilSize(GLint width, GLint height);
+    // Gives the stencil renderbuffer storage of the size and attaches it to the bound
+    // framebuffer.
+    void attachStencil(GLint width, GLint height);
+
+    // Sets the owner's viewport and scissor: scaled to the drawable when drawing goes to the
+    // main context's default framebuffer, unscaled otherwise. Without force a rectangle is
+    // sent only when the destination switched between screen and off-screen.
+    void applyViewportAndScissor(bool force);
+
+    // Shows the texture through a new drawing buffer, replacing any earlier one.
+    void useDrawingBuffer(GLuint texture);
+    // End of the frame: the 2D owner's flush; when the frame drew, the drawing buffer's blit
+    // and the roll of the draw-call count.
+    void endFrame();
+    // Presents the default framebuffer; nothing here, the on-screen context presents.
+    virtual void swapBuffers() {}
+
+    bool isMain() const { return isMain_; }
+    int id() const { return id_; }
+    GLint maxTextureSize() const { return maxTextureSize_; }
+    GLStateCache* stateCache() const { return stateCache_.get(); }
+    DrawingBuffer* drawingBuffer() const { return drawingBuffer_.get(); }
+    gl::EAGLContext* platformContext() const { return platformContext_.get(); }
+    const std::shared_ptr<gl::EAGLContext>& sharedPlatformContext() const { return platformContext_; }
+
+    // The rendering context that draws into the default framebuffer; set by that context.
+    GLContextOwner* owner = nullptr;
+    // Set when WebGL cleared or drew into the main context's default framebuffer this frame;
+    // cleared by the frame loop before the game's frame callback.
+    bool drawn = false;
+
+private:
+    void createDefaultFramebuffer();
+
+    GLint maxTextureSize_ = 0;
+    GLuint defaultFramebuffer_ = 0;
+    GLuint stencilRenderbuffer_ = 0;
+    std::shared_ptr<gl::EAGLContext> platformContext_;
+    std::unique_ptr<GLStateCache> stateCache_;
+    bool isMain_ = false;
+    bool viewportScaled_ = false;
+    bool scissorScaled_ = false;
+    int id_ = 0;
+    GLint stencilWidth_ = 0;
+    GLint stencilHeight_ = 0;
+    bool stencilSizeChanged_ = false;
+    std::unique_ptr<DrawingBuffer> drawingBuffer_;
+};
+
+// Rebinds a context's recorded framebuffer at the start of a frame (issued to GL even when
+// the cache already holds it) and re-applies its owner's viewport and scissor.
+class ContextFramebufferBinder {
+public:
+    explicit ContextFramebufferBinder(GLContext* context) : context_(context) {}
+    ContextFramebufferBinder& bind();
+
+private:
+    GLContext* context_;
+};
+
+}  // namespace nimbo

@@ -1,0 +1,20 @@
+#include "runtime/graphics/gl/SharedGLContext.h"
+
+namespace nimbo {
+
+namespace {
+SharedGLContext* g_shared = nullptr;
+}
+
+SharedGLContext* getSharedGLContext(GLContext* parent) {
+    if (!g_shared) g_shared = new SharedGLContext(parent);
+    return g_shared;
+}
+
+void SharedGLContext::resetForTesting() {
+    SharedGLContext* shared = g_shared;
+    g_shared = nullptr;
+    if (shared) shared->releaseRef();
+}
+
+}  // namespace nimbo
