@@ -1,0 +1,51 @@
+#include "runtime/services/storage/LocalStorage.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "runtime/core/Log.h"
+
+namespace nimbo {
+
+std::string LocalStorage::suiteNameFor(const std::string& identification) {
+    return identification.empty() ? "nimbo.localStorage" : identification;
+}
+
+// The suite's file name is made safe by the defaults themselves: any identification, also
+// one with '/' or "..", stays inside the preferences folder.
+LocalStorage::LocalStorage(const std::string& identification)
+    : defaults_(foundation::UserDefaults::suite(suiteNameFor(identification))) {}
+
+LocalStorage::~LocalStorage() = default;
+
+std::string LocalStorage::getItemKeyList() {
+    Log::print(Log::Error, "LocalStorage::getItemKeyList");
+    return {};
+}
+
+void LocalStorage::setItem(const std::string& key, const std::string& value) {
+    defaults_->setString(value, key);
+    defaults_->synchronize();
+}
+
+std::string LocalStorage::getItem(const std::string& key, bool& missing) {
+    foundation::Value value = defaults_->objectForKey(key);
+    if (!value.isString() && !value.isNumber()) {
+        missing = true;
+        return {};
+    }
+    missing = false;
+    return value.stringValue();
+}
+
+void LocalStorage::removeItem(const std::string& key) {
+    if (!defaults_->objectForKey(key).isNil()) defaults_->removeObjectForKey(key);
+    defaults_->synchronize();
+}
+
+void LocalStorage::clear() {
+    foundation::Value all = defaults_->dictionaryRepresentation();
+    if (all.isDictionary())
+        for (const auto& entry : all.asDictionary()) defaults_->removeObjectForKey(entry.first);
+    defaults_->synchronize();
+}
+
+}  // namespace nimbo

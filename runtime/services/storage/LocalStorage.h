@@ -1,0 +1,36 @@
+#pragma once
+// localStorage in a user-defaults suite named after the game's identification. Every write
+// is synchronised at once, so a value is on disk when the call returns.
+#include <memory>
+#include <string>
+
+#include "runtime/services/storage/StorageBackend.h"
+
+namespace foundation {
+class UserDefaults;
+}
+
+namespace nimbo {
+
+class LocalStorage : public StorageBackend {
+public:
+    explicit LocalStorage(const std::string& identification);
+    ~LocalStorage() override;
+
+    // This backend keeps no key list: logs and answers "".
+    std::string getItemKeyList() override;
+    void setItem(const std::string& key, const std::string& value) override;
+    std::string getItem(const std::string& key, bool& missing) override;
+    void removeItem(const std::string& key) override;
+    void clear() override;
+
+    // The suite that serves an identification. The empty identification gets a suite of its
+    // own rather than the app's standard one, so that clearing a game's storage can never
+    // remove the app's settings.
+    static std::string suiteNameFor(const std::string& identification);
+
+private:
+    std::shared_ptr<foundation::UserDefaults> defaults_;
+};
+
+}  // namespace nimbo

@@ -1,0 +1,43 @@
+#pragma once
+// localStorage in a one-table SQLite database (data(key TEXT PRIMARY KEY, value TEXT)), for
+// hosts that name a database file. Each call is one statement without a transaction. A
+// database that fails to open is logged once; afterwards every call does nothing.
+#include <string>
+
+#include "runtime/services/storage/StorageBackend.h"
+
+struct sqlite3;
+
+namespace nimbo {
+
+class SqliteStorage : public StorageBackend {
+public:
+    // Size limit reported in the key list, in KiB.
+    static constexpr int kLimitSize = 10240;
+
+    explicit SqliteStorage(const std::string& path);
+    ~SqliteStorage() override;
+
+    // Runs a statement that takes no values; failures are logged.
+    bool execSql(const std::string& statement);
+
+    // {"limitSize":10240,"currentSize":<file KiB>,"keys":[...]}; "" without a connection.
+    std::string getItemKeyList() override;
+    void setItem(const std::string& key, const std::string& value) override;
+    std::string getItem(const std::string& key, bool& missing) override;
+    void removeItem(const std::string& key) override;
+    void clear() override;
+
+    bool isOpen() const { return db_ != nullptr; }
+    const std::string& path() const { return path_; }
+
+private:
+    // Runs a statement with its text parameters bound in order; failures are logged.
+    bool runWithValues(const char* statement, const std::string* first, const std::string* second);
+    void logFailure(int code, const char* statement);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace nimbo

@@ -1,0 +1,21 @@
+#pragma once
+// Where a game's localStorage lives: a user-defaults suite or a one-table SQLite database.
+// Main thread only.
+#include <string>
+
+namespace nimbo {
+
+class StorageBackend {
+public:
+    virtual ~StorageBackend() = default;
+
+    // A JSON text describing the stored keys, or "" when the backend keeps no such list.
+    virtual std::string getItemKeyList() = 0;
+    virtual void setItem(const std::string& key, const std::string& value) = 0;
+    // The stored value; an absent key gives "" with missing set to true.
+    virtual std::string getItem(const std::string& key, bool& missing) = 0;
+    virtual void removeItem(const std::string& key) = 0;
+    virtual void clear() = 0;
+};
+
+}  // namespace nimbo

@@ -1,0 +1,138 @@
+#include "runtime/services/storage/WebStorage.h"
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "runtime/core/CurrentRuntime.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/ScriptEngineHost.h"
+#include "runtime/core/Url.h"
+#include "runtime/services/FileUtils.h"
+#include "runtime/services/storage/LocalStorage.h"
+#include "runtime/services/storage/SqliteStorage.h"
+
+namespace nimbo {
+
+namespace {
+
+using SessionMap = std::unordered_map<std::string, std::string>;
+
+struct State {
+    // Node-based: a session map keeps its address while others are added.
+    std::unordered_map<std::string, SessionMap> sessionRegistry;
+    SessionMap* currentSession = nullptr;
+    std::unique_ptr<StorageBackend> currentBackend;
+    std::string identification;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// The runtime's options and mode as the current runtime holds them; with no runtime, mode 0
+// and no options.
+const std::string* runtimeOption(const char* key) {
+    ScriptEngineHost* runtime = currentRuntime();
+    if (!runtime) return nullptr;
+    auto it = runtime->options.find(key);
+    return it == runtime->options.end() ? nullptr : &it->second;
+}
+
+int runtimeMode() {
+    ScriptEngineHost* runtime = currentRuntime();
+    return runtime ? runtime->runtimeMode() : 0;
+}
+
+std::string identificationFor(const char* gameUrl) {
+    if (runtimeMode() != 0) {
+        const std::string* id = runtimeOption("wx.identification");
+        return id ? *id : std::string();
+    }
+    Url url(gameUrl ? gameUrl : "");
+    const char* host = url.isValid() ? url.host() : nullptr;
+    return host ? std::string(host) : std::string();
+}
+
+}  // namespace
+
+void WebStorage::open(const char* gameUrl) {
+    State& s = state();
+    s.identification = identificationFor(gameUrl);
+    s.currentSession = &s.sessionRegistry[s.identification];
+
+    const std::string* db = runtimeOption("localStorageDb");
+    if (db && !db->empty()) {
+        std::string path = PlatformFiles::isAbsolutePath(*db) ? *db : FileUtils::shared().getWorkDirectory() + *db;
+        PlatformFiles::createParentDirectories(path);
+        s.currentBackend = std::make_unique<SqliteStorage>(path);
+    } else {
+        s.currentBackend = std::make_unique<LocalStorage>(s.identification);
+    }
+}
+
+void WebStorage::close() {
+    State& s = state();
+    s.currentSession = nullptr;
+    s.currentBackend.reset();
+    s.identification.clear();
+}
+
+void WebStorage::localSetItem(const std::string& key, const std::string& value) {
+    if (StorageBackend* backend = state().currentBackend.get()) backend->setItem(key, value);
+}
+
+std::string WebStorage::localGetItem(const std::string& key, bool& missing) {
+    missing = true;
+    StorageBackend* backend = state().currentBackend.get();
+    return backend ? backend->getItem(key, missing) : std::string();
+}
+
+void WebStorage::localRemoveItem(const std::string& key) {
+    if (StorageBackend* backend = state().currentBackend.get()) backend->removeItem(key);
+}
+
+void WebStorage::localClear() {
+    if (StorageBackend* backend = state().currentBackend.get()) backend->clear();
+}
+
+std::string WebStorage::localGetItemKeyList() {
+    StorageBackend* backend = state().currentBackend.get();
+    return backend ? backend->getItemKeyList() : std::string();
+}
+
+void WebStorage::sessionSetItem(const std::string& key, const std::string& value) {
+    if (SessionMap* session = state().currentSession) (*session)[key] = value;
+}
+
+std::string WebStorage::sessionGetItem(const std::string& key, bool& missing) {
+    missing = true;
+    SessionMap* session = state().currentSession;
+    if (!session) return {};
+    auto it = session->find(key);
+    if (it == session->end()) return {};
+    missing = false;
+    return it->second;
+}
+
+void WebStorage::sessionRemoveItem(const std::string& key) {
+    if (SessionMap* session = state().currentSession) session->erase(key);
+}
+
+void WebStorage::sessionClear() {
+    if (SessionMap* session = state().currentSession) session->clear();
+}
+
+bool WebStorage::isOpen() { return state().currentBackend != nullptr; }
+
+const std::string& WebStorage::identification() { return state().identification; }
+
+StorageBackend* WebStorage::currentBackend() { return state().currentBackend.get(); }
+
+void WebStorage::resetForTesting() {
+    close();
+    state().sessionRegistry.clear();
+}
+
+}  // namespace nimbo

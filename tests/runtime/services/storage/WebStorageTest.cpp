@@ -1,0 +1,209 @@
+// localStorage and sessionStorage: both backends, the key list, identifications and where
+// their data goes, and the session maps that outlive a runtime.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/UserDefaults.h"
+#include "rapidjson/document.h"
+#include "runtime/core/CurrentRuntime.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/ScriptEngineHost.h"
+#include "runtime/services/FileUtils.h"
+#include "runtime/services/storage/SqliteStorage.h"
+#include "runtime/services/storage/WebStorage.h"
+#include "support/TempDir.h"
+#include "support/TempHome.h"
+
+using nimbo::WebStorage;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WebStorageTest : public testsupport::TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        WebStorage::resetForTesting();
+        nimbo::FileUtils::shared().setWorkDirectory(work.path() + "/games");
+        nimbo::setCurrentRuntime(&runtime);
+        previousSink_ = nimbo::Log::setSystemLogSink(
+            [this](int, std::string_view, std::string_view text) { logLines.emplace_back(text); });
+    }
+    void TearDown() override {
+        WebStorage::resetForTesting();
+        nimbo::setCurrentRuntime(nullptr);
+        nimbo::FileUtils::shared().reset();
+        nimbo::Log::setSystemLogSink(previousSink_);
+        TempHomeTest::TearDown();
+    }
+
+    std::string localGet(const std::string& key) {
+        bool missing = false;
+        std::string v = WebStorage::localGetItem(key, missing);
+        return missing ? "<missing>" : v;
+    }
+    std::string sessionGet(const std::string& key) {
+        bool missing = false;
+        std::string v = WebStorage::sessionGetItem(key, missing);
+        return missing ? "<missing>" : v;
+    }
+    bool logged(const std::string& text) const {
+        for (const std::string& l : logLines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string preferences() const { return foundation::AppHome::preferences(); }
+
+    testsupport::TempDir work;
+    nimbo::ScriptEngineHost runtime;
+    std::vector<std::string> logLines;
+
+private:
+    nimbo::Log::SystemLogSink previousSink_;
+};
+
+TEST_F(WebStorageTest, ValuesWithQuotesRoundTripInBothBackends) {
+    const std::string key = "it's";
+    const std::string value = "x'); DROP TABLE data; -- \"quoted\" \xE4\xB8\xAD";
+    for (bool database : {false, true}) {
+        SCOPED_TRACE(database ? "database" : "defaults");
+        if (database) runtime.options["localStorageDb"] = "store/local.db";
+        WebStorage::open("http://game.example.com/index.html");
+        WebStorage::localSetItem(key, value);
+        WebStorage::localSetItem("plain", "1");
+        EXPECT_EQ(localGet(key), value);
+        EXPECT_EQ(localGet("plain"), "1");
+        EXPECT_EQ(localGet("absent"), "<missing>");
+
+        // Still there after a restart of the runtime.
+        WebStorage::close();
+        foundation::UserDefaults::resetForTesting();
+        WebStorage::open("http://game.example.com/index.html");
+        EXPECT_EQ(localGet(key), value);
+
+        WebStorage::localRemoveItem(key);
+        WebStorage::localRemoveItem("never stored");
+        EXPECT_EQ(localGet(key), "<missing>");
+        EXPECT_EQ(localGet("plain"), "1");
+        WebStorage::localClear();
+        EXPECT_EQ(localGet("plain"), "<missing>");
+        WebStorage::close();
+    }
+    EXPECT_TRUE(fs::is_regular_file(work.path() + "/games/store/local.db"));
+    EXPECT_FALSE(logged("execSql fail"));
+}
+
+TEST_F(WebStorageTest, DatabaseKeyListReportsKeysAndFileSize) {
+    runtime.options["localStorageDb"] = work.path() + "/abs/keys.db";  // an absolute path is taken as is
+    WebStorage::open("http://game.example.com/");
+    WebStorage::localSetItem("a", "1");
+    WebStorage::localSetItem("b\"c", std::string(30000, 'x'));
+
+    auto parse = [](const std::string& text) {
+        rapidjson::Document d;
+        d.Parse(text.c_str());
+        return d;
+    };
+    std::string text = WebStorage::localGetItemKeyList();
+    rapidjson::Document list = parse(text);
+    ASSERT_TRUE(list.IsObject()) << text;
+    EXPECT_EQ(text.rfind("{\"limitSize\":10240,\"currentSize\":", 0), 0u) << text;
+    uintmax_t bytes = fs::file_size(work.path() + "/abs/keys.db");
+    ASSERT_GT(bytes, 30000u);
+    EXPECT_EQ(list["currentSize"].GetInt64(), static_cast<int64_t>(bytes / 1024));
+    ASSERT_EQ(list["keys"].Size(), 2u);
+    EXPECT_STREQ(list["keys"][0].GetString(), "a");
+    EXPECT_STREQ(list["keys"][1].GetString(), "b\"c");
+
+    // A file whose size cannot be read reports 2; the open connection still lists the keys.
+    fs::remove(work.path() + "/abs/keys.db");
+    list = parse(WebStorage::localGetItemKeyList());
+    EXPECT_EQ(list["currentSize"].GetInt64(), 2);
+    EXPECT_EQ(list["keys"].Size(), 2u);
+}
+
+TEST_F(WebStorageTest, DefaultsBackendHasNoKeyList) {
+    WebStorage::open("http://game.example.com/");
+    EXPECT_EQ(WebStorage::localGetItemKeyList(), "");
+    EXPECT_TRUE(logged("LocalStorage::getItemKeyList"));
+}
+
+TEST_F(WebStorageTest, DatabaseThatCannotOpenIsLoggedAndInert) {
+    fs::create_directories(work.path() + "/games/taken.db");  // a folder where the file should be
+    runtime.options["localStorageDb"] = "taken.db";
+    WebStorage::open("http://game.example.com/");
+    EXPECT_TRUE(logged("sqlite3_open fail,dbName:" + work.path() + "/games/taken.db"));
+    WebStorage::localSetItem("k", "v");
+    EXPECT_EQ(localGet("k"), "<missing>");
+    EXPECT_EQ(WebStorage::localGetItemKeyList(), "");
+}
+
+TEST_F(WebStorageTest, SessionStorageIsSharedPerHostAndOutlivesTheRuntime) {
+    WebStorage::open("http://Game.Example.com/first/index.html");
+    EXPECT_EQ(WebStorage::identification(), "game.example.com");
+    WebStorage::sessionSetItem("k", "first");
+    WebStorage::localSetItem("k", "local first");
+    WebStorage::close();
+
+    WebStorage::open("http://other.example.com/");
+    EXPECT_EQ(sessionGet("k"), "<missing>");
+    EXPECT_EQ(localGet("k"), "<missing>");
+    WebStorage::sessionSetItem("k", "other");
+    WebStorage::close();
+
+    WebStorage::open("http://game.example.com/second/page.html");
+    EXPECT_EQ(sessionGet("k"), "first");
+    EXPECT_EQ(localGet("k"), "local first");
+    WebStorage::sessionRemoveItem("k");
+    WebStorage::sessionRemoveItem("never set");
+    EXPECT_EQ(sessionGet("k"), "<missing>");
+    WebStorage::sessionSetItem("a", "1");
+    WebStorage::sessionClear();
+    EXPECT_EQ(sessionGet("a"), "<missing>");
+    WebStorage::close();
+
+    WebStorage::open("http://other.example.com/");
+    EXPECT_EQ(sessionGet("k"), "other");
+}
+
+TEST_F(WebStorageTest, CallsWhileClosedDoNothing) {
+    WebStorage::localSetItem("k", "v");
+    WebStorage::sessionSetItem("k", "v");
+    EXPECT_EQ(localGet("k"), "<missing>");
+    EXPECT_EQ(sessionGet("k"), "<missing>");
+    EXPECT_EQ(WebStorage::localGetItemKeyList(), "");
+    EXPECT_FALSE(WebStorage::isOpen());
+}
+
+TEST_F(WebStorageTest, MiniGameIdentificationNamesASuiteInsidePreferences) {
+    runtime.mode = 1;
+    runtime.options["wx.identification"] = "../../escape/wx";
+    WebStorage::open("");
+    EXPECT_EQ(WebStorage::identification(), "../../escape/wx");
+    WebStorage::localSetItem("k", "v");
+    WebStorage::close();
+
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files[0]).parent_path(), fs::path(preferences()));
+}
+
+TEST_F(WebStorageTest, EmptyIdentificationLeavesTheAppsOwnDefaultsAlone) {
+    foundation::UserDefaults::standardUserDefaults()->setString("app", "setting");
+    runtime.mode = 1;  // a mini-game without "wx.identification"
+    WebStorage::open("");
+    EXPECT_EQ(WebStorage::identification(), "");
+    WebStorage::localSetItem("k", "v");
+    EXPECT_EQ(localGet("setting"), "<missing>");
+    WebStorage::localClear();
+    EXPECT_EQ(foundation::UserDefaults::standardUserDefaults()->stringForKey("setting"), "app");
+}
+
+}  // namespace
