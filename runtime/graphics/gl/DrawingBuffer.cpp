@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Log.h"
-#include "runtime/graphics/gl/CanvasMetrics.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
 
@@ -87,7 +87,6 @@ bool DrawingBuffer::init() {
     GLCalls::glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
     GLCalls::glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
 
-    const CanvasMetrics& m = canvasMetrics();
     GLCalls::glClearColor(0, 0, 0, 0);
     GLCalls::glEnable(GL_CULL_FACE);
     GLCalls::glCullFace(GL_BACK);
@@ -95,7 +94,7 @@ bool DrawingBuffer::init() {
     GLCalls::glDisable(GL_SCISSOR_TEST);
     GLCalls::glDisable(GL_STENCIL_TEST);
     GLCalls::glDisable(GL_BLEND);
-    GLCalls::glViewport(0, 0, m.canvasWidth, m.canvasHeight);
+    GLCalls::glViewport(0, 0, CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
     GLCalls::glUseProgram(program_);
     GLCalls::glEnableVertexAttribArray(static_cast<GLuint>(positionLocation_));
     GLCalls::glEnableVertexAttribArray(static_cast<GLuint>(coordLocation_));
@@ -125,8 +124,8 @@ void DrawingBuffer::setTexture(GLuint texture) {
 void DrawingBuffer::draw() {
     context_->makeCurrent();
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
-    const CanvasMetrics& m = canvasMetrics();
-    GLCalls::glViewport(static_cast<GLint>(m.offsetX), static_cast<GLint>(m.offsetY), m.canvasWidth, m.canvasHeight);
+    GLCalls::glViewport(static_cast<GLint>(CanvasLayout::offsetX()), static_cast<GLint>(CanvasLayout::offsetY()),
+                        CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture_);
     GLCalls::glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
     GLCalls::glUseProgram(program_);

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "platform/gl/EAGLContext.h"
+#include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Log.h"
-#include "runtime/graphics/gl/CanvasMetrics.h"
 #include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
@@ -18,12 +18,13 @@ namespace {
 std::atomic<int> g_nextContextId{0};
 
 GLContextOwner::Rect scaled(const GLContextOwner::Rect& r) {
-    const CanvasMetrics& m = canvasMetrics();
+    const float scaleX = CanvasLayout::scaleX();
+    const float scaleY = CanvasLayout::scaleY();
     GLContextOwner::Rect out;
-    out.x = static_cast<GLint>(m.scaleX * static_cast<float>(r.x) + m.offsetX);
-    out.y = static_cast<GLint>(m.scaleY * static_cast<float>(r.y) + m.offsetY);
-    out.width = static_cast<GLint>(m.scaleX * static_cast<float>(r.width));
-    out.height = static_cast<GLint>(m.scaleY * static_cast<float>(r.height));
+    out.x = static_cast<GLint>(scaleX * static_cast<float>(r.x) + CanvasLayout::offsetX());
+    out.y = static_cast<GLint>(scaleY * static_cast<float>(r.y) + CanvasLayout::offsetY());
+    out.width = static_cast<GLint>(scaleX * static_cast<float>(r.width));
+    out.height = static_cast<GLint>(scaleY * static_cast<float>(r.height));
     return out;
 }
 
@@ -94,10 +95,10 @@ void GLContext::createDefaultFramebuffer() {
 
 GLuint GLContext::stencilRenderbuffer() {
     if (isMain_ && stencilRenderbuffer_ == 0) {
-        const CanvasMetrics& m = canvasMetrics();
         stencilRenderbuffer_ = GLCalls::glGenRenderbuffers();
         GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, stencilRenderbuffer_);
-        GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, m.drawableWidth, m.drawableHeight);
+        GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, CanvasLayout::drawableWidth(),
+                                       CanvasLayout::drawableHeight());
     }
     return stencilRenderbuffer_;
 }

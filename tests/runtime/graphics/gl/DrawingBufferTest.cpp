@@ -11,6 +11,7 @@
 #include "platform/gl/HeadlessFrameSink.h"
 #include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "support/LogCapture.h"
@@ -57,6 +58,48 @@ TEST_F(GLContextTest, PresentShowsTheDefaultFramebufferInTheLayer) {
     EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
 }
 
+// The frame loop's GL steps: a frame starts on a cleared screen after a present, and a
+// produced frame is presented.
+TEST_F(GLContextTest, FrameStepsClearAfterAPresentAndPresentProducedFrames) {
+    Screen screen(4, 4);
+    GLContextIOS main;
+    ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+    StubOwner owner;
+    owner.viewport = {0, 0, 4, 4};
+    owner.scissor = {0, 0, 4, 4};
+    main.owner = &owner;
+
+    main.drawn = true;
+    nimbo::GLFrame::begin(main, false, true);
+    EXPECT_FALSE(main.drawn);
+    GLCalls::glClearColor(1, 0, 0, 1);
+    GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    main.drawn = true;
+    nimbo::GLFrame::end(main, true);
+    ASSERT_EQ(screen.sink->frameCount(), 1u);
+    EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0xff0000ffu);
+
+    // Drawing was left in another framebuffer: the default one is bound again and cleared.
+    GLuint other = GLCalls::glGenFramebuffers();
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, other);
+    RecordingGL gl(RecordingGL::Forward);
+    nimbo::GLFrame::begin(main, true, false);
+    EXPECT_EQ(gl.texts(), (std::vector<std::string>{
+                              "glBindFramebuffer(36160, " + std::to_string(main.defaultFramebuffer()) + ")",
+                              "glClearColor(0, 0, 0, 0)", "glClear(16384)"}));
+    nimbo::GLFrame::end(main, true);
+    EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+
+    // Without a produced frame nothing is presented; the recorded default framebuffer is not
+    // bound again.
+    gl.clear();
+    nimbo::GLFrame::begin(main, true, false);
+    nimbo::GLFrame::end(main, false);
+    EXPECT_EQ(gl.count("glBindFramebuffer"), 0);
+    EXPECT_EQ(screen.sink->frameCount(), 2u);
+    glDeleteFramebuffers(1, &other);
+}
+
 TEST_F(GLContextTest, LayoutAndPresentFailuresAreLogged) {
     Screen empty(0, 0);
     testsupport::LogCapture log;
@@ -72,18 +115,13 @@ TEST_F(GLContextTest, LayoutAndPresentFailuresAreLogged) {
     EXPECT_TRUE(incomplete) << log.dump();
 }
 
-// A 2×2 texture whose first row is its bottom row, blitted at offset (3.7, 1) of an 8×6
+// A 2×2 texture whose first row is its bottom row, blitted at offset (3.7, 1) of an 8×8
 // drawable, shows upright at (3, 1) in GL's bottom-up rows.
 TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
-    Screen screen(8, 6);
-    nimbo::CanvasMetrics metrics;
-    metrics.canvasWidth = 2;
-    metrics.canvasHeight = 2;
-    metrics.offsetX = 3.7f;
-    metrics.offsetY = 1;
-    metrics.drawableWidth = 8;
-    metrics.drawableHeight = 6;
-    nimbo::setCanvasMetrics(metrics);
+    Screen screen(8, 8);
+    gltest::setLayout(1, 8, 8, 2, 2, 3, 1, 0.7f);
+    ASSERT_NEAR(nimbo::CanvasLayout::offsetX(), 3.7f, 1e-5);
+    ASSERT_EQ(nimbo::CanvasLayout::offsetY(), 1.0f);
     testsupport::LogCapture log;
 
     GLContextIOS main;
@@ -122,17 +160,17 @@ TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
     ASSERT_EQ(screen.sink->frameCount(), 1u);
     gl::Frame frame = screen.sink->lastFrame();
     ASSERT_EQ(frame.width, 8);
-    ASSERT_EQ(frame.height, 6);
-    // Frames run top down: GL row 1 is frame row 4, GL row 2 is frame row 3.
-    EXPECT_EQ(frame.pixel(3, 4), 0xff0000ffu);
-    EXPECT_EQ(frame.pixel(4, 4), 0x00ff00ffu);
-    EXPECT_EQ(frame.pixel(3, 3), 0x0000ffffu);
-    EXPECT_EQ(frame.pixel(4, 3), 0xffffffffu);
+    ASSERT_EQ(frame.height, 8);
+    // Frames run top down: GL row 1 is frame row 6, GL row 2 is frame row 5.
+    EXPECT_EQ(frame.pixel(3, 6), 0xff0000ffu);
+    EXPECT_EQ(frame.pixel(4, 6), 0x00ff00ffu);
+    EXPECT_EQ(frame.pixel(3, 5), 0x0000ffffu);
+    EXPECT_EQ(frame.pixel(4, 5), 0xffffffffu);
     // Outside the canvas the screen is cleared to transparent black.
-    EXPECT_EQ(frame.pixel(2, 4), 0u);
-    EXPECT_EQ(frame.pixel(5, 3), 0u);
-    EXPECT_EQ(frame.pixel(3, 5), 0u);
-    EXPECT_EQ(frame.pixel(3, 2), 0u);
+    EXPECT_EQ(frame.pixel(2, 6), 0u);
+    EXPECT_EQ(frame.pixel(5, 5), 0u);
+    EXPECT_EQ(frame.pixel(3, 7), 0u);
+    EXPECT_EQ(frame.pixel(3, 4), 0u);
 
     // A frame that did not draw leaves the screen alone.
     main.drawn = false;
@@ -143,11 +181,8 @@ TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
 }
 
 TEST_F(GLContextTest, DrawingBufferBlitSequence) {
-    nimbo::CanvasMetrics metrics;
-    metrics.canvasWidth = 320;
-    metrics.canvasHeight = 240;
-    metrics.offsetX = 12.7f;
-    nimbo::setCanvasMetrics(metrics);
+    gltest::setLayout(1, 400, 300, 320, 240, 12, 0, 0.7f);
+    ASSERT_NEAR(nimbo::CanvasLayout::offsetX(), 12.7f, 1e-4);
     RecordingGL gl;
     GLContextIOS main;
     main.useDrawingBuffer(42);

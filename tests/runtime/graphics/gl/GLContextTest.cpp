@@ -91,12 +91,11 @@ TEST_F(GLContextTest, ViewportAndScissorMappedToTheScreen) {
     owner.viewport = {0, 0, 100, 50};
     owner.scissor = {3, 4, 10, 20};
     main.owner = &owner;
-    nimbo::CanvasMetrics metrics;
-    metrics.scaleX = 2;
-    metrics.scaleY = 2;
-    metrics.offsetX = 10;
-    metrics.offsetY = 0;
-    nimbo::setCanvasMetrics(metrics);
+    // Scale (2, 2), offset (10, 0): a 100-point view at pixel ratio 2 showing a canvas of
+    // 100 × 100 from 5 points in.
+    gltest::setLayout(2, 100, 100, 100, 100, 5);
+    ASSERT_EQ(nimbo::CanvasLayout::scaleX(), 2.0f);
+    ASSERT_EQ(nimbo::CanvasLayout::offsetX(), 10.0f);
 
     RecordingGL gl(RecordingGL::Forward);
     main.applyViewportAndScissor(false);
@@ -120,15 +119,15 @@ TEST_F(GLContextTest, ViewportAndScissorMappedToTheScreen) {
     main.applyViewportAndScissor(true);
     EXPECT_EQ(gl.texts(), (Texts{"glViewport(0, 0, 100, 50)", "glScissor(3, 4, 10, 20)"}));
 
-    // Fractions are truncated after scaling in single precision.
-    metrics.scaleX = 1.5f;
-    metrics.offsetX = 0.7f;
-    nimbo::setCanvasMetrics(metrics);
+    // Fractions are truncated after scaling: scale (1.5, 1.5), offset (1.5, 0).
+    gltest::setLayout(1.5f, 200, 200, 200, 200, 1);
+    ASSERT_EQ(nimbo::CanvasLayout::scaleX(), 1.5f);
+    ASSERT_EQ(nimbo::CanvasLayout::offsetX(), 1.5f);
     nimbo::GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, main.defaultFramebuffer());
     gl.clear();
     main.applyViewportAndScissor(false);
-    EXPECT_EQ(gl.texts({"glViewport"}), (Texts{"glViewport(0, 0, 150, 100)"}));
-    EXPECT_EQ(gl.texts({"glScissor"}), (Texts{"glScissor(5, 8, 15, 40)"}));
+    EXPECT_EQ(gl.texts({"glViewport"}), (Texts{"glViewport(1, 0, 150, 75)"}));
+    EXPECT_EQ(gl.texts({"glScissor"}), (Texts{"glScissor(6, 6, 15, 30)"}));
     glDeleteFramebuffers(1, &other);
 
     // A secondary context never maps to the screen; without an owner nothing happens.
@@ -195,10 +194,7 @@ TEST_F(GLContextTest, SharedContextIsMadeOnceWhateverTheParent) {
 }
 
 TEST_F(GLContextTest, StencilRenderbufferOfTheMainContextHasTheDrawableSize) {
-    nimbo::CanvasMetrics metrics;
-    metrics.drawableWidth = 64;
-    metrics.drawableHeight = 32;
-    nimbo::setCanvasMetrics(metrics);
+    gltest::setLayout(2, 32, 16, 32, 16);
     RecordingGL gl;  // fake: only the calls matter
     GLContextIOS main;
     gl.clear();
