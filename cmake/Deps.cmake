@@ -30,8 +30,10 @@ nimbo_pkg(FONTCONFIG fontconfig)
 nimbo_pkg(ICU icu-uc icu-i18n)
 
 # Header-only libraries from Debian.
+# stb's implementations come compiled in Debian's libstb: nobody defines *_IMPLEMENTATION.
 add_library(dep_stb INTERFACE)
 target_include_directories(dep_stb SYSTEM INTERFACE /usr/include/stb)
+target_link_libraries(dep_stb INTERFACE stb)
 add_library(dep_rapidjson INTERFACE)
 target_compile_definitions(dep_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 add_library(dep_httplib INTERFACE)

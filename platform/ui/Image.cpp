@@ -8,8 +8,6 @@
 
 #include "platform/foundation/Bundle.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
 namespace ui {

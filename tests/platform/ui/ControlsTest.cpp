@@ -9,8 +9,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 using namespace ui;

@@ -1,0 +1,305 @@
+#include "runtime/graphics/image/ImageCodec.h"
+
+#include <GLES2/gl2.h>
+#include <png.h>
+#include <stb_image.h>
+#include <stb_image_resize.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/Base64.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/services/FileUtils.h"
+
+namespace nimbo {
+namespace {
+
+// Converts tightly packed 8-bit pixels between component counts the way stb_image does:
+// grey is replicated into colour, missing alpha is opaque, colour to grey is luminance.
+std::uint8_t* convertComponents(const std::uint8_t* src, int srcComp, int dstComp, int width, int height) {
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    auto* out = static_cast<std::uint8_t*>(std::malloc(count * static_cast<size_t>(dstComp)));
+    if (!out) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const std::uint8_t* s = src + i * srcComp;
+        std::uint8_t r, g, b, a = 255;
+        if (srcComp <= 2) {
+            r = g = b = s[0];
+            if (srcComp == 2) a = s[1];
+        } else {
+            r = s[0];
+            g = s[1];
+            b = s[2];
+            if (srcComp == 4) a = s[3];
+        }
+        std::uint8_t* d = out + i * dstComp;
+        std::uint8_t grey = static_cast<std::uint8_t>((r * 77 + g * 150 + b * 29) >> 8);
+        switch (dstComp) {
+            case 1: d[0] = grey; break;
+            case 2: d[0] = grey; d[1] = a; break;
+            case 3: d[0] = r; d[1] = g; d[2] = b; break;
+            default: d[0] = r; d[1] = g; d[2] = b; d[3] = a; break;
+        }
+    }
+    return out;
+}
+
+struct PngSource {
+    const std::uint8_t* bytes;
+    size_t length;
+    size_t offset;
+};
+
+void pngRead(png_structp png, png_bytep destination, png_size_t n) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->offset + n > source->length) {
+        Log::print(Log::Error, "libpng_user_read_data past buffer");
+        // Stop the decode here rather than let libpng read bytes that were never filled.
+        png_error(png, "read past the end of the data");
+    }
+    std::memcpy(destination, source->bytes + source->offset, n);
+    source->offset += n;
+}
+
+void pngError(png_structp png, png_const_charp message) {
+    Log::print(Log::Error, "libpng_user_error_fn : %s.", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp message) {
+    Log::print(Log::Error, "libpng_user_warning_fn : %s.", message);
+}
+
+// Premultiplies, flips and converts to the GL type, freeing the 8-bit block when a
+// 16-bit one replaces it.
+std::uint8_t* finish(std::uint8_t* pixels, int width, int height, unsigned glType, int components, bool premultiply,
+                     bool flip) {
+    if (!pixels) return nullptr;
+    if (premultiply) premultiplyAlpha(components, pixels, width, height);
+    if (flip) flipRows(pixels, width, height, components);
+    if (glType == GL_UNSIGNED_BYTE) return pixels;
+    std::uint16_t* converted = convert_pixels(pixels, width, height, components, glType);
+    std::free(pixels);
+    return reinterpret_cast<std::uint8_t*>(converted);
+}
+
+std::uint8_t* decodeMemory(const void* bytes, size_t length, int* width, int* height, int components) {
+    int n = 0;
+    std::uint8_t* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), width,
+                                                 height, &n, components);
+    if (pixels) return pixels;
+    return decodePngWithLibpng(bytes, length, width, height, components);
+}
+
+}  // namespace
+
+void freeImageData(void* pixels) { std::free(pixels); }
+
+std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* width, int* height, int components) {
+    if (!bytes || length < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) return nullptr;
+    if (components < 1 || components > 4) return nullptr;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    PngSource source{static_cast<const std::uint8_t*>(bytes), length, 0};
+    // Everything that must be freed after a jump lives outside the jump's reach.
+    std::uint8_t* volatile block = nullptr;
+    std::uint8_t* volatile converted = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        std::free(block);
+        std::free(converted);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return nullptr;
+    }
+    png_set_read_fn(png, &source, pngRead);
+    png_read_info(png, info);
+    int depth = png_get_bit_depth(png, info);
+    int type = png_get_color_type(png, info);
+    if (depth == 16) png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    png_read_update_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info);
+    png_uint_32 h = png_get_image_height(png, info);
+    int channels = png_get_channels(png, info);
+    size_t rowBytes = png_get_rowbytes(png, info);
+    if (w == 0 || h == 0 || channels < 1 || channels > 4 || rowBytes != static_cast<size_t>(w) * channels)
+        png_error(png, "unsupported layout");
+    block = static_cast<std::uint8_t*>(std::malloc(rowBytes * h));
+    if (!block) png_error(png, "out of memory");
+    std::vector<png_bytep> rows(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = block + y * rowBytes;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    if (channels == components) return block;
+    converted = convertComponents(block, channels, components, *width, *height);
+    std::free(block);
+    return converted;
+}
+
+std::uint8_t* decodeImageData(const void* bytes, std::size_t length, int* width, int* height, unsigned glType,
+                              int components, bool premultiply, bool flip) {
+    if (!bytes || length == 0) return nullptr;
+    return finish(decodeMemory(bytes, length, width, height, components), *width, *height, glType, components,
+                  premultiply, flip);
+}
+
+std::uint8_t* decodeImageFile(const std::string& path, int* width, int* height, unsigned glType, int components,
+                              bool premultiply, bool flip) {
+    if (path.empty()) return nullptr;
+    int n = 0;
+    std::uint8_t* pixels = stbi_load(path.c_str(), width, height, &n, components);
+    if (!pixels) {
+        ByteBuffer file = FileUtils::shared().getFileData(path, true);
+        if (!file.isNull()) pixels = decodeMemory(file.data(), file.size(), width, height, components);
+    }
+    return finish(pixels, *width, *height, glType, components, premultiply, flip);
+}
+
+void premultiplyAlpha(int components, std::uint8_t* pixels, int width, int height) {
+    if (components != 4 || !pixels) return;
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < count; ++i) {
+        std::uint8_t* p = pixels + i * 4;
+        unsigned a = p[3] + 1u;
+        p[0] = static_cast<std::uint8_t>((p[0] * a) >> 8);
+        p[1] = static_cast<std::uint8_t>((p[1] * a) >> 8);
+        p[2] = static_cast<std::uint8_t>((p[2] * a) >> 8);
+    }
+}
+
+void flipRows(std::uint8_t* pixels, int width, int height, int components) {
+    if (!pixels || height < 2) return;
+    size_t row = static_cast<size_t>(width) * static_cast<size_t>(components);
+    std::vector<std::uint8_t> copy(pixels, pixels + row * height);
+    for (int y = 0; y < height; ++y) std::memcpy(pixels + y * row, copy.data() + (height - 1 - y) * row, row);
+}
+
+std::uint16_t* convert_pixels(const std::uint8_t* pixels, int width, int height, int components, unsigned glType) {
+    const char* name = nullptr;
+    int needed = 0;
+    switch (glType) {
+        case GL_UNSIGNED_SHORT_4_4_4_4: name = "GL_UNSIGNED_SHORT_4_4_4_4"; needed = 4; break;
+        case GL_UNSIGNED_SHORT_5_5_5_1: name = "GL_UNSIGNED_SHORT_5_5_5_1"; needed = 4; break;
+        case GL_UNSIGNED_SHORT_5_6_5: name = "GL_UNSIGNED_SHORT_5_6_5"; needed = 3; break;
+        default: return nullptr;
+    }
+    if (components != needed) {
+        Log::print(Log::Error, "convert_pixels failed: %s with %d components", name, components);
+        return nullptr;
+    }
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    auto* out = static_cast<std::uint16_t*>(std::malloc(count * sizeof(std::uint16_t)));
+    if (!out) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = pixels + i * components;
+        unsigned r = p[0], g = p[1], b = p[2];
+        switch (glType) {
+            case GL_UNSIGNED_SHORT_4_4_4_4:
+                out[i] = static_cast<std::uint16_t>((r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (p[3] >> 4));
+                break;
+            case GL_UNSIGNED_SHORT_5_5_5_1:
+                out[i] = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (p[3] ? 1 : 0));
+                break;
+            default: out[i] = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); break;
+        }
+    }
+    return out;
+}
+
+int channelsForFormat(unsigned glFormat) {
+    switch (glFormat) {
+        case GL_ALPHA:
+        case GL_LUMINANCE: return 1;
+        case GL_LUMINANCE_ALPHA: return 2;
+        case GL_RGB: return 3;
+        case GL_RGBA: return 4;
+        default: Log::print(Log::Warning, "Image: unhandled format %x", glFormat); return 0;
+    }
+}
+
+bool resizeImage(const std::uint8_t* pixels, int width, int height, std::uint8_t* output, int outputWidth,
+                 int outputHeight, int components) {
+    return stbir_resize_uint8_generic(pixels, width, height, 0, output, outputWidth, outputHeight, 0, components,
+                                      STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT,
+                                      STBIR_COLORSPACE_LINEAR, nullptr) != 0;
+}
+
+std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bool flip, int targetWidth,
+                             int targetHeight) {
+    std::vector<std::uint8_t> resized;
+    const std::uint8_t* source = rgba;
+    int w = width, h = height;
+    if (targetWidth >= 1 && targetHeight >= 1) {
+        resized.resize(static_cast<size_t>(targetWidth) * targetHeight * 4);
+        resizeImage(rgba, width, height, resized.data(), targetWidth, targetHeight, 4);
+        source = resized.data();
+        w = targetWidth;
+        h = targetHeight;
+    }
+    std::string png;
+    stbi_flip_vertically_on_write(flip ? 1 : 0);
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<const char*>(data), size); },
+        &png, w, h, 4, source, w * 4);
+    stbi_flip_vertically_on_write(0);
+    std::string url = "data:image/png;base64,";
+    url += base64Encode(png);
+    return url;
+}
+
+std::string extractDataUrlPayload(const std::string& text) {
+    size_t marker = text.find("data:image");
+    if (marker != std::string::npos) {
+        size_t slash = text.find('/', 10);
+        if (slash == std::string::npos) slash = text.find('/');
+        size_t semicolon = slash == std::string::npos ? std::string::npos : text.find(';', slash);
+        size_t start = semicolon == std::string::npos ? 7 : semicolon + 8;
+        return start >= text.size() ? std::string() : text.substr(start);
+    }
+    size_t question = text.find('?');
+    if (question != std::string::npos) return text.substr(0, question);
+    return "";
+}
+
+void saveImageToPhotosAlbum(const std::string& name, const std::string& dataUrl) {
+    std::string bytes = base64Decode(extractDataUrlPayload(dataUrl));
+    PlatformFiles::saveImageToPhotosAlbum(name, bytes.data(), bytes.size());
+}
+
+int jpegQualityFor(float quality) {
+    if (!(quality > 0.0f) || quality > 1.0f) return 90;
+    int q = static_cast<int>(std::lround(quality * 100.0f));
+    return q < 1 ? 1 : q;
+}
+
+bool writeImageFile(const std::string& path, const std::uint8_t* pixels, int width, int height, bool flip,
+                    int targetWidth, int targetHeight, int components, float quality, bool jpeg) {
+    std::vector<std::uint8_t> resized;
+    const std::uint8_t* source = pixels;
+    if (targetWidth != width || targetHeight != height) {
+        resized.resize(static_cast<size_t>(targetWidth) * targetHeight * components);
+        resizeImage(pixels, width, height, resized.data(), targetWidth, targetHeight, components);
+        source = resized.data();
+    }
+    stbi_flip_vertically_on_write(flip ? 1 : 0);
+    int ok = jpeg ? stbi_write_jpg(path.c_str(), targetWidth, targetHeight, components, source, jpegQualityFor(quality))
+                  : stbi_write_png(path.c_str(), targetWidth, targetHeight, components, source, targetWidth * components);
+    stbi_flip_vertically_on_write(0);
+    return ok != 0;
+}
+
+}  // namespace nimbo

@@ -1,0 +1,56 @@
+#pragma once
+// Image codec: encoded images into pixel blocks ready for glTexImage2D (stb_image first,
+// libpng for PNG data it refuses), premultiplication, row flips, 16-bit GL pixel types,
+// and pixel blocks back into PNG data URLs and image files. Pixel blocks are rows of
+// 8-bit components, top row first, tightly packed, from malloc; free them with
+// freeImageData. Reentrant, except that only the main thread encodes (the writer's
+// vertical flip is process-wide).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace nimbo {
+
+// Decodes to `components` 8-bit components per pixel (1 to 4), then premultiplies and
+// flips when asked, then converts to the 16-bit GL type unless it is GL_UNSIGNED_BYTE.
+// Null when nothing decodes.
+std::uint8_t* decodeImageData(const void* bytes, std::size_t length, int* width, int* height, unsigned glType,
+                              int components, bool premultiply, bool flip);
+// The same for a file: a disk path, else a package entry or bundle file.
+std::uint8_t* decodeImageFile(const std::string& path, int* width, int* height, unsigned glType, int components,
+                              bool premultiply, bool flip);
+void freeImageData(void* pixels);
+
+// A PNG through libpng, expanded to 8-bit components and converted to `components`
+// per pixel (palette with transparency, grey and 16-bit data included). Null on failure.
+std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* width, int* height, int components);
+
+// Colour bytes become (c * (a + 1)) >> 8; only 4-component pixels.
+void premultiplyAlpha(int components, std::uint8_t* pixels, int width, int height);
+void flipRows(std::uint8_t* pixels, int width, int height, int components);
+// A new block of one 16-bit value per pixel for GL_UNSIGNED_SHORT_4_4_4_4, _5_5_5_1 (4
+// components) or _5_6_5 (3 components); null for a wrong component count (logged) or
+// another type.
+std::uint16_t* convert_pixels(const std::uint8_t* pixels, int width, int height, int components, unsigned glType);
+// Components per pixel of a GL format (1 to 4), or 0 (logged) for an unknown one.
+int channelsForFormat(unsigned glFormat);
+
+// "data:image/png;base64,..." of RGBA pixels, resized first when the target size is at
+// least 1 x 1.
+std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bool flip, int targetWidth,
+                             int targetHeight);
+// The Base64 payload of a data URL (or the text before a '?'); empty when there is none.
+std::string extractDataUrlPayload(const std::string& text);
+// Saves the picture of a data URL to the photo album; the name is not used.
+void saveImageToPhotosAlbum(const std::string& name, const std::string& dataUrl);
+// Writes PNG or JPEG (quality is the script's fraction in (0, 1], mapped to 1..100),
+// resized to the target size when it differs. False when nothing was written.
+bool writeImageFile(const std::string& path, const std::uint8_t* pixels, int width, int height, bool flip,
+                    int targetWidth, int targetHeight, int components, float quality, bool jpeg);
+bool resizeImage(const std::uint8_t* pixels, int width, int height, std::uint8_t* output, int outputWidth,
+                 int outputHeight, int components);
+
+// The JPEG encoder quality (1 to 100) for a script's quality fraction.
+int jpegQualityFor(float quality);
+
+}  // namespace nimbo

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "PngFixtures.h"
+#include "runtime/core/Base64.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "support/LogCapture.h"
+
+using namespace nimbo;
+
+namespace {
+
+struct Pixels {
+    std::uint8_t* data = nullptr;
+    int width = 0, height = 0;
+    ~Pixels() { freeImageData(data); }
+    std::vector<int> at(int i, int components) const {
+        std::vector<int> v;
+        for (int c = 0; c < components; ++c) v.push_back(data[i * components + c]);
+        return v;
+    }
+};
+
+TEST(ImageCodec, PixelConversionTable) {
+    std::uint8_t rgba[4] = {200, 100, 50, 128};
+    std::uint8_t premultiplied[4];
+    std::memcpy(premultiplied, rgba, 4);
+    premultiplyAlpha(4, premultiplied, 1, 1);
+    EXPECT_EQ(std::vector<int>(premultiplied, premultiplied + 4), (std::vector<int>{100, 50, 25, 128}));
+    std::uint8_t rgb[3] = {200, 100, 50};
+    premultiplyAlpha(3, rgb, 1, 1);
+    EXPECT_EQ(rgb[0], 200) << "only 4-component pixels are premultiplied";
+
+    struct Case {
+        std::vector<std::uint8_t> pixel;
+        unsigned type;
+        std::uint16_t want;
+    } cases[] = {{{200, 100, 50, 128}, GL_UNSIGNED_SHORT_4_4_4_4, 0xC638},
+                 {{200, 100, 50, 128}, GL_UNSIGNED_SHORT_5_5_5_1, 0xCB0D},
+                 {{200, 100, 50}, GL_UNSIGNED_SHORT_5_6_5, 0xCB26},
+                 {{0, 0, 255, 0}, GL_UNSIGNED_SHORT_5_5_5_1, 0x003E}};
+    for (const auto& c : cases) {
+        std::uint16_t* out = convert_pixels(c.pixel.data(), 1, 1, static_cast<int>(c.pixel.size()), c.type);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(*out, c.want) << std::hex << c.type;
+        freeImageData(out);
+    }
+    testsupport::LogCapture log;
+    EXPECT_EQ(convert_pixels(rgba, 1, 1, 4, GL_UNSIGNED_SHORT_5_6_5), nullptr);
+    EXPECT_TRUE(log.contains("ERROR", "convert_pixels failed: GL_UNSIGNED_SHORT_5_6_5 with 4 components"));
+    EXPECT_EQ(convert_pixels(rgba, 1, 1, 4, GL_FLOAT), nullptr);
+    EXPECT_EQ(channelsForFormat(GL_LUMINANCE_ALPHA), 2);
+    EXPECT_EQ(channelsForFormat(0x1234), 0);
+    EXPECT_TRUE(log.contains("WARNING", "Image: unhandled format 1234"));
+}
+
+TEST(ImageCodec, DecodersGiveTheRequestedComponents) {
+    using testsupport::PngSpec;
+    PngSpec rgba16;
+    rgba16.colorType = PNG_COLOR_TYPE_RGBA;
+    rgba16.bitDepth = 16;
+    for (int i = 0; i < 4; ++i)
+        for (std::uint8_t v : {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0x00}) rgba16.rows.push_back(v);
+    PngSpec palette;
+    palette.colorType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{255, 0, 0}, {0, 0, 255}};
+    palette.paletteAlpha = {128};
+    palette.rows = {0, 1, 1, 0};
+    PngSpec grey2;
+    grey2.colorType = PNG_COLOR_TYPE_GRAY;
+    grey2.bitDepth = 2;
+    grey2.rows = {0xC0, 0x40};  // row 0: 3, 0; row 1: 1, 0 (2-bit samples)
+
+    for (int components : {1, 3, 4}) {
+        for (auto* spec : {&rgba16, &palette, &grey2}) {
+            std::string bytes = testsupport::makePng(*spec);
+            for (bool libpngOnly : {false, true}) {
+                Pixels p;
+                p.data = libpngOnly ? decodePngWithLibpng(bytes.data(), bytes.size(), &p.width, &p.height, components)
+                                    : decodeImageData(bytes.data(), bytes.size(), &p.width, &p.height,
+                                                      GL_UNSIGNED_BYTE, components, false, false);
+                ASSERT_NE(p.data, nullptr);
+                EXPECT_EQ(p.width, 2);
+                EXPECT_EQ(p.height, 2);
+                if (spec == &palette && components == 4) {
+                    EXPECT_EQ(p.at(0, 4), (std::vector<int>{255, 0, 0, 128}));
+                    EXPECT_EQ(p.at(1, 4), (std::vector<int>{0, 0, 255, 255}));
+                }
+                if (spec == &grey2 && components == 3) EXPECT_EQ(p.at(0, 3), (std::vector<int>{255, 255, 255}));
+                if (spec == &rgba16 && components == 4) EXPECT_EQ(p.at(0, 4), (std::vector<int>{0x12, 0x56, 0x9A, 0xFF}));
+            }
+        }
+    }
+}
+
+TEST(ImageCodec, TruncatedOrForeignDataFailsCleanly) {
+    testsupport::PngSpec spec;
+    spec.rows.assign(16, 0x7F);
+    std::string bytes = testsupport::makePng(spec);
+    testsupport::LogCapture log;
+    for (size_t cut : {size_t(0), size_t(7), size_t(20), bytes.size() / 2, bytes.size() - 13}) {
+        int w = 0, h = 0;
+        EXPECT_EQ(decodePngWithLibpng(bytes.data(), cut, &w, &h, 4), nullptr) << cut;
+        EXPECT_EQ(decodeImageData(bytes.data(), cut, &w, &h, GL_UNSIGNED_BYTE, 4, true, true), nullptr) << cut;
+    }
+    int w, h;
+    EXPECT_EQ(decodeImageData("GIF89a....", 10, &w, &h, GL_UNSIGNED_BYTE, 4, false, false), nullptr);
+}
+
+TEST(ImageCodec, DataUrlPayloadsAndPngRoundTrip) {
+    struct Case {
+        const char* text;
+        const char* payload;
+    } cases[] = {{"data:image/png;base64,iVBORw0KGgo=", "iVBORw0KGgo="},
+                 {"data:image/jpeg;base64,/9j/", "/9j/"},
+                 {"img/a.png?v=3", "img/a.png"},
+                 {"plain text", ""},
+                 {"data:image/png;base64,", ""}};
+    for (const auto& c : cases) EXPECT_EQ(extractDataUrlPayload(c.text), c.payload) << c.text;
+
+    // A 2 x 2 picture with a distinct top row, encoded flipped and at double size.
+    std::uint8_t rgba[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    std::string url = encodePngDataUrl(rgba, 2, 2, false, 0, 0);
+    ASSERT_EQ(url.rfind("data:image/png;base64,", 0), 0u);
+    std::string png = base64Decode(extractDataUrlPayload(url));
+    Pixels same;
+    same.data = decodeImageData(png.data(), png.size(), &same.width, &same.height, GL_UNSIGNED_BYTE, 4, false, false);
+    ASSERT_NE(same.data, nullptr);
+    EXPECT_EQ(std::memcmp(same.data, rgba, 16), 0);
+
+    std::string flipped = base64Decode(extractDataUrlPayload(encodePngDataUrl(rgba, 2, 2, true, 4, 4)));
+    Pixels big;
+    big.data = decodeImageData(flipped.data(), flipped.size(), &big.width, &big.height, GL_UNSIGNED_BYTE, 4, false,
+                               false);
+    ASSERT_NE(big.data, nullptr);
+    EXPECT_EQ(big.width, 4);
+    EXPECT_EQ(big.at(0, 4), (std::vector<int>{0, 0, 255, 255})) << "flipped: the blue row is on top";
+}
+
+TEST(ImageCodec, JpegQualityIsTheFractionTimesOneHundred) {
+    EXPECT_EQ(jpegQualityFor(0.92f), 92);
+    EXPECT_EQ(jpegQualityFor(1.0f), 100);
+    EXPECT_EQ(jpegQualityFor(0.001f), 1);
+    EXPECT_EQ(jpegQualityFor(0.0f), 90);
+    EXPECT_EQ(jpegQualityFor(7.0f), 90);
+}
+
+}  // namespace
