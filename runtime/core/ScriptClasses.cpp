@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/core/ScriptClass.h"
+#include "runtime/services/media/NativeAudio.h"
 
 namespace nimbo {
 
@@ -25,9 +26,10 @@ void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode
                                  "HTMLVideoElement", "HTMLInputElement", "HTMLTextAreaElement", "HTMLScriptElement"})
             registerStandInClass(ctx, target, name);
     }
-    for (const char* name : {"Image", "CanvasRenderingContext2D", "TextInput", "fs", "WebSocket", "NativeAudio",
-                             "NativeVideo", "indexedDB"})
+    for (const char* name : {"Image", "CanvasRenderingContext2D", "TextInput", "fs", "WebSocket"})
         registerStandInClass(ctx, target, name);
+    registerNativeAudioAndVideo(ctx, target);
+    registerStandInClass(ctx, target, "indexedDB");
     for (const char* name : {"WebGLObject", "WebGLBuffer", "WebGLFramebuffer", "WebGLProgram", "WebGLRenderbuffer",
                              "WebGLShader", "WebGLTexture", "WebGLExtension", "WebGLCompressedTextureETC1",
                              "WebGLCompressedTexturePVRTC", "OES_texture_float", "OES_standard_derivatives",

@@ -1,0 +1,188 @@
+// The NativeAudio script class: event orders, the pending position and volume, loops,
+// failures and the source pool as scripts see them.
+#include <AL/al.h>
+
+#include "MediaTestSupport.h"
+#include "runtime/services/media/AudioPlayer.h"
+#include "runtime/services/media/NativeAudio.h"
+
+using namespace nimbo;
+
+namespace mediatest {
+namespace {
+
+class NativeAudioTest : public RuntimeMediaTest {
+protected:
+    void SetUp() override {
+        RuntimeMediaTest::SetUp();
+        start();
+        // Two seconds: long enough to be playing during a test.
+        longTone = toneFile("long.wav", 1, 8000, 16000);
+        shortTone = toneFile("short.wav", 2, 22050, 1100);  // 0.05 s
+    }
+    NativeAudio* native(const char* variable) {
+        return ScriptObject::unwrap<NativeAudio>(ctx, eval(variable));
+    }
+    ALint sourceState(NativeAudio* audio) {
+        ALint state = 0;
+        if (audio->player() && audio->player()->source)
+            alGetSourcei(audio->player()->source, AL_SOURCE_STATE, &state);
+        return state;
+    }
+    // Decoding runs in one frame; its result reaches the owners in the next.
+    void decodeFrames() {
+        frame();
+        frame();
+    }
+    void load(const std::string& variable, const std::string& path) {
+        eval(variable + ".load('" + path + "')");
+    }
+
+    std::string longTone, shortTone;
+};
+
+TEST_F(NativeAudioTest, PlayBeforeDecodeWaitsThenStartsWithoutOnPlay) {
+    eval("var a = makeAudio();");
+    load("a", longTone);
+    EXPECT_EQ(evalNumber("a.duration"), 0);  // not decoded yet
+    eval("a.play()");
+    EXPECT_EQ(takeLog(), "onWaiting");
+    EXPECT_EQ(evalString("String(a.paused)"), "true");
+    decodeFrames();
+    EXPECT_EQ(takeLog(), "onCanplay");
+    EXPECT_EQ(evalString("String(a.paused)"), "false");
+    EXPECT_NEAR(evalNumber("a.duration"), 2.0, 1e-4);
+    EXPECT_EQ(sourceState(native("a")), AL_PLAYING);
+}
+
+TEST_F(NativeAudioTest, AutoplayPlaysOnCanplay) {
+    eval("var a = makeAudio(); a.autoplay = true;");
+    load("a", longTone);
+    decodeFrames();
+    EXPECT_EQ(takeLog(), "onCanplay,onPlay");
+    EXPECT_EQ(sourceState(native("a")), AL_PLAYING);
+}
+
+TEST_F(NativeAudioTest, StopWhilePlayingRewindsAndReportsInOrder) {
+    eval("var a = makeAudio();");
+    load("a", longTone);
+    decodeFrames();
+    eval("a.play()");
+    EXPECT_EQ(takeLog(), "onCanplay,onPlay");
+    EXPECT_EQ(audio()->sourcesInUse(), 1);
+    eval("a.stop()");
+    EXPECT_EQ(takeLog(), "onStop,onSeeking,onSeeked,onCanplay");
+    EXPECT_EQ(evalString("String(a.paused)"), "true");
+    EXPECT_EQ(evalNumber("a.currentTime"), 0);
+    EXPECT_EQ(audio()->sourcesInUse(), 0);
+    eval("a.stop()");  // not playing: nothing
+    EXPECT_EQ(takeLog(), "");
+}
+
+TEST_F(NativeAudioTest, StopWithAutoplayStartsAgainFromTheBeginning) {
+    eval("var a = makeAudio(); a.autoplay = true;");
+    load("a", longTone);
+    decodeFrames();
+    eval("a.currentTime = 1.5; log = []; a.stop()");
+    EXPECT_EQ(takeLog(), "onStop,onSeeking,onSeeked,onCanplay,onPlay");
+    EXPECT_LT(evalNumber("a.currentTime"), 0.5);
+    EXPECT_EQ(sourceState(native("a")), AL_PLAYING);
+}
+
+TEST_F(NativeAudioTest, PauseKeepsThePositionForTheNextPlay) {
+    eval("var a = makeAudio();");
+    load("a", longTone);
+    decodeFrames();
+    eval("a.play(); a.currentTime = 1.25;");
+    EXPECT_EQ(takeLog(), "onCanplay,onPlay,onSeeking,onWaiting,onSeeked,onCanplay");
+    eval("a.pause()");
+    EXPECT_EQ(takeLog(), "onPause");
+    EXPECT_NEAR(evalNumber("a.currentTime"), 1.25, 0.05);
+    EXPECT_EQ(audio()->sourcesInUse(), 0);
+    eval("a.play()");
+    EXPECT_EQ(takeLog(), "onPlay");
+    EXPECT_GE(evalNumber("a.currentTime"), 1.2);
+}
+
+TEST_F(NativeAudioTest, LoopRestartsAfterEachEnd) {
+    eval("var a = makeAudio(); a.loop = true; a.autoplay = true;");
+    load("a", shortTone);
+    ASSERT_TRUE(runFramesUntil([&] { return evalString("log.join(',')").find("onEnd") != std::string::npos; }));
+    EXPECT_EQ(takeLog(), "onCanplay,onPlay,onEnd");
+    EXPECT_EQ(evalString("String(a.paused)"), "false");
+    EXPECT_EQ(sourceState(native("a")), AL_PLAYING);
+    // Without loop the next end leaves it stopped and its source back in the pool.
+    eval("a.loop = false");
+    ASSERT_TRUE(runFramesUntil([&] { return evalString("log.join(',')") == "onEnd"; }));
+    EXPECT_EQ(evalString("String(a.paused)"), "true");
+    EXPECT_EQ(audio()->sourcesInUse(), 0);
+}
+
+TEST_F(NativeAudioTest, VolumeSetBeforeLoadAppliesAtFirstPlay) {
+    eval("var a = makeAudio(); a.volume = 0.25;");
+    EXPECT_EQ(evalNumber("a.volume"), 1.0);  // no player yet
+    load("a", longTone);
+    decodeFrames();
+    eval("a.play()");
+    NativeAudio* a = native("a");
+    ALfloat gain = 0;
+    alGetSourcef(a->player()->source, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.25f);
+    EXPECT_FLOAT_EQ(evalNumber("a.volume"), 0.25f);
+    eval("a.volume = NaN");
+    alGetSourcef(a->player()->source, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.0f);
+}
+
+TEST_F(NativeAudioTest, UndecodableSoundReportsErrorAndNeverPlays) {
+    std::string bad = scratchDir() + "/bad.wav";
+    ASSERT_TRUE(writeBytes(bad, "RIFF....not a sound"));
+    eval("var a = makeAudio(); a.autoplay = true;");
+    load("a", bad);
+    decodeFrames();
+    EXPECT_EQ(takeLog(), "onError");
+    eval("a.play()");
+    EXPECT_EQ(takeLog(), "");
+    EXPECT_EQ(evalNumber("a.duration"), 0);
+    EXPECT_EQ(evalNumber("a.buffered"), 0);
+    // The script's own fetch failure.
+    eval("var b = makeAudio(); b.onLoadError(); b.play();");
+    EXPECT_EQ(takeLog(), "onError");
+}
+
+TEST_F(NativeAudioTest, NewLoadDropsTheEventsOfTheOldPlayer) {
+    eval("var a = makeAudio();");
+    load("a", longTone);
+    load("a", shortTone);
+    decodeFrames();
+    EXPECT_EQ(takeLog(), "onCanplay");  // one answer, for the current player
+    EXPECT_NEAR(evalNumber("a.duration"), 0.05, 1e-3);
+}
+
+TEST_F(NativeAudioTest, TwentyFifthSoundGetsNoSource) {
+    eval("var all = []; for (var i = 0; i < 25; i++) { var x = makeAudio('s' + i); x.autoplay = true;"
+         " x.load('" + longTone + "'); all.push(x); }");
+    decodeFrames();
+    EXPECT_EQ(audio()->sourceCount(), 24);
+    EXPECT_EQ(audio()->sourcesInUse(), 24);
+    EXPECT_EQ(native("all[23]")->player()->source != 0, true);
+    NativeAudio* last = native("all[24]");
+    EXPECT_EQ(last->player()->source, 0u);
+    EXPECT_TRUE(last->playing);  // silent, without an event saying so
+    // A freed source serves the next start (stop with autoplay starts again).
+    eval("all[0].autoplay = false; all[0].stop(); all[24].stop();");
+    EXPECT_EQ(native("all[0]")->player()->source, 0u);
+    EXPECT_NE(last->player()->source, 0u);
+}
+
+TEST_F(NativeAudioTest, DestroyedObjectGetsNoEvents) {
+    eval("var a = makeAudio();");
+    load("a", longTone);
+    eval("a.destroy()");
+    decodeFrames();
+    EXPECT_EQ(takeLog(), "");
+    EXPECT_EQ(native("a")->player(), nullptr);
+}
+
+}  // namespace
+}  // namespace mediatest
