@@ -1,0 +1,1333 @@
+#include "runtime/graphics/path/GLPathBackend.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/path/PathContext.h"
+
+namespace nimbo {
+
+namespace {
+
+namespace G = GLCalls;
+
+enum CallType : int { kCallFill = 1, kCallConvexFill = 2, kCallStroke = 3, kCallClip = 5, kCallRestoreClip = 6,
+                      kCallText = 7, kCallImage = 8 };
+
+enum ShaderType : int { kShaderGradient = 0, kShaderImage = 1, kShaderStencil = 2, kShaderTriangles = 3,
+                        kShaderRamp = 4, kShaderText = 5, kShaderLayer = 6 };
+
+// Indexed draws address vertices with 16 bits from a call's first vertex; a call spanning
+// more is drawn path by path without indices.
+constexpr int kMaxIndexedSpan = 65536;
+
+const char* kShaderHeader = "#version 100\n#define UNIFORMARRAY_SIZE 11\n\n";
+
+const char* kVertexShader = R"(
+uniform vec2 viewSize;
+uniform int flipY;
+attribute vec2 vertex;
+attribute vec2 tcoord;
+varying vec2 ftcoord;
+varying vec2 fpos;
+void main(void) {
+    ftcoord = tcoord;
+    fpos = vertex;
+#ifdef ON_SCREEN
+    float y = 1.0 - 2.0 * vertex.y / viewSize.y;
+#else
+    float y = 2.0 * vertex.y / viewSize.y - 1.0;
+#endif
+    if (flipY > 0) y = -y;
+    gl_Position = vec4(2.0 * vertex.x / viewSize.x - 1.0, y, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform vec4 frag[UNIFORMARRAY_SIZE];
+uniform sampler2D tex;
+varying vec2 ftcoord;
+varying vec2 fpos;
+#define scissorMat mat3(frag[0].xyz, frag[1].xyz, frag[2].xyz)
+#define paintMat mat3(frag[3].xyz, frag[4].xyz, frag[5].xyz)
+#define innerCol frag[6]
+#define outerCol frag[7]
+#define scissorExt frag[8].xy
+#define scissorScale frag[8].zw
+#define extent frag[9].xy
+#define radius frag[9].z
+#define feather frag[9].w
+#define strokeMult frag[10].x
+#define strokeThr frag[10].y
+#define texType int(frag[10].z)
+#define type int(frag[10].w)
+
+float sdroundrect(vec2 pt, vec2 ext, float rad) {
+    vec2 ext2 = ext - vec2(rad, rad);
+    vec2 d = abs(pt) - ext2;
+    return min(max(d.x, d.y), 0.0) + length(max(d, 0.0)) - rad;
+}
+
+float scissorMask(vec2 p) {
+    vec2 sc = abs((scissorMat * vec3(p, 1.0)).xy) - scissorExt;
+    sc = vec2(0.5, 0.5) - sc * scissorScale;
+    return clamp(sc.x, 0.0, 1.0) * clamp(sc.y, 0.0, 1.0);
+}
+
+vec4 texel(vec2 uv) {
+    vec4 color = texture2D(tex, uv);
+    if (texType == 1) color = vec4(color.xyz * color.w, color.w);
+    if (texType == 2) color = vec4(color.x);
+    return color;
+}
+
+void main(void) {
+    vec4 result;
+    float scissor = scissorMask(fpos);
+#ifdef EDGE_AA
+    float strokeAlpha = min(1.0, (1.0 - abs(ftcoord.x * 2.0 - 1.0)) * strokeMult) * min(1.0, ftcoord.y);
+    if (strokeAlpha < strokeThr) discard;
+#else
+    float strokeAlpha = 1.0;
+#endif
+    if (type == 0) {
+        vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
+        float d = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
+        result = mix(innerCol, outerCol, d) * strokeAlpha * scissor;
+    } else if (type == 1) {
+        vec2 pt = (paintMat * vec3(fpos, 1.0)).xy / extent;
+        result = texel(pt) * innerCol * strokeAlpha * scissor;
+    } else if (type == 2) {
+        result = vec4(1.0, 1.0, 1.0, 1.0);
+    } else if (type == 3) {
+        result = texel(ftcoord) * scissor * innerCol;
+    } else if (type == 4) {
+        vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
+        float t = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
+        result = texel(vec2(t, t)) * innerCol * strokeAlpha * scissor;
+    } else if (type == 5) {
+        result = texture2D(tex, ftcoord) * innerCol.a * scissor;
+    } else {
+        result = texture2D(tex, ftcoord) * innerCol.a;
+    }
+    gl_FragColor = result;
+}
+)";
+
+struct Texture {
+    int id = 0;
+    GLuint tex = 0;
+    int width = 0, height = 0, type = 0, flags = 0;
+};
+
+struct Call {
+    int type = 0;
+    int image = 0;  // texture id; for text and image calls the index of the command
+    int pathOffset = 0, pathCount = 0;
+    int triangleOffset = 0, triangleCount = 0;
+    int uniformOffset = 0;  // index of the first uniform block
+    GLenum blend[4] = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    int fillIndexOffset = 0, fillIndexCount = 0;
+    int strokeIndexOffset = 0, strokeIndexCount = 0;
+    int indexBudget = 0;
+    int vertexBase = 0;  // indices count from this vertex
+    bool perPath = false;  // too many vertices for 16-bit indices: drawn path by path
+};
+
+struct Path {
+    int fillIndexOffset = 0, fillCount = 0;
+    int strokeIndexOffset = 0, strokeCount = 0;
+    int fillVertexOffset = 0, strokeVertexOffset = 0;
+};
+
+struct FragUniforms {
+    float scissorMat[12];
+    float paintMat[12];
+    float innerCol[4];
+    float outerCol[4];
+    float scissorExt[2];
+    float scissorScale[2];
+    float extent[2];
+    float radius;
+    float feather;
+    float strokeMult;
+    float strokeThr;
+    float texType;
+    float type;
+};
+static_assert(sizeof(FragUniforms) == 44 * sizeof(float));
+
+struct ClipTarget {
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    int width = 0, height = 0;
+    bool active = false;
+    bool dirty = false;
+    int quadOffset = -1;
+};
+
+struct QueuedCommand {
+    TextCommand* text = nullptr;
+    ImageCommand* image = nullptr;
+    void release() {
+        delete text;
+        delete image;
+        text = nullptr;
+        image = nullptr;
+    }
+};
+
+void xformToMat3x4(float* m3, const float* t) {
+    m3[0] = t[0]; m3[1] = t[1]; m3[2] = 0; m3[3] = 0;
+    m3[4] = t[2]; m3[5] = t[3]; m3[6] = 0; m3[7] = 0;
+    m3[8] = t[4]; m3[9] = t[5]; m3[10] = 1; m3[11] = 0;
+}
+
+void premultiplied(float* out, const float* c) {
+    out[0] = c[0] * c[3];
+    out[1] = c[1] * c[3];
+    out[2] = c[2] * c[3];
+    out[3] = c[3];
+}
+
+GLenum blendFactor(int bit) {
+    switch (bit) {
+    case kBlendZero: return GL_ZERO;
+    case kBlendOne: return GL_ONE;
+    case kBlendSrcColour: return GL_SRC_COLOR;
+    case kBlendOneMinusSrcColour: return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendDstColour: return GL_DST_COLOR;
+    case kBlendOneMinusDstColour: return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlpha: return GL_SRC_ALPHA;
+    case kBlendOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDstAlpha: return GL_DST_ALPHA;
+    case kBlendOneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendSrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_INVALID_ENUM;
+    }
+}
+
+void blendFactors(GLenum* out, const CompositeState& c) {
+    out[0] = blendFactor(c.srcRGB);
+    out[1] = blendFactor(c.dstRGB);
+    out[2] = blendFactor(c.srcAlpha);
+    out[3] = blendFactor(c.dstAlpha);
+    if (out[0] == GL_INVALID_ENUM || out[1] == GL_INVALID_ENUM || out[2] == GL_INVALID_ENUM ||
+        out[3] == GL_INVALID_ENUM) {
+        out[0] = GL_ONE;
+        out[1] = GL_ONE_MINUS_SRC_ALPHA;
+        out[2] = GL_ONE;
+        out[3] = GL_ONE_MINUS_SRC_ALPHA;
+    }
+}
+
+bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+class Backend {
+public:
+    Backend(int flags, bool onScreen, GLuint framebuffer, GLuint stencil)
+        : m_flags(flags),
+          m_onScreen(onScreen),
+          m_frontFace(onScreen ? GL_CCW : GL_CW),
+          m_framebuffer(framebuffer),
+          m_stencilRenderbuffer(stencil) {}
+    ~Backend();
+
+    bool create();
+    int createTexture(int type, int w, int h, int flags, const unsigned char* data);
+    void deleteTexture(int id);
+    void viewport(int w, int h) {
+        m_view[0] = static_cast<float>(w);
+        m_view[1] = static_cast<float>(h);
+    }
+    void fill(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
+              const float bounds[4], const FlatPath* paths, int npaths);
+    void stroke(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
+                float strokeWidth, const FlatPath* paths, int npaths);
+    void clip(const CompositeState& composite, const FlatPath* paths, int npaths);
+    void restoreClip();
+    void queueCommand(int type, TextCommand* text, ImageCommand* image, const Paint& paint, const Scissor& scissor);
+    void flush(int flipY);
+
+private:
+    void checkError(const char* label);
+    bool buildShader();
+    Texture* findTexture(int id);
+    void convertPaint(FragUniforms& frag, const Paint& paint, const Scissor& scissor, float width, float fringe,
+                      float strokeThr);
+    void setUniforms(int uniformOffset, int image, bool withTexture);
+    void bindTexture(GLuint tex);
+    void setStencilMask(GLuint mask);
+    void setStencilFunc(GLenum func, GLint ref, GLuint mask);
+    void setBlend(const GLenum* blend);
+    void pointAttributes(int base);
+    void drawArrays(GLenum mode, int first, int count);
+    void drawIndexed(const Call& call, GLenum mode, int offset, int count);
+    void drawFills(const Call& call);
+    void drawFringes(const Call& call);
+    void finishLastCall();
+    int appendVertices(int count);
+    bool fitsIndexed(const Call& call, int extraVertices) const;
+    void drawFill(const Call& call);
+    void drawConvexFill(const Call& call);
+    void drawStroke(const Call& call);
+    void drawClipCall(const Call& call);
+    void drawRestoreCall();
+    void drawTextCall(const Call& call);
+    void drawImageCall(const Call& call);
+    void applyClip();
+    void clearLayer();
+    void ensureClipTarget();
+    void resetFrame();
+    void markDirty() {
+        if (m_clip && m_clip->active) m_clip->dirty = true;
+    }
+
+    int m_flags;
+    bool m_onScreen;
+    GLenum m_frontFace;
+    GLuint m_framebuffer, m_stencilRenderbuffer;
+
+    GLuint m_program = 0, m_fragShader = 0, m_vertShader = 0;
+    GLint m_locViewSize = -1, m_locTex = -1, m_locFrag = -1, m_locFlipY = -1;
+    float m_view[2] = {0, 0};
+    std::vector<Texture> m_textures;
+    int m_lastTextureId = 0;
+    GLuint m_vertexBuffer = 0, m_indexBuffer = 0;
+
+    std::vector<Call> m_calls;
+    std::vector<Path> m_paths;
+    std::vector<Vertex> m_vertices;
+    std::vector<GLushort> m_indices;
+    std::vector<FragUniforms> m_uniforms;
+    int m_unfinished = -1;  // the last call, when its indices are still to be built
+
+    GLuint m_boundTexture = 0;
+    GLuint m_stencilMask = 0xffffffff;
+    GLenum m_stencilFunc = GL_ALWAYS;
+    GLint m_stencilFuncRef = 0;
+    GLuint m_stencilFuncMask = 0xffffffff;
+    GLenum m_blendFunc[4] = {GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM};
+    int m_attribBase = 0;
+    int m_flipY = 0;
+
+    ClipTarget* m_clip = nullptr;
+    std::vector<Call> m_clipStack;
+    std::vector<QueuedCommand> m_commands;
+
+    Paint m_lastPaint{};
+    CompositeState m_lastComposite{};
+    Scissor m_lastScissor{};
+    float m_lastFringe = 0;
+    float m_mergedBounds[4] = {0, 0, 0, 0};
+};
+
+Backend::~Backend() {
+    for (QueuedCommand& c : m_commands) c.release();
+    if (m_clip) {
+        if (m_clip->framebuffer) glApi().glDeleteFramebuffers(1, &m_clip->framebuffer);
+        if (m_clip->texture) G::glDeleteTextures(m_clip->texture);
+        delete m_clip;
+    }
+    if (m_program) G::glDeleteProgram(m_program);
+    if (m_vertShader) G::glDeleteShader(m_vertShader);
+    if (m_fragShader) G::glDeleteShader(m_fragShader);
+    if (m_vertexBuffer) G::glDeleteBuffers(m_vertexBuffer);
+    if (m_indexBuffer) G::glDeleteBuffers(m_indexBuffer);
+    for (Texture& t : m_textures)
+        if (t.tex && !(t.flags & kTextureNoDelete)) G::glDeleteTextures(t.tex);
+}
+
+void Backend::checkError(const char* label) {
+    if (!(m_flags & kPathErrorChecks)) return;
+    GLenum err = G::glGetError();
+    if (err != GL_NO_ERROR) Log::print(Log::Error, "Error %08x after %s\n", err, label);
+}
+
+bool Backend::buildShader() {
+    const char* aa = (m_flags & kPathAntialias) ? "#define EDGE_AA 1\n" : "";
+    const char* screen = m_onScreen ? "#define ON_SCREEN 1\n" : "";
+    GLuint program = G::glCreateProgram();
+    GLuint vert = G::glCreateShader(GL_VERTEX_SHADER);
+    GLuint frag = G::glCreateShader(GL_FRAGMENT_SHADER);
+    const char* vsrc[4] = {kShaderHeader, aa, screen, kVertexShader};
+    const char* fsrc[3] = {kShaderHeader, aa, kFragmentShader};
+    G::glShaderSource(vert, 4, vsrc);
+    G::glShaderSource(frag, 3, fsrc);
+
+    auto fail = [&]() {
+        G::glDeleteShader(vert);
+        G::glDeleteShader(frag);
+        G::glDeleteProgram(program);
+        return false;
+    };
+    GLint status = 0;
+    G::glCompileShader(vert);
+    G::glGetShaderiv(vert, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE) {
+        Log::print(Log::Error, "Shader %s/%s error:\n%s\n", "shader", "vert", getShaderInfoLog(vert).c_str());
+        return fail();
+    }
+    G::glCompileShader(frag);
+    G::glGetShaderiv(frag, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE) {
+        Log::print(Log::Error, "Shader %s/%s error:\n%s\n", "shader", "frag", getShaderInfoLog(frag).c_str());
+        return fail();
+    }
+    G::glAttachShader(program, vert);
+    G::glAttachShader(program, frag);
+    G::glBindAttribLocation(program, 0, "vertex");
+    G::glBindAttribLocation(program, 1, "tcoord");
+    G::glLinkProgram(program);
+    G::glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) {
+        Log::print(Log::Error, "Program %s error:\n%s\n", "shader", getProgramInfoLog(program).c_str());
+        return fail();
+    }
+    m_program = program;
+    m_vertShader = vert;
+    m_fragShader = frag;
+    return true;
+}
+
+bool Backend::create() {
+    checkError("init");
+    if (!buildShader()) return false;
+    checkError("uniform locations");
+    m_locViewSize = G::glGetUniformLocation(m_program, "viewSize");
+    m_locTex = G::glGetUniformLocation(m_program, "tex");
+    m_locFlipY = G::glGetUniformLocation(m_program, "flipY");
+    m_locFrag = G::glGetUniformLocation(m_program, "frag");
+    m_vertexBuffer = G::glGenBuffers();
+    m_indexBuffer = G::glGenBuffers();
+    G::glFinish();
+    checkError("create done");
+    return true;
+}
+
+Texture* Backend::findTexture(int id) {
+    if (id == 0) return nullptr;
+    for (Texture& t : m_textures)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+int Backend::createTexture(int type, int w, int h, int flags, const unsigned char* data) {
+    Texture* tex = nullptr;
+    for (Texture& t : m_textures)
+        if (t.id == 0) {
+            tex = &t;
+            break;
+        }
+    if (!tex) {
+        try {
+            if (m_textures.size() == m_textures.capacity())
+                m_textures.reserve(std::max(m_textures.size() + 1, std::size_t{4}) + m_textures.capacity() / 2);
+            m_textures.emplace_back();
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        tex = &m_textures.back();
+    }
+    *tex = Texture{};
+    if (!powerOfTwo(w) || !powerOfTwo(h)) {
+        if (flags & (kTextureRepeatX | kTextureRepeatY)) {
+            Log::print(Log::Warning, "Repeat X/Y is not supported for non power-of-two textures (%d x %d)\n", w, h);
+            flags &= ~(kTextureRepeatX | kTextureRepeatY);
+        }
+        if (flags & kTextureGenerateMipmaps) {
+            Log::print(Log::Warning, "Mip-maps is not support for non power-of-two textures (%d x %d)\n", w, h);
+            flags &= ~kTextureGenerateMipmaps;
+        }
+    }
+    tex->tex = G::glGenTextures();
+    tex->width = w;
+    tex->height = h;
+    tex->type = type;
+    tex->flags = flags;
+    tex->id = ++m_lastTextureId;
+    G::glBindTexture(GL_TEXTURE_2D, tex->tex);
+    G::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum format = type == kTextureRGBA ? GL_RGBA : GL_LUMINANCE;
+    G::glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, data);
+    bool nearest = flags & kTextureNearest;
+    GLint minFilter = (flags & kTextureGenerateMipmaps) ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
+                                                         : (nearest ? GL_NEAREST : GL_LINEAR);
+    G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (flags & kTextureRepeatX) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (flags & kTextureRepeatY) ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    G::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (flags & kTextureGenerateMipmaps) G::glGenerateMipmap(GL_TEXTURE_2D);
+    checkError("create tex");
+    G::glBindTexture(GL_TEXTURE_2D, 0);
+    m_boundTexture = 0;
+    return tex->id;
+}
+
+void Backend::deleteTexture(int id) {
+    Texture* tex = findTexture(id);
+    if (!tex) return;
+    if (tex->tex && !(tex->flags & kTextureNoDelete)) G::glDeleteTextures(tex->tex);
+    if (m_boundTexture == tex->tex) m_boundTexture = 0;
+    *tex = Texture{};
+}
+
+void Backend::convertPaint(FragUniforms& frag, const Paint& paint, const Scissor& scissor, float width, float fringe,
+                           float strokeThr) {
+    std::memset(&frag, 0, sizeof frag);
+    premultiplied(frag.innerCol, paint.innerColour);
+    premultiplied(frag.outerCol, paint.outerColour);
+    if (scissor.extent[0] < -0.5f || scissor.extent[1] < -0.5f) {
+        frag.scissorExt[0] = frag.scissorExt[1] = 1.0f;
+        frag.scissorScale[0] = frag.scissorScale[1] = 1.0f;
+    } else {
+        float inv[6];
+        const float* t = scissor.transform;
+        transformInverse(inv, t);
+        xformToMat3x4(frag.scissorMat, inv);
+        frag.scissorExt[0] = scissor.extent[0];
+        frag.scissorExt[1] = scissor.extent[1];
+        frag.scissorScale[0] = std::sqrt(t[0] * t[0] + t[2] * t[2]) / fringe;
+        frag.scissorScale[1] = std::sqrt(t[1] * t[1] + t[3] * t[3]) / fringe;
+    }
+    frag.extent[0] = paint.extent[0];
+    frag.extent[1] = paint.extent[1];
+    frag.strokeMult = (width * 0.5f + fringe * 0.5f) / fringe;
+    frag.strokeThr = strokeThr;
+
+    float inv[6];
+    Texture* tex = paint.image ? findTexture(paint.image) : nullptr;
+    if (tex) {
+        float xform[6];
+        std::memcpy(xform, paint.transform, sizeof xform);
+        if (tex->flags & kTextureFlipY) {
+            float m1[6], m2[6];
+            transformTranslate(m1, 0.0f, frag.extent[1] * 0.5f);
+            transformMultiply(m1, paint.transform);
+            transformScale(m2, 1.0f, -1.0f);
+            transformMultiply(m2, m1);
+            transformTranslate(m1, 0.0f, -frag.extent[1] * 0.5f);
+            transformMultiply(m1, m2);
+            std::memcpy(xform, m1, sizeof xform);
+        }
+        if (paint.kind == static_cast<int>(PaintKind::RadialRamp)) {
+            frag.type = kShaderRamp;
+            frag.radius = paint.radius;
+            frag.feather = paint.feather;
+            transformInverse(inv, paint.transform);
+        } else {
+            frag.type = kShaderImage;
+            transformInverse(inv, xform);
+        }
+        if (tex->type == kTextureRGBA)
+            frag.texType = (tex->flags & kTexturePremultiplied) ? 0.0f : 1.0f;
+        else
+            frag.texType = 2.0f;
+    } else {
+        frag.type = kShaderGradient;
+        frag.radius = paint.radius;
+        frag.feather = paint.feather;
+        transformInverse(inv, paint.transform);
+    }
+    xformToMat3x4(frag.paintMat, inv);
+}
+
+void Backend::bindTexture(GLuint tex) {
+    if (m_boundTexture != tex) {
+        m_boundTexture = tex;
+        G::glBindTexture(GL_TEXTURE_2D, tex);
+    }
+}
+
+void Backend::setUniforms(int uniformOffset, int image, bool withTexture) {
+    G::glUniform4fv(m_locFrag, 11, reinterpret_cast<const GLfloat*>(&m_uniforms[uniformOffset]));
+    if (withTexture && image != 0) {
+        Texture* tex = findTexture(image);
+        bindTexture(tex ? tex->tex : 0);
+        checkError("tex paint tex");
+    } else {
+        bindTexture(0);
+    }
+}
+
+void Backend::setStencilMask(GLuint mask) {
+    if (m_stencilMask != mask) {
+        m_stencilMask = mask;
+        G::glStencilMask(mask);
+    }
+}
+
+void Backend::setStencilFunc(GLenum func, GLint ref, GLuint mask) {
+    if (m_stencilFunc != func || m_stencilFuncRef != ref || m_stencilFuncMask != mask) {
+        m_stencilFunc = func;
+        m_stencilFuncRef = ref;
+        m_stencilFuncMask = mask;
+        G::glStencilFunc(func, ref, mask);
+    }
+}
+
+void Backend::setBlend(const GLenum* blend) {
+    if (std::equal(blend, blend + 4, m_blendFunc)) return;
+    std::copy(blend, blend + 4, m_blendFunc);
+    G::glBlendFuncSeparate(blend[0], blend[1], blend[2], blend[3]);
+}
+
+void Backend::pointAttributes(int base) {
+    m_attribBase = base;
+    const char* offset = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(base) * sizeof(Vertex));
+    G::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset);
+    G::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset + 2 * sizeof(float));
+}
+
+void Backend::drawArrays(GLenum mode, int first, int count) {
+    if (first < m_attribBase) pointAttributes(0);
+    G::glDrawArrays(mode, first - m_attribBase, count);
+}
+
+void Backend::drawIndexed(const Call& call, GLenum mode, int offset, int count) {
+    if (count <= 0) return;
+    if (m_attribBase != call.vertexBase) pointAttributes(call.vertexBase);
+    G::glDrawElements(mode, count, GL_UNSIGNED_SHORT,
+                      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset) * sizeof(GLushort)));
+}
+
+// The fans of a call's paths as triangles.
+void Backend::drawFills(const Call& call) {
+    if (!call.perPath) {
+        drawIndexed(call, GL_TRIANGLES, call.fillIndexOffset, call.fillIndexCount);
+        return;
+    }
+    for (int i = 0; i < call.pathCount; ++i) {
+        const Path& p = m_paths[call.pathOffset + i];
+        if (p.fillCount > 2) drawArrays(GL_TRIANGLE_FAN, p.fillVertexOffset, p.fillCount);
+    }
+}
+
+// The strips of a call's paths.
+void Backend::drawFringes(const Call& call) {
+    if (!call.perPath) {
+        drawIndexed(call, GL_TRIANGLE_STRIP, call.strokeIndexOffset, call.strokeIndexCount);
+        return;
+    }
+    for (int i = 0; i < call.pathCount; ++i) {
+        const Path& p = m_paths[call.pathOffset + i];
+        if (p.strokeCount > 0) drawArrays(GL_TRIANGLE_STRIP, p.strokeVertexOffset, p.strokeCount);
+    }
+}
+
+int Backend::appendVertices(int count) {
+    int offset = static_cast<int>(m_vertices.size());
+    std::size_t needed = m_vertices.size() + count;
+    if (needed > m_vertices.capacity()) m_vertices.reserve(std::max<std::size_t>(needed, 4096) + m_vertices.capacity() / 2);
+    m_vertices.resize(needed);
+    return offset;
+}
+
+// Whether the call's vertices, with `extraVertices` more, stay within 16-bit indices.
+bool Backend::fitsIndexed(const Call& call, int extraVertices) const {
+    return static_cast<int>(m_vertices.size()) + extraVertices - call.vertexBase <= kMaxIndexedSpan;
+}
+
+void Backend::finishLastCall() {
+    if (m_unfinished < 0) return;
+    Call& call = m_calls[m_unfinished];
+    m_unfinished = -1;
+    if (call.type != kCallFill && call.type != kCallConvexFill && call.type != kCallStroke) return;
+
+    int lastVertex = static_cast<int>(m_vertices.size());
+    call.perPath = lastVertex - call.vertexBase > kMaxIndexedSpan;
+    if (!call.perPath) {
+        std::size_t reserve = call.type == kCallStroke ? call.indexBudget + 2 * call.pathCount : 2 * call.indexBudget;
+        m_indices.reserve(m_indices.size() + reserve);
+        auto index = [&](int v) { m_indices.push_back(static_cast<GLushort>(v - call.vertexBase)); };
+        if (call.type != kCallStroke) {
+            call.fillIndexOffset = static_cast<int>(m_indices.size());
+            for (int i = 0; i < call.pathCount; ++i) {
+                Path& p = m_paths[call.pathOffset + i];
+                p.fillIndexOffset = static_cast<int>(m_indices.size());
+                if (p.fillCount < 3) continue;
+                int f = p.fillVertexOffset;
+                for (int k = 0; k + 2 < p.fillCount; ++k) {
+                    index(f);
+                    index(f + 1 + k);
+                    index(f + 2 + k);
+                }
+                call.fillIndexCount += 3 * (p.fillCount - 2);
+            }
+        }
+        // All strips of the call as one, joined by degenerate triangles. Every strip has an
+        // even count, so each keeps its facing.
+        call.strokeIndexOffset = static_cast<int>(m_indices.size());
+        int stripPaths = 0, written = 0;
+        for (int i = 0; i < call.pathCount; ++i)
+            if (m_paths[call.pathOffset + i].strokeCount > 0) ++stripPaths;
+        for (int i = 0; i < call.pathCount; ++i) {
+            Path& p = m_paths[call.pathOffset + i];
+            if (p.strokeCount <= 0) continue;
+            p.strokeIndexOffset = static_cast<int>(m_indices.size());
+            int first = p.strokeVertexOffset, last = first + p.strokeCount - 1;
+            if (written > 0) {
+                index(first);
+                ++call.strokeIndexCount;
+            }
+            for (int k = 0; k < p.strokeCount; ++k) index(first + k);
+            call.strokeIndexCount += p.strokeCount;
+            if (++written < stripPaths) {
+                index(last);
+                ++call.strokeIndexCount;
+            }
+        }
+    }
+    if (call.type != kCallStroke) {
+        // The cover quad over the merged bounds.
+        const float* b = m_mergedBounds;
+        int offset = appendVertices(6);
+        Vertex* q = &m_vertices[offset];
+        q[0] = {b[0], b[3], 0.5f, 1.0f};
+        q[1] = {b[2], b[3], 0.5f, 1.0f};
+        q[2] = {b[2], b[1], 0.5f, 1.0f};
+        q[3] = {b[0], b[3], 0.5f, 1.0f};
+        q[4] = {b[2], b[1], 0.5f, 1.0f};
+        q[5] = {b[0], b[1], 0.5f, 1.0f};
+        call.triangleOffset = offset;
+        call.triangleCount = 6;
+    }
+}
+
+void Backend::fill(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
+                   const float bounds[4], const FlatPath* paths, int npaths) {
+    try {
+        int type = (npaths == 1 && paths[0].convex) ? kCallConvexFill : kCallFill;
+        int nverts = 0;
+        for (int i = 0; i < npaths; ++i) nverts += paths[i].nfill + paths[i].nstroke;
+        int budget = nverts + 2 * npaths;
+
+        Call* last = m_unfinished >= 0 ? &m_calls[m_unfinished] : nullptr;
+        bool merge = last && last->type == type && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
+                     std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
+                     std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
+                     fitsIndexed(*last, nverts + 6);
+        if (!merge) finishLastCall();
+
+        int pathOffset = static_cast<int>(m_paths.size());
+        m_paths.resize(m_paths.size() + npaths);
+        int offset = appendVertices(nverts);
+        int base = offset;
+        for (int i = 0; i < npaths; ++i) {
+            Path& p = m_paths[pathOffset + i];
+            p = Path{};
+            if (paths[i].nfill > 0) {
+                p.fillVertexOffset = offset;
+                p.fillCount = paths[i].nfill;
+                std::memcpy(&m_vertices[offset], paths[i].fill, sizeof(Vertex) * paths[i].nfill);
+                offset += paths[i].nfill;
+            }
+        }
+        for (int i = 0; i < npaths; ++i) {
+            Path& p = m_paths[pathOffset + i];
+            if (paths[i].nstroke > 0) {
+                p.strokeVertexOffset = offset;
+                p.strokeCount = paths[i].nstroke;
+                std::memcpy(&m_vertices[offset], paths[i].stroke, sizeof(Vertex) * paths[i].nstroke);
+                offset += paths[i].nstroke;
+            }
+        }
+
+        if (merge) {
+            last->pathCount += npaths;
+            last->indexBudget += budget;
+            m_mergedBounds[0] = std::min(m_mergedBounds[0], bounds[0]);
+            m_mergedBounds[1] = std::min(m_mergedBounds[1], bounds[1]);
+            m_mergedBounds[2] = std::max(m_mergedBounds[2], bounds[2]);
+            m_mergedBounds[3] = std::max(m_mergedBounds[3], bounds[3]);
+            return;
+        }
+
+        Call call;
+        call.type = type;
+        call.image = paint.image;
+        call.pathOffset = pathOffset;
+        call.pathCount = npaths;
+        call.indexBudget = budget;
+        call.vertexBase = base;
+        blendFactors(call.blend, composite);
+        call.uniformOffset = static_cast<int>(m_uniforms.size());
+        if (type == kCallFill) {
+            FragUniforms stencil;
+            std::memset(&stencil, 0, sizeof stencil);
+            stencil.strokeThr = -1.0f;
+            stencil.type = kShaderStencil;
+            m_uniforms.push_back(stencil);
+        }
+        FragUniforms frag;
+        convertPaint(frag, paint, scissor, fringe, fringe, -1.0f);
+        m_uniforms.push_back(frag);
+        m_calls.push_back(call);
+        m_unfinished = static_cast<int>(m_calls.size()) - 1;
+        std::copy(bounds, bounds + 4, m_mergedBounds);
+        m_lastPaint = paint;
+        m_lastComposite = composite;
+        m_lastScissor = scissor;
+        m_lastFringe = fringe;
+    } catch (const std::bad_alloc&) {
+        // The fill is abandoned.
+    }
+}
+
+void Backend::stroke(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
+                     float strokeWidth, const FlatPath* paths, int npaths) {
+    try {
+        int nverts = 0;
+        for (int i = 0; i < npaths; ++i) nverts += paths[i].nstroke;
+        int budget = nverts + 2 * npaths;
+
+        Call* last = m_unfinished >= 0 ? &m_calls[m_unfinished] : nullptr;
+        bool merge = last && last->type == kCallStroke && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
+                     std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
+                     std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
+                     fitsIndexed(*last, nverts);
+        if (!merge) finishLastCall();
+
+        int pathOffset = static_cast<int>(m_paths.size());
+        m_paths.resize(m_paths.size() + npaths);
+        int offset = appendVertices(nverts);
+        int base = offset;
+        for (int i = 0; i < npaths; ++i) {
+            Path& p = m_paths[pathOffset + i];
+            p = Path{};
+            if (paths[i].nstroke > 0) {
+                p.strokeVertexOffset = offset;
+                p.strokeCount = paths[i].nstroke;
+                std::memcpy(&m_vertices[offset], paths[i].stroke, sizeof(Vertex) * paths[i].nstroke);
+                offset += paths[i].nstroke;
+            }
+        }
+        if (merge) {
+            last->pathCount += npaths;
+            last->indexBudget += budget;
+            return;
+        }
+
+        Call call;
+        call.type = kCallStroke;
+        call.image = paint.image;
+        call.pathOffset = pathOffset;
+        call.pathCount = npaths;
+        call.indexBudget = budget;
+        call.vertexBase = base;
+        blendFactors(call.blend, composite);
+        call.uniformOffset = static_cast<int>(m_uniforms.size());
+        FragUniforms frag;
+        convertPaint(frag, paint, scissor, strokeWidth, fringe, -1.0f);
+        m_uniforms.push_back(frag);
+        if (m_flags & kPathStencilStrokes) {
+            convertPaint(frag, paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f);
+            m_uniforms.push_back(frag);
+        }
+        m_calls.push_back(call);
+        m_unfinished = static_cast<int>(m_calls.size()) - 1;
+        m_lastPaint = paint;
+        m_lastComposite = composite;
+        m_lastScissor = scissor;
+        m_lastFringe = fringe;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void Backend::ensureClipTarget() {
+    int width, height;
+    if (m_onScreen) {
+        width = CanvasLayout::drawableWidth();
+        height = CanvasLayout::drawableHeight();
+        if (width <= 0 || height <= 0) {
+            width = static_cast<int>(m_view[0]);
+            height = static_cast<int>(m_view[1]);
+        }
+    } else {
+        width = static_cast<int>(m_view[0]);
+        height = static_cast<int>(m_view[1]);
+    }
+    auto attach = [&](ClipTarget& t) {
+        G::glBindTexture(GL_TEXTURE_2D, t.texture);
+        G::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        G::glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        G::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+        G::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_stencilRenderbuffer);
+        G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        G::glBindTexture(GL_TEXTURE_2D, 0);
+        m_boundTexture = 0;
+    };
+    if (!m_clip) {
+        m_clip = new ClipTarget;
+        m_clip->framebuffer = G::glGenFramebuffers();
+        m_clip->texture = G::glGenTextures();
+        m_clip->width = width;
+        m_clip->height = height;
+        G::glBindTexture(GL_TEXTURE_2D, m_clip->texture);
+        G::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        attach(*m_clip);
+        m_clip->quadOffset = -1;
+    } else if (!m_onScreen && (m_clip->width != width || m_clip->height != height)) {
+        m_clip->width = width;
+        m_clip->height = height;
+        attach(*m_clip);
+    }
+    if (m_clip->quadOffset < 0) {
+        // The compositing quad covers the view; its texture coordinates are set at the flush,
+        // when the viewport and the flip are known.
+        m_clip->quadOffset = appendVertices(6);
+        float w = m_view[0], h = m_view[1];
+        Vertex* q = &m_vertices[m_clip->quadOffset];
+        q[0] = {0, h, 0, 0};
+        q[1] = {w, h, 1, 0};
+        q[2] = {w, 0, 1, 1};
+        q[3] = {0, h, 0, 0};
+        q[4] = {w, 0, 1, 1};
+        q[5] = {0, 0, 0, 1};
+    }
+}
+
+void Backend::clip(const CompositeState& composite, const FlatPath* paths, int npaths) {
+    finishLastCall();
+    std::size_t callCount = m_calls.size();
+    try {
+        Call call;
+        call.type = kCallClip;
+        blendFactors(call.blend, composite);
+        call.pathOffset = static_cast<int>(m_paths.size());
+        call.pathCount = npaths;
+        int nverts = 0, nindices = 0;
+        for (int i = 0; i < npaths; ++i) {
+            nverts += paths[i].nclip;
+            if (paths[i].nclip > 2) nindices += 3 * (paths[i].nclip - 2);
+        }
+        call.vertexBase = static_cast<int>(m_vertices.size());
+        call.perPath = nverts > kMaxIndexedSpan;
+        m_indices.reserve(m_indices.size() + nindices);
+        m_paths.resize(m_paths.size() + npaths);
+        int offset = appendVertices(nverts);
+        call.fillIndexOffset = static_cast<int>(m_indices.size());
+        for (int i = 0; i < npaths; ++i) {
+            Path& p = m_paths[call.pathOffset + i];
+            p = Path{};
+            if (paths[i].nclip <= 0) continue;
+            p.fillIndexOffset = static_cast<int>(m_indices.size());
+            p.fillCount = paths[i].nclip;
+            p.fillVertexOffset = offset;
+            std::memcpy(&m_vertices[offset], paths[i].clip, sizeof(Vertex) * paths[i].nclip);
+            if (!call.perPath && p.fillCount > 2) {
+                for (int k = 0; k + 2 < p.fillCount; ++k) {
+                    m_indices.push_back(static_cast<GLushort>(offset - call.vertexBase));
+                    m_indices.push_back(static_cast<GLushort>(offset + 1 + k - call.vertexBase));
+                    m_indices.push_back(static_cast<GLushort>(offset + 2 + k - call.vertexBase));
+                }
+                call.fillIndexCount += 3 * (p.fillCount - 2);
+            }
+            offset += p.fillCount;
+        }
+        call.uniformOffset = static_cast<int>(m_uniforms.size());
+        FragUniforms frag;
+        std::memset(&frag, 0, sizeof frag);
+        frag.strokeThr = -1.0f;
+        frag.type = kShaderStencil;
+        m_uniforms.push_back(frag);
+        // The block that composites the layer.
+        frag.innerCol[3] = 1.0f;
+        frag.type = kShaderLayer;
+        m_uniforms.push_back(frag);
+        m_calls.push_back(call);
+        ensureClipTarget();
+    } catch (const std::bad_alloc&) {
+        m_calls.resize(callCount);
+    }
+}
+
+void Backend::restoreClip() {
+    finishLastCall();
+    try {
+        Call call;
+        call.type = kCallRestoreClip;
+        m_calls.push_back(call);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void Backend::queueCommand(int type, TextCommand* text, ImageCommand* image, const Paint& paint,
+                           const Scissor& scissor) {
+    finishLastCall();
+    std::size_t callCount = m_calls.size();
+    try {
+        Call call;
+        call.type = type;
+        call.image = static_cast<int>(m_commands.size());
+        m_commands.push_back(QueuedCommand{text, image});
+        text = nullptr;
+        image = nullptr;
+        call.uniformOffset = static_cast<int>(m_uniforms.size());
+        FragUniforms frag;
+        convertPaint(frag, paint, scissor, 1.0f, 1.0f, -1.0f);
+        frag.type = type == kCallText ? kShaderText : kShaderLayer;
+        m_uniforms.push_back(frag);
+        m_calls.push_back(call);
+    } catch (const std::bad_alloc&) {
+        m_calls.resize(callCount);
+        delete text;
+        delete image;
+    }
+}
+
+void Backend::clearLayer() {
+    G::glBindFramebuffer(GL_FRAMEBUFFER, m_clip->framebuffer);
+    G::glClearColor(0, 0, 0, 0);
+    glApi().glClearStencil(0);
+    setStencilMask(0xff);
+    G::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Backend::applyClip() {
+    if (!m_clip || !m_clip->active || !m_clip->dirty || m_clipStack.empty()) return;
+    const Call& clip = m_clipStack.back();
+    G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    G::glEnable(GL_STENCIL_TEST);
+    setStencilMask(0xff);
+    G::glClear(GL_STENCIL_BUFFER_BIT);
+    setStencilFunc(GL_ALWAYS, 0, 0xff);
+    G::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    setUniforms(clip.uniformOffset, 0, false);
+    checkError("clip");
+    G::glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    G::glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    G::glDisable(GL_CULL_FACE);
+    drawFills(clip);
+    G::glEnable(GL_CULL_FACE);
+    G::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    setStencilFunc(GL_NOTEQUAL, 0, 0xff);
+    G::glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    // The layer holds premultiplied colour: it goes over the target with the clip's own
+    // blending, whatever the last call inside the clip used.
+    setBlend(clip.blend);
+    setUniforms(clip.uniformOffset + 1, 0, false);
+    G::glDisable(GL_CULL_FACE);
+    bindTexture(m_clip->texture);
+    drawArrays(GL_TRIANGLES, m_clip->quadOffset, 6);
+    G::glDisable(GL_STENCIL_TEST);
+    m_clip->dirty = false;
+}
+
+void Backend::drawFill(const Call& call) {
+    G::glEnable(GL_STENCIL_TEST);
+    setStencilMask(0xff);
+    setStencilFunc(GL_ALWAYS, 0, 0xff);
+    G::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    setUniforms(call.uniformOffset, 0, false);
+    checkError("fill simple");
+    G::glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+    G::glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    G::glDisable(GL_CULL_FACE);
+    drawFills(call);
+    G::glEnable(GL_CULL_FACE);
+    G::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    setUniforms(call.uniformOffset + 1, call.image, true);
+    checkError("fill fill");
+    if (m_flags & kPathAntialias) {
+        setStencilFunc(GL_EQUAL, 0, 0xff);
+        G::glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        drawFringes(call);
+    }
+    setStencilFunc(GL_NOTEQUAL, 0, 0xff);
+    G::glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    drawArrays(GL_TRIANGLES, call.triangleOffset, call.triangleCount);
+    G::glDisable(GL_STENCIL_TEST);
+}
+
+void Backend::drawConvexFill(const Call& call) {
+    setUniforms(call.uniformOffset, call.image, true);
+    checkError("convex fill");
+    drawFills(call);
+    if (m_flags & kPathAntialias) drawFringes(call);
+}
+
+void Backend::drawStroke(const Call& call) {
+    if (m_flags & kPathStencilStrokes) {
+        G::glEnable(GL_STENCIL_TEST);
+        setStencilMask(0xff);
+        // The stroke's body without overlap.
+        setStencilFunc(GL_EQUAL, 0, 0xff);
+        G::glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        setUniforms(call.uniformOffset + 1, call.image, true);
+        checkError("stroke fill 0");
+        drawFringes(call);
+        // Its antialiased edges.
+        setUniforms(call.uniformOffset, call.image, true);
+        setStencilFunc(GL_EQUAL, 0, 0xff);
+        G::glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        drawFringes(call);
+        // The stencil cleared again.
+        G::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        setStencilFunc(GL_ALWAYS, 0, 0xff);
+        G::glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        checkError("stroke fill 1");
+        drawFringes(call);
+        G::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        G::glDisable(GL_STENCIL_TEST);
+    } else {
+        setUniforms(call.uniformOffset, call.image, true);
+        checkError("stroke fill");
+        drawFringes(call);
+    }
+}
+
+void Backend::drawClipCall(const Call& call) {
+    applyClip();
+    m_clipStack.push_back(call);
+    m_clip->active = true;
+    clearLayer();
+}
+
+void Backend::drawRestoreCall() {
+    applyClip();
+    if (!m_clip) return;
+    if (!m_clipStack.empty()) m_clipStack.pop_back();
+    if (m_clipStack.empty()) {
+        m_clip->active = false;
+        G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    } else if (m_clip->active) {
+        clearLayer();
+    }
+}
+
+void Backend::drawTextCall(const Call& call) {
+    G::glBindBuffer(GL_ARRAY_BUFFER, 0);
+    G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (call.image >= 0 && call.image < static_cast<int>(m_commands.size()) && m_commands[call.image].text) {
+        setUniforms(call.uniformOffset, 0, false);
+        checkError("textCmd");
+        m_commands[call.image].text->draw();
+        m_commands[call.image].release();
+        m_boundTexture = GLuint(-1);  // the command bound a texture of its own
+        markDirty();
+    }
+    G::glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    pointAttributes(m_attribBase);
+}
+
+void Backend::drawImageCall(const Call& call) {
+    G::glBindBuffer(GL_ARRAY_BUFFER, 0);
+    G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (call.image >= 0 && call.image < static_cast<int>(m_commands.size()) && m_commands[call.image].image) {
+        ImageCommand& cmd = *m_commands[call.image].image;
+        setUniforms(call.uniformOffset, 0, false);
+        checkError("imageCmd");
+        const float* c = cmd.corners;
+        float quad[16] = {c[0], c[1], cmd.s0, cmd.t0 + cmd.dt,            //
+                          c[2], c[3], cmd.s0, cmd.t0,                     //
+                          c[4], c[5], cmd.s0 + cmd.ds, cmd.t0 + cmd.dt,   //
+                          c[6], c[7], cmd.s0 + cmd.ds, cmd.t0};
+        GLuint tex = cmd.texture();
+        G::glDisable(GL_CULL_FACE);
+        G::glBindTexture(GL_TEXTURE_2D, tex);
+        m_boundTexture = tex;
+        drawClientQuad(quad);
+        G::glEnable(GL_CULL_FACE);
+        m_commands[call.image].release();
+        markDirty();
+    }
+    G::glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    pointAttributes(m_attribBase);
+}
+
+void Backend::resetFrame() {
+    m_vertices.clear();
+    m_indices.clear();
+    m_paths.clear();
+    m_calls.clear();
+    m_uniforms.clear();
+    m_clipStack.clear();
+    for (QueuedCommand& c : m_commands) c.release();
+    m_commands.clear();
+    m_unfinished = -1;
+    if (m_clip) {
+        m_clip->quadOffset = -1;
+        // Clip mode ends with the frame, so that the next frame draws to the target.
+        m_clip->active = false;
+        m_clip->dirty = false;
+    }
+}
+
+void Backend::flush(int flipY) {
+    finishLastCall();
+    if (!m_calls.empty()) {
+        m_flipY = flipY;
+        G::glUseProgram(m_program);
+        G::glEnable(GL_CULL_FACE);
+        G::glCullFace(GL_BACK);
+        GLenum front = m_frontFace;
+        if (flipY) front = front == GL_CCW ? GL_CW : GL_CCW;
+        G::glFrontFace(front);
+        G::glEnable(GL_BLEND);
+        G::glDisable(GL_DEPTH_TEST);
+        G::glDisable(GL_SCISSOR_TEST);
+        G::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        G::glStencilMask(0xffffffff);
+        G::glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        G::glStencilFunc(GL_ALWAYS, 0, 0xffffffff);
+        G::glActiveTexture(GL_TEXTURE0);
+        G::glBindTexture(GL_TEXTURE_2D, 0);
+        m_boundTexture = 0;
+        m_stencilMask = 0xffffffff;
+        m_stencilFunc = GL_ALWAYS;
+        m_stencilFuncRef = 0;
+        m_stencilFuncMask = 0xffffffff;
+        std::fill(m_blendFunc, m_blendFunc + 4, GL_INVALID_ENUM);
+
+        if (m_clip && m_clip->quadOffset >= 0) {
+            // The layer texture under the viewport, rows in the order this backend draws them.
+            float s0 = 0, s1 = 1, tTop = m_onScreen ? 1.0f : 0.0f, tBottom = 1.0f - tTop;
+            if (GLStateCache* cache = GLStateCache::current) {
+                const GLint* vp = cache->viewport;
+                if (vp[2] > 0 && vp[3] > 0 && m_clip->width > 0 && m_clip->height > 0) {
+                    s0 = static_cast<float>(vp[0]) / m_clip->width;
+                    s1 = static_cast<float>(vp[0] + vp[2]) / m_clip->width;
+                    float lo = static_cast<float>(vp[1]) / m_clip->height;
+                    float hi = static_cast<float>(vp[1] + vp[3]) / m_clip->height;
+                    tTop = m_onScreen ? hi : lo;
+                    tBottom = m_onScreen ? lo : hi;
+                }
+            }
+            if (flipY) std::swap(tTop, tBottom);
+            Vertex* q = &m_vertices[m_clip->quadOffset];
+            q[0].s = s0, q[0].t = tBottom;
+            q[1].s = s1, q[1].t = tBottom;
+            q[2].s = s1, q[2].t = tTop;
+            q[3].s = s0, q[3].t = tBottom;
+            q[4].s = s1, q[4].t = tTop;
+            q[5].s = s0, q[5].t = tTop;
+        }
+
+        G::glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+        G::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
+                        m_vertices.data(), GL_STREAM_DRAW);
+        G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+        G::glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indices.size() * sizeof(GLushort)),
+                        m_indices.data(), GL_STREAM_DRAW);
+        G::glEnableVertexAttribArray(0);
+        G::glEnableVertexAttribArray(1);
+        pointAttributes(0);
+        G::glUniform1i(m_locTex, 0);
+        G::glUniform2fv(m_locViewSize, 1, m_view);
+        G::glUniform1i(m_locFlipY, flipY);
+
+        for (const Call& call : m_calls) {
+            if (call.type != kCallRestoreClip) setBlend(call.blend);
+            switch (call.type) {
+            case kCallFill:
+                drawFill(call);
+                markDirty();
+                break;
+            case kCallConvexFill:
+                drawConvexFill(call);
+                markDirty();
+                break;
+            case kCallStroke:
+                drawStroke(call);
+                markDirty();
+                break;
+            case kCallClip:
+                drawClipCall(call);
+                break;
+            case kCallRestoreClip:
+                drawRestoreCall();
+                break;
+            case kCallText:
+                drawTextCall(call);
+                break;
+            case kCallImage:
+                drawImageCall(call);
+                break;
+            default:
+                break;
+            }
+        }
+        applyClip();
+        if (m_clip && m_clip->active) G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+
+        G::glDisableVertexAttribArray(0);
+        G::glDisableVertexAttribArray(1);
+        G::glDisable(GL_CULL_FACE);
+        G::glBindBuffer(GL_ARRAY_BUFFER, 0);
+        G::glUseProgram(0);
+        G::glBindTexture(GL_TEXTURE_2D, 0);
+        m_boundTexture = 0;
+        checkError("after draw");
+    }
+    resetFrame();
+}
+
+Backend* self(void* user) { return static_cast<Backend*>(user); }
+
+}  // namespace
+
+void drawClientQuad(const float vertices[16]) {
+    static const GLushort kQuadIndices[6] = {2, 1, 0, 1, 2, 3};
+    G::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), vertices);
+    G::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), vertices + 2);
+    G::glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
+}
+
+RenderParams makeGLPathBackend(int flags, bool onScreen, GLuint framebuffer, GLuint stencilRenderbuffer) {
+    RenderParams p;
+    p.user = new Backend(flags, onScreen, framebuffer, stencilRenderbuffer);
+    p.edgeAntiAlias = (flags & kPathAntialias) ? 1 : 0;
+    p.create = [](void* u) { return self(u)->create() ? 1 : 0; };
+    p.createTexture = [](void* u, int type, int w, int h, int flags, const unsigned char* data) {
+        return self(u)->createTexture(type, w, h, flags, data);
+    };
+    p.deleteTexture = [](void* u, int id) { self(u)->deleteTexture(id); };
+    p.viewport = [](void* u, int w, int h, float) { self(u)->viewport(w, h); };
+    p.flush = [](void* u, int flipY) { self(u)->flush(flipY); };
+    p.fill = [](void* u, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
+                const float bounds[4], const FlatPath* paths, int npaths) {
+        self(u)->fill(paint, composite, scissor, fringe, bounds, paths, npaths);
+    };
+    p.stroke = [](void* u, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
+                  float width, const FlatPath* paths, int npaths) {
+        self(u)->stroke(paint, composite, scissor, fringe, width, paths, npaths);
+    };
+    p.clip = [](void* u, const CompositeState& composite, const FlatPath* paths, int npaths) {
+        self(u)->clip(composite, paths, npaths);
+    };
+    p.restoreClip = [](void* u) { self(u)->restoreClip(); };
+    p.text = [](void* u, TextCommand* command, const Paint& paint, const Scissor& scissor) {
+        self(u)->queueCommand(kCallText, command, nullptr, paint, scissor);
+    };
+    p.image = [](void* u, ImageCommand* command, const Paint& paint, const Scissor& scissor) {
+        self(u)->queueCommand(kCallImage, nullptr, command, paint, scissor);
+    };
+    p.destroy = [](void* u) { delete self(u); };
+    return p;
+}
+
+}  // namespace nimbo

@@ -1,0 +1,121 @@
+// The GL backend's calls, on the recording GL (no context).
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include "runtime/graphics/gl/RecordingGL.h"
+#include "runtime/graphics/path/PathContext.h"
+#include "runtime/graphics/path/PathRenderer.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using nimbo::PathRenderer;
+using nimbo::RecordingGL;
+
+class GLPathBackendRecordedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl_.setReturn("glGetUniformLocation", 1);
+        renderer_ = PathRenderer::create(false, 7, 8);
+        ASSERT_TRUE(renderer_);
+        renderer_->beginFrame(100, 100);
+        gl_.clear();
+    }
+
+    int drawCalls() const { return gl_.count("glDrawElements") + gl_.count("glDrawArrays"); }
+
+    RecordingGL gl_;
+    std::unique_ptr<PathRenderer> renderer_;
+};
+
+TEST_F(GLPathBackendRecordedTest, EqualPaintsMergeIntoOneCall) {
+    struct Row {
+        std::uint32_t first, second;
+        int uniformBlocks, draws;
+    } rows[] = {
+        {0xff0000ffu, 0xff0000ffu, 1, 2},  // one convex fill: fans and fringes, one draw each
+        {0xff0000ffu, 0x0000ffffu, 2, 4},
+    };
+    for (const Row& r : rows) {
+        renderer_->beginFrame(100, 100);
+        renderer_->setFillColour(r.first);
+        renderer_->fillRect(0, 0, 10, 10);
+        renderer_->setFillColour(r.second);
+        renderer_->fillRect(50, 50, 10, 10);
+        gl_.clear();
+        renderer_->endFrame(false);
+        EXPECT_EQ(gl_.count("glUniform4fv"), r.uniformBlocks) << std::hex << r.second;
+        EXPECT_EQ(drawCalls(), r.draws) << std::hex << r.second;
+    }
+
+    // Two merged strokes draw their three stencil passes once.
+    renderer_->beginFrame(100, 100);
+    for (float width : {2.0f, 6.0f}) {
+        renderer_->beginPath();
+        renderer_->setStrokeWidth(width);
+        renderer_->moveTo(10, 10);
+        renderer_->lineTo(90, 10 + width * 10);
+        renderer_->stroke();
+    }
+    gl_.clear();
+    renderer_->endFrame(false);
+    EXPECT_EQ(gl_.count("glDrawElements"), 3);
+}
+
+TEST_F(GLPathBackendRecordedTest, FlushSetsFacingFromTheFlip) {
+    for (int flip : {0, 1}) {
+        renderer_->beginFrame(100, 100);
+        renderer_->fillRect(0, 0, 10, 10);
+        gl_.clear();
+        renderer_->endFrame(flip != 0);
+        const nimbo::GLCall* front = gl_.last("glFrontFace");
+        ASSERT_TRUE(front);
+        // Off-screen draws clockwise-front; the flip turns it.
+        EXPECT_EQ(front->arg(0), flip ? GL_CCW : GL_CW);
+        ASSERT_TRUE(gl_.last("glUniform1i"));
+        EXPECT_EQ(gl_.last("glUniform1i")->arg(1), flip);
+    }
+    // A frame without calls draws nothing.
+    renderer_->beginFrame(100, 100);
+    gl_.clear();
+    renderer_->endFrame(false);
+    EXPECT_EQ(drawCalls(), 0);
+    EXPECT_EQ(gl_.count("glUseProgram"), 0);
+}
+
+TEST_F(GLPathBackendRecordedTest, NonPowerOfTwoTexturesDropRepeat) {
+    testsupport::LogCapture log;
+    auto& params = renderer_->context().params();
+    int id = params.createTexture(params.user, nimbo::kTextureRGBA, 100, 60,
+                                  nimbo::kTextureRepeatX | nimbo::kTextureRepeatY, nullptr);
+    EXPECT_GT(id, 0);
+    bool logged = false;
+    for (const auto& line : log.lines())
+        if (line.text.find("Repeat X/Y is not supported for non power-of-two textures (100 x 60)") != std::string::npos)
+            logged = true;
+    EXPECT_TRUE(logged);
+    int wraps = 0;
+    for (const nimbo::GLCall& call : gl_.calls())
+        if (std::string(call.name) == "glTexParameteri" &&
+            (call.arg(1) == GL_TEXTURE_WRAP_S || call.arg(1) == GL_TEXTURE_WRAP_T)) {
+            EXPECT_EQ(call.arg(2), GL_CLAMP_TO_EDGE);
+            ++wraps;
+        }
+    EXPECT_EQ(wraps, 2);
+    gl_.clear();
+    params.deleteTexture(params.user, id);
+    EXPECT_EQ(gl_.count("glDeleteTextures"), 1);
+}
+
+TEST_F(GLPathBackendRecordedTest, ShaderFailureFailsCreation) {
+    testsupport::LogCapture log;
+    gl_.setInteger(GL_COMPILE_STATUS, 0);
+    gl_.setInfoLog("bad shader");
+    EXPECT_FALSE(PathRenderer::create(true, 0, 0));
+    bool logged = false;
+    for (const auto& line : log.lines())
+        if (line.level == "ERROR" && line.text.find("Shader shader/vert error:") != std::string::npos) logged = true;
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// The path renderer drawing on Mesa through a headless context: pixels read back from a
+// framebuffer with a colour texture and a stencil renderbuffer.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/gl/EAGLContext.h"
+#include "runtime/graphics/path/GLPathBackend.h"
+#include "runtime/graphics/path/PathRenderer.h"
+
+namespace {
+
+using nimbo::PathRenderer;
+
+constexpr int kSize = 64;
+constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0x0000ffffu, kGreen = 0x00ff00ffu;
+
+class PathPixelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context_ = gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2);
+        ASSERT_TRUE(context_ && gl::EAGLContext::setCurrentContext(context_));
+        glGenTextures(1, &colour_);
+        glBindTexture(GL_TEXTURE_2D, colour_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &stencil_);
+        glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, kSize, kSize);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0, 0, 0, 0);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        make(false);
+    }
+
+    void TearDown() override {
+        renderer_.reset();
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &stencil_);
+        glDeleteTextures(1, &colour_);
+        gl::EAGLContext::setCurrentContext(nullptr);
+    }
+
+    void make(bool onScreen) {
+        onScreen_ = onScreen;
+        renderer_ = PathRenderer::create(onScreen, framebuffer_, stencil_);
+        ASSERT_TRUE(renderer_);
+        renderer_->beginFrame(kSize, kSize);
+    }
+
+    // The pixel at canvas coordinates as 0xRRGGBBAA.
+    std::uint32_t pixel(int x, int y) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        unsigned char p[4] = {};
+        int row = onScreen_ ? kSize - 1 - y : y;
+        glReadPixels(x, row, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    }
+
+    static bool near(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            int a = (actual >> shift) & 0xff, e = (expected >> shift) & 0xff;
+            if (std::abs(a - e) > tolerance) return false;
+        }
+        return true;
+    }
+
+    void expectPixel(int x, int y, std::uint32_t expected, int tolerance = 3) {
+        std::uint32_t actual = pixel(x, y);
+        EXPECT_TRUE(near(actual, expected, tolerance))
+            << "at " << x << "," << y << std::hex << ": 0x" << actual << ", expected 0x" << expected;
+    }
+
+    std::shared_ptr<gl::EAGLContext> context_;
+    GLuint colour_ = 0, stencil_ = 0, framebuffer_ = 0;
+    bool onScreen_ = false;
+    std::unique_ptr<PathRenderer> renderer_;
+};
+
+TEST_F(PathPixelsTest, FillsAndStrokesOnBothOrientations) {
+    for (bool onScreen : {false, true}) {
+        make(onScreen);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_->setFillColour(kRed);
+        renderer_->fillRect(8, 4, 16, 8);
+        // A concave path takes the stencil fill.
+        renderer_->setFillColour(kBlue);
+        renderer_->beginPath();
+        renderer_->moveTo(32, 32);
+        renderer_->lineTo(60, 32);
+        renderer_->lineTo(60, 60);
+        renderer_->lineTo(46, 40);
+        renderer_->lineTo(32, 60);
+        renderer_->closePath();
+        renderer_->fill();
+        renderer_->setStrokeColour(kGreen);
+        renderer_->setStrokeWidth(4);
+        renderer_->beginPath();
+        renderer_->moveTo(4, 50);
+        renderer_->lineTo(28, 50);
+        renderer_->stroke();
+        renderer_->endFrame(false);
+        expectPixel(16, 8, kRed);
+        expectPixel(4, 8, 0);
+        expectPixel(16, 2, 0);
+        expectPixel(35, 35, kBlue);
+        expectPixel(46, 50, 0);  // the notch
+        expectPixel(16, 50, kGreen);
+        expectPixel(16, 46, 0);
+    }
+}
+
+TEST_F(PathPixelsTest, FlipYTurnsThePicture) {
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(0, 0, kSize, 10);
+    renderer_->endFrame(true);
+    expectPixel(5, kSize - 5, kRed);
+    expectPixel(5, 5, 0);
+}
+
+TEST_F(PathPixelsTest, ClipsCompositeThroughTheirPath) {
+    renderer_->setFillColour(kBlue);
+    renderer_->fillRect(0, 0, kSize, kSize);
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(16, 16, 16, 16);
+    renderer_->clip();
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(0, 0, kSize, kSize);
+    renderer_->restore();
+    // After the restore drawing reaches the target directly.
+    renderer_->setFillColour(kGreen);
+    renderer_->fillRect(40, 40, 8, 8);
+    renderer_->endFrame(false);
+    expectPixel(24, 24, kRed);
+    expectPixel(8, 8, kBlue);   // drawn before the clip, outside it: untouched
+    expectPixel(36, 24, kBlue);
+    expectPixel(44, 44, kGreen);
+}
+
+TEST_F(PathPixelsTest, ClipAndRestoreWithNothingBetween) {
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(0, 0, 8, 8);
+    renderer_->clip();
+    renderer_->restore();
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(20, 20, 10, 10);
+    renderer_->endFrame(false);
+    expectPixel(25, 25, kRed);
+}
+
+TEST_F(PathPixelsTest, NestedClipsUseTheInnerPath) {
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(0, 0, 40, 40);
+    renderer_->clip();
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(20, 20, 40, 40);
+    renderer_->clip();
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(0, 0, kSize, kSize);
+    renderer_->restore();
+    renderer_->restore();
+    renderer_->endFrame(false);
+    expectPixel(30, 30, kRed);
+    expectPixel(50, 50, kRed);  // outside the outer clip, inside the inner one
+    expectPixel(10, 10, 0);
+}
+
+TEST_F(PathPixelsTest, ClearRectUnderAClipClearsOnlyTheLayer) {
+    renderer_->setFillColour(kBlue);
+    renderer_->fillRect(0, 0, kSize, kSize);
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(0, 0, 32, kSize);
+    renderer_->clip();
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(0, 0, kSize, kSize);
+    renderer_->clearRect(0, 0, 16, kSize);
+    renderer_->restore();
+    renderer_->endFrame(false);
+    expectPixel(8, 8, kBlue);
+    expectPixel(24, 8, kRed);
+    expectPixel(48, 8, kBlue);
+}
+
+TEST_F(PathPixelsTest, FrameEndingInsideAClipLeavesClipMode) {
+    // A clip left pushed with nothing drawn under it.
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(0, 0, 8, 8);
+    renderer_->clip();
+    renderer_->endFrame(false);
+    renderer_->beginFrame(kSize, kSize);
+    renderer_->setFillColour(kBlue);
+    renderer_->fillRect(40, 40, 8, 8);
+    renderer_->endFrame(false);
+    expectPixel(44, 44, kBlue);
+
+    // And one with drawing under it.
+    renderer_->beginFrame(kSize, kSize);
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(0, 0, 8, 8);
+    renderer_->clip();
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(0, 0, kSize, kSize);
+    renderer_->endFrame(false);
+    expectPixel(4, 4, kRed);
+    expectPixel(20, 20, 0);
+
+    renderer_->beginFrame(kSize, kSize);
+    renderer_->setFillColour(kGreen);
+    renderer_->fillRect(16, 16, 16, 16);
+    renderer_->endFrame(false);
+    expectPixel(20, 20, kGreen);
+}
+
+TEST_F(PathPixelsTest, LinearGradientsAlongEitherAxis) {
+    const float header[2][4] = {{0, 0, 0, kSize}, {0, 0, kSize, 0}};
+    for (int axis = 0; axis < 2; ++axis) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_->beginFrame(kSize, kSize);
+        std::vector<std::uint32_t> words(8);
+        std::memcpy(words.data(), header[axis], sizeof header[axis]);
+        float zero = 0, one = 1;
+        std::memcpy(&words[4], &zero, 4);
+        words[5] = 0x000000ffu;
+        std::memcpy(&words[6], &one, 4);
+        words[7] = 0xffffffffu;
+        renderer_->setGradient(0, static_cast<int>(words.size() * 4), words.data());
+        renderer_->fillRect(0, 0, kSize, kSize);
+        renderer_->endFrame(false);
+        for (int i : {8, 32, 56}) {
+            int x = axis == 1 ? i : 20, y = axis == 0 ? i : 20;
+            std::uint32_t p = pixel(x, y);
+            int expected = static_cast<int>((i + 0.5f) / kSize * 255.0f);
+            EXPECT_NEAR(static_cast<int>(p >> 24), expected, 6) << "axis " << axis << " at " << i;
+            EXPECT_EQ(p & 0xff, 0xffu);
+        }
+    }
+}
+
+TEST_F(PathPixelsTest, RadialGradient) {
+    std::vector<std::uint32_t> words(10);
+    const float header[6] = {32, 32, 0, 32, 32, 32};
+    std::memcpy(words.data(), header, sizeof header);
+    float zero = 0, one = 1;
+    std::memcpy(&words[6], &zero, 4);
+    words[7] = kRed;
+    std::memcpy(&words[8], &one, 4);
+    words[9] = kBlue;
+    renderer_->setGradient(1, 40, words.data());
+    renderer_->fillRect(0, 0, kSize, kSize);
+    renderer_->endFrame(false);
+    expectPixel(32, 32, kRed, 12);
+    expectPixel(2, 2, kBlue);
+}
+
+TEST_F(PathPixelsTest, LargePathsAndFlushesBeyondSixteenBitIndices) {
+    // A square whose top edge zigzags through 100,000 points: its fan alone needs more
+    // vertices than 16-bit indices reach.
+    renderer_->setFillColour(kRed);
+    renderer_->beginPath();
+    const int points = 100000;
+    for (int i = 0; i < points; ++i) {
+        float x = 2 + 60.0f * i / points, y = 2.0f + (i % 2);
+        if (i == 0)
+            renderer_->moveTo(x, y);
+        else
+            renderer_->lineTo(x, y);
+    }
+    renderer_->lineTo(62, 62);
+    renderer_->lineTo(2, 62);
+    renderer_->closePath();
+    renderer_->fill();
+    renderer_->endFrame(false);
+    for (int x : {8, 32, 56}) expectPixel(x, 20, kRed);
+    expectPixel(8, 60, kRed);
+    expectPixel(32, 63, 0);
+
+    // Thousands of small rects merged into one call, past 65,536 vertices in all.
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer_->beginFrame(kSize, kSize);
+    renderer_->setFillColour(kBlue);
+    for (int i = 0; i < 4000; ++i) renderer_->fillRect(static_cast<float>(i % 8), 60.0f, 1, 2);
+    renderer_->fillRect(40, 40, 8, 8);
+    renderer_->endFrame(false);
+    expectPixel(4, 61, kBlue);
+    expectPixel(44, 44, kBlue);
+}
+
+// A text command that draws a white square from a texture of its own.
+struct SquareText : nimbo::TextCommand {
+    float x, y, size;
+    SquareText(float x, float y, float size) : x(x), y(y), size(size) {}
+    void draw() override {
+        const unsigned char white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                            255, 255, 255, 255, 255, 255, 255, 255};
+        GLuint tex;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        const float quad[16] = {x, y + size, 0, 1, x, y, 0, 0, x + size, y + size, 1, 1, x + size, y, 1, 0};
+        nimbo::drawClientQuad(quad);
+        glDeleteTextures(1, &tex);
+    }
+};
+
+TEST_F(PathPixelsTest, TextAndImagesDrawInOrderAndClip) {
+    GLuint green;
+    glGenTextures(1, &green);
+    glBindTexture(GL_TEXTURE_2D, green);
+    const unsigned char px[4] = {0, 255, 0, 255};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+
+    auto* image = new nimbo::ImageCommand;
+    const float corners[8] = {0, 16, 0, 0, 16, 16, 16, 0};
+    std::copy(corners, corners + 8, image->corners);
+    image->textureName = green;
+    renderer_->image(image);
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(8, 8, 4, 4);  // over the image
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(32, 32, 8, 32);
+    renderer_->clip();
+    renderer_->text(new SquareText(28, 32, 20));
+    renderer_->restore();
+    renderer_->endFrame(false);
+    expectPixel(4, 4, kGreen);
+    expectPixel(10, 10, kRed);
+    expectPixel(36, 40, 0xffffffffu);
+    expectPixel(30, 40, 0);  // text outside the clip
+    expectPixel(44, 40, 0);
+    glDeleteTextures(1, &green);
+}
+
+}  // namespace
