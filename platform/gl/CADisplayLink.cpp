@@ -88,7 +88,9 @@ void CADisplayLink::onRefresh(std::int64_t refresh) {
     if (++sinceFire_ < interval_) return;
     sinceFire_ = 0;
     timestamp_ = refreshTime(refresh);
-    if (callback_) callback_(*this);
+    // A copy: the callback may invalidate the link, which drops callback_.
+    Callback callback = callback_;
+    if (callback) callback(*this);
 }
 
 }  // namespace gl

@@ -28,6 +28,8 @@ public:
     // The rate rounded to the nearest integer.
     unsigned fps() const { return static_cast<unsigned>(static_cast<int>(fps_ + 0.5f)); }
     float rate() const { return fps_; }
+    // The time between the last two ticks; a reset keeps it.
+    TimeValue delta() const { return delta_; }
 
 private:
     TimeValue last_{-1, 0};

@@ -1,0 +1,47 @@
+// The frame tick of an empty game: the runtime's tick alone, and the player's whole frame
+// on the headless GL context (with the present's read-back).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/HeadlessFrameSink.h"
+#include "runtime/core/RuntimeOptions.h"
+#include "runtime/core/iOSNativeContext.h"
+#include "runtime/ios/NimboNativePlayer_ios.h"
+
+namespace {
+
+void useBenchHome() {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    static bool done = [] {
+        auto home = std::filesystem::temp_directory_path() / "nimbo-bench-runtime-home";
+        return foundation::AppHome::setRoot(home.string());
+    }();
+    (void)done;
+}
+
+void BM_EmptyRuntimeTick(benchmark::State& state) {
+    useBenchHome();
+    auto* player = nimbo::NimboNativePlayer_ios::getInstance();
+    player->start();
+    nimbo::iOSNativeContext* runtime = player->getContext();
+    for (auto _ : state) benchmark::DoNotOptimize(runtime->tick(1.0f / 60));
+    player->destroy();
+}
+BENCHMARK(BM_EmptyRuntimeTick);
+
+void BM_EmptyPlayerFrame(benchmark::State& state) {
+    useBenchHome();
+    auto* player = nimbo::NimboNativePlayer_ios::getInstance();
+    player->eaglLayer()->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
+    player->start();
+    for (auto _ : state) player->update();
+    player->destroy();
+}
+BENCHMARK(BM_EmptyPlayerFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

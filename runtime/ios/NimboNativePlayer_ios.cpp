@@ -1,0 +1,272 @@
+#include "runtime/ios/NimboNativePlayer_ios.h"
+
+#include <filesystem>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/ExternalInterface.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/RuntimeOptions.h"
+#include "runtime/core/ScreenGLContext.h"
+#include "runtime/core/ScriptObject.h"
+#include "runtime/core/Sensors.h"
+#include "runtime/core/TouchSystem.h"
+#include "runtime/core/iOSNativeContext.h"
+#include "runtime/graphics/image/ImageCache.h"
+#include "runtime/ios/EAGLContextScope.h"
+#include "runtime/ios/FPSBoardIos.h"
+#include "runtime/ios/MemoryUsageInfo.h"
+#include "runtime/ios/NimboRenderTicker.h"
+
+namespace nimbo {
+
+namespace {
+
+NimboNativePlayer_ios* g_player = nullptr;
+
+constexpr const char* kConsoleNotification = "NimboJSConsoleEvent";
+
+std::string infoText(const char* key) {
+    foundation::Value value = foundation::Bundle::mainBundle().objectForInfoDictionaryKey(key);
+    return value.isNothing() ? std::string() : value.stringValue();
+}
+
+}  // namespace
+
+NimboNativePlayer_ios* NimboNativePlayer_ios::getInstance() {
+    if (!g_player) g_player = new NimboNativePlayer_ios();
+    return g_player;
+}
+
+NimboNativePlayer_ios::NimboNativePlayer_ios() {
+    eaglContextScope_ = std::make_unique<EAGLContextScope>();
+    enterEAGLContext();
+    createRuntime();
+    exitEAGLContext();
+
+    ui::Rect screen = ui::Screen::main().bounds();
+    rootView_ = std::make_shared<ui::View>(screen);
+    eaglLayer_ = gl::CAEAGLLayer::create();
+    eaglLayer_->setOpaque(true);
+}
+
+NimboNativePlayer_ios::~NimboNativePlayer_ios() {
+    if (observingBackground_) foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    renderTicker_.reset();
+    if (runtime_) {
+        enterEAGLContext();
+        runtime_.reset();
+        exitEAGLContext();
+    }
+    if (g_player == this) g_player = nullptr;
+}
+
+void NimboNativePlayer_ios::createRuntime() {
+    runtime_ = std::make_unique<iOSNativeContext>();
+    runtime_->player = this;
+}
+
+std::shared_ptr<ui::View> NimboNativePlayer_ios::createNativeView(bool useCutout) {
+    useCutout_ = useCutout;
+    return rootView_;
+}
+
+void NimboNativePlayer_ios::addJSConsoleLog(const std::string& text) {
+    if (!jsConsoleView_) return;
+    foundation::NotificationCenter::defaultCenter().post(
+        kConsoleNotification, jsConsoleView_.get(), foundation::Value::dictionary({{"op", "addLog"}, {"value", text}}));
+}
+
+void NimboNativePlayer_ios::addOptions(const std::map<std::string, std::string>& options) {
+    for (const auto& [key, value] : options) RuntimeOptions::set(key, value);
+}
+
+void NimboNativePlayer_ios::layoutView() {
+    ui::Screen& screen = ui::Screen::main();
+    ui::Rect bounds = screen.bounds();
+    rootView_->setFrame(bounds);
+    eaglLayer_->setBounds(bounds.size.width, bounds.size.height);
+    eaglLayer_->setContentsScale(screen.scale());
+    if (runtime_ && runtime_->glContext) runtime_->glContext->layoutDrawable(eaglLayer_);
+}
+
+double NimboNativePlayer_ios::getContentScaleFactor() const { return eaglLayer_->contentsScale(); }
+
+void NimboNativePlayer_ios::start() {
+    if (!observingBackground_) {
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            this, ui::ApplicationDidEnterBackgroundNotification, nullptr,
+            [this](const foundation::Notification&) { onDidEnterBackground(); });
+        observingBackground_ = true;
+    }
+    memoryUsageInfo_ = std::make_unique<MemoryUsageInfo>();
+    clearScreenBuffer_ = true;
+
+    RuntimeOptions::set("app.name", infoText("CFBundleName"));
+    RuntimeOptions::set("app.id", infoText("CFBundleIdentifier"));
+    RuntimeOptions::set("app.verName", infoText("CFBundleShortVersionString"));
+    RuntimeOptions::set("app.verCode", infoText("CFBundleVersion"));
+
+    enterEAGLContext();
+    runtime_->setupRuntimeStorage(foundation::AppHome::caches());
+    runtime_->init();
+    layoutView();
+
+    float ratio = static_cast<float>(getContentScaleFactor());
+    int width = static_cast<int>(eaglLayer_->width());
+    int height = static_cast<int>(eaglLayer_->height());
+    CanvasLayout::setDevicePixelRatio(ratio);
+    CanvasLayout::setViewSize(width, height);
+    CanvasLayout::setDrawableSize(static_cast<int>(width * ratio), static_cast<int>(height * ratio));
+
+    runtime_->startScripts();
+    // The console button and the transparent background belong to the engine's views.
+    exitEAGLContext();
+}
+
+void NimboNativePlayer_ios::pause() {
+    enterEAGLContext();
+    if (runtime_) {
+        runtime_->pause();
+        if (runtime_->sensors) runtime_->sensors->pause();
+    }
+    exitEAGLContext();
+}
+
+void NimboNativePlayer_ios::resume() {
+    if (!runtime_) return;
+    enterEAGLContext();
+    runtime_->resume();
+    if (runtime_->sensors) runtime_->sensors->resume();
+    exitEAGLContext();
+}
+
+void NimboNativePlayer_ios::stop(bool clearOptions) {
+    enterEAGLContext();
+    if (runtime_) runtime_->stop(clearOptions);
+    exitEAGLContext();
+}
+
+void NimboNativePlayer_ios::update() {
+    if (!runtime_) return;
+    enterEAGLContext();
+    iOSNativeContext* runtime = runtime_.get();
+    ScreenGLContext* context = runtime->glContext.get();
+    if (!runtime->running || !context) {
+        exitEAGLContext();
+        return;
+    }
+    context->makeCurrent();
+    if (clearScreenBuffer_) {
+        context->clearScreen();
+        clearScreenBuffer_ = false;
+    }
+    if (runtime->frameCallback && runtime->running) {
+        context->bindDefaultFramebuffer();
+        context->setDrawn(false);
+    }
+
+    runtime->tickCounter.tick(TimeValue::now());
+    TimeValue delta = runtime->tickCounter.delta();
+    runtime->frameDelta = static_cast<double>(delta.seconds) + static_cast<double>(delta.microseconds) * 1e-6;
+
+    bool produced = runtime->tick(static_cast<float>(runtime->frameDelta));
+    // The tick may have ended the runtime's GL work; the context is still the runtime's.
+    if (produced && runtime->glContext) {
+        clearScreenBuffer_ = true;
+        runtime->presentCounter.tick(TimeValue::now());
+        runtime->glContext->swapBuffers();
+        sweepLiveList();
+    }
+
+    bool low = memoryUsageInfo_ && memoryUsageInfo_->lowMemory();
+    if (low) Log::print(Log::Warning, "getMemoryWarning");
+    if (runtime->imageCache) runtime->imageCache->setLowMemory(low);
+    exitEAGLContext();
+}
+
+void NimboNativePlayer_ios::reload() {
+    enterEAGLContext();
+    if (runtime_) runtime_->stop(false);
+    stopMainLoop();
+    if (runtime_) {
+        if (runtime_->glContext) runtime_->glContext->swapBuffers();
+        runtime_.reset();
+    }
+    createRuntime();
+    start();
+    startMainLoop();
+    exitEAGLContext();
+}
+
+void NimboNativePlayer_ios::destroy() {
+    enterEAGLContext();
+    ExternalInterface::clearHandlers();
+    if (observingBackground_) {
+        foundation::NotificationCenter::defaultCenter().removeObserver(this);
+        observingBackground_ = false;
+    }
+    if (runtime_) {
+        runtime_->stop(true);
+        stopMainLoop();
+        if (runtime_->glContext) runtime_->glContext->swapBuffers();
+        runtime_.reset();
+    }
+    FPSBoardIos::destroy();
+    if (renderTicker_) {
+        renderTicker_->stopMainLoop();
+        renderTicker_.reset();
+    }
+    exitEAGLContext();
+    if (g_player == this) g_player = nullptr;
+    delete this;
+}
+
+void NimboNativePlayer_ios::setRuntimeInterface(const std::string& name, std::function<void(const std::string&)> handler) {
+    ExternalInterface::registerHandler(name, std::move(handler));
+}
+
+void NimboNativePlayer_ios::callNimboInterface(const std::string& name, const std::string& value) {
+    ExternalInterface::callJS(name, value, runtime_.get());
+}
+
+void NimboNativePlayer_ios::setLogLevel(int level) { Log::setLevel(level); }
+
+void NimboNativePlayer_ios::cleanGameCache() {
+    std::error_code ec;
+    std::filesystem::remove_all(foundation::AppHome::caches() + "/games", ec);
+}
+
+void NimboNativePlayer_ios::onDidEnterBackground() {
+    if (!runtime_ || !runtime_->touchSystem) return;
+    enterEAGLContext();
+    runtime_->touchSystem->cancelAllTouches();
+    exitEAGLContext();
+}
+
+NimboRenderTicker* NimboNativePlayer_ios::getDirectorCaller() {
+    if (!renderTicker_) renderTicker_ = std::make_unique<NimboRenderTicker>();
+    return renderTicker_.get();
+}
+
+void NimboNativePlayer_ios::startMainLoop() { getDirectorCaller()->startMainLoop(this); }
+
+void NimboNativePlayer_ios::stopMainLoop() { getDirectorCaller()->stopMainLoop(); }
+
+void NimboNativePlayer_ios::setAnimationInterval(double seconds) { getDirectorCaller()->setAnimationInterval(seconds); }
+
+std::string NimboNativePlayer_ios::getRuntimeVersion(int which) {
+    return which == 1 ? NativeContext::kBuildId : NativeContext::kRuntimeVersion;
+}
+
+void NimboNativePlayer_ios::enterEAGLContext() { eaglContextScope_->enterNativeContext(); }
+
+void NimboNativePlayer_ios::exitEAGLContext() { eaglContextScope_->exitNativeContext(); }
+
+}  // namespace nimbo

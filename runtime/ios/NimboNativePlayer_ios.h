@@ -1,0 +1,110 @@
+#pragma once
+// NimboNativePlayer_ios: the process-wide player of the runtime. It owns the runtime object,
+// the engine's GL view surface, the switch into and out of the engine's GL context, the
+// display-link ticker and the memory-warning tracker. It starts, pauses, resumes, stops,
+// reloads and destroys the runtime for the host, and runs one frame of the game at every
+// display refresh. Every entry from the host into the engine is bracketed by
+// enterEAGLContext and exitEAGLContext. Main thread only.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace gl {
+class CAEAGLLayer;
+}
+namespace ui {
+class View;
+}
+
+namespace nimbo {
+
+class EAGLContextScope;
+class iOSNativeContext;
+class MemoryUsageInfo;
+class NimboRenderTicker;
+
+class NimboNativePlayer_ios {
+public:
+    // The one player, made on first use.
+    static NimboNativePlayer_ios* getInstance();
+    // Kept for the host's calls; the player goes only through destroy.
+    static void destroyInstance() {}
+
+    ~NimboNativePlayer_ios();
+    NimboNativePlayer_ios(const NimboNativePlayer_ios&) = delete;
+    NimboNativePlayer_ios& operator=(const NimboNativePlayer_ios&) = delete;
+
+    // The engine's root view (cutout use is stored for the view layer).
+    std::shared_ptr<ui::View> createNativeView(bool useCutout);
+    void setJSConsoleView(std::shared_ptr<ui::View> view) { jsConsoleView_ = std::move(view); }
+    // Posts "NimboJSConsoleEvent" with {"op":"addLog","value":text} for the console view.
+    void addJSConsoleLog(const std::string& text);
+    // Copies the texts into the runtime options.
+    void addOptions(const std::map<std::string, std::string>& options);
+
+    void start();
+    void pause();
+    void resume();
+    void stop(bool clearOptions);
+    // One frame.
+    void update();
+    // A new runtime in place of the current one, with the options kept.
+    void reload();
+    // Stops everything and clears the process-wide player; the next getInstance makes a
+    // new one.
+    void destroy();
+
+    iOSNativeContext* getContext() const { return runtime_.get(); }
+    double getContentScaleFactor() const;
+    void setRuntimeInterface(const std::string& name, std::function<void(const std::string&)> handler);
+    void callNimboInterface(const std::string& name, const std::string& value);
+    void setFPSBoardEnable(bool enabled) { fpsBoardEnabled_ = enabled; }
+    bool fpsBoardEnabled() const { return fpsBoardEnabled_; }
+    void setLogLevel(int level);
+    // Removes the folder "games" under the app's Caches folder, ignoring errors.
+    static void cleanGameCache();
+    // Cancels every touch when the app goes to the background.
+    void onDidEnterBackground();
+
+    NimboRenderTicker* getDirectorCaller();
+    void startMainLoop();
+    void stopMainLoop();
+    // The frame interval from a frame time in seconds (setFrameRate of the game).
+    void setAnimationInterval(double seconds);
+
+    // 1: the build id; any other value: the runtime version.
+    static std::string getRuntimeVersion(int which);
+    // The network status text; empty while there is no network-state listener.
+    std::string getNetworkStatus() const { return std::string(); }
+
+    void enterEAGLContext();
+    void exitEAGLContext();
+
+    // The GL view's drawing surface: its size follows the screen; presented frames go to
+    // its frame sink (the screen's when it has none).
+    const std::shared_ptr<gl::CAEAGLLayer>& eaglLayer() const { return eaglLayer_; }
+    std::shared_ptr<ui::View> rootView() const { return rootView_; }
+    MemoryUsageInfo* memoryUsageInfo() const { return memoryUsageInfo_.get(); }
+    bool clearScreenBuffer() const { return clearScreenBuffer_; }
+
+private:
+    NimboNativePlayer_ios();
+    void createRuntime();
+    // Lays the GL view's surface out at the screen's size (first layout and after reload).
+    void layoutView();
+
+    std::unique_ptr<iOSNativeContext> runtime_;
+    std::shared_ptr<gl::CAEAGLLayer> eaglLayer_;
+    std::shared_ptr<ui::View> rootView_;
+    std::unique_ptr<EAGLContextScope> eaglContextScope_;
+    std::shared_ptr<ui::View> jsConsoleView_;
+    std::unique_ptr<MemoryUsageInfo> memoryUsageInfo_;
+    std::unique_ptr<NimboRenderTicker> renderTicker_;
+    bool clearScreenBuffer_ = false;
+    bool useCutout_ = false;
+    bool fpsBoardEnabled_ = false;
+    bool observingBackground_ = false;
+};
+
+}  // namespace nimbo

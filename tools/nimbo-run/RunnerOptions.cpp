@@ -1,0 +1,70 @@
+#include "tools/nimbo-run/RunnerOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace nimborun {
+
+namespace {
+
+// "--name value" or "--name=value": the value, or null when the argument is another one.
+const char* valueOf(const char* name, int argc, const char* const* argv, int& i, bool& missing) {
+    size_t n = std::strlen(name);
+    const char* arg = argv[i];
+    if (std::strncmp(arg, name, n) != 0) return nullptr;
+    if (arg[n] == '=') return arg + n + 1;
+    if (arg[n] != '\0') return nullptr;
+    if (i + 1 >= argc) {
+        missing = true;
+        return nullptr;
+    }
+    return argv[++i];
+}
+
+}  // namespace
+
+bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        bool missing = false;
+        if (std::strcmp(arg, "--manual-clock") == 0) {
+            out.manualClock = true;
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            out.help = true;
+        } else if (const char* v = valueOf("--entry", argc, argv, i, missing)) {
+            out.entry = v;
+        } else if (const char* v = valueOf("--frames-dir", argc, argv, i, missing)) {
+            out.framesDir = v;
+        } else if (const char* v = valueOf("--frames", argc, argv, i, missing)) {
+            char* end = nullptr;
+            long frames = std::strtol(v, &end, 10);
+            if (*v == '\0' || *end != '\0' || frames < 1 || frames > 1000000) {
+                error = std::string("--frames needs a positive number, not \"") + v + "\"";
+                return false;
+            }
+            out.frames = static_cast<int>(frames);
+        } else if (const char* v = valueOf("--option", argc, argv, i, missing)) {
+            const char* eq = std::strchr(v, '=');
+            if (!eq || eq == v) {
+                error = std::string("--option needs key=value, not \"") + v + "\"";
+                return false;
+            }
+            out.options.emplace_back(std::string(v, eq - v), std::string(eq + 1));
+        } else {
+            error = missing ? std::string(arg) + " needs a value" : std::string("unknown argument ") + arg;
+            return false;
+        }
+        if (missing) {
+            error = std::string(arg) + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* runnerUsage() {
+    return "usage: nimbo-run [--home DIR] [--resources DIR] [--entry URL] [--frames N] [--manual-clock]\n"
+           "                 [--option key=value ...] [--frames-dir DIR]\n";
+}
+
+}  // namespace nimborun

@@ -1,0 +1,25 @@
+#pragma once
+// The command line of nimbo-run.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nimborun {
+
+struct RunnerOptions {
+    std::string entry;                                         // --entry URL (none: no page)
+    int frames = 10;                                           // --frames N
+    bool manualClock = false;                                  // --manual-clock
+    std::vector<std::pair<std::string, std::string>> options;  // --option key=value, repeated
+    std::string framesDir;                                     // --frames-dir DIR
+    bool help = false;                                         // --help
+};
+
+// Reads the runner's arguments (after AppHome took --home and --resources). False with a
+// message in `error` for an unknown argument, a missing value, a frame count that is not a
+// positive number or an option without '='.
+bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, std::string& error);
+
+const char* runnerUsage();
+
+}  // namespace nimborun

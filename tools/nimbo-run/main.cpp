@@ -1,0 +1,106 @@
+// nimbo-run: runs the Nimbo runtime without a display. The player starts on the entry URL
+// (or without a page), the display link drives the given number of frames, and every tick,
+// host event and state change is printed; presented frames go to PNG files when a folder
+// is given.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/HeadlessFrameSink.h"
+#include "platform/ui/Application.h"
+#include "runtime/core/ExternalInterface.h"
+#include "runtime/core/RuntimeOptions.h"
+#include "runtime/core/iOSNativeContext.h"
+#include "runtime/ios/NimboNativePlayer_ios.h"
+#include "tools/nimbo-run/RunnerOptions.h"
+
+namespace {
+
+constexpr double kRefresh = 1.0 / 60.0;
+
+const char* const kHostEvents[] = {
+    nimbo::ExternalInterface::kOnState, nimbo::ExternalInterface::kOnError, nimbo::ExternalInterface::kOnJSError,
+    nimbo::ExternalInterface::kGameStarted, nimbo::ExternalInterface::kEnableConsole,
+};
+
+void printEvent(const std::string& name, const std::string& value) {
+    std::printf("event %s %s\n", name.c_str(), value.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!foundation::AppHome::applyCommandLine(argc, argv)) {
+        std::fprintf(stderr, "nimbo-run: bad --home or --resources\n%s", nimborun::runnerUsage());
+        return 2;
+    }
+    // AppHome leaves its own arguments in place; drop them before reading the rest.
+    std::vector<const char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--home" || arg == "--resources") {
+            ++i;
+            continue;
+        }
+        if (arg.rfind("--home=", 0) == 0 || arg.rfind("--resources=", 0) == 0) continue;
+        rest.push_back(argv[i]);
+    }
+    nimborun::RunnerOptions options;
+    std::string error;
+    if (!nimborun::parseRunnerOptions(static_cast<int>(rest.size()), rest.data(), options, error)) {
+        std::fprintf(stderr, "nimbo-run: %s\n%s", error.c_str(), nimborun::runnerUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", nimborun::runnerUsage());
+        return 0;
+    }
+
+    std::shared_ptr<foundation::ManualClock> clock;
+    if (options.manualClock) clock = foundation::RunLoop::installManualClock();
+    foundation::RunLoop& loop = foundation::RunLoop::main();
+    ui::Application::shared().launch();
+
+    for (const char* name : kHostEvents)
+        nimbo::ExternalInterface::registerHandler(name, [n = std::string(name)](const std::string& v) { printEvent(n, v); });
+    for (const auto& [key, value] : options.options) nimbo::RuntimeOptions::set(key, value);
+    if (!options.entry.empty()) nimbo::RuntimeOptions::set("Entry", options.entry);
+
+    nimbo::NimboNativePlayer_ios* player = nimbo::NimboNativePlayer_ios::getInstance();
+    auto sink = options.framesDir.empty() ? std::make_shared<gl::HeadlessFrameSink>()
+                                          : std::make_shared<gl::HeadlessFrameSink>(options.framesDir);
+    player->eaglLayer()->setFrameSink(sink);
+    player->start();
+    player->startMainLoop();
+
+    nimbo::iOSNativeContext* runtime = player->getContext();
+    int lastState = runtime ? runtime->state() : -1;
+    std::printf("start mode=%d state=%d entry=%s\n", runtime ? runtime->mode : -1, lastState,
+                options.entry.empty() ? "(none)" : options.entry.c_str());
+    for (int frame = 1; frame <= options.frames; ++frame) {
+        if (clock) {
+            clock->advance(kRefresh);
+        } else {
+            loop.runFor(kRefresh);
+        }
+        runtime = player->getContext();
+        if (!runtime) break;
+        std::printf("tick %d delta=%.6f state=%d presented=%llu\n", frame, runtime->frameDelta, runtime->state(),
+                    static_cast<unsigned long long>(sink->frameCount()));
+        if (runtime->state() != lastState) {
+            lastState = runtime->state();
+            std::printf("state %d\n", lastState);
+        }
+        std::fflush(stdout);
+    }
+    // Events posted by the last frame.
+    loop.runOnce();
+    player->destroy();
+    std::printf("done frames=%d presented=%llu\n", options.frames, static_cast<unsigned long long>(sink->frameCount()));
+    return 0;
+}
