@@ -1,5 +1,7 @@
-// Storage writes: 10,000 localStorage sets in each backend.
+// Storage writes: 10,000 localStorage sets in each backend; 10,000 IndexedDB puts in one
+// store (new keys, then the same keys again as updates).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +11,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/CurrentRuntime.h"
 #include "runtime/core/ScriptEngineHost.h"
+#include "runtime/core/NativeValue.h"
 #include "runtime/services/FileUtils.h"
+#include "runtime/services/storage/IndexedDB.h"
 #include "runtime/services/storage/WebStorage.h"
 
 namespace {
@@ -56,6 +60,37 @@ void setItems(benchmark::State& state, bool database) {
 void BM_LocalStorageSetDefaults(benchmark::State& state) { setItems(state, false); }
 void BM_LocalStorageSetDatabase(benchmark::State& state) { setItems(state, true); }
 
+// Puts through the storage layer, without a script engine: results are posted to a queue
+// that does not exist and dropped.
+void BM_IndexedDBPut(benchmark::State& state) {
+    Scratch scratch;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string path = scratch.root + "/put" + std::to_string(round++) + ".db";
+        sqlite3* handle = nullptr;
+        sqlite3_open(path.c_str(), &handle);
+        auto* db = new nimbo::IndexedDBDatabase(handle);
+        db->createObjectStore("items", {});
+        state.ResumeTiming();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < kSets / 2; ++i) {
+                nimbo::IndexedDBRecord record{{"id", nimbo::NativeValue::makeNumber(i)},
+                                              {"name", nimbo::NativeValue::makeString("item " + std::to_string(i))},
+                                              {"level", nimbo::NativeValue::makeNumber(pass)}};
+                db->put("items", nullptr, "id", record);
+                for (auto& entry : record) nimbo::NativeValue::release(entry.second);
+            }
+        }
+        state.PauseTiming();
+        db->close();
+        db->releaseRef();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSets);
+}
+
+BENCHMARK(BM_IndexedDBPut)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LocalStorageSetDefaults)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LocalStorageSetDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -6,6 +6,7 @@
 
 #include "runtime/core/ScriptClass.h"
 #include "runtime/services/media/NativeAudio.h"
+#include "runtime/services/storage/IndexedDBBinding.h"
 
 namespace nimbo {
 
@@ -29,7 +30,7 @@ void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode
     for (const char* name : {"Image", "CanvasRenderingContext2D", "TextInput", "fs", "WebSocket"})
         registerStandInClass(ctx, target, name);
     registerNativeAudioAndVideo(ctx, target);
-    registerStandInClass(ctx, target, "indexedDB");
+    registerIndexedDB(ctx, target);
     for (const char* name : {"WebGLObject", "WebGLBuffer", "WebGLFramebuffer", "WebGLProgram", "WebGLRenderbuffer",
                              "WebGLShader", "WebGLTexture", "WebGLExtension", "WebGLCompressedTextureETC1",
                              "WebGLCompressedTexturePVRTC", "OES_texture_float", "OES_standard_derivatives",

@@ -1,0 +1,403 @@
+#include "runtime/services/storage/IndexedDB.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/services/FileUtils.h"
+#include "runtime/services/storage/IndexedDBRequest.h"
+#include "runtime/services/storage/SqlStatement.h"
+
+namespace nimbo {
+
+namespace {
+
+// Every open connection with the database object that uses it (none after a failed open or
+// once that object is gone). Main thread only.
+std::unordered_map<sqlite3*, IndexedDBDatabase*>& connections() {
+    static std::unordered_map<sqlite3*, IndexedDBDatabase*> map;
+    return map;
+}
+
+bool isWritable(const NativeValue& value) {
+    return value.tag == NativeValue::Number || value.tag == NativeValue::Bool || value.tag == NativeValue::String;
+}
+
+// Binds a value by its kind: numbers as reals, booleans as 1 or 0, strings as text, anything
+// else as NULL (which equals nothing).
+void bindValue(SqlStatement& stmt, int index, const NativeValue& value) {
+    switch (value.tag) {
+        case NativeValue::Number: stmt.bindDouble(index, value.payload.number); break;
+        case NativeValue::Bool: stmt.bindInt64(index, value.payload.boolean ? 1 : 0); break;
+        case NativeValue::String:
+            stmt.bindText(index, std::string_view(value.payload.string ? value.payload.string : "", value.length));
+            break;
+        default: stmt.bindNull(index); break;
+    }
+}
+
+// "SELECT <columns or *> FROM <table> [WHERE <condition>]".
+std::string selectSql(const std::string& columns, const std::string& table, const std::string& condition) {
+    std::string sql = "SELECT " + (columns.empty() ? std::string("*") : columns) + " FROM " + table;
+    if (!condition.empty()) sql += " WHERE " + condition;
+    return sql;
+}
+
+// The current row as a JSON object, columns in result order.
+std::string rowJson(const SqlStatement& stmt) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    writer.StartObject();
+    for (int i = 0, n = stmt.columnCount(); i < n; ++i) {
+        std::string name = stmt.columnName(i);
+        writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+        switch (stmt.columnType(i)) {
+            case SQLITE_INTEGER: {
+                std::string text = stmt.columnText(i);
+                writer.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                // SQLite's own text of a real ("1.0", "2.5e+20"); non-finite values have no
+                // JSON form.
+                double d = sqlite3_column_double(stmt.handle(), i);
+                if (std::isfinite(d)) {
+                    std::string text = stmt.columnText(i);
+                    writer.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
+                } else {
+                    writer.Null();
+                }
+                break;
+            }
+            case SQLITE_NULL: writer.Null(); break;
+            default: {
+                std::string text = stmt.columnText(i);
+                writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+                break;
+            }
+        }
+    }
+    writer.EndObject();
+    return std::string(out.GetString(), out.GetSize());
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(begin, &end);
+    return end == begin + text.size() && errno == 0 && std::isfinite(out);
+}
+
+bool exec(sqlite3* handle, const std::string& sql) {
+    if (!handle || sql.empty()) return false;
+    SqlStatement stmt(handle, sql);
+    return stmt.run();
+}
+
+}  // namespace
+
+// ---- IndexedDB ----
+
+bool IndexedDB::isValidName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::string IndexedDB::databaseDirectory() {
+    const std::string& work = FileUtils::shared().getWorkDirectory();
+    return work.empty() ? std::string() : work + "databases/";
+}
+
+void IndexedDB::open(const std::string& name, uint32_t version, ScriptObject* callbacks) {
+    if (!callbacks) return;
+    std::string folder = databaseDirectory();
+    if (folder.empty() || !isValidName(name)) {
+        IndexedDBRequest::postOpen(callbacks, nullptr, false);
+        return;
+    }
+    FileUtils& files = FileUtils::shared();
+    if (!files.isDirectoryExist(folder)) files.createDirectory(folder);
+
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open((folder + name).c_str(), &handle);
+    // A failed open still hands back a handle; it stays registered until closeAll frees it.
+    if (handle) connections()[handle] = nullptr;
+    if (rc != SQLITE_OK) {
+        IndexedDBRequest::postOpen(callbacks, nullptr, false);
+        return;
+    }
+
+    // A file that is not a database fails here, not on some later call.
+    int64_t stored = 0;
+    {
+        SqlStatement read(handle, "PRAGMA user_version;");
+        int step = read.step();
+        if (step != SQLITE_ROW && step != SQLITE_DONE) {
+            IndexedDBRequest::postOpen(callbacks, nullptr, false);
+            return;
+        }
+        if (step == SQLITE_ROW) stored = read.columnInt64(0);
+    }
+    bool upgrade = stored < static_cast<int64_t>(version);
+    if (upgrade && version > 0) exec(handle, "PRAGMA user_version = " + std::to_string(version));
+
+    ObjectRef<IndexedDBDatabase> database = ObjectRef<IndexedDBDatabase>::adopt(new IndexedDBDatabase(handle));
+    IndexedDBRequest::postOpen(callbacks, database.get(), upgrade);
+}
+
+void IndexedDB::deleteDatabase(const std::string& name) {
+    std::string folder = databaseDirectory();
+    if (folder.empty() || !isValidName(name)) return;
+    std::string path = folder + name;
+    if (PlatformFiles::isFile(path)) PlatformFiles::removeFile(path);
+}
+
+int IndexedDB::compare(const std::string& first, const std::string& second) {
+    size_t common = std::min(first.size(), second.size());
+    int c = std::memcmp(first.data(), second.data(), common);
+    if (c != 0) return c < 0 ? -1 : 1;
+    if (first.size() == second.size()) return 0;
+    return first.size() < second.size() ? -1 : 1;
+}
+
+void IndexedDB::closeAll() {
+    auto& map = connections();
+    for (auto& [handle, database] : map) {
+        if (database) database->handle_ = nullptr;
+        sqlite3_close(handle);
+    }
+    map.clear();
+}
+
+size_t IndexedDB::openConnectionCount() { return connections().size(); }
+
+// ---- IndexedDBDatabase ----
+
+IndexedDBDatabase::IndexedDBDatabase(sqlite3* handle) : handle_(handle) {
+    if (handle_) connections()[handle_] = this;
+}
+
+// The connection stays open (and registered) until close or closeAll.
+IndexedDBDatabase::~IndexedDBDatabase() {
+    if (!handle_) return;
+    auto it = connections().find(handle_);
+    if (it != connections().end() && it->second == this) it->second = nullptr;
+}
+
+void IndexedDBDatabase::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
+
+void IndexedDBDatabase::createObjectStore(const std::string& store, const std::vector<std::string>& keyPaths) {
+    if (store.empty()) return;
+    std::string key = keyPaths.empty() || keyPaths.front().empty() ? std::string("id") : keyPaths.front();
+    exec(handle_, "CREATE TABLE " + quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(key) + " PRIMARY KEY)");
+}
+
+void IndexedDBDatabase::deleteObjectStore(const std::string& store) {
+    if (store.empty()) return;
+    exec(handle_, "DROP TABLE " + quoteSqlIdentifier(store));
+}
+
+int IndexedDBDatabase::close() {
+    if (!handle_) return SQLITE_MISUSE;
+    connections().erase(handle_);
+    int rc = sqlite3_close(handle_);
+    handle_ = nullptr;
+    return rc;
+}
+
+bool IndexedDBDatabase::hasObjectStore(const std::string& store) {
+    if (store.empty() || !handle_) return false;
+    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"));
+    stmt.bindText(1, store);
+    return stmt.step() == SQLITE_ROW;
+}
+
+std::string IndexedDBDatabase::getKeyPath(const std::string& store) {
+    std::string key = "id";
+    if (!handle_) return key;
+    SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)");
+    stmt.bindText(1, store);
+    while (stmt.step() == SQLITE_ROW)
+        if (stmt.columnInt64(1) != 0) key = stmt.columnText(0);
+    return key;
+}
+
+void IndexedDBDatabase::createIndex(const std::string& store, const std::string& index, const std::string& keyPath,
+                                   bool unique) {
+    if (store.empty()) return;
+    exec(handle_, std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + quoteSqlIdentifier(index) + " ON " +
+                      quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(keyPath) + ")");
+}
+
+void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string& index) {
+    if (store.empty()) return;
+    exec(handle_, "DROP INDEX " + quoteSqlIdentifier(index));
+}
+
+void IndexedDBDatabase::addMissingColumns(const std::string& store, const IndexedDBRecord& record) {
+    std::set<std::string> columns;
+    {
+        SqlStatement info(handle_, "SELECT name FROM pragma_table_info(?1)");
+        info.bindText(1, store);
+        while (info.step() == SQLITE_ROW) columns.insert(info.columnText(0));
+    }
+    if (columns.empty()) return;  // no such store: the write that follows fails
+    for (const auto& [name, value] : record) {
+        if (!isWritable(value) || !columns.insert(name).second) continue;
+        exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(name));
+    }
+}
+
+bool IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& record) {
+    std::string names, places;
+    std::vector<const NativeValue*> values;
+    for (const auto& [name, value] : record) {
+        if (!isWritable(value)) continue;
+        if (!values.empty()) {
+            names += ',';
+            places += ',';
+        }
+        names += quoteSqlIdentifier(name);
+        values.push_back(&value);
+        places += '?' + std::to_string(values.size());
+    }
+    if (values.empty() || !handle_) return false;
+    addMissingColumns(store, record);
+    SqlStatement stmt(handle_, "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")");
+    for (size_t i = 0; i < values.size(); ++i) bindValue(stmt, static_cast<int>(i + 1), *values[i]);
+    return stmt.run();
+}
+
+bool IndexedDBDatabase::selectRows(const std::string& sql, const NativeValue* key, std::vector<std::string>& rows) {
+    if (!handle_) return false;
+    SqlStatement stmt(handle_, sql);
+    if (key) bindValue(stmt, 1, *key);
+    int rc;
+    while ((rc = stmt.step()) == SQLITE_ROW) rows.push_back(rowJson(stmt));
+    return rc == SQLITE_DONE;
+}
+
+void IndexedDBDatabase::add(const std::string& store, ScriptObject* callbacks, const IndexedDBRecord& record) {
+    if (store.empty() || record.empty()) return;
+    IndexedDBRequest::postDone(callbacks, this, insert(store, record));
+}
+
+void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
+                            const IndexedDBRecord& record) {
+    if (store.empty()) return;
+    const NativeValue* key = nullptr;
+    for (const auto& [name, value] : record)
+        if (name == keyPath && isWritable(value)) key = &value;
+
+    bool exists = false;
+    if (key && handle_) {
+        std::vector<std::string> rows;
+        selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), key, rows);
+        exists = !rows.empty();
+    }
+    if (!exists) {
+        IndexedDBRequest::postDone(callbacks, this, insert(store, record));
+        return;
+    }
+
+    // The stored row takes the record's other values.
+    std::string assignments;
+    std::vector<const NativeValue*> values;
+    for (const auto& [name, value] : record) {
+        if (!isWritable(value) || name == keyPath) continue;
+        if (!values.empty()) assignments += ',';
+        values.push_back(&value);
+        assignments += quoteSqlIdentifier(name) + " = ?" + std::to_string(values.size());
+    }
+    bool ok = true;
+    if (!values.empty()) {
+        addMissingColumns(store, record);
+        SqlStatement stmt(handle_, "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
+                                       quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1));
+        for (size_t i = 0; i < values.size(); ++i) bindValue(stmt, static_cast<int>(i + 1), *values[i]);
+        bindValue(stmt, static_cast<int>(values.size() + 1), *key);
+        ok = stmt.run();
+    }
+    IndexedDBRequest::postDone(callbacks, this, ok);
+}
+
+void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
+                            const NativeValue& key) {
+    if (store.empty()) return;
+    std::vector<std::string> rows;
+    bool ok = !keyPath.empty() &&
+              selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), &key, rows);
+    std::string text;
+    for (const std::string& row : rows) text += row;
+    IndexedDBRequest::postText(callbacks, this, ok, text);
+}
+
+void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* callbacks, const NativeValue& key) {
+    if (store.empty()) return;
+    bool ok = false;
+    if (handle_) {
+        SqlStatement stmt(handle_, "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " +
+                                       quoteSqlIdentifier(getKeyPath(store)) + " = ?1");
+        bindValue(stmt, 1, key);
+        ok = stmt.run();
+    }
+    IndexedDBRequest::postDone(callbacks, this, ok);
+}
+
+void IndexedDBDatabase::clear(const std::string& store, ScriptObject* callbacks) {
+    if (store.empty()) return;
+    IndexedDBRequest::postDone(callbacks, this, exec(handle_, "DELETE FROM " + quoteSqlIdentifier(store)));
+}
+
+void IndexedDBDatabase::count(const std::string& store, ScriptObject* callbacks, const std::string& keyText) {
+    if (store.empty() || !callbacks) return;
+    bool ok = false;
+    int64_t n = 0;
+    if (handle_) {
+        // A key text matches a key stored as that text, and one stored as the number it spells.
+        std::string condition;
+        double number = 0;
+        bool numeric = parseNumber(keyText, number);
+        if (!keyText.empty()) {
+            std::string column = quoteSqlIdentifier(getKeyPath(store));
+            condition = column + " = ?1" + (numeric ? " OR " + column + " = ?2" : std::string());
+        }
+        SqlStatement stmt(handle_, selectSql("COUNT(*)", quoteSqlIdentifier(store), condition));
+        if (!keyText.empty()) stmt.bindText(1, keyText);
+        if (numeric) stmt.bindDouble(2, number);
+        int rc = stmt.step();
+        ok = rc == SQLITE_ROW;
+        if (ok) n = stmt.columnInt64(0);
+    }
+    IndexedDBRequest::postCount(callbacks, this, ok, n);
+}
+
+void IndexedDBDatabase::openCursor(const std::string& store, ScriptObject* callbacks) {
+    openKeyCursor(store, callbacks, std::string());
+}
+
+void IndexedDBDatabase::openKeyCursor(const std::string& store, ScriptObject* callbacks, const std::string& keyPath) {
+    if (store.empty()) return;
+    std::vector<std::string> rows;
+    std::string columns = keyPath.empty() ? std::string() : quoteSqlIdentifier(keyPath);
+    bool ok = selectRows(selectSql(columns, quoteSqlIdentifier(store), ""), nullptr, rows);
+    std::string list = "[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i) list += ',';
+        list += rows[i];
+    }
+    list += ']';
+    IndexedDBRequest::postText(callbacks, this, ok, list);
+}
+
+}  // namespace nimbo

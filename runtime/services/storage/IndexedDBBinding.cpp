@@ -1,0 +1,220 @@
+#include "runtime/services/storage/IndexedDBBinding.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/ScriptClass.h"
+#include "runtime/core/ScriptObject.h"
+#include "runtime/core/ScriptValue.h"
+#include "runtime/services/storage/IndexedDB.h"
+
+namespace nimbo {
+
+namespace {
+
+// The callbacks argument in its holder, with a reference that the caller drops after the
+// request; none for anything but an object.
+class CallbacksArg {
+public:
+    CallbacksArg(const ScriptCall& call, size_t i)
+        : object_(ObjectRef<ScriptObject>::adopt(ScriptObject::fromScript(call.ctx, call.arg(i)))) {}
+    ScriptObject* get() const { return object_.get(); }
+
+private:
+    ObjectRef<ScriptObject> object_;
+};
+
+// A record argument: the object's enumerable properties in the engine's order, each value in
+// its natural kind; released with the argument.
+class RecordArg {
+public:
+    RecordArg(const ScriptCall& call, size_t i) {
+        JSValueRef v = call.arg(i);
+        if (!v || !JSValueIsObject(call.ctx, v)) return;
+        JSObjectRef object = const_cast<JSObjectRef>(v);
+        JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(call.ctx, object);
+        size_t count = JSPropertyNameArrayGetCount(names);
+        record_.reserve(count);
+        for (size_t n = 0; n < count; ++n) {
+            JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, n);
+            JSValueRef value = JSObjectGetProperty(call.ctx, object, name, nullptr);
+            record_.emplace_back(ScriptString::toStdString(name), NativeValue::fromScript(call.ctx, value));
+        }
+        JSPropertyNameArrayRelease(names);
+    }
+    ~RecordArg() {
+        for (auto& entry : record_) NativeValue::release(entry.second);
+    }
+    RecordArg(const RecordArg&) = delete;
+    RecordArg& operator=(const RecordArg&) = delete;
+    const IndexedDBRecord& get() const { return record_; }
+
+private:
+    IndexedDBRecord record_;
+};
+
+// A value argument in its natural kind, released with the argument.
+class ValueArg {
+public:
+    ValueArg(const ScriptCall& call, size_t i) : value_(call.value(i)) {}
+    ~ValueArg() { NativeValue::release(value_); }
+    ValueArg(const ValueArg&) = delete;
+    ValueArg& operator=(const ValueArg&) = delete;
+    const NativeValue& get() const { return value_; }
+
+private:
+    NativeValue value_;
+};
+
+// ---- functions of the constructor object ----
+
+JSValueRef jsOpen(ScriptCall& call) {
+    CallbacksArg callbacks(call, 2);
+    IndexedDB::open(call.toString(0), static_cast<uint32_t>(call.toInt(1)), callbacks.get());
+    return call.undefined();
+}
+
+JSValueRef jsDeleteDatabase(ScriptCall& call) {
+    IndexedDB::deleteDatabase(call.toString(0));
+    return call.undefined();
+}
+
+JSValueRef jsCmp(ScriptCall& call) { return call.number(IndexedDB::compare(call.toString(0), call.toString(1))); }
+
+// ---- functions of database objects ----
+
+JSValueRef jsCreateObjectStore(IndexedDBDatabase& db, ScriptCall& call) {
+    std::vector<std::string> keyPaths;
+    JSValueRef options = call.arg(1);
+    if (options && JSValueIsObject(call.ctx, options)) {
+        JSObjectRef object = const_cast<JSObjectRef>(options);
+        // autoIncrement is read but has no effect: keys always come from the records.
+        (void)ScriptValue::toBool(call.ctx, ScriptValue::getProperty(call.ctx, object, "autoIncrement"));
+        JSValueRef keyPath = ScriptValue::getProperty(call.ctx, object, "keyPath");
+        if (keyPath && JSValueIsString(call.ctx, keyPath)) keyPaths.push_back(ScriptValue::stringOf(call.ctx, keyPath));
+    }
+    db.createObjectStore(call.toString(0), keyPaths);
+    return call.undefined();
+}
+
+JSValueRef jsDeleteObjectStore(IndexedDBDatabase& db, ScriptCall& call) {
+    db.deleteObjectStore(call.toString(0));
+    return call.undefined();
+}
+
+JSValueRef jsCloseDatabase(IndexedDBDatabase& db, ScriptCall& call) {
+    db.close();
+    return call.undefined();
+}
+
+JSValueRef jsObjectStore(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.boolean(db.hasObjectStore(call.toString(0)));
+}
+
+JSValueRef jsStoreAdd(IndexedDBDatabase& db, ScriptCall& call) {
+    CallbacksArg callbacks(call, 1);
+    RecordArg record(call, 2);
+    db.add(call.toString(0), callbacks.get(), record.get());
+    return call.undefined();
+}
+
+JSValueRef jsStoreClear(IndexedDBDatabase& db, ScriptCall& call) {
+    CallbacksArg callbacks(call, 1);
+    db.clear(call.toString(0), callbacks.get());
+    return call.undefined();
+}
+
+JSValueRef jsStoreCount(IndexedDBDatabase& db, ScriptCall& call) {
+    CallbacksArg callbacks(call, 1);
+    db.count(call.toString(0), callbacks.get(), call.toString(2));
+    return call.undefined();
+}
+
+JSValueRef jsStoreGet(IndexedDBDatabase& db, ScriptCall& call) {
+    CallbacksArg callbacks(call, 1);
+    ValueArg key(call, 3);
+    db.get(call.toString(0), callbacks.get(), call.toString(2), key.get());
+    return call.undefined();
+}
+
+JSValueRef jsStoreGetKeyPath(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.string(db.getKeyPath(call.toString(0)));
+}
+
+JSValueRef jsStorePut(IndexedDBDatabase& db, ScriptCall& call) {
+    CallbacksArg callbacks(call, 1);
+    RecordArg record(call, 3);
+    db.put(call.toString(0), callbacks.get(), call.toString(2), record.get());
+    return call.undefined();
+}
+
+JSValueRef jsStoreDelete(IndexedDBDatabase& db, ScriptCall& call) {
+    CallbacksArg callbacks(call, 1);
+    ValueArg key(call, 2);
+    db.deleteRecord(call.toString(0), callbacks.get(), key.get());
+    return call.undefined();
+}
+
+JSValueRef jsStoreCreateIndex(IndexedDBDatabase& db, ScriptCall& call) {
+    db.createIndex(call.toString(0), call.toString(1), call.toString(2), call.toBool(3));
+    return call.undefined();
+}
+
+JSValueRef jsStoreDeleteIndex(IndexedDBDatabase& db, ScriptCall& call) {
+    db.deleteIndex(call.toString(0), call.toString(1));
+    return call.undefined();
+}
+
+JSValueRef jsStoreOpenKeyCursor(IndexedDBDatabase& db, ScriptCall& call) {
+    CallbacksArg callbacks(call, 1);
+    db.openKeyCursor(call.toString(0), callbacks.get(), call.toString(2));
+    return call.undefined();
+}
+
+JSValueRef jsStoreOpenCursor(IndexedDBDatabase& db, ScriptCall& call) {
+    CallbacksArg callbacks(call, 1);
+    db.openCursor(call.toString(0), callbacks.get());
+    return call.undefined();
+}
+
+}  // namespace
+
+ScriptClass& IndexedDBDatabase::scriptClass() {
+    static ScriptClass cls("indexedDB", {
+                                            {"db_createObjectStore", bindMethod<IndexedDBDatabase, jsCreateObjectStore>},
+                                            {"db_deleteObjectStore", bindMethod<IndexedDBDatabase, jsDeleteObjectStore>},
+                                            {"db_close", bindMethod<IndexedDBDatabase, jsCloseDatabase>},
+                                            {"trans_objectStore", bindMethod<IndexedDBDatabase, jsObjectStore>},
+                                            {"store_add", bindMethod<IndexedDBDatabase, jsStoreAdd>},
+                                            {"store_clear", bindMethod<IndexedDBDatabase, jsStoreClear>},
+                                            {"store_count", bindMethod<IndexedDBDatabase, jsStoreCount>},
+                                            {"store_get", bindMethod<IndexedDBDatabase, jsStoreGet>},
+                                            {"store_getKeyPath", bindMethod<IndexedDBDatabase, jsStoreGetKeyPath>},
+                                            {"store_put", bindMethod<IndexedDBDatabase, jsStorePut>},
+                                            {"store_delete", bindMethod<IndexedDBDatabase, jsStoreDelete>},
+                                            {"store_createIndex", bindMethod<IndexedDBDatabase, jsStoreCreateIndex>},
+                                            {"store_deleteIndex", bindMethod<IndexedDBDatabase, jsStoreDeleteIndex>},
+                                            {"store_openKeyCursor", bindMethod<IndexedDBDatabase, jsStoreOpenKeyCursor>},
+                                            {"store_openCursor", bindMethod<IndexedDBDatabase, jsStoreOpenCursor>},
+                                        });
+    return cls;
+}
+
+void registerIndexedDB(JSContextRef ctx, JSObjectRef target) {
+    ScriptClass& cls = IndexedDBDatabase::scriptClass();
+    if (!target) {
+        cls.classRef();
+        return;
+    }
+    JSObjectRef constructor = cls.install(ctx, target);
+    static const ScriptFunctionEntry functions[] = {
+        {"open", bindFunction<jsOpen>},
+        {"deleteDatabase", bindFunction<jsDeleteDatabase>},
+        {"cmp", bindFunction<jsCmp>},
+    };
+    ScriptValue::defineFunctions(ctx, constructor, functions, sizeof functions / sizeof functions[0]);
+}
+
+}  // namespace nimbo

@@ -1,0 +1,284 @@
+// IndexedDB through its script binding: open sequences and versions, store tables, record
+// rows as JSON, counts, cursors and indexes, deferred callbacks, refused names, and what is
+// left of a database after close and closeAll.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/script/ScriptFixture.h"
+#include "runtime/services/FileUtils.h"
+#include "runtime/services/storage/IndexedDB.h"
+#include "support/TempDir.h"
+
+using nimbo::AsyncTaskManager;
+using nimbo::IndexedDB;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Callbacks objects that record every call as "tag:member:argument"; a database argument
+// is written as "db" and the index of the first time that object was seen.
+const char* kPrelude = R"JS(
+var IDB = nimbo_native.indexedDB;
+var log = [], seen = [];
+function describe(v) {
+    if (typeof v === 'object' && v !== null) {
+        var i = seen.indexOf(v);
+        if (i < 0) { seen.push(v); i = seen.length - 1; }
+        return 'db' + i;
+    }
+    return String(v);
+}
+function cb(tag, onUpgrade) {
+    var self = {
+        onSuccess: function (v) { log.push(tag + ':success:' + describe(v) + (this === self ? '' : ':bad-this')); },
+        onError: function (v) { log.push(tag + ':error:' + describe(v) + ':' + typeof v); },
+        onUpgradeNeeded: function (v) { log.push(tag + ':upgrade:' + describe(v)); if (onUpgrade) onUpgrade(v); }
+    };
+    return self;
+}
+function takeLog() { var s = log.join('|'); log = []; return s; }
+)JS";
+
+class IndexedDBTest : public scripttest::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        nimbo::FileUtils::shared().setWorkDirectory(root.path() + "/games");
+        AsyncTaskManager::create();
+        start();
+        eval(kPrelude);
+    }
+    void TearDown() override {
+        AsyncTaskManager::destroy();
+        IndexedDB::closeAll();
+        nimbo::FileUtils::shared().reset();
+        ScriptTest::TearDown();
+    }
+
+    // Runs the queued deliveries and returns what the callbacks recorded.
+    std::string deliver() {
+        AsyncTaskManager::runMainThreadCallbacks();
+        return evalString("takeLog()");
+    }
+    // Opens "shop" at version 1 with the stores items (key "id") and users (key "uid") made
+    // during the upgrade; the database is the script variable db.
+    void openShop() {
+        eval("IDB.open('shop', 1, cb('open', function (d) {"
+             "  d.db_createObjectStore('items');"
+             "  d.db_createObjectStore('users', {keyPath: 'uid', autoIncrement: true});"
+             "}));");
+        ASSERT_EQ(deliver(), "open:upgrade:db0|open:success:db0");
+        eval("var db = seen[0];");
+    }
+    std::string databasePath(const std::string& name) const { return root.path() + "/games/databases/" + name; }
+
+    // A statement's rows read straight from the file, columns joined by ',' and rows by '|'.
+    std::string query(const std::string& name, const std::string& sql) const {
+        sqlite3* db = nullptr;
+        std::string out;
+        if (sqlite3_open_v2(databasePath(name).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    if (!out.empty()) out += '|';
+                    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                        const unsigned char* t = sqlite3_column_text(stmt, i);
+                        if (i) out += ',';
+                        out += t ? reinterpret_cast<const char*>(t) : "NULL";
+                    }
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(db);
+        return out;
+    }
+
+    testsupport::TempDir root;
+};
+
+TEST_F(IndexedDBTest, OpenUpgradesOnlyToAHigherVersion) {
+    // Nothing is delivered before the call has returned.
+    EXPECT_EQ(evalString("IDB.open('game', 2, cb('first')); String(log.length)"), "0");
+    EXPECT_EQ(deliver(), "first:upgrade:db0|first:success:db0");
+    EXPECT_TRUE(fs::is_regular_file(databasePath("game")));
+    EXPECT_EQ(query("game", "PRAGMA user_version"), "2");
+
+    eval("IDB.open('game', 2, cb('again'));");
+    EXPECT_EQ(deliver(), "again:success:db1");
+    eval("IDB.open('game', 1, cb('older'));");
+    EXPECT_EQ(deliver(), "older:success:db2");
+    EXPECT_EQ(query("game", "PRAGMA user_version"), "2");
+
+    // Without callbacks nothing is opened at all.
+    eval("IDB.open('silent', 1);");
+    EXPECT_EQ(deliver(), "");
+    EXPECT_FALSE(fs::exists(databasePath("silent")));
+}
+
+TEST_F(IndexedDBTest, RefusedNamesTouchNothingOutsideTheDatabasesFolder) {
+    fs::create_directories(root.path() + "/games");
+    std::ofstream(root.path() + "/games/victim") << "keep";
+    ASSERT_TRUE(fs::exists(root.path() + "/games/victim"));
+    for (const char* name : {"../x", "..", "a/b", "a\\\\b", "", "x/../../y"}) {
+        SCOPED_TRACE(name);
+        eval(std::string("IDB.open('") + name + "', 1, cb('open'));");
+        EXPECT_EQ(deliver(), "open:error:false:boolean");
+    }
+    eval("IDB.deleteDatabase('../victim');");
+    EXPECT_TRUE(fs::exists(root.path() + "/games/victim"));
+    for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+        std::string path = entry.path().string();
+        EXPECT_TRUE(path == root.path() + "/games" || path == root.path() + "/games/victim" ||
+                    path.rfind(root.path() + "/games/databases", 0) == 0)
+            << path;
+    }
+    EXPECT_FALSE(fs::exists(root.path() + "/games/x"));
+    EXPECT_FALSE(fs::exists(root.path() + "/x"));
+}
+
+TEST_F(IndexedDBTest, StoreTablesTakeColumnsAndRowsComeBackAsJson) {
+    openShop();
+    EXPECT_EQ(query("shop", "SELECT name, pk FROM pragma_table_info('items')"), "id,1");
+    EXPECT_EQ(query("shop", "SELECT name, pk FROM pragma_table_info('users')"), "uid,1");
+    EXPECT_EQ(evalString("[db.trans_objectStore('items'), db.trans_objectStore('nothing'), db.trans_objectStore('')]"),
+              "true,false,false");
+    EXPECT_EQ(evalString("db.store_getKeyPath('items') + ',' + db.store_getKeyPath('users')"), "id,uid");
+
+    eval("db.store_add('items', cb('a1'), {id: 1, name: 'a'});"
+         "db.store_add('items', cb('a2'), {id: 2, level: 3, nested: {x: 1}});"
+         "db.store_add('items', cb('dup'), {id: 1, name: 'again'});"
+         "db.store_add('items', cb('empty'), {});"
+         "db.store_put('items', cb('p1'), 'id', {id: 2, level: 4, name: \"O'Brien \\\"x\\\"\"});"
+         "db.store_put('items', cb('p2'), 'id', {id: 5, name: 'new', flag: true});");
+    EXPECT_EQ(deliver(), "a1:success:|a2:success:|dup:error:false:boolean|p1:success:|p2:success:");
+    EXPECT_EQ(query("shop", "SELECT name FROM pragma_table_info('items')"), "id|name|level|flag");
+    EXPECT_EQ(query("shop", "SELECT name FROM items WHERE id = 2"), "O'Brien \"x\"");
+
+    eval("db.store_get('items', cb('get'), 'id', 1);"
+         "db.store_get('items', cb('none'), 'id', 9);"
+         "db.store_openCursor('items', cb('all'));"
+         "db.store_openKeyCursor('items', cb('keys'), 'id');");
+    EXPECT_EQ(deliver(),
+              "get:success:{\"id\":1.0,\"name\":\"a\",\"level\":null,\"flag\":null}|none:success:|"
+              "all:success:[{\"id\":1.0,\"name\":\"a\",\"level\":null,\"flag\":null},"
+              "{\"id\":2.0,\"name\":\"O'Brien \\\"x\\\"\",\"level\":4.0,\"flag\":null},"
+              "{\"id\":5.0,\"name\":\"new\",\"level\":null,\"flag\":1}]|"
+              "keys:success:[{\"id\":1.0},{\"id\":2.0},{\"id\":5.0}]");
+
+    // String keys match as strings, in a store keyed by another column.
+    eval("db.store_add('users', cb('u'), {uid: 'u1', score: 3});"
+         "db.store_get('users', cb('hit'), 'uid', 'u1');"
+         "db.store_get('users', cb('miss'), 'uid', 'u2');");
+    EXPECT_EQ(deliver(), "u:success:|hit:success:{\"uid\":\"u1\",\"score\":3.0}|miss:success:");
+    // Every row text parses as JSON in script.
+    eval("db.store_openCursor('items', {onSuccess: function (t) { log.push(JSON.parse(t)[1].name); }});");
+    EXPECT_EQ(deliver(), "O'Brien \"x\"");
+}
+
+TEST_F(IndexedDBTest, CountDeleteAndClearUseTheStoresOwnKey) {
+    openShop();
+    eval("[1, 2, 3].forEach(function (i) { db.store_add('items', null, {id: i}); });"
+         "db.store_add('users', null, {uid: 'u1'}); db.store_add('users', null, {uid: '7'});");
+    EXPECT_EQ(deliver(), "");
+    eval("db.store_count('items', cb('all'), '');"
+         "db.store_count('items', cb('three'), '3');"
+         "db.store_count('items', cb('absent'), '4');"
+         "db.store_count('users', cb('u1'), 'u1');"
+         "db.store_count('users', cb('seven'), '7');"
+         "db.store_count('items', null, '');"
+         "db.store_count('missing', cb('missing'), '');");
+    EXPECT_EQ(deliver(), "all:success:3|three:success:1|absent:success:0|u1:success:1|seven:success:1|"
+                         "missing:error:false:boolean");
+
+    eval("db.store_delete('items', cb('del'), 2);"
+         "db.store_delete('users', cb('delu'), 'u1');"
+         "db.store_count('items', cb('left'), '');"
+         "db.store_count('users', cb('leftu'), '');");
+    EXPECT_EQ(deliver(), "del:success:|delu:success:|left:success:2|leftu:success:1");
+
+    eval("db.store_clear('items', cb('clear')); db.store_count('items', cb('after'), '');");
+    EXPECT_EQ(deliver(), "clear:success:|after:success:0");
+    EXPECT_EQ(evalString("String(db.trans_objectStore('items'))"), "true");
+
+    eval("db.db_deleteObjectStore('items');");
+    EXPECT_EQ(evalString("String(db.trans_objectStore('items'))"), "false");
+}
+
+TEST_F(IndexedDBTest, NamesAndValuesWithQuotesAreStoredAsText) {
+    eval("IDB.open('odd', 1, cb('open', function (d) {"
+         "  d.db_createObjectStore('my \"odd\" store', {keyPath: 'key with space'});"
+         "}));");
+    ASSERT_EQ(deliver(), "open:upgrade:db0|open:success:db0");
+    eval("var db = seen[0];"
+         "db.store_add('my \"odd\" store', cb('add'), {'key with space': \"k'1\", \"it's\": \"a'); DROP TABLE x; --\"});"
+         "db.store_get('my \"odd\" store', cb('get'), 'key with space', \"k'1\");"
+         "db.store_add('no such store', cb('missing'), {id: 1});");
+    EXPECT_EQ(deliver(), "add:success:|get:success:{\"key with space\":\"k'1\",\"it's\":\"a'); DROP TABLE x; --\"}|"
+                         "missing:error:false:boolean");
+}
+
+TEST_F(IndexedDBTest, UniqueIndexRefusesDuplicatesUntilDeleted) {
+    openShop();
+    eval("db.store_createIndex('items', 'byName', 'name', true);"
+         "db.store_add('items', cb('first'), {id: 1, name: 'n'});"
+         "db.store_add('items', cb('second'), {id: 2, name: 'n'});"
+         "db.store_deleteIndex('items', 'byName');"
+         "db.store_add('items', cb('third'), {id: 2, name: 'n'});");
+    EXPECT_EQ(deliver(), "first:success:|second:error:false:boolean|third:success:");
+}
+
+TEST_F(IndexedDBTest, CallbacksThatAreMissingOrThrowDoNotStopOthers) {
+    openShop();
+    eval("db.store_add('missing', {onSuccess: function () { log.push('wrong'); }}, {id: 1});"
+         "db.store_add('items', {onSuccess: function () { throw new Error('thrown in callback'); }}, {id: 1});"
+         "db.store_count('items', cb('next'), '');");
+    EXPECT_EQ(deliver(), "next:success:1");
+    ASSERT_EQ(host.jsErrors.size(), 1u);
+    EXPECT_NE(host.jsErrors[0].find("thrown in callback"), std::string::npos) << host.jsErrors[0];
+}
+
+TEST_F(IndexedDBTest, ClosedDatabasesFailTheirRequests) {
+    openShop();
+    eval("db.db_close(); db.store_add('items', cb('afterClose'), {id: 1}); db.store_count('items', cb('count'), '');");
+    EXPECT_EQ(deliver(), "afterClose:error:false:boolean|count:error:false:boolean");
+
+    eval("IDB.open('shop', 1, cb('reopen'));");
+    EXPECT_EQ(deliver(), "reopen:success:db1");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 1u);
+    IndexedDB::closeAll();
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 0u);
+    eval("seen[1].store_add('items', cb('afterCloseAll'), {id: 1});");
+    EXPECT_EQ(deliver(), "afterCloseAll:error:false:boolean");
+}
+
+TEST_F(IndexedDBTest, DeletedDatabaseFileStaysReadableThroughItsOpenConnection) {
+    openShop();
+    eval("db.store_add('items', null, {id: 1});");
+    eval("IDB.deleteDatabase('shop');");
+    EXPECT_FALSE(fs::exists(databasePath("shop")));
+    // SQLite refuses writes to a file that was unlinked under it; reads go on.
+    eval("db.store_count('items', cb('count'), ''); db.store_add('items', cb('add'), {id: 2});");
+    EXPECT_EQ(deliver(), "count:success:1|add:error:false:boolean");
+
+    eval("IDB.open('shop', 1, cb('fresh'));");
+    EXPECT_EQ(deliver(), "fresh:upgrade:db1|fresh:success:db1");
+}
+
+TEST_F(IndexedDBTest, ConstructorObjectCompareAndForeignThis) {
+    EXPECT_EQ(evalString("try { new IDB(); 'constructed' } catch (e) { String(e) }"),
+              "TypeError: function is not a constructor");
+    EXPECT_EQ(evalString("[IDB.cmp('a', 'b'), IDB.cmp('b', 'a'), IDB.cmp('a', 'a'), IDB.cmp('ab', 'a'),"
+                         " IDB.cmp('', 'a'), IDB.cmp('\\u00e9', 'z')].join()"),
+              "-1,1,0,1,-1,1");
+    openShop();
+    // Database functions called with another `this` do nothing.
+    EXPECT_EQ(evalString("String(db.store_getKeyPath.call({}, 'items'))"), "undefined");
+}
+
+}  // namespace
