@@ -40,6 +40,7 @@ void Application::reset() {
     a.idleTimerDisabled_ = false;
     TouchDispatcher::shared().reset();
     View::discardPendingLayout();
+    View::forgetFirstResponder();
     AlertRecorder::shared().clear();
     HUD::reset();
     AnimationLog::shared().clear();

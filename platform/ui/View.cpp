@@ -1,4 +1,5 @@
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <algorithm>
 
@@ -181,11 +182,62 @@ void View::removeFromSuperview() {
 }
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool before) {
-    if (before) willMoveToWindow(newWindow);
-    else didMoveToWindow();
+    if (before) {
+        willMoveToWindow(newWindow);
+        // A view leaving the window stops being the first responder.
+        if (!newWindow && isFirstResponder()) resignFirstResponder();
+    } else {
+        didMoveToWindow();
+    }
     auto copy = subviews_;
     for (auto& s : copy) s->notifyWindowChange(oldWindow, newWindow, before);
+    if (!before && viewController_) viewController_->viewMovedToWindow(newWindow);
 }
+
+// ---- first responder
+
+namespace {
+std::weak_ptr<View>& firstResponderSlot() {
+    static std::weak_ptr<View> slot;
+    return slot;
+}
+}  // namespace
+
+ViewPtr View::currentFirstResponder() { return firstResponderSlot().lock(); }
+
+bool View::isFirstResponder() const { return firstResponderSlot().lock().get() == this; }
+
+bool View::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder() || !window()) return false;
+    if (auto current = currentFirstResponder()) {
+        if (!current->resignFirstResponder()) return false;
+    }
+    firstResponderSlot() = weak_from_this();
+    didBecomeFirstResponder();
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (!canResignFirstResponder()) return false;
+    firstResponderSlot().reset();
+    didResignFirstResponder();
+    return true;
+}
+
+bool View::endEditing(bool force) {
+    auto current = currentFirstResponder();
+    if (!current || !(current.get() == this || current->isDescendantOfView(this))) return true;
+    if (force) {
+        firstResponderSlot().reset();
+        current->didResignFirstResponder();
+        return true;
+    }
+    return current->resignFirstResponder();
+}
+
+void View::forgetFirstResponder() { firstResponderSlot().reset(); }
 
 void View::bringSubviewToFront(const View* view) {
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const ViewPtr& v) { return v.get() == view; });
@@ -376,17 +428,23 @@ ViewPtr View::hitTest(Point point, const Event* event) {
 
 bool View::pointInside(Point point, const Event*) const { return bounds_.contains(point); }
 
+// Touches nobody handled go to the view's controller (which passes them on to the
+// superview), else straight to the next responder.
 void View::touchesBegan(const TouchSet& t, const Event& e) {
-    if (View* n = nextResponder()) n->touchesBegan(t, e);
+    if (viewController_) viewController_->touchesBegan(t, e);
+    else if (View* n = nextResponder()) n->touchesBegan(t, e);
 }
 void View::touchesMoved(const TouchSet& t, const Event& e) {
-    if (View* n = nextResponder()) n->touchesMoved(t, e);
+    if (viewController_) viewController_->touchesMoved(t, e);
+    else if (View* n = nextResponder()) n->touchesMoved(t, e);
 }
 void View::touchesEnded(const TouchSet& t, const Event& e) {
-    if (View* n = nextResponder()) n->touchesEnded(t, e);
+    if (viewController_) viewController_->touchesEnded(t, e);
+    else if (View* n = nextResponder()) n->touchesEnded(t, e);
 }
 void View::touchesCancelled(const TouchSet& t, const Event& e) {
-    if (View* n = nextResponder()) n->touchesCancelled(t, e);
+    if (viewController_) viewController_->touchesCancelled(t, e);
+    else if (View* n = nextResponder()) n->touchesCancelled(t, e);
 }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {

@@ -17,6 +17,7 @@ class Window;
 class Touch;
 class Event;
 class GestureRecognizer;
+class ViewController;
 
 using TouchSet = std::vector<std::shared_ptr<Touch>>;
 using ViewPtr = std::shared_ptr<class View>;
@@ -174,6 +175,24 @@ public:
     // True while an animation without AllowUserInteraction runs on the view.
     bool isTouchBlockedByAnimation() const { return touchBlockers_ > 0; }
 
+    // ---- first responder (one view of the process at a time: the one taking key input)
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool canResignFirstResponder() const { return true; }
+    // Needs a window; the current first responder resigns first.
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // Makes the first responder inside this view (or the view itself) resign; with force
+    // it resigns even when it would refuse.
+    bool endEditing(bool force);
+    static ViewPtr currentFirstResponder();
+    // Tests: forgets the first responder.
+    static void forgetFirstResponder();
+
+    // ---- the controller whose view this is (set by the controller), or null
+    ViewController* viewController() const { return viewController_; }
+    void setViewController(ViewController* controller) { viewController_ = controller; }
+
     // ---- tree events
     virtual void willMoveToSuperview(View* newSuperview) {}
     virtual void didMoveToSuperview() {}
@@ -205,6 +224,8 @@ public:
     static bool areAnimationsEnabled();
 
 protected:
+    virtual void didBecomeFirstResponder() {}
+    virtual void didResignFirstResponder() {}
     // Applies a property change inside an animation block: records the animation on the layer.
     void animateProperty(const std::string& keyPath, const AnimationValue& from, const AnimationValue& to);
 
@@ -239,6 +260,7 @@ private:
     bool subtreeNeedsLayout_ = false;
     int touchBlockers_ = 0;
     bool internal_ = false;
+    ViewController* viewController_ = nullptr;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     Layer layer_{this};
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 
 namespace ui {
 
@@ -16,6 +17,7 @@ void Window::makeKeyAndVisible() {
     Application::shared().registerWindow(this);
     View::setHidden(false);
     makeKeyWindow();
+    rootAppears();
 }
 
 void Window::makeKeyWindow() {
@@ -29,6 +31,39 @@ void Window::setHidden(bool hidden) {
     Application::shared().registerWindow(this);
     View::setHidden(hidden);
     if (hidden && isKeyWindow()) Application::shared().setKeyWindow(nullptr);
+    if (!hidden) rootAppears();
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == rootViewController_) return;
+    auto old = std::move(rootViewController_);
+    if (old) {
+        bool shown = old->isAppeared();
+        if (shown) old->beginAppearanceTransition(false, false);
+        if (old->isViewLoaded() && old->view()->superview() == this) old->view()->removeFromSuperview();
+        if (shown) old->endAppearanceTransition();
+        old->attachAsRoot(nullptr);
+    }
+    rootViewController_ = std::move(controller);
+    if (!rootViewController_) return;
+    rootViewController_->attachAsRoot(this);
+    ViewPtr v = rootViewController_->view();
+    v->setFrame(bounds());
+    insertSubview(v, 0);
+    if (!isHidden()) rootAppears();
+}
+
+void Window::rootAppears() {
+    if (!rootViewController_ || rootViewController_->isAppeared()) return;
+    rootViewController_->beginAppearanceTransition(true, false);
+    rootViewController_->endAppearanceTransition();
+}
+
+void Window::layoutSubviews() {
+    if (rootViewController_ && rootViewController_->isViewLoaded()) {
+        ViewPtr v = rootViewController_->view();
+        if (v->superview() == this) v->setFrame(bounds());
+    }
 }
 
 void Window::setWindowLevel(double level) {

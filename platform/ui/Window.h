@@ -9,6 +9,8 @@
 
 namespace ui {
 
+class ViewController;
+
 // Window levels.
 constexpr double WindowLevelNormal = 0;
 constexpr double WindowLevelStatusBar = 1000;
@@ -37,11 +39,18 @@ public:
     // Safe-area insets of the screen that fall inside this window.
     EdgeInsets windowSafeAreaInsets() const;
 
+    // The controller whose view fills the window; it appears when the window is shown.
+    std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    void layoutSubviews() override;
+
     // A window has no next responder (touches nobody handles end here).
     View* nextResponder() const override { return nullptr; }
 
 private:
+    void rootAppears();
     double windowLevel_ = WindowLevelNormal;
+    std::shared_ptr<ViewController> rootViewController_;
 };
 
 }  // namespace ui

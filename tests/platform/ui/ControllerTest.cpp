@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "UiTest.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SceneRegistry.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+
+using namespace ui;
+
+namespace {
+
+class ControllerTest : public uitest::UiTest {
+protected:
+    void TearDown() override {
+        SceneRegistry::shared().clear();
+        UiTest::TearDown();
+    }
+};
+
+// Records its lifecycle callbacks into a shared log.
+class Logged : public ViewController {
+public:
+    UI_CONTROLLER_CLASS(Logged, ViewController)
+    Logged(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+    void viewDidLoad() override { log_->push_back(name_ + ".load"); }
+    void viewWillAppear(bool) override { log_->push_back(name_ + ".willAppear"); }
+    void viewDidAppear(bool) override { log_->push_back(name_ + ".didAppear"); }
+    void viewWillDisappear(bool) override { log_->push_back(name_ + ".willDisappear"); }
+    void viewDidDisappear(bool) override { log_->push_back(name_ + ".didDisappear"); }
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+TEST_F(ControllerTest, ViewLoadsLazilyAndRootAppearsWithTheWindow) {
+    std::vector<std::string> log;
+    auto root = makeController<Logged>("root", &log);
+    EXPECT_FALSE(root->isViewLoaded());
+    auto window = make<Window>();
+    window->setRootViewController(root);
+    EXPECT_EQ(log, (std::vector<std::string>{"root.load"}));
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log, (std::vector<std::string>{"root.load", "root.willAppear", "root.didAppear"}));
+    EXPECT_EQ(root->view()->frame(), window->bounds());
+    EXPECT_EQ(root->view()->viewController(), root.get());
+}
+
+TEST_F(ControllerTest, PresentThenDismissFromAChildReturnsToThePresenter) {
+    std::vector<std::string> log;
+    auto window = makeWindow();
+    auto root = makeController<Logged>("root", &log);
+    window->setRootViewController(root);
+    auto inner = makeController<Logged>("inner", &log);
+    auto nav = makeController<NavigationController>(inner);
+    nav->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+    log.clear();
+
+    int presented = 0, dismissed = 0;
+    root->presentViewController(nav, true, [&] { ++presented; });
+    EXPECT_EQ(presented, 0);  // runs when the transition ends
+    advance(ViewController::kTransitionDuration + 0.01);
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(nav->presentingViewController(), root.get());
+    EXPECT_EQ(inner->presentingViewController(), root.get());
+    EXPECT_EQ(root->presentedViewController(), nav);
+    EXPECT_FALSE(root->view()->window());  // a full-screen presentation takes the presenter off
+    EXPECT_EQ(log, (std::vector<std::string>{"inner.load", "inner.willAppear", "root.willDisappear",
+                                             "inner.didAppear", "root.didDisappear"}));
+    log.clear();
+
+    // A controller inside the presented one asks its presenter to dismiss.
+    inner->dismissViewControllerAnimated(true, [&] { ++dismissed; });
+    EXPECT_EQ(dismissed, 0);
+    advance(ViewController::kTransitionDuration + 0.01);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->presentingViewController(), nullptr);
+    EXPECT_EQ(root->view()->window(), window.get());
+    EXPECT_FALSE(nav->view()->window());
+    EXPECT_EQ(log, (std::vector<std::string>{"inner.willDisappear", "root.willAppear", "inner.didDisappear",
+                                             "root.didAppear"}));
+}
+
+TEST_F(ControllerTest, PresentationRulesByStyle) {
+    std::vector<std::string> log;
+    auto window = makeWindow();
+    auto root = makeController<Logged>("root", &log);
+    window->setRootViewController(root);
+
+    // Over the current context the presenter stays on screen and hears nothing.
+    auto over = makeController<Logged>("over", &log);
+    over->setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
+    log.clear();
+    root->presentViewController(over, false);
+    EXPECT_EQ(root->view()->window(), window.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"over.load", "over.willAppear", "over.didAppear"}));
+
+    // A second presentation on a busy presenter is refused: no completion.
+    bool ran = false;
+    root->presentViewController(makeController<ViewController>(), false, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+
+    // The presenter's own dismiss takes the stack down, top first.
+    auto top = makeController<Logged>("top", &log);
+    over->presentViewController(top, false);
+    EXPECT_EQ(top->presentingViewController(), over.get());
+    log.clear();
+    root->dismissViewControllerAnimated(false, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(over->presentedViewController(), nullptr);
+    EXPECT_FALSE(top->view()->window());
+    EXPECT_FALSE(over->view()->window());
+
+    // Nothing to dismiss: the completion is dropped.
+    ran = false;
+    root->dismissViewControllerAnimated(false, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+
+    // A controller without a window cannot present.
+    auto loose = makeController<ViewController>();
+    loose->presentViewController(makeController<ViewController>(), false, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+}
+
+// A presenter that refuses plain dismissals unless told otherwise; a child's request
+// goes to the presenter's presenter, not through this override.
+class Guarded : public TabBarController {
+public:
+    bool allow = false;
+    int asked = 0;
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion) override {
+        ++asked;
+        if (allow || presentedViewController()) TabBarController::dismissViewControllerAnimated(animated, completion);
+    }
+};
+
+TEST_F(ControllerTest, DismissGuardOnlySeesDirectRequests) {
+    auto window = makeWindow();
+    auto root = makeController<ViewController>();
+    window->setRootViewController(root);
+    auto tabs = makeController<Guarded>();
+    auto page = makeController<ViewController>();
+    auto nav = makeController<NavigationController>(page);
+    tabs->setViewControllers({nav});
+    root->presentViewController(tabs, false);
+
+    tabs->dismissViewControllerAnimated(false, nullptr);
+    EXPECT_EQ(root->presentedViewController(), tabs);
+    nav->dismissViewControllerAnimated(false, nullptr);
+    EXPECT_EQ(tabs->asked, 1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(ControllerTest, AlertPresentedThroughAControllerIsDismissedByIt) {
+    auto window = makeWindow();
+    auto root = makeController<ViewController>();
+    window->setRootViewController(root);
+    auto alert = AlertController::create("提示", "msg");
+    alert->addAction({"OK", AlertAction::Style::Default, nullptr});
+    bool shown = false, gone = false;
+    root->presentAlertController(alert, true, [&] { shown = true; });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(root->presentedAlert(), alert);
+    root->dismissViewControllerAnimated(true, [&] { gone = true; });
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(root->presentedAlert(), nullptr);
+}
+
+TEST_F(ControllerTest, NavigationPushPopAndBar) {
+    std::vector<std::string> log;
+    auto window = makeWindow();
+    auto first = makeController<Logged>("first", &log);
+    first->setTitle("首页");
+    auto nav = makeController<NavigationController>(first);
+    window->setRootViewController(nav);
+    EXPECT_EQ(nav->navigationBar()->leftView(), nullptr);  // the root has no back button
+    log.clear();
+
+    auto second = makeController<Logged>("second", &log);
+    second->setTitle("详情");
+    nav->pushViewController(second, true);
+    EXPECT_EQ(nav->topViewController(), second);
+    EXPECT_TRUE(nav->isTransitioning());
+    advance(0.31);
+    EXPECT_FALSE(nav->isTransitioning());
+    EXPECT_EQ(log, (std::vector<std::string>{"second.load", "second.willAppear", "first.willDisappear",
+                                             "second.didAppear", "first.didDisappear"}));
+    EXPECT_EQ(second->navigationController(), nav.get());
+    EXPECT_FALSE(first->view()->window());
+    ASSERT_NE(nav->navigationBar()->leftView(), nullptr);
+    EXPECT_NE(driver.findByText("详情"), nullptr);
+
+    // The back button pops.
+    log.clear();
+    driver.tap(nav->navigationBar()->leftView());
+    advance(0.31);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(second->parentViewController(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"first.willAppear", "second.willDisappear", "first.didAppear",
+                                             "second.didDisappear"}));
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
+
+    nav->setNavigationBarHidden(true, false);
+    EXPECT_TRUE(nav->navigationBar()->isHidden());
+    EXPECT_EQ(driver.findByText("首页"), nullptr);
+}
+
+TEST_F(ControllerTest, TabBarSelectsByIndexAndByTap) {
+    std::vector<std::string> log;
+    auto window = makeWindow();
+    auto a = makeController<Logged>("a", &log);
+    a->tabBarItem().title = "我的";
+    auto b = makeController<Logged>("b", &log);
+    b->tabBarItem().title = "客服";
+    auto tabs = makeController<TabBarController>();
+    tabs->setViewControllers({a, b});
+    TabBarAppearance look;
+    look.selectedTitleColor = Color::rgb255(0x49, 0x88, 0xFD);
+    tabs->tabBar()->setStandardAppearance(look);
+    window->setRootViewController(tabs);
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.load", "a.willAppear", "a.didAppear"}));
+    EXPECT_EQ(tabs->tabBar()->buttons()[0]->currentTitleColor(), look.selectedTitleColor);
+
+    log.clear();
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(tabs->selectedViewController(), b);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.willDisappear", "a.didDisappear", "b.load", "b.willAppear",
+                                             "b.didAppear"}));
+    EXPECT_EQ(tabs->tabBar()->buttons()[1]->currentTitleColor(), look.selectedTitleColor);
+    EXPECT_EQ(tabs->tabBar()->buttons()[0]->currentTitleColor(), look.normalTitleColor);
+    EXPECT_EQ(b->tabBarController(), tabs.get());
+
+    EXPECT_TRUE(driver.tapText("我的"));
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    tabs->setSelectedIndex(7);  // out of range: ignored
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+}
+
+TEST_F(ControllerTest, ScenesAndNibsByName) {
+    SceneRegistry::shared().registerScene("VTSuTabBarVC", "VTSuWebVC", [] {
+        auto vc = makeController<ViewController>();
+        vc->setTitle("web");
+        return vc;
+    });
+    SceneRegistry::shared().registerNib("Cell", [] {
+        return std::vector<ViewPtr>{make<View>(), make<Label>()};
+    });
+    auto vc = SceneRegistry::shared().instantiateViewController("VTSuTabBarVC", "VTSuWebVC");
+    ASSERT_NE(vc, nullptr);
+    EXPECT_EQ(vc->title(), "web");
+    EXPECT_NE(vc, SceneRegistry::shared().instantiateViewController("VTSuTabBarVC", "VTSuWebVC"));
+    EXPECT_EQ(SceneRegistry::shared().instantiateViewController("VTSuTabBarVC", "Missing"), nullptr);
+    auto nib = SceneRegistry::shared().loadNib("Cell");
+    ASSERT_EQ(nib.size(), 2u);
+    EXPECT_EQ(nib.back()->className(), "Label");
+    EXPECT_TRUE(SceneRegistry::shared().loadNib("Nope").empty());
+}
+
+// The controller hears touches its view did not handle.
+TEST_F(ControllerTest, UnhandledTouchesReachTheController) {
+    class Toucher : public ViewController {
+    public:
+        int began = 0;
+        void touchesBegan(const TouchSet& t, const Event& e) override { ++began; }
+    };
+    auto window = makeWindow();
+    auto root = makeController<Toucher>();
+    window->setRootViewController(root);
+    auto child = make<View>(Rect{10, 100, 50, 50});
+    root->view()->addSubview(child);
+    driver.tap(child);
+    EXPECT_EQ(root->began, 1);
+}
+
+}  // namespace
