@@ -282,6 +282,12 @@ private:
     void finishLastCall();
     int appendVertices(int count);
     bool fitsIndexed(const Call& call, int extraVertices) const;
+    bool mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
+                        float fringe, int extraVertices) const;
+    // Copies count vertices to offset and advances it; gives the first one's index.
+    int copyVertices(const Vertex* source, int count, int& offset);
+    void addPaintCall(Call& call, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
+                      float fringe);
     void drawFill(const Call& call);
     void drawConvexFill(const Call& call);
     void drawStroke(const Call& call);
@@ -709,6 +715,36 @@ void Backend::finishLastCall() {
     }
 }
 
+bool Backend::mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
+                             float fringe, int extraVertices) const {
+    if (m_unfinished < 0) return false;
+    const Call& last = m_calls[m_unfinished];
+    return last.type == type && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
+           std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
+           std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
+           fitsIndexed(last, extraVertices);
+}
+
+int Backend::copyVertices(const Vertex* source, int count, int& offset) {
+    if (count <= 0) return 0;
+    std::memcpy(&m_vertices[offset], source, sizeof(Vertex) * count);
+    int at = offset;
+    offset += count;
+    return at;
+}
+
+void Backend::addPaintCall(Call& call, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
+                           float fringe) {
+    call.image = paint.image;
+    blendFactors(call.blend, composite);
+    m_calls.push_back(call);
+    m_unfinished = static_cast<int>(m_calls.size()) - 1;
+    m_lastPaint = paint;
+    m_lastComposite = composite;
+    m_lastScissor = scissor;
+    m_lastFringe = fringe;
+}
+
 void Backend::fill(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                    const float bounds[4], const FlatPath* paths, int npaths) {
     try {
@@ -716,41 +752,29 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
         int nverts = 0;
         for (int i = 0; i < npaths; ++i) nverts += paths[i].nfill + paths[i].nstroke;
         int budget = nverts + 2 * npaths;
-
-        Call* last = m_unfinished >= 0 ? &m_calls[m_unfinished] : nullptr;
-        bool merge = last && last->type == type && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
-                     std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
-                     std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
-                     fitsIndexed(*last, nverts + 6);
+        bool merge = mergesWithLast(type, paint, composite, scissor, fringe, nverts + 6);
         if (!merge) finishLastCall();
 
+        // All fans first, then all fringes.
         int pathOffset = static_cast<int>(m_paths.size());
         m_paths.resize(m_paths.size() + npaths);
-        int offset = appendVertices(nverts);
-        int base = offset;
+        int offset = appendVertices(nverts), base = offset;
         for (int i = 0; i < npaths; ++i) {
             Path& p = m_paths[pathOffset + i];
             p = Path{};
-            if (paths[i].nfill > 0) {
-                p.fillVertexOffset = offset;
-                p.fillCount = paths[i].nfill;
-                std::memcpy(&m_vertices[offset], paths[i].fill, sizeof(Vertex) * paths[i].nfill);
-                offset += paths[i].nfill;
-            }
+            p.fillCount = std::max(paths[i].nfill, 0);
+            p.fillVertexOffset = copyVertices(paths[i].fill, paths[i].nfill, offset);
         }
         for (int i = 0; i < npaths; ++i) {
             Path& p = m_paths[pathOffset + i];
-            if (paths[i].nstroke > 0) {
-                p.strokeVertexOffset = offset;
-                p.strokeCount = paths[i].nstroke;
-                std::memcpy(&m_vertices[offset], paths[i].stroke, sizeof(Vertex) * paths[i].nstroke);
-                offset += paths[i].nstroke;
-            }
+            p.strokeCount = std::max(paths[i].nstroke, 0);
+            p.strokeVertexOffset = copyVertices(paths[i].stroke, paths[i].nstroke, offset);
         }
 
         if (merge) {
-            last->pathCount += npaths;
-            last->indexBudget += budget;
+            Call& last = m_calls[m_unfinished];
+            last.pathCount += npaths;
+            last.indexBudget += budget;
             m_mergedBounds[0] = std::min(m_mergedBounds[0], bounds[0]);
             m_mergedBounds[1] = std::min(m_mergedBounds[1], bounds[1]);
             m_mergedBounds[2] = std::max(m_mergedBounds[2], bounds[2]);
@@ -760,12 +784,10 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
 
         Call call;
         call.type = type;
-        call.image = paint.image;
         call.pathOffset = pathOffset;
         call.pathCount = npaths;
         call.indexBudget = budget;
         call.vertexBase = base;
-        blendFactors(call.blend, composite);
         call.uniformOffset = static_cast<int>(m_uniforms.size());
         if (type == kCallFill) {
             FragUniforms stencil;
@@ -777,13 +799,8 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
         FragUniforms frag;
         convertPaint(frag, paint, scissor, fringe, fringe, -1.0f);
         m_uniforms.push_back(frag);
-        m_calls.push_back(call);
-        m_unfinished = static_cast<int>(m_calls.size()) - 1;
+        addPaintCall(call, paint, composite, scissor, fringe);
         std::copy(bounds, bounds + 4, m_mergedBounds);
-        m_lastPaint = paint;
-        m_lastComposite = composite;
-        m_lastScissor = scissor;
-        m_lastFringe = fringe;
     } catch (const std::bad_alloc&) {
         // The fill is abandoned.
     }
@@ -795,42 +812,32 @@ void Backend::stroke(const Paint& paint, const CompositeState& composite, const 
         int nverts = 0;
         for (int i = 0; i < npaths; ++i) nverts += paths[i].nstroke;
         int budget = nverts + 2 * npaths;
-
-        Call* last = m_unfinished >= 0 ? &m_calls[m_unfinished] : nullptr;
-        bool merge = last && last->type == kCallStroke && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
-                     std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
-                     std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
-                     fitsIndexed(*last, nverts);
+        // Merged strokes share the first stroke's uniforms, whatever their widths.
+        bool merge = mergesWithLast(kCallStroke, paint, composite, scissor, fringe, nverts);
         if (!merge) finishLastCall();
 
         int pathOffset = static_cast<int>(m_paths.size());
         m_paths.resize(m_paths.size() + npaths);
-        int offset = appendVertices(nverts);
-        int base = offset;
+        int offset = appendVertices(nverts), base = offset;
         for (int i = 0; i < npaths; ++i) {
             Path& p = m_paths[pathOffset + i];
             p = Path{};
-            if (paths[i].nstroke > 0) {
-                p.strokeVertexOffset = offset;
-                p.strokeCount = paths[i].nstroke;
-                std::memcpy(&m_vertices[offset], paths[i].stroke, sizeof(Vertex) * paths[i].nstroke);
-                offset += paths[i].nstroke;
-            }
+            p.strokeCount = std::max(paths[i].nstroke, 0);
+            p.strokeVertexOffset = copyVertices(paths[i].stroke, paths[i].nstroke, offset);
         }
         if (merge) {
-            last->pathCount += npaths;
-            last->indexBudget += budget;
+            Call& last = m_calls[m_unfinished];
+            last.pathCount += npaths;
+            last.indexBudget += budget;
             return;
         }
 
         Call call;
         call.type = kCallStroke;
-        call.image = paint.image;
         call.pathOffset = pathOffset;
         call.pathCount = npaths;
         call.indexBudget = budget;
         call.vertexBase = base;
-        blendFactors(call.blend, composite);
         call.uniformOffset = static_cast<int>(m_uniforms.size());
         FragUniforms frag;
         convertPaint(frag, paint, scissor, strokeWidth, fringe, -1.0f);
@@ -839,12 +846,7 @@ void Backend::stroke(const Paint& paint, const CompositeState& composite, const 
             convertPaint(frag, paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f);
             m_uniforms.push_back(frag);
         }
-        m_calls.push_back(call);
-        m_unfinished = static_cast<int>(m_calls.size()) - 1;
-        m_lastPaint = paint;
-        m_lastComposite = composite;
-        m_lastScissor = scissor;
-        m_lastFringe = fringe;
+        addPaintCall(call, paint, composite, scissor, fringe);
     } catch (const std::bad_alloc&) {
     }
 }

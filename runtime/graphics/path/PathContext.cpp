@@ -1017,24 +1017,25 @@ void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
 void PathContext::fillRect(float x, float y, float w, float h) { drawRect(x, y, w, h, false); }
 void PathContext::clearRect(float x, float y, float w, float h) { drawRect(x, y, w, h, true); }
 
-void PathContext::text(TextCommand* command) {
-    if (!command) return;
+Paint PathContext::commandPaint() {
     const PathState& s = state();
     Paint paint = s.fill;
     multiplyAlpha(paint, s.alpha);
+    return paint;
+}
+
+void PathContext::text(TextCommand* command) {
+    if (!command) return;
     if (m_params.text)
-        m_params.text(m_params.user, command, paint, s.scissor);
+        m_params.text(m_params.user, command, commandPaint(), state().scissor);
     else
         delete command;
 }
 
 void PathContext::image(ImageCommand* command) {
     if (!command) return;
-    const PathState& s = state();
-    Paint paint = s.fill;
-    multiplyAlpha(paint, s.alpha);
     if (m_params.image)
-        m_params.image(m_params.user, command, paint, s.scissor);
+        m_params.image(m_params.user, command, commandPaint(), state().scissor);
     else
         delete command;
 }
@@ -1063,44 +1064,45 @@ std::vector<unsigned char> PathContext::gradientRamp(const float* offsets, const
     return ramp;
 }
 
-void PathContext::retireGradientTexture() {
+int PathContext::createRampTexture(const float* offsets, const std::uint32_t* colours, int count) {
+    // The previous ramp may still be sampled by calls of this frame: it goes at the flush.
     if (m_gradientTexture) m_retiredTextures.push_back(m_gradientTexture);
     m_gradientTexture = 0;
-}
-
-Paint PathContext::linearGradient(float x0, float y0, float x1, float y1, const float* offsets,
-                                  const std::uint32_t* colours, int count) {
-    retireGradientTexture();
     std::vector<unsigned char> ramp = gradientRamp(offsets, colours, count);
     if (m_params.createTexture)
         m_gradientTexture = m_params.createTexture(m_params.user, kTextureRGBA, kRampWidth, 1, kTextureNearest, ramp.data());
+    return m_gradientTexture;
+}
+
+namespace {
+
+Paint rampPaint(int image, PaintKind kind) {
     Paint p;
     std::memset(&p, 0, sizeof p);
+    for (int i = 0; i < 4; ++i) p.innerColour[i] = p.outerColour[i] = 1.0f;
+    p.image = image;
+    p.kind = static_cast<int>(kind);
+    return p;
+}
+
+}  // namespace
+
+Paint PathContext::linearGradient(float x0, float y0, float x1, float y1, const float* offsets,
+                                  const std::uint32_t* colours, int count) {
+    Paint p = rampPaint(createRampTexture(offsets, colours, count), PaintKind::Plain);
     // The paint's frame has its first axis along the gradient vector, so that a point's
     // first paint coordinate is its projection onto the vector: 0 at the start, 1 at the end.
     float dx = x1 - x0, dy = y1 - y0;
-    p.transform[0] = dx;
-    p.transform[1] = dy;
-    p.transform[2] = -dy;
-    p.transform[3] = dx;
-    p.transform[4] = x0;
-    p.transform[5] = y0;
+    const float frame[6] = {dx, dy, -dy, dx, x0, y0};
+    std::memcpy(p.transform, frame, sizeof frame);
     p.extent[0] = 1.0f;
     p.extent[1] = 1.0f;
-    for (int i = 0; i < 4; ++i) p.innerColour[i] = p.outerColour[i] = 1.0f;
-    p.image = m_gradientTexture;
-    p.kind = static_cast<int>(PaintKind::Plain);
     return p;
 }
 
 Paint PathContext::radialGradient(float x0, float y0, float, float, float, float r1, const float* offsets,
                                   const std::uint32_t* colours, int count) {
-    retireGradientTexture();
-    std::vector<unsigned char> ramp = gradientRamp(offsets, colours, count);
-    if (m_params.createTexture)
-        m_gradientTexture = m_params.createTexture(m_params.user, kTextureRGBA, kRampWidth, 1, kTextureNearest, ramp.data());
-    Paint p;
-    std::memset(&p, 0, sizeof p);
+    Paint p = rampPaint(createRampTexture(offsets, colours, count), PaintKind::RadialRamp);
     float translate[6];
     transformScale(p.transform, r1, r1);
     transformTranslate(translate, x0, y0);
@@ -1109,9 +1111,6 @@ Paint PathContext::radialGradient(float x0, float y0, float, float, float, float
     p.extent[1] = 0.5f;
     p.radius = 0.5f;
     p.feather = 1.0f;
-    for (int i = 0; i < 4; ++i) p.innerColour[i] = p.outerColour[i] = 1.0f;
-    p.image = m_gradientTexture;
-    p.kind = static_cast<int>(PaintKind::RadialRamp);
     return p;
 }
 

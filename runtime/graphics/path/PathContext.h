@@ -134,7 +134,8 @@ private:
     Vertex* allocVertices(int count);
     void setTolerances(float ratio);
     void drawRect(float x, float y, float w, float h, bool clear);
-    void retireGradientTexture();
+    int createRampTexture(const float* offsets, const std::uint32_t* colours, int count);
+    Paint commandPaint();
 
     RenderParams m_params;
     std::vector<float> m_commands;
