@@ -12,6 +12,7 @@
 #include "runtime/core/CurrentRuntime.h"
 #include "runtime/core/ScriptEngineHost.h"
 #include "runtime/core/NativeValue.h"
+#include "runtime/core/RuntimeOptions.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/storage/IndexedDB.h"
 #include "runtime/services/storage/WebStorage.h"
@@ -33,6 +34,7 @@ struct Scratch {
     ~Scratch() {
         nimbo::WebStorage::resetForTesting();
         nimbo::setCurrentRuntime(nullptr);
+        nimbo::RuntimeOptions::clear();
         foundation::UserDefaults::resetForTesting();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
@@ -43,7 +45,7 @@ struct Scratch {
 
 void setItems(benchmark::State& state, bool database) {
     Scratch scratch;
-    if (database) scratch.runtime.options["localStorageDb"] = "local.db";
+    if (database) nimbo::RuntimeOptions::set("localStorageDb", "local.db");
     int round = 0;
     for (auto _ : state) {
         nimbo::WebStorage::open(("http://game" + std::to_string(round++) + ".example.com/").c_str());

@@ -21,6 +21,8 @@
 #include "runtime/services/FileSystem.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/media/MediaSystem.h"
+#include "runtime/services/storage/IndexedDB.h"
+#include "runtime/services/storage/WebStorage.h"
 #include "runtime/services/Network.h"
 
 namespace nimbo {
@@ -142,9 +144,12 @@ void NativeContext::startScripts() {
     if (const char* logToFile = RuntimeOptions::get("logToFile")) logOptions.logToFile = std::string(logToFile);
     Log::initFileLog(logOptions);
 
-    // A mini-game without a page opens its storage without a game URL; the web storage
-    // does that when it is opened for the first time.
-    if (mode != MiniGame) loadEntryPage();
+    // A mini-game without a page opens its storage without a game URL; the other modes open
+    // it when the entry page sets the game URL.
+    if (mode == MiniGame)
+        WebStorage::open("");
+    else
+        loadEntryPage();
 
     Log::print(Log::Always, "NimboRuntimeVersion:%s(%s%s) %s", kRuntimeVersion, kBuildId, "", cpuArchName());
     BuiltinScripts::inflate();
@@ -214,6 +219,8 @@ void NativeContext::stop(bool clearOptions) {
     imageCache.reset();
     Log::closeFileLog();
     dismissAlerts();
+    IndexedDB::closeAll();
+    WebStorage::close();
     imageSystem.reset();
     if (clearOptions) RuntimeOptions::clear();
 }

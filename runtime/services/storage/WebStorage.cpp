@@ -1,11 +1,11 @@
 #include "runtime/services/storage/WebStorage.h"
 
-#include <map>
 #include <memory>
 #include <unordered_map>
 
 #include "runtime/core/CurrentRuntime.h"
 #include "runtime/core/PlatformFiles.h"
+#include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/ScriptEngineHost.h"
 #include "runtime/core/Url.h"
 #include "runtime/services/FileUtils.h"
@@ -31,15 +31,7 @@ State& state() {
     return s;
 }
 
-// The runtime's options and mode as the current runtime holds them; with no runtime, mode 0
-// and no options.
-const std::string* runtimeOption(const char* key) {
-    ScriptEngineHost* runtime = currentRuntime();
-    if (!runtime) return nullptr;
-    auto it = runtime->options.find(key);
-    return it == runtime->options.end() ? nullptr : &it->second;
-}
-
+// The current runtime's mode; 0 (a web game) when there is none.
 int runtimeMode() {
     ScriptEngineHost* runtime = currentRuntime();
     return runtime ? runtime->runtimeMode() : 0;
@@ -47,8 +39,7 @@ int runtimeMode() {
 
 std::string identificationFor(const char* gameUrl) {
     if (runtimeMode() != 0) {
-        const std::string* id = runtimeOption("wx.identification");
-        return id ? *id : std::string();
+        return RuntimeOptions::getString("wx.identification");
     }
     Url url(gameUrl ? gameUrl : "");
     const char* host = url.isValid() ? url.host() : nullptr;
@@ -62,9 +53,9 @@ void WebStorage::open(const char* gameUrl) {
     s.identification = identificationFor(gameUrl);
     s.currentSession = &s.sessionRegistry[s.identification];
 
-    const std::string* db = runtimeOption("localStorageDb");
-    if (db && !db->empty()) {
-        std::string path = PlatformFiles::isAbsolutePath(*db) ? *db : FileUtils::shared().getWorkDirectory() + *db;
+    std::string db = RuntimeOptions::getString("localStorageDb");
+    if (!db.empty()) {
+        std::string path = PlatformFiles::isAbsolutePath(db) ? db : FileUtils::shared().getWorkDirectory() + db;
         PlatformFiles::createParentDirectories(path);
         s.currentBackend = std::make_unique<SqliteStorage>(path);
     } else {

@@ -12,6 +12,7 @@
 #include "rapidjson/document.h"
 #include "runtime/core/CurrentRuntime.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/ScriptEngineHost.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/storage/SqliteStorage.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         WebStorage::resetForTesting();
+        nimbo::RuntimeOptions::clear();
         nimbo::FileUtils::shared().setWorkDirectory(work.path() + "/games");
         nimbo::setCurrentRuntime(&runtime);
         previousSink_ = nimbo::Log::setSystemLogSink(
@@ -37,6 +39,7 @@ protected:
     void TearDown() override {
         WebStorage::resetForTesting();
         nimbo::setCurrentRuntime(nullptr);
+        nimbo::RuntimeOptions::clear();
         nimbo::FileUtils::shared().reset();
         nimbo::Log::setSystemLogSink(previousSink_);
         TempHomeTest::TearDown();
@@ -60,7 +63,7 @@ protected:
     std::string preferences() const { return foundation::AppHome::preferences(); }
 
     testsupport::TempDir work;
-    nimbo::ScriptEngineHost runtime;
+    nimbo::ScriptEngineHost runtime;  // the current runtime: its mode
     std::vector<std::string> logLines;
 
 private:
@@ -72,7 +75,7 @@ TEST_F(WebStorageTest, ValuesWithQuotesRoundTripInBothBackends) {
     const std::string value = "x'); DROP TABLE data; -- \"quoted\" \xE4\xB8\xAD";
     for (bool database : {false, true}) {
         SCOPED_TRACE(database ? "database" : "defaults");
-        if (database) runtime.options["localStorageDb"] = "store/local.db";
+        if (database) nimbo::RuntimeOptions::set("localStorageDb", "store/local.db");
         WebStorage::open("http://game.example.com/index.html");
         WebStorage::localSetItem(key, value);
         WebStorage::localSetItem("plain", "1");
@@ -99,7 +102,7 @@ TEST_F(WebStorageTest, ValuesWithQuotesRoundTripInBothBackends) {
 }
 
 TEST_F(WebStorageTest, DatabaseKeyListReportsKeysAndFileSize) {
-    runtime.options["localStorageDb"] = work.path() + "/abs/keys.db";  // an absolute path is taken as is
+    nimbo::RuntimeOptions::set("localStorageDb", work.path() + "/abs/keys.db");  // an absolute path is taken as is
     WebStorage::open("http://game.example.com/");
     WebStorage::localSetItem("a", "1");
     WebStorage::localSetItem("b\"c", std::string(30000, 'x'));
@@ -135,7 +138,7 @@ TEST_F(WebStorageTest, DefaultsBackendHasNoKeyList) {
 
 TEST_F(WebStorageTest, DatabaseThatCannotOpenIsLoggedAndInert) {
     fs::create_directories(work.path() + "/games/taken.db");  // a folder where the file should be
-    runtime.options["localStorageDb"] = "taken.db";
+    nimbo::RuntimeOptions::set("localStorageDb", "taken.db");
     WebStorage::open("http://game.example.com/");
     EXPECT_TRUE(logged("sqlite3_open fail,dbName:" + work.path() + "/games/taken.db"));
     WebStorage::localSetItem("k", "v");
@@ -182,7 +185,7 @@ TEST_F(WebStorageTest, CallsWhileClosedDoNothing) {
 
 TEST_F(WebStorageTest, MiniGameIdentificationNamesASuiteInsidePreferences) {
     runtime.mode = 1;
-    runtime.options["wx.identification"] = "../../escape/wx";
+    nimbo::RuntimeOptions::set("wx.identification", "../../escape/wx");
     WebStorage::open("");
     EXPECT_EQ(WebStorage::identification(), "../../escape/wx");
     WebStorage::localSetItem("k", "v");
