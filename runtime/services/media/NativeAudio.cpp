@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "runtime/core/ScriptClass.h"
-#include "runtime/core/ScriptClasses.h"
 #include "runtime/core/ScriptEngineHost.h"
 #include "runtime/services/media/AudioCache.h"
 #include "runtime/services/media/AudioEngine.h"
 #include "runtime/services/media/AudioPlayer.h"
 #include "runtime/services/media/MediaSystem.h"
+#include "runtime/services/media/NativeVideo.h"
 
 namespace nimbo {
 
@@ -271,7 +271,7 @@ ScriptClass& NativeAudio::scriptClass() {
 void registerNativeAudioAndVideo(JSContextRef ctx, JSObjectRef target) {
     if (!target) return;
     NativeAudio::scriptClass().install(ctx, target, bindConstructor<NativeAudio, construct>);
-    registerStandInClass(ctx, target, "NativeVideo");
+    registerNativeVideo(ctx, target);
 }
 
 }  // namespace nimbo

@@ -57,7 +57,7 @@ protected:
         nimbo::setCurrentRuntime(&host);
         mediaSystem = std::make_unique<nimbo::MediaSystem>(&host);
         ASSERT_TRUE(mediaSystem->init());
-        eval("var log = []; var bridge = [];"
+        eval("var log = []; var bridge = []; var NativeVideo = nimbo_native.NativeVideo;"
              "nimbo_native.invokeCallback = function (m) { bridge.push(JSON.parse(JSON.parse(m).value).cmd); };"
              "var NativeAudio = nimbo_native.NativeAudio;"
              "function recorder(tag) { var cb = {};"
