@@ -116,6 +116,7 @@ JSValueRef jsObjectStore(IndexedDBDatabase& db, ScriptCall& call) {
 JSValueRef jsStoreAdd(IndexedDBDatabase& db, ScriptCall& call) {
     CallbacksArg callbacks(call, 1);
     RecordArg record(call, 2);
+    (void)call.toString(3);  // the key: converted as scripts expect, but records carry their own
     db.add(call.toString(0), callbacks.get(), record.get());
     return call.undefined();
 }
@@ -146,6 +147,7 @@ JSValueRef jsStoreGetKeyPath(IndexedDBDatabase& db, ScriptCall& call) {
 JSValueRef jsStorePut(IndexedDBDatabase& db, ScriptCall& call) {
     CallbacksArg callbacks(call, 1);
     RecordArg record(call, 3);
+    (void)call.toString(4);  // the key: converted as scripts expect, but records carry their own
     db.put(call.toString(0), callbacks.get(), call.toString(2), record.get());
     return call.undefined();
 }
