@@ -28,6 +28,7 @@ nimbo_pkg(FREETYPE freetype2)
 nimbo_pkg(HARFBUZZ harfbuzz)
 nimbo_pkg(FONTCONFIG fontconfig)
 nimbo_pkg(ICU icu-uc icu-i18n)
+nimbo_pkg(HTTPLIB cpp-httplib)
 
 # Header-only libraries from Debian.
 # stb's implementations come compiled in Debian's libstb: nobody defines *_IMPLEMENTATION.
@@ -37,8 +38,9 @@ target_link_libraries(dep_stb INTERFACE stb)
 add_library(dep_rapidjson INTERFACE)
 target_compile_definitions(dep_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
 add_library(dep_httplib INTERFACE)
-target_link_libraries(dep_httplib INTERFACE Threads::Threads PkgConfig::SSL PkgConfig::CRYPTO PkgConfig::ZLIB)
-target_compile_definitions(dep_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT)
+# Debian ships cpp-httplib split into a header and a shared library; its pkg-config
+# file carries the feature definitions the library was built with.
+target_link_libraries(dep_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads PkgConfig::SSL PkgConfig::CRYPTO PkgConfig::ZLIB)
 add_library(dep_boost INTERFACE)
 target_link_libraries(dep_boost INTERFACE Threads::Threads PkgConfig::SSL PkgConfig::CRYPTO)
 

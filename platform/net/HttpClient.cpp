@@ -1,0 +1,75 @@
+#include "platform/net/HttpClient.h"
+
+namespace net {
+
+HttpClient::HttpClient(std::shared_ptr<URLSession> session)
+    : session_(session ? std::move(session) : URLSession::sharedSession()),
+      completionQueue_(foundation::dispatch::mainQueue()) {}
+
+std::string HttpClient::urlWithQuery(const std::string& url, const Parameters& query) {
+    if (query.empty()) return url;
+    std::string out = url;
+    auto hash = out.find('#');
+    std::string fragment;
+    if (hash != std::string::npos) {
+        fragment = out.substr(hash);
+        out.erase(hash);
+    }
+    out += out.find('?') == std::string::npos ? '?' : '&';
+    return out + formEncode(query) + fragment;
+}
+
+std::shared_ptr<URLSessionTask> HttpClient::get(const std::string& url, const Parameters& query,
+                                                Completion completion, Options options) {
+    URLRequest request(urlWithQuery(url, query));
+    return send(std::move(request), std::move(completion), std::move(options));
+}
+
+std::shared_ptr<URLSessionTask> HttpClient::postForm(const std::string& url, const Parameters& form,
+                                                     Completion completion, Options options) {
+    return postRaw(url, formEncode(form), "application/x-www-form-urlencoded", std::move(completion),
+                   std::move(options));
+}
+
+std::shared_ptr<URLSessionTask> HttpClient::postJSON(const std::string& url, const std::string& jsonText,
+                                                     Completion completion, Options options) {
+    return postRaw(url, jsonText, "application/json", std::move(completion), std::move(options));
+}
+
+std::shared_ptr<URLSessionTask> HttpClient::postRaw(const std::string& url, const std::string& body,
+                                                    const std::string& contentType, Completion completion,
+                                                    Options options) {
+    URLRequest request(url);
+    request.httpMethod = "POST";
+    request.httpBody = body;
+    if (!contentType.empty()) request.headers.set("Content-Type", contentType);
+    return send(std::move(request), std::move(completion), std::move(options));
+}
+
+std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion completion, Options options) {
+    for (const auto& [name, value] : defaults_.all())
+        if (!request.headers.has(name)) request.headers.set(name, value);
+    for (const auto& [name, value] : options.headers.all()) request.headers.set(name, value);
+    request.timeoutInterval = options.timeout > 0 ? options.timeout : timeout_;
+    foundation::dispatch::QueuePtr queue = options.queue ? options.queue : completionQueue_;
+    bool failOnHttpError = options.failOnHttpError;
+    auto task = session_->dataTask(
+        request, [queue, failOnHttpError, completion = std::move(completion)](
+                     const std::string& data, std::shared_ptr<const HTTPURLResponse> response, const URLError& error) {
+            if (!completion) return;
+            HttpReply reply;
+            reply.body = data;
+            reply.response = response;
+            reply.statusCode = response ? response->statusCode : 0;
+            reply.error = error;
+            if (!error && failOnHttpError && (reply.statusCode < 200 || reply.statusCode > 299)) {
+                reply.error = URLError::make(URLErrorBadServerResponse,
+                                             "Request failed: status " + std::to_string(reply.statusCode));
+            }
+            queue->async([completion, reply = std::move(reply)] { completion(reply); });
+        });
+    task->resume();
+    return task;
+}
+
+}  // namespace net

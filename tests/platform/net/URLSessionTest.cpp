@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "NetTestSupport.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/TlsTrust.h"
+#include "platform/net/URLCache.h"
+#include "platform/net/URLSession.h"
+
+using namespace net;
+using foundation::dispatch::mainQueue;
+
+namespace {
+
+class URLSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new devserver::DevServer();
+        nettest::addTestEndpoints(*server);
+        server->setGameConfig("qm4zr8k", "100", "{base}/game/index.html");
+        ASSERT_TRUE(server->start());
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { foundation::RunLoop::resetMain(); }
+    void TearDown() override { foundation::RunLoop::resetMain(); }
+
+    static std::string url(const std::string& path) { return server->baseUrl() + path; }
+
+    // Sends through a session whose completions land on the main queue; waits for them.
+    HttpReply fetch(const URLRequest& request, std::shared_ptr<URLSession> session = nullptr) {
+        if (!session) session = URLSession::create({}, nullptr, mainQueue());
+        HttpReply reply;
+        bool done = false;
+        auto task = session->dataTask(request, [&](const std::string& data, auto response, const URLError& error) {
+            reply.body = data;
+            reply.response = response;
+            reply.statusCode = response ? response->statusCode : 0;
+            reply.error = error;
+            done = true;
+        });
+        task->resume();
+        EXPECT_TRUE(nettest::waitFor([&] { return done; }));
+        return reply;
+    }
+
+    HttpReply clientCall(const std::function<void(HttpClient&, HttpClient::Completion)>& call) {
+        HttpClient client(URLSession::create());
+        HttpReply reply;
+        bool done = false;
+        call(client, [&](const HttpReply& r) {
+            EXPECT_TRUE(foundation::RunLoop::main().isCurrentThread());
+            reply = r;
+            done = true;
+        });
+        EXPECT_TRUE(nettest::waitFor([&] { return done; }));
+        return reply;
+    }
+
+    static devserver::DevServer* server;
+};
+
+devserver::DevServer* URLSessionTest::server = nullptr;
+
+// Records what a delegate sees, and refuses redirects when told to.
+class RecordingDelegate : public URLSessionDelegate {
+public:
+    bool followRedirects = true;
+    std::vector<int> redirectStatuses;
+    std::vector<std::string> redirectLocations;
+    std::vector<int> responses;
+    std::string data;
+    std::string downloaded;
+    std::atomic<bool> completed{false};
+    URLError error;
+
+    bool willPerformHTTPRedirection(URLSession&, URLSessionTask&, const HTTPURLResponse& response,
+                                    const URLRequest& newRequest) override {
+        redirectStatuses.push_back(response.statusCode);
+        redirectLocations.push_back(response.valueForHTTPHeaderField("Location"));
+        return followRedirects;
+    }
+    void didReceiveResponse(URLSession&, URLSessionTask&, const HTTPURLResponse& response) override {
+        responses.push_back(response.statusCode);
+    }
+    void didReceiveData(URLSession&, URLSessionTask&, const std::string& chunk) override { data += chunk; }
+    void didFinishDownloadingToFile(URLSession&, URLSessionTask&, const std::string& location) override {
+        std::ifstream in(location, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        downloaded = s.str();
+    }
+    void didCompleteWithError(URLSession&, URLSessionTask&, const URLError& e) override {
+        error = e;
+        completed = true;
+    }
+};
+
+TEST_F(URLSessionTest, IdleTimeoutReportsTimedOut) {
+    URLRequest request(url("/slow"), 0.3);
+    auto start = std::chrono::steady_clock::now();
+    HttpReply reply = fetch(request);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(reply.error.code, URLErrorTimedOut);
+    EXPECT_EQ(reply.error.localizedDescription, "The request timed out.");
+    EXPECT_EQ(reply.error.domain, kURLErrorDomain);
+    EXPECT_LT(took, 0.9);
+}
+
+TEST_F(URLSessionTest, TransportErrorsFollowTheCodeModel) {
+    // A port that was free a moment ago refuses connections.
+    devserver::DevServer closed;
+    ASSERT_TRUE(closed.start());
+    std::string refused = closed.baseUrl() + "/";
+    closed.stop();
+    struct Case {
+        std::string url;
+        int code;
+    } cases[] = {
+        {"ftp://127.0.0.1/file", URLErrorUnsupportedURL},
+        {"not a url", URLErrorUnsupportedURL},
+        {"http://", URLErrorUnsupportedURL},
+        {refused, URLErrorCannotConnectToHost},
+    };
+    for (const auto& c : cases) {
+        HttpReply reply = fetch(URLRequest(c.url, 2));
+        EXPECT_EQ(reply.error.code, c.code) << c.url;
+        EXPECT_FALSE(reply.error.localizedDescription.empty()) << c.url;
+    }
+}
+
+TEST_F(URLSessionTest, OfflineCheckFailsWithNotConnected) {
+    URLSession::setNetworkAvailableCheck([] { return false; });
+    HttpReply reply = fetch(URLRequest(url("/hello")));
+    URLSession::setNetworkAvailableCheck(nullptr);
+    EXPECT_EQ(reply.error.code, URLErrorNotConnectedToInternet);
+    EXPECT_EQ(fetch(URLRequest(url("/hello"))).body, "hello");
+}
+
+TEST_F(URLSessionTest, FormValuesArriveIntactInBodyAndQuery) {
+    Parameters params = {{"a&b", "x=y"}, {"plus", "1+1 = 2"}, {"name", "中文 名字"}, {"empty", ""}};
+    HttpReply post = clientCall([&](HttpClient& c, auto done) { c.postForm(url("/echo"), params, done); });
+    ASSERT_TRUE(post.ok()) << post.error.localizedDescription;
+    HttpReply get = clientCall([&](HttpClient& c, auto done) { c.get(url("/echo"), params, done); });
+    ASSERT_TRUE(get.ok());
+    for (const auto& [k, v] : params) {
+        EXPECT_NE(post.body.find("param:" + k + "=" + v + "\n"), std::string::npos) << k << "\n" << post.body;
+        EXPECT_NE(get.body.find("param:" + k + "=" + v + "\n"), std::string::npos) << k << "\n" << get.body;
+    }
+    EXPECT_NE(post.body.find("content-type=application/x-www-form-urlencoded"), std::string::npos);
+    EXPECT_NE(get.body.find("method=GET"), std::string::npos);
+}
+
+TEST_F(URLSessionTest, JsonAndRawBodiesWithCustomHeaders) {
+    HttpClient::Options options;
+    options.headers.set("X-Custom", "yes");
+    HttpReply json = clientCall(
+        [&](HttpClient& c, auto done) { c.postJSON(url("/echo"), R"({"k":"值"})", done, options); });
+    EXPECT_NE(json.body.find("content-type=application/json"), std::string::npos);
+    EXPECT_NE(json.body.find("x-custom=yes"), std::string::npos);
+    EXPECT_NE(json.body.find(R"(body={"k":"值"})"), std::string::npos);
+    HttpReply raw = clientCall(
+        [&](HttpClient& c, auto done) { c.postRaw(url("/echo"), std::string("\x01\x02", 2), "text/html", done); });
+    EXPECT_NE(raw.body.find("content-type=text/html"), std::string::npos);
+    EXPECT_NE(raw.body.find(std::string("body=\x01\x02", 7)), std::string::npos);
+}
+
+TEST_F(URLSessionTest, HeaderValuesWithLineBreaksAreRefused) {
+    URLRequest request(url("/echo"));
+    EXPECT_FALSE(request.setValue("x\r\nInjected: 1", "X-Custom"));
+    EXPECT_FALSE(request.setValue("v", "Bad\nName"));
+    EXPECT_FALSE(request.headers.has("X-Custom"));
+}
+
+TEST_F(URLSessionTest, StatusErrorsAreRepliesUnlessAsked) {
+    HttpReply plain = clientCall([&](HttpClient& c, auto done) { c.get(url("/missing"), {}, done); });
+    EXPECT_TRUE(plain.ok());
+    EXPECT_EQ(plain.statusCode, 404);
+    HttpClient::Options strict;
+    strict.failOnHttpError = true;
+    HttpReply failed = clientCall([&](HttpClient& c, auto done) { c.get(url("/missing"), {}, done, strict); });
+    EXPECT_EQ(failed.error.code, URLErrorBadServerResponse);
+    EXPECT_EQ(failed.statusCode, 404);
+}
+
+TEST_F(URLSessionTest, GzipBodiesAreDecoded) {
+    HttpReply reply = fetch(URLRequest(url("/gzip")));
+    ASSERT_TRUE(reply.ok());
+    EXPECT_EQ(reply.body, "decoded text, decoded text, decoded text");
+    EXPECT_EQ(reply.response->expectedContentLength, -1);
+}
+
+TEST_F(URLSessionTest, RepeatedHeadersAreMerged) {
+    HttpReply reply = fetch(URLRequest(url("/twice")));
+    EXPECT_EQ(reply.response->valueForHTTPHeaderField("x-multi"), "a, b");
+}
+
+TEST_F(URLSessionTest, DefaultSessionFollowsRedirects) {
+    HttpReply reply = fetch(URLRequest(url("/redirect")));
+    EXPECT_EQ(reply.statusCode, 200);
+    EXPECT_EQ(reply.body, "arrived");
+    EXPECT_EQ(reply.response->url, url("/target"));
+
+    // A POST answered by 302 continues as a GET without the body.
+    URLRequest post(url("/redirect-post"));
+    post.httpMethod = "POST";
+    post.httpBody = "a=1";
+    HttpReply moved = fetch(post);
+    EXPECT_NE(moved.body.find("method=GET"), std::string::npos) << moved.body;
+    EXPECT_EQ(moved.body.substr(moved.body.rfind('\n') + 1), "body=");
+}
+
+TEST_F(URLSessionTest, DelegateDecidesRedirects) {
+    for (bool follow : {false, true}) {
+        auto delegate = std::make_shared<RecordingDelegate>();
+        delegate->followRedirects = follow;
+        auto session = URLSession::create({}, delegate, mainQueue());
+        session->dataTask(URLRequest(url("/redirect")))->resume();
+        ASSERT_TRUE(nettest::waitFor([&] { return delegate->completed.load(); }));
+        ASSERT_EQ(delegate->redirectStatuses, std::vector<int>{302});
+        EXPECT_EQ(delegate->redirectLocations, std::vector<std::string>{"/target"});
+        EXPECT_FALSE(delegate->error);
+        if (follow) {
+            EXPECT_EQ(delegate->responses, std::vector<int>{200});
+            EXPECT_EQ(delegate->data, "arrived");
+        } else {
+            EXPECT_EQ(delegate->responses, std::vector<int>{302});
+            EXPECT_EQ(delegate->data, "moved");
+        }
+    }
+}
+
+TEST_F(URLSessionTest, RangeRequestsResume) {
+    URLRequest tail(url("/numbered"));
+    tail.setValue("bytes=990-", "Range");
+    HttpReply reply = fetch(tail);
+    EXPECT_EQ(reply.statusCode, 206);
+    EXPECT_EQ(reply.body, nettest::numberedBody().substr(990));
+
+    // A download cancelled with resume data continues with a range and ends whole.
+    auto session = URLSession::create({}, nullptr, mainQueue());
+    DownloadResumeData partial;
+    partial.request = URLRequest(url("/numbered"));
+    partial.partialFile = nettest::scratchDir("resume") + "/part";
+    {
+        std::ofstream(partial.partialFile, std::ios::binary) << nettest::numberedBody().substr(0, 400);
+    }
+    partial.bytesReceived = 400;
+    partial.validator = "\"n1\"";
+    std::string whole;
+    int status = 0;
+    bool done = false;
+    session->downloadTask(partial, [&](const std::string& location, auto response, const URLError& error) {
+        EXPECT_FALSE(error);
+        status = response ? response->statusCode : 0;
+        std::ifstream in(location, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        whole = s.str();
+        done = true;
+    })->resume();
+    ASSERT_TRUE(nettest::waitFor([&] { return done; }));
+    EXPECT_EQ(status, 206);
+    EXPECT_EQ(whole, nettest::numberedBody());
+}
+
+TEST_F(URLSessionTest, DownloadTaskHandsOverItsFile) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto session = URLSession::create({}, delegate, mainQueue());
+    session->downloadTask(URLRequest(url("/numbered")))->resume();
+    ASSERT_TRUE(nettest::waitFor([&] { return delegate->completed.load(); }));
+    EXPECT_EQ(delegate->downloaded, nettest::numberedBody());
+}
+
+TEST_F(URLSessionTest, CancelCompletesWithCancelled) {
+    auto session = URLSession::create({}, nullptr, mainQueue());
+    URLError error;
+    bool done = false;
+    auto task = session->dataTask(URLRequest(url("/slow")), [&](const std::string&, auto, const URLError& e) {
+        error = e;
+        done = true;
+    });
+    task->resume();
+    task->cancel();
+    ASSERT_TRUE(nettest::waitFor([&] { return done; }, 0.9));
+    EXPECT_EQ(error.code, URLErrorCancelled);
+    EXPECT_EQ(task->state(), URLSessionTask::State::Completed);
+}
+
+TEST_F(URLSessionTest, CookiesAreSharedAcrossSessions) {
+    HTTPCookieStorage::sharedStorage().deleteAllCookies();
+    fetch(URLRequest(url("/setcookie")));
+    EXPECT_EQ(fetch(URLRequest(url("/cookie"))).body, "session=abc123");
+    auto cookies = HTTPCookieStorage::sharedStorage().cookies();
+    ASSERT_EQ(cookies.size(), 1u);
+    EXPECT_EQ(cookies[0].name, "session");
+    HTTPCookieStorage::sharedStorage().deleteAllCookies();
+    EXPECT_EQ(fetch(URLRequest(url("/cookie"))).body, "");
+}
+
+TEST_F(URLSessionTest, SelfSignedServerIsRefusedWithoutTheTestCA) {
+    std::string dir = nettest::scratchDir("tls");
+    devserver::DevServer::Options options;
+    options.tls = true;
+    options.webSocketEcho = false;
+    ASSERT_TRUE(devserver::generateTestCertificate(dir, options.tlsFiles));
+    devserver::DevServer secure(options);
+    secure.get("/hello", [](const devserver::Request&, devserver::Response& res) { res.body = "secret"; });
+    ASSERT_TRUE(secure.start());
+
+    TlsTrust::setExtraCertificateFile("");
+    HttpReply refused = fetch(URLRequest(secure.baseUrl() + "/hello", 5));
+    EXPECT_EQ(refused.error.code, URLErrorUserCancelledAuthentication);
+
+    TlsTrust::setExtraCertificateFile(options.tlsFiles.certificateFile);
+    HttpReply trusted = fetch(URLRequest(secure.baseUrl() + "/hello", 5));
+    TlsTrust::setExtraCertificateFile("");
+    EXPECT_TRUE(trusted.ok()) << trusted.error.localizedDescription;
+    EXPECT_EQ(trusted.body, "secret");
+}
+
+TEST_F(URLSessionTest, UrlCacheServesFreshRepliesAndRevalidates) {
+    std::string dir = nettest::scratchDir("urlcache");
+    URLSessionConfiguration config;
+    config.urlCache = std::make_shared<URLCache>(1 << 20, 1 << 22, dir);
+    auto session = URLSession::create(config, nullptr, mainQueue());
+    int freshHits = server->hitCount("/fresh");
+    EXPECT_EQ(fetch(URLRequest(url("/fresh")), session).body, "fresh body");
+    EXPECT_EQ(fetch(URLRequest(url("/fresh")), session).body, "fresh body");
+    EXPECT_EQ(server->hitCount("/fresh"), freshHits + 1);
+
+    // A reply marked no-cache goes back to the server, which answers 304.
+    EXPECT_EQ(fetch(URLRequest(url("/etag")), session).body, "etag body");
+    HttpReply revalidated = fetch(URLRequest(url("/etag")), session);
+    EXPECT_EQ(revalidated.statusCode, 200);
+    EXPECT_EQ(revalidated.body, "etag body");
+
+    // The disk copy outlives the cache object.
+    URLSessionConfiguration again;
+    again.urlCache = std::make_shared<URLCache>(1 << 20, 1 << 22, dir);
+    freshHits = server->hitCount("/fresh");
+    EXPECT_EQ(fetch(URLRequest(url("/fresh")), URLSession::create(again, nullptr, mainQueue())).body, "fresh body");
+    EXPECT_EQ(server->hitCount("/fresh"), freshHits);
+
+    // Reload-ignoring requests skip the cache.
+    URLRequest reload(url("/fresh"));
+    reload.cachePolicy = URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
+    fetch(reload, session);
+    EXPECT_EQ(server->hitCount("/fresh"), freshHits + 1);
+}
+
+TEST_F(URLSessionTest, GameConfigurationReply) {
+    HttpReply reply = fetch(URLRequest(url("/v1/qm4zr8k/appConfig?appid=100")));
+    EXPECT_EQ(reply.body, R"({"code":0,"msg":"success","data":{"game_url":")" + url("/game/index.html") + "\"}}");
+}
+
+}  // namespace

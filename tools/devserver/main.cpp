@@ -1,0 +1,65 @@
+// The dev server program: serves a static root, the game-configuration reply and the
+// WebSocket echo on 127.0.0.1 until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "tools/devserver/DevServer.h"
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: devserver [--port N] [--ws-port N] [--root DIR] [--mount PREFIX]\n"
+                 "                 [--game-code CODE] [--app-id ID] [--game-url URL]\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    devserver::DevServer::Options options;
+    std::string root, mount = "/", gameCode = "qm4zr8k", appId = "100", gameUrl;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--port") options.port = std::atoi(next().c_str());
+        else if (arg == "--ws-port") options.webSocketPort = std::atoi(next().c_str());
+        else if (arg == "--root") root = next();
+        else if (arg == "--mount") mount = next();
+        else if (arg == "--game-code") gameCode = next();
+        else if (arg == "--app-id") appId = next();
+        else if (arg == "--game-url") gameUrl = next();
+        else {
+            usage();
+            return 2;
+        }
+    }
+    devserver::DevServer server(options);
+    if (!root.empty() && !server.addStaticRoot(mount, root)) {
+        std::fprintf(stderr, "devserver: cannot serve %s\n", root.c_str());
+        return 1;
+    }
+    if (gameUrl.empty()) gameUrl = "{base}" + (mount == "/" ? std::string() : mount) + "/index.html";
+    server.setGameConfig(gameCode, appId, gameUrl);
+    if (!server.start()) {
+        std::fprintf(stderr, "devserver: cannot listen on port %d\n", options.port);
+        return 1;
+    }
+    std::printf("devserver http %s ws %s\n", server.baseUrl().c_str(), server.webSocketUrl().c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.stop();
+    return 0;
+}
