@@ -16,6 +16,7 @@
 #include "runtime/core/Timers.h"
 #include "runtime/core/TouchSystem.h"
 #include "runtime/core/WebSocketSystem.h"
+#include "runtime/graphics/gl/SharedGLContext.h"
 #include "runtime/graphics/image/ImageCache.h"
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/services/FileSystem.h"
@@ -217,6 +218,7 @@ void NativeContext::stop(bool clearOptions) {
     textInputObject.reset();
     asyncTaskSystem.reset();
     imageCache.reset();
+    releaseSharedGLContext();
     Log::closeFileLog();
     dismissAlerts();
     IndexedDB::closeAll();

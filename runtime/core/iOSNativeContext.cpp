@@ -3,6 +3,7 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/ScreenGLContext.h"
 #include "runtime/core/ScriptEngine.h"
@@ -50,7 +51,8 @@ iOSNativeContext::Rect iOSNativeContext::turnedViewFrame(double w, double h) {
 }
 
 void iOSNativeContext::adjustViewFrame() {
-    std::shared_ptr<ui::View> view = player ? player->rootView() : nullptr;
+    std::shared_ptr<ui::ViewController> controller = player ? player->getViewController() : nullptr;
+    std::shared_ptr<ui::View> view = controller ? controller->view() : nullptr;
     if (!view) return;
     ui::Rect screen = ui::Screen::main().bounds();
     Rect r = turnedViewFrame(screen.size.width, screen.size.height);

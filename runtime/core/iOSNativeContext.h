@@ -24,7 +24,7 @@ public:
     // Debug switch, script engine, queue and text input, then the runtime's systems, then
     // the sensors.
     bool init() override;
-    // Sets the root view controller's view to the largest rectangle of the screen's aspect
+    // Sets the view of the player's root view controller to the largest rectangle of the screen's aspect
     // ratio turned by 90 degrees, centred on the screen.
     void adjustViewFrame() override;
 

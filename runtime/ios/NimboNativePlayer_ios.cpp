@@ -9,6 +9,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "runtime/core/CanvasLayout.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/Log.h"
@@ -94,6 +96,13 @@ void NimboNativePlayer_ios::layoutView() {
     eaglLayer_->setBounds(bounds.size.width, bounds.size.height);
     eaglLayer_->setContentsScale(screen.scale());
     if (runtime_ && runtime_->glContext) runtime_->glContext->layoutDrawable(eaglLayer_);
+}
+
+std::shared_ptr<ui::ViewController> NimboNativePlayer_ios::getViewController() const {
+    if (ui::Window* window = rootView_ ? rootView_->window() : nullptr) {
+        if (auto controller = window->rootViewController()) return controller;
+    }
+    return viewController_.lock();
 }
 
 double NimboNativePlayer_ios::getContentScaleFactor() const { return eaglLayer_->contentsScale(); }

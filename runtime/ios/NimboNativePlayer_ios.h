@@ -15,6 +15,7 @@ class CAEAGLLayer;
 }
 namespace ui {
 class View;
+class ViewController;
 }
 
 namespace nimbo {
@@ -34,6 +35,11 @@ public:
     ~NimboNativePlayer_ios();
     NimboNativePlayer_ios(const NimboNativePlayer_ios&) = delete;
     NimboNativePlayer_ios& operator=(const NimboNativePlayer_ios&) = delete;
+
+    // Keeps the host's root view controller (weakly).
+    void initWithViewController(std::weak_ptr<ui::ViewController> controller) { viewController_ = std::move(controller); }
+    // The root view controller of the window that shows the engine's view, else the host's.
+    std::shared_ptr<ui::ViewController> getViewController() const;
 
     // The engine's root view (cutout use is stored for the view layer).
     std::shared_ptr<ui::View> createNativeView(bool useCutout);
@@ -99,6 +105,7 @@ private:
     std::shared_ptr<ui::View> rootView_;
     std::unique_ptr<EAGLContextScope> eaglContextScope_;
     std::shared_ptr<ui::View> jsConsoleView_;
+    std::weak_ptr<ui::ViewController> viewController_;
     std::unique_ptr<MemoryUsageInfo> memoryUsageInfo_;
     std::unique_ptr<NimboRenderTicker> renderTicker_;
     bool clearScreenBuffer_ = false;

@@ -11,10 +11,12 @@ SharedGLContext* getSharedGLContext(GLContext* parent) {
     return g_shared;
 }
 
-void SharedGLContext::resetForTesting() {
+void releaseSharedGLContext() {
     SharedGLContext* shared = g_shared;
     g_shared = nullptr;
     if (shared) shared->releaseRef();
 }
+
+void SharedGLContext::resetForTesting() { releaseSharedGLContext(); }
 
 }  // namespace nimbo

@@ -23,6 +23,10 @@ private:
     std::unique_ptr<GLContext> context_;
 };
 
+// Drops the process-wide reference and forgets the holder (the runtime's stop); canvases
+// that still hold it keep its context until they let go.
+void releaseSharedGLContext();
+
 // The shared holder; the first call makes it with a secondary context of `parent`, later
 // calls return it and ignore the argument.
 SharedGLContext* getSharedGLContext(GLContext* parent);

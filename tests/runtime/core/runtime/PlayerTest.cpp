@@ -5,6 +5,8 @@
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "runtime/core/AsyncTaskManager.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
 #include "runtime/core/Timers.h"
 #include "runtime/graphics/image/ImageCache.h"
 #include "runtime/ios/MemoryUsageInfo.h"
@@ -174,6 +176,20 @@ TEST_F(RuntimeTest, DestroyClearsOptionsAndHandlersAndTheNextPlayerIsFresh) {
     ASSERT_NE(fresh->getContext(), nullptr);
     EXPECT_EQ(fresh->getContext()->state(), nimbo::NativeContext::Created);
     EXPECT_EQ(FakeScreen::made, 2);
+}
+
+TEST_F(RuntimeTest, RotatedCanvasRefitsTheHostControllersView) {
+    NimboNativePlayer_ios* player = startPlayer();
+    auto controller = std::make_shared<ui::ViewController>();
+    player->initWithViewController(controller);
+    ASSERT_EQ(player->getViewController(), controller);
+    player->getContext()->adjustViewFrame();
+    ui::Rect screen = ui::Screen::main().bounds();
+    auto expected = nimbo::iOSNativeContext::turnedViewFrame(screen.size.width, screen.size.height);
+    ui::Rect frame = controller->view()->frame();
+    EXPECT_DOUBLE_EQ(frame.size.width, expected.width);
+    EXPECT_DOUBLE_EQ(frame.size.height, expected.height);
+    EXPECT_DOUBLE_EQ(frame.origin.y, expected.y);
 }
 
 TEST_F(RuntimeTest, RuntimeVersionTexts) {

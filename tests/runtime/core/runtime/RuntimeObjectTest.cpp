@@ -9,6 +9,7 @@
 #include "runtime/core/ImageSystem.h"
 #include "runtime/core/Timers.h"
 #include "runtime/services/FileSystem.h"
+#include "runtime/services/storage/WebStorage.h"
 #include "support/LogCapture.h"
 
 namespace runtimetest {
@@ -257,11 +258,17 @@ TEST_F(RuntimeTest, ResizeReachesTheGameOnlyWithAFrameCallback) {
 
 TEST_F(RuntimeTest, StartScriptsPerModeLaunchesOnlyTheMiniGameWithoutAPage) {
     RuntimeOptions::set("runtime.mode", "1");
+    RuntimeOptions::set("wx.identification", "wxgame");
     NativeContext* runtime = makeRuntime();
     run(runtime, "nimbo_native.launch = function() { record('launch'); };");
     runtime->startScripts();
     EXPECT_EQ(calls(), (std::vector<std::string>{"launch"}));
     EXPECT_FALSE(runtime->domParserObject->scriptsReady());
+    // The mini-game's storage opens under its identification and closes with the stop.
+    EXPECT_TRUE(nimbo::WebStorage::isOpen());
+    EXPECT_EQ(nimbo::WebStorage::identification(), "wxgame");
+    runtime->stop(false);
+    EXPECT_FALSE(nimbo::WebStorage::isOpen());
 
     RuntimeOptions::clear();
     runtime = makeRuntime();
