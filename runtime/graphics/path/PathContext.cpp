@@ -354,7 +354,13 @@ void PathContext::save() {
 }
 
 void PathContext::restore() {
-    if (m_nstates > 0 && state().clipSet && m_params.restoreClip) m_params.restoreClip(m_params.user);
+    if (m_nstates == 0) return;
+    // Only the clips made since the save end here; those of the saved state stay.
+    PathState& top = state();
+    int below = m_nstates > 1 ? m_states[m_nstates - 2].clipSet : 0;
+    if (m_params.restoreClip)
+        for (int i = below; i < top.clipSet; ++i) m_params.restoreClip(m_params.user);
+    top.clipSet = below;
     if (m_nstates > 1) --m_nstates;
 }
 
@@ -976,10 +982,16 @@ void PathContext::stroke() {
 
 void PathContext::clip() {
     PathState& s = state();
-    s.clipSet = 1;
     flattenPaths();
+    if (m_cache->paths.empty()) {
+        // An empty path clips everything away; the call keeps the clips and restores paired.
+        if (m_params.clip) m_params.clip(m_params.user, s.composite, nullptr, 0);
+        ++s.clipSet;
+        return;
+    }
     if (!expandClip()) return;
-    if (!m_cache->paths.empty() && m_params.clip)
+    ++s.clipSet;
+    if (m_params.clip)
         m_params.clip(m_params.user, s.composite, m_cache->paths.data(), static_cast<int>(m_cache->paths.size()));
 }
 

@@ -22,7 +22,7 @@ struct PathState {
     float alpha;
     float transform[6];
     Scissor scissor;
-    int clipSet;
+    int clipSet;  // clips in force in this state: its own and those it was saved with
 };
 
 struct PathCache {

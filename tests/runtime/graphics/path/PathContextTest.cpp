@@ -313,22 +313,31 @@ TEST_F(PathContextTest, ClipsAreRestoredWithTheirState) {
     ctx_->save();
     ctx_->rect(0, 0, 10, 10);
     ctx_->clip();
-    ctx_->save();      // copies the clip flag
-    ctx_->restore();   // restores the clip
-    ctx_->restore();   // and the state that set it
-    ctx_->restore();   // the last state without a clip: nothing
-    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "restoreClip", "restoreClip"}));
+    ctx_->save();     // inherits the clip
+    ctx_->restore();  // which stays
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip"}));
+    ctx_->save();
+    ctx_->clip();     // two more clips in the inner state
+    ctx_->beginPath();
+    ctx_->clip();     // an empty path clips everything
+    ctx_->restore();  // ends both
+    ctx_->restore();  // and the first
+    ctx_->restore();  // the last state without a clip: nothing
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "clip", "clip", "restoreClip", "restoreClip",
+                                                      "restoreClip"}));
     EXPECT_EQ(ctx_->stateCount(), 1);
     const auto& clip = rec_.calls[0].paths.at(0);
     EXPECT_EQ(clip.clip.size(), 4u);
     EXPECT_TRUE(clip.fill.empty() && clip.stroke.empty());
+    EXPECT_TRUE(rec_.calls[2].paths.empty());
 
-    // The last state keeps its clip flag and emits a restore each time.
+    // A clip of the last state ends with its restore, once.
     rec_.calls.clear();
+    ctx_->rect(0, 0, 10, 10);
     ctx_->clip();
     ctx_->restore();
     ctx_->restore();
-    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "restoreClip", "restoreClip"}));
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "restoreClip"}));
 }
 
 TEST_F(PathContextTest, StateStackAndPaints) {

@@ -148,6 +148,25 @@ TEST_F(PathPixelsTest, ClipsCompositeThroughTheirPath) {
     expectPixel(44, 44, kGreen);
 }
 
+TEST_F(PathPixelsTest, InnerSaveAndRestoreKeepTheClip) {
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(0, 0, 32, 32);
+    renderer_->clip();
+    renderer_->setFillColour(kRed);
+    for (int i = 0; i < 2; ++i) {
+        renderer_->save();
+        renderer_->translate(static_cast<float>(i * 24), 0);
+        renderer_->fillRect(0, 0, 16, 16);
+        renderer_->restore();
+    }
+    renderer_->restore();
+    renderer_->endFrame(false);
+    expectPixel(8, 8, kRed);
+    expectPixel(28, 8, kRed);
+    expectPixel(36, 8, 0);  // the second rect is still clipped
+}
+
 TEST_F(PathPixelsTest, ClipAndRestoreWithNothingBetween) {
     renderer_->save();
     renderer_->beginPath();
