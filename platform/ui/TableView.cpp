@@ -1,0 +1,578 @@
+#include "platform/ui/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Touch.h"
+
+namespace ui {
+
+// ---- cell
+
+TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : View(Rect{0, 0, 320, 44}), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    setBackgroundColor(Color::whiteColor());
+}
+
+void TableViewCell::didInit() {
+    contentView_ = make<View>(bounds());
+    addSubview(contentView_);
+}
+
+std::shared_ptr<Label> TableViewCell::textLabel() {
+    if (!textLabel_) {
+        textLabel_ = make<Label>();
+        contentView_->addSubview(textLabel_);
+        setNeedsLayout();
+    }
+    return textLabel_;
+}
+
+std::shared_ptr<Label> TableViewCell::detailTextLabel() {
+    if (!detailTextLabel_) {
+        detailTextLabel_ = make<Label>();
+        detailTextLabel_->setFont(Font::systemFont(style_ == TableViewCellStyle::Subtitle ? 12 : 17));
+        detailTextLabel_->setTextColor(Color::white(0.5));
+        contentView_->addSubview(detailTextLabel_);
+        setNeedsLayout();
+    }
+    return detailTextLabel_;
+}
+
+std::shared_ptr<ImageView> TableViewCell::imageView() {
+    if (!imageView_) {
+        imageView_ = make<ImageView>();
+        contentView_->addSubview(imageView_);
+        setNeedsLayout();
+    }
+    return imageView_;
+}
+
+void TableViewCell::setSelected(bool selected, bool animated) { selected_ = selected; }
+
+void TableViewCell::setHighlighted(bool highlighted, bool animated) { highlighted_ = highlighted; }
+
+void TableViewCell::layoutSubviews() {
+    Size s = bounds().size;
+    contentView_->setFrame({0, 0, s.width, s.height});
+    double x = 15;
+    if (imageView_ && imageView_->image()) {
+        Size is = imageView_->image()->size();
+        imageView_->setFrame({x, (s.height - is.height) / 2, is.width, is.height});
+        x += is.width + 15;
+    }
+    double w = std::max(0.0, s.width - x - 15);
+    if (style_ == TableViewCellStyle::Subtitle && detailTextLabel_) {
+        if (textLabel_) textLabel_->setFrame({x, s.height / 2 - 20, w, 22});
+        detailTextLabel_->setFrame({x, s.height / 2 + 2, w, 16});
+    } else {
+        if (textLabel_) textLabel_->setFrame({x, 0, w, s.height});
+        if (detailTextLabel_) {
+            detailTextLabel_->setTextAlignment(TextAlignment::Right);
+            detailTextLabel_->setFrame({x, 0, w, s.height});
+        }
+    }
+}
+
+void TableViewCell::dumpProperties(DumpProperties& out) const {
+    if (!reuseIdentifier_.empty()) out.add("reuseIdentifier", reuseIdentifier_);
+    if (selected_) out.add("selected", "true");
+}
+
+TableViewHeaderFooterView::TableViewHeaderFooterView(std::string reuseIdentifier)
+    : View(Rect{0, 0, 320, 28}), reuseIdentifier_(std::move(reuseIdentifier)) {
+    setBackgroundColor(Color::white(0.97));
+}
+
+void TableViewHeaderFooterView::didInit() {
+    textLabel_ = make<Label>();
+    textLabel_->setFont(Font::systemFont(14));
+    addSubview(textLabel_);
+}
+
+void TableViewHeaderFooterView::layoutSubviews() {
+    Size s = bounds().size;
+    textLabel_->setFrame({15, 0, std::max(0.0, s.width - 30), s.height});
+}
+
+// ---- table
+
+TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+    setBackgroundColor(Color::whiteColor());
+    setAlwaysBounceVertical(true);
+}
+
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> d) {
+    dataSource_ = std::move(d);
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setTableDelegate(std::weak_ptr<TableViewDelegate> d) {
+    tableDelegate_ = d;
+    setDelegate(std::weak_ptr<ScrollViewDelegate>(d));
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setRowHeight(double h) {
+    rowHeight_ = h;
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setTableHeaderView(ViewPtr v) {
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = std::move(v);
+    if (tableHeaderView_) addSubview(tableHeaderView_);
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void TableView::setTableFooterView(ViewPtr v) {
+    if (tableFooterView_) tableFooterView_->removeFromSuperview();
+    tableFooterView_ = std::move(v);
+    if (tableFooterView_) addSubview(tableFooterView_);
+    geometryValid_ = false;
+    setNeedsLayout();
+}
+
+void TableView::registerCell(const std::string& identifier, CellFactory factory) {
+    factories_[identifier] = std::move(factory);
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
+    auto& list = pool_[identifier];
+    if (!list.empty()) {
+        auto cell = list.back();
+        list.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    auto it = factories_.find(identifier);
+    if (it == factories_.end()) return nullptr;
+    auto cell = it->second(identifier);
+    if (cell) cell->setFrame({0, 0, bounds().size.width, cell->frame().size.height});
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, const IndexPath&) {
+    auto cell = dequeueReusableCell(identifier);
+    if (!cell)
+        foundation::logf(foundation::LogLevel::Error, "TableView",
+                         "unable to dequeue a cell with identifier %s - must register a nib or a class for the identifier",
+                         identifier.c_str());
+    return cell;
+}
+
+long TableView::numberOfSections() {
+    ensureGeometry();
+    return static_cast<long>(sections_.size());
+}
+
+long TableView::numberOfRowsInSection(long section) {
+    ensureGeometry();
+    if (section < 0 || section >= static_cast<long>(sections_.size())) return 0;
+    return static_cast<long>(sections_[section].rowHeights.size());
+}
+
+bool TableView::isValid(const IndexPath& ip) {
+    return ip.section >= 0 && ip.section < numberOfSections() && ip.row >= 0 && ip.row < numberOfRowsInSection(ip.section);
+}
+
+double TableView::heightForRow(const IndexPath& ip) {
+    auto d = tableDelegate();
+    if (d) {
+        if (auto h = d->heightForRowAtIndexPath(*this, ip)) {
+            if (*h != TableViewAutomaticDimension) return *h;
+        } else if (rowHeight_ != TableViewAutomaticDimension) {
+            return rowHeight_;
+        }
+    } else if (rowHeight_ != TableViewAutomaticDimension) {
+        return rowHeight_;
+    }
+    // Automatic: the measured height once the cell was made, the estimate before.
+    if (auto it = measured_.find(ip); it != measured_.end()) return it->second;
+    if (d)
+        if (auto e = d->estimatedHeightForRowAtIndexPath(*this, ip)) return *e;
+    return estimatedRowHeight_ > 0 ? estimatedRowHeight_ : 44;
+}
+
+void TableView::ensureGeometry() {
+    if (!geometryValid_) computeGeometry();
+}
+
+void TableView::computeGeometry() {
+    geometryValid_ = true;
+    sections_.clear();
+    auto ds = dataSource();
+    auto d = tableDelegate();
+    double y = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
+    long count = ds ? std::max(0L, ds->numberOfSectionsInTableView(*this)) : 0;
+    for (long s = 0; s < count; ++s) {
+        SectionGeometry g;
+        double hh = sectionHeaderHeight_;
+        std::optional<double> dh = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
+        if (dh) hh = *dh;
+        else if (ds->titleForHeaderInSection(*this, s) && hh <= 0) hh = 28;
+        g.headerTop = y;
+        g.headerHeight = std::max(0.0, hh);
+        y += g.headerHeight;
+        long rows = std::max(0L, ds->numberOfRowsInSection(*this, s));
+        for (long r = 0; r < rows; ++r) {
+            double h = std::max(0.0, heightForRow({s, r}));
+            g.rowTops.push_back(y);
+            g.rowHeights.push_back(h);
+            y += h;
+        }
+        double fh = sectionFooterHeight_;
+        std::optional<double> df = d ? d->heightForFooterInSection(*this, s) : std::nullopt;
+        if (df) fh = *df;
+        else if (ds->titleForFooterInSection(*this, s) && fh <= 0) fh = 28;
+        g.footerTop = y;
+        g.footerHeight = std::max(0.0, fh);
+        y += g.footerHeight;
+        sections_.push_back(std::move(g));
+    }
+    if (tableFooterView_) {
+        Rect f = tableFooterView_->frame();
+        tableFooterView_->setFrame({0, y, bounds().size.width, f.size.height});
+        y += f.size.height;
+    }
+    if (tableHeaderView_) {
+        Rect f = tableHeaderView_->frame();
+        tableHeaderView_->setFrame({0, 0, bounds().size.width, f.size.height});
+    }
+    setContentSize({bounds().size.width, y});
+}
+
+void TableView::clearVisible() {
+    auto d = tableDelegate();
+    auto copy = visible_;
+    visible_.clear();
+    for (auto& [ip, cell] : copy) {
+        enqueue(cell);
+        if (d) d->didEndDisplayingCell(*this, *cell, ip);
+    }
+    for (auto& [s, v] : headers_) v->removeFromSuperview();
+    for (auto& [s, v] : footers_) v->removeFromSuperview();
+    headers_.clear();
+    footers_.clear();
+}
+
+void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
+    cell->removeFromSuperview();
+    cell->setHighlighted(false, false);
+    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+void TableView::reloadData() {
+    selected_.clear();
+    measured_.clear();
+    clearVisible();
+    geometryValid_ = false;
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths) {
+    auto d = tableDelegate();
+    for (auto& ip : indexPaths) {
+        measured_.erase(ip);
+        auto it = visible_.find(ip);
+        if (it == visible_.end()) continue;
+        auto cell = it->second;
+        visible_.erase(it);
+        enqueue(cell);
+        if (d) d->didEndDisplayingCell(*this, *cell, ip);
+    }
+    geometryValid_ = false;
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void TableView::reloadSections(const std::vector<long>& sections) {
+    std::vector<IndexPath> rows;
+    for (long s : sections)
+        for (long r = 0; r < numberOfRowsInSection(s); ++r) rows.push_back({s, r});
+    for (long s : sections) {
+        if (auto it = headers_.find(s); it != headers_.end()) {
+            it->second->removeFromSuperview();
+            headers_.erase(it);
+        }
+        if (auto it = footers_.find(s); it != footers_.end()) {
+            it->second->removeFromSuperview();
+            footers_.erase(it);
+        }
+    }
+    reloadRowsAtIndexPaths(rows);
+}
+
+Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) {
+    ensureGeometry();
+    if (!isValid(ip)) return Rect::null();
+    auto& g = sections_[ip.section];
+    return {0, g.rowTops[ip.row], bounds().size.width, g.rowHeights[ip.row]};
+}
+
+Rect TableView::rectForHeaderInSection(long section) {
+    ensureGeometry();
+    if (section < 0 || section >= static_cast<long>(sections_.size())) return Rect::null();
+    return {0, sections_[section].headerTop, bounds().size.width, sections_[section].headerHeight};
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
+    ensureGeometry();
+    for (long s = 0; s < static_cast<long>(sections_.size()); ++s) {
+        auto& g = sections_[s];
+        for (std::size_t r = 0; r < g.rowTops.size(); ++r)
+            if (p.y >= g.rowTops[r] && p.y < g.rowTops[r] + g.rowHeights[r] && g.rowHeights[r] > 0)
+                return IndexPath{s, static_cast<long>(r)};
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
+    for (auto& [ip, c] : visible_)
+        if (c.get() == cell) return ip;
+    return std::nullopt;
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) const {
+    auto it = visible_.find(ip);
+    return it == visible_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+    std::vector<std::shared_ptr<TableViewCell>> out;
+    for (auto& [ip, c] : visible_) out.push_back(c);
+    return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    std::vector<IndexPath> out;
+    for (auto& [ip, c] : visible_) out.push_back(ip);
+    return out;
+}
+
+ViewPtr TableView::headerViewForSection(long section) const {
+    auto it = headers_.find(section);
+    return it == headers_.end() ? nullptr : it->second;
+}
+
+void TableView::layoutSubviews() {
+    ensureGeometry();
+    updateVisibleCells();
+}
+
+void TableView::didChangeContentOffset() {
+    if (geometryValid_) updateVisibleCells();
+}
+
+// Brings the rows inside the visible band into the tree and sends the others to the pool.
+void TableView::updateVisibleCells() {
+    if (updating_) return;
+    updating_ = true;
+    auto ds = dataSource();
+    auto d = tableDelegate();
+    double top = contentOffset().y, bottom = top + bounds().size.height;
+    double width = bounds().size.width;
+    auto onScreen = [&](double y, double h) { return h > 0 && y < bottom && y + h > top; };
+    bool remeasured = false;
+
+    // Leaving cells.
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        Rect r = isValid(it->first) ? rectForRowAtIndexPath(it->first) : Rect::null();
+        if (r.isNull() || !onScreen(r.origin.y, r.size.height)) {
+            auto ip = it->first;
+            auto cell = it->second;
+            it = visible_.erase(it);
+            enqueue(cell);
+            if (d) d->didEndDisplayingCell(*this, *cell, ip);
+        } else {
+            ++it;
+        }
+    }
+    for (long s = 0; ds && s < static_cast<long>(sections_.size()); ++s) {
+        auto& g = sections_[s];
+        // Section header and footer views.
+        auto place = [&](std::map<long, ViewPtr>& views, double y, double h, bool header) {
+            bool show = onScreen(y, h);
+            auto it = views.find(s);
+            if (!show) {
+                if (it != views.end()) {
+                    it->second->removeFromSuperview();
+                    views.erase(it);
+                }
+                return;
+            }
+            if (it == views.end()) {
+                ViewPtr v = d ? (header ? d->viewForHeaderInSection(*this, s) : d->viewForFooterInSection(*this, s))
+                              : nullptr;
+                if (!v) {
+                    auto title = header ? ds->titleForHeaderInSection(*this, s) : ds->titleForFooterInSection(*this, s);
+                    if (!title) return;
+                    auto hv = make<TableViewHeaderFooterView>();
+                    hv->textLabel()->setText(*title);
+                    v = hv;
+                }
+                it = views.emplace(s, v).first;
+                addSubview(v);
+            }
+            it->second->setFrame({0, y, width, h});
+        };
+        place(headers_, g.headerTop, g.headerHeight, true);
+        place(footers_, g.footerTop, g.footerHeight, false);
+        for (std::size_t r = 0; r < g.rowTops.size(); ++r) {
+            IndexPath ip{s, static_cast<long>(r)};
+            if (!onScreen(g.rowTops[r], g.rowHeights[r])) continue;
+            auto it = visible_.find(ip);
+            std::shared_ptr<TableViewCell> cell;
+            if (it != visible_.end()) {
+                cell = it->second;
+            } else {
+                cell = ds->cellForRowAtIndexPath(*this, ip);
+                if (!cell) {
+                    foundation::logf(foundation::LogLevel::Error, "TableView",
+                                     "the data source returned no cell for row %ld in section %ld", ip.row, ip.section);
+                    continue;
+                }
+                visible_[ip] = cell;
+                cell->setSelected(selected_.count(ip) > 0, false);
+                if (rowHeight_ == TableViewAutomaticDimension && !measured_.count(ip)) {
+                    bool delegateHeight = d && d->heightForRowAtIndexPath(*this, ip) &&
+                                          *d->heightForRowAtIndexPath(*this, ip) != TableViewAutomaticDimension;
+                    if (!delegateHeight) {
+                        double h = cell->sizeThatFits({width, 0}).height;
+                        measured_[ip] = h;
+                        if (std::fabs(h - g.rowHeights[r]) > 0.001) remeasured = true;
+                    }
+                }
+                if (d) d->willDisplayCell(*this, *cell, ip);
+                insertSubview(cell, 0);
+            }
+            cell->setFrame({0, g.rowTops[r], width, g.rowHeights[r]});
+        }
+    }
+    // Header and footer views stay above the rows.
+    for (auto& [s, v] : headers_) bringSubviewToFront(v.get());
+    updating_ = false;
+    if (remeasured) {
+        computeGeometry();
+        updateVisibleCells();
+    }
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition position, bool animated) {
+    Rect r = rectForRowAtIndexPath(ip);
+    if (r.isNull()) return;
+    Point o = contentOffset();
+    double h = bounds().size.height;
+    switch (position) {
+        case TableViewScrollPosition::Top: o.y = r.minY(); break;
+        case TableViewScrollPosition::Middle: o.y = r.midY() - h / 2; break;
+        case TableViewScrollPosition::Bottom: o.y = r.maxY() - h; break;
+        case TableViewScrollPosition::None:
+            if (r.minY() < o.y) o.y = r.minY();
+            else if (r.maxY() > o.y + h) o.y = r.maxY() - h;
+            break;
+    }
+    Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    o.y = std::clamp(o.y, lo.y, hi.y);
+    setContentOffset(o, animated);
+}
+
+void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& ip, bool animated,
+                                     TableViewScrollPosition position) {
+    if (!ip) {
+        for (auto& s : std::set<IndexPath>(selected_)) deselectRowAtIndexPath(s, animated);
+        return;
+    }
+    if (!isValid(*ip)) return;
+    if (!allowsMultipleSelection_)
+        for (auto& s : std::set<IndexPath>(selected_))
+            if (s != *ip) deselectRowAtIndexPath(s, animated);
+    selected_.insert(*ip);
+    if (auto cell = cellForRowAtIndexPath(*ip)) cell->setSelected(true, animated);
+    if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*ip, position, animated);
+}
+
+void TableView::deselectRowAtIndexPath(const IndexPath& ip, bool animated) {
+    selected_.erase(ip);
+    if (auto cell = cellForRowAtIndexPath(ip)) cell->setSelected(false, animated);
+}
+
+std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
+    if (selected_.empty()) return std::nullopt;
+    return *selected_.begin();
+}
+
+std::vector<IndexPath> TableView::indexPathsForSelectedRows() const { return {selected_.begin(), selected_.end()}; }
+
+void TableView::userSelectRow(const IndexPath& tapped) {
+    if (!allowsSelection_ || !isValid(tapped)) return;
+    auto d = tableDelegate();
+    std::optional<IndexPath> ip = d ? d->willSelectRowAtIndexPath(*this, tapped) : tapped;
+    if (!ip || !isValid(*ip)) return;
+    if (allowsMultipleSelection_ && selected_.count(*ip)) {
+        deselectRowAtIndexPath(*ip, false);
+        if (d) d->didDeselectRowAtIndexPath(*this, *ip);
+        return;
+    }
+    if (!allowsMultipleSelection_) {
+        for (auto& s : std::set<IndexPath>(selected_)) {
+            if (s == *ip) continue;
+            deselectRowAtIndexPath(s, false);
+            if (d) d->didDeselectRowAtIndexPath(*this, s);
+        }
+    }
+    selected_.insert(*ip);
+    if (auto cell = cellForRowAtIndexPath(*ip)) cell->setSelected(true, false);
+    if (d) d->didSelectRowAtIndexPath(*this, *ip);
+}
+
+// Taps that no subview took: the row under the finger is selected when the finger lifts
+// where it went down.
+void TableView::touchesBegan(const TouchSet& touches, const Event& event) {
+    touchRow_.reset();
+    if (touches.empty()) return;
+    touchStart_ = touches.front()->locationInView(this);
+    touchRow_ = indexPathForRowAtPoint(touchStart_);
+    if (touchRow_) {
+        auto d = tableDelegate();
+        if (!allowsSelection_ || (d && !d->shouldHighlightRowAtIndexPath(*this, *touchRow_))) {
+            touchRow_.reset();
+            return;
+        }
+        if (auto cell = cellForRowAtIndexPath(*touchRow_)) cell->setHighlighted(true, false);
+    }
+}
+
+void TableView::touchesEnded(const TouchSet& touches, const Event& event) {
+    auto row = touchRow_;
+    touchRow_.reset();
+    if (!row || touches.empty()) return;
+    if (auto cell = cellForRowAtIndexPath(*row)) cell->setHighlighted(false, false);
+    Point p = touches.front()->locationInView(this);
+    if (indexPathForRowAtPoint(p) == row) userSelectRow(*row);
+}
+
+void TableView::touchesCancelled(const TouchSet& touches, const Event& event) {
+    if (touchRow_)
+        if (auto cell = cellForRowAtIndexPath(*touchRow_)) cell->setHighlighted(false, false);
+    touchRow_.reset();
+}
+
+void TableView::dumpProperties(DumpProperties& out) const {
+    ScrollView::dumpProperties(out);
+    if (!selected_.empty()) {
+        std::string s;
+        for (auto& ip : selected_) s += (s.empty() ? "" : " ") + ip.description();
+        out.add("selected", s);
+    }
+}
+
+}  // namespace ui

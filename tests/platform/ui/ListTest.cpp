@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include "UiTest.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/TableView.h"
+
+using namespace ui;
+
+namespace {
+
+class ListTest : public uitest::UiTest {};
+
+// A cell with its own little picker: the entry picked stays with the cell object.
+class PickerCell : public TableViewCell {
+public:
+    UI_VIEW_CLASS(PickerCell, TableViewCell)
+    using TableViewCell::TableViewCell;
+    long entry = 0;
+    int made = 0;
+};
+
+class Rows : public TableViewDataSource, public TableViewDelegate {
+public:
+    long rows = 20;
+    std::vector<IndexPath> selected, deselected;
+    std::map<IndexPath, double> heights;
+    std::vector<std::string> titles;
+    int asked = 0;
+    std::string identifier = "row";
+
+    long numberOfSectionsInTableView(TableView&) override { return titles.empty() ? 1 : static_cast<long>(titles.size()); }
+    long numberOfRowsInSection(TableView&, long) override { return rows; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tv, const IndexPath& ip) override {
+        ++asked;
+        auto cell = tv.dequeueReusableCell(identifier, ip);
+        cell->textLabel()->setText("row " + std::to_string(ip.section) + "." + std::to_string(ip.row));
+        return cell;
+    }
+    std::optional<std::string> titleForHeaderInSection(TableView&, long s) override {
+        if (titles.empty()) return {};
+        return titles[s];
+    }
+    std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& ip) override {
+        if (auto it = heights.find(ip); it != heights.end()) return it->second;
+        return {};
+    }
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& ip) override { selected.push_back(ip); }
+    void didDeselectRowAtIndexPath(TableView&, const IndexPath& ip) override { deselected.push_back(ip); }
+};
+
+struct TableFixture {
+    std::shared_ptr<Window> window;
+    std::shared_ptr<TableView> table;
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+};
+
+TableFixture makeTable(std::shared_ptr<Window> window, double rowHeight = 100) {
+    TableFixture f;
+    f.window = std::move(window);
+    f.table = make<TableView>(Rect{0, 0, 320, 300});
+    f.table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    f.table->registerClass<PickerCell>("row");
+    f.table->setRowHeight(rowHeight);
+    f.table->setDataSource(f.rows);
+    f.table->setTableDelegate(f.rows);
+    f.window->addSubview(f.table);
+    f.table->layoutIfNeeded();
+    return f;
+}
+
+TEST_F(ListTest, OnlyRowsOnScreenHaveCellsAndAReusedCellKeepsItsState) {
+    auto f = makeTable(makeWindow());
+    EXPECT_EQ(f.table->contentSize().height, 2000);
+    EXPECT_EQ(f.table->indexPathsForVisibleRows().size(), 3u);  // rows 0..2 in 300 points
+    EXPECT_NE(driver.findByText("row 0.2"), nullptr);
+    EXPECT_EQ(driver.findByText("row 0.5"), nullptr);
+
+    auto first = std::dynamic_pointer_cast<PickerCell>(f.table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(first, nullptr);
+    first->entry = 2;  // the user picked the third entry in row 0's cell
+
+    f.table->setContentOffset({0, 350});  // rows 3..6 on screen; rows 0..2 go to the pool
+    EXPECT_EQ(f.table->cellForRowAtIndexPath({0, 0}), nullptr);
+    EXPECT_EQ(driver.findByText("row 0.0"), nullptr);
+    EXPECT_NE(driver.findByText("row 0.5"), nullptr);
+
+    // The pooled cell came back for another row as it was, picked entry included.
+    bool reused = false;
+    for (auto& c : f.table->visibleCells())
+        if (c == first) {
+            reused = true;
+            EXPECT_EQ(std::dynamic_pointer_cast<PickerCell>(c)->entry, 2);
+        }
+    EXPECT_TRUE(reused);
+}
+
+TEST_F(ListTest, SelectionByTapInCodeAndOnReload) {
+    auto f = makeTable(makeWindow());
+    // In code: no delegate callback.
+    f.table->selectRowAtIndexPath(IndexPath{0, 1}, false);
+    EXPECT_TRUE(f.rows->selected.empty());
+    EXPECT_EQ(f.table->indexPathForSelectedRow(), (IndexPath{0, 1}));
+    EXPECT_TRUE(f.table->cellForRowAtIndexPath({0, 1})->isSelected());
+
+    // By tap: the old row is deselected and the delegate hears both.
+    driver.tap(f.table->cellForRowAtIndexPath({0, 2}));
+    EXPECT_EQ(f.rows->selected, std::vector<IndexPath>{(IndexPath{0, 2})});
+    EXPECT_EQ(f.rows->deselected, std::vector<IndexPath>{(IndexPath{0, 1})});
+    EXPECT_FALSE(f.table->cellForRowAtIndexPath({0, 1})->isSelected());
+    EXPECT_TRUE(f.table->cellForRowAtIndexPath({0, 2})->isSelected());
+
+    // A selected row that scrolls off and back keeps its selection.
+    f.table->setContentOffset({0, 1000});
+    f.table->setContentOffset({0, 0});
+    EXPECT_TRUE(f.table->cellForRowAtIndexPath({0, 2})->isSelected());
+
+    // reloadData clears the selection, from the table and its cells.
+    f.table->reloadData();
+    EXPECT_FALSE(f.table->indexPathForSelectedRow());
+    for (auto& c : f.table->visibleCells()) EXPECT_FALSE(c->isSelected());
+
+    // Reloading a row asks the data source again for that row only.
+    int before = f.rows->asked;
+    f.table->reloadRowsAtIndexPaths({{0, 1}});
+    EXPECT_EQ(f.rows->asked, before + 1);
+}
+
+class AutoCell : public TableViewCell {
+public:
+    UI_VIEW_CLASS(AutoCell, TableViewCell)
+    using TableViewCell::TableViewCell;
+    Size sizeThatFits(Size s) const override { return {s.width, 60}; }
+};
+
+TEST_F(ListTest, HeightsFixedFromTheDelegateEstimatedAndAutomatic) {
+    auto f = makeTable(makeWindow(), 50);
+    f.rows->rows = 4;
+    f.rows->titles = {"A", "B"};
+    f.rows->heights[{0, 1}] = 80;
+    f.table->reloadData();
+    // Two sections of a 28-point title header and rows 50, 80, 50, 50 (the second: 4 x 50).
+    EXPECT_EQ(f.table->rectForRowAtIndexPath({0, 1}), (Rect{0, 78, 320, 80}));
+    EXPECT_EQ(f.table->rectForHeaderInSection(1), (Rect{0, 258, 320, 28}));
+    EXPECT_EQ(f.table->contentSize().height, 28 + 230 + 28 + 200);
+    auto header = std::dynamic_pointer_cast<TableViewHeaderFooterView>(f.table->headerViewForSection(0));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->textLabel()->text(), "A");
+
+    // Automatic: rows count with the estimate until their cell is made and measured.
+    f.rows->titles.clear();
+    f.rows->heights.clear();
+    f.rows->rows = 20;
+    f.table->registerClass<AutoCell>("auto");
+    f.rows->identifier = "auto";
+    f.table->setRowHeight(TableViewAutomaticDimension);
+    f.table->setEstimatedRowHeight(30);
+    f.table->reloadData();
+    EXPECT_EQ(f.table->rectForRowAtIndexPath({0, 0}).size.height, 60);
+    EXPECT_EQ(f.table->rectForRowAtIndexPath({0, 19}).size.height, 30);
+    std::size_t shown = f.table->visibleCells().size();
+    EXPECT_EQ(shown, 5u);  // 300 / 60
+}
+
+TEST_F(ListTest, ScrollViewPagingAndEndOfScrollCallbacks) {
+    struct Events : ScrollViewDelegate {
+        std::vector<std::string> log;
+        void scrollViewWillBeginDragging(ScrollView&) override { log.push_back("beginDrag"); }
+        void scrollViewDidEndDragging(ScrollView&, bool d) override { log.push_back(d ? "endDrag+" : "endDrag"); }
+        void scrollViewDidEndDecelerating(ScrollView&) override { log.push_back("endDecel"); }
+        void scrollViewDidEndScrollingAnimation(ScrollView&) override { log.push_back("endAnim"); }
+    };
+    auto window = makeWindow();
+    auto sv = make<ScrollView>(Rect{0, 100, 300, 200});
+    sv->setContentSize({900, 200});
+    sv->setPagingEnabled(true);
+    auto events = std::make_shared<Events>();
+    sv->setDelegate(events);
+    window->addSubview(sv);
+
+    driver.drag({250, 200}, {80, 200}, 10, 0.5);  // more than half a page to the left
+    EXPECT_EQ(sv->contentOffset(), (Point{300, 0}));
+    EXPECT_EQ(events->log, (std::vector<std::string>{"beginDrag", "endDrag+"}));
+    EXPECT_TRUE(sv->isDecelerating());
+    advance(ScrollView::kScrollAnimationDuration + 0.01);
+    EXPECT_FALSE(sv->isDecelerating());
+    EXPECT_EQ(events->log.back(), "endDecel");
+
+    driver.drag({150, 200}, {110, 200}, 10, 1.0);  // a slow short drag falls back
+    advance(ScrollView::kScrollAnimationDuration + 0.01);
+    EXPECT_EQ(sv->contentOffset(), (Point{300, 0}));
+
+    sv->setContentOffset({600, 0}, true);
+    EXPECT_EQ(sv->contentOffset(), (Point{600, 0}));
+    advance(ScrollView::kScrollAnimationDuration + 0.01);
+    EXPECT_EQ(events->log.back(), "endAnim");
+    EXPECT_EQ(sv->maximumContentOffset(), (Point{600, 0}));
+}
+
+TEST_F(ListTest, PullToRefreshHeaderAndAutoLoadingFooter) {
+    auto f = makeTable(makeWindow());
+    int headerRuns = 0, footerRuns = 0;
+    f.table->setRefreshHeader(RefreshHeader::create([&] { ++headerRuns; }));
+    auto footer = RefreshFooter::create([&] { ++footerRuns; });
+    footer->setTitle("已全部加载完毕", RefreshState::NoMoreData);
+    f.table->setRefreshFooter(footer);
+
+    // Pull down past the header's height and let go.
+    driver.drag({160, 50}, {160, 250}, 10, 0.5);
+    EXPECT_EQ(headerRuns, 1);
+    EXPECT_TRUE(f.table->refreshHeader()->isRefreshing());
+    EXPECT_EQ(f.table->contentInset().top, RefreshHeader::kHeight);
+    f.table->refreshHeader()->endRefreshing();
+    EXPECT_EQ(f.table->contentInset().top, 0);
+    EXPECT_EQ(f.table->refreshHeader()->state(), RefreshState::Idle);
+
+    // Scrolling to the end loads the next page once.
+    f.table->setContentOffset({0, 1600});
+    driver.drag({160, 250}, {160, 50}, 10, 0.5);
+    EXPECT_EQ(footerRuns, 1);
+    EXPECT_TRUE(footer->isRefreshing());
+    footer->endRefreshingWithNoMoreData();
+    EXPECT_EQ(footer->stateLabel()->text(), "已全部加载完毕");
+    driver.drag({160, 250}, {160, 50}, 10, 0.5);
+    EXPECT_EQ(footerRuns, 1);  // nothing loads in the no-more-data state
+    footer->resetNoMoreData();
+    EXPECT_EQ(footer->state(), RefreshState::Idle);
+
+    // Code that only changes the offset does not load.
+    advance(1);
+    f.table->setContentOffset({0, 0});
+    f.table->setContentOffset({0, 1754});
+    EXPECT_EQ(footerRuns, 1);
+}
+
+class Items : public CollectionViewDataSource, public CollectionViewDelegate {
+public:
+    long count = 10;
+    std::vector<IndexPath> selected;
+    long numberOfItemsInSection(CollectionView&, long) override { return count; }
+    std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& cv, const IndexPath& ip) override {
+        return cv.dequeueReusableCell("item", ip);
+    }
+    void didSelectItemAtIndexPath(CollectionView&, const IndexPath& ip) override { selected.push_back(ip); }
+};
+
+TEST_F(ListTest, FlowLayoutPlacesItemsInLines) {
+    auto window = makeWindow();
+    auto items = std::make_shared<Items>();
+    struct Case {
+        double width;
+        Size item;
+        double interitem, line;
+        EdgeInsets inset;
+        long count;
+        std::vector<Rect> expected;  // the first frames
+        double contentHeight;
+    };
+    std::vector<Case> cases = {
+        // Three 100-wide items fit a 320 line: spread with 10-point gaps.
+        {320, {100, 50}, 0, 5, {}, 4, {{0, 0, 100, 50}, {110, 0, 100, 50}, {220, 0, 100, 50}, {110, 55, 100, 50}}, 105},
+        // Insets shrink the line; the minimum spacing makes two fit, not three.
+        {320, {90, 40}, 20, 2, {10, 15, 10, 15}, 3, {{15, 10, 90, 40}, {215, 10, 90, 40}, {115, 52, 90, 40}}, 102},
+    };
+    for (auto& c : cases) {
+        auto layout = std::make_shared<CollectionViewFlowLayout>();
+        layout->itemSize = c.item;
+        layout->minimumInteritemSpacing = c.interitem;
+        layout->minimumLineSpacing = c.line;
+        layout->sectionInset = c.inset;
+        auto cv = make<CollectionView>(Rect{0, 0, c.width, 400}, layout);
+        cv->registerClass<CollectionViewCell>("item");
+        items->count = c.count;
+        cv->setDataSource(items);
+        window->addSubview(cv);
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(cv->layoutAttributesForItemAtIndexPath({0, static_cast<long>(i)}), c.expected[i])
+                << "width " << c.width << " item " << i;
+        EXPECT_EQ(cv->contentSize().height, c.contentHeight);
+        cv->removeFromSuperview();
+    }
+}
+
+TEST_F(ListTest, HorizontalStripSelectsAndCentresAnItem) {
+    auto window = makeWindow();
+    auto items = std::make_shared<Items>();
+    auto layout = std::make_shared<CollectionViewFlowLayout>();
+    layout->itemSize = {96, 41};
+    layout->minimumLineSpacing = 2;
+    layout->minimumInteritemSpacing = 0;
+    layout->scrollDirection = ScrollDirection::Horizontal;
+    auto cv = make<CollectionView>(Rect{0, 100, 300, 41}, layout);
+    cv->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    cv->registerClass<CollectionViewCell>("item");
+    cv->setDataSource(items);
+    cv->setCollectionDelegate(items);
+    window->addSubview(cv);
+    cv->layoutIfNeeded();
+
+    EXPECT_EQ(cv->layoutAttributesForItemAtIndexPath({0, 3}), (Rect{294, 0, 96, 41}));
+    EXPECT_EQ(cv->contentSize().width, 10 * 96 + 9 * 2);
+    EXPECT_EQ(cv->visibleCells().size(), 4u);
+
+    cv->selectItemAtIndexPath(IndexPath{0, 5}, false, CollectionViewScrollPositionCenteredHorizontally);
+    EXPECT_TRUE(items->selected.empty());
+    Rect r = cv->layoutAttributesForItemAtIndexPath({0, 5});
+    EXPECT_DOUBLE_EQ(cv->contentOffset().x, r.midX() - 150);
+    ASSERT_NE(cv->cellForItemAtIndexPath({0, 5}), nullptr);
+    EXPECT_TRUE(cv->cellForItemAtIndexPath({0, 5})->isSelected());
+
+    // The last item cannot be centred past the end.
+    cv->scrollToItemAtIndexPath({0, 9}, CollectionViewScrollPositionCenteredHorizontally, false);
+    EXPECT_EQ(cv->contentOffset().x, cv->contentSize().width - 300);
+
+    driver.tap(cv->cellForItemAtIndexPath({0, 8}));
+    EXPECT_EQ(items->selected, std::vector<IndexPath>{(IndexPath{0, 8})});
+    EXPECT_EQ(cv->indexPathsForSelectedItems(), std::vector<IndexPath>{(IndexPath{0, 8})});
+    cv->reloadData();
+    EXPECT_TRUE(cv->indexPathsForSelectedItems().empty());
+}
+
+}  // namespace
