@@ -77,6 +77,13 @@ public:
     // Presents the default framebuffer; nothing here, the on-screen context presents.
     virtual void swapBuffers() {}
 
+    // Set by an owner that sent its viewport or scissor itself: whether it sent the screen
+    // (scaled) form.
+    void setViewportScaled(bool scaled) { viewportScaled_ = scaled; }
+    void setScissorScaled(bool scaled) { scissorScaled_ = scaled; }
+    bool viewportScaled() const { return viewportScaled_; }
+    bool scissorScaled() const { return scissorScaled_; }
+
     bool isMain() const { return isMain_; }
     int id() const { return id_; }
     GLint maxTextureSize() const { return maxTextureSize_; }

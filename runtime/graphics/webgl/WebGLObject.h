@@ -1,0 +1,133 @@
+#pragma once
+// The native objects behind the script's WebGL objects: buffers, framebuffers,
+// renderbuffers, shaders, programs and textures. Each wraps one GL object name and is
+// reference-counted as a ScriptObject; a created object starts with one reference, which
+// passes to its script object. A name of 0 means the object was deleted (or the GL gave
+// none); a deleted object can still be passed around and then acts on name 0.
+//
+// When the last reference goes, an object that still has a name deletes its GL object in
+// whatever GL context is current: every context shares its objects with the on-screen one.
+// Main thread only.
+#include <string>
+
+#include "runtime/core/ScriptObject.h"
+#include "runtime/graphics/gl/GLApi.h"
+
+namespace nimbo {
+
+class WebGLObject : public ScriptObject {
+public:
+    explicit WebGLObject(GLuint name) : name_(name) {}
+    GLuint name() const { return name_; }
+    // The GL object was deleted: the name becomes 0, the native lives on while referenced.
+    void clearName() { name_ = 0; }
+
+protected:
+    GLuint name_ = 0;
+};
+
+class WebGLBuffer : public WebGLObject {
+public:
+    using WebGLObject::WebGLObject;
+    // Through the wrapper that also unbinds the name from the cached buffer bindings.
+    ~WebGLBuffer() override;
+};
+
+class WebGLFramebuffer : public WebGLObject {
+public:
+    using WebGLObject::WebGLObject;
+    ~WebGLFramebuffer() override;
+};
+
+class WebGLRenderbuffer : public WebGLObject {
+public:
+    using WebGLObject::WebGLObject;
+    ~WebGLRenderbuffer() override;
+};
+
+class WebGLShader : public WebGLObject {
+public:
+    WebGLShader(GLuint name, GLenum type) : WebGLObject(name), type_(type) {}
+    ~WebGLShader() override;
+    // The type given to createShader.
+    GLenum type() const { return type_; }
+
+private:
+    GLenum type_;
+};
+
+class WebGLProgram : public WebGLObject {
+public:
+    using WebGLObject::WebGLObject;
+    ~WebGLProgram() override;
+
+    // Stores the shader in the slot of its type; false (and nothing stored) for no shader, a
+    // deleted one, a slot already taken or a type that is neither vertex nor fragment.
+    bool attach(WebGLShader* shader);
+    // Clears the shader's slot; false when it is not the shader stored for its type.
+    bool detach(WebGLShader* shader);
+
+    // The attached shaders; plain pointers, a program does not hold its shaders.
+    WebGLShader* vertexShader() const { return vertexShader_; }
+    WebGLShader* fragmentShader() const { return fragmentShader_; }
+
+private:
+    WebGLShader* vertexShader_ = nullptr;
+    WebGLShader* fragmentShader_ = nullptr;
+};
+
+// A texture, with what the image cache records of its last image upload.
+class WebGLTexture : public WebGLObject {
+public:
+    // A new texture made by createTexture.
+    explicit WebGLTexture(GLuint name) : WebGLObject(name) {}
+    // Wraps a GL texture that someone else made (a canvas's own texture); such a texture is
+    // not registered with the image cache.
+    static WebGLTexture* wrapExisting(GLuint name) { return new WebGLTexture(name); }
+    // Leaves the image cache and deletes the GL texture when it still has a name.
+    ~WebGLTexture() override;
+
+    // The image cache's record of the last image upload; cleared by an upload: the target,
+    // level, format, size, type and the unpack options of the upload.
+    void setUploadInfo(GLenum target, GLint level, GLenum format, GLint width, GLint height, GLenum type,
+                       bool premultiply, bool flip);
+    void setUsed(bool used) { used_ = used; }
+    void setQueued(bool queued) { queued_ = queued; }
+    void setEvicted(bool evicted) { evicted_ = evicted; }
+    void setShrunk(bool shrunk) { shrunk_ = shrunk; }
+    // The file the image came from; a non-empty one makes the texture restorable.
+    void setSource(const std::string& source);
+
+    GLenum target() const { return target_; }
+    GLenum format() const { return format_; }
+    GLint level() const { return level_; }
+    GLenum type() const { return type_; }
+    bool flipY() const { return flipY_; }
+    bool premultiplyAlpha() const { return premultiplyAlpha_; }
+    GLint width() const { return width_; }
+    GLint height() const { return height_; }
+    bool used() const { return used_; }
+    bool queued() const { return queued_; }
+    bool evicted() const { return evicted_; }
+    bool shrunk() const { return shrunk_; }
+    bool restorable() const { return restorable_; }
+    const std::string& source() const { return source_; }
+
+private:
+    GLenum target_ = 0;
+    GLenum format_ = 0;
+    GLint level_ = 0;
+    GLenum type_ = 0;
+    bool flipY_ = false;
+    bool premultiplyAlpha_ = false;
+    GLint width_ = -1;
+    GLint height_ = -1;
+    bool used_ = false;
+    bool queued_ = false;
+    bool evicted_ = false;
+    bool shrunk_ = false;
+    bool restorable_ = false;
+    std::string source_;
+};
+
+}  // namespace nimbo

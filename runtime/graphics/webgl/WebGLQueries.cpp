@@ -1,0 +1,383 @@
+// The WebGL calls that answer the script: getParameter, the object and state queries and
+// the extensions.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <vector>
+
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+
+namespace nimbo {
+
+namespace {
+
+constexpr GLenum kUnpackFlipY = 0x9240;
+constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
+constexpr GLenum kUnpackColorspaceConversion = 0x9243;
+constexpr GLenum kRenderbufferSamples = 0x8CAB;
+
+template <class T>
+NativeValue typedArray(uint8_t tag, const T* values, uint32_t count) {
+    NativeValue v = NativeValue::makeTypedArray(tag, const_cast<T*>(values), sizeof(T) * count, false);
+    v.length = count;
+    return v;
+}
+
+NativeValue intArray(GLenum pname, uint32_t count) {
+    GLint values[4] = {0, 0, 0, 0};
+    glApi().glGetIntegerv(pname, values);
+    return typedArray(NativeValue::Int32Array, values, count);
+}
+
+NativeValue floatArray(GLenum pname, uint32_t count) {
+    GLfloat values[4] = {0, 0, 0, 0};
+    glApi().glGetFloatv(pname, values);
+    return typedArray(NativeValue::Float32Array, values, count);
+}
+
+NativeValue glString(GLenum name) {
+    const GLubyte* text = glApi().glGetString(name);
+    return NativeValue::makeString(text ? reinterpret_cast<const char*>(text) : "");
+}
+
+}  // namespace
+
+NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
+    if (!ensureCurrent()) return NativeValue::undefined();
+    switch (pname) {
+        case GL_VIEWPORT:
+            return typedArray(NativeValue::Int32Array, GLStateCache::current->viewport, 4);
+        case GL_SCISSOR_BOX:
+            return intArray(pname, 4);
+        case GL_MAX_VIEWPORT_DIMS:
+            return intArray(pname, 2);
+        case GL_DEPTH_RANGE:
+        case GL_ALIASED_POINT_SIZE_RANGE:
+        case GL_ALIASED_LINE_WIDTH_RANGE:
+            return floatArray(pname, 2);
+        case GL_COLOR_CLEAR_VALUE:
+        case GL_BLEND_COLOR:
+            return floatArray(pname, 4);
+        case GL_COMPRESSED_TEXTURE_FORMATS: {
+            GLint count = 0;
+            glApi().glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
+            if (count <= 0) return typedArray(NativeValue::Uint32Array, static_cast<GLint*>(nullptr), 0);
+            GLint small[16];
+            std::vector<GLint> large;
+            GLint* formats = small;
+            if (count > 16) {
+                large.resize(static_cast<size_t>(count));
+                formats = large.data();
+            }
+            glApi().glGetIntegerv(pname, formats);
+            return typedArray(NativeValue::Uint32Array, formats, static_cast<uint32_t>(count));
+        }
+        case GL_CULL_FACE_MODE:
+        case GL_FRONT_FACE:
+        case GL_DEPTH_FUNC:
+        case GL_STENCIL_FUNC:
+        case GL_STENCIL_VALUE_MASK:
+        case GL_STENCIL_FAIL:
+        case GL_STENCIL_PASS_DEPTH_FAIL:
+        case GL_STENCIL_PASS_DEPTH_PASS:
+        case GL_STENCIL_WRITEMASK:
+        case GL_BLEND_EQUATION_RGB:
+        case GL_BLEND_DST_RGB:
+        case GL_BLEND_SRC_RGB:
+        case GL_BLEND_DST_ALPHA:
+        case GL_BLEND_SRC_ALPHA:
+        case GL_GENERATE_MIPMAP_HINT:
+        case GL_ACTIVE_TEXTURE:
+        case GL_STENCIL_BACK_FUNC:
+        case GL_STENCIL_BACK_FAIL:
+        case GL_STENCIL_BACK_PASS_DEPTH_FAIL:
+        case GL_STENCIL_BACK_PASS_DEPTH_PASS:
+        case GL_BLEND_EQUATION_ALPHA:
+        case GL_IMPLEMENTATION_COLOR_READ_TYPE:
+        case GL_IMPLEMENTATION_COLOR_READ_FORMAT:
+        case GL_STENCIL_BACK_VALUE_MASK:
+        case GL_STENCIL_BACK_WRITEMASK:
+        case kUnpackColorspaceConversion: {
+            GLint value = 0;
+            glApi().glGetIntegerv(pname, &value);
+            return NativeValue::makeNumber(static_cast<double>(static_cast<GLuint>(value)));
+        }
+        case GL_STENCIL_CLEAR_VALUE:
+        case GL_STENCIL_REF:
+        case GL_UNPACK_ALIGNMENT:
+        case GL_PACK_ALIGNMENT:
+        case GL_SUBPIXEL_BITS:
+        case GL_RED_BITS:
+        case GL_GREEN_BITS:
+        case GL_BLUE_BITS:
+        case GL_ALPHA_BITS:
+        case GL_DEPTH_BITS:
+        case GL_STENCIL_BITS:
+        case GL_SAMPLE_BUFFERS:
+        case GL_SAMPLES:
+        case GL_MAX_RENDERBUFFER_SIZE:
+        case GL_MAX_CUBE_MAP_TEXTURE_SIZE:
+        case GL_MAX_VERTEX_ATTRIBS:
+        case GL_MAX_TEXTURE_IMAGE_UNITS:
+        case GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS:
+        case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS:
+        case GL_STENCIL_BACK_REF:
+        case GL_MAX_VERTEX_UNIFORM_VECTORS:
+        case GL_MAX_VARYING_VECTORS:
+        case GL_MAX_FRAGMENT_UNIFORM_VECTORS: {
+            GLint value = 0;
+            glApi().glGetIntegerv(pname, &value);
+            return NativeValue::makeNumber(value);
+        }
+        case GL_LINE_WIDTH:
+        case GL_DEPTH_CLEAR_VALUE:
+        case GL_POLYGON_OFFSET_UNITS:
+        case GL_POLYGON_OFFSET_FACTOR:
+        case GL_SAMPLE_COVERAGE_VALUE: {
+            GLfloat value = 0;
+            glApi().glGetFloatv(pname, &value);
+            return NativeValue::makeNumber(value);
+        }
+        case GL_CULL_FACE:
+        case GL_DEPTH_TEST:
+        case GL_DEPTH_WRITEMASK:
+        case GL_STENCIL_TEST:
+        case GL_DITHER:
+        case GL_BLEND:
+        case GL_SCISSOR_TEST:
+        case GL_POLYGON_OFFSET_FILL:
+        case GL_SAMPLE_COVERAGE_INVERT:
+        case kUnpackFlipY:
+        case kUnpackPremultiplyAlpha: {
+            GLboolean value = GL_FALSE;
+            glApi().glGetBooleanv(pname, &value);
+            return NativeValue::makeBool(value != GL_FALSE);
+        }
+        case GL_MAX_TEXTURE_SIZE:
+            return NativeValue::makeNumber(maxTextureSize_);
+        case GL_ARRAY_BUFFER_BINDING:
+            return NativeValue::makeObject(arrayBuffer_.get());
+        case GL_ELEMENT_ARRAY_BUFFER_BINDING:
+            return NativeValue::makeObject(elementArrayBuffer_.get());
+        case GL_CURRENT_PROGRAM:
+            return NativeValue::makeObject(currentProgram_.get());
+        case GL_FRAMEBUFFER_BINDING:
+            return NativeValue::makeObject(framebuffer_.get());
+        case GL_RENDERBUFFER_BINDING:
+            return NativeValue::makeObject(renderbuffer_.get());
+        case GL_TEXTURE_BINDING_2D:
+        case GL_TEXTURE_BINDING_CUBE_MAP: {
+            const GLStateCache* cache = GLStateCache::current;
+            GLenum target = pname == GL_TEXTURE_BINDING_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+            return NativeValue::makeObject(cache->boundTexture(cache->activeTexture, target));
+        }
+        case GL_VENDOR:
+        case GL_RENDERER:
+        case GL_SHADING_LANGUAGE_VERSION:
+            return glString(pname);
+        case GL_VERSION: {
+            const GLubyte* text = glApi().glGetString(GL_VERSION);
+            std::string version = "WebGL 1.0 (";
+            if (text) version += reinterpret_cast<const char*>(text);
+            version += ")";
+            return NativeValue::makeString(version);
+        }
+        default:
+            return NativeValue::undefined();
+    }
+}
+
+GLenum WebGLRenderingContextBase::getError() {
+    if (!ensureCurrent()) return GL_NO_ERROR;
+    if (syntheticError_ != 0) {
+        GLenum error = syntheticError_;
+        syntheticError_ = 0;
+        return error;
+    }
+    return GLCalls::glGetError();
+}
+
+GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
+    if (!ensureCurrent()) return 0;
+    return glApi().glCheckFramebufferStatus(target);
+}
+
+bool WebGLRenderingContextBase::isEnabled(GLenum cap) {
+    if (!ensureCurrent()) return false;
+    return glApi().glIsEnabled(cap) != GL_FALSE;
+}
+
+bool WebGLRenderingContextBase::isBuffer(WebGLBuffer* buffer) {
+    if (!buffer || !ensureCurrent()) return false;
+    return glApi().glIsBuffer(buffer->name()) != GL_FALSE;
+}
+
+bool WebGLRenderingContextBase::isFramebuffer(WebGLFramebuffer* framebuffer) {
+    if (!framebuffer || !ensureCurrent()) return false;
+    return glApi().glIsFramebuffer(framebuffer->name()) != GL_FALSE;
+}
+
+bool WebGLRenderingContextBase::isProgram(WebGLProgram* program) {
+    if (!program || !ensureCurrent()) return false;
+    return glApi().glIsProgram(program->name()) != GL_FALSE;
+}
+
+bool WebGLRenderingContextBase::isRenderbuffer(WebGLRenderbuffer* renderbuffer) {
+    if (!renderbuffer || !ensureCurrent()) return false;
+    return glApi().glIsRenderbuffer(renderbuffer->name()) != GL_FALSE;
+}
+
+bool WebGLRenderingContextBase::isShader(WebGLShader* shader) {
+    if (!shader || !ensureCurrent()) return false;
+    return glApi().glIsShader(shader->name()) != GL_FALSE;
+}
+
+bool WebGLRenderingContextBase::isTexture(WebGLTexture* texture) {
+    if (!texture || !ensureCurrent()) return false;
+    return glApi().glIsTexture(texture->name()) != GL_FALSE;
+}
+
+GLint WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname) {
+    if (!ensureCurrent()) return 0;
+    GLint value = 0;
+    glApi().glGetBufferParameteriv(target, pname, &value);
+    return value;
+}
+
+GLint WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
+    if (!ensureCurrent()) return -1;
+    switch (pname) {
+        case GL_RENDERBUFFER_WIDTH:
+        case GL_RENDERBUFFER_HEIGHT:
+        case GL_RENDERBUFFER_INTERNAL_FORMAT:
+        case GL_RENDERBUFFER_RED_SIZE:
+        case GL_RENDERBUFFER_GREEN_SIZE:
+        case GL_RENDERBUFFER_BLUE_SIZE:
+        case GL_RENDERBUFFER_ALPHA_SIZE:
+        case GL_RENDERBUFFER_DEPTH_SIZE:
+        case GL_RENDERBUFFER_STENCIL_SIZE: {
+            GLint value = 0;
+            glApi().glGetRenderbufferParameteriv(target, pname, &value);
+            return value;
+        }
+        case kRenderbufferSamples:
+            // Multisampled renderbuffers exist from WebGL 2 on.
+            if (webglVersion() == 1) return -1;
+            return -1;
+        default:
+            return -1;
+    }
+}
+
+GLint WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
+    if (!ensureCurrent()) return -1;
+    switch (pname) {
+        case GL_TEXTURE_MAG_FILTER:
+        case GL_TEXTURE_MIN_FILTER:
+        case GL_TEXTURE_WRAP_S:
+        case GL_TEXTURE_WRAP_T: {
+            GLint value = 0;
+            glApi().glGetTexParameteriv(target, pname, &value);
+            return value;
+        }
+        default:
+            return -1;
+    }
+}
+
+GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
+    if (!program || !ensureCurrent()) return -1;
+    GLint value = -1;
+    GLCalls::glGetProgramiv(program->name(), pname, &value);
+    return value;
+}
+
+GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
+    if (!shader || !ensureCurrent()) return -1;
+    GLint value = -1;
+    GLCalls::glGetShaderiv(shader->name(), pname, &value);
+    return value;
+}
+
+std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
+    if (!program || !ensureCurrent()) return {};
+    return nimbo::getProgramInfoLog(program->name());
+}
+
+std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
+    if (!shader || !ensureCurrent()) return {};
+    return nimbo::getShaderInfoLog(shader->name());
+}
+
+GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, const char* name) {
+    if (!program || !name || !ensureCurrent()) return -1;
+    return glApi().glGetAttribLocation(program->name(), name);
+}
+
+GLint WebGLRenderingContextBase::getUniformLocation(WebGLProgram* program, const char* name) {
+    if (!program || !name || !ensureCurrent()) return -1;
+    return GLCalls::glGetUniformLocation(program->name(), name);
+}
+
+GLActiveInfo WebGLRenderingContextBase::getActiveAttrib(WebGLProgram* program, GLuint index) {
+    GLActiveInfo info;
+    if (!program || program->name() == 0 || !ensureCurrent()) return info;
+    if (!getActiveAttribInfo(program->name(), index, info)) info = GLActiveInfo();
+    return info;
+}
+
+GLActiveInfo WebGLRenderingContextBase::getActiveUniform(WebGLProgram* program, GLuint index) {
+    GLActiveInfo info;
+    if (!program || program->name() == 0 || !ensureCurrent()) return info;
+    if (!getActiveUniformInfo(program->name(), index, info)) info = GLActiveInfo();
+    return info;
+}
+
+WebGLShaderPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum shadertype,
+                                                                               GLenum precisiontype) {
+    WebGLShaderPrecisionFormat format;
+    if (!ensureCurrent()) return format;
+    GLint range[2] = {0, 0};
+    GLint precision = 0;
+    glApi().glGetShaderPrecisionFormat(shadertype, precisiontype, range, &precision);
+    format.rangeMin = range[0];
+    format.rangeMax = range[1];
+    format.precision = precision;
+    return format;
+}
+
+GLintptr WebGLRenderingContextBase::getVertexAttribOffset(GLuint index, GLenum pname) {
+    if (!ensureCurrent()) return 0;
+    void* pointer = nullptr;
+    glApi().glGetVertexAttribPointerv(index, pname, &pointer);
+    return reinterpret_cast<GLintptr>(pointer);
+}
+
+std::vector<std::string> WebGLRenderingContextBase::getSupportedExtensions() {
+    if (!ensureCurrent()) return {};
+    return extensionSupport().supportedExtensions();
+}
+
+WebGLExtension* WebGLRenderingContextBase::getExtension(const std::string& name) {
+    if (!ensureCurrent()) return nullptr;
+    int kind = extensionSupport().kindOf(name);
+    switch (kind) {
+        case kExtensionStandardDerivatives:
+        case kExtensionTextureFloat:
+        case kExtensionCompressedTextureETC1:
+        case kExtensionCompressedTexturePVRTC:
+            return new WebGLExtension(this, kind);
+        default:
+            Log::print(Log::Warning, "WebGLRenderingContextBase::getExtension %s not implemented!", name.c_str());
+            return nullptr;
+    }
+}
+
+bool WebGLRenderingContextBase::hasGLExtension(const char* glName) {
+    if (!glName || !ensureCurrent()) return false;
+    return extensionSupport().hasGLExtension(glName);
+}
+
+}  // namespace nimbo

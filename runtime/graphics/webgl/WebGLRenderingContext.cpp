@@ -1,0 +1,63 @@
+#include "runtime/graphics/webgl/WebGLRenderingContext.h"
+
+#include <GLES2/gl2.h>
+
+#include "runtime/graphics/webgl/WebGLHost.h"
+
+namespace nimbo {
+
+WebGLRenderingContext* WebGLRenderingContext::create(bool isMain) {
+    auto* context = new WebGLRenderingContext();
+    if (isMain && WebGLHost::mainContext()) context->attachGLContext(WebGLHost::mainContext());
+    return context;
+}
+
+WebGLRenderingContext::~WebGLRenderingContext() {
+    if (backingTexture_ && glContext_) {
+        // Delete the GL texture while a context of its sharegroup is current; the units of
+        // the own context's cache let it go too.
+        glContext_->makeCurrent();
+        deleteTexture(backingTexture_.get());
+    }
+    backingTexture_.reset();
+    // A newer context that took the screen keeps it.
+    if (glContext_ && glContext_->owner == this) glContext_->owner = nullptr;
+    GLContext* main = WebGLHost::mainContext();
+    if (main && main->owner == this) main->owner = nullptr;
+    ownGLContext_.reset();
+    glContext_ = nullptr;
+}
+
+void WebGLRenderingContext::attachGLContext(GLContext* context) {
+    GLContext* main = WebGLHost::mainContext();
+    if (!context) {
+        if (main && !main->owner && WebGLHost::runtimeMode() != 1) {
+            context = main;
+        } else {
+            auto own = std::make_unique<GLContext>(main);
+            context = own.get();
+            ownGLContext_ = std::move(own);
+        }
+    }
+    adoptGLContext(context);
+    if (context->isMain()) {
+        // Now drawing on the screen directly: an earlier off-screen GL context and its
+        // backing texture are no longer needed.
+        if (ownGLContext_ && ownGLContext_.get() != context) {
+            if (backingTexture_) deleteTexture(backingTexture_.get());
+            backingTexture_.reset();
+            ownGLContext_.reset();
+            context->makeCurrent();
+        }
+        return;
+    }
+    backingTexture_ = ObjectRef<WebGLTexture>::adopt(createTexture());
+    bindTexture(GL_TEXTURE_2D, backingTexture_.get());
+    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    allocateBackingTexture();
+}
+
+}  // namespace nimbo

@@ -1,0 +1,29 @@
+#pragma once
+// The WebGL context a script (or the native renderer) makes: it attaches a GL context of
+// its own choosing. The first context takes the runtime's free on-screen GL context;
+// others (and every context in the mini-game mode) get a new GL context that shares
+// objects with the on-screen one and render into a backing texture, which
+// drawToDrawingBuffer shows on the screen. Main thread only.
+#include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+
+namespace nimbo {
+
+class WebGLRenderingContext : public WebGLRenderingContextBase {
+public:
+    // A new context with one reference for the caller; with isMain it takes the on-screen
+    // GL context at once, even from another owner.
+    static WebGLRenderingContext* create(bool isMain);
+    // Releases the backing texture; gives up the on-screen GL context only while it still
+    // owns it (a newer owner keeps the screen), or deletes its own GL context.
+    ~WebGLRenderingContext() override;
+
+    // With none: the on-screen GL context when it has no owner (not in the mini-game mode),
+    // else a new shared GL context with a backing texture.
+    void attachGLContext(GLContext* context) override;
+
+private:
+    WebGLRenderingContext() = default;
+    std::unique_ptr<GLContext> ownGLContext_;
+};
+
+}  // namespace nimbo

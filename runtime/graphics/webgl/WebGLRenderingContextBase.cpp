@@ -1,0 +1,196 @@
+// The WebGL context itself: its GL context, its size, its place on the screen, and the
+// creation and deletion of its objects.
+#include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+
+#include <GLES2/gl2.h>
+
+#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+
+namespace nimbo {
+
+WebGLRenderingContextBase::~WebGLRenderingContextBase() = default;
+
+bool WebGLRenderingContextBase::isOnScreen() const { return glContext_ && glContext_->isMain(); }
+
+bool WebGLRenderingContextBase::mapsToScreen() const {
+    const GLStateCache* cache = GLStateCache::current;
+    return isOnScreen() && cache && cache->framebuffer == defaultFramebuffer_;
+}
+
+void WebGLRenderingContextBase::markDrawn() {
+    if (framebuffer_) return;
+    if (isOnScreen()) {
+        glContext_->drawn = true;
+        return;
+    }
+    // An off-screen context shown through the on-screen context's drawing buffer: its
+    // frame must reach the screen too.
+    GLContext* main = WebGLHost::mainContext();
+    if (main && main->owner == this) main->drawn = true;
+}
+
+void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
+    context->owner = this;
+    glContext_ = context;
+    context->makeCurrent();
+    GLCalls::glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportDims_);
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    defaultFramebuffer_ = context->defaultFramebuffer();
+    unpackPremultiplyAlpha_ = false;
+    depthMask_ = true;
+    clearDepth_ = 1.0f;
+    viewport_ = {0, 0, CanvasLayout::drawableWidth(), CanvasLayout::drawableHeight()};
+    scissor_ = viewport_;
+}
+
+void WebGLRenderingContextBase::allocateBackingTexture() {
+    if (!backingTexture_ || !ensureCurrent()) return;
+    bindTexture(GL_TEXTURE_2D, backingTexture_.get());
+    texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backingTexture_.get(), 0);
+}
+
+void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
+    width_ = width;
+    if (!glContext_ || isOnScreen()) return;
+    ensureCurrent();
+    // The backing texture and the stencil belong to the default framebuffer, whatever the
+    // script has bound now.
+    GLuint bound = GLStateCache::current->framebuffer;
+    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    glContext_->setStencilSize(width_, height_);
+    allocateBackingTexture();
+    glContext_->attachStencil(width_, height_);
+    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
+}
+
+void WebGLRenderingContextBase::setCanvasHeight(GLint height) {
+    height_ = height;
+    if (!glContext_ || isOnScreen()) return;
+    setCanvasWidth(width_);
+}
+
+void WebGLRenderingContextBase::drawToDrawingBuffer() {
+    GLContext* main = WebGLHost::mainContext();
+    if (!main) return;
+    if (!main->owner) {
+        attachGLContext(main);
+        return;
+    }
+    if (main->owner == this) return;
+    if (!glContext_) attachGLContext(nullptr);
+    main->owner = this;
+    // An on-screen context draws straight into the screen and has nothing to show.
+    if (backingTexture_ && !isOnScreen()) main->useDrawingBuffer(backingTexture_->name());
+}
+
+ExtensionSupport& WebGLRenderingContextBase::extensionSupport() {
+    if (!extensions_) {
+        const GLubyte* text = glApi().glGetString(GL_EXTENSIONS);
+        extensions_ = std::make_unique<ExtensionSupport>(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    return *extensions_;
+}
+
+// --- Objects ---
+
+WebGLBuffer* WebGLRenderingContextBase::createBuffer() {
+    if (!ensureCurrent()) return nullptr;
+    return new WebGLBuffer(GLCalls::glGenBuffers());
+}
+
+WebGLFramebuffer* WebGLRenderingContextBase::createFramebuffer() {
+    if (!ensureCurrent()) return nullptr;
+    return new WebGLFramebuffer(GLCalls::glGenFramebuffers());
+}
+
+WebGLRenderbuffer* WebGLRenderingContextBase::createRenderbuffer() {
+    if (!ensureCurrent()) return nullptr;
+    return new WebGLRenderbuffer(GLCalls::glGenRenderbuffers());
+}
+
+WebGLTexture* WebGLRenderingContextBase::createTexture() {
+    if (!ensureCurrent()) return nullptr;
+    auto* texture = new WebGLTexture(GLCalls::glGenTextures());
+    if (WebGLTextureCache* cache = WebGLHost::textureCache()) cache->addTexture(texture);
+    return texture;
+}
+
+WebGLProgram* WebGLRenderingContextBase::createProgram() {
+    if (!ensureCurrent()) return nullptr;
+    return new WebGLProgram(GLCalls::glCreateProgram());
+}
+
+WebGLShader* WebGLRenderingContextBase::createShader(GLenum type) {
+    if (!ensureCurrent()) return nullptr;
+    return new WebGLShader(GLCalls::glCreateShader(type), type);
+}
+
+void WebGLRenderingContextBase::deleteBuffer(WebGLBuffer* buffer) {
+    if (!buffer || !ensureCurrent()) return;
+    GLCalls::glDeleteBuffers(buffer->name());
+    buffer->clearName();
+    if (arrayBuffer_.get() == buffer) {
+        arrayBuffer_.reset();
+    } else if (elementArrayBuffer_.get() == buffer) {
+        elementArrayBuffer_.reset();
+    }
+}
+
+void WebGLRenderingContextBase::deleteFramebuffer(WebGLFramebuffer* framebuffer) {
+    if (!framebuffer || !ensureCurrent()) return;
+    GLuint name = framebuffer->name();
+    glApi().glDeleteFramebuffers(1, &name);
+    framebuffer->clearName();
+    if (framebuffer_.get() == framebuffer) bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+}
+
+void WebGLRenderingContextBase::deleteProgram(WebGLProgram* program) {
+    if (!program || !ensureCurrent()) return;
+    GLCalls::glDeleteProgram(program->name());
+    program->clearName();
+    // The GL keeps using the program until the next useProgram.
+    if (currentProgram_.get() == program) currentProgram_.reset();
+}
+
+void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer) {
+    if (!renderbuffer || !ensureCurrent()) return;
+    GLuint name = renderbuffer->name();
+    glApi().glDeleteRenderbuffers(1, &name);
+    renderbuffer->clearName();
+    if (renderbuffer_.get() == renderbuffer) renderbuffer_.reset();
+}
+
+void WebGLRenderingContextBase::deleteShader(WebGLShader* shader) {
+    if (!shader || !ensureCurrent()) return;
+    GLCalls::glDeleteShader(shader->name());
+    shader->clearName();
+}
+
+void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
+    if (!texture || !ensureCurrent()) return;
+    // The texture may die when the units let it go: keep it for the rest of the call.
+    ObjectRef<WebGLTexture> keep(texture);
+    GLuint name = texture->name();
+    texture->clearName();
+    GLCalls::glDeleteTextures(name);
+    GLStateCache::releaseTexture(texture);
+    if (WebGLTextureCache* cache = WebGLHost::textureCache()) cache->removeTexture(texture);
+}
+
+void WebGLRenderingContextBase::attachShader(WebGLProgram* program, WebGLShader* shader) {
+    if (!program || !shader || !ensureCurrent()) return;
+    if (!program->attach(shader)) Log::print(Log::Error, "%s attachShader error", "attachShader");
+    GLCalls::glAttachShader(program->name(), shader->name());
+}
+
+void WebGLRenderingContextBase::detachShader(WebGLProgram* program, WebGLShader* shader) {
+    if (!program || !shader || !ensureCurrent()) return;
+    if (!program->detach(shader)) Log::print(Log::Error, "%s detachShader error", "detachShader");
+    glApi().glDetachShader(program->name(), shader->name());
+}
+
+}  // namespace nimbo

@@ -1,0 +1,523 @@
+// The WebGL calls that set state or draw: ensure-current, the GL call, and the bookkeeping
+// that keeps the context and the GL state cache equal to what was set. These run once per
+// GL call of the game: no allocation, no GL queries.
+#include <GLES2/gl2.h>
+
+#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+
+namespace nimbo {
+
+namespace {
+
+constexpr GLenum kUnpackFlipY = 0x9240;
+constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
+
+struct Mapped {
+    GLint x, y, width, height;
+};
+
+// Canvas units to drawable pixels, in single precision, truncated toward zero.
+Mapped mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
+    const float sx = CanvasLayout::scaleX();
+    const float sy = CanvasLayout::scaleY();
+    return {static_cast<GLint>(sx * static_cast<float>(x) + CanvasLayout::offsetX()),
+            static_cast<GLint>(sy * static_cast<float>(y) + CanvasLayout::offsetY()),
+            static_cast<GLint>(sx * static_cast<float>(width)), static_cast<GLint>(sy * static_cast<float>(height))};
+}
+
+}  // namespace
+
+void WebGLRenderingContextBase::activeTexture(GLenum texture) {
+    if (!ensureCurrent()) return;
+    GLCalls::glActiveTexture(texture);
+}
+
+void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint index, const char* name) {
+    if (!program || !name || !ensureCurrent()) return;
+    GLCalls::glBindAttribLocation(program->name(), index, name);
+}
+
+void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
+    if (!buffer || !ensureCurrent()) return;
+    if (target == GL_ARRAY_BUFFER) {
+        if (arrayBuffer_.get() != buffer) arrayBuffer_.reset(buffer);
+    } else if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        if (elementArrayBuffer_.get() != buffer) elementArrayBuffer_.reset(buffer);
+    }
+    GLCalls::glBindBuffer(target, buffer->name());
+}
+
+void WebGLRenderingContextBase::bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer) {
+    if (target != GL_FRAMEBUFFER || !ensureCurrent()) return;
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer ? framebuffer->name() : defaultFramebuffer_);
+    if (framebuffer_.get() != framebuffer) framebuffer_.reset(framebuffer);
+    glContext_->applyViewportAndScissor(false);
+}
+
+void WebGLRenderingContextBase::bindRenderbuffer(GLenum target, WebGLRenderbuffer* renderbuffer) {
+    if (target != GL_RENDERBUFFER || !ensureCurrent()) return;
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer ? renderbuffer->name() : 0);
+    if (renderbuffer_.get() != renderbuffer) renderbuffer_.reset(renderbuffer);
+}
+
+void WebGLRenderingContextBase::bindTexture(GLenum target, WebGLTexture* texture) {
+    if (!ensureCurrent()) return;
+    GLuint name = texture ? texture->name() : 0;
+    if (static_cast<GLint>(name) < 0) {
+        Log::print(Log::Error, "texture id = %d is inValid in %s", static_cast<GLint>(name), "bindTexture");
+    }
+    GLCalls::glBindTexture(target, name);
+    GLStateCache::setTextureBinding(texture);
+    if (WebGLTextureCache* cache = WebGLHost::textureCache()) cache->setBoundTexture(texture);
+}
+
+void WebGLRenderingContextBase::blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    if (!ensureCurrent()) return;
+    glApi().glBlendColor(red, green, blue, alpha);
+}
+
+void WebGLRenderingContextBase::blendEquation(GLenum mode) {
+    if (!ensureCurrent()) return;
+    glApi().glBlendEquation(mode);
+}
+
+void WebGLRenderingContextBase::blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha) {
+    if (!ensureCurrent()) return;
+    glApi().glBlendEquationSeparate(modeRGB, modeAlpha);
+}
+
+void WebGLRenderingContextBase::blendFunc(GLenum sfactor, GLenum dfactor) {
+    if (!ensureCurrent()) return;
+    GLCalls::glBlendFunc(sfactor, dfactor);
+}
+
+void WebGLRenderingContextBase::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
+    if (!ensureCurrent()) return;
+    GLCalls::glBlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
+}
+
+void WebGLRenderingContextBase::clear(GLbitfield mask) {
+    if (!ensureCurrent()) return;
+    markDrawn();
+    GLCalls::glClear(mask);
+}
+
+void WebGLRenderingContextBase::clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    if (!ensureCurrent()) return;
+    GLCalls::glClearColor(red, green, blue, alpha);
+}
+
+void WebGLRenderingContextBase::clearDepth(GLfloat depth) {
+    if (!ensureCurrent()) return;
+    clearDepth_ = depth;
+    glApi().glClearDepthf(depth);
+}
+
+void WebGLRenderingContextBase::clearStencil(GLint s) {
+    if (!ensureCurrent()) return;
+    clearStencil_ = s;
+    glApi().glClearStencil(s);
+}
+
+void WebGLRenderingContextBase::colorMask(bool red, bool green, bool blue, bool alpha) {
+    if (!ensureCurrent()) return;
+    GLCalls::glColorMask(red, green, blue, alpha);
+}
+
+void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
+    if (!shader || !ensureCurrent()) return;
+    GLCalls::glCompileShader(shader->name());
+}
+
+void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
+                                               GLsizei width, GLsizei height, GLint border) {
+    if (!ensureCurrent()) return;
+    if (mapsToScreen()) {
+        Mapped m = mapToScreen(x, y, width, height);
+        x = m.x, y = m.y, width = m.width, height = m.height;
+    }
+    glApi().glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
+}
+
+void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
+                                                  GLint y, GLsizei width, GLsizei height) {
+    if (!ensureCurrent()) return;
+    if (mapsToScreen()) {
+        Mapped m = mapToScreen(x, y, width, height);
+        x = m.x, y = m.y, width = m.width, height = m.height;
+    }
+    GLCalls::glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+}
+
+void WebGLRenderingContextBase::cullFace(GLenum mode) {
+    if (!ensureCurrent()) return;
+    GLCalls::glCullFace(mode);
+}
+
+void WebGLRenderingContextBase::depthFunc(GLenum func) {
+    if (!ensureCurrent()) return;
+    glApi().glDepthFunc(func);
+}
+
+void WebGLRenderingContextBase::depthMask(bool flag) {
+    if (!ensureCurrent()) return;
+    depthMask_ = flag;
+    glApi().glDepthMask(flag);
+}
+
+void WebGLRenderingContextBase::depthRange(GLfloat zNear, GLfloat zFar) {
+    if (!ensureCurrent()) return;
+    glApi().glDepthRangef(zNear, zFar);
+}
+
+void WebGLRenderingContextBase::disable(GLenum cap) {
+    if (!ensureCurrent()) return;
+    GLCalls::glDisable(cap);
+}
+
+void WebGLRenderingContextBase::disableVertexAttribArray(GLuint index) {
+    if (!ensureCurrent()) return;
+    GLCalls::glDisableVertexAttribArray(index);
+}
+
+void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glDrawArrays(mode, first, count);
+    ++drawCallCount;
+    markDrawn();
+}
+
+void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum type, GLintptr offset) {
+    if (!ensureCurrent()) return;
+    // Without an element buffer the offset would be read as an address in this process.
+    if (!elementArrayBuffer_ || elementArrayBuffer_->name() == 0) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    if (WebGLTextureCache* cache = WebGLHost::textureCache()) {
+        cache->drawElements(mode, count, type, offset);
+    } else {
+        GLCalls::glDrawElements(mode, count, type, reinterpret_cast<const void*>(offset));
+    }
+    markDrawn();
+}
+
+void WebGLRenderingContextBase::enable(GLenum cap) {
+    if (!ensureCurrent()) return;
+    GLCalls::glEnable(cap);
+}
+
+void WebGLRenderingContextBase::enableVertexAttribArray(GLuint index) {
+    if (!ensureCurrent()) return;
+    GLCalls::glEnableVertexAttribArray(index);
+}
+
+void WebGLRenderingContextBase::finish() {
+    if (!ensureCurrent()) return;
+    glApi().glFlush();
+}
+
+void WebGLRenderingContextBase::flush() {
+    if (!ensureCurrent()) return;
+    glApi().glFlush();
+}
+
+void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum,
+                                                        WebGLRenderbuffer* renderbuffer) {
+    if (!renderbuffer || !ensureCurrent()) return;
+    if (GLStateCache::current->framebuffer == 0) return;
+    GLCalls::glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, renderbuffer->name());
+}
+
+void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
+                                                     WebGLTexture* texture, GLint level) {
+    if (!texture || texture->name() == 0 || !ensureCurrent()) return;
+    if (GLStateCache::current->framebuffer == 0) return;
+    GLCalls::glFramebufferTexture2D(target, attachment, textarget, texture->name(), level);
+}
+
+void WebGLRenderingContextBase::frontFace(GLenum mode) {
+    if (!ensureCurrent()) return;
+    GLCalls::glFrontFace(mode);
+}
+
+void WebGLRenderingContextBase::generateMipmap(GLenum target) {
+    if (!ensureCurrent()) return;
+    GLCalls::glGenerateMipmap(target);
+}
+
+void WebGLRenderingContextBase::hint(GLenum, GLenum) { ensureCurrent(); }
+
+void WebGLRenderingContextBase::lineWidth(GLfloat width) {
+    if (!ensureCurrent()) return;
+    glApi().glLineWidth(width);
+}
+
+void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
+    if (!program || !ensureCurrent()) return;
+    GLCalls::glLinkProgram(program->name());
+}
+
+void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
+    if (!ensureCurrent()) return;
+    GLStateCache* cache = GLStateCache::current;
+    switch (pname) {
+        case GL_PACK_ALIGNMENT:
+        case GL_UNPACK_ALIGNMENT:
+            if (param != 1 && param != 2 && param != 4 && param != 8) return;
+            GLCalls::glPixelStorei(pname, param);
+            (pname == GL_PACK_ALIGNMENT ? cache->packAlignment : cache->unpackAlignment) = param;
+            return;
+        case kUnpackFlipY:
+            cache->unpackFlipY = param != 0;
+            return;
+        case kUnpackPremultiplyAlpha:
+            unpackPremultiplyAlpha_ = param != 0;
+            return;
+        default:
+            return;
+    }
+}
+
+void WebGLRenderingContextBase::polygonOffset(GLfloat factor, GLfloat units) {
+    if (!ensureCurrent()) return;
+    glApi().glPolygonOffset(factor, units);
+}
+
+void WebGLRenderingContextBase::sampleCoverage(GLfloat value, bool invert) {
+    if (!ensureCurrent()) return;
+    glApi().glSampleCoverage(value, invert);
+}
+
+void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (!ensureCurrent()) return;
+    scissor_ = {x, y, width, height};
+    bool mapped = mapsToScreen();
+    if (mapped) {
+        Mapped m = mapToScreen(x, y, width, height);
+        GLCalls::glScissor(m.x, m.y, m.width, m.height);
+    } else {
+        GLCalls::glScissor(x, y, width, height);
+    }
+    glContext_->setScissorScaled(mapped);
+}
+
+void WebGLRenderingContextBase::stencilFunc(GLenum func, GLint ref, GLuint mask) {
+    if (!ensureCurrent()) return;
+    GLCalls::glStencilFunc(func, ref, mask);
+}
+
+void WebGLRenderingContextBase::stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) {
+    if (!ensureCurrent()) return;
+    glApi().glStencilFuncSeparate(face, func, ref, mask);
+    GLStateCache::recordStencilFuncSeparate(face, func, ref, mask);
+}
+
+void WebGLRenderingContextBase::stencilMask(GLuint mask) {
+    if (!ensureCurrent()) return;
+    GLCalls::glStencilMask(mask);
+}
+
+void WebGLRenderingContextBase::stencilMaskSeparate(GLenum face, GLuint mask) {
+    if (!ensureCurrent()) return;
+    GLCalls::glStencilMaskSeparate(face, mask);
+}
+
+void WebGLRenderingContextBase::stencilOp(GLenum fail, GLenum zfail, GLenum zpass) {
+    if (!ensureCurrent()) return;
+    GLCalls::glStencilOp(fail, zfail, zpass);
+}
+
+void WebGLRenderingContextBase::stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass) {
+    if (!ensureCurrent()) return;
+    GLCalls::glStencilOpSeparate(face, fail, zfail, zpass);
+}
+
+void WebGLRenderingContextBase::texParameterf(GLenum target, GLenum pname, GLfloat param) {
+    if (!ensureCurrent()) return;
+    glApi().glTexParameterf(target, pname, param);
+}
+
+void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint param) {
+    if (!ensureCurrent()) return;
+    GLCalls::glTexParameteri(target, pname, param);
+}
+
+void WebGLRenderingContextBase::uniform1f(GLint location, GLfloat x) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform1f(location, x);
+}
+
+void WebGLRenderingContextBase::uniform2f(GLint location, GLfloat x, GLfloat y) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform2f(location, x, y);
+}
+
+void WebGLRenderingContextBase::uniform3f(GLint location, GLfloat x, GLfloat y, GLfloat z) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform3f(location, x, y, z);
+}
+
+void WebGLRenderingContextBase::uniform4f(GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform4f(location, x, y, z, w);
+}
+
+void WebGLRenderingContextBase::uniform1i(GLint location, GLint x) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform1i(location, x);
+}
+
+void WebGLRenderingContextBase::uniform2i(GLint location, GLint x, GLint y) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform2i(location, x, y);
+}
+
+void WebGLRenderingContextBase::uniform3i(GLint location, GLint x, GLint y, GLint z) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform3i(location, x, y, z);
+}
+
+void WebGLRenderingContextBase::uniform4i(GLint location, GLint x, GLint y, GLint z, GLint w) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform4i(location, x, y, z, w);
+}
+
+void WebGLRenderingContextBase::uniform1fv(GLint location, const GLfloat* values, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform1fv(location, count, values);
+}
+
+void WebGLRenderingContextBase::uniform2fv(GLint location, const GLfloat* values, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform2fv(location, count / 2, values);
+}
+
+void WebGLRenderingContextBase::uniform3fv(GLint location, const GLfloat* values, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform3fv(location, count / 3, values);
+}
+
+void WebGLRenderingContextBase::uniform4fv(GLint location, const GLfloat* values, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform4fv(location, count / 4, values);
+}
+
+void WebGLRenderingContextBase::uniform1iv(GLint location, const GLint* values, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform1iv(location, count, values);
+}
+
+void WebGLRenderingContextBase::uniform2iv(GLint location, const GLint* values, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform2iv(location, count / 2, values);
+}
+
+void WebGLRenderingContextBase::uniform3iv(GLint location, const GLint* values, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform3iv(location, count / 3, values);
+}
+
+void WebGLRenderingContextBase::uniform4iv(GLint location, const GLint* values, GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniform4iv(location, count / 4, values);
+}
+
+void WebGLRenderingContextBase::uniformMatrix2fv(GLint location, bool transpose, const GLfloat* values,
+                                                 GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniformMatrix2fv(location, count / 4, transpose, values);
+}
+
+void WebGLRenderingContextBase::uniformMatrix3fv(GLint location, bool transpose, const GLfloat* values,
+                                                 GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniformMatrix3fv(location, count / 9, transpose, values);
+}
+
+void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, bool transpose, const GLfloat* values,
+                                                 GLsizei count) {
+    if (!ensureCurrent()) return;
+    glApi().glUniformMatrix4fv(location, count / 16, transpose, values);
+}
+
+void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
+    if (!ensureCurrent()) return;
+    if (currentProgram_.get() != program) currentProgram_.reset(program);
+    GLCalls::glUseProgram(program ? program->name() : 0);
+}
+
+void WebGLRenderingContextBase::validateProgram(WebGLProgram* program) {
+    if (!program || !ensureCurrent()) return;
+    glApi().glValidateProgram(program->name());
+}
+
+void WebGLRenderingContextBase::vertexAttrib1f(GLuint index, GLfloat x) {
+    if (!ensureCurrent()) return;
+    glApi().glVertexAttrib1f(index, x);
+}
+
+void WebGLRenderingContextBase::vertexAttrib2f(GLuint index, GLfloat x, GLfloat y) {
+    if (!ensureCurrent()) return;
+    glApi().glVertexAttrib2f(index, x, y);
+}
+
+void WebGLRenderingContextBase::vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z) {
+    if (!ensureCurrent()) return;
+    glApi().glVertexAttrib3f(index, x, y, z);
+}
+
+void WebGLRenderingContextBase::vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    if (!ensureCurrent()) return;
+    glApi().glVertexAttrib4f(index, x, y, z, w);
+}
+
+void WebGLRenderingContextBase::vertexAttrib1fv(GLuint index, const GLfloat* values, GLsizei count) {
+    if (!values || count < 1 || !ensureCurrent()) return;
+    glApi().glVertexAttrib1fv(index, values);
+}
+
+void WebGLRenderingContextBase::vertexAttrib2fv(GLuint index, const GLfloat* values, GLsizei count) {
+    if (!values || count < 2 || !ensureCurrent()) return;
+    glApi().glVertexAttrib2fv(index, values);
+}
+
+void WebGLRenderingContextBase::vertexAttrib3fv(GLuint index, const GLfloat* values, GLsizei count) {
+    if (!values || count < 3 || !ensureCurrent()) return;
+    glApi().glVertexAttrib3fv(index, values);
+}
+
+void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, const GLfloat* values, GLsizei count) {
+    if (!values || count < 4 || !ensureCurrent()) return;
+    glApi().glVertexAttrib4fv(index, values);
+}
+
+void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized,
+                                                    GLsizei stride, GLintptr offset) {
+    if (!ensureCurrent()) return;
+    // Without an array buffer the offset would be read as an address in this process.
+    if (!arrayBuffer_ || arrayBuffer_->name() == 0) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    GLCalls::glVertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
+}
+
+void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (!ensureCurrent()) return;
+    viewport_ = {x, y, width, height};
+    bool mapped = mapsToScreen();
+    if (mapped) {
+        Mapped m = mapToScreen(x, y, width, height);
+        GLCalls::glViewport(m.x, m.y, m.width, m.height);
+    } else {
+        GLCalls::glViewport(x, y, width, height);
+    }
+    glContext_->setViewportScaled(mapped);
+}
+
+}  // namespace nimbo

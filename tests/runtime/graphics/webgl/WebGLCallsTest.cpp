@@ -1,0 +1,226 @@
+// The WebGL state calls, bindings and object lifetimes as they reach the recording GL: the
+// filters on arguments, the refusals, the state cache and the image cache's hooks.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "WebGLFixture.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/RecordingGL.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace nimbo;
+using webgltest::adopt;
+using Texts = std::vector<std::string>;
+
+class WebGLCallsTest : public webgltest::WebGLTest {
+protected:
+    void SetUp() override {
+        WebGLTest::SetUp();
+        gl = std::make_unique<RecordingGL>();
+        main = std::make_unique<GLContextIOS>();
+        WebGLHost::setMainContext(main.get());
+        context = adopt(WebGLRenderingContext::create(true));
+        gl->clear();
+    }
+    void TearDown() override {
+        context = {};
+        main.reset();
+        gl.reset();
+        WebGLTest::TearDown();
+    }
+    std::unique_ptr<RecordingGL> gl;
+    std::unique_ptr<GLContextIOS> main;
+    ObjectRef<WebGLRenderingContext> context;
+};
+
+TEST_F(WebGLCallsTest, CallsReachTheGLAsFiltered) {
+    static const GLfloat values[32] = {};
+    struct Case {
+        const char* what;
+        std::function<void(WebGLRenderingContext&)> call;
+        Texts expected;
+    };
+    const std::vector<Case> cases = {
+        {"uniform3fv: whole vectors", [](auto& c) { c.uniform3fv(5, values, 7); }, {"glUniform3fv(5, 2, *)"}},
+        {"uniform1iv", [](auto& c) { c.uniform1iv(5, reinterpret_cast<const GLint*>(values), 3); }, {"glUniform1iv(5, 3, *)"}},
+        {"uniformMatrix4fv", [](auto& c) { c.uniformMatrix4fv(1, false, values, 32); }, {"glUniformMatrix4fv(1, 2, 0, *)"}},
+        {"uniformMatrix3fv short", [](auto& c) { c.uniformMatrix3fv(1, false, values, 8); }, {"glUniformMatrix3fv(1, 0, 0, *)"}},
+        {"vertexAttrib4fv with 3 values", [](auto& c) { c.vertexAttrib4fv(0, values, 3); }, {}},
+        {"vertexAttrib2fv", [](auto& c) { c.vertexAttrib2fv(1, values, 2); }, {"glVertexAttrib2fv(1, *)"}},
+        {"pixelStorei alignment 3", [](auto& c) { c.pixelStorei(GL_UNPACK_ALIGNMENT, 3); }, {}},
+        {"pixelStorei alignment 8", [](auto& c) { c.pixelStorei(GL_PACK_ALIGNMENT, 8); }, {"glPixelStorei(3333, 8)"}},
+        {"pixelStorei unknown", [](auto& c) { c.pixelStorei(0x0CF3, 1); }, {}},
+        {"hint", [](auto& c) { c.hint(GL_GENERATE_MIPMAP_HINT, GL_NICEST); }, {}},
+        {"finish flushes", [](auto& c) { c.finish(); }, {"glFlush()"}},
+        {"bindFramebuffer other target", [](auto& c) { c.bindFramebuffer(GL_RENDERBUFFER, nullptr); }, {}},
+        {"bindRenderbuffer other target", [](auto& c) { c.bindRenderbuffer(GL_FRAMEBUFFER, nullptr); }, {}},
+        {"bindRenderbuffer none", [](auto& c) { c.bindRenderbuffer(GL_RENDERBUFFER, nullptr); }, {"glBindRenderbuffer(36161, 0)"}},
+        {"useProgram none", [](auto& c) { c.useProgram(nullptr); }, {"glUseProgram(0)"}},
+        {"compileShader none", [](auto& c) { c.compileShader(nullptr); }, {}},
+        {"clearDepth", [](auto& c) { c.clearDepth(0.5f); }, {"glClearDepthf(0.5)"}},
+        {"vertexAttribPointer without a buffer", [](auto& c) { c.vertexAttribPointer(0, 2, GL_FLOAT, false, 8, 0); }, {}},
+        {"drawElements without a buffer", [](auto& c) { c.drawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 0); }, {}},
+    };
+    for (const Case& c : cases) {
+        gl->clear();
+        c.call(*context);
+        Texts texts;
+        for (const GLCall& call : gl->calls()) {
+            std::string text = call.text();
+            // Pointer arguments (the last one of the vector calls) vary: show them as '*'.
+            if (std::string(call.name).find("fv") != std::string::npos ||
+                std::string(call.name).find("iv") != std::string::npos) {
+                text = text.substr(0, text.rfind(", ") + 2) + "*)";
+            }
+            texts.push_back(text);
+        }
+        EXPECT_EQ(texts, c.expected) << c.what;
+    }
+    EXPECT_EQ(GLStateCache::current->packAlignment, 8);
+    EXPECT_EQ(GLStateCache::current->unpackAlignment, 4);
+    EXPECT_EQ(context->clearDepthValue(), 0.5f);
+    // The refused pointer and draw each left one INVALID_OPERATION, reported once.
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(WebGLCallsTest, UnpackFlagsLiveInTheContextAndTheCache) {
+    context->pixelStorei(0x9240, 2);  // UNPACK_FLIP_Y_WEBGL
+    context->pixelStorei(0x9241, 1);  // UNPACK_PREMULTIPLY_ALPHA_WEBGL
+    EXPECT_TRUE(GLStateCache::current->unpackFlipY);
+    EXPECT_TRUE(context->unpackPremultiplyAlpha());
+    EXPECT_TRUE(gl->calls().empty());
+    context->pixelStorei(0x9240, 0);
+    EXPECT_FALSE(GLStateCache::current->unpackFlipY);
+}
+
+TEST_F(WebGLCallsTest, BindingsHoldTheirObjects) {
+    auto a = adopt(context->createBuffer());
+    auto b = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, a.get());
+    gl->clear();
+    context->bindBuffer(GL_ARRAY_BUFFER, nullptr);  // no buffer: the earlier one stays
+    EXPECT_TRUE(gl->calls().empty());
+    EXPECT_EQ(context->boundArrayBuffer(), a.get());
+    EXPECT_EQ(a->refCount(), 2);
+
+    context->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.get());
+    context->vertexAttribPointer(1, 2, GL_FLOAT, false, 16, 8);
+    EXPECT_EQ(gl->texts({"glVertexAttribPointer"}), (Texts{"glVertexAttribPointer(1, 2, 5126, 0, 16, 8)"}));
+    EXPECT_EQ(GLStateCache::current->vertexAttribs[1].stride, 16);
+
+    // Deleting the bound array buffer unbinds it in the context and the cache; a later
+    // pointer is refused.
+    context->deleteBuffer(a.get());
+    EXPECT_EQ(a->name(), 0u);
+    EXPECT_EQ(context->boundArrayBuffer(), nullptr);
+    EXPECT_EQ(a->refCount(), 1);
+    EXPECT_EQ(GLStateCache::current->arrayBuffer, 0u);
+    EXPECT_EQ(context->boundElementArrayBuffer(), b.get());
+    gl->clear();
+    context->vertexAttribPointer(1, 2, GL_FLOAT, false, 16, 8);
+    EXPECT_EQ(gl->count("glVertexAttribPointer"), 0);
+
+    // The current program: deleting it clears the context's reference, not the GL's use.
+    auto program = adopt(context->createProgram());
+    context->useProgram(program.get());
+    gl->clear();
+    context->deleteProgram(program.get());
+    EXPECT_EQ(context->currentProgram(), nullptr);
+    EXPECT_EQ(gl->count("glUseProgram"), 0);
+    EXPECT_EQ(program->refCount(), 1);
+}
+
+TEST_F(WebGLCallsTest, TexturesReachTheUnitsAndTheImageCache) {
+    webgltest::FakeTextureCache cache;
+    WebGLHost::setTextureCache(&cache);
+    auto texture = adopt(context->createTexture());
+    GLuint name = texture->name();
+    context->activeTexture(GL_TEXTURE2);
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    EXPECT_EQ(GLStateCache::current->boundTexture(2, GL_TEXTURE_2D), texture.get());
+    EXPECT_EQ(cache.bound, texture.get());
+    EXPECT_EQ(texture->refCount(), 2);
+
+    // drawElements goes through the image cache, which draws and counts.
+    auto indices = adopt(context->createBuffer());
+    context->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.get());
+    context->drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
+    EXPECT_EQ(drawCallCount, 1);
+
+    // Deleting drops it from every unit and from the cache; the native lives on, named 0.
+    context->deleteTexture(texture.get());
+    EXPECT_EQ(texture->name(), 0u);
+    EXPECT_EQ(GLStateCache::current->boundTexture(2, GL_TEXTURE_2D), nullptr);
+    EXPECT_EQ(texture->refCount(), 1);
+    context->bindTexture(GL_TEXTURE_2D, nullptr);
+    EXPECT_EQ(cache.events, (Texts{"add " + std::to_string(name), "bound " + std::to_string(name),
+                                   "drawElements 6", "remove 0", "bound none"}));
+
+    // A texture that dies with its name leaves the cache and deletes its GL texture.
+    auto other = adopt(context->createTexture());
+    gl->clear();
+    other = {};
+    EXPECT_EQ(cache.events.back(), "remove " + std::to_string(name + 1));
+    EXPECT_EQ(gl->count("glDeleteTextures"), 1);
+}
+
+TEST_F(WebGLCallsTest, FramebufferAttachmentsNeedABoundFramebuffer) {
+    auto texture = adopt(context->createTexture());
+    auto renderbuffer = adopt(context->createRenderbuffer());
+    auto framebuffer = adopt(context->createFramebuffer());
+    // The on-screen context binds 0 only when its default framebuffer is 0: bind 0 directly.
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl->clear();
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+    context->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer.get());
+    EXPECT_TRUE(gl->calls().empty());
+
+    context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    gl->clear();
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+    context->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, 0, renderbuffer.get());
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, nullptr, 0);
+    EXPECT_EQ(gl->texts(),
+              (Texts{"glFramebufferTexture2D(36160, 36064, 3553, " + std::to_string(texture->name()) + ", 0)",
+                     "glFramebufferRenderbuffer(36160, 36096, 36161, " + std::to_string(renderbuffer->name()) + ")"}));
+}
+
+TEST_F(WebGLCallsTest, ShadersAttachOncePerTypeAndTheGLHearsEveryCall) {
+    testsupport::LogCapture log;
+    auto program = adopt(context->createProgram());
+    auto vertex = adopt(context->createShader(GL_VERTEX_SHADER));
+    auto vertex2 = adopt(context->createShader(GL_VERTEX_SHADER));
+    auto fragment = adopt(context->createShader(GL_FRAGMENT_SHADER));
+    gl->clear();
+    context->attachShader(program.get(), vertex.get());
+    context->attachShader(program.get(), fragment.get());
+    EXPECT_EQ(log.count("ERROR"), 0);
+    context->attachShader(program.get(), vertex2.get());
+    EXPECT_TRUE(log.contains("ERROR", "attachShader attachShader error"));
+    EXPECT_EQ(gl->count("glAttachShader"), 3);
+    EXPECT_EQ(program->vertexShader(), vertex.get());
+
+    context->detachShader(program.get(), vertex2.get());
+    EXPECT_TRUE(log.contains("ERROR", "detachShader detachShader error"));
+    context->detachShader(program.get(), vertex.get());
+    EXPECT_EQ(program->vertexShader(), nullptr);
+    EXPECT_EQ(gl->count("glDetachShader"), 2);
+
+    // Missing objects are never touched.
+    context->attachShader(nullptr, vertex.get());
+    context->detachShader(program.get(), nullptr);
+    EXPECT_EQ(gl->count("glAttachShader"), 3);
+    EXPECT_EQ(gl->count("glDetachShader"), 2);
+
+    // A deleted shader is refused by the program but still reaches the GL as name 0.
+    context->deleteShader(fragment.get());
+    context->detachShader(program.get(), fragment.get());
+    EXPECT_EQ(gl->texts({"glDetachShader"}).back(), "glDetachShader(" + std::to_string(program->name()) + ", 0)");
+}
+
+}  // namespace

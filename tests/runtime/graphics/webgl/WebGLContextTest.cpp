@@ -1,0 +1,192 @@
+// The WebGL context and its GL context: which GL context a context attaches to, who owns
+// the screen, the canvas mapping of viewport and scissor, the draw count and the drawn
+// mark, and the backing texture of an off-screen context. On the recording GL.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include "WebGLFixture.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/RecordingGL.h"
+
+namespace {
+
+using namespace nimbo;
+using webgltest::adopt;
+using webgltest::WebGLTest;
+using Texts = std::vector<std::string>;
+
+TEST_F(WebGLTest, FirstContextTakesTheScreenLaterOnesGetSharedContexts) {
+    RecordingGL gl;
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+
+    auto first = adopt(WebGLRenderingContext::create(false));
+    EXPECT_EQ(first->glContext(), nullptr);  // attached at its first operation
+    first->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(first->glContext(), &main);
+    EXPECT_EQ(main.owner, first.get());
+    EXPECT_EQ(first->backingTexture(), nullptr);
+
+    auto second = adopt(WebGLRenderingContext::create(false));
+    gl.clear();
+    second->clear(GL_COLOR_BUFFER_BIT);
+    GLContext* own = second->glContext();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, &main);
+    EXPECT_FALSE(own->isMain());
+    EXPECT_EQ(own->owner, second.get());
+    EXPECT_EQ(main.owner, first.get());
+    // Its backing texture: linear, clamped, allocated at the drawing-buffer size and attached
+    // to the new context's default framebuffer.
+    ASSERT_NE(second->backingTexture(), nullptr);
+    GLuint backing = second->backingTexture()->name();
+    EXPECT_EQ(gl.texts({"glTexParameteri", "glTexImage2D", "glFramebufferTexture2D"}),
+              (Texts{"glTexParameteri(3553, 10241, 9729)", "glTexParameteri(3553, 10240, 9729)",
+                     "glTexParameteri(3553, 10242, 33071)", "glTexParameteri(3553, 10243, 33071)",
+                     "glTexImage2D(3553, 0, 6408, 1, 1, 0, 6408, 5121, 0)",
+                     "glFramebufferTexture2D(36160, 36064, 3553, " + std::to_string(backing) + ", 0)"}));
+
+    // A main context made by the script takes the screen from its owner; destroying the old
+    // owner leaves the new one on the screen.
+    auto third = adopt(WebGLRenderingContext::create(true));
+    EXPECT_EQ(third->glContext(), &main);
+    EXPECT_EQ(main.owner, third.get());
+    first = {};
+    EXPECT_EQ(main.owner, third.get());
+    third = {};
+    EXPECT_EQ(main.owner, nullptr);
+    second = {};
+}
+
+TEST_F(WebGLTest, MiniGameContextsNeverBorrowTheScreen) {
+    RecordingGL gl;
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    WebGLHost::setRuntimeMode(1);
+    auto context = adopt(WebGLRenderingContext::create(false));
+    context->viewport(0, 0, 1, 1);
+    EXPECT_NE(context->glContext(), &main);
+    EXPECT_EQ(main.owner, nullptr);
+
+    // Shown on the screen through the on-screen context's drawing buffer while another
+    // context draws there; its draws then mark the screen's frame.
+    auto screen = adopt(WebGLRenderingContext::create(true));
+    context->drawToDrawingBuffer();
+    EXPECT_EQ(main.owner, context.get());
+    ASSERT_NE(main.drawingBuffer(), nullptr);
+    main.drawn = false;
+    context->drawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_TRUE(main.drawn);
+    context = {};
+    EXPECT_EQ(main.owner, nullptr);
+}
+
+// Viewport and scissor reach the GL in screen pixels only while the on-screen context draws
+// into its default framebuffer; getParameter(VIEWPORT) answers what the GL got.
+TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
+    RecordingGL gl;
+    // Scale 2 (a canvas of 100 points in a view of 200 at ratio 2), offset (50, 100).
+    webgltest::setLayout(2, 100, 100, 200, 200, 25, 50);
+    ASSERT_EQ(CanvasLayout::scaleX(), 2.0f);
+    ASSERT_EQ(CanvasLayout::offsetX(), 50.0f);
+    ASSERT_EQ(CanvasLayout::offsetY(), 100.0f);
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    auto onScreen = adopt(WebGLRenderingContext::create(true));
+    auto offScreen = adopt(WebGLRenderingContext::create(false));
+
+    gl.clear();
+    onScreen->viewport(0, 0, 100, 100);
+    onScreen->scissor(1, 2, 3, 4);
+    offScreen->viewport(0, 0, 100, 100);
+    EXPECT_EQ(gl.texts({"glViewport", "glScissor"}),
+              (Texts{"glViewport(50, 100, 200, 200)", "glScissor(52, 104, 6, 8)", "glViewport(0, 0, 100, 100)"}));
+    EXPECT_FALSE(offScreen->glContext()->viewportScaled());
+
+    NativeValue v = onScreen->getParameter(GL_VIEWPORT);
+    ASSERT_EQ(v.tag, NativeValue::Int32Array);
+    ASSERT_EQ(v.length, 4u);
+    const auto* box = static_cast<const GLint*>(v.payload.bytes);
+    EXPECT_EQ((std::vector<GLint>{box[0], box[1], box[2], box[3]}), (std::vector<GLint>{50, 100, 200, 200}));
+    NativeValue::release(v);
+
+    // Into a framebuffer of its own the canvas rectangle goes unmapped; back on the screen
+    // mapped again.
+    auto framebuffer = adopt(onScreen->createFramebuffer());
+    gl.clear();
+    onScreen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    onScreen->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+    EXPECT_EQ(gl.texts({"glBindFramebuffer", "glViewport", "glScissor"}),
+              (Texts{"glBindFramebuffer(36160, " + std::to_string(framebuffer->name()) + ")",
+                     "glViewport(0, 0, 100, 100)", "glScissor(1, 2, 3, 4)",
+                     "glBindFramebuffer(36160, " + std::to_string(main.defaultFramebuffer()) + ")",
+                     "glViewport(50, 100, 200, 200)", "glScissor(52, 104, 6, 8)"}));
+
+    // The copies read the screen through the same mapping.
+    gl.clear();
+    onScreen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, 10, 10);
+    EXPECT_EQ(gl.texts({"glCopyTexSubImage2D"}), (Texts{"glCopyTexSubImage2D(3553, 0, 0, 0, 52, 102, 20, 20)"}));
+}
+
+TEST_F(WebGLTest, DrawsAreCountedAndMarkTheScreenFrame) {
+    RecordingGL gl;
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    auto onScreen = adopt(WebGLRenderingContext::create(true));
+    auto offScreen = adopt(WebGLRenderingContext::create(false));
+    auto indices = adopt(onScreen->createBuffer());
+    onScreen->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.get());
+
+    onScreen->drawArrays(GL_TRIANGLES, 0, 3);
+    onScreen->drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
+    EXPECT_EQ(drawCallCount, 2);
+    EXPECT_TRUE(main.drawn);
+
+    // Into a WebGL framebuffer, or on an off-screen context not shown: counted, not marked.
+    main.drawn = false;
+    auto framebuffer = adopt(onScreen->createFramebuffer());
+    onScreen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    onScreen->clear(GL_COLOR_BUFFER_BIT);
+    onScreen->drawArrays(GL_TRIANGLES, 0, 3);
+    offScreen->drawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(drawCallCount, 4);
+    EXPECT_FALSE(main.drawn);
+
+    // Unbinding the framebuffer by deleting it: drawing reaches the screen again.
+    onScreen->deleteFramebuffer(framebuffer.get());
+    EXPECT_EQ(onScreen->boundFramebuffer(), nullptr);
+    EXPECT_EQ(GLStateCache::current->framebuffer, main.defaultFramebuffer());
+    onScreen->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(main.drawn);
+}
+
+TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
+    RecordingGL gl;
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    auto onScreen = adopt(WebGLRenderingContext::create(true));
+    auto offScreen = adopt(WebGLRenderingContext::create(false));
+    offScreen->clear(0);
+
+    gl.clear();
+    onScreen->setCanvasWidth(640);
+    EXPECT_TRUE(gl.calls().empty());
+    EXPECT_EQ(onScreen->width(), 640);
+
+    // A framebuffer of the script's stays bound; the texture and stencil go to the default one.
+    auto framebuffer = adopt(offScreen->createFramebuffer());
+    offScreen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    offScreen->activeTexture(GL_TEXTURE3);
+    gl.clear();
+    offScreen->setCanvasWidth(64);
+    offScreen->setCanvasHeight(32);
+    EXPECT_EQ(gl.texts({"glTexImage2D", "glRenderbufferStorage"}),
+              (Texts{"glTexImage2D(3553, 0, 6408, 64, 1, 0, 6408, 5121, 0)", "glRenderbufferStorage(36161, 36168, 64, 1)",
+                     "glTexImage2D(3553, 0, 6408, 64, 32, 0, 6408, 5121, 0)",
+                     "glRenderbufferStorage(36161, 36168, 64, 32)"}));
+    const GLStateCache* cache = offScreen->glContext()->stateCache();
+    EXPECT_EQ(cache->framebuffer, framebuffer->name());
+    EXPECT_EQ(cache->boundTexture(3, GL_TEXTURE_2D), offScreen->backingTexture());
+}
+
+}  // namespace
