@@ -186,3 +186,50 @@ TEST_F(NativeAudioTest, DestroyedObjectGetsNoEvents) {
 
 }  // namespace
 }  // namespace mediatest
+
+namespace mediatest {
+namespace {
+
+struct ResolveCase {
+    int mode;
+    bool resolved;
+};
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
+class AudioSourceResolveTest : public RuntimeMediaTest, public ::testing::WithParamInterface<ResolveCase> {};
+
+// In mode 2 a sound's source is looked up in the runtime's resources (a package entry
+// comes back as a file on disk); the other modes use the source as given.
+TEST_P(AudioSourceResolveTest, SourcesResolvedOnlyInModeTwo) {
+    const ResolveCase& c = GetParam();
+    start(c.mode);
+    std::string file = toneFile("entry.wav", 1, 8000, 800);
+    std::vector<std::string> asked;
+    mediaSystem->setSourceResolver([&](const std::string& source) {
+        asked.push_back(source);
+        return source == "sounds/entry.wav" ? file : std::string();
+    });
+    eval("var a = makeAudio(); a.load('sounds/entry.wav'); var b = makeAudio(); b.load('sounds/other.wav');");
+    frame();
+    frame();
+    NativeAudio* a = ScriptObject::unwrap<NativeAudio>(ctx, eval("a"));
+    NativeAudio* b = ScriptObject::unwrap<NativeAudio>(ctx, eval("b"));
+    if (c.resolved) {
+        EXPECT_EQ(asked, (std::vector<std::string>{"sounds/entry.wav", "sounds/other.wav"}));
+        EXPECT_EQ(a->player()->path, file);
+        EXPECT_EQ(takeLog(), "onCanplay,onError");  // an unresolved source stays as given
+    } else {
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(a->player()->path, "sounds/entry.wav");
+    }
+    EXPECT_EQ(b->player()->path, "sounds/other.wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AudioSourceResolveTest,
+                         ::testing::Values(ResolveCase{0, false}, ResolveCase{1, false}, ResolveCase{2, true}),
+                         [](const ::testing::TestParamInfo<ResolveCase>& info) {
+                             return "mode" + std::to_string(info.param.mode);
+                         });
+
+}  // namespace
+}  // namespace mediatest
