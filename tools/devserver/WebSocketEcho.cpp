@@ -54,7 +54,11 @@ struct WebSocketEcho::Impl {
             if (ec || !running) return;
             std::lock_guard<std::mutex> lock(mutex);
             sockets.push_back(socket);
-            sessions.emplace_back([this, socket] { serve(*socket); });
+            sessions.emplace_back([this, socket] {
+                serve(*socket);
+                beast::error_code ignored;
+                socket->shutdown(tcp::socket::shutdown_both, ignored);
+            });
         }
     }
 
