@@ -73,13 +73,22 @@ TEST_F(StreamingTest, SeekBeyondTheEndEndsTheStream) {
 
 TEST_F(StreamingTest, StopReturnsWithoutWaitingForTheThread) {
     playLoaded(streamed);
-    runFramesUntil([] { return false; }, 0.2);
-    auto began = std::chrono::steady_clock::now();
-    eval("a.autoplay = false; a.stop();");
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_LT(seconds, 0.075);
-    EXPECT_TRUE(a()->player()->threadExited);
-    EXPECT_EQ(takeLog(), "onStop,onSeeking,onSeeked,onCanplay");
+    eval("a.autoplay = false;");
+    // The thread sleeps up to 75 ms between looks at its buffers; a stop wakes it. Three
+    // stops together stay within one such sleep.
+    double total = 0;
+    for (int round = 0; round < 3; ++round) {
+        runFramesUntil([] { return false; }, 0.15);
+        auto began = std::chrono::steady_clock::now();
+        eval("a.stop();");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_TRUE(a()->player()->threadExited);
+        eval("a.play()");
+    }
+    EXPECT_LT(total, 0.075);
+    EXPECT_EQ(takeLog(), "onStop,onSeeking,onSeeked,onCanplay,onPlay,onStop,onSeeking,onSeeked,onCanplay,onPlay,"
+                         "onStop,onSeeking,onSeeked,onCanplay,onPlay");
+    eval("a.stop()");
     EXPECT_EQ(audio()->sourcesInUse(), 0);
 }
 
