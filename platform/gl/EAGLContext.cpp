@@ -35,6 +35,7 @@ struct Display {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;  // EGL_NO_CONFIG_KHR when contexts need no config
     bool surfaceless = false;    // contexts can be current without a surface
+    bool robustAccess = false;   // contexts can be asked for robust buffer access
     std::string platform;
 
     bool ok() const { return display != EGL_NO_DISPLAY; }
@@ -75,6 +76,7 @@ Display openDisplay() {
     }
     const char* ext = eglQueryString(d.display, EGL_EXTENSIONS);
     d.surfaceless = hasWord(ext, "EGL_KHR_surfaceless_context");
+    d.robustAccess = hasWord(ext, "EGL_EXT_create_context_robustness");
     // Without surfaceless contexts every context needs a pbuffer, and so a config.
     if (d.surfaceless && hasWord(ext, "EGL_KHR_no_config_context")) {
         d.config = EGL_NO_CONFIG_KHR;
@@ -127,8 +129,18 @@ std::shared_ptr<EAGLContext> EAGLContext::create(int api, const std::shared_ptr<
         group.reset(new EAGLSharegroup());
         group->impl_ = std::make_unique<EAGLSharegroup::Impl>();
     }
-    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext context = eglCreateContext(d.display, d.config, group->impl_->anchor, attributes);
+    // Robust buffer access where EGL offers it: draws that reach past a buffer's end read
+    // zeros instead of other memory (script-driven WebGL draws with any offsets and counts).
+    EGLContext context = EGL_NO_CONTEXT;
+    if (d.robustAccess) {
+        const EGLint robust[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_CONTEXT_OPENGL_ROBUST_ACCESS_EXT, EGL_TRUE,
+                                 EGL_NONE};
+        context = eglCreateContext(d.display, d.config, group->impl_->anchor, robust);
+    }
+    if (context == EGL_NO_CONTEXT) {
+        const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        context = eglCreateContext(d.display, d.config, group->impl_->anchor, attributes);
+    }
     if (context == EGL_NO_CONTEXT) {
         foundation::logf(foundation::LogLevel::Error, kTag, "EAGLContext: eglCreateContext failed (0x%X)",
                          eglGetError());

@@ -349,7 +349,9 @@ std::string WebGLRenderingContextBase::toDataURL() {
     if (size == 0) return "data:,";
     std::vector<std::uint8_t> pixels(size);
     readPixelsInto(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), 1);
-    return encodePngDataUrl(pixels.data(), width, height, flip, width_, height_);
+    // Scaled to the canvas size; a picture of that size already is not resampled.
+    bool resize = width != width_ || height != height_;
+    return encodePngDataUrl(pixels.data(), width, height, flip, resize ? width_ : 0, resize ? height_ : 0);
 }
 
 std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height,

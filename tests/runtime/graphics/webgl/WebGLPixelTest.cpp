@@ -1,0 +1,157 @@
+// WebGL drawing on Mesa: a coloured triangle on the on-screen context read back with
+// readPixels and exported with toDataURL; pixel uploads with flip and premultiply read back
+// through a framebuffer.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "WebGLFixture.h"
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/HeadlessFrameSink.h"
+#include "runtime/core/Base64.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace nimbo;
+using webgltest::adopt;
+
+constexpr int kSize = 16;
+
+const char* kVertexShader =
+    "attribute vec2 a_position; attribute vec3 a_colour; varying vec3 v_colour;"
+    "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_colour = a_colour; }";
+const char* kFragmentShader =
+    "precision mediump float; varying vec3 v_colour; uniform float u_alpha;"
+    "void main() { gl_FragColor = vec4(v_colour, u_alpha); }";
+
+class WebGLPixelTest : public webgltest::WebGLTest {
+protected:
+    void SetUp() override {
+        WebGLTest::SetUp();
+        webgltest::setLayout(1, kSize, kSize, kSize, kSize);
+        layer->setBounds(kSize, kSize);
+        layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
+        main = std::make_unique<GLContextIOS>();
+        ASSERT_TRUE(main->layoutRenderbuffers(layer));
+        WebGLHost::setMainContext(main.get());
+        context = adopt(WebGLRenderingContext::create(true));
+        context->setCanvasWidth(kSize);
+        context->setCanvasHeight(kSize);
+        context->viewport(0, 0, kSize, kSize);
+    }
+    void TearDown() override {
+        context = {};
+        main.reset();
+        WebGLTest::TearDown();
+    }
+
+    ObjectRef<WebGLProgram> buildProgram() {
+        auto program = adopt(context->createProgram());
+        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kVertexShader}, {GL_FRAGMENT_SHADER, kFragmentShader}}) {
+            auto shader = adopt(context->createShader(type));
+            context->shaderSource(shader.get(), source);
+            context->compileShader(shader.get());
+            EXPECT_EQ(context->getShaderParameter(shader.get(), GL_COMPILE_STATUS), 1)
+                << context->getShaderInfoLog(shader.get());
+            context->attachShader(program.get(), shader.get());
+        }
+        context->linkProgram(program.get());
+        EXPECT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 1);
+        return program;
+    }
+
+    // RGBA rows of the drawing buffer, bottom row first.
+    std::vector<std::uint8_t> read() {
+        std::vector<std::uint8_t> pixels(kSize * kSize * 4);
+        context->readPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                            WebGLArray{pixels.data(), pixels.size(), WebGLArray::Uint8});
+        return pixels;
+    }
+
+    std::shared_ptr<gl::CAEAGLLayer> layer = gl::CAEAGLLayer::create();
+    std::unique_ptr<GLContextIOS> main;
+    ObjectRef<WebGLRenderingContext> context;
+};
+
+std::uint32_t pixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
+    testsupport::LogCapture log;
+    auto program = buildProgram();
+    // A red triangle over the lower-left half: (-1,-1), (1,-1), (-1,1).
+    const GLfloat vertices[] = {-1, -1, 1, 0, 0, 1, -1, 1, 0, 0, -1, 1, 1, 0, 0};
+    auto buffer = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, WebGLArray::Float32}, GL_STATIC_DRAW);
+    GLint position = context->getAttribLocation(program.get(), "a_position");
+    GLint colour = context->getAttribLocation(program.get(), "a_colour");
+    ASSERT_GE(position, 0);
+    ASSERT_GE(colour, 0);
+    context->useProgram(program.get());
+    context->uniform1f(context->getUniformLocation(program.get(), "u_alpha"), 1.0f);
+    context->vertexAttribPointer(position, 2, GL_FLOAT, false, 20, 0);
+    context->vertexAttribPointer(colour, 3, GL_FLOAT, false, 20, 8);
+    context->enableVertexAttribArray(position);
+    context->enableVertexAttribArray(colour);
+    context->clearColor(0, 0, 1, 1);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    context->drawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(main->drawn);
+
+    std::vector<std::uint8_t> pixels = read();
+    EXPECT_EQ(pixelAt(pixels, 1, 1), 0xff0000ffu);                // lower left: the triangle
+    EXPECT_EQ(pixelAt(pixels, kSize - 2, kSize - 2), 0x0000ffffu);  // upper right: the clear colour
+
+    std::string url = context->toDataURL();
+    ASSERT_EQ(url.rfind("data:image/png;base64,", 0), 0u);
+    std::string png = base64Decode(extractDataUrlPayload(url));
+    int width = 0;
+    int height = 0;
+    std::uint8_t* decoded = decodeImageData(png.data(), png.size(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(width, kSize);
+    ASSERT_EQ(height, kSize);
+    // The PNG is top row first: the read-back flipped.
+    flipRows(pixels.data(), kSize, kSize, 4);
+    std::vector<std::uint8_t> got(decoded, decoded + pixels.size());
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            ASSERT_EQ(pixelAt(got, x, y), pixelAt(pixels, x, y)) << x << "," << y;
+        }
+    }
+    freeImageData(decoded);
+    EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
+}
+
+// Uploads with flip and premultiply convert a copy: the texture gets the converted rows,
+// the caller's array keeps its own.
+TEST_F(WebGLPixelTest, FlipAndPremultiplyConvertACopy) {
+    auto texture = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    // Two rows of two pixels: bottom row red and half-transparent white, top row green.
+    std::vector<std::uint8_t> source = {255, 0, 0, 255, 255, 255, 255, 128, 0, 255, 0, 255, 0, 255, 0, 255};
+    const std::vector<std::uint8_t> original = source;
+    context->pixelStorei(0x9240, 1);  // UNPACK_FLIP_Y_WEBGL
+    context->pixelStorei(0x9241, 1);  // UNPACK_PREMULTIPLY_ALPHA_WEBGL
+    WebGLArray pixels{source.data(), source.size(), WebGLArray::Uint8};
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
+    EXPECT_EQ(source, original);
+
+    auto framebuffer = adopt(context->createFramebuffer());
+    context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+    ASSERT_EQ(context->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    std::vector<std::uint8_t> back(16);
+    context->readPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{back.data(), back.size(), WebGLArray::Uint8});
+    const std::vector<std::uint8_t> expected = {0, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255, 128, 128, 128, 128};
+    EXPECT_EQ(back, expected);
+}
+
+}  // namespace

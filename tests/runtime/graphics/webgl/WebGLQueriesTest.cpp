@@ -1,0 +1,207 @@
+// getParameter, the object queries and the extensions, answered by the recording GL with
+// set values and a made-up extension string.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include "WebGLFixture.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/RecordingGL.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace nimbo;
+using webgltest::adopt;
+using Texts = std::vector<std::string>;
+
+// A value as text: "undefined", "null", numbers with %g, booleans, strings quoted, typed
+// arrays as "Int32Array[1 2]", objects as "object".
+std::string describe(NativeValue v) {
+    std::string text;
+    char buffer[32];
+    auto list = [&](const char* kind, auto* values) {
+        text = kind;
+        text += "[";
+        for (uint32_t i = 0; i < v.length; ++i) {
+            std::snprintf(buffer, sizeof buffer, "%s%g", i ? " " : "", static_cast<double>(values[i]));
+            text += buffer;
+        }
+        text += "]";
+    };
+    switch (v.tag) {
+        case NativeValue::Undefined: text = "undefined"; break;
+        case NativeValue::Number: std::snprintf(buffer, sizeof buffer, "%g", v.payload.number); text = buffer; break;
+        case NativeValue::Bool: text = v.payload.boolean ? "true" : "false"; break;
+        case NativeValue::String: text = "\"" + NativeValue::toString(v) + "\""; break;
+        case NativeValue::Object: text = v.payload.object ? "object" : "null"; break;
+        case NativeValue::Int32Array: list("Int32Array", static_cast<const int32_t*>(v.payload.bytes)); break;
+        case NativeValue::Uint32Array: list("Uint32Array", static_cast<const uint32_t*>(v.payload.bytes)); break;
+        case NativeValue::Float32Array: list("Float32Array", static_cast<const float*>(v.payload.bytes)); break;
+        default: text = "tag " + std::to_string(v.tag); break;
+    }
+    NativeValue::release(v);
+    return text;
+}
+
+class WebGLQueriesTest : public webgltest::WebGLTest {
+protected:
+    void SetUp() override {
+        WebGLTest::SetUp();
+        gl = std::make_unique<RecordingGL>();
+        gl->setString(GL_VERSION, "OpenGL ES 2.0 Test");
+        gl->setString(GL_VENDOR, "Tester");
+        gl->setString(GL_EXTENSIONS,
+                      "GL_OES_standard_derivatives GL_EXT_other GL_OES_texture_float  "
+                      "GL_IMG_texture_compression_pvrtc");
+        main = std::make_unique<GLContextIOS>();
+        WebGLHost::setMainContext(main.get());
+        context = adopt(WebGLRenderingContext::create(true));
+    }
+    void TearDown() override {
+        context = {};
+        main.reset();
+        gl.reset();
+        WebGLTest::TearDown();
+    }
+    std::unique_ptr<RecordingGL> gl;
+    std::unique_ptr<GLContextIOS> main;
+    ObjectRef<WebGLRenderingContext> context;
+};
+
+TEST_F(WebGLQueriesTest, GetParameterAnswersFromTheGLTheContextOrTheCache) {
+    gl->setInteger(GL_STENCIL_VALUE_MASK, -1);
+    gl->setInteger(GL_STENCIL_REF, -3);
+    gl->setInteger(GL_LINE_WIDTH, 2);
+    gl->setInteger(GL_BLEND, 1);
+    gl->setInteger(GL_MAX_TEXTURE_SIZE, 1234);  // read after attachment: not what the context holds
+    gl->setInteger(GL_NUM_COMPRESSED_TEXTURE_FORMATS, 1);
+    gl->setInteger(GL_COMPRESSED_TEXTURE_FORMATS, 36196);
+    context->viewport(1, 2, 30, 40);
+    auto program = adopt(context->createProgram());
+    context->useProgram(program.get());
+    auto texture = adopt(context->createTexture());
+    context->activeTexture(GL_TEXTURE1);
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+
+    struct Row {
+        GLenum pname;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {GL_VERSION, "\"WebGL 1.0 (OpenGL ES 2.0 Test)\""},
+        {GL_VENDOR, "\"Tester\""},
+        {GL_VIEWPORT, "Int32Array[1 2 30 40]"},
+        {GL_MAX_TEXTURE_SIZE, "4096"},
+        {GL_STENCIL_VALUE_MASK, "4.29497e+09"},  // unsigned
+        {GL_STENCIL_REF, "-3"},                  // signed
+        {GL_LINE_WIDTH, "2"},
+        {GL_BLEND, "true"},
+        {GL_DEPTH_TEST, "false"},
+        {0x9240, "false"},  // UNPACK_FLIP_Y_WEBGL: asked of the GL, which does not know it
+        {GL_COMPRESSED_TEXTURE_FORMATS, "Uint32Array[36196]"},
+        {GL_COLOR_CLEAR_VALUE, "Float32Array[0 0 0 0]"},
+        {GL_CURRENT_PROGRAM, "object"},
+        {GL_ARRAY_BUFFER_BINDING, "null"},
+        {GL_TEXTURE_BINDING_2D, "object"},
+        {GL_TEXTURE_BINDING_CUBE_MAP, "null"},
+        {GL_COLOR_WRITEMASK, "undefined"},
+        {GL_CURRENT_VERTEX_ATTRIB, "undefined"},
+    };
+    context->pixelStorei(0x9240, 1);
+    for (const Row& row : rows) EXPECT_EQ(describe(context->getParameter(row.pname)), row.expected) << row.pname;
+
+    NativeValue bound = context->getParameter(GL_TEXTURE_BINDING_2D);
+    EXPECT_EQ(bound.payload.object, texture.get());
+    NativeValue::release(bound);
+    EXPECT_EQ(texture->refCount(), 2);  // the answer's reference went with it
+}
+
+TEST_F(WebGLQueriesTest, ObjectQueriesGuardMissingObjects) {
+    gl->setInteger(GL_RENDERBUFFER_WIDTH, 64);
+    gl->setInteger(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->setInteger(GL_LINK_STATUS, 1);
+    EXPECT_EQ(context->getRenderbufferParameter(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH), 64);
+    EXPECT_EQ(context->getRenderbufferParameter(GL_RENDERBUFFER, 0x8CAB), -1);  // RENDERBUFFER_SAMPLES
+    EXPECT_EQ(context->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(context->getTexParameter(GL_TEXTURE_2D, 0x84FE), -1);  // TEXTURE_MAX_ANISOTROPY_EXT
+
+    auto program = adopt(context->createProgram());
+    EXPECT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 1);
+    gl->clear();
+    EXPECT_EQ(context->getProgramParameter(nullptr, GL_LINK_STATUS), -1);
+    EXPECT_EQ(context->getShaderParameter(nullptr, GL_COMPILE_STATUS), -1);
+    EXPECT_EQ(context->getProgramInfoLog(nullptr), "");
+    EXPECT_EQ(context->getAttribLocation(nullptr, "a"), -1);
+    EXPECT_EQ(context->getUniformLocation(nullptr, "u"), -1);
+    EXPECT_FALSE(context->isProgram(nullptr));
+    GLActiveInfo info = context->getActiveUniform(nullptr, 0);
+    EXPECT_EQ(info.name, "");
+    EXPECT_EQ(info.size, 0);
+    EXPECT_TRUE(gl->calls().empty());
+
+    // A program the GL knows no entry of answers the empty entry.
+    info = context->getActiveAttrib(program.get(), 3);
+    EXPECT_EQ(info.name, "");
+    EXPECT_EQ(info.type, 0u);
+}
+
+TEST_F(WebGLQueriesTest, ExtensionsAreOfferedWhereTheGLHasThem) {
+    testsupport::LogCapture log;
+    EXPECT_EQ(context->getSupportedExtensions(),
+              (Texts{"WEBGL_compressed_texture_pvrtc", "OES_texture_float", "OES_standard_derivatives"}));
+    struct Row {
+        std::string name;
+        int kind;  // 0: null
+    };
+    const std::vector<Row> rows = {
+        {"OES_texture_float", kExtensionTextureFloat},
+        {"WEBKIT_WEBGL_compressed_texture_pvrtc", kExtensionCompressedTexturePVRTC},
+        {"MOZ_OES_standard_derivatives", kExtensionStandardDerivatives},
+        {"OP_OES_texture_float", kExtensionTextureFloat},
+        {"MOZ_WEBKIT_OES_texture_float", 0},  // one prefix only
+        {"oes_texture_float", 0},             // names are exact
+        {"WEBGL_compressed_texture_etc1", 0}, // the GL lacks it
+        {"EXT_other", 0},
+        {"", 0},
+    };
+    for (const Row& row : rows) {
+        auto extension = adopt(context->getExtension(row.name));
+        if (row.kind == 0) {
+            EXPECT_EQ(extension.get(), nullptr) << row.name;
+            EXPECT_TRUE(log.contains("WARNING", "WebGLRenderingContextBase::getExtension " + row.name +
+                                                    " not implemented!"))
+                << row.name;
+            continue;
+        }
+        ASSERT_NE(extension.get(), nullptr) << row.name;
+        EXPECT_EQ(extension->kind(), row.kind);
+        EXPECT_EQ(extension->context(), context.get());
+    }
+    EXPECT_EQ(log.count("WARNING"), 5);
+
+    auto a = adopt(context->getExtension("OES_texture_float"));
+    auto b = adopt(context->getExtension("OES_texture_float"));
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_STREQ(a->name(), "OES_texture_float");
+    // The GL's list is read once per context.
+    EXPECT_EQ(gl->texts({"glGetString"}).size(), 1u);
+}
+
+TEST_F(WebGLQueriesTest, DepthStencilStorageNeedsThePackedFormat) {
+    gl->clear();
+    context->renderbufferStorage(GL_RENDERBUFFER, 0x84F9, 8, 8);  // DEPTH_STENCIL
+    context->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA, 8, 8);  // not a renderbuffer format
+    context->renderbufferStorage(GL_TEXTURE_2D, GL_RGBA4, 8, 8);
+    context->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 8, 8);
+    EXPECT_EQ(gl->texts({"glRenderbufferStorage"}), (Texts{"glRenderbufferStorage(36161, 32854, 8, 8)"}));
+
+    // A context on a GL with packed depth-stencil.
+    gl->setString(GL_EXTENSIONS, "GL_OES_packed_depth_stencil");
+    auto other = adopt(WebGLRenderingContext::create(false));
+    gl->clear();
+    other->renderbufferStorage(GL_RENDERBUFFER, 0x84F9, 8, 8);
+    EXPECT_EQ(gl->texts({"glRenderbufferStorage"}), (Texts{"glRenderbufferStorage(36161, 35056, 8, 8)"}));
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Uploads and read-back guards on the recording GL: arrays too short for what the GL would
+// read or write are refused, the image form's checks, the temporary-file export.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "WebGLFixture.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/RecordingGL.h"
+#include "runtime/services/FileSystem.h"
+#include "runtime/services/FileUtils.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace nimbo;
+using webgltest::adopt;
+using Texts = std::vector<std::string>;
+
+WebGLArray array(const std::vector<std::uint8_t>& bytes, std::uint8_t kind = WebGLArray::Uint8) {
+    return WebGLArray{bytes.data(), bytes.size(), kind};
+}
+
+class WebGLUploadsTest : public webgltest::WebGLTest {
+protected:
+    void SetUp() override {
+        WebGLTest::SetUp();
+        gl = std::make_unique<RecordingGL>();
+        main = std::make_unique<GLContextIOS>();
+        WebGLHost::setMainContext(main.get());
+        context = adopt(WebGLRenderingContext::create(true));
+        gl->clear();
+    }
+    void TearDown() override {
+        context = {};
+        main.reset();
+        gl.reset();
+        WebGLTest::TearDown();
+    }
+    std::unique_ptr<RecordingGL> gl;
+    std::unique_ptr<GLContextIOS> main;
+    ObjectRef<WebGLRenderingContext> context;
+};
+
+TEST_F(WebGLUploadsTest, TexImageRefusesArraysShorterThanTheImage) {
+    struct Case {
+        const char* what;
+        GLsizei width, height;
+        GLenum format, type;
+        std::size_t bytes;
+        GLint unpackAlignment;
+        bool uploads;
+    };
+    const std::vector<Case> cases = {
+        {"RGBA exact", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, 4, true},
+        {"RGBA one short", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 15, 4, false},
+        // Non-RGBA rows are read with alignment 1 (set around the call).
+        {"RGB tight", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 18, 4, true},
+        {"RGB short", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 17, 4, false},
+        // RGBA rows of 16-bit pixels are padded to the unpack alignment.
+        {"RGBA 4444 padded", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 14, 4, true},
+        {"RGBA 4444 unpadded", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 12, 4, false},
+        {"RGBA 4444 alignment 2", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 12, 2, true},
+        {"float", 1, 1, GL_RGBA, GL_FLOAT, 15, 4, false},
+        {"unknown type", 1, 1, GL_RGBA, 0x1234, 64, 4, false},
+    };
+    for (const Case& c : cases) {
+        context->pixelStorei(GL_UNPACK_ALIGNMENT, c.unpackAlignment);
+        std::vector<std::uint8_t> bytes(c.bytes);
+        WebGLArray pixels = array(bytes);
+        gl->clear();
+        context->texImage2D(GL_TEXTURE_2D, 0, c.format, c.width, c.height, 0, c.format, c.type, &pixels);
+        EXPECT_EQ(gl->count("glTexImage2D"), c.uploads ? 1 : 0) << c.what;
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(c.uploads ? GL_NO_ERROR : GL_INVALID_OPERATION)) << c.what;
+    }
+
+    // Without pixels the texture is only allocated; RGB goes with alignment 1 around it.
+    context->pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->clear();
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    EXPECT_EQ(gl->texts(), (Texts{"glPixelStorei(3317, 1)", "glTexImage2D(3553, 0, 6407, 3, 2, 0, 6407, 5121, 0)",
+                                  "glPixelStorei(3317, 4)"}));
+}
+
+TEST_F(WebGLUploadsTest, OversizeTexturesAreReportedAndUploaded) {
+    testsupport::LogCapture log;
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 5000, 10, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    EXPECT_TRUE(log.contains("WARNING",
+                             "The size of textrue(5000,10) exceeds the limitted size(4096) of this device."));
+    EXPECT_EQ(gl->count("glTexImage2D"), 1);
+}
+
+TEST_F(WebGLUploadsTest, TexSubImageNeedsEveryByteTheGLReads) {
+    struct Case {
+        const char* what;
+        GLenum format, type;
+        std::size_t bytes;
+        bool uploads;
+    };
+    const std::vector<Case> cases = {
+        {"RGBA 2x2", GL_RGBA, GL_UNSIGNED_BYTE, 16, true},
+        {"RGBA short", GL_RGBA, GL_UNSIGNED_BYTE, 15, false},
+        {"565 2x2", GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 8, true},
+        {"alpha rows padded to 4", GL_ALPHA, GL_UNSIGNED_BYTE, 4, false},
+        {"alpha with padding", GL_ALPHA, GL_UNSIGNED_BYTE, 6, true},
+        {"float", GL_RGBA, GL_FLOAT, 64, false},
+        {"depth", GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, 64, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes(c.bytes);
+        WebGLArray pixels = array(bytes);
+        gl->clear();
+        context->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, c.format, c.type, &pixels);
+        EXPECT_EQ(gl->count("glTexSubImage2D"), c.uploads ? 1 : 0) << c.what;
+    }
+    gl->clear();
+    context->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    EXPECT_TRUE(gl->calls().empty());
+}
+
+TEST_F(WebGLUploadsTest, ReadPixelsNeedsTheExactArray) {
+    struct Case {
+        const char* what;
+        GLsizei width, height;
+        GLenum format, type;
+        std::size_t bytes;
+        std::uint8_t kind;
+        bool reads;
+    };
+    const std::vector<Case> cases = {
+        {"RGBA 2x2", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, WebGLArray::Uint8, true},
+        {"17 bytes", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 17, WebGLArray::Uint8, false},
+        {"wrong kind", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, WebGLArray::Int8, false},
+        {"float", 2, 2, GL_RGBA, GL_FLOAT, 64, WebGLArray::Float32, true},
+        // Two bytes per component for the packed types, as the length rule has it.
+        {"4444", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 32, WebGLArray::Uint16, true},
+        {"4444 per pixel", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 8, WebGLArray::Uint16, false},
+        // RGB rows are written padded to the pack alignment (4): 2 × 3 + 2 + 6 > 12.
+        {"RGB 2x2 padded by the GL", 2, 2, GL_RGB, GL_UNSIGNED_BYTE, 12, WebGLArray::Uint8, false},
+        {"RGB 4x1", 4, 1, GL_RGB, GL_UNSIGNED_BYTE, 12, WebGLArray::Uint8, true},
+        {"short type", 1, 1, GL_RGBA, GL_SHORT, 8, WebGLArray::Int16, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes(c.bytes);
+        gl->clear();
+        context->readPixels(0, 0, c.width, c.height, c.format, c.type, array(bytes, c.kind));
+        EXPECT_EQ(gl->count("glReadPixels"), c.reads ? 1 : 0) << c.what;
+        EXPECT_EQ(gl->count("glFlush"), c.reads ? 1 : 0) << c.what;
+    }
+
+    // The exports' read-back checks the element size against the type.
+    std::vector<std::uint8_t> buffer(64);
+    gl->clear();
+    context->readPixelsInto(0, 0, 2, 2, GL_RGBA, GL_FLOAT, buffer.data(), 1);
+    context->readPixelsInto(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data(), 1);
+    EXPECT_EQ(gl->count("glReadPixels"), 1);
+}
+
+TEST_F(WebGLUploadsTest, ImageUploadsGoThroughTheImageCache) {
+    testsupport::LogCapture log;
+    webgltest::FakeTextureCache cache;
+    WebGLHost::setTextureCache(&cache);
+    auto* image = reinterpret_cast<Image*>(&cache);  // only passed through
+
+    // Not loaded (or no image at all): one texel of zeros.
+    cache.loaded = false;
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, image);
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    EXPECT_EQ(gl->texts({"glTexImage2D"}).size(), 2u);
+    const GLCall* last = gl->last("glTexImage2D");
+    EXPECT_EQ(last->arg(3), 1);
+    EXPECT_EQ(last->arg(4), 1);
+    EXPECT_NE(last->arg(8), 0);
+
+    cache.loaded = true;
+    gl->clear();
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGB, GL_UNSIGNED_BYTE, image);
+    EXPECT_TRUE(log.contains("ERROR", "texImage2D: format must be the same as internalformat"));
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_4_4_4_4, image);
+    EXPECT_TRUE(log.contains("ERROR", "texImage2D: type must be matched with format"));
+    EXPECT_EQ(gl->count("glTexImage2D"), 0);
+
+    context->pixelStorei(0x9240, 1);
+    context->pixelStorei(0x9241, 1);
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, image);
+    EXPECT_EQ(cache.events.back(), "texImage2D 6407 33635 premultiply flip");
+
+    // texSubImage2D decodes through the cache; nothing decodes here, nothing is uploaded.
+    context->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
+    EXPECT_EQ(gl->count("glTexSubImage2D"), 0);
+}
+
+TEST_F(WebGLUploadsTest, TempFilesGetAGamePathByType) {
+    testsupport::TempDir dir;
+    std::string work = dir.path() + "/";
+    FileUtils::shared().setWorkDirectory(work);
+    FileSystem::initRoots(true);
+    context->setCanvasWidth(4);
+    context->setCanvasHeight(4);
+
+    std::string png = context->toTempFilePathSync(0, 0, 4, 4, 4, 4, false, 1.0f);
+    ASSERT_EQ(png.rfind("user://tmp/tmp_", 0), 0u) << png;
+    EXPECT_EQ(png.substr(png.size() - 4), ".png");
+    EXPECT_TRUE(std::filesystem::exists(work + "tmp/" + png.substr(std::strlen("user://tmp/"))));
+    std::string jpg = context->toTempFilePathSync(0, 0, 4, 4, 2, 2, true, 0.5f);
+    EXPECT_EQ(jpg.substr(jpg.size() - 4), ".jpg");
+    EXPECT_NE(png, jpg);
+    // Nothing to read gives no file and no path.
+    EXPECT_EQ(context->toTempFilePathSync(0, 0, 0, 4, 4, 4, false, 1.0f), "");
+}
+
+}  // namespace
