@@ -129,7 +129,7 @@ bool NativeContext::init() {
     if (textInputObject) textInputObject->init();
     network->init();
 
-    imageCache = std::make_unique<ImageCache>();
+    imageCache = std::make_unique<ImageCache>(glContext ? glContext->context() : nullptr);
     running = true;
     if (glContext) glContext->resetDrawCallCounters();
     if (scriptEngine) scriptEngine->init();

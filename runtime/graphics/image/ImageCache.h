@@ -1,15 +1,81 @@
 #pragma once
-// ImageCache: the runtime's cache of decoded images and their textures. This is the
-// runtime's slot for it: told every frame whether memory is low.
+// ImageCache: the memory of WebGL textures whose content came from `Image` objects. It
+// uploads an image into the bound texture, remembers how to rebuild each texture from
+// its image file, and under low memory shrinks textures not in use to one texel and
+// reloads shrunk ones that are drawn again, a bounded amount per pass. Main thread only.
+//
+// WebGL texture objects take part by deriving from `CachedTexture`: the cache keeps its
+// per-texture record there and asks for the GL name.
+#include <deque>
+#include <string>
+#include <vector>
+
 namespace nimbo {
+
+class GLContext;
+class Image;
+
+struct ImageCacheEntry {
+    unsigned target = 0;
+    int internalFormat = 0;
+    int level = 0;
+    unsigned type = 0;
+    bool flipY = false;
+    bool premultiplyAlpha = false;
+    int width = 0;
+    int height = 0;
+    bool used = false;
+    bool queued = false;
+    bool evicted = false;
+    bool shrunk = false;
+    bool restorable = false;
+    std::string sourcePath;
+};
+
+class CachedTexture {
+public:
+    virtual ~CachedTexture() = default;
+    virtual unsigned textureName() const = 0;
+    ImageCacheEntry cacheEntry;
+};
 
 class ImageCache {
 public:
-    void setLowMemory(bool low) { lowMemory_ = low; }
+    // `mainContext` is the runtime's on-screen GL context (uploads and restores run on it).
+    explicit ImageCache(GLContext* mainContext = nullptr);
+
+    void setMainContext(GLContext* context) { mainContext_ = context; }
+    void addTexture(CachedTexture* texture);
+    void setBoundTexture(CachedTexture* texture) { boundTexture_ = texture; }
+    void removeTexture(CachedTexture* texture);
+
+    // texImage2D of an image into the bound texture.
+    void texImage2D(unsigned target, int level, int internalFormat, unsigned type, const Image& image,
+                    bool premultiply, bool flip);
+    void uploadTexImage(GLContext* context, unsigned target, int level, int internalFormat, int width, int height,
+                        int border, unsigned format, unsigned type, const void* pixels);
+    void drawElements(unsigned mode, int count, unsigned type, long offset);
+
+    // Called every frame with the platform's low-memory state.
+    void setLowMemory(bool low);
     bool lowMemory() const { return lowMemory_; }
 
+    CachedTexture* boundTexture() const { return boundTexture_; }
+    const std::vector<CachedTexture*>& textures() const { return textures_; }
+    std::size_t pendingCount() const { return pending_.size(); }
+
 private:
+    void queue(CachedTexture* texture);
+    void evict();
+    void restore();
+    void uploadOneTexel(CachedTexture* texture);
+
+    GLContext* mainContext_;
+    CachedTexture* boundTexture_ = nullptr;
+    std::vector<CachedTexture*> textures_;
+    std::deque<CachedTexture*> pending_;
     bool lowMemory_ = false;
+    double lastPassTime_;
 };
 
 }  // namespace nimbo

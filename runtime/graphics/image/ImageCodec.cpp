@@ -153,8 +153,9 @@ std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* wi
 std::uint8_t* decodeImageData(const void* bytes, std::size_t length, int* width, int* height, unsigned glType,
                               int components, bool premultiply, bool flip) {
     if (!bytes || length == 0) return nullptr;
-    return finish(decodeMemory(bytes, length, width, height, components), *width, *height, glType, components,
-                  premultiply, flip);
+    // Decode first: the sizes it writes are read afterwards.
+    std::uint8_t* pixels = decodeMemory(bytes, length, width, height, components);
+    return finish(pixels, *width, *height, glType, components, premultiply, flip);
 }
 
 std::uint8_t* decodeImageFile(const std::string& path, int* width, int* height, unsigned glType, int components,

@@ -141,6 +141,18 @@ TEST(ImageCodec, DataUrlPayloadsAndPngRoundTrip) {
     EXPECT_EQ(big.at(0, 4), (std::vector<int>{0, 0, 255, 255})) << "flipped: the blue row is on top";
 }
 
+TEST(ImageCodec, PremultiplyAndFlipUseTheDecodedSize) {
+    // 1 x 3: red opaque on top, then half-transparent green, then blue.
+    std::uint8_t rgba[12] = {255, 0, 0, 255, 0, 200, 0, 128, 0, 0, 255, 255};
+    std::string png = base64Decode(extractDataUrlPayload(encodePngDataUrl(rgba, 1, 3, false, 0, 0)));
+    Pixels p;
+    p.data = decodeImageData(png.data(), png.size(), &p.width, &p.height, GL_UNSIGNED_BYTE, 4, true, true);
+    ASSERT_NE(p.data, nullptr);
+    EXPECT_EQ(p.at(0, 4), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(p.at(1, 4), (std::vector<int>{0, 100, 0, 128}));
+    EXPECT_EQ(p.at(2, 4), (std::vector<int>{255, 0, 0, 255}));
+}
+
 TEST(ImageCodec, JpegQualityIsTheFractionTimesOneHundred) {
     EXPECT_EQ(jpegQualityFor(0.92f), 92);
     EXPECT_EQ(jpegQualityFor(1.0f), 100);

@@ -3,6 +3,8 @@
 // treat differently (16-bit, palette with transparency, 2-bit grey).
 #include <png.h>
 
+#include <cstdio>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,4 +44,13 @@ inline std::string makePng(const PngSpec& spec) {
     return out;
 }
 
+}  // namespace testsupport
+
+namespace testsupport {
+inline void writeFileBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
 }  // namespace testsupport

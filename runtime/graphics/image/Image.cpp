@@ -1,0 +1,202 @@
+#include "runtime/graphics/image/Image.h"
+
+#include <GLES2/gl2.h>
+#include <stb_image.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "platform/foundation/AppHome.h"
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/Base64.h"
+#include "runtime/core/ImageSystem.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/PathUtils.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/services/FileUtils.h"
+
+namespace nimbo {
+namespace {
+
+std::atomic<unsigned> g_imageCounter{0};
+
+struct PixelFormatInfo {
+    int code;
+    GLenum format, internalFormat, type;
+};
+// Indexed by pixel-format code; 0 is "none".
+constexpr PixelFormatInfo kPixelFormats[] = {{0, GL_INVALID_VALUE, GL_INVALID_VALUE, GL_INVALID_VALUE},
+                                             {1, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+                                             {2, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE},
+                                             {3, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE},
+                                             {4, GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE}};
+
+int pixelFormatForChannels(int channels) {
+    switch (channels) {
+        case 1: return 3;
+        case 2: return 4;
+        case 3: return 2;
+        case 4: return 1;
+        default: return 0;
+    }
+}
+
+bool isInside(const std::filesystem::path& path, const std::string& root) {
+    if (root.empty()) return false;
+    std::error_code ec;
+    auto base = std::filesystem::weakly_canonical(root, ec);
+    if (ec) return false;
+    auto rel = path.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+}  // namespace
+
+// What a worker found; applied to the image on the main thread.
+struct Image::LoadResult {
+    Image* image;
+    unsigned generation;
+    std::string source;  // the data URL or the path
+    bool ok = false;
+    Header header;
+    ByteBuffer bytes;
+};
+
+Image::Image() : imageId_(++g_imageCounter) {
+    ImageSystem::addImage(imageId_, this);
+    registered_ = true;
+}
+
+Image::~Image() {
+    if (textureId_ != -1) {
+        GLCalls::glDeleteTextures(static_cast<GLuint>(textureId_));
+        textureId_ = -1;
+    }
+    dispose();
+}
+
+unsigned Image::lastImageId() { return g_imageCounter.load(); }
+
+unsigned Image::glFormat() const { return kPixelFormats[pixelFormat_].format; }
+unsigned Image::glInternalFormat() const { return kPixelFormats[pixelFormat_].internalFormat; }
+unsigned Image::glType() const { return kPixelFormats[pixelFormat_].type; }
+
+bool Image::readHeader(const void* bytes, std::size_t length, Header* header) {
+    if (stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), &header->width,
+                              &header->height, &header->channels))
+        return true;
+    Log::print(Log::Error, "%s%s", "Could not load image ", stbi_failure_reason());
+    return false;
+}
+
+bool Image::readFileHeader(const std::string& path, Header* header) {
+    if (stbi_info(path.c_str(), &header->width, &header->height, &header->channels)) return true;
+    ByteBuffer file = FileUtils::shared().getFileData(path, true);
+    if (file.isNull()) {
+        Log::print(Log::Error, "%s%s", "Could not load image ", stbi_failure_reason());
+        return false;
+    }
+    return readHeader(file.data(), file.size(), header);
+}
+
+bool Image::isPathAllowed(const std::string& path) {
+    if (!PlatformFiles::isAbsolutePath(path)) return path.find("..") == std::string::npos;
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    return isInside(canonical, foundation::AppHome::root()) ||
+           isInside(canonical, FileUtils::shared().getWorkDirectory()) ||
+           isInside(canonical, PlatformFiles::bundleResourcePath());
+}
+
+void Image::startLoad(LoadResult* result, void (*work)(LoadResult*)) {
+    loaded_ = false;
+    result->image = this;
+    result->generation = ++loadGeneration_;
+    // The load keeps the image (and its script object) alive until its event is dispatched.
+    ScriptObject::retain(this);
+    AsyncTaskManager::postTask(
+        [](void* argument) {
+            auto* r = static_cast<LoadResult*>(argument);
+            Image* image = r->image;
+            // Only the newest load reaches the image: an older one ends without an event.
+            if (r->generation == image->loadGeneration_) {
+                image->apply(*r);
+                image->dispatchLoadEvent(r->ok);
+            }
+            delete r;
+            ScriptObject::release(image);
+        },
+        result, [result, work] { work(result); });
+}
+
+void Image::loadByBase64(const std::string& text) {
+    if (isHttpUrl(text)) return;
+    auto* result = new LoadResult{};
+    result->source = text;
+    startLoad(result, [](LoadResult* r) {
+        std::string payload = extractDataUrlPayload(r->source);
+        if (payload.empty()) return;
+        std::string bytes = base64Decode(payload);
+        if (bytes.empty() || !readHeader(bytes.data(), bytes.size(), &r->header)) return;
+        r->bytes.copyFrom(bytes.data(), bytes.size());
+        r->ok = !r->bytes.isNull();
+    });
+}
+
+void Image::loadByPath(const std::string& path) {
+    if (isHttpUrl(path)) return;
+    auto* result = new LoadResult{};
+    result->source = path;
+    startLoad(result, [](LoadResult* r) {
+        if (!isPathAllowed(r->source)) {
+            Log::print(Log::Error, "Image: path outside the app's folders refused: %s", r->source.c_str());
+            return;
+        }
+        if (!FileUtils::shared().isFileExist(r->source)) {
+            Log::print(Log::Debug, "------>>>>>>>>> %s", r->source.c_str());
+            return;
+        }
+        r->ok = readFileHeader(r->source, &r->header);
+    });
+}
+
+void Image::apply(const LoadResult& result) {
+    // A new load replaces whatever an earlier one left, so its event goes with its picture.
+    encodedData_.clear();
+    path_.clear();
+    hasPath_ = false;
+    if (!result.ok || static_cast<unsigned>(result.header.channels) > 4) return;
+    width_ = result.header.width;
+    height_ = result.header.height;
+    channels_ = result.header.channels;
+    pixelFormat_ = pixelFormatForChannels(channels_);
+    if (!result.bytes.isNull()) {
+        encodedData_.copyFrom(result.bytes.data(), result.bytes.size());
+        kind_ = FromBytes;
+    } else {
+        path_ = result.source;
+        hasPath_ = true;
+        kind_ = FromPath;
+    }
+}
+
+void Image::dispatchLoadEvent(bool success) {
+    if (success) loaded_ = true;
+    NativeValue result = callMethod(0, success ? "onload" : "onerror", 0, nullptr);
+    NativeValue::release(result);
+}
+
+void Image::dispose() {
+    encodedData_.clear();
+    width_ = height_ = channels_ = isCompressed_ = pixelFormat_ = 0;
+    path_.clear();
+    hasPath_ = false;
+    // Destruction after an explicit dispose must not report the id as unknown.
+    if (registered_) ImageSystem::removeImage(imageId_, this);
+    registered_ = false;
+}
+
+}  // namespace nimbo

@@ -1,0 +1,84 @@
+#pragma once
+// Image: the native object behind the script class `Image`. A load reads only the
+// header (size, channels) on a worker and keeps the encoded bytes (Base64 loads) or the
+// path (path loads); consumers decode pixels when they need them. Every image is
+// registered with the runtime's image system under its id, which command buffers use.
+// Script sees the outcome through its "onload" or "onerror" method on the main thread.
+#include <cstdint>
+#include <string>
+
+#include "runtime/core/ByteBuffer.h"
+#include "runtime/core/ScriptObject.h"
+
+namespace nimbo {
+
+class Image : public ScriptObject {
+public:
+    enum Kind { Empty = 0, FromPath = 1, FromBytes = 2 };
+
+    Image();
+    ~Image() override;
+
+    // Starts a load from a data URL / a file path. HTTP(S) URLs are ignored (no event).
+    void loadByBase64(const std::string& text);
+    void loadByPath(const std::string& path);
+    void dispose();
+
+    int kind() const { return kind_; }
+    const ByteBuffer& encodedData() const { return encodedData_; }
+    const std::string& path() const { return path_; }
+    bool hasPath() const { return hasPath_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int channels() const { return channels_; }
+    bool isCompressed() const { return isCompressed_ != 0; }
+    int pixelFormat() const { return pixelFormat_; }
+    unsigned imageId() const { return imageId_; }
+    bool loaded() const { return loaded_; }
+    int textureId() const { return textureId_; }
+    void setTextureId(int id) { textureId_ = id; }
+
+    // GL format, internal format and type of the pixel format; GL_INVALID_VALUE when none.
+    unsigned glFormat() const;
+    unsigned glInternalFormat() const;
+    unsigned glType() const;
+
+    // Header of encoded bytes / of a file (disk, package or bundle). False, with the log
+    // line "Could not load image <reason>", when it cannot be read.
+    struct Header {
+        int width = 0, height = 0, channels = 0;
+    };
+    static bool readHeader(const void* bytes, std::size_t length, Header* header);
+    static bool readFileHeader(const std::string& path, Header* header);
+
+    // Whether a script may load this path: relative paths (packages, bundle) and absolute
+    // paths inside the app home, the work directory or the bundle.
+    static bool isPathAllowed(const std::string& path);
+
+    // Tests: the next image id and the number of images alive.
+    static unsigned lastImageId();
+
+private:
+    struct LoadResult;
+    void startLoad(LoadResult* result, void (*work)(LoadResult*));
+    void apply(const LoadResult& result);
+    void dispatchLoadEvent(bool success);
+
+    int textureId_ = -1;
+    int width_ = 0;
+    int height_ = 0;
+    int channels_ = 0;
+    int isCompressed_ = 0;
+    int pixelFormat_ = 0;
+    ByteBuffer encodedData_;
+    std::string path_;
+    bool hasPath_ = false;
+    int kind_ = Empty;
+    unsigned imageId_ = 0;
+    bool loaded_ = false;
+    bool registered_ = false;
+    // Each load takes a new number; only the newest load's result is applied.
+    unsigned loadGeneration_ = 0;
+};
+
+}  // namespace nimbo

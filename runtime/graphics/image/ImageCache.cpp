@@ -1,0 +1,184 @@
+#include "runtime/graphics/image/ImageCache.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+#include "platform/foundation/Clock.h"
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLContext.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/image/ImageCodec.h"
+
+namespace nimbo {
+namespace {
+// A restore pass stops after the shrink or reload that takes it past this budget.
+constexpr double kPassBudgetSeconds = 0.015;
+// The one-texel content: the first bytes of an all-zero block (a transparent black texel).
+const std::uint8_t kZeroTexel[16] = {};
+}  // namespace
+
+ImageCache::ImageCache(GLContext* mainContext)
+    : mainContext_(mainContext), lastPassTime_(foundation::Clock::current().now()) {}
+
+void ImageCache::addTexture(CachedTexture* texture) { textures_.push_back(texture); }
+
+void ImageCache::removeTexture(CachedTexture* texture) {
+    auto it = std::find(textures_.begin(), textures_.end(), texture);
+    if (it != textures_.end()) textures_.erase(it);
+    auto pending = std::find(pending_.begin(), pending_.end(), texture);
+    if (pending != pending_.end()) pending_.erase(pending);
+    if (boundTexture_ == texture) boundTexture_ = nullptr;
+}
+
+void ImageCache::queue(CachedTexture* texture) {
+    if (texture->cacheEntry.queued) return;
+    pending_.push_back(texture);
+    texture->cacheEntry.queued = true;
+}
+
+void ImageCache::uploadTexImage(GLContext* context, unsigned target, int level, int internalFormat, int width,
+                                int height, int border, unsigned format, unsigned type, const void* pixels) {
+    if (context) context->makeCurrent();
+    int limit = context ? context->maxTextureSize() : 0;
+    if (limit > 0 && (width > limit || height > limit))
+        Log::print(Log::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,
+                   height, limit);
+    GLStateCache* cache = context ? context->stateCache() : GLStateCache::current;
+    GLint alignment = cache ? cache->unpackAlignment : 4;
+    if (format == GL_RGBA || alignment == 1) {
+        glApi().glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+        return;
+    }
+    // Tightly packed rows: align to 1 for the upload, then give GL back the cached value.
+    glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glApi().glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+    glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+void ImageCache::uploadOneTexel(CachedTexture* texture) {
+    const ImageCacheEntry& e = texture->cacheEntry;
+    glApi().glTexImage2D(GL_TEXTURE_2D, 0, e.internalFormat, 1, 1, 0, e.internalFormat, e.type, kZeroTexel);
+}
+
+void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsigned type, const Image& image,
+                            bool premultiply, bool flip) {
+    CachedTexture* texture = boundTexture_;
+    if (!texture) return;  // no texture bound: nothing to upload into
+    ImageCacheEntry& e = texture->cacheEntry;
+    e.target = target;
+    e.level = level;
+    e.internalFormat = internalFormat;
+    e.width = image.width();
+    e.height = image.height();
+    e.type = type;
+    e.premultiplyAlpha = premultiply;
+    e.flipY = flip;
+    e.used = e.queued = e.evicted = e.shrunk = false;
+    int components = channelsForFormat(static_cast<unsigned>(internalFormat));
+    int w = 0, h = 0;
+    std::uint8_t* pixels = nullptr;
+    if (image.kind() == Image::FromPath) {
+        e.sourcePath = image.path();
+        if (!e.sourcePath.empty()) e.restorable = true;
+        pixels = decodeImageFile(e.sourcePath, &w, &h, type, components, premultiply, flip);
+        uploadTexImage(mainContext_, target, level, internalFormat, image.width(), image.height(), 0,
+                       static_cast<unsigned>(internalFormat), type, pixels);
+        if (glApi().glGetError() == GL_OUT_OF_MEMORY) {
+            uploadOneTexel(texture);
+            e.used = true;
+            e.evicted = false;
+            e.shrunk = true;
+        }
+    } else if (image.kind() == Image::FromBytes) {
+        const ByteBuffer& bytes = image.encodedData();
+        pixels = decodeImageData(bytes.data(), bytes.size(), &w, &h, type, components, premultiply, flip);
+        uploadTexImage(mainContext_, target, level, internalFormat, image.width(), image.height(), 0,
+                       static_cast<unsigned>(internalFormat), type, pixels);
+    }
+    freeImageData(pixels);
+}
+
+void ImageCache::drawElements(unsigned mode, int count, unsigned type, long offset) {
+    if (boundTexture_) {
+        ImageCacheEntry& e = boundTexture_->cacheEntry;
+        if (e.evicted || e.shrunk) {
+            e.evicted = false;
+            queue(boundTexture_);
+        }
+        e.used = true;
+    }
+    GLCalls::glDrawElements(mode, count, type, reinterpret_cast<const void*>(offset));
+}
+
+void ImageCache::setLowMemory(bool low) {
+    if (low == lowMemory_) return;
+    lowMemory_ = low;
+    if (!low) return;
+    evict();
+    restore();
+}
+
+void ImageCache::evict() {
+    for (CachedTexture* texture : textures_) {
+        ImageCacheEntry& e = texture->cacheEntry;
+        if (!e.restorable) continue;
+        if (!e.evicted && !e.used) {
+            e.evicted = true;
+            queue(texture);
+        } else if (e.shrunk && e.used) {
+            queue(texture);
+        }
+    }
+}
+
+void ImageCache::restore() {
+    auto& clock = foundation::Clock::current();
+    if (pending_.empty()) {
+        lastPassTime_ = clock.now();
+        return;
+    }
+    while (!pending_.empty()) {
+        CachedTexture* texture = pending_.front();
+        ImageCacheEntry& e = texture->cacheEntry;
+        pending_.pop_front();
+        e.queued = false;
+        if (e.evicted == e.shrunk) continue;
+        if (e.evicted) {
+            GLCalls::glBindTexture(GL_TEXTURE_2D, texture->textureName());
+            uploadOneTexel(texture);
+            e.shrunk = true;
+        } else {
+            int w = 0, h = 0;
+            std::uint8_t* pixels = decodeImageFile(e.sourcePath, &w, &h, e.type,
+                                                   channelsForFormat(static_cast<unsigned>(e.internalFormat)),
+                                                   e.premultiplyAlpha, e.flipY);
+            if (pixels) {
+                GLCalls::glBindTexture(GL_TEXTURE_2D, texture->textureName());
+                uploadTexImage(mainContext_, GL_TEXTURE_2D, e.level, e.internalFormat, w, h, 0,
+                               static_cast<unsigned>(e.internalFormat), e.type, pixels);
+                if (glApi().glGetError() == GL_OUT_OF_MEMORY) {
+                    Log::print(Log::Warning, "restore  still out of memory %s", e.sourcePath.c_str());
+                    uploadOneTexel(texture);
+                    e.evicted = false;
+                    e.shrunk = true;
+                } else {
+                    e.shrunk = false;
+                }
+                freeImageData(pixels);
+            }
+        }
+        if (clock.now() - lastPassTime_ > kPassBudgetSeconds) break;
+    }
+    // Give WebGL its own GL_TEXTURE_2D binding back.
+    if (mainContext_ && mainContext_->stateCache()) {
+        GLStateCache* cache = mainContext_->stateCache();
+        auto* bound = dynamic_cast<CachedTexture*>(cache->boundTexture(cache->activeTexture, GL_TEXTURE_2D));
+        GLCalls::glBindTexture(GL_TEXTURE_2D, bound ? bound->textureName() : 0);
+    }
+    lastPassTime_ = clock.now();
+}
+
+}  // namespace nimbo

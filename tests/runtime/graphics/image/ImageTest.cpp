@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "PngFixtures.h"
+#include "platform/foundation/AppHome.h"
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/Base64.h"
+#include "runtime/core/script/ScriptFixture.h"
+#include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/gl/RecordingGL.h"
+#include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/image/ImageCache.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "support/LogCapture.h"
+#include "support/ManualTime.h"
+#include "support/TempDir.h"
+
+using namespace nimbo;
+
+namespace {
+
+int g_runtimeToken;
+
+std::string pngOfSize(int width, int height) {
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
+    return base64Decode(extractDataUrlPayload(encodePngDataUrl(rgba.data(), width, height, false, 0, 0)));
+}
+
+class ImageTest : public scripttest::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        start();
+        AsyncTaskManager::create();
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(AsyncTaskManager::addWorker(reinterpret_cast<NativeContext*>(&g_runtimeToken)));
+        eval("globalThis.events = [];");
+    }
+    void TearDown() override {
+        AsyncTaskManager::destroy();
+        ScriptTest::TearDown();
+    }
+    // A native image bound to a plain script object whose handlers record their calls.
+    Image* makeImage(const char* name) {
+        auto* image = new Image();
+        std::string source = std::string("({onload(){events.push('") + name + ":load')}, onerror(){events.push('" +
+                             name + ":error')}})";
+        ScriptObject::bind(ctx, image, JSValueToObject(ctx, eval(source), nullptr));
+        images.push_back(image);
+        return image;
+    }
+    // Runs main-thread completions until `count` events arrived (or two seconds pass).
+    std::string waitEvents(size_t count) {
+        for (int i = 0; i < 400; ++i) {
+            AsyncTaskManager::runMainThreadCallbacks();
+            if (std::stoul(evalString("events.length")) >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return evalString("events.join(',')");
+    }
+    void drain() {
+        for (int i = 0; i < 20; ++i) {
+            AsyncTaskManager::runMainThreadCallbacks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::vector<Image*> images;
+};
+
+TEST_F(ImageTest, Base64LoadsReadTheHeaderAndFireTheirEvent) {
+    Image* a = makeImage("a");
+    unsigned id = a->imageId();
+    a->loadByBase64("data:image/png;base64," + base64Encode(pngOfSize(3, 2)));
+    Image* empty = makeImage("empty");
+    testsupport::LogCapture log;
+    empty->loadByBase64("data:image/png;base64,");
+    Image* remote = makeImage("remote");
+    remote->loadByBase64("HTTPS://example.com/a.png");
+    remote->loadByPath("http://example.com/a.png");
+    waitEvents(2);
+    // The two loads run on different workers: their events may come in either order.
+    EXPECT_EQ(evalString("events.sort().join(',')"), "a:load,empty:error");
+    drain();
+    EXPECT_EQ(evalString("events.length"), "2") << "HTTP(S) URLs start no load";
+    EXPECT_EQ(log.count("ERROR"), 0) << "an empty payload fails without a log line";
+    EXPECT_EQ(a->width(), 3);
+    EXPECT_EQ(a->height(), 2);
+    EXPECT_EQ(a->imageId(), id);
+    EXPECT_TRUE(a->loaded());
+    EXPECT_EQ(a->kind(), Image::FromBytes);
+    EXPECT_EQ(a->glFormat(), static_cast<unsigned>(GL_RGBA));
+    EXPECT_EQ(empty->glFormat(), static_cast<unsigned>(GL_INVALID_VALUE));
+    a->dispose();
+    EXPECT_EQ(a->width(), 0);
+    EXPECT_EQ(a->encodedData().size(), 0u);
+}
+
+TEST_F(ImageTest, ASecondLoadReplacesThePicture) {
+    Image* image = makeImage("i");
+    image->loadByBase64("data:image/png;base64," + base64Encode(pngOfSize(2, 2)));
+    EXPECT_EQ(waitEvents(1), "i:load");
+    image->loadByBase64("data:image/png;base64," + base64Encode(pngOfSize(5, 4)));
+    EXPECT_EQ(waitEvents(2), "i:load,i:load");
+    EXPECT_EQ(image->width(), 5);
+    EXPECT_EQ(image->height(), 4);
+}
+
+TEST_F(ImageTest, PathLoadsStayInsideTheAppFolders) {
+    testsupport::TempDir home;
+    ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
+    std::string png = pngOfSize(4, 4);
+    std::filesystem::create_directories(home / "Documents");
+    testsupport::writeFileBytes(home / "Documents/a.png", png);
+    testsupport::TempDir outside;
+    testsupport::writeFileBytes(outside / "b.png", png);
+    Image* inside = makeImage("in");
+    inside->loadByPath(home / "Documents/a.png");
+    EXPECT_EQ(waitEvents(1), "in:load");
+    Image* escaping = makeImage("out");
+    escaping->loadByPath(home / "Documents/../../" + std::filesystem::path(outside.path()).filename().string() + "/b.png");
+    Image* missing = makeImage("missing");
+    missing->loadByPath(home / "Documents/none.png");
+    std::string events = waitEvents(3);
+    EXPECT_NE(events.find("out:error"), std::string::npos);
+    EXPECT_NE(events.find("missing:error"), std::string::npos);
+    EXPECT_EQ(inside->kind(), Image::FromPath);
+    EXPECT_EQ(inside->path(), home / "Documents/a.png");
+    EXPECT_EQ(escaping->width(), 0);
+    foundation::AppHome::setRoot("");
+}
+
+// A texture object as the cache sees it.
+struct FakeTexture : CachedTexture {
+    explicit FakeTexture(unsigned name) : name(name) {}
+    unsigned textureName() const override { return name; }
+    unsigned name;
+};
+
+class ImageCacheTest : public ImageTest {
+protected:
+    void SetUp() override {
+        ImageTest::SetUp();
+        clock = foundation::RunLoop::installManualClock();
+        context = std::make_unique<GLContextIOS>();
+        ASSERT_TRUE(foundation::AppHome::setRoot(dir.path()));
+    }
+    void TearDown() override {
+        foundation::AppHome::setRoot("");
+        context.reset();
+        foundation::Clock::install(nullptr);
+        ImageTest::TearDown();
+    }
+    Image* pathImage(const std::string& path) {
+        testsupport::writeFileBytes(path, pngOfSize(8, 8));
+        Image* image = makeImage("p");
+        image->loadByPath(path);
+        EXPECT_EQ(waitEvents(1), "p:load");
+        return image;
+    }
+    std::shared_ptr<foundation::ManualClock> clock;
+    std::unique_ptr<GLContextIOS> context;
+    testsupport::TempDir dir;
+};
+
+TEST_F(ImageCacheTest, UnusedPathTexturesShrinkAndDrawnOnesReload) {
+    Image* image = pathImage(dir / "a.png");
+    RecordingGL gl;
+    ImageCache cache(context.get());
+    FakeTexture texture(7), bytesTexture(8);
+    cache.addTexture(&texture);
+    cache.addTexture(&bytesTexture);
+    cache.setBoundTexture(&texture);
+    cache.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false);
+    ASSERT_NE(gl.last("glTexImage2D"), nullptr);
+    EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8);
+    EXPECT_TRUE(texture.cacheEntry.restorable);
+
+    gl.clear();
+    cache.setLowMemory(true);
+    ASSERT_EQ(gl.count("glTexImage2D"), 1);
+    EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 1) << "shrunk to one texel";
+    EXPECT_TRUE(texture.cacheEntry.shrunk);
+    EXPECT_FALSE(bytesTexture.cacheEntry.queued);
+    cache.setLowMemory(true);
+    EXPECT_EQ(gl.count("glTexImage2D"), 1) << "the same state twice runs one pass";
+
+    cache.setBoundTexture(&texture);
+    cache.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
+    EXPECT_TRUE(texture.cacheEntry.queued);
+    gl.clear();
+    clock->advance(1.0);  // the last pass ended long ago: this one stops after one reload
+    cache.setLowMemory(false);
+    cache.setLowMemory(true);
+    ASSERT_EQ(gl.count("glTexImage2D"), 1);
+    EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8) << "reloaded from its file";
+    EXPECT_FALSE(texture.cacheEntry.shrunk);
+}
+
+TEST_F(ImageCacheTest, OversizeUploadsWarnAndGoAhead) {
+    RecordingGL gl;
+    ImageCache cache(context.get());
+    testsupport::LogCapture log;
+    int limit = context->maxTextureSize();
+    ASSERT_GT(limit, 0);
+    cache.uploadTexImage(context.get(), GL_TEXTURE_2D, 0, GL_RGB, limit + 1, 10, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    EXPECT_TRUE(log.contains("WARNING", "The size of textrue(" + std::to_string(limit + 1) +
+                                            ",10) exceeds the limitted size(" + std::to_string(limit) +
+                                            ") of this device."));
+    EXPECT_EQ(gl.texts({"glPixelStorei", "glTexImage2D"}),
+              (std::vector<std::string>{"glPixelStorei(3317, 1)",
+                                        "glTexImage2D(3553, 0, 6407, " + std::to_string(limit + 1) +
+                                            ", 10, 0, 6407, 5121, 0)",
+                                        "glPixelStorei(3317, 4)"}));
+    FakeTexture texture(3);
+    cache.addTexture(&texture);
+    cache.setBoundTexture(&texture);
+    cache.removeTexture(&texture);
+    EXPECT_EQ(cache.boundTexture(), nullptr);
+    cache.drawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 0);
+    EXPECT_FALSE(texture.cacheEntry.used);
+}
+
+}  // namespace
