@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/foundation/PercentEncoding.h"
+
 namespace net {
 
 HttpClient::HttpClient(std::shared_ptr<URLSession> session)
@@ -16,7 +18,7 @@ std::string HttpClient::urlWithQuery(const std::string& url, const Parameters& q
         out.erase(hash);
     }
     out += out.find('?') == std::string::npos ? '?' : '&';
-    return out + formEncode(query) + fragment;
+    return out + foundation::buildQuery(query) + fragment;
 }
 
 std::shared_ptr<URLSessionTask> HttpClient::get(const std::string& url, const Parameters& query,
@@ -27,7 +29,7 @@ std::shared_ptr<URLSessionTask> HttpClient::get(const std::string& url, const Pa
 
 std::shared_ptr<URLSessionTask> HttpClient::postForm(const std::string& url, const Parameters& form,
                                                      Completion completion, Options options) {
-    return postRaw(url, formEncode(form), "application/x-www-form-urlencoded", std::move(completion),
+    return postRaw(url, foundation::buildQuery(form), "application/x-www-form-urlencoded", std::move(completion),
                    std::move(options));
 }
 
