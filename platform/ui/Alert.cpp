@@ -183,11 +183,6 @@ void AlertView::dumpProperties(DumpProperties& out) const {
 
 // ---- alert controller
 
-void AlertTextField::dumpProperties(DumpProperties& out) const {
-    out.add("text", secure_ ? std::string(text_.size(), '*') : text_);
-    if (!placeholder_.empty()) out.add("placeholder", placeholder_);
-}
-
 AlertController::AlertController(std::string title, std::string message, Style style)
     : View(Rect{0, 0, kPanelWidth, 100}), title_(std::move(title)), message_(std::move(message)), style_(style) {
     setBackgroundColor(Color::white(0.97));
@@ -216,7 +211,7 @@ void AlertController::addAction(AlertAction action) {
 }
 
 void AlertController::addTextField(const std::function<void(AlertTextField&)>& configure) {
-    auto f = std::make_shared<AlertTextField>();
+    auto f = make<AlertTextField>();
     if (configure) configure(*f);
     textFields_.push_back(f);
     if (visible_) rebuild();

@@ -10,6 +10,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -63,23 +64,16 @@ struct AlertAction {
     bool enabled = true;
 };
 
-// A text field of an alert: its text, placeholder and secure flag.
-class AlertTextField : public View {
+// A text field of an alert: a real text field (taps edit it through the keyboard) with
+// the alert's size and look.
+class AlertTextField : public TextField {
 public:
-    UI_VIEW_CLASS(AlertTextField, View)
-    AlertTextField() : View(Rect{0, 0, 238, 28}) { setBackgroundColor(Color::whiteColor()); }
-    const std::string& text() const { return text_; }
-    void setText(std::string t) { text_ = std::move(t); }
-    const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
-    bool isSecureTextEntry() const { return secure_; }
-    void setSecureTextEntry(bool s) { secure_ = s; }
-    void dumpProperties(DumpProperties& out) const override;
-    std::string displayText() const override { return text_; }
-
-private:
-    std::string text_, placeholder_;
-    bool secure_ = false;
+    UI_VIEW_CLASS(AlertTextField, TextField)
+    AlertTextField() : TextField(Rect{0, 0, 238, 28}) {
+        setBackgroundColor(Color::whiteColor());
+        setBorderStyle(TextBorderStyle::RoundedRect);
+        setFont(Font::systemFont(13));
+    }
 };
 
 class AlertController : public View {

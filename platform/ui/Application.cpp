@@ -1,4 +1,5 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ void Application::reset() {
     TouchDispatcher::shared().reset();
     View::discardPendingLayout();
     View::forgetFirstResponder();
+    Keyboard::reset();
     AlertRecorder::shared().clear();
     HUD::reset();
     AnimationLog::shared().clear();

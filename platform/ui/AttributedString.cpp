@@ -12,6 +12,13 @@ void TextAttributes::merge(const TextAttributes& o) {
     if (o.backgroundColor) backgroundColor = o.backgroundColor;
     if (o.shadow) shadow = o.shadow;
     if (o.kern) kern = o.kern;
+    if (o.foregroundPatternImage) foregroundPatternImage = o.foregroundPatternImage;
+    if (o.strokeWidth) strokeWidth = o.strokeWidth;
+    if (o.strokeColor) strokeColor = o.strokeColor;
+    if (o.paragraphStyle) paragraphStyle = o.paragraphStyle;
+    if (o.link) link = o.link;
+    if (o.attachment) attachment = o.attachment;
+    if (o.baselineOffset) baselineOffset = o.baselineOffset;
     underline = underline || o.underline;
     strikethrough = strikethrough || o.strikethrough;
 }

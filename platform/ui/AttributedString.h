@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 
@@ -16,12 +18,44 @@ struct Shadow {
     bool operator==(const Shadow&) const = default;
 };
 
+class Image;
+
+// Line and paragraph layout of a paragraph.
+struct ParagraphStyle {
+    double lineSpacing = 0;       // added between the lines of a paragraph
+    double paragraphSpacing = 0;  // added after each paragraph
+    TextAlignment alignment = TextAlignment::Natural;
+    LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
+    double firstLineHeadIndent = 0;
+    double headIndent = 0;
+    double minimumLineHeight = 0;
+    bool operator==(const ParagraphStyle&) const = default;
+};
+
+// An image standing in the text (as one object-replacement character) with its bounds:
+// the origin's y moves it against the baseline (negative: down).
+struct TextAttachment {
+    std::shared_ptr<Image> image;
+    Rect bounds;
+    bool operator==(const TextAttachment&) const = default;
+};
+
 struct TextAttributes {
     std::optional<Font> font;
     std::optional<Color> foregroundColor;
+    // A foreground colour made of a repeated image.
+    std::shared_ptr<Image> foregroundPatternImage;
     std::optional<Color> backgroundColor;
     std::optional<Shadow> shadow;
     std::optional<double> kern;
+    // Stroke: a width in percent of the font size (negative: stroke and fill), its colour
+    // (the foreground colour when none).
+    std::optional<double> strokeWidth;
+    std::optional<Color> strokeColor;
+    std::optional<ParagraphStyle> paragraphStyle;
+    std::optional<std::string> link;
+    std::optional<TextAttachment> attachment;
+    std::optional<double> baselineOffset;
     bool underline = false;
     bool strikethrough = false;
     bool operator==(const TextAttributes&) const = default;
@@ -39,6 +73,9 @@ public:
 
     AttributedString() = default;
     explicit AttributedString(std::string text, const TextAttributes& attributes = {});
+    // One attachment character carrying the image and its bounds.
+    static AttributedString withAttachment(const TextAttachment& attachment);
+    static constexpr const char* kAttachmentCharacter = "\xEF\xBF\xBC";  // U+FFFC
 
     const std::string& string() const { return text_; }
     // Length in UTF-16 units.
@@ -49,6 +86,15 @@ public:
     void append(const AttributedString& other);
     // The merged attributes at a UTF-16 index.
     TextAttributes attributesAt(std::size_t index) const;
+    // The UTF-16 range of the first occurrence of the text, or none.
+    std::optional<std::pair<std::size_t, std::size_t>> rangeOfString(const std::string& text) const;
+    // The link at a UTF-16 index, if any.
+    std::optional<std::string> linkAt(std::size_t index) const;
+
+    // Measuring through the platform's text layout: each run in its font, attachments as
+    // boxes of their bounds, paragraph spacing and line spacing added. maxWidth <= 0: no
+    // wrapping. The default font is used where no run sets one.
+    Size boundingSize(double maxWidth, const Font& defaultFont = Font::systemFont(12)) const;
     bool operator==(const AttributedString&) const = default;
 
 private:

@@ -23,6 +23,7 @@ enum ControlEvent : unsigned {
     ControlEventEditingDidBegin = 1u << 16,
     ControlEventEditingChanged = 1u << 17,
     ControlEventEditingDidEnd = 1u << 18,
+    ControlEventEditingDidEndOnExit = 1u << 19,
     ControlEventAllTouchEvents = 0x0FFFu,
     ControlEventAllEvents = 0xFFFFFFFFu,
 };

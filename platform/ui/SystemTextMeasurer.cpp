@@ -2,12 +2,11 @@
 #include "platform/text/FontRegistry.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/PlatformFont.h"
 
 namespace ui {
 
-namespace {
-
-text::Font resolve(const Font& f) {
+text::Font platformFont(const Font& f) {
     text::FontDescriptor d;
     d.family = f.name;
     d.size = static_cast<float>(f.pointSize);
@@ -15,6 +14,8 @@ text::Font resolve(const Font& f) {
     return text::FontRegistry::shared().font(d);
 }
 
+namespace {
+text::Font resolve(const Font& f) { return platformFont(f); }
 }  // namespace
 
 double SystemTextMeasurer::lineHeight(const Font& font) { return resolve(font).metrics().lineHeight; }

@@ -2,6 +2,7 @@
 
 #include "platform/gl/WindowEvent.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -22,6 +23,17 @@ bool handleWindowEvent(const gl::WindowEvent& event) {
             Application::shared().sendTouch(input);
             return true;
         }
+        case gl::WindowEvent::Type::Text:
+            if (!Keyboard::shared().input()) return false;
+            Keyboard::shared().type(event.text);
+            return true;
+        case gl::WindowEvent::Type::KeyDown:
+            if (!Keyboard::shared().input()) return false;
+            switch (event.key) {
+                case gl::Key::Return: Keyboard::shared().pressReturn(); return true;
+                case gl::Key::Backspace: Keyboard::shared().deleteBackward(); return true;
+                default: return false;
+            }
         case gl::WindowEvent::Type::FocusLost:
             Application::shared().resignActive();
             return true;

@@ -1,0 +1,128 @@
+#pragma once
+// A scrolling, multi-line text view. Editable views take the keyboard as text fields do
+// (each change offered to the delegate's shouldChangeTextInRange, then didChange and the
+// text-did-change notification); the return key types a line feed. The content size
+// follows the text's measured height. Links in the attributed text are followed through
+// the delegate's shouldInteractWithURL (then the URL opener hook when it agrees).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/EditableText.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
+
+namespace ui {
+
+class TextView;
+
+extern const char* const TextViewTextDidBeginEditingNotification;
+extern const char* const TextViewTextDidEndEditingNotification;
+extern const char* const TextViewTextDidChangeNotification;
+
+class TextViewDelegate : public ScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(TextView& tv) { return true; }
+    virtual void textViewDidBeginEditing(TextView& tv) {}
+    virtual bool textViewShouldEndEditing(TextView& tv) { return true; }
+    virtual void textViewDidEndEditing(TextView& tv) {}
+    virtual bool textViewShouldChangeTextInRange(TextView& tv, TextRange range, const std::string& text) {
+        return true;
+    }
+    virtual void textViewDidChange(TextView& tv) {}
+    virtual void textViewDidChangeSelection(TextView& tv) {}
+    virtual bool textViewShouldInteractWithURL(TextView& tv, const std::string& url, TextRange range) { return true; }
+};
+
+class TextView : public ScrollView, public TextInput {
+public:
+    UI_VIEW_CLASS(TextView, ScrollView)
+    explicit TextView(const Rect& frame = {});
+
+    const std::string& text() const { return edit_.text; }
+    void setText(const std::string& text);
+    const std::optional<AttributedString>& attributedText() const { return attributed_; }
+    void setAttributedText(const AttributedString& text);
+    const Font& font() const { return font_; }
+    void setFont(const Font& f);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color c) { textColor_ = c; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    bool isEditable() const { return editable_; }
+    void setEditable(bool e);
+    bool isSelectable() const { return selectable_; }
+    void setSelectable(bool s) { selectable_ = s; }
+    EdgeInsets textContainerInset() const { return textContainerInset_; }
+    void setTextContainerInset(EdgeInsets e);
+    // The colour links are drawn in.
+    Color linkColor() const { return linkColor_; }
+    void setLinkColor(Color c) { linkColor_ = c; }
+
+    TextInputTraits& textInputTraits() override { return traits_; }
+    KeyboardType keyboardType() const { return traits_.keyboardType; }
+    void setKeyboardType(KeyboardType t) { traits_.keyboardType = t; }
+    ReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
+    void setReturnKeyType(ReturnKeyType t) { traits_.returnKeyType = t; }
+    TextAutocorrectionType autocorrectionType() const { return traits_.autocorrectionType; }
+    void setAutocorrectionType(TextAutocorrectionType t) { traits_.autocorrectionType = t; }
+
+    std::shared_ptr<TextViewDelegate> textViewDelegate() const { return textDelegate_.lock(); }
+    // Also the scroll view's delegate.
+    void setTextViewDelegate(std::weak_ptr<TextViewDelegate> d);
+
+    bool isEditing() const { return editing_; }
+    TextRange selectedRange() const { return edit_.selection; }
+    void setSelectedRange(TextRange r);
+
+    // A tap on the link at the UTF-16 index: asks the delegate, then opens the URL through
+    // the opener hook. False when there is no link there or the delegate said no.
+    bool interactWithLinkAtIndex(std::size_t index);
+    using URLOpener = std::function<void(const std::string& url)>;
+    static void setURLOpener(URLOpener opener);
+
+    // ---- TextInput
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    bool hasText() const override { return !edit_.text.empty(); }
+    void setMarkedText(const std::string& text, TextRange selected) override;
+    void unmarkText() override;
+    std::optional<TextRange> markedTextRange() const override { return edit_.marked; }
+    void returnKeyPressed() override { insertText("\n"); }
+
+    bool canBecomeFirstResponder() const override { return editable_; }
+    bool becomeFirstResponder() override;
+    bool canResignFirstResponder() const override;
+
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void layoutSubviews() override;
+    Size sizeThatFits(Size size) const override;
+    void dumpProperties(DumpProperties& out) const override;
+    std::string displayText() const override { return edit_.text; }
+
+protected:
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+
+private:
+    bool replace(TextRange range, const std::string& with, bool marked);
+    void updateContentSize();
+    double textHeight(double width) const;
+
+    EditableText edit_;
+    std::optional<AttributedString> attributed_;
+    Font font_ = Font::systemFont(12);
+    Color textColor_ = Color::black();
+    Color linkColor_ = Color::rgba(0, 0.48, 1);
+    TextAlignment alignment_ = TextAlignment::Natural;
+    bool editable_ = true;
+    bool selectable_ = true;
+    EdgeInsets textContainerInset_{8, 0, 8, 0};
+    TextInputTraits traits_;
+    std::weak_ptr<TextViewDelegate> textDelegate_;
+    bool editing_ = false;
+};
+
+}  // namespace ui
