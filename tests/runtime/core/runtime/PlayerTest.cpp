@@ -28,9 +28,7 @@ TEST_F(RuntimeTest, PlayerFrameRunsInOrderAndPresents) {
     run(runtime, "nimbo_native.tickPendingReject = function() { record('reject'); };");
     nimbo::AsyncTaskManager::runOnMainThread([] { calls().push_back("task"); });
     setFrameCallback(runtime, "function() { record('frame'); }");
-    nimbo::CoreFunction* timer = function(runtime, "function() { record('timer'); }");
-    runtime->timers->addTimer(false, 0, timer);
-    timer->releaseRef();
+    addRecordingTimer(runtime);
     calls().clear();
 
     player->update();

@@ -26,6 +26,7 @@
 #include "runtime/core/ScriptEngine.h"
 #include "runtime/core/ScriptObject.h"
 #include "runtime/core/ScriptValue.h"
+#include "runtime/core/Timers.h"
 #include "platform/ui/View.h"
 #include "runtime/core/NimboSplash.h"
 #include "runtime/core/Sensors.h"
@@ -158,6 +159,13 @@ protected:
     }
 
     void advance(double seconds) { clock->advance(seconds); }
+
+    // A timer due at the next tick that records "timer".
+    static void addRecordingTimer(nimbo::NativeContext* runtime) {
+        nimbo::CoreFunction* timer = function(runtime, "function() { record('timer'); }");
+        runtime->timers->addTimer(false, 0, timer);
+        timer->releaseRef();
+    }
 
     // Host events of the runtime, as "name value", in order.
     void recordHostEvents() {

@@ -127,9 +127,7 @@ TEST_F(RuntimeTest, TickRunsItsStepsInOrder) {
     run(runtime, "nimbo_native.tickPendingReject = function() { record('reject'); };");
     nimbo::AsyncTaskManager::runOnMainThread([] { calls().push_back("task"); });
     setFrameCallback(runtime, "function(now) { record('frame'); }");
-    nimbo::CoreFunction* timer = function(runtime, "function() { record('timer'); }");
-    runtime->timers->addTimer(false, 0, timer);
-    timer->releaseRef();
+    addRecordingTimer(runtime);
 
     EXPECT_TRUE(runtime->tick(0.016f));
     EXPECT_EQ(calls(), (std::vector<std::string>{"reject", "task", "frame", "timer", "endFrame"}));
@@ -188,9 +186,7 @@ TEST_F(RuntimeTest, ReloadRequestedBeforeTheFrameSkipsItAndKeepsTheUrl) {
 TEST_F(RuntimeTest, ReloadRequestedByTheFrameCallbackEndsThatFrame) {
     NativeContext* runtime = makeRuntime();
     setFrameCallback(runtime, "function() { record('frame'); reload(''); }");
-    nimbo::CoreFunction* timer = function(runtime, "function() { record('timer'); }");
-    runtime->timers->addTimer(false, 0, timer);
-    timer->releaseRef();
+    addRecordingTimer(runtime);
     EXPECT_TRUE(runtime->tick(0.016f));
     EXPECT_EQ(calls(), (std::vector<std::string>{"frame"}));
 }
