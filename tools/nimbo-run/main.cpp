@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
 
     nimbo::iOSNativeContext* runtime = player->getContext();
     int lastState = runtime ? runtime->state() : -1;
+    // The entry in force: the runtime's storage set-up replaces it in mini-game mode 2.
+    const char* entry = nimbo::RuntimeOptions::get("Entry");
     std::printf("start mode=%d state=%d entry=%s\n", runtime ? runtime->mode : -1, lastState,
-                options.entry.empty() ? "(none)" : options.entry.c_str());
+                entry && *entry ? entry : "(none)");
     for (int frame = 1; frame <= options.frames; ++frame) {
         if (clock) {
             clock->advance(kRefresh);
