@@ -118,7 +118,7 @@ bool NativeContext::init() {
     mediaSystem = std::make_unique<MediaSystem>(this);
     touchSystem = std::make_unique<TouchSystem>();
     domParserObject = ObjectRef<DomParser>::adopt(new DomParser());
-    network = std::make_unique<Network>(mode);
+    network = std::make_unique<Network>(this);
     webSocketSystem = std::make_unique<WebSocketSystem>(this);
 
     if (!asyncTaskSystem->init()) Log::print(Log::Error, "NativeContext: the task pool could not start");

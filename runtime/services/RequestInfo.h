@@ -1,0 +1,49 @@
+#pragma once
+// RequestInfo: one HTTP request of the runtime as its caller describes it. Created by the
+// caller and owned by the transfer from the moment it is handed to Network.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/ByteBuffer.h"
+
+namespace nimbo {
+
+struct RequestInfo {
+    // What the request does.
+    enum Method {
+        Get = 0,         // GET that a valid local copy may answer; the body goes to a file
+        Download = 1,    // download to a file (file system)
+        GetNoCache = 2,  // GET that always uses the network; the body stays in memory
+        Head = 3,
+        Post = 4,
+        Upload = 5,      // upload (file system)
+        Put = 6,
+        Other = 7,
+    };
+
+    std::string url;
+    int method = Get;
+    // Request header lines: name, ": ", value.
+    std::vector<std::string> headers;
+    ByteBuffer body;
+    // The caller wants an in-memory answer as bytes rather than text.
+    bool bytesWanted = false;
+    // Milliseconds; 0 means the Network default.
+    std::uint64_t timeout = 0;
+    // Explicit target file; empty: the HTTP disk cache.
+    std::string savePath;
+    std::string uploadName;
+    std::unique_ptr<std::map<std::string, std::string>> formData;
+
+    // Whether the body goes to a file (the cache or savePath) rather than into memory.
+    bool writesFile() const { return method == Get || method == Download; }
+
+    // Appends one header line per member of a JSON object whose value is a string; other
+    // texts and members add nothing.
+    void addHeadersFromJson(const std::string& json);
+};
+
+}  // namespace nimbo
