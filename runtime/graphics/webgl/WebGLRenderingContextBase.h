@@ -293,6 +293,9 @@ protected:
     void adoptGLContext(GLContext* context);
     // (Re)allocates the backing texture at the drawing-buffer size and attaches it.
     void allocateBackingTexture();
+    // Canvas units to drawable pixels with the canvas layout's scale and offset, in single
+    // precision, truncated toward zero.
+    static Rect mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height);
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;

@@ -3,7 +3,6 @@
 // GL call of the game: no allocation, no GL queries.
 #include <GLES2/gl2.h>
 
-#include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
@@ -15,19 +14,6 @@ namespace {
 
 constexpr GLenum kUnpackFlipY = 0x9240;
 constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
-
-struct Mapped {
-    GLint x, y, width, height;
-};
-
-// Canvas units to drawable pixels, in single precision, truncated toward zero.
-Mapped mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
-    const float sx = CanvasLayout::scaleX();
-    const float sy = CanvasLayout::scaleY();
-    return {static_cast<GLint>(sx * static_cast<float>(x) + CanvasLayout::offsetX()),
-            static_cast<GLint>(sy * static_cast<float>(y) + CanvasLayout::offsetY()),
-            static_cast<GLint>(sx * static_cast<float>(width)), static_cast<GLint>(sy * static_cast<float>(height))};
-}
 
 }  // namespace
 
@@ -137,7 +123,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
                                                GLsizei width, GLsizei height, GLint border) {
     if (!ensureCurrent()) return;
     if (mapsToScreen()) {
-        Mapped m = mapToScreen(x, y, width, height);
+        Rect m = mapToScreen(x, y, width, height);
         x = m.x, y = m.y, width = m.width, height = m.height;
     }
     glApi().glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
@@ -147,7 +133,7 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
                                                   GLint y, GLsizei width, GLsizei height) {
     if (!ensureCurrent()) return;
     if (mapsToScreen()) {
-        Mapped m = mapToScreen(x, y, width, height);
+        Rect m = mapToScreen(x, y, width, height);
         x = m.x, y = m.y, width = m.width, height = m.height;
     }
     GLCalls::glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
@@ -298,7 +284,7 @@ void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei
     scissor_ = {x, y, width, height};
     bool mapped = mapsToScreen();
     if (mapped) {
-        Mapped m = mapToScreen(x, y, width, height);
+        Rect m = mapToScreen(x, y, width, height);
         GLCalls::glScissor(m.x, m.y, m.width, m.height);
     } else {
         GLCalls::glScissor(x, y, width, height);
@@ -512,7 +498,7 @@ void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsize
     viewport_ = {x, y, width, height};
     bool mapped = mapsToScreen();
     if (mapped) {
-        Mapped m = mapToScreen(x, y, width, height);
+        Rect m = mapToScreen(x, y, width, height);
         GLCalls::glViewport(m.x, m.y, m.width, m.height);
     } else {
         GLCalls::glViewport(x, y, width, height);

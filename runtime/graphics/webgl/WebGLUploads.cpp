@@ -363,12 +363,8 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     FileSystem::makeTempFilePath(&diskPath, &gamePath, isJpg ? ".jpg" : ".png");
     bool flip = false;
     if (isOnScreen()) {
-        const float sx = CanvasLayout::scaleX();
-        const float sy = CanvasLayout::scaleY();
-        x = static_cast<GLint>(sx * static_cast<float>(x) + CanvasLayout::offsetX());
-        y = static_cast<GLint>(sy * static_cast<float>(y) + CanvasLayout::offsetY());
-        width = static_cast<GLsizei>(sx * static_cast<float>(width));
-        height = static_cast<GLsizei>(sy * static_cast<float>(height));
+        Rect m = mapToScreen(x, y, width, height);
+        x = m.x, y = m.y, width = m.width, height = m.height;
         flip = true;
     }
     std::size_t size = readBufferSize(width, height);

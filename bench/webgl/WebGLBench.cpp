@@ -1,0 +1,152 @@
+// A WebGL frame of 10,000 uniform and draw calls through the native context: each call is
+// a uniform4f and a drawArrays of one small triangle, the pattern of a sprite game that
+// draws without batching.
+// Mesa: on the on-screen context of Mesa's software GL, so the figure includes the GL's
+// own work. Null: on a GL table whose functions do nothing, which leaves the cost of the
+// context's own path (ensure-current, bookkeeping, counting).
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <type_traits>
+
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/HeadlessFrameSink.h"
+#include "runtime/core/CanvasLayout.h"
+#include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/graphics/webgl/WebGLRenderingContext.h"
+
+namespace {
+
+using namespace nimbo;
+
+constexpr int kCallsPerFrame = 10000;
+
+const char* kVertexShader =
+    "attribute vec2 a_position; uniform vec4 u_offset;"
+    "void main() { gl_Position = vec4(a_position * 0.01 + u_offset.xy, 0.0, 1.0); }";
+const char* kFragmentShader =
+    "precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.5, 0.25, 1.0); }";
+
+struct Scene {
+    ObjectRef<WebGLRenderingContext> context;
+    ObjectRef<WebGLProgram> program;
+    ObjectRef<WebGLBuffer> buffer;
+    GLint offset = -1;
+
+    explicit Scene(int size) {
+        context = ObjectRef<WebGLRenderingContext>::adopt(WebGLRenderingContext::create(true));
+        context->setCanvasWidth(size);
+        context->setCanvasHeight(size);
+        context->viewport(0, 0, size, size);
+        program = ObjectRef<WebGLProgram>::adopt(context->createProgram());
+        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kVertexShader}, {GL_FRAGMENT_SHADER, kFragmentShader}}) {
+            auto shader = ObjectRef<WebGLShader>::adopt(context->createShader(type));
+            context->shaderSource(shader.get(), source);
+            context->compileShader(shader.get());
+            context->attachShader(program.get(), shader.get());
+        }
+        context->linkProgram(program.get());
+        context->useProgram(program.get());
+        offset = context->getUniformLocation(program.get(), "u_offset");
+        const GLfloat triangle[] = {0, 0, 1, 0, 0, 1};
+        buffer = ObjectRef<WebGLBuffer>::adopt(context->createBuffer());
+        context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+        context->bufferData(GL_ARRAY_BUFFER, WebGLArray{triangle, sizeof triangle, WebGLArray::Float32}, GL_STATIC_DRAW);
+        GLint position = context->getAttribLocation(program.get(), "a_position");
+        context->vertexAttribPointer(position < 0 ? 0 : position, 2, GL_FLOAT, false, 0, 0);
+        context->enableVertexAttribArray(position < 0 ? 0 : position);
+    }
+
+    void frame() {
+        WebGLRenderingContext& gl = *context;
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        for (int i = 0; i < kCallsPerFrame; ++i) {
+            float x = static_cast<float>(i % 100) * 0.02f - 1.0f;
+            float y = static_cast<float>(i / 100) * 0.02f - 1.0f;
+            gl.uniform4f(offset, x, y, 0.5f, 0.25f);
+            gl.drawArrays(GL_TRIANGLES, 0, 3);
+        }
+        gl.finish();
+    }
+};
+
+void runFrames(benchmark::State& state, Scene& scene) {
+    scene.frame();  // warm
+    for (auto _ : state) scene.frame();
+    state.SetItemsProcessed(state.iterations() * kCallsPerFrame * 2);
+}
+
+void BM_WebGLUniformAndDrawCallsMesa(benchmark::State& state) {
+    constexpr int kSize = 256;
+    CanvasLayout::reset(nullptr);
+    auto layer = gl::CAEAGLLayer::create();
+    layer->setBounds(kSize, kSize);
+    layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
+    GLContextIOS main;
+    if (!main.platformContext() || !main.layoutRenderbuffers(layer)) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    WebGLHost::setMainContext(&main);
+    {
+        Scene scene(kSize);
+        if (scene.context->getProgramParameter(scene.program.get(), GL_LINK_STATUS) != 1) {
+            state.SkipWithError("program did not link");
+        } else {
+            runFrames(state, scene);
+            if (scene.context->getError() != GL_NO_ERROR) state.SkipWithError("GL error");
+        }
+    }
+    WebGLHost::setMainContext(nullptr);
+}
+BENCHMARK(BM_WebGLUniformAndDrawCallsMesa)->Unit(benchmark::kMillisecond);
+
+template <class R, class... A>
+R nothing(A...) {
+    if constexpr (!std::is_void_v<R>) return R{};
+}
+
+namespace api_names {
+GLuint next = 0;
+}
+
+// Every function does nothing; generated names count up so objects look alive.
+GLApi nullApi() {
+    GLApi api;
+#define NIMBO_NULL_GL(R, name, params, args) api.name = [] params -> R { return nothing<R>(); };
+    NIMBO_GL_FUNCTIONS(NIMBO_NULL_GL)
+    NIMBO_GL_EXTENSION_FUNCTIONS(NIMBO_NULL_GL)
+#undef NIMBO_NULL_GL
+    auto gen = [](GLsizei n, GLuint* names) {
+        static GLuint next = 0;
+        for (GLsizei i = 0; i < n; ++i) names[i] = ++next;
+    };
+    api.glGenBuffers = gen;
+    api.glGenTextures = gen;
+    api.glGenFramebuffers = gen;
+    api.glGenRenderbuffers = gen;
+    api.glCreateShader = [](GLenum) -> GLuint { return 1000 + (api_names::next++); };
+    api.glCreateProgram = []() -> GLuint { return 1000 + (api_names::next++); };
+    return api;
+}
+
+void BM_WebGLUniformAndDrawCallsNull(benchmark::State& state) {
+    CanvasLayout::reset(nullptr);
+    static const GLApi api = nullApi();
+    const GLApi* previous = setGLApi(&api);
+    {
+        GLContextIOS main;
+        WebGLHost::setMainContext(&main);
+        {
+            Scene scene(256);
+            runFrames(state, scene);
+        }
+        WebGLHost::setMainContext(nullptr);
+    }
+    setGLApi(previous);
+}
+BENCHMARK(BM_WebGLUniformAndDrawCallsNull)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
