@@ -53,7 +53,7 @@ struct Scene {
         const GLfloat triangle[] = {0, 0, 1, 0, 0, 1};
         buffer = ObjectRef<WebGLBuffer>::adopt(context->createBuffer());
         context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
-        context->bufferData(GL_ARRAY_BUFFER, WebGLArray{triangle, sizeof triangle, WebGLArray::Float32}, GL_STATIC_DRAW);
+        context->bufferData(GL_ARRAY_BUFFER, WebGLArray{triangle, sizeof triangle, TypedArrayView::Float32}, GL_STATIC_DRAW);
         GLint position = context->getAttribLocation(program.get(), "a_position");
         context->vertexAttribPointer(position < 0 ? 0 : position, 2, GL_FLOAT, false, 0, 0);
         context->enableVertexAttribArray(position < 0 ? 0 : position);

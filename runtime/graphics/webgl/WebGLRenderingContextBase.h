@@ -13,7 +13,7 @@
 //   gl->viewport(0, 0, 100, 100);
 //   ObjectRef<WebGLBuffer> vbo = ObjectRef<WebGLBuffer>::adopt(gl->createBuffer());
 //   gl->bindBuffer(GL_ARRAY_BUFFER, vbo.get());
-//   gl->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, WebGLArray::Float32}, GL_STATIC_DRAW);
+//   gl->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
 //   gl->drawArrays(GL_TRIANGLES, 0, 3);
 //   std::string png = gl->toDataURL();
 //
@@ -27,6 +27,7 @@
 
 #include "runtime/core/NativeValue.h"
 #include "runtime/core/ScriptObject.h"
+#include "runtime/core/TypedArrayView.h"
 #include "runtime/graphics/gl/GLApi.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
@@ -37,23 +38,12 @@ namespace nimbo {
 
 class Image;
 
-// A typed array or ArrayBuffer of the script: its memory, byte length and element kind.
+// A typed array or ArrayBuffer of the script: its memory, byte length and element kind
+// (a TypedArrayView kind: Uint8, Float32, ArrayBuffer, ...).
 struct WebGLArray {
-    enum Kind : std::uint8_t {
-        None = 0,
-        Uint8 = 1,  // Uint8Array and Uint8ClampedArray
-        Int8 = 2,
-        Uint16 = 3,
-        Int16 = 4,
-        Uint32 = 5,
-        Int32 = 6,
-        Float32 = 7,
-        Float64 = 8,
-        ArrayBuffer = 9,
-    };
     const void* data = nullptr;
     std::size_t byteLength = 0;
-    std::uint8_t kind = None;
+    std::uint8_t kind = TypedArrayView::None;
 };
 
 struct WebGLShaderPrecisionFormat {

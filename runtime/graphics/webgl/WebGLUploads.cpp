@@ -308,11 +308,11 @@ void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
     std::uint8_t kind;
     int bytesPerComponent;
     if (type == GL_UNSIGNED_BYTE) {
-        kind = WebGLArray::Uint8, bytesPerComponent = 1;
+        kind = TypedArrayView::Uint8, bytesPerComponent = 1;
     } else if (type == GL_FLOAT) {
-        kind = WebGLArray::Float32, bytesPerComponent = 4;
+        kind = TypedArrayView::Float32, bytesPerComponent = 4;
     } else if (isPacked16(type) || type == kHalfFloat) {
-        kind = WebGLArray::Uint16, bytesPerComponent = 2;
+        kind = TypedArrayView::Uint16, bytesPerComponent = 2;
     } else {
         return;
     }

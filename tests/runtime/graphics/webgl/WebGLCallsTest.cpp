@@ -16,26 +16,7 @@ using namespace nimbo;
 using webgltest::adopt;
 using Texts = std::vector<std::string>;
 
-class WebGLCallsTest : public webgltest::WebGLTest {
-protected:
-    void SetUp() override {
-        WebGLTest::SetUp();
-        gl = std::make_unique<RecordingGL>();
-        main = std::make_unique<GLContextIOS>();
-        WebGLHost::setMainContext(main.get());
-        context = adopt(WebGLRenderingContext::create(true));
-        gl->clear();
-    }
-    void TearDown() override {
-        context = {};
-        main.reset();
-        gl.reset();
-        WebGLTest::TearDown();
-    }
-    std::unique_ptr<RecordingGL> gl;
-    std::unique_ptr<GLContextIOS> main;
-    ObjectRef<WebGLRenderingContext> context;
-};
+using WebGLCallsTest = webgltest::RecordedContextTest;
 
 TEST_F(WebGLCallsTest, CallsReachTheGLAsFiltered) {
     static const GLfloat values[32] = {};

@@ -85,8 +85,8 @@ TEST_F(WebGLTest, MiniGameContextsNeverBorrowTheScreen) {
 // into its default framebuffer; getParameter(VIEWPORT) answers what the GL got.
 TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     RecordingGL gl;
-    // Scale 2 (a canvas of 100 points in a view of 200 at ratio 2), offset (50, 100).
-    webgltest::setLayout(2, 100, 100, 200, 200, 25, 50);
+    // Scale 2 (a canvas of 100 pixels in a view of 100 points at ratio 2), offset (50, 100).
+    gltest::setLayout(2, 100, 100, 100, 100, 25, 50);
     ASSERT_EQ(CanvasLayout::scaleX(), 2.0f);
     ASSERT_EQ(CanvasLayout::offsetX(), 50.0f);
     ASSERT_EQ(CanvasLayout::offsetY(), 100.0f);

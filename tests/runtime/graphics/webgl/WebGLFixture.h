@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the WebGL tests: a fixture that gives the contexts a runtime (an
 // on-screen GL context, mode 0, no image cache) and leaves the process-wide graphics state
-// as it found it, an image-cache stand-in that records what the texture calls tell it, and
-// small helpers.
+// as it found it, one with a context on a recording GL, an image-cache stand-in that
+// records what the texture calls tell it, and small helpers.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "runtime/core/CanvasLayout.h"
+#include "runtime/graphics/gl/GLContextFixture.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/gl/SharedGLContext.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
@@ -21,22 +23,6 @@ namespace webgltest {
 template <class T>
 nimbo::ObjectRef<T> adopt(T* object) {
     return nimbo::ObjectRef<T>::adopt(object);
-}
-
-// A canvas of canvasWidth × canvasHeight with a style box of the same size in points at
-// (left, top), in a view of viewWidth × viewHeight points at the pixel ratio.
-inline void setLayout(float ratio, int canvasWidth, int canvasHeight, int viewWidth, int viewHeight, int left = 0,
-                      int top = 0) {
-    using nimbo::CanvasLayout;
-    CanvasLayout::reset(nullptr);
-    CanvasLayout::setDevicePixelRatio(ratio);
-    CanvasLayout::setViewSize(viewWidth, viewHeight);
-    CanvasLayout::setCanvasWidth(canvasWidth);
-    CanvasLayout::setCanvasHeight(canvasHeight);
-    CanvasLayout::setStyleWidth(canvasWidth);
-    CanvasLayout::setStyleHeight(canvasHeight);
-    CanvasLayout::setStyleLeft(left);
-    CanvasLayout::setStyleTop(top);
 }
 
 struct FakeTextureCache : nimbo::WebGLTextureCache {
@@ -79,6 +65,31 @@ protected:
         nimbo::SharedGLContext::resetForTesting();
         nimbo::CanvasLayout::reset(nullptr);
     }
+};
+
+// A context on the on-screen GL context of a recording GL; the GL's answers can be set up
+// before the context is made (prepare).
+class RecordedContextTest : public WebGLTest {
+protected:
+    virtual void prepare(nimbo::RecordingGL&) {}
+    void SetUp() override {
+        WebGLTest::SetUp();
+        gl = std::make_unique<nimbo::RecordingGL>();
+        prepare(*gl);
+        main = std::make_unique<nimbo::GLContextIOS>();
+        nimbo::WebGLHost::setMainContext(main.get());
+        context = adopt(nimbo::WebGLRenderingContext::create(true));
+        gl->clear();
+    }
+    void TearDown() override {
+        context = {};
+        main.reset();
+        gl.reset();
+        WebGLTest::TearDown();
+    }
+    std::unique_ptr<nimbo::RecordingGL> gl;
+    std::unique_ptr<nimbo::GLContextIOS> main;
+    nimbo::ObjectRef<nimbo::WebGLRenderingContext> context;
 };
 
 }  // namespace webgltest

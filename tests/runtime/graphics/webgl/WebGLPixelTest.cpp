@@ -31,7 +31,7 @@ class WebGLPixelTest : public webgltest::WebGLTest {
 protected:
     void SetUp() override {
         WebGLTest::SetUp();
-        webgltest::setLayout(1, kSize, kSize, kSize, kSize);
+        gltest::setLayout(1, kSize, kSize, kSize, kSize);
         layer->setBounds(kSize, kSize);
         layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
         main = std::make_unique<GLContextIOS>();
@@ -67,7 +67,7 @@ protected:
     std::vector<std::uint8_t> read() {
         std::vector<std::uint8_t> pixels(kSize * kSize * 4);
         context->readPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE,
-                            WebGLArray{pixels.data(), pixels.size(), WebGLArray::Uint8});
+                            WebGLArray{pixels.data(), pixels.size(), TypedArrayView::Uint8});
         return pixels;
     }
 
@@ -88,7 +88,7 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
     const GLfloat vertices[] = {-1, -1, 1, 0, 0, 1, -1, 1, 0, 0, -1, 1, 1, 0, 0};
     auto buffer = adopt(context->createBuffer());
     context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
-    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, WebGLArray::Float32}, GL_STATIC_DRAW);
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
     GLint position = context->getAttribLocation(program.get(), "a_position");
     GLint colour = context->getAttribLocation(program.get(), "a_colour");
     ASSERT_GE(position, 0);
@@ -140,7 +140,7 @@ TEST_F(WebGLPixelTest, FlipAndPremultiplyConvertACopy) {
     const std::vector<std::uint8_t> original = source;
     context->pixelStorei(0x9240, 1);  // UNPACK_FLIP_Y_WEBGL
     context->pixelStorei(0x9241, 1);  // UNPACK_PREMULTIPLY_ALPHA_WEBGL
-    WebGLArray pixels{source.data(), source.size(), WebGLArray::Uint8};
+    WebGLArray pixels{source.data(), source.size(), TypedArrayView::Uint8};
     context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
     EXPECT_EQ(source, original);
 
@@ -149,7 +149,7 @@ TEST_F(WebGLPixelTest, FlipAndPremultiplyConvertACopy) {
     context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
     ASSERT_EQ(context->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     std::vector<std::uint8_t> back(16);
-    context->readPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{back.data(), back.size(), WebGLArray::Uint8});
+    context->readPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{back.data(), back.size(), TypedArrayView::Uint8});
     const std::vector<std::uint8_t> expected = {0, 255, 0, 255, 0, 255, 0, 255, 255, 0, 0, 255, 128, 128, 128, 128};
     EXPECT_EQ(back, expected);
 }

@@ -44,29 +44,15 @@ std::string describe(NativeValue v) {
     return text;
 }
 
-class WebGLQueriesTest : public webgltest::WebGLTest {
+class WebGLQueriesTest : public webgltest::RecordedContextTest {
 protected:
-    void SetUp() override {
-        WebGLTest::SetUp();
-        gl = std::make_unique<RecordingGL>();
-        gl->setString(GL_VERSION, "OpenGL ES 2.0 Test");
-        gl->setString(GL_VENDOR, "Tester");
-        gl->setString(GL_EXTENSIONS,
-                      "GL_OES_standard_derivatives GL_EXT_other GL_OES_texture_float  "
-                      "GL_IMG_texture_compression_pvrtc");
-        main = std::make_unique<GLContextIOS>();
-        WebGLHost::setMainContext(main.get());
-        context = adopt(WebGLRenderingContext::create(true));
+    void prepare(RecordingGL& recording) override {
+        recording.setString(GL_VERSION, "OpenGL ES 2.0 Test");
+        recording.setString(GL_VENDOR, "Tester");
+        recording.setString(GL_EXTENSIONS,
+                            "GL_OES_standard_derivatives GL_EXT_other GL_OES_texture_float  "
+                            "GL_IMG_texture_compression_pvrtc");
     }
-    void TearDown() override {
-        context = {};
-        main.reset();
-        gl.reset();
-        WebGLTest::TearDown();
-    }
-    std::unique_ptr<RecordingGL> gl;
-    std::unique_ptr<GLContextIOS> main;
-    ObjectRef<WebGLRenderingContext> context;
 };
 
 TEST_F(WebGLQueriesTest, GetParameterAnswersFromTheGLTheContextOrTheCache) {

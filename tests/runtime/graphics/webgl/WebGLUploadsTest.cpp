@@ -20,30 +20,11 @@ using namespace nimbo;
 using webgltest::adopt;
 using Texts = std::vector<std::string>;
 
-WebGLArray array(const std::vector<std::uint8_t>& bytes, std::uint8_t kind = WebGLArray::Uint8) {
+WebGLArray array(const std::vector<std::uint8_t>& bytes, std::uint8_t kind = TypedArrayView::Uint8) {
     return WebGLArray{bytes.data(), bytes.size(), kind};
 }
 
-class WebGLUploadsTest : public webgltest::WebGLTest {
-protected:
-    void SetUp() override {
-        WebGLTest::SetUp();
-        gl = std::make_unique<RecordingGL>();
-        main = std::make_unique<GLContextIOS>();
-        WebGLHost::setMainContext(main.get());
-        context = adopt(WebGLRenderingContext::create(true));
-        gl->clear();
-    }
-    void TearDown() override {
-        context = {};
-        main.reset();
-        gl.reset();
-        WebGLTest::TearDown();
-    }
-    std::unique_ptr<RecordingGL> gl;
-    std::unique_ptr<GLContextIOS> main;
-    ObjectRef<WebGLRenderingContext> context;
-};
+using WebGLUploadsTest = webgltest::RecordedContextTest;
 
 TEST_F(WebGLUploadsTest, TexImageRefusesArraysShorterThanTheImage) {
     struct Case {
@@ -131,17 +112,17 @@ TEST_F(WebGLUploadsTest, ReadPixelsNeedsTheExactArray) {
         bool reads;
     };
     const std::vector<Case> cases = {
-        {"RGBA 2x2", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, WebGLArray::Uint8, true},
-        {"17 bytes", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 17, WebGLArray::Uint8, false},
-        {"wrong kind", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, WebGLArray::Int8, false},
-        {"float", 2, 2, GL_RGBA, GL_FLOAT, 64, WebGLArray::Float32, true},
+        {"RGBA 2x2", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, TypedArrayView::Uint8, true},
+        {"17 bytes", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 17, TypedArrayView::Uint8, false},
+        {"wrong kind", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, TypedArrayView::Int8, false},
+        {"float", 2, 2, GL_RGBA, GL_FLOAT, 64, TypedArrayView::Float32, true},
         // Two bytes per component for the packed types, as the length rule has it.
-        {"4444", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 32, WebGLArray::Uint16, true},
-        {"4444 per pixel", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 8, WebGLArray::Uint16, false},
+        {"4444", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 32, TypedArrayView::Uint16, true},
+        {"4444 per pixel", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 8, TypedArrayView::Uint16, false},
         // RGB rows are written padded to the pack alignment (4): 2 × 3 + 2 + 6 > 12.
-        {"RGB 2x2 padded by the GL", 2, 2, GL_RGB, GL_UNSIGNED_BYTE, 12, WebGLArray::Uint8, false},
-        {"RGB 4x1", 4, 1, GL_RGB, GL_UNSIGNED_BYTE, 12, WebGLArray::Uint8, true},
-        {"short type", 1, 1, GL_RGBA, GL_SHORT, 8, WebGLArray::Int16, false},
+        {"RGB 2x2 padded by the GL", 2, 2, GL_RGB, GL_UNSIGNED_BYTE, 12, TypedArrayView::Uint8, false},
+        {"RGB 4x1", 4, 1, GL_RGB, GL_UNSIGNED_BYTE, 12, TypedArrayView::Uint8, true},
+        {"short type", 1, 1, GL_RGBA, GL_SHORT, 8, TypedArrayView::Int16, false},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes(c.bytes);
