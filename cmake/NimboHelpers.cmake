@@ -49,3 +49,40 @@ function(nimbo_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# nimbo_fuzz(NAME SOURCES ... LIBS ... LABEL label [SECONDS n]): a libFuzzer program (with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and a ctest test that runs it for n
+# seconds (10 by default) from an empty corpus. Built only with NIMBO_FUZZ on and a compiler
+# that supports -fsanitize=fuzzer (clang); otherwise nothing is added. The sources listed
+# are instrumented for coverage; list there the parser's own .cpp files as well.
+function(nimbo_fuzz name)
+  cmake_parse_arguments(A "" "LABEL;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT NIMBO_FUZZ)
+    return()
+  endif()
+  if(NOT DEFINED NIMBO_HAVE_LIBFUZZER)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)
+    check_cxx_source_compiles("
+      #include <cstddef>
+      #include <cstdint>
+      extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }"
+      NIMBO_HAVE_LIBFUZZER)
+  endif()
+  if(NOT NIMBO_HAVE_LIBFUZZER)
+    message(STATUS "${name}: ${CMAKE_CXX_COMPILER_ID} has no -fsanitize=fuzzer; not built")
+    return()
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 10)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -print_final_stats=1)
+  math(EXPR _timeout "${A_SECONDS} + 60")
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${_timeout})
+endfunction()

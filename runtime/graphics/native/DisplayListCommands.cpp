@@ -56,8 +56,10 @@ Length commandLength(std::int32_t id, const CommandArgs& a, size_t& len) {
         return Length::Ok;
     case 134: case 144: case 145: case 146: case 175: case 901: case 904:
         return counted(a, 1, 2, 1, len);
-    case 151: case 173:
+    case 151:
         return counted(a, 1, 3, 1, len);
+    case 173:
+        return counted(a, 2, 3, 1, len);
     case 153:
         return counted(a, 2, 9, 2, len);
     case 171:
