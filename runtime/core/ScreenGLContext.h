@@ -1,8 +1,9 @@
 #pragma once
 // ScreenGLContext: what the runtime and its frame loop need of the on-screen GL context.
-// The runtime makes one at construction (which makes its platform context current), makes
-// it current at every tick, clears the screen after a presented frame, binds its default
-// framebuffer before the game's frame callback, ends the frame and presents it.
+// The runtime makes one at construction (which makes its platform context current); the
+// frame loop begins every tick on it (current, the screen cleared after a presented frame,
+// the default framebuffer bound for the game's frame callback), ends the frame and
+// presents it.
 //
 // The context is made through a replaceable factory, so a test can run the frame loop on
 // a recording context without GL. The GL users of the runtime reach the back end's
@@ -30,12 +31,11 @@ public:
 
     virtual ~ScreenGLContext() = default;
 
-    // Makes the context current (nothing when it already is).
-    virtual void makeCurrent() = 0;
-    // Binds the default framebuffer and clears it to transparent black.
-    virtual void clearScreen() = 0;
-    // Binds the default framebuffer for the game's frame callback.
-    virtual void bindDefaultFramebuffer() = 0;
+    // The start of a frame: makes the context current; after a presented frame
+    // (clearScreen) binds the default framebuffer and clears it to transparent black; with
+    // a frame callback pending binds the default framebuffer for the game and clears the
+    // drawn flag.
+    virtual void beginFrame(bool clearScreen, bool frameCallbackPending) = 0;
     // Whether the game drew into the context this frame; cleared before each frame that
     // has a frame callback.
     virtual bool drawn() const = 0;

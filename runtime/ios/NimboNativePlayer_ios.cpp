@@ -171,15 +171,8 @@ void NimboNativePlayer_ios::update() {
         exitEAGLContext();
         return;
     }
-    context->makeCurrent();
-    if (clearScreenBuffer_) {
-        context->clearScreen();
-        clearScreenBuffer_ = false;
-    }
-    if (runtime->frameCallback && runtime->running) {
-        context->bindDefaultFramebuffer();
-        context->setDrawn(false);
-    }
+    context->beginFrame(clearScreenBuffer_, static_cast<bool>(runtime->frameCallback));
+    clearScreenBuffer_ = false;
 
     runtime->tickCounter.tick(TimeValue::now());
     TimeValue delta = runtime->tickCounter.delta();

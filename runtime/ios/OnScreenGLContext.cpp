@@ -1,10 +1,8 @@
 #include "runtime/ios/OnScreenGLContext.h"
 
-#include <GLES2/gl2.h>
-
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
-#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/GLFrame.h"
 
 namespace nimbo {
 
@@ -32,17 +30,9 @@ OnScreenGLContext::OnScreenGLContext() : context_(std::make_unique<GLContextIOS>
 
 OnScreenGLContext::~OnScreenGLContext() = default;
 
-void OnScreenGLContext::makeCurrent() { context_->makeCurrent(); }
-
-void OnScreenGLContext::clearScreen() {
-    GLStateCache* cache = context_->stateCache();
-    if (!cache || cache->framebuffer != context_->defaultFramebuffer())
-        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
-    GLCalls::glClearColor(0, 0, 0, 0);
-    GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+void OnScreenGLContext::beginFrame(bool clearScreen, bool frameCallbackPending) {
+    GLFrame::begin(*context_, clearScreen, frameCallbackPending);
 }
-
-void OnScreenGLContext::bindDefaultFramebuffer() { ContextFramebufferBinder(context_.get()).bind(); }
 
 bool OnScreenGLContext::drawn() const { return context_->drawn; }
 

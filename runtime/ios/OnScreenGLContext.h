@@ -15,9 +15,7 @@ public:
     OnScreenGLContext();
     ~OnScreenGLContext() override;
 
-    void makeCurrent() override;
-    void clearScreen() override;
-    void bindDefaultFramebuffer() override;
+    void beginFrame(bool clearScreen, bool frameCallbackPending) override;
     bool drawn() const override;
     void setDrawn(bool drawn) override;
     bool hasOwner() const override;

@@ -55,9 +55,14 @@ struct FakeScreen : nimbo::ScreenGLContext {
     ~FakeScreen() override {
         if (last == this) last = nullptr;
     }
-    void makeCurrent() override { calls().push_back("makeCurrent"); }
-    void clearScreen() override { calls().push_back("clear"); }
-    void bindDefaultFramebuffer() override { calls().push_back("bind"); }
+    void beginFrame(bool clearScreen, bool frameCallbackPending) override {
+        calls().push_back("makeCurrent");
+        if (clearScreen) calls().push_back("clear");
+        if (frameCallbackPending) {
+            calls().push_back("bind");
+            drawn_ = false;
+        }
+    }
     bool drawn() const override { return drawn_; }
     void setDrawn(bool drawn) override { drawn_ = drawn; }
     bool hasOwner() const override { return owner; }
