@@ -300,7 +300,7 @@ bool NativeContext::tick(float frameTime) {
     bool drawn = glContext && glContext->drawn();
     if (state_ == Starting && drawn) {
         setState(Running);
-        if (splash) splash->fadeOut();
+        if (splash) splash->finish();
     }
     if (glContext && glContext->hasOwner() && state_ == Running) return drawn;
     return true;

@@ -205,7 +205,7 @@ TEST_F(RuntimeTest, RunningReportedOnceAtTheFirstDrawnFrame) {
     screen->drawn_ = true;
     EXPECT_TRUE(runtime->tick(0.016f));
     EXPECT_EQ(runtime->state(), NativeContext::Running);
-    EXPECT_TRUE(runtime->splash->fading());
+    EXPECT_TRUE(runtime->splash->fading);
     EXPECT_TRUE(runtime->tick(0.016f));
     // Running with a canvas: a frame that drew nothing is not presented.
     screen->drawn_ = false;
@@ -234,11 +234,11 @@ TEST_F(RuntimeTest, PauseAndResumeSwitchRunningAndTellTheGame) {
     setFrameCallback(runtime, "function() { record('frame'); }");
     runtime->pause();
     EXPECT_FALSE(runtime->running);
-    EXPECT_TRUE(runtime->splash->paused());
+    EXPECT_TRUE(runtime->splash->paused);
     EXPECT_TRUE(runtime->tick(0.016f));  // paused: tasks run, the frame does not
     runtime->resume();
     EXPECT_TRUE(runtime->running);
-    EXPECT_FALSE(runtime->splash->paused());
+    EXPECT_FALSE(runtime->splash->paused);
     runtime->tick(0.016f);
     EXPECT_EQ(calls(), (std::vector<std::string>{"onPause", "onResume", "frame", "endFrame"}));
 }
