@@ -1,0 +1,233 @@
+#pragma once
+// A headless web view. It loads pages over HTTP (URL sessions on the platform's HTTP
+// stack), follows HTTP redirects itself, asks its navigation delegate before every
+// navigation (the first request, each redirect, back and forward, reloads) with the
+// request's URL and header fields, keeps the back-forward list, and reports start,
+// redirect, commit, finish and failure. It does NOT render HTML and does NOT run the
+// page's JavaScript: the page title is read from the markup, and what a page's scripts
+// would do (alert, confirm and prompt panels, messages to script-message handlers) is
+// entered through the page-side calls below, which tests and stand-ins use. Schemes other
+// than http(s), about: and data: fail as unsupported once the delegate allows them.
+// Every step is recorded in the WebViewRecorder.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/ScrollView.h"
+
+namespace ui {
+
+class WebView;
+
+enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+enum class NavigationActionPolicy { Cancel, Allow };
+
+struct NavigationAction {
+    net::URLRequest request;
+    NavigationType navigationType = NavigationType::Other;
+    // The request follows an HTTP redirect of the page being loaded.
+    bool isRedirect = false;
+    bool mainFrame = true;
+};
+
+struct WebError {
+    long code = 0;  // URL error codes (-1002 unsupported URL, -1007 too many redirects, ...)
+    std::string domain;
+    std::string description;
+    std::string failingURL;
+};
+
+class WebNavigationDelegate {
+public:
+    virtual ~WebNavigationDelegate() = default;
+    using DecisionHandler = std::function<void(NavigationActionPolicy)>;
+    // Called before every navigation; the handler may be called later (once).
+    virtual void decidePolicyForNavigationAction(WebView& webView, const NavigationAction& action,
+                                                 DecisionHandler decisionHandler) {
+        decisionHandler(NavigationActionPolicy::Allow);
+    }
+    virtual void didStartProvisionalNavigation(WebView& webView) {}
+    virtual void didReceiveServerRedirectForProvisionalNavigation(WebView& webView) {}
+    virtual void didCommitNavigation(WebView& webView) {}
+    virtual void didFinishNavigation(WebView& webView) {}
+    virtual void didFailProvisionalNavigation(WebView& webView, const WebError& error) {}
+    virtual void didFailNavigation(WebView& webView, const WebError& error) {}
+};
+
+// The page's panels. Without a UI delegate (or where it does not answer) an alert is
+// dismissed at once, a confirm answers false and a prompt answers nothing.
+class WebUIDelegate {
+public:
+    virtual ~WebUIDelegate() = default;
+    virtual void runJavaScriptAlertPanel(WebView& webView, const std::string& message, std::function<void()> done) {
+        done();
+    }
+    virtual void runJavaScriptConfirmPanel(WebView& webView, const std::string& message,
+                                           std::function<void(bool)> done) {
+        done(false);
+    }
+    virtual void runJavaScriptTextInputPanel(WebView& webView, const std::string& prompt,
+                                             const std::string& defaultText,
+                                             std::function<void(std::optional<std::string>)> done) {
+        done(std::nullopt);
+    }
+};
+
+struct ScriptMessage {
+    std::string name;
+    foundation::Value body;
+};
+
+class ScriptMessageHandler {
+public:
+    virtual ~ScriptMessageHandler() = default;
+    virtual void didReceiveScriptMessage(WebView& webView, const ScriptMessage& message) = 0;
+};
+
+// Handlers by name (held weakly, as the page's message channel does not own them) and
+// user scripts (kept for the record: the headless view does not run them).
+class UserContentController {
+public:
+    void addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler, const std::string& name);
+    void removeScriptMessageHandlerForName(const std::string& name);
+    bool hasScriptMessageHandler(const std::string& name) const;
+    std::shared_ptr<ScriptMessageHandler> handler(const std::string& name) const;
+    void addUserScript(std::string source) { userScripts_.push_back(std::move(source)); }
+    const std::vector<std::string>& userScripts() const { return userScripts_; }
+
+private:
+    std::map<std::string, std::weak_ptr<ScriptMessageHandler>> handlers_;
+    std::vector<std::string> userScripts_;
+};
+
+// Loads one request without following redirects. `done` runs on the main queue.
+struct WebLoadResult {
+    bool ok = false;
+    int statusCode = 0;
+    std::string url;
+    net::HTTPHeaderFields headers;
+    std::string body;
+    std::string mimeType;
+    WebError error;  // when not ok
+};
+
+class WebPageLoader {
+public:
+    virtual ~WebPageLoader() = default;
+    // Returns a cancel function (may be empty).
+    virtual std::function<void()> load(const net::URLRequest& request, std::function<void(WebLoadResult)> done) = 0;
+};
+
+// What web views did, in order, for tests.
+class WebViewRecorder {
+public:
+    struct Entry {
+        std::string event;  // "action", "allow", "cancel", "start", "redirect", "commit", "finish", "fail",
+                            // "alert", "confirm", "prompt", "message", "script"
+        std::string url;
+        std::string detail;
+        net::HTTPHeaderFields headers;  // of the request, for actions
+    };
+    static WebViewRecorder& shared();
+    const std::vector<Entry>& entries() const { return entries_; }
+    // Entries of one event kind.
+    std::vector<Entry> entries(const std::string& event) const;
+    void clear() { entries_.clear(); }
+    void record(Entry e) { entries_.push_back(std::move(e)); }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+struct WebViewConfiguration {
+    std::shared_ptr<UserContentController> userContentController = std::make_shared<UserContentController>();
+};
+
+class WebView : public View {
+public:
+    UI_VIEW_CLASS(WebView, View)
+    explicit WebView(const Rect& frame = {}, WebViewConfiguration configuration = {});
+    ~WebView() override;
+    void didInit();
+
+    const WebViewConfiguration& configuration() const { return configuration_; }
+    std::shared_ptr<WebNavigationDelegate> navigationDelegate() const { return navigationDelegate_.lock(); }
+    void setNavigationDelegate(std::weak_ptr<WebNavigationDelegate> d) { navigationDelegate_ = std::move(d); }
+    std::shared_ptr<WebUIDelegate> uiDelegate() const { return uiDelegate_.lock(); }
+    void setUIDelegate(std::weak_ptr<WebUIDelegate> d) { uiDelegate_ = std::move(d); }
+    const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
+
+    // ---- navigation
+    void loadRequest(const net::URLRequest& request);
+    void loadURL(const std::string& url) { loadRequest(net::URLRequest(url)); }
+    // Shows the markup as a page at baseURL ("about:blank" when empty); no delegate question.
+    void loadHTMLString(const std::string& html, const std::string& baseURL = {});
+    void reload();
+    void stopLoading();
+    bool canGoBack() const { return current_ > 0; }
+    bool canGoForward() const { return current_ + 1 < static_cast<long>(history_.size()); }
+    void goBack();
+    void goForward();
+    // The committed page's URL (the last redirect's target), or the one loading before that.
+    std::string URL() const;
+    std::string title() const { return title_; }
+    bool isLoading() const { return loading_; }
+    // The body of the committed page.
+    const std::string& pageContent() const { return content_; }
+    // URLs of the back-forward list, oldest first, and the current index in it.
+    std::vector<std::string> backForwardURLs() const;
+    long currentHistoryIndex() const { return current_; }
+
+    // ---- the page's side (what its scripts would do)
+    void pageAlert(const std::string& message, std::function<void()> done = nullptr);
+    void pageConfirm(const std::string& message, std::function<void(bool)> done);
+    void pagePrompt(const std::string& prompt, const std::string& defaultText,
+                    std::function<void(std::optional<std::string>)> done);
+    // window.webkit.messageHandlers[name].postMessage(body): false when no handler is there.
+    bool pagePostMessage(const std::string& name, const foundation::Value& body);
+    // A link the user follows on the page (asks the delegate as a link navigation).
+    void pageFollowLink(const std::string& url);
+    // Scripts are not run: the completion gets nil and an error.
+    void evaluateJavaScript(const std::string& script,
+                            std::function<void(const foundation::Value&, const std::optional<WebError>&)> completion);
+
+    // The loader for every web view (null: the platform's HTTP stack).
+    static void setPageLoader(std::shared_ptr<WebPageLoader> loader);
+    static constexpr int kMaximumRedirects = 20;
+
+    void layoutSubviews() override;
+    void dumpProperties(DumpProperties& out) const override;
+
+private:
+    struct HistoryItem {
+        net::URLRequest request;
+        std::string url;  // after redirects
+    };
+    void navigate(net::URLRequest request, NavigationType type, bool isRedirect, long historyTarget);
+    void startLoad(const net::URLRequest& request, long historyTarget, int redirects, bool first);
+    void handleResult(const net::URLRequest& request, long historyTarget, int redirects, WebLoadResult result);
+    void commit(const std::string& url, const net::URLRequest& original, const std::string& body, long historyTarget);
+    void fail(const WebError& error, bool provisional);
+    void record(const std::string& event, const std::string& url, const std::string& detail = {},
+                const net::HTTPHeaderFields* headers = nullptr);
+
+    WebViewConfiguration configuration_;
+    std::weak_ptr<WebNavigationDelegate> navigationDelegate_;
+    std::weak_ptr<WebUIDelegate> uiDelegate_;
+    std::shared_ptr<ScrollView> scrollView_;
+    std::vector<HistoryItem> history_;
+    long current_ = -1;
+    std::string provisionalURL_;
+    std::string title_;
+    std::string content_;
+    bool loading_ = false;
+    unsigned long generation_ = 0;
+    std::function<void()> cancelLoad_;
+};
+
+}  // namespace ui

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WebView.h"
+#include "tools/devserver/DevServer.h"
+
+using namespace ui;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, double seconds = 5.0) {
+    return foundation::RunLoop::main().runUntil(condition, seconds);
+}
+
+// Real HTTP on 127.0.0.1: a page, a redirect chain, a redirect into a payment app.
+class WebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        foundation::RunLoop::resetMain();
+        Application::reset();
+        WebViewRecorder::shared().clear();
+        server.get("/page", [](const devserver::Request& r, devserver::Response& out) {
+            out.contentType = "text/html";
+            out.body = "<html><head><title> Pay centre </title></head><body>" + r.header("Referer") + "</body></html>";
+        });
+        server.get("/second", [](const devserver::Request&, devserver::Response& out) {
+            out.contentType = "text/html";
+            out.body = "<title>Second</title>";
+        });
+        server.get("/hop", [](const devserver::Request&, devserver::Response& out) {
+            out.status = 302;
+            out.setHeader("Location", "/page");
+        });
+        server.get("/pay", [](const devserver::Request&, devserver::Response& out) {
+            out.status = 302;
+            out.setHeader("Location", "weixin://wap/pay?prepayid=wx1&package=2");
+        });
+        server.get("/loop", [](const devserver::Request&, devserver::Response& out) {
+            out.status = 302;
+            out.setHeader("Location", "/loop");
+        });
+        ASSERT_TRUE(server.start());
+        base = server.baseUrl();
+    }
+    void TearDown() override {
+        server.stop();
+        WebView::setPageLoader(nullptr);
+        Application::reset();
+        foundation::RunLoop::resetMain();
+    }
+    devserver::DevServer server{[] {
+        devserver::DevServer::Options o;
+        o.webSocketEcho = false;
+        return o;
+    }()};
+    std::string base;
+};
+
+// Cancels anything outside http(s) and remembers what it was asked.
+class Policy : public WebNavigationDelegate {
+public:
+    std::vector<NavigationAction> asked;
+    int finished = 0, failed = 0, redirects = 0;
+    WebError lastError;
+    void decidePolicyForNavigationAction(WebView&, const NavigationAction& action, DecisionHandler handler) override {
+        asked.push_back(action);
+        bool web = action.request.url.rfind("http", 0) == 0;
+        handler(web ? NavigationActionPolicy::Allow : NavigationActionPolicy::Cancel);
+    }
+    void didReceiveServerRedirectForProvisionalNavigation(WebView&) override { ++redirects; }
+    void didFinishNavigation(WebView&) override { ++finished; }
+    void didFailProvisionalNavigation(WebView&, const WebError& e) override {
+        ++failed;
+        lastError = e;
+    }
+};
+
+TEST_F(WebViewTest, LoadsFollowsRedirectsAsksBeforeEachAndKeepsHistory) {
+    auto web = make<WebView>(Rect{0, 0, 1, 1});
+    auto policy = std::make_shared<Policy>();
+    web->setNavigationDelegate(policy);
+    net::URLRequest req(base + "/hop");
+    req.setValue("https://account.example", "Referer");
+    web->loadRequest(req);
+    ASSERT_TRUE(waitFor([&] { return policy->finished == 1; }));
+    ASSERT_EQ(policy->asked.size(), 2u);
+    EXPECT_FALSE(policy->asked[0].isRedirect);
+    EXPECT_TRUE(policy->asked[1].isRedirect);
+    EXPECT_EQ(policy->asked[1].request.url, base + "/page");
+    EXPECT_EQ(policy->asked[1].request.valueForHTTPHeaderField("Referer"), "https://account.example");
+    EXPECT_EQ(policy->redirects, 1);
+    EXPECT_EQ(web->URL(), base + "/page");
+    EXPECT_EQ(web->title(), "Pay centre");
+    EXPECT_NE(web->pageContent().find("https://account.example"), std::string::npos);  // the header reached the server
+    EXPECT_FALSE(web->canGoBack());
+
+    web->loadURL(base + "/second");
+    ASSERT_TRUE(waitFor([&] { return policy->finished == 2; }));
+    EXPECT_TRUE(web->canGoBack());
+    web->goBack();
+    ASSERT_TRUE(waitFor([&] { return policy->finished == 3; }));
+    EXPECT_EQ(policy->asked.back().navigationType, NavigationType::BackForward);
+    EXPECT_EQ(web->title(), "Pay centre");
+    EXPECT_TRUE(web->canGoForward());
+    EXPECT_EQ(web->backForwardURLs().size(), 2u);
+}
+
+TEST_F(WebViewTest, DelegateCancelsAPaymentAppNavigationAndTheRecorderShowsIt) {
+    auto web = make<WebView>();
+    auto policy = std::make_shared<Policy>();
+    web->setNavigationDelegate(policy);
+    web->loadURL(base + "/pay");
+    ASSERT_TRUE(waitFor([&] { return policy->failed == 1; }));
+    ASSERT_EQ(policy->asked.size(), 2u);
+    EXPECT_EQ(policy->asked[1].request.url, "weixin://wap/pay?prepayid=wx1&package=2");
+    auto cancels = WebViewRecorder::shared().entries("cancel");
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].url, "weixin://wap/pay?prepayid=wx1&package=2");
+    EXPECT_EQ(policy->finished, 0);
+
+    // Loaded directly, the cancelled navigation never starts.
+    WebViewRecorder::shared().clear();
+    web->loadURL("weixin://wap/pay?x=1");
+    EXPECT_EQ(WebViewRecorder::shared().entries("cancel").size(), 1u);
+    EXPECT_TRUE(WebViewRecorder::shared().entries("start").empty());
+
+    // Allowed, a scheme the view cannot load fails as unsupported.
+    auto web2 = make<WebView>();
+    int failed = 0;
+    struct Fail : WebNavigationDelegate {
+        int* count;
+        long code = 0;
+        void didFailProvisionalNavigation(WebView&, const WebError& e) override {
+            ++*count;
+            code = e.code;
+        }
+    };
+    auto f = std::make_shared<Fail>();
+    f->count = &failed;
+    web2->setNavigationDelegate(f);
+    web2->loadURL("alipays://platformapi/startapp");
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(f->code, -1002);
+
+    // Endless redirects end in a failure.
+    web2->loadURL(base + "/loop");
+    ASSERT_TRUE(waitFor([&] { return failed == 2; }));
+    EXPECT_EQ(f->code, -1007);
+}
+
+TEST_F(WebViewTest, PanelsMessagesAndScriptsFromThePageSide) {
+    struct Panels : WebUIDelegate {
+        std::vector<std::string> shown;
+        void runJavaScriptAlertPanel(WebView&, const std::string& m, std::function<void()> done) override {
+            shown.push_back("alert:" + m);
+            done();
+        }
+        void runJavaScriptConfirmPanel(WebView&, const std::string& m, std::function<void(bool)> done) override {
+            shown.push_back("confirm:" + m);
+            done(true);
+        }
+        void runJavaScriptTextInputPanel(WebView&, const std::string& p, const std::string& d,
+                                         std::function<void(std::optional<std::string>)> done) override {
+            shown.push_back("prompt:" + p);
+            done(d + "!");
+        }
+    };
+    struct Handler : ScriptMessageHandler {
+        std::vector<ScriptMessage> got;
+        void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override { got.push_back(m); }
+    };
+    auto web = make<WebView>();
+    auto panels = std::make_shared<Panels>();
+    auto handler = std::make_shared<Handler>();
+    web->setUIDelegate(panels);
+    web->configuration().userContentController->addScriptMessageHandler(handler, "payResult");
+
+    web->loadHTMLString("<title>Local</title>", "https://local.example/");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    EXPECT_EQ(web->title(), "Local");
+
+    bool alerted = false, confirmed = false;
+    std::optional<std::string> typed;
+    web->pageAlert("hello", [&] { alerted = true; });
+    web->pageConfirm("sure?", [&](bool b) { confirmed = b; });
+    web->pagePrompt("name", "bob", [&](std::optional<std::string> s) { typed = s; });
+    EXPECT_TRUE(alerted);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(typed, "bob!");
+    EXPECT_EQ(panels->shown, (std::vector<std::string>{"alert:hello", "confirm:sure?", "prompt:name"}));
+
+    EXPECT_TRUE(web->pagePostMessage("payResult", foundation::Value::dictionary({{"code", 1}})));
+    EXPECT_FALSE(web->pagePostMessage("other", foundation::Value()));
+    ASSERT_EQ(handler->got.size(), 1u);
+    EXPECT_EQ(handler->got[0].body["code"].intValue(), 1);
+    web->configuration().userContentController->removeScriptMessageHandlerForName("payResult");
+    EXPECT_FALSE(web->pagePostMessage("payResult", foundation::Value()));
+
+    bool answered = false;
+    web->evaluateJavaScript("1+1", [&](const foundation::Value& v, const std::optional<WebError>& e) {
+        answered = v.isNil() && e.has_value();
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_EQ(WebViewRecorder::shared().entries("alert").size(), 1u);
+    EXPECT_EQ(WebViewRecorder::shared().entries("message").size(), 3u);
+}
+
+}  // namespace
