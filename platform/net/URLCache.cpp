@@ -1,7 +1,6 @@
 #include "platform/net/URLCache.h"
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Md5.h"
 
 namespace net {
 namespace fs = std::filesystem;
@@ -20,19 +20,6 @@ namespace {
 std::mutex sharedMutex;
 std::shared_ptr<URLCache> sharedCache;
 std::string baseDir;
-
-std::string hexDigest(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
 
 // The value of a Cache-Control directive ("max-age"), or nothing.
 std::optional<std::string> directive(const std::string& cacheControl, const std::string& name) {
@@ -125,7 +112,7 @@ bool URLCache::isFresh(const CachedURLResponse& cached, double now) {
 }
 
 std::string URLCache::fileFor(const std::string& url) const {
-    return (fs::path(diskPath_) / hexDigest(url)).string();
+    return (fs::path(diskPath_) / foundation::md5Hex(url)).string();
 }
 
 void URLCache::rememberInMemory(const std::string& url, const CachedURLResponse& cached) {

@@ -16,6 +16,7 @@ const char* urlErrorMessage(int code) {
     case URLErrorBadServerResponse: return "The server returned an unexpected response.";
     case URLErrorUserCancelledAuthentication:
         return "The certificate for this server is invalid; the connection was refused.";
+    case URLErrorCannotDecodeContentData: return "cannot decode raw data";
     case URLErrorDataLengthExceedsMaximum: return "resource exceeds maximum size";
     case URLErrorCannotCreateFile: return "The file could not be created.";
     default: return "An unknown error occurred.";

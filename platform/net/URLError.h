@@ -20,6 +20,7 @@ enum URLErrorCode : int {
     URLErrorNotConnectedToInternet = -1009,
     URLErrorBadServerResponse = -1011,
     URLErrorUserCancelledAuthentication = -1012,
+    URLErrorCannotDecodeContentData = -1016,
     URLErrorDataLengthExceedsMaximum = -1103,
     URLErrorCannotCreateFile = -3000,
 };
