@@ -3,6 +3,7 @@
 #include "UiTest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/DropdownMenuView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
@@ -319,6 +320,51 @@ TEST_F(ListTest, HorizontalStripSelectsAndCentresAnItem) {
     EXPECT_EQ(cv->indexPathsForSelectedItems(), std::vector<IndexPath>{(IndexPath{0, 8})});
     cv->reloadData();
     EXPECT_TRUE(cv->indexPathsForSelectedItems().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class Filter : public DropdownMenuDataSource, public DropdownMenuDelegate {
+public:
+    std::vector<std::string> options{"后台代充", "充值", "消费"};
+    std::vector<long> chosen;
+    long numberOfOptionsInDropdownMenu(DropdownMenuView&) override { return static_cast<long>(options.size()); }
+    std::string titleForOptionAtIndex(DropdownMenuView&, long i) override { return options[i]; }
+    void dropdownMenuDidSelectOptionAtIndex(DropdownMenuView&, long i) override { chosen.push_back(i); }
+};
+
+TEST_F(ListTest, DropdownMenuOpensChoosesAndClosesOnAnOutsideTap) {
+    auto window = makeWindow();
+    auto band = make<View>(Rect{0, 100, 375, 30});
+    window->addSubview(band);
+    auto menu = make<DropdownMenuView>(Rect{0, 0, 100, 30});
+    auto filter = std::make_shared<Filter>();
+    menu->setDataSource(filter);
+    menu->setDelegate(filter);
+    menu->setTitle("后台代充");
+    menu->setTitleLeftInset(15);
+    band->addSubview(menu);
+
+    driver.tap(menu);
+    ASSERT_TRUE(menu->isOpen());
+    auto table = menu->optionsTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->frame(), (Rect{0, 130, 100, 90}));  // three 30-point options under the bar
+    EXPECT_NE(driver.findByText("消费"), nullptr);
+
+    EXPECT_TRUE(driver.tapText("消费"));
+    EXPECT_EQ(filter->chosen, std::vector<long>{2});
+    EXPECT_EQ(menu->title(), "消费");
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(driver.findByText("充值"), nullptr);
+
+    driver.tap(menu);
+    ASSERT_TRUE(menu->isOpen());
+    driver.tapAt({300, 500});  // outside: closes, nothing chosen
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(filter->chosen.size(), 1u);
 }
 
 }  // namespace
