@@ -25,6 +25,7 @@
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/ios/MemoryUsageInfo.h"
 #include "runtime/ios/NimboRenderTicker.h"
+#include "runtime/services/Reachability.h"
 
 namespace nimbo {
 
@@ -47,6 +48,8 @@ NimboNativePlayer_ios* NimboNativePlayer_ios::getInstance() {
 }
 
 NimboNativePlayer_ios::NimboNativePlayer_ios() {
+    networkStateListener_ = std::make_shared<NetworkStateListener>();
+    networkStateListener_->attach();
     eaglContextScope_ = std::make_unique<EAGLContextScope>();
     enterEAGLContext();
     createRuntime();
@@ -56,6 +59,11 @@ NimboNativePlayer_ios::NimboNativePlayer_ios() {
     rootView_ = std::make_shared<ui::View>(screen);
     eaglLayer_ = gl::CAEAGLLayer::create();
     eaglLayer_->setOpaque(true);
+}
+
+std::string NimboNativePlayer_ios::getNetworkStatus() const {
+    if (!networkStateListener_) return std::string();
+    return Reachability::statusName(Reachability::currentStatus());
 }
 
 NimboNativePlayer_ios::~NimboNativePlayer_ios() {

@@ -24,6 +24,7 @@ class EAGLContextScope;
 class iOSNativeContext;
 class MemoryUsageInfo;
 class NimboRenderTicker;
+class NetworkStateListener;
 
 class NimboNativePlayer_ios {
 public:
@@ -81,8 +82,9 @@ public:
 
     // 1: the build id; any other value: the runtime version.
     static std::string getRuntimeVersion(int which);
-    // The network status text; empty while there is no network-state listener.
-    std::string getNetworkStatus() const { return std::string(); }
+    // The network status text ("NotReachable", "ReachableViaWWAN", "ReachableViaWiFi");
+    // empty while there is no network-state listener.
+    std::string getNetworkStatus() const;
 
     void enterEAGLContext();
     void exitEAGLContext();
@@ -108,6 +110,7 @@ private:
     std::weak_ptr<ui::ViewController> viewController_;
     std::unique_ptr<MemoryUsageInfo> memoryUsageInfo_;
     std::unique_ptr<NimboRenderTicker> renderTicker_;
+    std::shared_ptr<NetworkStateListener> networkStateListener_;
     bool clearScreenBuffer_ = false;
     bool useCutout_ = false;
     bool fpsBoardEnabled_ = false;
