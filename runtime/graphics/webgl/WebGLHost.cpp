@@ -1,18 +1,36 @@
 #include "runtime/graphics/webgl/WebGLHost.h"
 
+#include "runtime/core/NativeContext.h"
+#include "runtime/core/ScreenGLContext.h"
+
 namespace nimbo {
 
 namespace {
 GLContext* g_mainContext = nullptr;
-int g_runtimeMode = 0;
-WebGLTextureCache* g_textureCache = nullptr;
+int g_runtimeMode = -1;
+ImageCache* g_imageCache = nullptr;
 }  // namespace
 
-GLContext* WebGLHost::mainContext() { return g_mainContext; }
+GLContext* WebGLHost::mainContext() {
+    if (g_mainContext) return g_mainContext;
+    NativeContext* runtime = NativeContext::current();
+    return runtime && runtime->glContext ? runtime->glContext->context() : nullptr;
+}
+
+int WebGLHost::runtimeMode() {
+    if (g_runtimeMode >= 0) return g_runtimeMode;
+    NativeContext* runtime = NativeContext::current();
+    return runtime ? runtime->runtimeMode() : 0;
+}
+
+ImageCache* WebGLHost::imageCache() {
+    if (g_imageCache) return g_imageCache;
+    NativeContext* runtime = NativeContext::current();
+    return runtime ? runtime->imageCache.get() : nullptr;
+}
+
 void WebGLHost::setMainContext(GLContext* context) { g_mainContext = context; }
-int WebGLHost::runtimeMode() { return g_runtimeMode; }
 void WebGLHost::setRuntimeMode(int mode) { g_runtimeMode = mode; }
-WebGLTextureCache* WebGLHost::textureCache() { return g_textureCache; }
-void WebGLHost::setTextureCache(WebGLTextureCache* cache) { g_textureCache = cache; }
+void WebGLHost::setImageCache(ImageCache* cache) { g_imageCache = cache; }
 
 }  // namespace nimbo

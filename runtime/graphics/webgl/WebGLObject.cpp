@@ -55,29 +55,8 @@ bool WebGLProgram::detach(WebGLShader* shader) {
 
 WebGLTexture::~WebGLTexture() {
     if (name_ == 0) return;
-    if (WebGLTextureCache* cache = WebGLHost::textureCache()) cache->removeTexture(this);
+    if (ImageCache* cache = WebGLHost::imageCache()) cache->removeTexture(this);
     GLCalls::glDeleteTextures(name_);
-}
-
-void WebGLTexture::setUploadInfo(GLenum target, GLint level, GLenum format, GLint width, GLint height, GLenum type,
-                                 bool premultiply, bool flip) {
-    target_ = target;
-    level_ = level;
-    format_ = format;
-    width_ = width;
-    height_ = height;
-    type_ = type;
-    premultiplyAlpha_ = premultiply;
-    flipY_ = flip;
-    used_ = false;
-    queued_ = false;
-    evicted_ = false;
-    shrunk_ = false;
-}
-
-void WebGLTexture::setSource(const std::string& source) {
-    source_ = source;
-    if (!source.empty()) restorable_ = true;
 }
 
 }  // namespace nimbo

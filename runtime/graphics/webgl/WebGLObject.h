@@ -12,6 +12,7 @@
 
 #include "runtime/core/ScriptObject.h"
 #include "runtime/graphics/gl/GLApi.h"
+#include "runtime/graphics/image/ImageCache.h"
 
 namespace nimbo {
 
@@ -76,8 +77,9 @@ private:
     WebGLShader* fragmentShader_ = nullptr;
 };
 
-// A texture, with what the image cache records of its last image upload.
-class WebGLTexture : public WebGLObject {
+// A texture. The image cache keeps its record of the last image upload on it (the
+// CachedTexture part).
+class WebGLTexture : public WebGLObject, public CachedTexture {
 public:
     // A new texture made by createTexture.
     explicit WebGLTexture(GLuint name) : WebGLObject(name) {}
@@ -87,47 +89,7 @@ public:
     // Leaves the image cache and deletes the GL texture when it still has a name.
     ~WebGLTexture() override;
 
-    // The image cache's record of the last image upload; cleared by an upload: the target,
-    // level, format, size, type and the unpack options of the upload.
-    void setUploadInfo(GLenum target, GLint level, GLenum format, GLint width, GLint height, GLenum type,
-                       bool premultiply, bool flip);
-    void setUsed(bool used) { used_ = used; }
-    void setQueued(bool queued) { queued_ = queued; }
-    void setEvicted(bool evicted) { evicted_ = evicted; }
-    void setShrunk(bool shrunk) { shrunk_ = shrunk; }
-    // The file the image came from; a non-empty one makes the texture restorable.
-    void setSource(const std::string& source);
-
-    GLenum target() const { return target_; }
-    GLenum format() const { return format_; }
-    GLint level() const { return level_; }
-    GLenum type() const { return type_; }
-    bool flipY() const { return flipY_; }
-    bool premultiplyAlpha() const { return premultiplyAlpha_; }
-    GLint width() const { return width_; }
-    GLint height() const { return height_; }
-    bool used() const { return used_; }
-    bool queued() const { return queued_; }
-    bool evicted() const { return evicted_; }
-    bool shrunk() const { return shrunk_; }
-    bool restorable() const { return restorable_; }
-    const std::string& source() const { return source_; }
-
-private:
-    GLenum target_ = 0;
-    GLenum format_ = 0;
-    GLint level_ = 0;
-    GLenum type_ = 0;
-    bool flipY_ = false;
-    bool premultiplyAlpha_ = false;
-    GLint width_ = -1;
-    GLint height_ = -1;
-    bool used_ = false;
-    bool queued_ = false;
-    bool evicted_ = false;
-    bool shrunk_ = false;
-    bool restorable_ = false;
-    std::string source_;
+    unsigned textureName() const override { return name_; }
 };
 
 }  // namespace nimbo

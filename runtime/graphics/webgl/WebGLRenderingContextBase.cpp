@@ -123,7 +123,7 @@ WebGLRenderbuffer* WebGLRenderingContextBase::createRenderbuffer() {
 WebGLTexture* WebGLRenderingContextBase::createTexture() {
     if (!ensureCurrent()) return nullptr;
     auto* texture = new WebGLTexture(GLCalls::glGenTextures());
-    if (WebGLTextureCache* cache = WebGLHost::textureCache()) cache->addTexture(texture);
+    if (ImageCache* cache = WebGLHost::imageCache()) cache->addTexture(texture);
     return texture;
 }
 
@@ -186,7 +186,7 @@ void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
     texture->clearName();
     GLCalls::glDeleteTextures(name);
     GLStateCache::releaseTexture(texture);
-    if (WebGLTextureCache* cache = WebGLHost::textureCache()) cache->removeTexture(texture);
+    if (ImageCache* cache = WebGLHost::imageCache()) cache->removeTexture(texture);
 }
 
 void WebGLRenderingContextBase::attachShader(WebGLProgram* program, WebGLShader* shader) {

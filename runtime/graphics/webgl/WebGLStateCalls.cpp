@@ -58,7 +58,7 @@ void WebGLRenderingContextBase::bindTexture(GLenum target, WebGLTexture* texture
     }
     GLCalls::glBindTexture(target, name);
     GLStateCache::setTextureBinding(texture);
-    if (WebGLTextureCache* cache = WebGLHost::textureCache()) cache->setBoundTexture(texture);
+    if (ImageCache* cache = WebGLHost::imageCache()) cache->setBoundTexture(texture);
 }
 
 void WebGLRenderingContextBase::blendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
@@ -184,7 +184,7 @@ void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum 
         recordError(GL_INVALID_OPERATION);
         return;
     }
-    if (WebGLTextureCache* cache = WebGLHost::textureCache()) {
+    if (ImageCache* cache = WebGLHost::imageCache()) {
         cache->drawElements(mode, count, type, offset);
     } else {
         GLCalls::glDrawElements(mode, count, type, reinterpret_cast<const void*>(offset));

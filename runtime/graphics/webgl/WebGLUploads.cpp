@@ -13,6 +13,8 @@
 #include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/image/ImageCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
@@ -241,8 +243,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                            GLenum type, Image* image) {
     if (!ensureCurrent()) return;
-    WebGLTextureCache* cache = WebGLHost::textureCache();
-    if (!image || !cache || !cache->imageLoaded(image)) {
+    if (!image || !image->loaded()) {
         // One texel of zeros; large enough for any format and type.
         static const std::uint8_t zeros[16] = {};
         GLCalls::glTexImage2D(target, level, static_cast<GLint>(internalformat), 1, 1, 0, format, type, zeros);
@@ -258,8 +259,10 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
         Log::print(Log::Error, "texImage2D: type must be matched with format");
         return;
     }
-    cache->texImage2D(target, level, internalformat, type, image, unpackPremultiplyAlpha_,
-                      GLStateCache::current->unpackFlipY);
+    if (ImageCache* cache = WebGLHost::imageCache()) {
+        cache->texImage2D(target, level, static_cast<int>(internalformat), type, *image, unpackPremultiplyAlpha_,
+                          GLStateCache::current->unpackFlipY);
+    }
 }
 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
@@ -285,14 +288,19 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                               GLenum format, GLenum type, Image* image) {
     if (!image || !ensureCurrent()) return;
-    WebGLTextureCache* cache = WebGLHost::textureCache();
-    if (!cache) return;
     int components = channelsForFormat(format);
     if (components == 0) return;
     int width = 0;
     int height = 0;
-    std::uint8_t* pixels = cache->decodeImage(image, type, components, unpackPremultiplyAlpha_,
-                                              GLStateCache::current->unpackFlipY, &width, &height);
+    bool premultiply = unpackPremultiplyAlpha_;
+    bool flip = GLStateCache::current->unpackFlipY;
+    std::uint8_t* pixels = nullptr;
+    if (image->kind() == Image::FromPath) {
+        pixels = decodeImageFile(image->path(), &width, &height, type, components, premultiply, flip);
+    } else if (image->encodedData().size() > 0) {
+        pixels = decodeImageData(image->encodedData().data(), image->encodedData().size(), &width, &height, type,
+                                 components, premultiply, flip);
+    }
     if (!pixels) return;
     GLint alignment = GLStateCache::current->unpackAlignment;
     if (alignment != 1) glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -8,6 +8,7 @@
 #include "WebGLFixture.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
+#include "runtime/graphics/image/ImageCache.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -117,37 +118,41 @@ TEST_F(WebGLCallsTest, BindingsHoldTheirObjects) {
 }
 
 TEST_F(WebGLCallsTest, TexturesReachTheUnitsAndTheImageCache) {
-    webgltest::FakeTextureCache cache;
-    WebGLHost::setTextureCache(&cache);
+    ImageCache cache(main.get());
+    WebGLHost::setImageCache(&cache);
     auto texture = adopt(context->createTexture());
-    GLuint name = texture->name();
+    EXPECT_EQ(cache.textures(), (std::vector<CachedTexture*>{texture.get()}));
     context->activeTexture(GL_TEXTURE2);
     context->bindTexture(GL_TEXTURE_2D, texture.get());
     EXPECT_EQ(GLStateCache::current->boundTexture(2, GL_TEXTURE_2D), texture.get());
-    EXPECT_EQ(cache.bound, texture.get());
+    EXPECT_EQ(cache.boundTexture(), texture.get());
     EXPECT_EQ(texture->refCount(), 2);
 
-    // drawElements goes through the image cache, which draws and counts.
+    // drawElements goes through the image cache, which marks the texture used, draws and
+    // counts.
     auto indices = adopt(context->createBuffer());
     context->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.get());
     context->drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
     EXPECT_EQ(drawCallCount, 1);
+    EXPECT_EQ(gl->count("glDrawElements"), 1);
+    EXPECT_TRUE(texture->cacheEntry.used);
 
     // Deleting drops it from every unit and from the cache; the native lives on, named 0.
     context->deleteTexture(texture.get());
     EXPECT_EQ(texture->name(), 0u);
     EXPECT_EQ(GLStateCache::current->boundTexture(2, GL_TEXTURE_2D), nullptr);
     EXPECT_EQ(texture->refCount(), 1);
-    context->bindTexture(GL_TEXTURE_2D, nullptr);
-    EXPECT_EQ(cache.events, (Texts{"add " + std::to_string(name), "bound " + std::to_string(name),
-                                   "drawElements 6", "remove 0", "bound none"}));
+    EXPECT_TRUE(cache.textures().empty());
+    EXPECT_EQ(cache.boundTexture(), nullptr);
 
     // A texture that dies with its name leaves the cache and deletes its GL texture.
     auto other = adopt(context->createTexture());
+    EXPECT_EQ(cache.textures().size(), 1u);
     gl->clear();
     other = {};
-    EXPECT_EQ(cache.events.back(), "remove " + std::to_string(name + 1));
+    EXPECT_TRUE(cache.textures().empty());
     EXPECT_EQ(gl->count("glDeleteTextures"), 1);
+    WebGLHost::setImageCache(nullptr);
 }
 
 TEST_F(WebGLCallsTest, FramebufferAttachmentsNeedABoundFramebuffer) {

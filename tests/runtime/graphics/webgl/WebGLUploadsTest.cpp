@@ -3,12 +3,18 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "WebGLFixture.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/core/AsyncTaskManager.h"
 #include "runtime/graphics/gl/RecordingGL.h"
+#include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/image/ImageCache.h"
+#include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/FileSystem.h"
 #include "runtime/services/FileUtils.h"
 #include "support/LogCapture.h"
@@ -140,38 +146,75 @@ TEST_F(WebGLUploadsTest, ReadPixelsNeedsTheExactArray) {
     EXPECT_EQ(gl->count("glReadPixels"), 1);
 }
 
+// An image loaded from a PNG of the size: the header is read on a worker, the load event
+// comes through the main-thread queue.
+ObjectRef<Image> loadedImage(int width, int height) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 200);
+    auto image = adopt(new Image());
+    image->loadByBase64(encodePngDataUrl(rgba.data(), width, height, false, 0, 0));
+    for (int i = 0; i < 400 && !image->loaded(); ++i) {
+        AsyncTaskManager::runMainThreadCallbacks();
+        if (!image->loaded()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return image;
+}
+
 TEST_F(WebGLUploadsTest, ImageUploadsGoThroughTheImageCache) {
     testsupport::LogCapture log;
-    webgltest::FakeTextureCache cache;
-    WebGLHost::setTextureCache(&cache);
-    auto* image = reinterpret_cast<Image*>(&cache);  // only passed through
+    AsyncTaskManager::create();
+    // The workers only need a runtime to belong to; none is dereferenced here.
+    static int runtimeToken;
+    ASSERT_TRUE(AsyncTaskManager::addWorker(reinterpret_cast<NativeContext*>(&runtimeToken)));
+    ImageCache cache(main.get());
+    WebGLHost::setImageCache(&cache);
+    auto texture = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
 
-    // Not loaded (or no image at all): one texel of zeros.
-    cache.loaded = false;
-    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, image);
+    // No image, or one still loading: one texel of zeros.
+    auto loading = adopt(new Image());
+    gl->clear();
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, loading.get());
     context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    EXPECT_EQ(gl->texts({"glTexImage2D"}).size(), 2u);
+    EXPECT_EQ(gl->count("glTexImage2D"), 2);
     const GLCall* last = gl->last("glTexImage2D");
     EXPECT_EQ(last->arg(3), 1);
     EXPECT_EQ(last->arg(4), 1);
     EXPECT_NE(last->arg(8), 0);
 
-    cache.loaded = true;
+    auto image = loadedImage(3, 2);
+    ASSERT_TRUE(image->loaded());
     gl->clear();
-    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGB, GL_UNSIGNED_BYTE, image);
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGB, GL_UNSIGNED_BYTE, image.get());
     EXPECT_TRUE(log.contains("ERROR", "texImage2D: format must be the same as internalformat"));
-    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_4_4_4_4, image);
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_4_4_4_4, image.get());
     EXPECT_TRUE(log.contains("ERROR", "texImage2D: type must be matched with format"));
     EXPECT_EQ(gl->count("glTexImage2D"), 0);
 
+    // The cache uploads at the image's size and records the unpack options on the texture.
     context->pixelStorei(0x9240, 1);
     context->pixelStorei(0x9241, 1);
-    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, image);
-    EXPECT_EQ(cache.events.back(), "texImage2D 6407 33635 premultiply flip");
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, image.get());
+    ASSERT_EQ(gl->count("glTexImage2D"), 1);
+    EXPECT_EQ(gl->last("glTexImage2D")->arg(3), 3);
+    EXPECT_EQ(gl->last("glTexImage2D")->arg(4), 2);
+    EXPECT_EQ(gl->last("glTexImage2D")->arg(7), GL_UNSIGNED_SHORT_5_6_5);
+    EXPECT_TRUE(texture->cacheEntry.flipY);
+    EXPECT_TRUE(texture->cacheEntry.premultiplyAlpha);
 
-    // texSubImage2D decodes through the cache; nothing decodes here, nothing is uploaded.
-    context->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
-    EXPECT_EQ(gl->count("glTexSubImage2D"), 0);
+    // texSubImage2D decodes the image itself, at its size, with alignment 1 around the call.
+    context->pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->clear();
+    context->texSubImage2D(GL_TEXTURE_2D, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, image.get());
+    context->texSubImage2D(GL_TEXTURE_2D, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, loading.get());
+    EXPECT_EQ(gl->texts({"glPixelStorei"}), (Texts{"glPixelStorei(3317, 1)", "glPixelStorei(3317, 4)"}));
+    ASSERT_EQ(gl->count("glTexSubImage2D"), 1);
+    EXPECT_EQ(gl->last("glTexSubImage2D")->arg(4), 3);
+    EXPECT_EQ(gl->last("glTexSubImage2D")->arg(5), 2);
+
+    image = {};
+    loading = {};
+    WebGLHost::setImageCache(nullptr);
+    AsyncTaskManager::destroy();
 }
 
 TEST_F(WebGLUploadsTest, TempFilesGetAGamePathByType) {
