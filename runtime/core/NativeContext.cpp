@@ -279,7 +279,7 @@ ResourceCache* NativeContext::resourceCache() const { return network ? network->
 
 bool NativeContext::tick(float frameTime) {
     if (touchSystem) touchSystem->flushPendingMoves();
-    FPSBoardIos::update(this);
+    fpsBoardUpdate(this);
     if (scriptEngine) scriptEngine->tickPendingReject(true);
     // A reload waits for the next display-link tick; this frame only presents.
     if (running && reloadRequested) return true;
@@ -320,6 +320,6 @@ void NativeContext::raiseHostEvent(const std::string& name, const std::string& v
     ExternalInterface::callNative(name, value);
 }
 
-void NativeContext::fpsBoardSendLog(int type, const std::string& text) { FPSBoardIos::sendLog(type, text.c_str()); }
+void NativeContext::fpsBoardSendLog(int type, const std::string& text) { nimbo::fpsBoardSendLog(text.c_str(), type); }
 
 }  // namespace nimbo
