@@ -154,4 +154,33 @@ TEST_F(WebGLPixelTest, FlipAndPremultiplyConvertACopy) {
     EXPECT_EQ(back, expected);
 }
 
+// A second context renders into its backing texture on its own GL context; shown on the
+// screen, the end of the frame blits it over the on-screen context's picture.
+TEST_F(WebGLPixelTest, OffScreenContextIsShownThroughTheDrawingBuffer) {
+    testsupport::LogCapture log;
+    context->clearColor(0, 0, 1, 1);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    auto offScreen = adopt(WebGLRenderingContext::create(false));
+    offScreen->setCanvasWidth(kSize);
+    offScreen->setCanvasHeight(kSize);
+    ASSERT_NE(offScreen->glContext(), main.get());
+    EXPECT_EQ(offScreen->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    offScreen->viewport(0, 0, kSize, kSize);
+    offScreen->clearColor(0, 1, 0, 1);
+    main->drawn = false;
+    offScreen->drawToDrawingBuffer();
+    offScreen->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(main->drawn);
+
+    main->endFrame();
+    main->makeCurrent();
+    std::vector<std::uint8_t> screen(kSize * kSize * 4);
+    glApi().glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+    EXPECT_EQ(pixelAt(screen, 0, 0), 0x00ff00ffu);
+    EXPECT_EQ(pixelAt(screen, kSize - 1, kSize - 1), 0x00ff00ffu);
+    offScreen = {};
+    EXPECT_EQ(main->owner, nullptr);
+    EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
+}
+
 }  // namespace
