@@ -130,6 +130,16 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
     EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
 }
 
+// Script draws may reach past a buffer's end: the contexts ask for robust buffer access.
+TEST_F(WebGLPixelTest, ContextsHaveRobustBufferAccess) {
+    if (!context->hasGLExtension("GL_EXT_robustness") && !context->hasGLExtension("GL_KHR_robustness")) {
+        GTEST_SKIP() << "no robustness extension";
+    }
+    GLint robust = 0;
+    glApi().glGetIntegerv(0x90F3, &robust);  // CONTEXT_ROBUST_ACCESS
+    EXPECT_EQ(robust, 1);
+}
+
 // Uploads with flip and premultiply convert a copy: the texture gets the converted rows,
 // the caller's array keeps its own.
 TEST_F(WebGLPixelTest, FlipAndPremultiplyConvertACopy) {
