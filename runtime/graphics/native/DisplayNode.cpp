@@ -60,10 +60,6 @@ void DisplayNode::releaseCache() {
     NativeRenderer::releaseRenderTarget(target);
 }
 
-void DisplayNode::updateHasTransform() {
-    hasTransform = scaleX != 1 || scaleY != 1 || skewX != 0 || skewY != 0;
-}
-
 void DisplayNode::markDirty(bool self) {
     if (self) dirty = true;
     for (DisplayNode* n = parent; n && !n->dirty; n = n->parent) n->dirty = true;
@@ -87,46 +83,35 @@ void DisplayNode::setRotation(float degrees) {
     skewX += delta;
     skewY += delta;
     rotation = degrees;
-    matrixDirty = true;
-    updateHasTransform();
-    markDirty(false);
+    transformChanged();
 }
 
-void DisplayNode::setSkewX(float degrees) {
-    // A rotation changes the skew angles but not the last skew set, so "the same value"
-    // means the same degrees and the same angle.
-    float radians = foldDegrees(degrees) * kDegreesToRadians;
-    if (degrees == skewXDegrees && radians == skewX) return;
-    skewXDegrees = degrees;
-    skewX = radians;
-    matrixDirty = true;
-    updateHasTransform();
-    markDirty(false);
-}
+void DisplayNode::setSkewX(float degrees) { setSkew(degrees, skewXDegrees, skewX); }
+void DisplayNode::setSkewY(float degrees) { setSkew(degrees, skewYDegrees, skewY); }
 
-void DisplayNode::setSkewY(float degrees) {
+void DisplayNode::setSkew(float degrees, float& lastDegrees, float& radians) {
     // A rotation changes the skew angles but not the last skew set, so "the same value"
     // means the same degrees and the same angle.
-    float radians = foldDegrees(degrees) * kDegreesToRadians;
-    if (degrees == skewYDegrees && radians == skewY) return;
-    skewYDegrees = degrees;
-    skewY = radians;
-    matrixDirty = true;
-    updateHasTransform();
-    markDirty(false);
+    float folded = foldDegrees(degrees) * kDegreesToRadians;
+    if (degrees == lastDegrees && folded == radians) return;
+    lastDegrees = degrees;
+    radians = folded;
+    transformChanged();
 }
 
 void DisplayNode::setScaleX(float v) {
     scaleX = v;
-    matrixDirty = true;
-    updateHasTransform();
-    markDirty(false);
+    transformChanged();
 }
 
 void DisplayNode::setScaleY(float v) {
     scaleY = v;
+    transformChanged();
+}
+
+void DisplayNode::transformChanged() {
     matrixDirty = true;
-    updateHasTransform();
+    hasTransform = scaleX != 1 || scaleY != 1 || skewX != 0 || skewY != 0;
     markDirty(false);
 }
 

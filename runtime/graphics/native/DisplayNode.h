@@ -154,7 +154,9 @@ public:
     std::int32_t childrenSortMode = 0;
 
 protected:
-    void updateHasTransform();
+    // After a scale, skew or rotation change: the 2x2 part is recomputed on next use.
+    void transformChanged();
+    void setSkew(float degrees, float& lastDegrees, float& radians);
     bool maskLinked = false;  // has been a mask or had one
     void releaseCache();
 };

@@ -50,6 +50,8 @@ public:
     // release lists).
     virtual void end() = 0;
 
+    // Reads the rectangle of the current target as RGBA bytes; the array comes from the
+    // script, so nothing is written past dstBytes.
     virtual void getPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, void* dst,
                            size_t dstBytes) = 0;
     // The render buffer `id` resized to width × height becomes the target; 0 or an absent
