@@ -44,6 +44,9 @@ public:
 
     // Installed by the UI layer; without one the alert is only logged.
     void setAlertPresenter(AlertPresenter presenter) { presenter_ = std::move(presenter); }
+    // Presents the alert as a system alert with its two buttons (the toolkit's alert
+    // controller).
+    void useSystemAlert();
     // What "open settings" does (the URL opener installs one); logged when unset.
     void setOpenSettingsHandler(std::function<void()> handler) { openSettings_ = std::move(handler); }
 

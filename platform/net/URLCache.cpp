@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/foundation/AppHome.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Md5.h"
 
@@ -55,10 +56,7 @@ URLCache::URLCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::st
     : memoryCapacity_(memoryCapacity), diskCapacity_(diskCapacity) {
     if (!diskPath.empty() && fs::path(diskPath).is_relative()) {
         std::string base = baseDirectory();
-        if (base.empty()) {
-            std::error_code ec;
-            base = (fs::temp_directory_path(ec) / "nimbo-caches").string();
-        }
+        if (base.empty()) base = foundation::AppHome::caches();
         diskPath = (fs::path(base) / diskPath).string();
     }
     diskPath_ = diskPath;

@@ -22,7 +22,8 @@ struct CachedURLResponse {
 
 class URLCache {
 public:
-    // A relative diskPath is taken below the base directory (the app's Caches folder).
+    // A relative diskPath is taken below the base directory (default: the app home's
+    // Caches folder); an empty one keeps replies in memory only.
     URLCache(std::size_t memoryCapacity, std::size_t diskCapacity, std::string diskPath);
 
     static std::shared_ptr<URLCache> shared();

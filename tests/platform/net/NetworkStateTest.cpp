@@ -174,3 +174,44 @@ TEST_F(PermissionMonitorTest, SettingsChooseTheSimulatedStates) {
 }
 
 }  // namespace
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/UiTest.h"
+
+namespace {
+
+class PermissionAlertTest : public uitest::UiTest {
+protected:
+    void SetUp() override {
+        uitest::UiTest::SetUp();
+        NetworkPermissionMonitor::shared().reset();
+        ui::AlertRecorder::shared().clear();
+    }
+    void TearDown() override {
+        NetworkPermissionMonitor::shared().reset();
+        ui::AlertRecorder::shared().clear();
+        uitest::UiTest::TearDown();
+    }
+};
+
+TEST_F(PermissionAlertTest, SystemAlertCancelRunsTheCancelBlock) {
+    auto window = makeWindow();
+    auto& monitor = NetworkPermissionMonitor::shared();
+    monitor.useSystemAlert();
+    int cancels = 0;
+    monitor.setCancelBlock([&] { ++cancels; });
+    monitor.setAlertEnabled(true);
+    monitor.setSimulatedState(NetworkPermissionMonitor::State::Restricted);
+    monitor.startMonitoring();
+    foundation::RunLoop::main().runOnce();
+    auto alerts = ui::AlertRecorder::shared().visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(alerts[0]);
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_TRUE(alert->triggerAction(alert->actions()[1].title));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(ui::AlertRecorder::shared().visibleAlerts().empty());
+}
+
+}  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +140,49 @@ TEST_F(URLSessionTest, TransportErrorsFollowTheCodeModel) {
         EXPECT_EQ(reply.error.code, c.code) << c.url;
         EXPECT_FALSE(reply.error.localizedDescription.empty()) << c.url;
     }
+}
+
+// A server that promises 100 bytes, sends 10 and hangs up.
+class BrokenServer {
+public:
+    BrokenServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 1);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0) return;
+            char buffer[2048];
+            (void)::recv(client, buffer, sizeof buffer, 0);
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789";
+            (void)::send(client, reply.data(), reply.size(), 0);
+            ::close(client);
+        });
+    }
+    ~BrokenServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(URLSessionTest, ConnectionLostMidBody) {
+    BrokenServer broken;
+    HttpReply reply = fetch(URLRequest(broken.url(), 2));
+    EXPECT_EQ(reply.error.code, URLErrorNetworkConnectionLost);
+    EXPECT_EQ(reply.error.localizedDescription, "The network connection was lost.");
 }
 
 TEST_F(URLSessionTest, OfflineCheckFailsWithNotConnected) {
