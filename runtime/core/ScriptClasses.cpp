@@ -6,6 +6,7 @@
 
 #include "runtime/core/ScriptClass.h"
 #include "runtime/services/media/NativeAudio.h"
+#include "runtime/services/WebSocket.h"
 #include "runtime/services/storage/IndexedDBBinding.h"
 
 namespace nimbo {
@@ -27,8 +28,9 @@ void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode
                                  "HTMLVideoElement", "HTMLInputElement", "HTMLTextAreaElement", "HTMLScriptElement"})
             registerStandInClass(ctx, target, name);
     }
-    for (const char* name : {"Image", "CanvasRenderingContext2D", "TextInput", "fs", "WebSocket"})
+    for (const char* name : {"Image", "CanvasRenderingContext2D", "TextInput", "fs"})
         registerStandInClass(ctx, target, name);
+    registerWebSocket(ctx, target);
     registerNativeAudioAndVideo(ctx, target);
     registerIndexedDB(ctx, target);
     for (const char* name : {"WebGLObject", "WebGLBuffer", "WebGLFramebuffer", "WebGLProgram", "WebGLRenderbuffer",

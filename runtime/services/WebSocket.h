@@ -1,0 +1,59 @@
+#pragma once
+// WebSocket: the script class through which the game talks to servers. The script object
+// keeps the state (0 connecting, 1 open, 2 closing, 3 closed) and the listener whose
+// onOpen, onMsg, onError and onClose it calls on the main thread; the connection itself
+// lives in a reference-counted bridge (WebSocketImpl) that outlives the script object
+// until the connection has reported its close.
+#include <string>
+
+#include "runtime/core/NativeValue.h"
+#include "runtime/core/ScriptObject.h"
+#include "runtime/core/ScriptTypes.h"
+
+namespace nimbo {
+
+class ScriptClass;
+class WebSocketImpl;
+
+class WebSocket : public ScriptObject {
+public:
+    enum State { Connecting = 0, Open = 1, Closing = 2, Closed = 3 };
+
+    static ScriptClass& scriptClass();
+    WebSocket() = default;
+    // Lets go of the bridge (which asks the connection to close) and of the listener.
+    ~WebSocket() override;
+    // The JS object comes from the constructor.
+    void createScriptObject(JSContextRef) override {}
+
+    // The listener replaces an earlier one; only the first call connects.
+    void open(const std::string& url, CoreObject* listener);
+    // Strings go as text messages, typed arrays and ArrayBuffers as binary messages; other
+    // values and calls before open do nothing.
+    void send(const NativeValue& data);
+    void close();
+    int state() const { return state_; }
+
+    // Events of the bridge, on the main thread.
+    void handleOpen();
+    void handleText(const std::string& text);
+    void handleBinary(const std::string& bytes);
+    void handleError(const std::string& description);
+    void handleClose();
+
+    // The scheme's ':' with any '/' and '\' after it becomes "://".
+    static std::string normalizeUrl(const std::string& url);
+
+private:
+    void letGoOfBridge();
+    void callListener(unsigned name, int argc, NativeValue* args);
+
+    ScriptRef<CoreObject> listener_;
+    WebSocketImpl* impl_ = nullptr;
+    int state_ = Connecting;
+};
+
+// Installs the class "WebSocket" with its constructor on target.
+void registerWebSocket(JSContextRef ctx, JSObjectRef target);
+
+}  // namespace nimbo

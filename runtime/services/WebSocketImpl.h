@@ -1,0 +1,57 @@
+#pragma once
+// WebSocketImpl: the bridge between a WebSocket script object (its owner) and the
+// connection. Connection events arrive on the runtime's WebSocket queue and reach the owner
+// on the main thread through the main-thread task queue; each posted task holds a reference
+// to the bridge until it has run. The owner holds one reference, the connection one more
+// from its creation until its close event has been handled.
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace nimbo {
+
+class WebSocket;
+
+class WebSocketImpl {
+public:
+    explicit WebSocketImpl(WebSocket* owner);
+    virtual ~WebSocketImpl();
+    WebSocketImpl(const WebSocketImpl&) = delete;
+    WebSocketImpl& operator=(const WebSocketImpl&) = delete;
+
+    void addRef() { refs_.fetch_add(1); }
+    void release() {
+        if (refs_.fetch_sub(1) == 1) delete this;
+    }
+    int refCount() const { return refs_.load(); }
+
+    // Starts the connection (once).
+    virtual void connect(const std::string& url) = 0;
+    virtual void sendText(const std::string& text) = 0;
+    virtual void sendBinary(const std::string& bytes) = 0;
+    virtual void close() = 0;
+
+    // The owner lets go: no event reaches it afterwards.
+    void clearOwner();
+
+    // Connection events (any thread).
+    void eventOpen();
+    void eventText(std::string text);
+    void eventBinary(std::string bytes);
+    void eventError(std::string description);
+    // Takes over the connection's reference.
+    void eventClose(int code, std::string reason);
+
+    // Bridges that exist (tests).
+    static int liveCount();
+
+private:
+    void post(std::function<void(WebSocket&)> handler);
+
+    std::mutex mutex_;
+    WebSocket* owner_;
+    std::atomic<int> refs_{1};
+};
+
+}  // namespace nimbo
