@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/SceneRegistry.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -51,6 +52,14 @@ void CollectionView::setCollectionDelegate(std::weak_ptr<CollectionViewDelegate>
 
 void CollectionView::registerCell(const std::string& identifier, CellFactory factory) {
     factories_[identifier] = std::move(factory);
+}
+
+void CollectionView::registerNib(const std::string& nibName, const std::string& identifier) {
+    registerCell(identifier, [nibName](const std::string&) -> std::shared_ptr<CollectionViewCell> {
+        for (auto& v : SceneRegistry::shared().loadNib(nibName))
+            if (auto cell = std::dynamic_pointer_cast<CollectionViewCell>(v)) return cell;
+        return nullptr;
+    });
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,

@@ -110,6 +110,8 @@ public:
     void registerClass(const std::string& identifier) {
         registerCell(identifier, [](const std::string& id) { return make<Cell>(Rect{}, id); });
     }
+    // Cells of the identifier come from the nib (its first top-level cell).
+    void registerNib(const std::string& nibName, const std::string& identifier);
     // A pooled cell of the identifier, else a new one of the registered class; null
     // (logged) when nothing is registered for it.
     std::shared_ptr<CollectionViewCell> dequeueReusableCell(const std::string& identifier, const IndexPath& indexPath);

@@ -55,6 +55,9 @@ Rect Keyboard::dockedFrame() const {
     Rect b = screen.bounds();
     bool landscape = b.size.width > b.size.height;
     double h = (landscape ? 162 : 216) + screen.safeAreaInsets().bottom;
+    // A custom input view sets the height (the home indicator's inset comes on top).
+    if (input_)
+        if (auto v = input_->inputView()) h = v->frame().size.height + screen.safeAreaInsets().bottom;
     return {0, b.size.height - h, b.size.width, h};
 }
 
@@ -98,28 +101,42 @@ void Keyboard::setFloating(bool floating, const Rect& floatingFrame) {
     Rect from = frame();
     floating_ = floating;
     floatingFrame_ = floatingFrame;
-    if (visible_ && !(from == frame())) post(nullptr, nullptr, from, frame());
+    lastFrame_ = frame();
+    if (visible_ && !(from == lastFrame_)) post(nullptr, nullptr, from, lastFrame_);
+}
+
+void Keyboard::reloadInputViews() {
+    if (!visible_) return;
+    Rect from = lastFrame_;
+    Rect to = frame();
+    lastFrame_ = to;
+    if (!(from == to)) post(nullptr, nullptr, from, to);
 }
 
 void Keyboard::attach(TextInput* input, View*) {
     bool wasVisible = visible_;
     input_ = input;
     hidePending_ = false;
-    if (wasVisible) return;
+    if (wasVisible) {
+        // The new input may bring a keyboard of another height.
+        reloadInputViews();
+        return;
+    }
     Rect from = offscreenFrame();
     visible_ = true;
-    post(KeyboardWillShowNotification, KeyboardDidShowNotification, from, frame());
+    lastFrame_ = frame();
+    post(KeyboardWillShowNotification, KeyboardDidShowNotification, from, lastFrame_);
 }
 
 void Keyboard::detach(TextInput* input) {
     if (input_ != input) return;
+    Rect from = frame();
     input_ = nullptr;
     if (handingOver_) {
         hidePending_ = true;
         return;
     }
     if (!visible_) return;
-    Rect from = frame();
     visible_ = false;
     post(KeyboardWillHideNotification, KeyboardDidHideNotification, from, offscreenFrame());
 }
@@ -129,7 +146,7 @@ void Keyboard::endHandOver() {
     if (hidePending_ && !input_) {
         hidePending_ = false;
         if (visible_) {
-            Rect from = frame();
+            Rect from = lastFrame_;
             visible_ = false;
             post(KeyboardWillHideNotification, KeyboardDidHideNotification, from, offscreenFrame());
         }
@@ -146,7 +163,9 @@ void Keyboard::deleteBackward() {
 }
 
 void Keyboard::pressReturn() {
-    if (input_) input_->returnKeyPressed();
+    if (!input_) return;
+    if (input_->textInputTraits().enablesReturnKeyAutomatically && !input_->hasText()) return;
+    input_->returnKeyPressed();
 }
 
 void Keyboard::setMarkedText(const std::string& text) {

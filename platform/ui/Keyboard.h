@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Utf16.h"
@@ -33,6 +34,8 @@ struct TextInputTraits {
     TextAutocorrectionType autocorrectionType = TextAutocorrectionType::Default;
     TextAutocapitalizationType autocapitalizationType = TextAutocapitalizationType::Sentences;
     bool secureTextEntry = false;
+    // The return key does nothing while the input is empty.
+    bool enablesReturnKeyAutomatically = false;
 };
 
 using foundation::TextRange;
@@ -53,6 +56,8 @@ public:
     virtual void unmarkText() = 0;
     virtual std::optional<TextRange> markedTextRange() const = 0;
     virtual void returnKeyPressed() = 0;
+    // A view shown in place of the system keyboard (an emoji keyboard), or null.
+    virtual std::shared_ptr<View> inputView() const { return nullptr; }
 };
 
 extern const char* const KeyboardWillShowNotification;
@@ -100,6 +105,10 @@ public:
     void setMarkedText(const std::string& text);
     void commitMarkedText();
 
+    // The input's input view changed: the keyboard takes the new one's height (posting the
+    // frame-change notifications when it shows).
+    void reloadInputViews();
+
     // ---- used by text inputs
     void attach(TextInput* input, View* view);
     void detach(TextInput* input);
@@ -120,6 +129,7 @@ private:
     bool handingOver_ = false;
     bool hidePending_ = false;
     unsigned long generation_ = 0;
+    Rect lastFrame_;
 };
 
 }  // namespace ui

@@ -32,7 +32,7 @@ ViewPtr NavigationBar::itemView(const std::shared_ptr<BarButtonItem>& item) {
     if (item->customView) return item->customView;
     auto b = make<Button>(Rect{0, 0, 0, kHeight}, ButtonType::System);
     b->setTitle(item->title);
-    b->setTitleColor(tintColor_);
+    b->setTitleColor(BarButtonItem::appearance().normalTitleColor);
     b->sizeToFit();
     b->setFrame({0, 0, b->frame().size.width, kHeight});
     auto action = item->action;
@@ -51,27 +51,27 @@ void NavigationBar::showItem(const NavigationItem* item, bool backButton, const 
                              std::function<void()> backAction) {
     clearItemViews();
     if (!item) return;
-    if (item->titleView) {
-        titleView_ = item->titleView;
-    } else if (!item->title.empty()) {
+    if (item->titleView()) {
+        titleView_ = item->titleView();
+    } else if (!item->title().empty()) {
         auto l = make<Label>();
-        l->setText(item->title);
+        l->setText(item->title());
         l->setFont(Font::boldSystemFont(17));
         l->setTextColor(titleColor_);
         l->setTextAlignment(TextAlignment::Center);
         l->sizeToFit();
         titleView_ = l;
     }
-    if (item->leftBarButtonItem) {
-        leftView_ = itemView(item->leftBarButtonItem);
-    } else if (backButton && !item->hidesBackButton) {
+    if (item->leftBarButtonItem()) {
+        leftView_ = itemView(item->leftBarButtonItem());
+    } else if (backButton && !item->hidesBackButton()) {
         auto back = BarButtonItem::withCustomView(nullptr);
         back->title = backTitle.empty() ? "Back" : backTitle;
         back->action = std::move(backAction);
         leftView_ = itemView(back);
         leftView_->setAccessibilityIdentifier("navigation_back");
     }
-    rightView_ = itemView(item->rightBarButtonItem);
+    rightView_ = itemView(item->rightBarButtonItem());
     for (auto* v : {&leftView_, &rightView_, &titleView_})
         if (*v) addSubview(*v);
     setNeedsLayout();

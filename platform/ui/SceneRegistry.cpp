@@ -49,7 +49,15 @@ std::vector<ViewPtr> SceneRegistry::loadNib(const std::string& nibName) const {
                          nibName.c_str());
         return {};
     }
-    return it->second();
+    auto views = it->second();
+    // Every view of the nib wakes, children before their parents.
+    std::function<void(View&)> wake = [&](View& v) {
+        for (auto& sub : v.subviews()) wake(*sub);
+        v.awakeFromNib();
+    };
+    for (auto& v : views)
+        if (v) wake(*v);
+    return views;
 }
 
 void SceneRegistry::clear() {

@@ -6,6 +6,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -45,6 +46,9 @@ void ScrollView::setContentInset(EdgeInsets insets) {
 EdgeInsets ScrollView::adjustedContentInset() const {
     EdgeInsets e = contentInset_;
     if (adjustment_ == ContentInsetAdjustmentBehavior::Never || !window()) return e;
+    // A controller that turned the automatic insets off keeps its scroll views as set.
+    for (const View* v : {static_cast<const View*>(this), static_cast<const View*>(superview())})
+        if (v && v->viewController() && !v->viewController()->automaticallyAdjustsScrollViewInsets()) return e;
     EdgeInsets safe = safeAreaInsets();
     bool vertical = adjustment_ == ContentInsetAdjustmentBehavior::Always || canScrollVertically() ||
                     adjustment_ == ContentInsetAdjustmentBehavior::Automatic;

@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SceneRegistry.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -144,6 +145,14 @@ void TableView::registerCell(const std::string& identifier, CellFactory factory)
     factories_[identifier] = std::move(factory);
 }
 
+void TableView::registerNib(const std::string& nibName, const std::string& identifier) {
+    registerCell(identifier, [nibName](const std::string&) -> std::shared_ptr<TableViewCell> {
+        for (auto& v : SceneRegistry::shared().loadNib(nibName))
+            if (auto cell = std::dynamic_pointer_cast<TableViewCell>(v)) return cell;
+        return nullptr;
+    });
+}
+
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
     auto& list = pool_[identifier];
     if (!list.empty()) {
@@ -155,6 +164,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
     auto it = factories_.find(identifier);
     if (it == factories_.end()) return nullptr;
     auto cell = it->second(identifier);
+    if (cell && cell->reuseIdentifier().empty()) cell->setReuseIdentifier(identifier);
     if (cell) cell->setFrame({0, 0, bounds().size.width, cell->frame().size.height});
     return cell;
 }

@@ -40,6 +40,7 @@ public:
     void didInit();
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }
     TableViewCellStyle style() const { return style_; }
     // Where the cell's own views go.
     const ViewPtr& contentView() const { return contentView_; }
@@ -163,6 +164,8 @@ public:
             return make<Cell>(TableViewCellStyle::Default, id);
         });
     }
+    // Cells of the identifier come from the nib (its first top-level cell).
+    void registerNib(const std::string& nibName, const std::string& identifier);
     // A pooled cell of the identifier, else a new one of the registered class, else null.
     std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& identifier);
     // The same, for a row: null (logged) when nothing is registered for the identifier.

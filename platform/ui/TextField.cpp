@@ -191,4 +191,8 @@ void TextField::dumpProperties(DumpProperties& out) const {
         out.add("marked", std::to_string(edit_.marked->location) + "+" + std::to_string(edit_.marked->length));
 }
 
+void TextField::reloadInputViews() {
+    if (isFirstResponder()) Keyboard::shared().reloadInputViews();
+}
+
 }  // namespace ui

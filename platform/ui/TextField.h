@@ -91,6 +91,12 @@ public:
     // The text shown: bullets for secure entry, the placeholder when empty.
     std::string displayedText() const;
 
+    // A view shown in place of the system keyboard while editing; reloadInputViews shows
+    // a change at once.
+    std::shared_ptr<View> inputView() const override { return inputView_; }
+    void setInputView(std::shared_ptr<View> v) { inputView_ = std::move(v); }
+    void reloadInputViews();
+
     // ---- TextInput
     void insertText(const std::string& text) override;
     void deleteBackward() override;
@@ -135,6 +141,7 @@ private:
     TextInputTraits traits_;
     std::weak_ptr<TextFieldDelegate> delegate_;
     bool editing_ = false;
+    std::shared_ptr<View> inputView_;
 };
 
 }  // namespace ui

@@ -82,6 +82,21 @@ double TextView::textHeight(double width) const {
     return h + textContainerInset_.top + textContainerInset_.bottom;
 }
 
+double TextView::usedTextHeight() const {
+    return textHeight(bounds().size.width) - textContainerInset_.top - textContainerInset_.bottom;
+}
+
+void TextView::scrollRangeToVisible(TextRange range) {
+    // The text up to the range's end decides how far down the range lies.
+    std::string upTo = utf16::substringTo(edit_.text, std::min(range.end(), edit_.length()));
+    TextMeasurer& m = TextMeasurer::current();
+    double w = std::max(0.0, bounds().size.width - textContainerInset_.left - textContainerInset_.right - 2 * kLinePadding);
+    double lineH = m.lineHeight(font_);
+    double bottom = textContainerInset_.top +
+                    std::max<std::size_t>(1, m.breakLines(upTo, font_, w, LineBreakMode::WordWrap).size()) * lineH;
+    scrollRectToVisible({0, bottom - lineH, bounds().size.width, lineH}, false);
+}
+
 void TextView::updateContentSize() {
     Size b = bounds().size;
     setContentSize({b.width, textHeight(b.width)});
@@ -190,8 +205,13 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
 void TextView::dumpProperties(DumpProperties& out) const {
     ScrollView::dumpProperties(out);
     out.add("text", edit_.text);
+    if (edit_.text.empty() && !placeholder_.empty()) out.add("placeholder", placeholder_);
     if (editing_) out.add("editing", "true");
     if (!editable_) out.add("editable", "false");
+}
+
+void TextView::reloadInputViews() {
+    if (isFirstResponder()) Keyboard::shared().reloadInputViews();
 }
 
 }  // namespace ui

@@ -57,6 +57,15 @@ public:
     void setSelectable(bool s) { selectable_ = s; }
     EdgeInsets textContainerInset() const { return textContainerInset_; }
     void setTextContainerInset(EdgeInsets e);
+    // Shown while the text is empty.
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
+    Color placeholderColor() const { return placeholderColor_; }
+    void setPlaceholderColor(Color c) { placeholderColor_ = c; }
+    // Height of the laid-out text (without the container insets).
+    double usedTextHeight() const;
+    // Scrolls so that the lines of the range show.
+    void scrollRangeToVisible(TextRange range);
     // The colour links are drawn in.
     Color linkColor() const { return linkColor_; }
     void setLinkColor(Color c) { linkColor_ = c; }
@@ -82,6 +91,12 @@ public:
     bool interactWithLinkAtIndex(std::size_t index);
     using URLOpener = std::function<void(const std::string& url)>;
     static void setURLOpener(URLOpener opener);
+
+    // A view shown in place of the system keyboard while editing; reloadInputViews shows
+    // a change at once.
+    std::shared_ptr<View> inputView() const override { return inputView_; }
+    void setInputView(std::shared_ptr<View> v) { inputView_ = std::move(v); }
+    void reloadInputViews();
 
     // ---- TextInput
     void insertText(const std::string& text) override;
@@ -120,9 +135,12 @@ private:
     bool editable_ = true;
     bool selectable_ = true;
     EdgeInsets textContainerInset_{8, 0, 8, 0};
+    std::string placeholder_;
+    Color placeholderColor_ = Color::white(0.7);
     TextInputTraits traits_;
     std::weak_ptr<TextViewDelegate> textDelegate_;
     bool editing_ = false;
+    std::shared_ptr<View> inputView_;
 };
 
 }  // namespace ui

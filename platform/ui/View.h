@@ -199,6 +199,8 @@ public:
     virtual void willMoveToWindow(Window* newWindow) {}
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(View* subview) {}
+    // Called on every view of a nib once the nib's views are made.
+    virtual void awakeFromNib() {}
     virtual void willRemoveSubview(View* subview) {}
 
     // ---- dump: the class-specific lines of this view (text, state, ...)

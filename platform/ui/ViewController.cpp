@@ -15,7 +15,11 @@ namespace {
 const char* const kTag = "ViewController";
 }
 
-ViewController::ViewController() = default;
+ViewController::ViewController() {
+    navigationItem_.setOnChange([this] {
+        if (auto* nav = navigationController()) nav->updateNavigationBar();
+    });
+}
 
 ViewController::~ViewController() {
     if (view_) view_->setViewController(nullptr);
@@ -43,8 +47,7 @@ void ViewController::loadView() { setView(make<View>(Screen::main().bounds())); 
 
 void ViewController::setTitle(const std::string& title) {
     title_ = title;
-    navigationItem_.title = title;
-    if (auto* nav = navigationController()) nav->updateNavigationBar();
+    navigationItem_.setTitle(title);
 }
 
 InterfaceOrientation ViewController::preferredInterfaceOrientationForPresentation() const {

@@ -26,7 +26,9 @@ class Event;
 
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 
-enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, OverFullScreen, OverCurrentContext, Automatic };
+// Full screen and current context take the presenter's view away while shown; the others
+// (custom included) present over it.
+enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, Custom, OverFullScreen, OverCurrentContext, Automatic };
 enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, PartialCurl };
 
 // Orientation masks (bits by interface orientation).
@@ -46,6 +48,15 @@ struct BarButtonItem {
     std::string title;
     std::function<void()> action;
 
+    // The look every titled bar item takes (the appearance all items share).
+    struct Appearance {
+        Color normalTitleColor = Color::rgba(0, 0.48, 1);
+    };
+    static Appearance& appearance() {
+        static Appearance a;
+        return a;
+    }
+
     static std::shared_ptr<BarButtonItem> withCustomView(ViewPtr view) {
         auto item = std::make_shared<BarButtonItem>();
         item->customView = std::move(view);
@@ -53,13 +64,32 @@ struct BarButtonItem {
     }
 };
 
-// What a controller shows in a navigation bar while it is on top.
-struct NavigationItem {
-    std::string title;
-    ViewPtr titleView;
-    std::shared_ptr<BarButtonItem> leftBarButtonItem;
-    std::shared_ptr<BarButtonItem> rightBarButtonItem;
-    bool hidesBackButton = false;
+// What a controller shows in a navigation bar while it is on top. A change shows at once
+// on the bar of the controller's navigation controller.
+class NavigationItem {
+public:
+    const std::string& title() const { return title_; }
+    void setTitle(std::string t) { title_ = std::move(t); changed(); }
+    const ViewPtr& titleView() const { return titleView_; }
+    void setTitleView(ViewPtr v) { titleView_ = std::move(v); changed(); }
+    const std::shared_ptr<BarButtonItem>& leftBarButtonItem() const { return left_; }
+    void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> i) { left_ = std::move(i); changed(); }
+    const std::shared_ptr<BarButtonItem>& rightBarButtonItem() const { return right_; }
+    void setRightBarButtonItem(std::shared_ptr<BarButtonItem> i) { right_ = std::move(i); changed(); }
+    bool hidesBackButton() const { return hidesBackButton_; }
+    void setHidesBackButton(bool h) { hidesBackButton_ = h; changed(); }
+    // Set by the owning controller.
+    void setOnChange(std::function<void()> f) { onChange_ = std::move(f); }
+
+private:
+    void changed() {
+        if (onChange_) onChange_();
+    }
+    std::string title_;
+    ViewPtr titleView_;
+    std::shared_ptr<BarButtonItem> left_, right_;
+    bool hidesBackButton_ = false;
+    std::function<void()> onChange_;
 };
 
 // What a controller shows in a tab bar.
@@ -106,6 +136,9 @@ public:
 
     NavigationItem& navigationItem() { return navigationItem_; }
     TabBarItem& tabBarItem() { return tabBarItem_; }
+    // Whether scroll views directly in the view get the bars' and safe area's insets.
+    bool automaticallyAdjustsScrollViewInsets() const { return adjustsScrollViewInsets_; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool a) { adjustsScrollViewInsets_ = a; }
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
 
@@ -187,6 +220,7 @@ private:
     NavigationItem navigationItem_;
     TabBarItem tabBarItem_;
     bool hidesBottomBarWhenPushed_ = false;
+    bool adjustsScrollViewInsets_ = true;
     AppearState appearState_ = AppearState::Disappeared;
     bool appearAnimated_ = false;
     ModalPresentationStyle presentationStyle_ = ModalPresentationStyle::FullScreen;

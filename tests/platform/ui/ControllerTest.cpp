@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SceneRegistry.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 using namespace ui;
@@ -246,6 +247,33 @@ TEST_F(ControllerTest, TabBarSelectsByIndexAndByTap) {
     EXPECT_EQ(tabs->selectedIndex(), 0);
 }
 
+TEST_F(ControllerTest, NavigationItemChangesShowAtOnceAndBarItemsShareTheirLook) {
+    auto window = makeWindow();
+    auto first = makeController<ViewController>();
+    auto nav = makeController<NavigationController>(first);
+    window->setRootViewController(nav);
+    auto titleView = make<Label>(Rect{0, 0, 120, 30});
+    titleView->setText("充值中心");
+    first->navigationItem().setTitleView(titleView);
+    EXPECT_EQ(nav->navigationBar()->titleView(), titleView);
+    BarButtonItem::appearance().normalTitleColor = Color::black();
+    auto item = std::make_shared<BarButtonItem>();
+    item->title = "更多";
+    first->navigationItem().setRightBarButtonItem(item);
+    auto button = std::dynamic_pointer_cast<Button>(nav->navigationBar()->rightView());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->currentTitleColor(), Color::black());
+    BarButtonItem::appearance() = {};
+
+    // A controller that turns automatic insets off keeps its scroll view's insets.
+    auto page = makeController<ViewController>();
+    page->setAutomaticallyAdjustsScrollViewInsets(false);
+    nav->pushViewController(page, false);
+    auto sv = make<ScrollView>(Rect{0, 0, 375, 300});
+    page->view()->addSubview(sv);
+    EXPECT_EQ(sv->adjustedContentInset(), EdgeInsets{});
+}
+
 TEST_F(ControllerTest, ScenesAndNibsByName) {
     SceneRegistry::shared().registerScene("VTSuTabBarVC", "VTSuWebVC", [] {
         auto vc = makeController<ViewController>();
@@ -264,6 +292,21 @@ TEST_F(ControllerTest, ScenesAndNibsByName) {
     ASSERT_EQ(nib.size(), 2u);
     EXPECT_EQ(nib.back()->className(), "Label");
     EXPECT_TRUE(SceneRegistry::shared().loadNib("Nope").empty());
+
+    // Views wake from their nib; tables make cells from one.
+    class Woken : public TableViewCell {
+    public:
+        using TableViewCell::TableViewCell;
+        bool awake = false;
+        void awakeFromNib() override { awake = true; }
+    };
+    SceneRegistry::shared().registerNib("VTPayCell", [] { return std::vector<ViewPtr>{make<Woken>()}; });
+    auto table = make<TableView>(Rect{0, 0, 320, 200});
+    table->registerNib("VTPayCell", "VTPayCell");
+    auto cell = std::dynamic_pointer_cast<Woken>(table->dequeueReusableCell("VTPayCell", IndexPath{0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->awake);
+    EXPECT_EQ(cell->reuseIdentifier(), "VTPayCell");
 }
 
 // The controller hears touches its view did not handle.

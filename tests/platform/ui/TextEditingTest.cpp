@@ -289,4 +289,44 @@ TEST_F(TextEditingTest, AttributedStringsMeasureRunsAttachmentsAndSpacing) {
     EXPECT_FALSE(s.attributesAt(0).strikethrough);
 }
 
+TEST_F(TextEditingTest, AnInputViewSetsTheKeyboardHeightAndEmptyInputKeepsReturnOff) {
+    auto window = makeWindow();
+    auto tv = make<TextView>(Rect{0, 500, 375, 44});
+    tv->setPlaceholder("请输入评论内容");
+    tv->textInputTraits().enablesReturnKeyAutomatically = true;
+    window->addSubview(tv);
+    struct Bar : TextViewDelegate {
+        int sends = 0;
+        bool textViewShouldChangeTextInRange(TextView&, TextRange, const std::string& s) override {
+            if (s == "\n") ++sends;
+            return s != "\n";
+        }
+    };
+    auto bar = std::make_shared<Bar>();
+    tv->setTextViewDelegate(bar);
+    std::vector<Rect> ends;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        KeyboardWillChangeFrameNotification, nullptr,
+        [&](const foundation::Notification& n) { ends.push_back(keyboardFrame(n, KeyboardFrameEndUserInfoKey)); });
+    tv->becomeFirstResponder();
+    Keyboard::shared().pressReturn();  // empty: the return key is off
+    EXPECT_EQ(bar->sends, 0);
+    Keyboard::shared().type("hi");
+    Keyboard::shared().pressReturn();  // the bar sends instead of breaking the line
+    EXPECT_EQ(bar->sends, 1);
+    EXPECT_EQ(tv->text(), "hi");
+
+    // Switching to an emoji keyboard view of 250 points moves the keyboard's top.
+    double bottomInset = Screen::main().safeAreaInsets().bottom;
+    tv->setInputView(make<View>(Rect{0, 0, 375, 250}));
+    tv->reloadInputViews();
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[1].size.height, 250 + bottomInset);
+    EXPECT_EQ(ends[1].maxY(), Screen::main().bounds().size.height);
+    tv->setInputView(nullptr);
+    tv->reloadInputViews();
+    EXPECT_EQ(ends.back().size.height, 216 + bottomInset);
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 }  // namespace
