@@ -26,6 +26,14 @@ public:
     // A new temporary file name "tmp_<n><seconds><microseconds>" + extension, as a disk
     // path under the tmp root and as a game path under "user://tmp/". No file is made.
     static void makeTempFilePath(std::string* diskPath, std::string* gamePath, const std::string& extension);
+
+    // A package path (no "user://" scheme, no other "://", not starting with '.' or ':')
+    // copied out of its loaded package to the package root; the disk path, or empty when
+    // the path is no package path or the copy fails. The entry is written anew each time.
+    static std::string extractPackageFileToDisk(const std::string& gamePath);
+    // Writes a package entry to the package root + its name; false (logged) when no loaded
+    // package has it, its name climbs out of the root, or the file cannot be written.
+    static bool staticUnzipFile(const std::string& entryName, std::string* diskPath);
 };
 
 }  // namespace nimbo

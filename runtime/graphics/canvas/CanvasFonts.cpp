@@ -1,0 +1,316 @@
+#include "runtime/graphics/canvas/CanvasFonts.h"
+
+#include <GLES2/gl2.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Utf16.h"
+#include "platform/text/FontRegistry.h"
+#include "platform/text/GlyphRasterizer.h"
+#include "platform/text/TextShaper.h"
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLContext.h"
+#include "runtime/graphics/path/GLPathBackend.h"
+#include "runtime/services/FileSystem.h"
+#include "runtime/services/FileUtils.h"
+
+namespace nimbo {
+
+namespace {
+
+bool equalsIgnoringAsciiCase(const std::string& a, const char* b) {
+    std::size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+void mapPoint(const float t[6], float x, float y, float* out) {
+    out[0] = t[0] * x + t[2] * y + t[4];
+    out[1] = t[1] * x + t[3] * y + t[5];
+}
+
+}  // namespace
+
+int textBaselineCode(const std::string& name) {
+    if (name == "alphabetic") return kBaselineAlphabetic;
+    if (name == "top") return kBaselineTop;
+    if (name == "hanging") return kBaselineHanging;
+    if (name == "middle") return kBaselineMiddle;
+    if (name == "ideographic") return kBaselineIdeographic;
+    if (name == "bottom") return kBaselineBottom;
+    return kBaselineMiddle;
+}
+
+int textAlignCode(const std::string& name) {
+    if (name == "center") return kAlignCenter;
+    if (name == "right") return kAlignRight;
+    return kAlignLeft;
+}
+
+std::size_t FontKeyHash::operator()(const FontKey& key) const {
+    float h = key.hashValue();
+    if (!(h >= 0.0f) || h >= 4294967295.0f) return 0;
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(h));
+}
+
+void CanvasTextCommand::draw() { CanvasFonts::shared().drawTextCommand(*this); }
+
+CanvasFonts& CanvasFonts::shared() {
+    static CanvasFonts* fonts = [] {
+        auto* f = new CanvasFonts();
+        f->fontCache_.max_load_factor(1.0f);
+        f->customFonts_.max_load_factor(1.0f);
+        return f;
+    }();
+    return *fonts;
+}
+
+std::string CanvasFonts::mapFamily(const std::string& family) {
+    struct Mapping {
+        const char* name;
+        bool anyCase;
+        const char* used;
+    };
+    static const Mapping kMappings[] = {
+        {"宋体", false, "Songti SC"},
+        {"simsun", true, "Songti SC"},
+        {"\\5b8b\\4f53", true, "Songti SC"},
+        {"黑体", false, "PingFang SC"},
+        {"微软雅黑", false, "PingFang SC"},
+        {"ms mingliu", true, "Songti TC"},
+        {"微軟新細明體", false, "Songti TC"},
+        {"微軟正黑體", false, "PingFang TC"},
+        {"microsoft jhenghei", true, "PingFang TC"},
+    };
+    for (const Mapping& m : kMappings) {
+        bool match = m.anyCase ? equalsIgnoringAsciiCase(family, m.name) : family == m.name;
+        if (match) return m.used;
+    }
+    return family;
+}
+
+std::string CanvasFonts::fontFilePath(const std::string& family) {
+    if (family.empty() || !FileUtils::shared().isFileExist(family)) return {};
+    if (family[0] == '/') return family;
+    return foundation::Bundle::mainBundle().resourcePath() + "/" + family;
+}
+
+CustomFont* CanvasFonts::customFont(const std::string& path) {
+    auto found = customFonts_.find(path);
+    if (found != customFonts_.end()) {
+        ++found->second->refCount;
+        return found->second;
+    }
+    std::string name = text::FontRegistry::shared().registerFontFile(path);
+    if (name.empty()) {
+        Log::print(Log::Error, "Failed to load font: %s", path.c_str());
+        return nullptr;
+    }
+    auto* font = new CustomFont{path, name, 1};
+    customFonts_.emplace(path, font);
+    // The map's own reference and the caller's.
+    ++font->refCount;
+    return font;
+}
+
+void CanvasFonts::releaseCustomFont(CustomFont* font) {
+    if (!font || --font->refCount > 0) return;
+    text::FontRegistry::shared().unregisterFontFile(font->path);
+    delete font;
+}
+
+std::shared_ptr<CanvasFont> CanvasFonts::font(FontKey key) {
+    key.family = mapFamily(key.family);
+    auto found = fontCache_.find(key);
+    if (found != fontCache_.end()) return found->second;
+
+    auto font = std::make_shared<CanvasFont>();
+    font->size = key.size;
+    font->strokeWidth = key.strokeWidth;
+    font->bold = key.bold;
+    font->italic = key.italic;
+    text::FontDescriptor descriptor{key.family, key.size, key.bold ? text::FontWeight::Bold : text::FontWeight::Regular,
+                                    key.italic};
+    std::string path = fontFilePath(key.family);
+    if (!path.empty()) {
+        font->customFont = customFont(path);
+        // A file that is no font falls back to the registry's choice for the name.
+        if (font->customFont) descriptor.family = path;
+    }
+    font->font = text::FontRegistry::shared().font(descriptor);
+    font->familyName = font->font.familyName();
+    text::FontMetrics metrics = font->font.metrics();
+    font->ascent = metrics.ascent;
+    font->descent = metrics.descent;
+    font->height = metrics.ascent + metrics.descent;
+    fontCache_.emplace(std::move(key), font);
+    return font;
+}
+
+float CanvasFonts::measure(const CanvasFont& font, const std::string& text) {
+    if (text.empty() || !foundation::utf16::isValidUtf8(text)) return 0;
+    return text::textAdvance(font.font, text);
+}
+
+int CanvasFonts::fitTextLength(const CanvasFont& font, const std::string& text, float maxWidth) {
+    namespace u = foundation::utf16;
+    const std::string valid = u::toValidUtf8(text);
+    const float whole = measure(font, valid);
+    if (maxWidth >= whole) return -1;
+    const std::size_t n = u::length(valid);
+    if (n <= 1) return 0;
+    auto width = [&](std::size_t units) { return measure(font, u::substringTo(valid, units)); };
+    auto sequenceStart = [&](std::size_t index) { return u::rangeOfComposedCharacterSequenceAtIndex(valid, index); };
+
+    std::size_t guess = static_cast<std::size_t>(std::max(0.0f, maxWidth / whole * static_cast<float>(n)));
+    guess = std::clamp<std::size_t>(guess, 1, n - 1);
+    std::size_t e = sequenceStart(guess).location;
+    std::size_t low, high;
+    const float prefixWidth = width(e);
+    if (maxWidth >= prefixWidth) {
+        if (maxWidth - prefixWidth < 1) return static_cast<int>(u::substringTo(valid, e).size());
+        low = e;
+        high = n;
+    } else {
+        low = 0;
+        high = e;
+    }
+    while (low < high) {
+        foundation::TextRange r = sequenceStart((low + high) / 2);
+        std::size_t l = r.location == low ? r.end() : r.location;
+        if (l >= high) break;
+        float w = width(l);
+        if (maxWidth >= w) {
+            low = l;
+            if (maxWidth - w < 1) break;
+        } else {
+            high = l;
+        }
+    }
+    return static_cast<int>(u::substringTo(valid, low).size());
+}
+
+const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::string& text, std::uint32_t colour,
+                                         bool stroke) {
+    bitmap_.width = 0;
+    bitmap_.height = 0;
+    bitmap_.hasPixels = true;
+    bitmap_.ascent = 0;
+    if (text.empty()) return bitmap_;
+    text::ShapedRun run = text::shapeText(font.font, text);
+    if (run.glyphs.empty()) return bitmap_;
+    text::RasterOptions options;
+    options.stroke = stroke;
+    options.strokeWidth = font.strokeWidth;
+    text::AlphaBitmap coverage = text::rasterizeRun(run, options);
+    if (coverage.empty()) return bitmap_;
+
+    const std::size_t bytes = static_cast<std::size_t>(coverage.width) * coverage.height * 4;
+    if (bitmap_.pixels.size() < bytes) bitmap_.pixels.resize(bytes);
+    bitmap_.width = coverage.width;
+    bitmap_.height = coverage.height;
+    bitmap_.ascent = std::max(run.ascent, font.ascent);
+    // Premultiplied colour at the coverage; the text itself is opaque.
+    const unsigned r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
+    std::uint8_t* out = bitmap_.pixels.data();
+    for (std::uint8_t a : coverage.pixels) {
+        out[0] = static_cast<std::uint8_t>((r * a + 127) / 255);
+        out[1] = static_cast<std::uint8_t>((g * a + 127) / 255);
+        out[2] = static_cast<std::uint8_t>((b * a + 127) / 255);
+        out[3] = a;
+        out += 4;
+    }
+    return bitmap_;
+}
+
+void CanvasFonts::drawTextCommand(const CanvasTextCommand& command) {
+    if (!command.font) return;
+    if (textTexture_ == 0) {
+        textTexture_ = GLCalls::glGenTextures();
+        GLCalls::glBindTexture(GL_TEXTURE_2D, textTexture_);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    GLCalls::glBindTexture(GL_TEXTURE_2D, textTexture_);
+    GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    const TextBitmap& bitmap = rasterize(*command.font, command.text, command.colour, command.stroke);
+    if (bitmap.width > 0 && bitmap.height > 0) {
+        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              bitmap.pixels.data());
+        const float scale = command.textScale > 0 ? command.textScale : 1;
+        const float w = static_cast<float>(bitmap.width) / scale, h = static_cast<float>(bitmap.height) / scale;
+        float left = command.x;
+        if (command.textAlign == kAlignCenter) left -= w / 2;
+        else if (command.textAlign == kAlignRight) left -= w;
+        float top = command.y;
+        if (command.textBaseline == kBaselineAlphabetic) top -= bitmap.ascent / scale;
+        else if (command.textBaseline == kBaselineMiddle) top -= h / 2;
+        else if (command.textBaseline == kBaselineBottom) top -= h;
+
+        float quad[16];
+        const float corners[4][4] = {{left, top + h, 0, 1}, {left, top, 0, 0}, {left + w, top + h, 1, 1},
+                                     {left + w, top, 1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            mapPoint(command.transform, corners[i][0], corners[i][1], quad + i * 4);
+            quad[i * 4 + 2] = corners[i][2];
+            quad[i * 4 + 3] = corners[i][3];
+        }
+        drawClientQuad(quad);
+    }
+    bitmap_.width = 0;
+    bitmap_.height = 0;
+    bitmap_.hasPixels = false;
+}
+
+std::string CanvasFonts::gameLoadFont(const std::string& path) {
+    std::string diskPath = FileSystem::extractPackageFileToDisk(path);
+    std::string name;
+    std::string file = fontFilePath(diskPath);
+    if (!file.empty()) {
+        // The font stays loaded: the map keeps its reference.
+        CustomFont* font = customFont(file);
+        if (font) {
+            name = font->postScriptName;
+            releaseCustomFont(font);
+        }
+    }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("name");
+    writer.String(name.c_str(), static_cast<rapidjson::SizeType>(name.size()));
+    writer.Key("path");
+    writer.String(diskPath.c_str(), static_cast<rapidjson::SizeType>(diskPath.size()));
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+void CanvasFonts::releaseAll() {
+    // Commands still queued keep their fonts alive through their own references.
+    fontCache_.clear();
+    if (textTexture_ && GLContext::current) GLCalls::glDeleteTextures(textTexture_);
+    textTexture_ = 0;
+    bitmap_ = TextBitmap();
+    for (auto& [path, font] : customFonts_) {
+        text::FontRegistry::shared().unregisterFontFile(path);
+        delete font;
+    }
+    customFonts_.clear();
+}
+
+}  // namespace nimbo

@@ -1,0 +1,548 @@
+#include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/core/Log.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/SharedGLContext.h"
+#include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/graphics/path/PathRenderer.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+
+namespace nimbo {
+
+namespace {
+
+void multiply(float t[6], const float s[6]) {
+    // t = s applied first, then t (the canvas convention: new operations act in local space).
+    float r[6];
+    r[0] = s[0] * t[0] + s[1] * t[2];
+    r[1] = s[0] * t[1] + s[1] * t[3];
+    r[2] = s[2] * t[0] + s[3] * t[2];
+    r[3] = s[2] * t[1] + s[3] * t[3];
+    r[4] = s[4] * t[0] + s[5] * t[2] + t[4];
+    r[5] = s[4] * t[1] + s[5] * t[3] + t[5];
+    for (int i = 0; i < 6; ++i) t[i] = r[i];
+}
+
+// An image draw queued in the path renderer; holds a reference to its image.
+class CanvasImageCommand : public ImageCommand {
+public:
+    explicit CanvasImageCommand(Image* image) : image_(image) {
+        if (image_) image_->addRef();
+    }
+    ~CanvasImageCommand() override {
+        if (ownsTexture && textureName) GLCalls::glDeleteTextures(textureName);
+        if (image_) image_->releaseRef();
+    }
+    unsigned texture() override {
+        if (ownsTexture) return textureName;
+        return CanvasRenderingContext2D::imageTexture(image_);
+    }
+    // Set for a command that brings its own texture (pixels put into the canvas).
+    bool ownsTexture = false;
+
+private:
+    Image* image_;
+};
+
+}  // namespace
+
+CanvasTextureHolder::~CanvasTextureHolder() {
+    if (texture_ && GLContext::current) GLCalls::glDeleteTextures(texture_);
+}
+
+// ---- creation and attachment ----
+
+CanvasRenderingContext2D* CanvasRenderingContext2D::create(bool onScreen) {
+    auto* canvas = new CanvasRenderingContext2D();
+    if (onScreen) {
+        canvas->onScreen_ = true;
+        if (GLContext* main = WebGLHost::mainContext()) canvas->attach(main);
+    }
+    return canvas;
+}
+
+CanvasRenderingContext2D::~CanvasRenderingContext2D() {
+    if (glContext_) glContext_->makeCurrent();
+    pathRenderer_.reset();
+    if (snapshotTexture_ && glContext_) GLCalls::glDeleteTextures(snapshotTexture_);
+    if (glContext_ && glContext_->owner == this) glContext_->owner = nullptr;
+    if (secondary_) {
+        secondary_->releaseRef();
+    } else if (glContext_ && glContext_ != WebGLHost::mainContext()) {
+        delete glContext_;
+    }
+    batchTarget_.reset();
+}
+
+void CanvasRenderingContext2D::attach(GLContext* context) {
+    // Moving to another context: what belongs to the old one goes first.
+    if (glContext_) {
+        glContext_->makeCurrent();
+        pathRenderer_.reset();
+        if (glContext_->owner == this) glContext_->owner = nullptr;
+    }
+    SharedGLContext* previous = secondary_;
+    secondary_ = nullptr;
+    if (!context) {
+        SharedGLContext* shared = getSharedGLContext(WebGLHost::mainContext());
+        shared->addRef();
+        secondary_ = shared;
+        context = shared->context();
+    }
+    if (previous) previous->releaseRef();
+
+    context->owner = this;
+    glContext_ = context;
+    context->makeCurrent();
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebuffer());
+    context->applyViewportAndScissor(false);
+    GLCalls::glViewport(0, 0, width_, height_);
+    context->setViewportScaled(false);
+    viewport_ = {0, 0, width_, height_};
+    GLCalls::glEnable(GL_BLEND);
+    GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    if (!snapshotTexture_) snapshotTexture_ = GLCalls::glGenTextures();
+    textStyle_ = CanvasTextStyle();
+    pathRenderer_ = PathRenderer::create(context->isMain(), context->defaultFramebuffer(), context->stencilRenderbuffer());
+    if (!pathRenderer_) Log::print(Log::Error, "CanvasRenderingContext2D: the path renderer could not be made");
+    resize();
+}
+
+bool CanvasRenderingContext2D::ensureContext() {
+    if (!glContext_) attach(nullptr);
+    glContext_->makeCurrent();
+    return pathRenderer_ != nullptr;
+}
+
+void CanvasRenderingContext2D::sizeContext() {
+    if (glContext_) glContext_->setStencilSize(width_, height_);
+}
+
+void CanvasRenderingContext2D::resize() {
+    sizeContext();
+    if (onScreen_ && ensureContext()) {
+        GLCalls::glViewport(0, 0, width_, height_);
+        glContext_->setViewportScaled(false);
+        viewport_ = {0, 0, width_, height_};
+    }
+    frameBegun_ = false;
+}
+
+int CanvasRenderingContext2D::maxTextureSize() {
+    if (maxTextureSize_ == 0) {
+        GLContext* main = WebGLHost::mainContext();
+        if (main) maxTextureSize_ = main->maxTextureSize();
+        else if (glContext_) maxTextureSize_ = glContext_->maxTextureSize();
+    }
+    return maxTextureSize_;
+}
+
+int CanvasRenderingContext2D::clampToTextureSize(int value, int width, int height) {
+    int limit = maxTextureSize();
+    if (limit > 0 && value > limit) {
+        Log::print(Log::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,
+                   height, limit);
+        return limit;
+    }
+    return value;
+}
+
+// ---- frames ----
+
+void CanvasRenderingContext2D::beginFrame() {
+    if (!pathRenderer_ && !ensureContext()) return;
+    pathRenderer_->beginFrame(width_, height_);
+    const float* t = transform_;
+    pathRenderer_->setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
+    hasPendingMove_ = false;
+    frameOpen_ = true;
+}
+
+void CanvasRenderingContext2D::touch() {
+    if (!frameBegun_) {
+        beginFrame();
+        frameBegun_ = true;
+    }
+    frameOpen_ = true;
+}
+
+void CanvasRenderingContext2D::closeFrame(bool flipY) {
+    if (!frameOpen_) return;
+    if (ensureContext()) pathRenderer_->endFrame(flipY);
+    frameOpen_ = false;
+}
+
+void CanvasRenderingContext2D::flushOnScreen() {
+    if (!onScreen_ || !frameOpen_) return;
+    if (!ensureContext()) return;
+    GLContext* main = WebGLHost::mainContext();
+    if (!glContext_->isMain()) {
+        // Shown through the on-screen context's drawing buffer: its picture is the snapshot,
+        // rows bottom-up like every texture the drawing buffer shows.
+        renderInto(snapshotTexture_, true);
+        frameBegun_ = false;
+        if (main) main->drawn = true;
+        return;
+    }
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
+    glContext_->applyViewportAndScissor(false);
+    GLCalls::glEnable(GL_BLEND);
+    GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLCalls::glDisable(GL_STENCIL_TEST);
+    GLCalls::glClearColor(0, 0, 0, 0);
+    glApi().glClearStencil(0);
+    GLCalls::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    closeFrame(false);
+    frameBegun_ = false;
+    // The frame loop presents only frames that drew.
+    glContext_->drawn = true;
+}
+
+void CanvasRenderingContext2D::renderToTexture(GLuint texture) {
+    GLContext* main = WebGLHost::mainContext();
+    bool flipY = main && main->stateCache() && main->stateCache()->unpackFlipY;
+    renderInto(texture, flipY);
+}
+
+void CanvasRenderingContext2D::renderInto(GLuint texture, bool flipY) {
+    if (!frameOpen_ || !ensureContext()) return;
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
+    sizeContext();
+    GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    GLCalls::glEnable(GL_BLEND);
+    GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLCalls::glDisable(GL_STENCIL_TEST);
+    glContext_->attachStencil(width_, height_);
+    // Canvases of other sizes share this context: the viewport is always this canvas's.
+    GLCalls::glViewport(0, 0, width_, height_);
+    glContext_->setViewportScaled(false);
+    GLCalls::glClearColor(0, 0, 0, 0);
+    glApi().glClearStencil(0);
+    GLCalls::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    closeFrame(flipY);
+}
+
+void CanvasRenderingContext2D::drawIntoTexture(CanvasTextureHolder* holder) {
+    if (!holder || !ensureContext()) return;
+    renderToTexture(holder->texture());
+    frameBegun_ = false;
+}
+
+CanvasTextureHolder* CanvasRenderingContext2D::prepareTexture(CanvasTextureHolder* holder, int width, int height) {
+    if (!holder) {
+        ensureContext();
+        GLuint texture = GLCalls::glGenTextures();
+        GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        holder = new CanvasTextureHolder(texture);
+    }
+    width_ = std::max(1, clampToTextureSize(width, width, height));
+    height_ = std::max(1, clampToTextureSize(height, width, height));
+    return holder;
+}
+
+// ---- size and display ----
+
+void CanvasRenderingContext2D::setCanvasWidth(int width) {
+    if (width == width_) return;
+    width = clampToTextureSize(width, width, height_);
+    width_ = width <= 0 ? 1 : width;
+    if (onScreen_) resize();
+    else frameBegun_ = false;
+}
+
+void CanvasRenderingContext2D::setCanvasHeight(int height) {
+    if (height == height_) return;
+    height = clampToTextureSize(height, width_, height);
+    height_ = height <= 0 ? 1 : height;
+    if (onScreen_) resize();
+    else frameBegun_ = false;
+}
+
+void CanvasRenderingContext2D::drawToDrawingBuffer() {
+    onScreen_ = true;
+    GLContext* main = WebGLHost::mainContext();
+    if (!main) return;
+    if (!main->owner) {
+        attach(main);
+        return;
+    }
+    if (main->owner == this) return;
+    ensureContext();
+    // The on-screen context keeps an owner (its end of frame does nothing without one):
+    // this canvas, whose snapshot the drawing buffer shows.
+    main->owner = this;
+    main->useDrawingBuffer(snapshotTexture_);
+}
+
+// ---- transform and state ----
+
+void CanvasRenderingContext2D::scale(float x, float y) {
+    transform_[0] *= x;
+    transform_[1] *= x;
+    transform_[2] *= y;
+    transform_[3] *= y;
+    if (frameOpen_ && pathRenderer_) pathRenderer_->scale(x, y);
+}
+
+void CanvasRenderingContext2D::rotate(float angle) {
+    float c = std::cos(angle), s = std::sin(angle);
+    const float r[6] = {c, s, -s, c, 0, 0};
+    multiply(transform_, r);
+    if (frameOpen_ && pathRenderer_) pathRenderer_->rotate(angle);
+}
+
+void CanvasRenderingContext2D::translate(float x, float y) {
+    transform_[4] += x * transform_[0] + y * transform_[2];
+    transform_[5] += x * transform_[1] + y * transform_[3];
+    if (frameOpen_ && pathRenderer_) pathRenderer_->translate(x, y);
+}
+
+void CanvasRenderingContext2D::transform(float a, float b, float c, float d, float e, float f) {
+    const float m[6] = {a, b, c, d, e, f};
+    multiply(transform_, m);
+    if (frameOpen_ && pathRenderer_) pathRenderer_->transform(a, b, c, d, e, f);
+}
+
+void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f) {
+    const float m[6] = {a, b, c, d, e, f};
+    for (int i = 0; i < 6; ++i) transform_[i] = m[i];
+    if (frameOpen_ && pathRenderer_) pathRenderer_->setTransform(a, b, c, d, e, f);
+}
+
+void CanvasRenderingContext2D::save() {
+    std::array<float, 6> t;
+    for (int i = 0; i < 6; ++i) t[i] = transform_[i];
+    savedTransforms_.push_back(t);
+    if (frameOpen_ && pathRenderer_) pathRenderer_->save();
+}
+
+void CanvasRenderingContext2D::restore() {
+    if (!savedTransforms_.empty()) {
+        for (int i = 0; i < 6; ++i) transform_[i] = savedTransforms_.back()[i];
+        savedTransforms_.pop_back();
+    }
+    if (frameOpen_ && pathRenderer_) pathRenderer_->restore();
+}
+
+// ---- styles ----
+
+void CanvasRenderingContext2D::nativeSetFillStyle(std::uint32_t colour) {
+    touch();
+    if (pathRenderer_) pathRenderer_->setFillColour(colour);
+    fillColour_ = colour;
+}
+
+void CanvasRenderingContext2D::nativeSetFillStyle(int kind, const void* data, int byteLength) {
+    touch();
+    if (pathRenderer_ && data && byteLength > 0)
+        pathRenderer_->setGradient(kind, byteLength, static_cast<const std::uint32_t*>(data));
+}
+
+void CanvasRenderingContext2D::nativeSetStrokeStyle(std::uint32_t colour) {
+    touch();
+    if (pathRenderer_) pathRenderer_->setStrokeColour(colour);
+    strokeColour_ = colour;
+}
+
+void CanvasRenderingContext2D::nativeSetLineWidth(float width) {
+    touch();
+    if (pathRenderer_) pathRenderer_->setStrokeWidth(width);
+}
+
+void CanvasRenderingContext2D::nativeSetLineCap(int cap) {
+    touch();
+    if (pathRenderer_) pathRenderer_->setLineCap(cap);
+}
+
+void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
+    touch();
+    if (pathRenderer_) pathRenderer_->setGlobalAlpha(alpha);
+}
+
+void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool bold, bool italic) {
+    fontSize_ = size;
+    bold_ = bold;
+    italic_ = italic;
+}
+
+// ---- paths and drawing ----
+
+void CanvasRenderingContext2D::beginPath() {
+    touch();
+    if (pathRenderer_) pathRenderer_->beginPath();
+}
+
+void CanvasRenderingContext2D::closePath() {
+    touch();
+    if (pathRenderer_) pathRenderer_->closePath();
+}
+
+void CanvasRenderingContext2D::fill() {
+    touch();
+    if (pathRenderer_) pathRenderer_->fill();
+}
+
+void CanvasRenderingContext2D::stroke() {
+    touch();
+    if (pathRenderer_) pathRenderer_->stroke();
+}
+
+void CanvasRenderingContext2D::clip() {
+    touch();
+    if (pathRenderer_) pathRenderer_->clip();
+}
+
+void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
+    touch();
+    if (pathRenderer_) pathRenderer_->rect(x, y, w, h);
+}
+
+void CanvasRenderingContext2D::fillRect(float x, float y, float w, float h) {
+    touch();
+    if (pathRenderer_) pathRenderer_->fillRect(x, y, w, h);
+}
+
+void CanvasRenderingContext2D::clearRect(float x, float y, float w, float h) {
+    if (w == 0 || h == 0) return;
+    touch();
+    if (pathRenderer_) pathRenderer_->clearRect(x, y, w, h);
+}
+
+void CanvasRenderingContext2D::moveTo(float x, float y) {
+    touch();
+    pendingMoveX_ = x;
+    pendingMoveY_ = y;
+    hasPendingMove_ = true;
+}
+
+void CanvasRenderingContext2D::flushPendingMove() {
+    if (!hasPendingMove_) return;
+    hasPendingMove_ = false;
+    if (pathRenderer_) pathRenderer_->moveTo(pendingMoveX_, pendingMoveY_);
+}
+
+void CanvasRenderingContext2D::lineTo(float x, float y) {
+    touch();
+    flushPendingMove();
+    if (pathRenderer_) pathRenderer_->lineTo(x, y);
+}
+
+void CanvasRenderingContext2D::quadraticCurveTo(float cx, float cy, float x, float y) {
+    touch();
+    flushPendingMove();
+    if (pathRenderer_) pathRenderer_->quadTo(cx, cy, x, y);
+}
+
+void CanvasRenderingContext2D::bezierCurveTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
+    touch();
+    flushPendingMove();
+    if (pathRenderer_) pathRenderer_->bezierTo(c1x, c1y, c2x, c2y, x, y);
+}
+
+void CanvasRenderingContext2D::nativeArc(float x, float y, float radius, float startAngle, float endAngle,
+                                         bool anticlockwise) {
+    touch();
+    flushPendingMove();
+    if (pathRenderer_) pathRenderer_->arc(anticlockwise, x, y, radius, startAngle, endAngle);
+}
+
+void CanvasRenderingContext2D::nativeDrawImage(Image* image, float dx, float dy) {
+    if (!image) {
+        Log::print(Log::Error, "nativeDrawImage: image is null");
+        return;
+    }
+    if (image->width() == 0 || image->height() == 0) return;
+    nativeDrawImage(image, dx, dy, static_cast<float>(image->width()), static_cast<float>(image->height()));
+}
+
+void CanvasRenderingContext2D::nativeDrawImage(Image* image, float dx, float dy, float dw, float dh) {
+    if (!image) {
+        Log::print(Log::Error, "nativeDrawImage: image is null");
+        return;
+    }
+    if (dw == 0 || dh == 0) return;
+    nativeDrawImage(image, 0, 0, static_cast<float>(image->width()), static_cast<float>(image->height()), dx, dy, dw,
+                    dh);
+}
+
+void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx,
+                                               float dy, float dw, float dh) {
+    touch();
+    if (!image) {
+        Log::print(Log::Error, "nativeDrawImage: image is null");
+        return;
+    }
+    if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+    const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
+    if (w <= 0 || h <= 0 || !pathRenderer_) return;
+    auto* command = new CanvasImageCommand(image);
+    command->s0 = sx / w;
+    command->t0 = sy / h;
+    command->ds = sw / w;
+    command->dt = sh / h;
+    const float points[4][2] = {{dx, dy + dh}, {dx, dy}, {dx + dw, dy + dh}, {dx + dw, dy}};
+    const float* t = transform_;
+    for (int i = 0; i < 4; ++i) {
+        command->corners[i * 2] = t[0] * points[i][0] + t[2] * points[i][1] + t[4];
+        command->corners[i * 2 + 1] = t[1] * points[i][0] + t[3] * points[i][1] + t[5];
+    }
+    pathRenderer_->image(command);
+}
+
+// ---- image textures ----
+
+GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
+    if (!image) return 0;
+    if (image->textureId() != -1) return static_cast<GLuint>(image->textureId());
+    if (image->kind() != Image::FromPath && image->kind() != Image::FromBytes) return 0;
+    const int channels = channelsForFormat(image->glFormat());
+    if (channels == 0) return 0;
+    int width = 0, height = 0;
+    std::uint8_t* pixels = nullptr;
+    if (image->kind() == Image::FromPath) {
+        pixels = decodeImageFile(image->path(), &width, &height, GL_UNSIGNED_BYTE, channels, true, false);
+    } else if (image->kind() == Image::FromBytes) {
+        const ByteBuffer& bytes = image->encodedData();
+        pixels = decodeImageData(bytes.data(), bytes.size(), &width, &height, GL_UNSIGNED_BYTE, channels, true, false);
+    }
+    GLuint texture = GLCalls::glGenTextures();
+    GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (pixels) {
+        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(image->glInternalFormat()), width, height, 0,
+                              image->glFormat(), GL_UNSIGNED_BYTE, pixels);
+        freeImageData(pixels);
+    }
+    image->setTextureId(static_cast<int>(texture));
+    return texture;
+}
+
+void CanvasRenderingContext2D::releaseImageTexture(Image* image) {
+    if (!image || image->textureId() == -1) return;
+    GLuint texture = static_cast<GLuint>(image->textureId());
+    if (texture && GLContext::current) GLCalls::glDeleteTextures(texture);
+    image->setTextureId(-1);
+}
+
+}  // namespace nimbo

@@ -1,0 +1,235 @@
+// The 2D context's frame model on Mesa: recording until the frame closes, the on-screen
+// flush at the end of a display frame, off-screen reads into textures, sizes and images.
+#include <chrono>
+#include <thread>
+
+#include "CanvasFixture.h"
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/Base64.h"
+#include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace nimbo;
+using canvastest::kSize;
+using canvastest::near;
+
+constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0x0000ffffu, kWhite = 0xffffffffu, kClear = 0;
+
+class CanvasContextTest : public canvastest::CanvasTest {
+protected:
+    void expectScreen(int x, int y, std::uint32_t expected) {
+        std::uint32_t actual = screenPixel(x, y);
+        EXPECT_TRUE(near(actual, expected)) << "at " << x << "," << y << std::hex << ": " << actual;
+    }
+    void expectTexel(GLuint texture, int x, int row, std::uint32_t expected) {
+        std::uint32_t actual = texel(texture, x, row);
+        EXPECT_TRUE(near(actual, expected)) << "at " << x << "," << row << std::hex << ": " << actual;
+    }
+};
+
+TEST_F(CanvasContextTest, ASecondMoveToReplacesThePendingOneAndAMoveAloneDrawsNothing) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetStrokeStyle(kRed);
+    canvas->nativeSetLineWidth(4);
+    canvas->beginPath();
+    canvas->moveTo(4, 10);
+    canvas->moveTo(30, 10);
+    canvas->lineTo(60, 10);
+    canvas->stroke();
+    canvas->beginPath();
+    canvas->moveTo(10, 40);
+    canvas->fill();
+    main->endFrame();
+
+    expectScreen(45, 10, kRed);
+    expectScreen(15, 10, kClear);  // no segment from the first move
+    expectScreen(10, 40, kClear);
+    EXPECT_TRUE(main->drawn);
+}
+
+TEST_F(CanvasContextTest, StylesResetAfterTheDisplayFrameAndTheScreenShowsOnlyTheNewFrame) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 20, 20);
+    EXPECT_TRUE(canvas->frameOpen());
+    expectScreen(10, 10, kClear);  // recorded, not drawn yet
+    main->endFrame();
+    expectScreen(10, 10, kRed);
+    EXPECT_FALSE(canvas->frameBegun());
+
+    canvas->fillRect(30, 30, 20, 20);
+    main->endFrame();
+    expectScreen(40, 40, kWhite);  // the renderer's default fill, not the last colour
+    expectScreen(10, 10, kClear);  // the flush cleared the screen first
+
+    // A display frame without drawing leaves the screen as it is.
+    main->endFrame();
+    expectScreen(40, 40, kWhite);
+}
+
+TEST_F(CanvasContextTest, TheCanvasTransformCarriesIntoTheNextFrame) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->translate(20, 0);
+    canvas->save();
+    canvas->scale(2, 2);
+    canvas->fillRect(0, 0, 5, 5);  // 20..30
+    canvas->restore();
+    main->endFrame();
+    expectScreen(28, 8, kWhite);
+    canvas->fillRect(0, 20, 5, 5);  // next frame: translate only
+    main->endFrame();
+    expectScreen(22, 22, kWhite);
+    expectScreen(28, 22, kClear);
+}
+
+TEST_F(CanvasContextTest, OffScreenReadsShowTheDrawingSinceTheLastRead) {
+    CanvasRenderingContext2D* canvas = make(false, 32, 16);
+    canvas->nativeSetFillStyle(kBlue);
+    canvas->fillRect(0, 0, 8, 8);
+    GLuint texture = canvas->snapshotTexture();
+    canvas->renderToTexture(texture);
+    EXPECT_FALSE(canvas->frameOpen());
+    expectTexel(texture, 2, 2, kBlue);  // row 0 is the top of the canvas
+    expectTexel(texture, 2, 12, kClear);
+
+    // An unchanged canvas: the second read keeps the first snapshot.
+    canvas->renderToTexture(texture);
+    expectTexel(texture, 2, 2, kBlue);
+
+    // The renderer's state carries on across a read: the fill is still blue.
+    canvas->fillRect(20, 8, 8, 8);
+    canvas->renderToTexture(texture);
+    expectTexel(texture, 24, 12, kBlue);
+    expectTexel(texture, 2, 2, kClear);
+}
+
+TEST_F(CanvasContextTest, OffScreenCanvasesShareOneSecondaryContext) {
+    CanvasRenderingContext2D* a = make(false, 8, 8);
+    CanvasRenderingContext2D* b = make(false, 16, 16);
+    a->fillRect(0, 0, 8, 8);
+    b->fillRect(0, 0, 4, 4);
+    ASSERT_NE(a->glContext(), nullptr);
+    EXPECT_EQ(a->glContext(), b->glContext());
+    EXPECT_FALSE(a->glContext()->isMain());
+    EXPECT_EQ(a->glContext()->owner, b);
+    a->renderToTexture(a->snapshotTexture());
+    b->renderToTexture(b->snapshotTexture());
+    expectTexel(a->snapshotTexture(), 6, 6, kWhite);
+    expectTexel(b->snapshotTexture(), 6, 6, kClear);
+}
+
+TEST_F(CanvasContextTest, SizesOfZeroBecomeOneAndOversizedOnesAreClampedWithAWarning) {
+    CanvasRenderingContext2D* canvas = make(false, 10, 10);
+    canvas->setCanvasWidth(0);
+    EXPECT_EQ(canvas->width(), 1);
+    const int limit = canvas->maxTextureSize();
+    ASSERT_GT(limit, 0);
+    testsupport::LogCapture log;
+    canvas->setCanvasHeight(limit + 5);
+    EXPECT_EQ(canvas->height(), limit);
+    char line[160];
+    std::snprintf(line, sizeof line, "The size of textrue(1,%d) exceeds the limitted size(%d) of this device.",
+                  limit + 5, limit);
+    EXPECT_TRUE(log.contains("WARNING", line)) << log.dump();
+}
+
+TEST_F(CanvasContextTest, AnOffScreenCanvasShownThroughTheDrawingBufferReachesTheScreen) {
+    CanvasRenderingContext2D* screen = make(true);
+    CanvasRenderingContext2D* other = make(false);
+    screen->fillRect(0, 0, kSize, kSize);
+    other->nativeSetFillStyle(kRed);
+    other->fillRect(0, 0, 10, 10);
+    other->drawToDrawingBuffer();
+    EXPECT_EQ(main->owner, other);
+    main->drawn = false;
+    main->makeCurrent();
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, main->defaultFramebuffer());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    main->endFrame();
+    EXPECT_TRUE(main->drawn);
+    expectScreen(4, 4, kRed);
+    expectScreen(40, 40, kClear);
+}
+
+// Images loaded through the image system's workers.
+class CanvasImageTest : public CanvasContextTest {
+protected:
+    void SetUp() override {
+        CanvasContextTest::SetUp();
+        AsyncTaskManager::create();
+        ASSERT_TRUE(AsyncTaskManager::addWorker(reinterpret_cast<NativeContext*>(&token_)));
+    }
+    void TearDown() override {
+        images_.clear();
+        AsyncTaskManager::destroy();
+        CanvasContextTest::TearDown();
+    }
+    // A 4 × 4 picture: red left half, blue right half.
+    Image* loadImage() {
+        std::vector<std::uint8_t> rgba(4 * 4 * 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                std::uint8_t* p = &rgba[(y * 4 + x) * 4];
+                p[0] = x < 2 ? 255 : 0;
+                p[2] = x < 2 ? 0 : 255;
+                p[3] = 255;
+            }
+        images_.push_back(ObjectRef<Image>::adopt(new Image()));
+        Image* image = images_.back().get();
+        image->loadByBase64(encodePngDataUrl(rgba.data(), 4, 4, false, 0, 0));
+        // Waits for the worker's header read (not a timer).
+        for (int i = 0; i < 400 && !image->loaded(); ++i) {
+            AsyncTaskManager::runMainThreadCallbacks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(image->loaded());
+        return image;
+    }
+    int token_ = 0;
+    std::vector<ObjectRef<Image>> images_;
+};
+
+TEST_F(CanvasImageTest, DrawImageFormsPlaceThePicture) {
+    Image* image = loadImage();
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeDrawImage(image, 2, 2);                           // 2..6
+    canvas->nativeDrawImage(image, 10, 2, 16, 8);                   // 10..26 × 2..10
+    canvas->nativeDrawImage(image, 2, 0, 2, 4, 40, 2, 8, 8);        // the blue half, 40..48
+    canvas->nativeDrawImage(image, 0, 0, 0, 4, 50, 50, 8, 8);       // sw 0: nothing
+    EXPECT_EQ(image->textureId(), -1);  // made on the first draw
+    main->endFrame();
+    EXPECT_GT(image->textureId(), 0);
+
+    expectScreen(3, 4, kRed);
+    expectScreen(5, 4, kBlue);
+    expectScreen(7, 4, kClear);
+    expectScreen(13, 6, kRed);
+    expectScreen(23, 6, kBlue);
+    expectScreen(25, 11, kClear);
+    expectScreen(44, 4, kBlue);  // away from the filtered seam at the source edge
+    expectScreen(47, 9, kBlue);
+    expectScreen(54, 54, kClear);
+
+    CanvasRenderingContext2D::releaseImageTexture(image);
+    EXPECT_EQ(image->textureId(), -1);
+}
+
+TEST_F(CanvasImageTest, AMissingImageIsLoggedAndAnEmptyOneSkippedSilently) {
+    CanvasRenderingContext2D* canvas = make(true);
+    testsupport::LogCapture log;
+    canvas->nativeDrawImage(nullptr, 0, 0);
+    canvas->nativeDrawImage(nullptr, 0, 0, 4, 4);
+    canvas->nativeDrawImage(nullptr, 0, 0, 4, 4, 0, 0, 4, 4);
+    EXPECT_EQ(log.count("ERROR", "nativeDrawImage: image is null"), 3) << log.dump();
+    ObjectRef<Image> empty = ObjectRef<Image>::adopt(new Image());
+    testsupport::LogCapture quiet;
+    canvas->nativeDrawImage(empty.get(), 0, 0);
+    EXPECT_EQ(quiet.dump(), "");
+    EXPECT_EQ(CanvasRenderingContext2D::imageTexture(empty.get()), 0u);
+}
+
+}  // namespace
