@@ -51,7 +51,8 @@ function(nimbo_bench name)
 endfunction()
 
 # nimbo_fuzz(NAME SOURCES ... LIBS ... LABEL label [SECONDS n]): a libFuzzer program (with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and a ctest test that runs it for n
+# AddressSanitizer and UndefinedBehaviorSanitizer) and a ctest test, labelled `fuzz` and
+# the given label, that runs it for n
 # seconds (10 by default) from an empty corpus. Built only with NIMBO_FUZZ on and a compiler
 # that supports -fsanitize=fuzzer (clang); otherwise nothing is added. The sources listed
 # are instrumented for coverage; list there the parser's own .cpp files as well.
@@ -84,5 +85,5 @@ function(nimbo_fuzz name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -print_final_stats=1)
   math(EXPR _timeout "${A_SECONDS} + 60")
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${_timeout})
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT ${_timeout})
 endfunction()
