@@ -1,0 +1,231 @@
+// Canvas text: the family mapping and text codes, measuring against the shaper, fitting
+// by whole characters, fonts per text scale, custom fonts from packages, and text pixels.
+#include <filesystem>
+
+#include "CanvasFixture.h"
+#include "platform/text/TextShaper.h"
+#include "runtime/graphics/path/PathRenderer.h"
+#include "runtime/services/FileSystem.h"
+#include "runtime/services/FileUtils.h"
+#include "runtime/services/resources/ZipFixture.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace nimbo;
+using canvastest::kSize;
+
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class CanvasFontsTest : public canvastest::CanvasTest {};
+
+TEST(CanvasFontNames, FamilyMappingTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"宋体", "Songti SC"},
+        {"SimSun", "Songti SC"},
+        {"SIMSUN", "Songti SC"},
+        {"\\5B8B\\4F53", "Songti SC"},
+        {"黑体", "PingFang SC"},
+        {"微软雅黑", "PingFang SC"},
+        {"MS MingLiU", "Songti TC"},
+        {"微軟新細明體", "Songti TC"},
+        {"微軟正黑體", "PingFang TC"},
+        {"Microsoft JhengHei", "PingFang TC"},
+        {"Microsoft YaHei", "Microsoft YaHei"},
+        {"simsun ", "simsun "},
+        {"Arial", "Arial"},
+    };
+    for (const auto& [requested, used] : cases) EXPECT_EQ(CanvasFonts::mapFamily(requested), used) << requested;
+}
+
+TEST(CanvasFontNames, BaselineAndAlignCodes) {
+    const std::pair<const char*, int> baselines[] = {{"alphabetic", 0}, {"top", 1},    {"hanging", 2},
+                                                     {"middle", 3},     {"ideographic", 4}, {"bottom", 5},
+                                                     {"Top", 3},        {"", 3}};
+    for (const auto& [name, code] : baselines) EXPECT_EQ(textBaselineCode(name), code) << name;
+    const std::pair<const char*, int> aligns[] = {{"left", 0}, {"center", 1}, {"right", 2}, {"start", 0}, {"Right", 0}};
+    for (const auto& [name, code] : aligns) EXPECT_EQ(textAlignCode(name), code) << name;
+}
+
+TEST_F(CanvasFontsTest, MeasuringFollowsTheShapedAdvancesAndSizeZeroMeasuresNothing) {
+    CanvasRenderingContext2D* canvas = make(false);
+    canvas->nativeSetFontPath("Arial");
+    canvas->nativeSetFontInfo(20, false, false);
+    text::Font arial = text::FontRegistry::shared().font({"Arial", 20, text::FontWeight::Regular, false});
+    EXPECT_FLOAT_EQ(canvas->nativeGetTextWidth("Hello, 世界"), text::textAdvance(arial, "Hello, 世界"));
+    EXPECT_GT(canvas->nativeGetTextWidth("Hello"), 20.0f);
+    canvas->nativeSetFontInfo(20, true, false);
+    EXPECT_GT(canvas->nativeGetTextWidth("Hello"), text::textAdvance(arial, "Hello"));
+    EXPECT_EQ(canvas->nativeGetTextWidth("bad \xff utf-8"), 0.0f);
+
+    canvas->nativeSetFontInfo(0, false, false);
+    EXPECT_EQ(canvas->nativeGetTextWidth("Hello"), 0.0f);
+    canvas->fillText("Hello", 10, 10);
+    EXPECT_FALSE(canvas->frameOpen());  // nothing queued
+    EXPECT_EQ(canvas->fitTextLength("Hello", 1), -1);
+}
+
+TEST_F(CanvasFontsTest, FittingKeepsWholeCharacters) {
+    CanvasRenderingContext2D* canvas = make(false);
+    canvas->nativeSetFontInfo(16, false, false);
+    struct Case {
+        std::string unit;  // one user-perceived character
+    };
+    const Case cases[] = {{"a"}, {"e\xcc\x81"}, {"\xf0\x9f\x98\x80"}, {"\xe4\xb8\x96"}, {"n\xcc\x83\xcc\x81"}};
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < 6; ++i) text += c.unit;
+        std::string two = c.unit + c.unit;
+        float w2 = canvas->nativeGetTextWidth(two);
+        float w3 = canvas->nativeGetTextWidth(two + c.unit);
+        ASSERT_GT(w3, w2);
+        // Room for two characters and a bit of the third: the prefix of two whole characters.
+        EXPECT_EQ(canvas->fitTextLength(text, (w2 + w3) / 2), static_cast<int>(two.size())) << c.unit;
+        EXPECT_EQ(canvas->fitTextLength(text, canvas->nativeGetTextWidth(text)), -1) << c.unit;
+        EXPECT_EQ(canvas->fitTextLength(text, 0.5f), 0) << c.unit;
+    }
+    EXPECT_EQ(canvas->fitTextLength("W", 1), 0);
+}
+
+TEST_F(CanvasFontsTest, TextIsRasterisedAtTheTextScaleAndDrawnAtCanvasSize) {
+    CanvasRenderingContext2D* canvas = make(true);
+    CanvasFonts& fonts = CanvasFonts::shared();
+    canvas->nativeSetFontInfo(10, false, false);
+    canvas->scale(2, 2);
+    canvas->fillText("x", 0, 10);
+    std::size_t count = fonts.cachedFontCount();
+    // The command's font: size and stroke width scaled by 2.
+    FontKey key;
+    key.size = 20;
+    key.strokeWidth = 2;
+    fonts.font(key);
+    EXPECT_EQ(fonts.cachedFontCount(), count);
+
+    canvas->setTransform(0.5f, 0, 0, 0.5f, 0, 0);
+    canvas->fillText("x", 0, 10);
+    count = fonts.cachedFontCount();
+    key.size = 10;
+    key.strokeWidth = 1;
+    fonts.font(key);
+    EXPECT_EQ(fonts.cachedFontCount(), count);  // the scale never falls below 1
+
+    // A bitmap at twice the size is twice as large; fill text is padded by the stroke width.
+    auto small = fonts.font({10, 0, "", false, false});
+    auto large = fonts.font({20, 0, "", false, false});
+    auto padded = fonts.font({20, 4, "", false, false});
+    int w10 = fonts.rasterize(*small, "HHHH", 0, false).width;
+    int w20 = fonts.rasterize(*large, "HHHH", 0, false).width;
+    int w20p = fonts.rasterize(*padded, "HHHH", 0, false).width;
+    EXPECT_NEAR(w20, 2 * w10, 2);
+    EXPECT_NEAR(w20p, w20 + 4, 1);
+}
+
+TEST_F(CanvasFontsTest, FilledTextReachesTheScreenWithItsColourAlignmentAndBaseline) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFontInfo(24, false, false);
+    canvas->nativeSetFillStyle(0xff0000ffu);
+    canvas->nativeSetTextAlign("right");
+    canvas->nativeSetTextBaseline("bottom");
+    canvas->fillText("\xe2\x96\x88\xe2\x96\x88", 60, 60);  // two full blocks, ending at x 60 and y 60
+    canvas->nativeSetTextAlign("left");
+    canvas->nativeSetTextBaseline("top");
+    canvas->scale(2, 2);
+    canvas->fillText("\xe2\x96\x88", 0, 0);  // one block of 48 device units from the top left
+    main->endFrame();
+
+    auto isRed = [](std::uint32_t p) { return (p >> 24) > 200 && ((p >> 8) & 0xff) < 40 && (p & 0xff) > 200; };
+    EXPECT_TRUE(isRed(screenPixel(50, 52))) << std::hex << screenPixel(50, 52);
+    EXPECT_EQ(screenPixel(62, 52), 0u);
+    EXPECT_TRUE(isRed(screenPixel(5, 5))) << std::hex << screenPixel(5, 5);
+    EXPECT_TRUE(isRed(screenPixel(20, 30))) << std::hex << screenPixel(20, 30);
+}
+
+TEST_F(CanvasFontsTest, StrokeTextUsesTheStrokeColour) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFontInfo(40, false, false);
+    canvas->nativeSetStrokeStyle(0x0000ffffu);
+    canvas->nativeSetFillStyle(0xff0000ffu);
+    canvas->nativeSetLineWidth(3);
+    canvas->nativeSetTextBaseline("top");
+    canvas->strokeText("\xe2\x96\x88", 4, 4);
+    main->endFrame();
+    int blue = 0, red = 0;
+    for (int y = 0; y < kSize; y += 2)
+        for (int x = 0; x < kSize; x += 2) {
+            std::uint32_t p = screenPixel(x, y);
+            if ((p >> 8 & 0xff) > 200 && (p >> 24) < 40) ++blue;
+            if ((p >> 24) > 200) ++red;
+        }
+    EXPECT_GT(blue, 10);
+    EXPECT_EQ(red, 0);
+}
+
+class CanvasPackageFontTest : public CanvasFontsTest {
+protected:
+    void SetUp() override {
+        CanvasFontsTest::SetUp();
+        FileUtils::shared().setWorkDirectory(work.path() + "/");
+        FileSystem::initRoots(true);
+        std::string font = testsupport::readBytes(kDejaVu);
+        ASSERT_FALSE(font.empty());
+        ASSERT_TRUE(testsupport::writeZip(work / "game.zip", {{"fonts/a.ttf", font},
+                                                              {"fonts/we\"ird.ttf", font},
+                                                              {"fonts/not-a-font.ttf", "plain text"},
+                                                              {"../escape.ttf", font}}));
+        ASSERT_TRUE(FileUtils::shared().addPackage(work / "game.zip"));
+    }
+    void TearDown() override {
+        FileUtils::shared().removeAllPackages();
+        FileUtils::shared().reset();
+        CanvasFontsTest::TearDown();
+    }
+    testsupport::TempDir work;
+};
+
+TEST_F(CanvasPackageFontTest, GameLoadFontGivesThePostScriptNameAndTheDiskPath) {
+    CanvasFonts& fonts = CanvasFonts::shared();
+    const std::string disk = work.path() + "/package/fonts/a.ttf";
+    EXPECT_EQ(fonts.gameLoadFont("fonts/a.ttf"), "{\"name\":\"DejaVuSans\",\"path\":\"" + disk + "\"}");
+    EXPECT_TRUE(std::filesystem::is_regular_file(disk));
+    EXPECT_EQ(fonts.gameLoadFont("/fonts/a.ttf"), "{\"name\":\"DejaVuSans\",\"path\":\"" + disk + "\"}");
+    EXPECT_EQ(fonts.customFontCount(), 1u);
+
+    // Quotes in the path are escaped in the JSON text.
+    EXPECT_EQ(fonts.gameLoadFont("fonts/we\"ird.ttf"),
+              "{\"name\":\"DejaVuSans\",\"path\":\"" + work.path() + "/package/fonts/we\\\"ird.ttf\"}");
+
+    testsupport::LogCapture log;
+    EXPECT_EQ(fonts.gameLoadFont("fonts/missing.ttf"), "{\"name\":\"\",\"path\":\"\"}");
+    EXPECT_TRUE(log.contains("ERROR", "staticUnzipFile fileExist fail: [fonts/missing.ttf]")) << log.dump();
+    EXPECT_EQ(fonts.gameLoadFont("user://tmp/a.ttf"), "{\"name\":\"\",\"path\":\"\"}");
+    EXPECT_EQ(fonts.gameLoadFont("fonts/not-a-font.ttf"),
+              "{\"name\":\"\",\"path\":\"" + work.path() + "/package/fonts/not-a-font.ttf\"}");
+    // An entry whose name climbs out of the package folder is not written.
+    EXPECT_EQ(fonts.gameLoadFont("../escape.ttf"), "{\"name\":\"\",\"path\":\"\"}");
+    EXPECT_FALSE(std::filesystem::exists(work.path() + "/escape.ttf"));
+}
+
+TEST_F(CanvasPackageFontTest, AFontFileAsFamilyIsACustomFont) {
+    CanvasRenderingContext2D* canvas = make(false);
+    canvas->nativeSetFontInfo(20, false, false);
+    canvas->nativeSetFontPath(kDejaVu);
+    EXPECT_EQ(canvas->textStyle().family, kDejaVu);
+    text::Font dejaVu = text::FontRegistry::shared().font({kDejaVu, 20, text::FontWeight::Regular, false});
+    EXPECT_FLOAT_EQ(canvas->nativeGetTextWidth("Canvas"), text::textAdvance(dejaVu, "Canvas"));
+    EXPECT_EQ(CanvasFonts::shared().customFontCount(), 1u);
+
+    // A file that is no font: logged, and the text still measures in the fallback font.
+    std::string plain = work / "plain.ttf";
+    FileUtils::shared().writeFile(plain, "abc", 3);
+    testsupport::LogCapture log;
+    canvas->nativeSetFontPath(plain);
+    EXPECT_GT(canvas->nativeGetTextWidth("Canvas"), 0.0f);
+    EXPECT_TRUE(log.contains("ERROR", "Failed to load font: " + plain)) << log.dump();
+
+    CanvasFonts::shared().releaseAll();
+    EXPECT_EQ(CanvasFonts::shared().customFontCount(), 0u);
+    EXPECT_EQ(CanvasFonts::shared().cachedFontCount(), 0u);
+}
+
+}  // namespace
