@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/SceneRegistry.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -51,35 +50,20 @@ void CollectionView::setCollectionDelegate(std::weak_ptr<CollectionViewDelegate>
 }
 
 void CollectionView::registerCell(const std::string& identifier, CellFactory factory) {
-    factories_[identifier] = std::move(factory);
+    pool_.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerNib(const std::string& nibName, const std::string& identifier) {
-    registerCell(identifier, [nibName](const std::string&) -> std::shared_ptr<CollectionViewCell> {
-        for (auto& v : SceneRegistry::shared().loadNib(nibName))
-            if (auto cell = std::dynamic_pointer_cast<CollectionViewCell>(v)) return cell;
-        return nullptr;
-    });
+    pool_.registerNib(nibName, identifier);
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
                                                                         const IndexPath&) {
-    auto& list = pool_[identifier];
-    if (!list.empty()) {
-        auto cell = list.back();
-        list.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto it = factories_.find(identifier);
-    if (it == factories_.end()) {
+    auto cell = pool_.dequeue(identifier);
+    if (!cell)
         foundation::logf(foundation::LogLevel::Error, "CollectionView",
                          "could not dequeue a view with identifier %s - must register a nib or a class for the identifier",
                          identifier.c_str());
-        return nullptr;
-    }
-    auto cell = it->second(identifier);
-    if (cell && cell->reuseIdentifier().empty()) cell->setReuseIdentifier(identifier);
     return cell;
 }
 
@@ -208,9 +192,8 @@ std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const {
 }
 
 void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell) {
-    cell->removeFromSuperview();
     cell->setHighlighted(false);
-    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+    pool_.enqueue(cell);
 }
 
 void CollectionView::clearVisible() {
@@ -357,11 +340,7 @@ void CollectionView::touchesCancelled(const TouchSet&, const Event&) {
 
 void CollectionView::dumpProperties(DumpProperties& out) const {
     ScrollView::dumpProperties(out);
-    if (!selected_.empty()) {
-        std::string s;
-        for (auto& ip : selected_) s += (s.empty() ? "" : " ") + ip.description();
-        out.add("selected", s);
-    }
+    if (!selected_.empty()) out.add("selected", describeIndexPaths(selected_));
 }
 
 }  // namespace ui

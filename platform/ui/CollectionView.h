@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
@@ -156,8 +157,7 @@ private:
     std::weak_ptr<CollectionViewDataSource> dataSource_;
     std::weak_ptr<CollectionViewDelegate> collectionDelegate_;
     bool allowsSelection_ = true;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> pool_;
+    ReusePool<CollectionViewCell> pool_;
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
     std::set<IndexPath> selected_;
     std::vector<std::vector<Rect>> frames_;

@@ -30,4 +30,42 @@ void EditableText::reset(const std::string& newText) {
     marked.reset();
 }
 
+EditableText::Edit EditableText::insertion(const std::string& typed) const {
+    return {insertionRange(), utf16::toValidUtf8(typed), false, {}};
+}
+
+std::optional<EditableText::Edit> EditableText::backspace() const {
+    foundation::TextRange r = deletionRange();
+    if (r.length == 0) return std::nullopt;
+    return Edit{r, "", false, {}};
+}
+
+std::optional<EditableText::Edit> EditableText::composition(const std::string& markedText,
+                                                             foundation::TextRange selected) const {
+    if (markedText.empty()) {
+        if (!marked) return std::nullopt;
+        return Edit{*marked, "", false, {}};
+    }
+    std::string text = utf16::toValidUtf8(markedText);
+    return Edit{insertionRange(), text, true, selected};
+}
+
+void EditableText::apply(const Edit& e) {
+    replace(e.range, e.text);
+    if (!e.marked) {
+        marked.reset();
+        return;
+    }
+    std::size_t n = utf16::length(e.text);
+    std::size_t start = std::min(e.range.location, length());
+    marked = foundation::TextRange{start, n};
+    selection = {start + std::min(e.caretInMarked.location, n), e.caretInMarked.length};
+}
+
+void EditableText::commitMarked() {
+    if (!marked) return;
+    selection = {marked->end(), 0};
+    marked.reset();
+}
+
 }  // namespace ui

@@ -141,6 +141,13 @@ void Keyboard::detach(TextInput* input) {
     post(KeyboardWillHideNotification, KeyboardDidHideNotification, from, offscreenFrame());
 }
 
+bool Keyboard::becomeFirstResponderKeepingKeyboard(View& editor) {
+    handingOver_ = true;
+    bool ok = editor.View::becomeFirstResponder();
+    endHandOver();
+    return ok;
+}
+
 void Keyboard::endHandOver() {
     handingOver_ = false;
     if (hidePending_ && !input_) {

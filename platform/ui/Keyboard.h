@@ -112,15 +112,16 @@ public:
     // ---- used by text inputs
     void attach(TextInput* input, View* view);
     void detach(TextInput* input);
-    // Between an old editor resigning and a new one taking over, the keyboard stays up.
-    void beginHandOver() { handingOver_ = true; }
-    void endHandOver();
+    // Makes the editor first responder; the keyboard stays up while an old editor resigns
+    // and the new one takes over.
+    bool becomeFirstResponderKeepingKeyboard(View& editor);
 
 private:
     Keyboard() = default;
     Rect dockedFrame() const;
     Rect offscreenFrame() const;
     void post(const char* willName, const char* didName, const Rect& from, const Rect& to);
+    void endHandOver();
 
     bool visible_ = false;
     bool floating_ = false;

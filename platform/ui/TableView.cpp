@@ -6,7 +6,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/SceneRegistry.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -142,30 +141,16 @@ void TableView::setTableFooterView(ViewPtr v) {
 }
 
 void TableView::registerCell(const std::string& identifier, CellFactory factory) {
-    factories_[identifier] = std::move(factory);
+    pool_.registerFactory(identifier, std::move(factory));
 }
 
 void TableView::registerNib(const std::string& nibName, const std::string& identifier) {
-    registerCell(identifier, [nibName](const std::string&) -> std::shared_ptr<TableViewCell> {
-        for (auto& v : SceneRegistry::shared().loadNib(nibName))
-            if (auto cell = std::dynamic_pointer_cast<TableViewCell>(v)) return cell;
-        return nullptr;
-    });
+    pool_.registerNib(nibName, identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
-    auto& list = pool_[identifier];
-    if (!list.empty()) {
-        auto cell = list.back();
-        list.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto it = factories_.find(identifier);
-    if (it == factories_.end()) return nullptr;
-    auto cell = it->second(identifier);
-    if (cell && cell->reuseIdentifier().empty()) cell->setReuseIdentifier(identifier);
-    if (cell) cell->setFrame({0, 0, bounds().size.width, cell->frame().size.height});
+    auto cell = pool_.dequeue(identifier);
+    if (cell && !cell->superview()) cell->setFrame({0, 0, bounds().size.width, cell->frame().size.height});
     return cell;
 }
 
@@ -274,9 +259,8 @@ void TableView::clearVisible() {
 }
 
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
-    cell->removeFromSuperview();
     cell->setHighlighted(false, false);
-    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+    pool_.enqueue(cell);
 }
 
 void TableView::reloadData() {
@@ -578,11 +562,7 @@ void TableView::touchesCancelled(const TouchSet& touches, const Event& event) {
 
 void TableView::dumpProperties(DumpProperties& out) const {
     ScrollView::dumpProperties(out);
-    if (!selected_.empty()) {
-        std::string s;
-        for (auto& ip : selected_) s += (s.empty() ? "" : " ") + ip.description();
-        out.add("selected", s);
-    }
+    if (!selected_.empty()) out.add("selected", describeIndexPaths(selected_));
 }
 
 }  // namespace ui

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
@@ -237,8 +238,7 @@ private:
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;
 
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+    ReusePool<TableViewCell> pool_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
     std::map<long, ViewPtr> headers_, footers_;
     std::map<IndexPath, double> measured_;

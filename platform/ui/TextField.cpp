@@ -61,45 +61,23 @@ void TextField::announceChange() {
 }
 
 // Offers the change to the delegate, then makes it; false when refused.
-bool TextField::replace(TextRange range, const std::string& with, bool marked) {
-    auto self = sharedSelf<TextField>();  // a delegate may drop the field
-    if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRange(*this, range, with)) return false;
-    edit_.replace(range, with);
-    if (marked) edit_.marked = TextRange{range.location, utf16::length(with)};
-    else edit_.marked.reset();
+// Offers the change to the delegate, then makes it; false when refused or not editing.
+bool TextField::perform(const std::optional<EditableText::Edit>& e) {
+    if (!editing_ || !e) return false;
+    auto self = sharedSelf<TextField>();  // a delegate may drop the view
+    if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRange(*this, e->range, e->text)) return false;
+    edit_.apply(*e);
     announceChange();
     return true;
 }
 
-void TextField::insertText(const std::string& text) {
-    if (!editing_) return;
-    replace(edit_.insertionRange(), utf16::toValidUtf8(text), false);
-}
+void TextField::insertText(const std::string& text) { perform(edit_.insertion(text)); }
 
-void TextField::deleteBackward() {
-    if (!editing_) return;
-    TextRange r = edit_.deletionRange();
-    if (r.length == 0) return;
-    replace(r, "", false);
-}
+void TextField::deleteBackward() { perform(edit_.backspace()); }
 
-void TextField::setMarkedText(const std::string& text, TextRange selected) {
-    if (!editing_) return;
-    TextRange r = edit_.insertionRange();
-    if (text.empty()) {
-        // Cancelling the composition removes the marked text.
-        if (edit_.marked) replace(r, "", false);
-        return;
-    }
-    if (replace(r, utf16::toValidUtf8(text), true))
-        edit_.selection = {r.location + std::min(selected.location, utf16::length(text)), selected.length};
-}
+void TextField::setMarkedText(const std::string& text, TextRange selected) { perform(edit_.composition(text, selected)); }
 
-void TextField::unmarkText() {
-    if (!edit_.marked) return;
-    edit_.selection = {edit_.marked->end(), 0};
-    edit_.marked.reset();
-}
+void TextField::unmarkText() { edit_.commitMarked(); }
 
 void TextField::returnKeyPressed() {
     if (!editing_) return;
@@ -122,10 +100,7 @@ bool TextField::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder() || !window()) return false;
     if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
-    Keyboard::shared().beginHandOver();
-    bool ok = View::becomeFirstResponder();
-    Keyboard::shared().endHandOver();
-    return ok;
+    return Keyboard::shared().becomeFirstResponderKeepingKeyboard(*this);
 }
 
 bool TextField::canResignFirstResponder() const {

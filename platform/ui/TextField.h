@@ -124,7 +124,7 @@ protected:
     void didResignFirstResponder() override;
 
 private:
-    bool replace(TextRange range, const std::string& with, bool marked);
+    bool perform(const std::optional<EditableText::Edit>& edit);
     void announceChange();
 
     EditableText edit_;

@@ -109,12 +109,12 @@ Size TextView::sizeThatFits(Size size) const {
     return {w, textHeight(w)};
 }
 
-bool TextView::replace(TextRange range, const std::string& with, bool marked) {
-    auto self = sharedSelf<TextView>();
-    if (auto d = textViewDelegate(); d && !d->textViewShouldChangeTextInRange(*this, range, with)) return false;
-    edit_.replace(range, with);
-    if (marked) edit_.marked = TextRange{range.location, utf16::length(with)};
-    else edit_.marked.reset();
+// Offers the change to the delegate, then makes it; false when refused or not editing.
+bool TextView::perform(const std::optional<EditableText::Edit>& e) {
+    if (!editing_ || !e) return false;
+    auto self = sharedSelf<TextView>();  // a delegate may drop the view
+    if (auto d = textViewDelegate(); d && !d->textViewShouldChangeTextInRange(*this, e->range, e->text)) return false;
+    edit_.apply(*e);
     attributed_.reset();
     updateContentSize();
     if (auto d = textViewDelegate()) d->textViewDidChange(*this);
@@ -122,33 +122,13 @@ bool TextView::replace(TextRange range, const std::string& with, bool marked) {
     return true;
 }
 
-void TextView::insertText(const std::string& text) {
-    if (!editing_) return;
-    replace(edit_.insertionRange(), utf16::toValidUtf8(text), false);
-}
+void TextView::insertText(const std::string& text) { perform(edit_.insertion(text)); }
 
-void TextView::deleteBackward() {
-    if (!editing_) return;
-    TextRange r = edit_.deletionRange();
-    if (r.length > 0) replace(r, "", false);
-}
+void TextView::deleteBackward() { perform(edit_.backspace()); }
 
-void TextView::setMarkedText(const std::string& text, TextRange selected) {
-    if (!editing_) return;
-    TextRange r = edit_.insertionRange();
-    if (text.empty()) {
-        if (edit_.marked) replace(r, "", false);
-        return;
-    }
-    if (replace(r, utf16::toValidUtf8(text), true))
-        edit_.selection = {r.location + std::min(selected.location, utf16::length(text)), selected.length};
-}
+void TextView::setMarkedText(const std::string& text, TextRange selected) { perform(edit_.composition(text, selected)); }
 
-void TextView::unmarkText() {
-    if (!edit_.marked) return;
-    edit_.selection = {edit_.marked->end(), 0};
-    edit_.marked.reset();
-}
+void TextView::unmarkText() { edit_.commitMarked(); }
 
 bool TextView::interactWithLinkAtIndex(std::size_t index) {
     if (!attributed_ || !selectable_) return false;
@@ -170,10 +150,7 @@ bool TextView::becomeFirstResponder() {
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder() || !window()) return false;
     if (auto d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
-    Keyboard::shared().beginHandOver();
-    bool ok = View::becomeFirstResponder();
-    Keyboard::shared().endHandOver();
-    return ok;
+    return Keyboard::shared().becomeFirstResponderKeepingKeyboard(*this);
 }
 
 bool TextView::canResignFirstResponder() const {

@@ -122,7 +122,7 @@ protected:
     void didResignFirstResponder() override;
 
 private:
-    bool replace(TextRange range, const std::string& with, bool marked);
+    bool perform(const std::optional<EditableText::Edit>& edit);
     void updateContentSize();
     double textHeight(double width) const;
 
