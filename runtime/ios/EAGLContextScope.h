@@ -1,7 +1,8 @@
 #pragma once
 // EAGLContextScope: the switch between the host's GL context and the engine's. Entering
 // remembers the host's current context and makes the engine's current; leaving learns which
-// of its contexts the engine left current and gives the host its context back.
+// of its contexts the engine left current and gives the host its context back. Scopes nest
+// (the GL view's layout inside the player's start): only the outermost pair switches.
 #include <memory>
 
 namespace gl {
@@ -23,6 +24,7 @@ public:
 private:
     std::shared_ptr<gl::EAGLContext> otherContext_;
     std::shared_ptr<gl::EAGLContext> myContext_;
+    int depth_ = 0;
 };
 
 }  // namespace nimbo

@@ -24,6 +24,8 @@
 #include "runtime/ios/EAGLContextScope.h"
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/ios/MemoryUsageInfo.h"
+#include "runtime/ios/NimboEAGLView.h"
+#include "runtime/ios/NimboRTRootView.h"
 #include "runtime/ios/NimboRenderTicker.h"
 #include "runtime/services/Reachability.h"
 
@@ -55,10 +57,10 @@ NimboNativePlayer_ios::NimboNativePlayer_ios() {
     createRuntime();
     exitEAGLContext();
 
-    ui::Rect screen = ui::Screen::main().bounds();
-    rootView_ = std::make_shared<ui::View>(screen);
-    eaglLayer_ = gl::CAEAGLLayer::create();
-    eaglLayer_->setOpaque(true);
+    rtRootView_ = ui::make<NimboRTRootView>();
+    eaglView_ = rtRootView_->getGLView();
+    eaglLayer_ = eaglView_->eaglLayer();
+    eaglView_->setCtx(runtime_.get());
 }
 
 std::string NimboNativePlayer_ios::getNetworkStatus() const {
@@ -69,6 +71,7 @@ std::string NimboNativePlayer_ios::getNetworkStatus() const {
 NimboNativePlayer_ios::~NimboNativePlayer_ios() {
     if (observingBackground_) foundation::NotificationCenter::defaultCenter().removeObserver(this);
     renderTicker_.reset();
+    if (eaglView_) eaglView_->setCtx(nullptr);
     if (runtime_) {
         enterEAGLContext();
         runtime_.reset();
@@ -84,7 +87,19 @@ void NimboNativePlayer_ios::createRuntime() {
 
 std::shared_ptr<ui::View> NimboNativePlayer_ios::createNativeView(bool useCutout) {
     useCutout_ = useCutout;
-    return rootView_;
+    rtRootView_->setNotch(useCutout);
+    return rtRootView_;
+}
+
+std::shared_ptr<ui::View> NimboNativePlayer_ios::rootView() const { return rtRootView_->containerView(); }
+
+void NimboNativePlayer_ios::addChildView(const std::shared_ptr<ui::View>& view) { rtRootView_->addChildView(view); }
+
+void NimboNativePlayer_ios::offsetForKeyBoard(double y) { rtRootView_->offsetForKeyBoard(y); }
+
+void NimboNativePlayer_ios::setFPSBoardEnable(bool enabled) {
+    fpsBoardEnabled_ = enabled;
+    rtRootView_->setFPSBoardEnable(enabled);
 }
 
 void NimboNativePlayer_ios::addJSConsoleLog(const std::string& text) {
@@ -98,22 +113,18 @@ void NimboNativePlayer_ios::addOptions(const std::map<std::string, std::string>&
 }
 
 void NimboNativePlayer_ios::layoutView() {
-    ui::Screen& screen = ui::Screen::main();
-    ui::Rect bounds = screen.bounds();
-    rootView_->setFrame(bounds);
-    eaglLayer_->setBounds(bounds.size.width, bounds.size.height);
-    eaglLayer_->setContentsScale(screen.scale());
-    if (runtime_ && runtime_->glContext) runtime_->glContext->layoutDrawable(eaglLayer_);
+    eaglView_->setNeedsLayout();
+    eaglView_->layoutIfNeeded();
 }
 
 std::shared_ptr<ui::ViewController> NimboNativePlayer_ios::getViewController() const {
-    if (ui::Window* window = rootView_ ? rootView_->window() : nullptr) {
+    if (ui::Window* window = eaglView_ ? eaglView_->window() : nullptr) {
         if (auto controller = window->rootViewController()) return controller;
     }
     return viewController_.lock();
 }
 
-double NimboNativePlayer_ios::getContentScaleFactor() const { return eaglLayer_->contentsScale(); }
+double NimboNativePlayer_ios::getContentScaleFactor() const { return eaglView_->contentScaleFactor(); }
 
 void NimboNativePlayer_ios::start() {
     if (!observingBackground_) {
@@ -132,18 +143,22 @@ void NimboNativePlayer_ios::start() {
 
     enterEAGLContext();
     runtime_->setupRuntimeStorage(foundation::AppHome::caches());
+    eaglView_->setCtx(runtime_.get());
     runtime_->init();
-    layoutView();
 
     float ratio = static_cast<float>(getContentScaleFactor());
-    int width = static_cast<int>(eaglLayer_->width());
-    int height = static_cast<int>(eaglLayer_->height());
-    CanvasLayout::setDevicePixelRatio(ratio);
+    ui::Rect viewFrame = eaglView_->frame();
+    int width = static_cast<int>(viewFrame.size.width);
+    int height = static_cast<int>(viewFrame.size.height);
     CanvasLayout::setViewSize(width, height);
+    CanvasLayout::setDevicePixelRatio(ratio);
     CanvasLayout::setDrawableSize(static_cast<int>(width * ratio), static_cast<int>(height * ratio));
+    // The new runtime's context gets its renderbuffers before any script can draw.
+    layoutView();
 
     runtime_->startScripts();
-    // The console button and the transparent background belong to the engine's views.
+    if (RuntimeOptions::getBool("jsConsole", false) && jsConsoleView_) rtRootView_->jsConsoleCreateButton(jsConsoleView_);
+    if (RuntimeOptions::getInt("transparent", 0) == 1) eaglView_->setBackgroundColor(ui::Color::clear());
     exitEAGLContext();
 }
 
@@ -166,6 +181,7 @@ void NimboNativePlayer_ios::resume() {
 
 void NimboNativePlayer_ios::stop(bool clearOptions) {
     enterEAGLContext();
+    eaglView_->setCtx(nullptr);
     if (runtime_) runtime_->stop(clearOptions);
     exitEAGLContext();
 }
@@ -203,6 +219,7 @@ void NimboNativePlayer_ios::update() {
 
 void NimboNativePlayer_ios::reload() {
     enterEAGLContext();
+    eaglView_->setCtx(nullptr);
     if (runtime_) runtime_->stop(false);
     stopMainLoop();
     if (runtime_) {
@@ -223,9 +240,11 @@ void NimboNativePlayer_ios::destroy() {
         observingBackground_ = false;
     }
     if (runtime_) {
+        eaglView_->setCtx(nullptr);
         runtime_->stop(true);
         stopMainLoop();
         if (runtime_->glContext) runtime_->glContext->swapBuffers();
+        rtRootView_->destroy();
         runtime_.reset();
     }
     FPSBoardIos::destroy();

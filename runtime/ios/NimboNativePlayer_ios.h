@@ -23,6 +23,8 @@ namespace nimbo {
 class EAGLContextScope;
 class iOSNativeContext;
 class MemoryUsageInfo;
+class NimboEAGLView;
+class NimboRTRootView;
 class NimboRenderTicker;
 class NetworkStateListener;
 
@@ -42,9 +44,13 @@ public:
     // The root view controller of the window that shows the engine's view, else the host's.
     std::shared_ptr<ui::ViewController> getViewController() const;
 
-    // The engine's root view (cutout use is stored for the view layer).
+    // The engine's root view, covering the cutout or not.
     std::shared_ptr<ui::View> createNativeView(bool useCutout);
     void setJSConsoleView(std::shared_ptr<ui::View> view) { jsConsoleView_ = std::move(view); }
+    // A host view over the game, in the root view's container.
+    void addChildView(const std::shared_ptr<ui::View>& view);
+    // Shifts the game's container so that its top is at y (window coordinates) for the keyboard.
+    void offsetForKeyBoard(double y);
     // Posts "NimboJSConsoleEvent" with {"op":"addLog","value":text} for the console view.
     void addJSConsoleLog(const std::string& text);
     // Copies the texts into the runtime options.
@@ -66,7 +72,7 @@ public:
     double getContentScaleFactor() const;
     void setRuntimeInterface(const std::string& name, std::function<void(const std::string&)> handler);
     void callNimboInterface(const std::string& name, const std::string& value);
-    void setFPSBoardEnable(bool enabled) { fpsBoardEnabled_ = enabled; }
+    void setFPSBoardEnable(bool enabled);
     bool fpsBoardEnabled() const { return fpsBoardEnabled_; }
     void setLogLevel(int level);
     // Removes the folder "games" under the app's Caches folder, ignoring errors.
@@ -89,22 +95,26 @@ public:
     void enterEAGLContext();
     void exitEAGLContext();
 
-    // The GL view's drawing surface: its size follows the screen; presented frames go to
+    // The GL view's drawing surface: its size follows the GL view; presented frames go to
     // its frame sink (the screen's when it has none).
     const std::shared_ptr<gl::CAEAGLLayer>& eaglLayer() const { return eaglLayer_; }
-    std::shared_ptr<ui::View> rootView() const { return rootView_; }
+    // The root view's container, which holds the GL view.
+    std::shared_ptr<ui::View> rootView() const;
+    const std::shared_ptr<NimboRTRootView>& rtRootView() const { return rtRootView_; }
+    const std::shared_ptr<NimboEAGLView>& eaglView() const { return eaglView_; }
     MemoryUsageInfo* memoryUsageInfo() const { return memoryUsageInfo_.get(); }
     bool clearScreenBuffer() const { return clearScreenBuffer_; }
 
 private:
     NimboNativePlayer_ios();
     void createRuntime();
-    // Lays the GL view's surface out at the screen's size (first layout and after reload).
+    // Lays the GL view out, which gives the runtime's context its renderbuffers.
     void layoutView();
 
     std::unique_ptr<iOSNativeContext> runtime_;
     std::shared_ptr<gl::CAEAGLLayer> eaglLayer_;
-    std::shared_ptr<ui::View> rootView_;
+    std::shared_ptr<NimboEAGLView> eaglView_;
+    std::shared_ptr<NimboRTRootView> rtRootView_;
     std::unique_ptr<EAGLContextScope> eaglContextScope_;
     std::shared_ptr<ui::View> jsConsoleView_;
     std::weak_ptr<ui::ViewController> viewController_;
