@@ -1,0 +1,78 @@
+// nimbo-app: the game client app. Options: --home DIR and --resources DIR (the app home
+// and the main bundle), --gl-backend=auto|headless|window and --gl-frames=FOLDER (where
+// frames show), --service-root URL (the game-configuration service for this run) and
+// --seconds N (quit after N seconds of the clock; the app runs until closed otherwise).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "platform/foundation/AppHome.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/gl/DisplayBackend.h"
+#include "platform/net/NetworkSettings.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: nimbo-app [--home DIR] [--resources DIR] [--gl-backend=auto|headless|window]\n"
+    "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N]\n";
+
+// The value of "--name VALUE" or "--name=VALUE"; false when the option is absent.
+bool option(int argc, char** argv, const char* name, std::string& value) {
+    std::size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0 && i + 1 < argc) {
+            value = argv[i + 1];
+            return true;
+        }
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
+            value = argv[i] + length + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s", kUsage);
+            return 0;
+        }
+    }
+    if (!foundation::AppHome::applyCommandLine(argc, argv)) {
+        std::fprintf(stderr, "nimbo-app: bad --home or --resources\n%s", kUsage);
+        return 2;
+    }
+    auto& settings = foundation::Settings::shared();
+    std::string serviceRoot;
+    if (option(argc, argv, "--service-root", serviceRoot)) settings.set("gameConfig.serviceRoot", serviceRoot);
+    double seconds = -1;
+    std::string secondsText;
+    if (option(argc, argv, "--seconds", secondsText)) seconds = std::atof(secondsText.c_str());
+
+    gl::BackendOptions backend =
+        gl::parseBackendArguments(argc, argv, gl::backendOptionsFor(settings.deviceProfile()));
+    gl::DisplayBackend::start(backend);
+    net::applyNetworkSettings();
+
+    ui::Application& application = ui::Application::shared();
+    application.setDelegate(std::make_shared<app::AppDelegate>());
+    application.launch();
+
+    foundation::RunLoop& loop = foundation::RunLoop::main();
+    if (seconds >= 0) loop.runFor(seconds);
+    else loop.run();
+
+    application.terminate();
+    application.setDelegate(nullptr);
+    gl::DisplayBackend::stop();
+    return 0;
+}
