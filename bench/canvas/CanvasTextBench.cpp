@@ -1,0 +1,66 @@
+// Canvas text is rasterised every frame: a frame of 100 short fillText strings on an
+// off-screen canvas read into a texture on Mesa, and the rasterising alone (shaping, glyph
+// compositing, colour) without GL.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/text/FontRegistry.h"
+#include "runtime/core/CanvasLayout.h"
+#include "runtime/graphics/canvas/CanvasFonts.h"
+#include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
+#include "runtime/graphics/gl/GLContext.h"
+#include "runtime/graphics/gl/SharedGLContext.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+
+namespace {
+
+using namespace nimbo;
+
+void useFixedFonts() {
+    text::FontSetup setup;
+    text::FontSetup::loadFile(NIMBO_SOURCE_DIR "/resources/fonts/FontMapping.json", setup);
+    setup.useFontconfig = false;
+    text::FontRegistry::configureShared(setup);
+}
+
+std::string label(int i) { return "Score " + std::to_string(i * 37) + " 金币"; }
+
+void BM_FillText100Frame(benchmark::State& state) {
+    useFixedFonts();
+    auto main = std::make_unique<GLContext>(nullptr);
+    WebGLHost::setMainContext(main.get());
+    CanvasRenderingContext2D* canvas = CanvasRenderingContext2D::create(false);
+    canvas->setCanvasWidth(512);
+    canvas->setCanvasHeight(512);
+    for (auto _ : state) {
+        canvas->nativeSetFontInfo(16, false, false);
+        canvas->nativeSetFillStyle(0xffffffffu);
+        for (int i = 0; i < 100; ++i) canvas->fillText(label(i), static_cast<float>(i % 4 * 120), 20.0f + i / 4 * 19);
+        canvas->renderToTexture(canvas->snapshotTexture());
+        glApi().glFinish();
+    }
+    canvas->releaseRef();
+    CanvasFonts::shared().releaseAll();
+    SharedGLContext::resetForTesting();
+    WebGLHost::setMainContext(nullptr);
+    main.reset();
+}
+BENCHMARK(BM_FillText100Frame)->Unit(benchmark::kMillisecond);
+
+void BM_Rasterise100Strings(benchmark::State& state) {
+    useFixedFonts();
+    CanvasFonts& fonts = CanvasFonts::shared();
+    FontKey key;
+    key.size = 16;
+    key.strokeWidth = 1;
+    auto font = fonts.font(key);
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(fonts.rasterize(*font, label(i), 0xffffff, false).width);
+    }
+    fonts.releaseAll();
+}
+BENCHMARK(BM_Rasterise100Strings)->Unit(benchmark::kMillisecond);
+
+}  // namespace
