@@ -14,6 +14,9 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
 
+// Sort key of a coordinate: NaN sorts first, so the ordering stays strict and weak.
+float sortKey(float v) { return std::isnan(v) ? -INFINITY : v; }
+
 // fmod into (-180, 180].
 float foldDegrees(float degrees) {
     float v = std::fmod(degrees, 360.0f);
@@ -371,15 +374,17 @@ void ContainerNode::sortBy(std::int32_t mode) {
     switch (mode) {
     case 1:
         std::stable_sort(children.begin(), children.end(),
-                         [](const DisplayNode* p, const DisplayNode* q) { return p->y < q->y; });
+                         [](const DisplayNode* p, const DisplayNode* q) { return sortKey(p->y) < sortKey(q->y); });
         break;
     case 2:
         std::stable_sort(children.begin(), children.end(),
-                         [](const DisplayNode* p, const DisplayNode* q) { return p->y > q->y; });
+                         [](const DisplayNode* p, const DisplayNode* q) { return sortKey(p->y) > sortKey(q->y); });
         break;
     case 3:
         std::stable_sort(children.begin(), children.end(),
-                         [](const DisplayNode* p, const DisplayNode* q) { return p->zIndex < q->zIndex; });
+                         [](const DisplayNode* p, const DisplayNode* q) {
+                             return sortKey(p->zIndex) < sortKey(q->zIndex);
+                         });
         break;
     default:
         break;

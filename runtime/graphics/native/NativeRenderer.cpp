@@ -41,6 +41,14 @@ std::unique_ptr<RendererBackend> makeRenderer() {
     return std::make_unique<StandInRenderer>();
 }
 
+// Truncation to int for sizes from script: NaN gives 0, values beyond int are clamped.
+int truncateToInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483520.0f) return 2147483647;
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
 std::string formatPoint(float x, float y) {
     char text[128];
     std::snprintf(text, sizeof text, "%f,%f", static_cast<double>(x), static_cast<double>(y));
@@ -82,8 +90,8 @@ void NativeRenderer::init() {
 void NativeRenderer::resize(float width, float height) {
     float w = width * CanvasLayout::canvasScaleX();
     float h = height * CanvasLayout::canvasScaleY();
-    CanvasLayout::setCanvasWidth(static_cast<int>(w));
-    CanvasLayout::setCanvasHeight(static_cast<int>(h));
+    CanvasLayout::setCanvasWidth(truncateToInt(w));
+    CanvasLayout::setCanvasHeight(truncateToInt(h));
     RendererBackend* r = renderer();
     if (!r) return;
     if (r->hasGL())

@@ -239,6 +239,11 @@ TEST_F(DisplayNodeTest, SortModesAndReplacingByY) {
     c->swapChildren(0, 4);  // outside the list: ignored
     c->swapChildren(-1, 0);
     EXPECT_EQ(order(c).front(), n30);
+
+    // A y that is not a number sorts first and keeps the others in order.
+    n20->y = NAN;
+    c->setChildrenSortMode(1);
+    EXPECT_EQ(order(c), (std::vector<DisplayNode*>{n20, late, n10, n30}));
 }
 
 TEST_F(DisplayNodeTest, SortableChildrenFollowZIndex) {

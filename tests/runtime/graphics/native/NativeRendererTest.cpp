@@ -1,5 +1,6 @@
 // The renderer facade: frames, sizes, the text queries, update callbacks, and objects the
 // script drops being kept until the frame that may still draw them has run.
+#include <cmath>
 #include <cstdio>
 
 #include "NrFixture.h"
@@ -120,10 +121,15 @@ TEST_F(NativeRendererTest, ResizeScalesTheCanvasAndWaitsForTheContext) {
     NativeRenderer::resize(10, 10);
     EXPECT_EQ(calls, (std::vector<std::string>{"pending 201.4 25.5", "resize 20 5"}));
 
+    NativeRenderer::resize(1e30f, NAN);  // sizes beyond int are clamped, NaN gives 0
+    EXPECT_EQ(CanvasLayout::canvasWidth(), 2147483647);
+    EXPECT_EQ(CanvasLayout::canvasHeight(), 0);
+
     NativeRenderer::activeBuffer(3, 64, 32);
     EXPECT_EQ(calls.back(), "active 3 64 32");
     NativeRenderer::shutdown();
     calls.clear();
+    CanvasLayout::reset(nullptr);
     NativeRenderer::activeBuffer(3, 64, 32);
     NativeRenderer::resize(1, 1);
     NativeRenderer::render();
