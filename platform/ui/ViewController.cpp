@@ -146,6 +146,26 @@ bool coversPresenter(ModalPresentationStyle s) {
 bool overContext(ModalPresentationStyle s) {
     return s == ModalPresentationStyle::CurrentContext || s == ModalPresentationStyle::OverCurrentContext;
 }
+bool supports(unsigned mask, InterfaceOrientation o) { return (mask & (1u << static_cast<unsigned>(o))) != 0; }
+
+// Turns the interface when the controller cannot be shown in the current orientation: to
+// its preferred orientation, else to the first one it supports.
+void turnInterfaceFor(const ViewController& c, InterfaceOrientation fallback) {
+    Application& app = Application::shared();
+    unsigned mask = c.supportedInterfaceOrientations();
+    if (mask == 0 || supports(mask, app.statusBarOrientation())) return;
+    InterfaceOrientation target = fallback;
+    if (!supports(mask, target)) target = c.preferredInterfaceOrientationForPresentation();
+    if (!supports(mask, target)) {
+        for (auto o : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight,
+                       InterfaceOrientation::LandscapeLeft, InterfaceOrientation::PortraitUpsideDown})
+            if (supports(mask, o)) {
+                target = o;
+                break;
+            }
+    }
+    app.setStatusBarOrientation(target);
+}
 }  // namespace
 
 void ViewController::presentViewController(const ViewControllerPtr& controller, bool animated,
@@ -174,6 +194,8 @@ void ViewController::presentViewController(const ViewControllerPtr& controller, 
     ctx->presented_ = controller;
     controller->presenting_ = ctxShared;
     ModalPresentationStyle style = controller->presentationStyle_;
+    controller->orientationBeforePresentation_ = Application::shared().statusBarOrientation();
+    if (!overContext(style)) turnInterfaceFor(*controller, controller->preferredInterfaceOrientationForPresentation());
     controller->coveredPresenter_ = coversPresenter(style);
 
     ViewPtr cview = controller->view();
@@ -268,10 +290,15 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     if (auto alert = p->presentedAlert()) alert->dismiss();
     p->beingDismissed_ = true;
     auto self = shared_from_this();
+    // The presenter comes back in the orientation it was left in, when it cannot stay in this one.
+    if (!overContext(p->presentationStyle_)) turnInterfaceFor(*this, p->orientationBeforePresentation_);
     p->beginAppearanceTransition(false, animated);
     if (p->coveredPresenter_) {
-        if (auto sup = p->presenterSuperview_.lock(); sup && view_ && !view_->superview())
+        if (auto sup = p->presenterSuperview_.lock(); sup && view_ && !view_->superview()) {
             sup->insertSubview(view_, std::min<long>(p->presenterIndex_, static_cast<long>(sup->subviews().size())));
+            // The interface may have turned meanwhile.
+            if (sup->isWindow()) view_->setFrame(sup->bounds());
+        }
         beginAppearanceTransition(true, animated);
     }
     auto finish = [self, p, completion = std::move(completion)] {

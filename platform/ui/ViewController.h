@@ -230,6 +230,7 @@ private:
     std::weak_ptr<AlertController> presentedAlert_;
     bool beingDismissed_ = false;
     bool coveredPresenter_ = false;
+    InterfaceOrientation orientationBeforePresentation_ = InterfaceOrientation::Unknown;
     std::weak_ptr<View> presenterSuperview_;
     long presenterIndex_ = 0;
     std::vector<ViewControllerPtr> children_;

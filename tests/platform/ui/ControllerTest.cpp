@@ -159,6 +159,38 @@ TEST_F(ControllerTest, DismissGuardOnlySeesDirectRequests) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+// A portrait-only page over a landscape-only game turns the interface, and back.
+TEST_F(ControllerTest, PresentationTurnsTheInterfaceToWhatThePresentedSupports) {
+    class Fixed : public ViewController {
+    public:
+        explicit Fixed(unsigned m) : mask(m) {}
+        unsigned mask;
+        unsigned supportedInterfaceOrientations() const override { return mask; }
+        bool shouldAutorotate() const override { return false; }
+        InterfaceOrientation preferredInterfaceOrientationForPresentation() const override {
+            return mask & InterfaceOrientationMaskPortrait ? InterfaceOrientation::Portrait
+                                                           : InterfaceOrientation::LandscapeRight;
+        }
+    };
+    auto& app = Application::shared();
+    app.setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
+    auto window = makeWindow();
+    auto game = makeController<Fixed>(InterfaceOrientationMaskLandscape);
+    window->setRootViewController(game);
+    auto centre = makeController<Fixed>(InterfaceOrientationMaskPortrait);
+    game->presentViewController(centre, false);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_LT(centre->view()->frame().size.width, centre->view()->frame().size.height);
+    centre->dismissViewControllerAnimated(false);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+    EXPECT_GT(game->view()->frame().size.width, game->view()->frame().size.height);
+
+    // A page that supports the current orientation leaves it alone.
+    auto any = makeController<Fixed>(InterfaceOrientationMaskAll);
+    game->presentViewController(any, false);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+}
+
 TEST_F(ControllerTest, AlertPresentedThroughAControllerIsDismissedByIt) {
     auto window = makeWindow();
     auto root = makeController<ViewController>();
