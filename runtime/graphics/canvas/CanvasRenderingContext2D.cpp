@@ -75,7 +75,8 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
     if (glContext_ && glContext_->owner == this) glContext_->owner = nullptr;
     if (secondary_) {
         secondary_->releaseRef();
-    } else if (glContext_ && glContext_ != WebGLHost::mainContext()) {
+    } else if (glContext_ && !glContext_->isMain() && glContext_ != WebGLHost::mainContext()) {
+        // A context of its own; the on-screen context belongs to the runtime.
         delete glContext_;
     }
     batchTarget_.reset();
