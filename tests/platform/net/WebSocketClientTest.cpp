@@ -60,7 +60,7 @@ TEST_F(WebSocketClientTest, EchoesTextAndBinaryThenCloses) {
     EXPECT_EQ(recorder->events[1], "text:你好 ws");
     EXPECT_EQ(recorder->events[2], "binary:3:" + std::string("\x00\x01\xff", 3));
     socket->close(1000, "bye");
-    EXPECT_EQ(socket->readyState(), WebSocketClient::ReadyState::Closing);
+    EXPECT_NE(socket->readyState(), WebSocketClient::ReadyState::Open);  // closing, or closed already
     ASSERT_TRUE(nettest::waitFor([&] { return recorder->ended; }));
     // The echo answers the close with its code.
     EXPECT_EQ(recorder->events.back().rfind("close:1000:", 0), 0u) << recorder->events.back();
