@@ -8,6 +8,7 @@
 #include "runtime/core/ImageSystem.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/NimboSplash.h"
+#include "runtime/core/PageHost.h"
 #include "runtime/core/PlatformUtils.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/ScreenGLContext.h"
@@ -118,6 +119,7 @@ bool NativeContext::init() {
     mediaSystem = std::make_unique<MediaSystem>(this);
     touchSystem = std::make_unique<TouchSystem>();
     domParserObject = ObjectRef<DomParser>::adopt(new DomParser());
+    domParserObject->setPageHost(std::make_unique<PageHost>(this));
     network = std::make_unique<Network>(this);
     webSocketSystem = std::make_unique<WebSocketSystem>(this);
 

@@ -1,0 +1,28 @@
+#include "runtime/core/PageFetchListener.h"
+
+#include "runtime/core/ExternalInterface.h"
+#include "runtime/services/RequestInfo.h"
+#include "runtime/services/ResourceCache.h"
+
+namespace nimbo {
+
+void PageFetchListener::onSuccess(RequestInfo* info, const std::string& path) {
+    std::string url = info ? info->url : std::string();
+    if (status_ == 200) {
+        if (owner_) owner_->onLoaded(url);
+        return;
+    }
+    onError(formatNetworkResultJson(url, path, status_));
+}
+
+void PageFetchListener::onError(const std::string& resultJson) {
+    ExternalInterface::reportLoadError(resultJson.c_str());
+    if (owner_) owner_->onFailed(resultJson);
+}
+
+void PageFetchListener::onTimeout(const std::string& resultJson) {
+    ExternalInterface::reportLoadError(resultJson.c_str());
+    if (owner_) owner_->onTimeout(resultJson);
+}
+
+}  // namespace nimbo
