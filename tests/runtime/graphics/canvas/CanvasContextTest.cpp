@@ -1,6 +1,7 @@
 // The 2D context's frame model on Mesa: recording until the frame closes, the on-screen
 // flush at the end of a display frame, off-screen reads into textures, sizes and images.
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "CanvasFixture.h"
@@ -20,9 +21,9 @@ constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0x0000ffffu, kWhite = 0xffff
 
 class CanvasContextTest : public canvastest::CanvasTest {
 protected:
-    void expectScreen(int x, int y, std::uint32_t expected) {
+    void expectScreen(int x, int y, std::uint32_t expected, int tolerance = 3) {
         std::uint32_t actual = screenPixel(x, y);
-        EXPECT_TRUE(near(actual, expected)) << "at " << x << "," << y << std::hex << ": " << actual;
+        EXPECT_TRUE(near(actual, expected, tolerance)) << "at " << x << "," << y << std::hex << ": " << actual;
     }
     void expectTexel(GLuint texture, int x, int row, std::uint32_t expected) {
         std::uint32_t actual = texel(texture, x, row);
@@ -153,6 +154,53 @@ TEST_F(CanvasContextTest, AnOffScreenCanvasShownThroughTheDrawingBufferReachesTh
     EXPECT_TRUE(main->drawn);
     expectScreen(4, 4, kRed);
     expectScreen(40, 40, kClear);
+}
+
+TEST_F(CanvasContextTest, TheOnScreenFlushMapsTheCanvasToTheDrawable) {
+    // A 32 × 32 canvas stretched over the 64 × 64 drawable.
+    CanvasLayout::setCanvasWidth(32);
+    CanvasLayout::setCanvasHeight(32);
+    CanvasRenderingContext2D* canvas = make(true, 32, 32);
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 8, 8);
+    main->endFrame();
+    expectScreen(14, 14, kRed);
+    expectScreen(18, 18, kClear);
+}
+
+TEST_F(CanvasContextTest, GradientFillsComeFromTheirHeaderAndStops) {
+    CanvasRenderingContext2D* canvas = make(true);
+    // Linear from x 0 to x 64: red at 0, blue at 1.
+    std::uint32_t words[8];
+    const float header[4] = {0, 0, 64, 0};
+    std::memcpy(words, header, sizeof header);
+    const float zero = 0, one = 1;
+    std::memcpy(&words[4], &zero, 4);
+    words[5] = kRed;
+    std::memcpy(&words[6], &one, 4);
+    words[7] = kBlue;
+    canvas->nativeSetFillStyle(0, words, sizeof words);
+    canvas->fillRect(0, 0, 64, 16);
+    main->endFrame();
+    expectScreen(1, 8, kRed, 12);
+    expectScreen(62, 8, kBlue, 12);
+    std::uint32_t middle = screenPixel(32, 8);
+    EXPECT_TRUE(near(middle, 0x800080ffu, 12)) << std::hex << middle;
+}
+
+TEST_F(CanvasContextTest, TheNativeRendererDrawsIntoItsOwnTexture) {
+    CanvasRenderingContext2D* canvas = make(false, 8, 8);
+    ObjectRef<CanvasTextureHolder> holder = ObjectRef<CanvasTextureHolder>::adopt(canvas->prepareTexture(nullptr, 20, 10));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(canvas->width(), 20);
+    EXPECT_EQ(canvas->height(), 10);
+    EXPECT_EQ(canvas->prepareTexture(holder.get(), 30, 12), holder.get());  // the same holder, a new size
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 10, 12);
+    canvas->drawIntoTexture(holder.get());
+    EXPECT_FALSE(canvas->frameBegun());
+    expectTexel(holder->texture(), 2, 2, kRed);
+    expectTexel(holder->texture(), 25, 2, kClear);
 }
 
 // Images loaded through the image system's workers.
