@@ -5,6 +5,9 @@
 #include <string>
 
 #include "runtime/core/ScriptClass.h"
+#include "runtime/graphics/image/ImageBinding.h"
+#include "runtime/graphics/native/NativeRendererClasses.h"
+#include "runtime/graphics/webgl/WebGLClasses.h"
 #include "runtime/services/media/NativeAudio.h"
 #include "runtime/services/WebSocket.h"
 #include "runtime/services/storage/IndexedDBBinding.h"
@@ -28,18 +31,14 @@ void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode
                                  "HTMLVideoElement", "HTMLInputElement", "HTMLTextAreaElement", "HTMLScriptElement"})
             registerStandInClass(ctx, target, name);
     }
-    for (const char* name : {"Image", "CanvasRenderingContext2D", "TextInput", "fs"})
+    registerImageClass(ctx, target);
+    for (const char* name : {"CanvasRenderingContext2D", "TextInput", "fs"})
         registerStandInClass(ctx, target, name);
     registerWebSocket(ctx, target);
     registerNativeAudioAndVideo(ctx, target);
     registerIndexedDB(ctx, target);
-    for (const char* name : {"WebGLObject", "WebGLBuffer", "WebGLFramebuffer", "WebGLProgram", "WebGLRenderbuffer",
-                             "WebGLShader", "WebGLTexture", "WebGLExtension", "WebGLCompressedTextureETC1",
-                             "WebGLCompressedTexturePVRTC", "OES_texture_float", "OES_standard_derivatives",
-                             "WebGLRenderingContext", "BatchObject", "GLBatch"})
-        registerStandInClass(ctx, target, name);
-    for (const char* name : {"NrNode", "NativeBitmapData", "NativeFilter", "NativeRenderBuffer"})
-        registerStandInClass(ctx, target, name);
+    registerWebGLClasses(ctx, target);
+    registerNativeRendererClasses(ctx, target);
 }
 
 }  // namespace nimbo

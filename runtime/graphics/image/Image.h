@@ -12,12 +12,17 @@
 
 namespace nimbo {
 
+class ScriptClass;
+
 class Image : public ScriptObject {
 public:
     enum Kind { Empty = 0, FromPath = 1, FromBytes = 2 };
 
     Image();
     ~Image() override;
+
+    // The script class `Image` (its binding lives in ImageBinding.cpp).
+    static ScriptClass& scriptClass();
 
     // Starts a load from a data URL / a file path. HTTP(S) URLs are ignored (no event).
     void loadByBase64(const std::string& text);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "runtime/core/ScriptObject.h"
+#include "runtime/core/ScriptTypes.h"
 
 namespace nimbo {
 
+class ScriptClass;
 class WebGLRenderingContextBase;
 
 enum WebGLExtensionKind {
@@ -50,6 +52,9 @@ private:
 class WebGLExtension : public ScriptObject {
 public:
     WebGLExtension(WebGLRenderingContextBase* context, int kind) : context_(context), kind_(kind) {}
+    // The script class of the base; the object of an extension gets the class of its kind.
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
     virtual int kind() const { return kind_; }
     virtual const char* name() const { return ExtensionSupport::nameOf(kind_); }
     // The context that made it; not a reference.

@@ -11,14 +11,19 @@
 #include <string>
 
 #include "runtime/core/ScriptObject.h"
+#include "runtime/core/ScriptTypes.h"
 #include "runtime/graphics/gl/GLApi.h"
 #include "runtime/graphics/image/ImageCache.h"
 
 namespace nimbo {
 
+class ScriptClass;
+
 class WebGLObject : public ScriptObject {
 public:
     explicit WebGLObject(GLuint name) : name_(name) {}
+    // The script class of the base, which the six object classes derive from.
+    static ScriptClass& scriptClass();
     GLuint name() const { return name_; }
     // The GL object was deleted: the name becomes 0, the native lives on while referenced.
     void clearName() { name_ = 0; }
@@ -29,6 +34,8 @@ protected:
 
 class WebGLBuffer : public WebGLObject {
 public:
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
     using WebGLObject::WebGLObject;
     // Through the wrapper that also unbinds the name from the cached buffer bindings.
     ~WebGLBuffer() override;
@@ -36,18 +43,24 @@ public:
 
 class WebGLFramebuffer : public WebGLObject {
 public:
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
     using WebGLObject::WebGLObject;
     ~WebGLFramebuffer() override;
 };
 
 class WebGLRenderbuffer : public WebGLObject {
 public:
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
     using WebGLObject::WebGLObject;
     ~WebGLRenderbuffer() override;
 };
 
 class WebGLShader : public WebGLObject {
 public:
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
     WebGLShader(GLuint name, GLenum type) : WebGLObject(name), type_(type) {}
     ~WebGLShader() override;
     // The type given to createShader.
@@ -59,6 +72,8 @@ private:
 
 class WebGLProgram : public WebGLObject {
 public:
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
     using WebGLObject::WebGLObject;
     ~WebGLProgram() override;
 
@@ -81,6 +96,8 @@ private:
 // CachedTexture part).
 class WebGLTexture : public WebGLObject, public CachedTexture {
 public:
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
     // A new texture made by createTexture.
     explicit WebGLTexture(GLuint name) : WebGLObject(name) {}
     // Wraps a GL texture that someone else made (a canvas's own texture); such a texture is

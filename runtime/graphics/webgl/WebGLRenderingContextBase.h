@@ -37,6 +37,7 @@
 namespace nimbo {
 
 class Image;
+class ScriptClass;
 
 // A typed array or ArrayBuffer of the script: its memory, byte length and element kind
 // (a TypedArrayView kind: Uint8, Float32, ArrayBuffer, ...).
@@ -55,6 +56,10 @@ struct WebGLShaderPrecisionFormat {
 class WebGLRenderingContextBase : public ScriptObject, public GLContextOwner {
 public:
     ~WebGLRenderingContextBase() override;
+
+    // The script class `WebGLRenderingContext` (the binding's function table).
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
 
     virtual int webglVersion() const { return 1; }
     // Gives the context a GL context (none: the on-screen one or a new shared one); the base

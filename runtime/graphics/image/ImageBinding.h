@@ -1,0 +1,9 @@
+#pragma once
+#include "runtime/core/ScriptTypes.h"
+
+namespace nimbo {
+
+// Installs the constructor `Image` on target (none: only makes the class).
+void registerImageClass(JSContextRef ctx, JSObjectRef target);
+
+}  // namespace nimbo

@@ -1,0 +1,110 @@
+#include "runtime/graphics/webgl/WebGLClasses.h"
+
+#include "runtime/core/ScriptClass.h"
+#include "runtime/core/ScriptValue.h"
+#include "runtime/graphics/webgl/GLBatch.h"
+#include "runtime/graphics/webgl/WebGLExtension.h"
+#include "runtime/graphics/webgl/WebGLObject.h"
+#include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+
+namespace nimbo {
+
+namespace {
+
+JSValueRef getExtensionName(WebGLExtension& self, ScriptCall& call) {
+    const char* name = self.name();
+    return name ? call.string(name) : call.undefined();
+}
+
+ScriptClass& etc1Class() {
+    static ScriptClass cls("WebGLCompressedTextureETC1", {}, {}, &WebGLExtension::scriptClass());
+    return cls;
+}
+ScriptClass& pvrtcClass() {
+    static ScriptClass cls("WebGLCompressedTexturePVRTC", {}, {}, &WebGLExtension::scriptClass());
+    return cls;
+}
+ScriptClass& textureFloatClass() {
+    static ScriptClass cls("OES_texture_float", {}, {}, &WebGLExtension::scriptClass());
+    return cls;
+}
+ScriptClass& standardDerivativesClass() {
+    static ScriptClass cls("OES_standard_derivatives", {}, {}, &WebGLExtension::scriptClass());
+    return cls;
+}
+
+}  // namespace
+
+ScriptClass& WebGLObject::scriptClass() {
+    static ScriptClass cls("WebGLObject");
+    return cls;
+}
+
+#define NIMBO_WEBGL_OBJECT_CLASS(Kind)                                                              \
+    ScriptClass& Kind::scriptClass() {                                                              \
+        static ScriptClass cls(#Kind, {}, {}, &WebGLObject::scriptClass());                         \
+        return cls;                                                                                 \
+    }                                                                                               \
+    void Kind::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
+
+NIMBO_WEBGL_OBJECT_CLASS(WebGLBuffer)
+NIMBO_WEBGL_OBJECT_CLASS(WebGLFramebuffer)
+NIMBO_WEBGL_OBJECT_CLASS(WebGLProgram)
+NIMBO_WEBGL_OBJECT_CLASS(WebGLRenderbuffer)
+NIMBO_WEBGL_OBJECT_CLASS(WebGLShader)
+NIMBO_WEBGL_OBJECT_CLASS(WebGLTexture)
+
+#undef NIMBO_WEBGL_OBJECT_CLASS
+
+ScriptClass& WebGLExtension::scriptClass() {
+    static ScriptClass cls("WebGLExtension",
+                           {{"getExtensionName", bindMethod<WebGLExtension, getExtensionName>}});
+    return cls;
+}
+
+void WebGLExtension::createScriptObject(JSContextRef ctx) {
+    switch (kind()) {
+        case kExtensionCompressedTextureETC1:
+            createBinding(ctx, etc1Class(), this);
+            break;
+        case kExtensionCompressedTexturePVRTC:
+            createBinding(ctx, pvrtcClass(), this);
+            break;
+        case kExtensionTextureFloat:
+            createBinding(ctx, textureFloatClass(), this);
+            break;
+        case kExtensionStandardDerivatives:
+            createBinding(ctx, standardDerivativesClass(), this);
+            break;
+        default:
+            createBinding(ctx, scriptClass(), this);
+            break;
+    }
+}
+
+void registerWebGLClasses(JSContextRef ctx, JSObjectRef target) {
+    ScriptClass* const classes[] = {
+        &WebGLObject::scriptClass(),       &WebGLBuffer::scriptClass(),      &WebGLFramebuffer::scriptClass(),
+        &WebGLProgram::scriptClass(),      &WebGLRenderbuffer::scriptClass(), &WebGLShader::scriptClass(),
+        &WebGLTexture::scriptClass(),      &WebGLExtension::scriptClass(),   &etc1Class(),
+        &pvrtcClass(),                     &textureFloatClass(),             &standardDerivativesClass(),
+    };
+    for (ScriptClass* cls : classes) {
+        if (target)
+            cls->install(ctx, target);
+        else
+            cls->classRef();
+    }
+    ScriptClass& contextClass = WebGLRenderingContextBase::scriptClass();
+    if (target) {
+        // `create` goes on the constructor before scripts can see it.
+        JSObjectRef constructor = contextClass.install(ctx, nullptr);
+        installWebGLContextCreate(ctx, constructor);
+        ScriptValue::setProperty(ctx, target, contextClass.name().c_str(), constructor);
+    } else {
+        contextClass.classRef();
+    }
+    registerGLBatchClasses(ctx, target);
+}
+
+}  // namespace nimbo

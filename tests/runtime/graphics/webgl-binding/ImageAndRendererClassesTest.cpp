@@ -1,0 +1,149 @@
+// Image and the native renderer's handle classes on nimbo_native: construction, ids, loads
+// with their events, dispose, and the release of the native parts when the JS objects go.
+#include <JavaScriptCore/JavaScript.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "BindingFixture.h"
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/graphics/native/FilterData.h"
+#include "runtime/graphics/native/NativeRenderer.h"
+#include "runtime/graphics/native/NativeRendererClasses.h"
+
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
+namespace {
+
+using namespace nimbo;
+
+int g_runtimeToken;
+
+class ImageClassTest : public bindingtest::BindingTest {
+protected:
+    bool recording() const override { return false; }
+    void SetUp() override {
+        BindingTest::SetUp();
+        AsyncTaskManager::create();
+        ASSERT_TRUE(AsyncTaskManager::addWorker(reinterpret_cast<NativeContext*>(&g_runtimeToken)));
+        eval("var events = [];");
+    }
+    void TearDown() override {
+        AsyncTaskManager::destroy();
+        BindingTest::TearDown();
+    }
+    // Runs main-thread completions until `count` events arrived (or two seconds pass).
+    std::string waitEvents(size_t count) {
+        for (int i = 0; i < 400; ++i) {
+            AsyncTaskManager::runMainThreadCallbacks();
+            if (std::stoul(evalString("events.length")) >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return evalString("events.join()");
+    }
+};
+
+TEST_F(ImageClassTest, AnImageLoadsWithItsSize) {
+    std::vector<std::uint8_t> rgba(3 * 2 * 4, 255);
+    setGlobal("png", ScriptValue::makeString(ctx, encodePngDataUrl(rgba.data(), 3, 2, false, 0, 0)));
+    eval("var image = new N.Image();"
+         "image.onload = function() { events.push('load:' + this.width + 'x' + this.height); };"
+         "image.onerror = function() { events.push('error'); };"
+         "var before = image.width + 'x' + image.height;"
+         "image.loadByBase64(png);");
+    EXPECT_EQ(evalString("before"), "0x0");
+    EXPECT_EQ(waitEvents(1), "load:3x2");
+    EXPECT_EQ(evalString("[image instanceof N.Image, image.isCompressed, typeof image.imageId].join()"),
+              "true,false,number");
+    // The properties are read-only.
+    EXPECT_EQ(evalString("image.width = 99; image.width"), "3");
+
+    eval("var broken = new N.Image(); broken.onerror = function() { events.push('error'); };"
+         "broken.loadByBase64('data:image/png;base64,AAAA');");
+    EXPECT_EQ(waitEvents(2), "load:3x2,error");
+
+    eval("image.dispose();");
+    EXPECT_EQ(evalString("image.width + 'x' + image.height"), "0x0");
+}
+
+TEST_F(ImageClassTest, IdsCountUpAndHttpPathsAreIgnored) {
+    EXPECT_EQ(evalString("var a = new N.Image(), b = new N.Image(); b.imageId - a.imageId"), "1");
+    eval("a.onload = a.onerror = function() { events.push('event'); };"
+         "a.loadByPath('HTTP://example.com/a.png'); a.loadByBase64('https://example.com/a.png');");
+    for (int i = 0; i < 10; ++i) AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(evalString("events.length"), "0");
+    // Functions called on another object do nothing.
+    EXPECT_EQ(evalString("typeof a.dispose.call({}) + ',' + typeof Object.getOwnPropertyDescriptor("
+                         "Object.getPrototypeOf(a), 'loadByPath')"),
+              "undefined,object");
+}
+
+class RendererClassesTest : public bindingtest::BindingTest {
+protected:
+    bool recording() const override { return false; }
+    void TearDown() override {
+        BindingTest::TearDown();
+        NativeRenderer::shutdown();
+    }
+};
+
+TEST_F(RendererClassesTest, HandlesExposeTheirNativeIds) {
+    eval("var node = new N.NrNode(9), bitmap = new N.NativeBitmapData(), filter = new N.NativeFilter();");
+    int nodeId = ScriptValue::toInt(ctx, eval("node.nativeId"));
+    ASSERT_GT(nodeId, 0);
+    ASSERT_NE(NativeRenderer::node(nodeId), nullptr);
+    EXPECT_EQ(NativeRenderer::node(nodeId)->kind, 257);
+    int bitmapId = ScriptValue::toInt(ctx, eval("bitmap.nativeId"));
+    EXPECT_NE(NativeRenderer::bitmapData(bitmapId), nullptr);
+    int filterId = ScriptValue::toInt(ctx, eval("filter.nativeId"));
+    FilterData* filter = NativeRenderer::filter(filterId);
+    ASSERT_NE(filter, nullptr);
+
+    eval("filter.setFilterData('vertex source');");
+    EXPECT_EQ(filter->vertexSource, "vertex source");
+    EXPECT_EQ(filter->fragmentSource, "undefined") << "missing arguments read as \"undefined\"";
+
+    // Without a renderer there is no render target; with one there is.
+    EXPECT_EQ(evalString("new N.NativeRenderBuffer().nativeId"), "-1");
+    NativeRenderer::init();
+    EXPECT_GT(ScriptValue::toInt(ctx, eval("new N.NativeRenderBuffer().nativeId")), 0);
+
+    // A node destroyed by the renderer reports no id; a foreign `this` reads undefined.
+    NativeRenderer::destroyNode(NativeRenderer::node(nodeId));
+    EXPECT_EQ(evalString("node.nativeId"), "-1");
+    EXPECT_EQ(evalString("typeof Object.getOwnPropertyDescriptor(N.NrNode.prototype, 'nativeId')"), "undefined");
+    EXPECT_EQ(evalString("typeof N.NativeFilter.prototype.setFilterData.call(bitmap, 'a', 'b', 'c')"), "undefined");
+}
+
+TEST_F(RendererClassesTest, CollectedHandlesReleaseTheirNativeParts) {
+    eval("var ids = []; (function() { for (var i = 0; i < 50; ++i)"
+         "  ids.push([new N.NrNode(1).nativeId, new N.NativeBitmapData().nativeId, new N.NativeFilter().nativeId]);"
+         "})();");
+    std::vector<std::array<int, 3>> ids;
+    for (int i = 0; i < 50; ++i) {
+        std::string row = "ids[" + std::to_string(i) + "]";
+        ids.push_back({ScriptValue::toInt(ctx, eval(row + "[0]")), ScriptValue::toInt(ctx, eval(row + "[1]")),
+                       ScriptValue::toInt(ctx, eval(row + "[2]"))});
+    }
+    auto alive = [&] {
+        int count = 0;
+        for (const auto& row : ids)
+            count += (NativeRenderer::node(row[0]) != nullptr) + (NativeRenderer::bitmapData(row[1]) != nullptr) +
+                     (NativeRenderer::filter(row[2]) != nullptr);
+        return count;
+    };
+    EXPECT_EQ(alive(), 150);
+    for (int sweep = 0; sweep < 6; ++sweep) sweepLiveList();
+    JSSynchronousGarbageCollectForDebugging(ctx);
+    // Without a display list the parts are freed at once; the collector scans the native
+    // stack conservatively, so a few objects may survive it.
+    EXPECT_LT(alive(), 100);
+    engine->destroy();
+    engine.reset();
+    EXPECT_EQ(alive(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The WebGL classes on nimbo_native: which can be constructed, the extension classes and
+// getExtensionName, one JS object per native, and registration in a second engine.
+#include <GLES2/gl2.h>
+
+#include "BindingFixture.h"
+
+namespace {
+
+class WebGLClassesTest : public bindingtest::BindingTest {
+protected:
+    void prepare(nimbo::RecordingGL& recording) override {
+        recording.setString(GL_EXTENSIONS,
+                            "GL_OES_standard_derivatives GL_OES_texture_float GL_OES_compressed_ETC1_RGB8_texture "
+                            "GL_IMG_texture_compression_pvrtc");
+    }
+};
+
+TEST_F(WebGLClassesTest, OnlyGLBatchCanBeConstructed) {
+    for (const char* name : {"WebGLObject", "WebGLBuffer", "WebGLFramebuffer", "WebGLProgram", "WebGLRenderbuffer",
+                             "WebGLShader", "WebGLTexture", "WebGLExtension", "WebGLCompressedTextureETC1",
+                             "WebGLCompressedTexturePVRTC", "OES_texture_float", "OES_standard_derivatives",
+                             "WebGLRenderingContext", "BatchObject"}) {
+        EXPECT_EQ(evalString(std::string("(function(){ try { new N.") + name +
+                             "(); return 'made'; } catch (e) { return typeof e + ':' + e; } })()"),
+                  "string:TypeError: function is not a constructor")
+            << name;
+    }
+    EXPECT_EQ(evalString("var b = new N.GLBatch(); (b instanceof N.GLBatch) + ',' + (b instanceof N.BatchObject)"),
+              "true,false");
+    EXPECT_EQ(evalString("typeof N.WebGLRenderingContext.create"), "function");
+    EXPECT_EQ(evalString("typeof WebGLBuffer + ',' + typeof GLBatch"), "undefined,undefined")
+        << "nothing goes on the global object";
+}
+
+TEST_F(WebGLClassesTest, ResourceAndExtensionObjectsHaveTheirClasses) {
+    makeContext();
+    EXPECT_EQ(evalString("[gl instanceof N.WebGLRenderingContext, gl.createBuffer() instanceof N.WebGLBuffer,"
+                         " gl.createTexture() instanceof N.WebGLObject, gl.createShader(35633) instanceof N.WebGLShader,"
+                         " gl.createProgram() instanceof N.WebGLTexture].join()"),
+              "true,true,true,true,false");
+    // Each extension object has its kind's class, under the extension class.
+    EXPECT_EQ(evalString("['OES_texture_float', 'OES_standard_derivatives', 'WEBGL_compressed_texture_etc1',"
+                         " 'WEBGL_compressed_texture_pvrtc'].map(function(n) {"
+                         "   var e = gl.getExtension(n);"
+                         "   return (e instanceof N.WebGLExtension) + ':' + e.getExtensionName(); }).join()"),
+              "true:OES_texture_float,true:OES_standard_derivatives,true:WEBGL_compressed_texture_etc1,"
+              "true:WEBGL_compressed_texture_pvrtc");
+    EXPECT_EQ(evalString("[gl.getExtension('WEBKIT_WEBGL_compressed_texture_pvrtc') instanceof"
+                         " N.WebGLCompressedTexturePVRTC, gl.getExtension('OES_texture_float') instanceof"
+                         " N.OES_standard_derivatives, gl.getExtension('EXT_nothing')].join()"),
+              "true,false,");
+    // Extension constants added to a class's prototype reach its objects.
+    EXPECT_EQ(evalString("N.OES_standard_derivatives.prototype.FRAGMENT_SHADER_DERIVATIVE_HINT_OES = 35723;"
+                         "gl.getExtension('OES_standard_derivatives').FRAGMENT_SHADER_DERIVATIVE_HINT_OES"),
+              "35723");
+    EXPECT_EQ(evalString("gl.getExtension('OES_texture_float') === gl.getExtension('OES_texture_float')"), "false")
+        << "every getExtension makes a new record";
+}
+
+TEST_F(WebGLClassesTest, GetExtensionNameWithoutAnExtensionBehindThis) {
+    makeContext();
+    EXPECT_EQ(evalString("var f = gl.getExtension('OES_texture_float').getExtensionName;"
+                         "[typeof f.call({}), typeof f.call(gl.createBuffer()), typeof f.call(gl),"
+                         " typeof N.WebGLExtension.prototype.getExtensionName()].join()"),
+              "undefined,undefined,undefined,undefined");
+}
+
+TEST_F(WebGLClassesTest, TheSameNativeGivesTheSameObject) {
+    makeContext();
+    EXPECT_EQ(evalString("var b = gl.createBuffer(); gl.bindBuffer(34962, b);"
+                         "var t = gl.createTexture(); gl.bindTexture(3553, t);"
+                         "var p = gl.createProgram(); gl.useProgram(p);"
+                         "[gl.getParameter(34964) === b, gl.getParameter(32873) === t, gl.getParameter(35725) === p,"
+                         " gl.createBuffer() === b].join()"),
+              "true,true,true,false");
+    // Deleting leaves the object as an inert handle.
+    EXPECT_EQ(evalString("gl.deleteBuffer(b); [b instanceof N.WebGLBuffer, gl.isBuffer(b)].join()"), "true,false");
+}
+
+TEST_F(WebGLClassesTest, ASecondEngineGetsFreshConstructorsOfTheSameClasses) {
+    eval("var before = new N.GLBatch();");
+    engine->destroy();
+    engine.reset();
+    start();
+    EXPECT_EQ(evalString("var N = nimbo_native; var b = new N.GLBatch();"
+                         "[b instanceof N.GLBatch, typeof N.WebGLRenderingContext.create, typeof N.Image].join()"),
+              "true,function,object");
+    makeContext();
+    EXPECT_EQ(evalString("gl.createBuffer() instanceof N.WebGLBuffer"), "true");
+}
+
+}  // namespace
