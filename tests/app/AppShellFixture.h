@@ -26,6 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SceneRegistry.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
 #include "runtime/core/ExternalInterface.h"
 #include "sdk/publisher/PlatformIns.h"
 #include "runtime/core/RuntimeOptions.h"
