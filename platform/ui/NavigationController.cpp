@@ -101,13 +101,10 @@ void NavigationBar::dumpProperties(DumpProperties& out) const {
 
 // ---- controller
 
-NavigationController::NavigationController(ViewControllerPtr root) : pendingRoot_(std::move(root)) {}
-
-void NavigationController::didInit() {
-    if (auto root = std::move(pendingRoot_)) {
-        addChildViewController(root);
-        root->didMoveToParentViewController(this);
-    }
+NavigationController::NavigationController(const ViewControllerPtr& root) {
+    if (!root) return;
+    addChildViewController(root);
+    root->didMoveToParentViewController(this);
 }
 
 void NavigationController::loadView() {

@@ -73,9 +73,7 @@ class NavigationController : public ViewController {
 public:
     UI_CONTROLLER_CLASS(NavigationController, ViewController)
     NavigationController() = default;
-    explicit NavigationController(ViewControllerPtr root);
-    // Sets up the root given to the constructor (call through makeController).
-    void didInit();
+    explicit NavigationController(const ViewControllerPtr& root);
 
     const std::vector<ViewControllerPtr>& viewControllers() const { return childViewControllers(); }
     void setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated);
@@ -119,7 +117,6 @@ private:
     Rect contentFrame() const;
     void handleEdgePan();
 
-    ViewControllerPtr pendingRoot_;
     std::shared_ptr<NavigationBar> bar_;
     bool barHidden_ = false;
     bool transitioning_ = false;

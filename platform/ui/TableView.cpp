@@ -197,11 +197,17 @@ double TableView::heightForRow(const IndexPath& ip) {
 }
 
 void TableView::ensureGeometry() {
+    // Automatic heights measured at another width no longer hold.
+    if (geometryValid_ && geometryWidth_ != bounds().size.width) {
+        measured_.clear();
+        geometryValid_ = false;
+    }
     if (!geometryValid_) computeGeometry();
 }
 
 void TableView::computeGeometry() {
     geometryValid_ = true;
+    geometryWidth_ = bounds().size.width;
     sections_.clear();
     auto ds = dataSource();
     auto d = tableDelegate();

@@ -245,6 +245,7 @@ private:
     std::set<IndexPath> selected_;
     std::vector<SectionGeometry> sections_;
     bool geometryValid_ = false;
+    double geometryWidth_ = -1;
     bool updating_ = false;
     std::optional<IndexPath> touchRow_;
     Point touchStart_;

@@ -13,6 +13,9 @@ const char* const TextFieldTextDidBeginEditingNotification = "TextFieldTextDidBe
 const char* const TextFieldTextDidEndEditingNotification = "TextFieldTextDidEndEditingNotification";
 const char* const TextFieldTextDidChangeNotification = "TextFieldTextDidChangeNotification";
 
+// An editor that goes away while the keyboard types into it lets the keyboard go.
+TextField::~TextField() { Keyboard::shared().detach(this); }
+
 TextField::TextField(const Rect& frame) : Control(frame) {}
 
 void TextField::setText(const std::string& text) {

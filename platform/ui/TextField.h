@@ -45,6 +45,7 @@ class TextField : public Control, public TextInput {
 public:
     UI_VIEW_CLASS(TextField, Control)
     explicit TextField(const Rect& frame = {});
+    ~TextField() override;
 
     const std::string& text() const { return edit_.text; }
     void setText(const std::string& text);

@@ -24,6 +24,9 @@ constexpr double kLinePadding = 5;
 
 void TextView::setURLOpener(URLOpener opener) { urlOpener() = std::move(opener); }
 
+// An editor that goes away while the keyboard types into it lets the keyboard go.
+TextView::~TextView() { Keyboard::shared().detach(this); }
+
 TextView::TextView(const Rect& frame) : ScrollView(frame) {
     setBackgroundColor(Color::whiteColor());
     setShowsHorizontalScrollIndicator(false);

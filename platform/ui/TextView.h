@@ -40,6 +40,7 @@ class TextView : public ScrollView, public TextInput {
 public:
     UI_VIEW_CLASS(TextView, ScrollView)
     explicit TextView(const Rect& frame = {});
+    ~TextView() override;
 
     const std::string& text() const { return edit_.text; }
     void setText(const std::string& text);

@@ -170,6 +170,17 @@ TEST_F(TextEditingTest, KeyboardNotificationsCarryEndFrameAndDuration) {
     EXPECT_EQ(a->displayedText(), "\u2022\u2022\u2022");
 }
 
+TEST_F(TextEditingTest, AnEditorThatGoesAwayLetsTheKeyboardGo) {
+    {
+        auto window = makeWindow();
+        auto field = addField(window);
+        field->becomeFirstResponder();
+        EXPECT_EQ(Keyboard::shared().input(), field.get());
+    }  // the app drops the window with the field in it
+    EXPECT_EQ(Keyboard::shared().input(), nullptr);
+    Keyboard::shared().type("x");  // nothing to type into, nothing breaks
+}
+
 TEST_F(TextEditingTest, WindowKeyEventsTypeIntoTheFirstResponder) {
     auto window = makeWindow();
     auto field = addField(window);
