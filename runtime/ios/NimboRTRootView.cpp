@@ -9,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "runtime/core/NativeContext.h"
+#include "runtime/core/PlatformFiles.h"
 #include "runtime/core/TextInput.h"
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/ios/NimboEAGLView.h"
@@ -47,6 +48,7 @@ bool ScreenAdapter::update(bool coverNotch) {
         sizeRecorded = true;
         portraitWidth = portrait ? bounds.size.width : bounds.size.height;
         portraitHeight = portrait ? bounds.size.height : bounds.size.width;
+        PlatformFiles::recordScreenSize(portraitWidth, portraitHeight);
     }
 
     ui::Rect result = bounds;
@@ -69,6 +71,7 @@ bool ScreenAdapter::update(bool coverNotch) {
         if (coverNotch) {
             notch = 1;
             notchInset = inset;
+            PlatformFiles::recordCutout(true, inset);
         } else {
             result = safe;
         }

@@ -8,6 +8,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "runtime/core/CanvasLayout.h"
+#include "runtime/core/PlatformFiles.h"
 #include "runtime/core/TextInput.h"
 #include "runtime/core/TouchSystem.h"
 #include "runtime/core/runtime/RuntimeFixture.h"
@@ -83,6 +84,14 @@ TEST_F(EngineViewsTest, ContainerFitsTheSafeAreaPerDeviceProfile) {
         EXPECT_EQ(root->adapter().portraitWidth, c.profile.screenWidth);
         EXPECT_EQ(root->adapter().portraitHeight, c.profile.screenHeight);
         EXPECT_EQ(root->getGLView()->getWidth(), static_cast<int>(c.container.size.width) * 2);
+        // What the system information reports.
+        EXPECT_EQ(nimbo::PlatformFiles::screenWidth(), c.profile.screenWidth);
+        EXPECT_EQ(nimbo::PlatformFiles::screenHeight(), c.profile.screenHeight);
+        if (c.notch) {
+            EXPECT_EQ(nimbo::PlatformFiles::hasCutout(), 1);
+            EXPECT_EQ(nimbo::PlatformFiles::cutoutWidth(), 0);
+            EXPECT_EQ(nimbo::PlatformFiles::cutoutHeight(), c.notchInset);
+        }
         root->destroy();
     }
 }
