@@ -27,7 +27,10 @@ void useFixedFonts() {
 
 std::string label(int i) { return "Score " + std::to_string(i * 37) + " 金币"; }
 
-void BM_FillText100Frame(benchmark::State& state) {
+// Frames of an off-screen 512 × 512 canvas read into its snapshot texture; `draw` records
+// the frame's content.
+template <class Draw>
+void runCanvasFrames(benchmark::State& state, Draw draw) {
     useFixedFonts();
     auto main = std::make_unique<GLContext>(nullptr);
     WebGLHost::setMainContext(main.get());
@@ -37,7 +40,7 @@ void BM_FillText100Frame(benchmark::State& state) {
     for (auto _ : state) {
         canvas->nativeSetFontInfo(16, false, false);
         canvas->nativeSetFillStyle(0xffffffffu);
-        for (int i = 0; i < 100; ++i) canvas->fillText(label(i), static_cast<float>(i % 4 * 120), 20.0f + i / 4 * 19);
+        draw(*canvas);
         canvas->renderToTexture(canvas->snapshotTexture());
         glApi().glFinish();
     }
@@ -47,7 +50,22 @@ void BM_FillText100Frame(benchmark::State& state) {
     WebGLHost::setMainContext(nullptr);
     main.reset();
 }
+
+void BM_FillText100Frame(benchmark::State& state) {
+    runCanvasFrames(state, [](CanvasRenderingContext2D& canvas) {
+        for (int i = 0; i < 100; ++i) canvas.fillText(label(i), static_cast<float>(i % 4 * 120), 20.0f + i / 4 * 19);
+    });
+}
 BENCHMARK(BM_FillText100Frame)->Unit(benchmark::kMillisecond);
+
+// The same frame with 100 rectangles of the strings' size in place of the text: the cost of
+// the frame itself, without text.
+void BM_FillRect100Frame(benchmark::State& state) {
+    runCanvasFrames(state, [](CanvasRenderingContext2D& canvas) {
+        for (int i = 0; i < 100; ++i) canvas.fillRect(static_cast<float>(i % 4 * 120), 6.0f + i / 4 * 19, 100, 18);
+    });
+}
+BENCHMARK(BM_FillRect100Frame)->Unit(benchmark::kMillisecond);
 
 void BM_Rasterise100Strings(benchmark::State& state) {
     useFixedFonts();

@@ -237,8 +237,12 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
 
 void CanvasFonts::drawTextCommand(const CanvasTextCommand& command) {
     if (!command.font) return;
+    // Texts take the ring's textures in turn: giving new storage to the texture that the
+    // previous text's draw still reads makes the driver wait for that draw.
+    nextTexture_ = (nextTexture_ + 1) % kTextTextureCount;
+    textTexture_ = textTextures_[nextTexture_];
     if (textTexture_ == 0) {
-        textTexture_ = GLCalls::glGenTextures();
+        textTexture_ = textTextures_[nextTexture_] = GLCalls::glGenTextures();
         GLCalls::glBindTexture(GL_TEXTURE_2D, textTexture_);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -303,8 +307,12 @@ std::string CanvasFonts::gameLoadFont(const std::string& path) {
 void CanvasFonts::releaseAll() {
     // Commands still queued keep their fonts alive through their own references.
     fontCache_.clear();
-    if (textTexture_ && GLContext::current) GLCalls::glDeleteTextures(textTexture_);
+    for (GLuint& texture : textTextures_) {
+        if (texture && GLContext::current) GLCalls::glDeleteTextures(texture);
+        texture = 0;
+    }
     textTexture_ = 0;
+    nextTexture_ = 0;
     bitmap_ = TextBitmap();
     for (auto& [path, font] : customFonts_) {
         text::FontRegistry::shared().unregisterFontFile(path);

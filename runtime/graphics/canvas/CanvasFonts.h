@@ -2,8 +2,8 @@
 // Canvas text: the process-wide registry of the fonts that canvases measure and draw with
 // (one cached font per family, size, stroke width and style, never evicted until
 // releaseAll), the custom fonts loaded from font files, the family-name mapping of common
-// Chinese and CSS names, and the one pixel store and GL texture through which every text
-// command is rasterised and drawn during a flush. Fonts come from platform/text.
+// Chinese and CSS names, and the one pixel store and the small ring of GL textures through
+// which every text command is rasterised and drawn during a flush. Fonts come from platform/text.
 // Main thread only.
 #include <cstdint>
 #include <memory>
@@ -129,7 +129,10 @@ public:
     std::size_t cachedFontCount() const { return fontCache_.size(); }
     std::size_t customFontCount() const { return customFonts_.size(); }
     const TextBitmap& bitmap() const { return bitmap_; }
+    // The texture of the last text drawn.
     GLuint textTexture() const { return textTexture_; }
+    // Text textures used in turn (linear filtering, clamp-to-edge), made on first use.
+    static constexpr int kTextTextureCount = 16;
 
 private:
     CanvasFonts() = default;
@@ -140,6 +143,8 @@ private:
 
     std::unordered_map<FontKey, std::shared_ptr<CanvasFont>, FontKeyHash> fontCache_;
     std::unordered_map<std::string, CustomFont*> customFonts_;
+    GLuint textTextures_[kTextTextureCount] = {};
+    int nextTexture_ = 0;
     GLuint textTexture_ = 0;
     TextBitmap bitmap_;
 };

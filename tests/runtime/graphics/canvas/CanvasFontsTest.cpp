@@ -141,6 +141,26 @@ TEST_F(CanvasFontsTest, FilledTextReachesTheScreenWithItsColourAlignmentAndBasel
     EXPECT_TRUE(isRed(screenPixel(20, 30))) << std::hex << screenPixel(20, 30);
 }
 
+TEST_F(CanvasFontsTest, EveryTextOfAFrameKeepsItsOwnPicture) {
+    // More texts than text textures: each still shows its own colour at its own place.
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFontInfo(8, false, false);
+    canvas->nativeSetTextBaseline("top");
+    const int count = CanvasFonts::kTextTextureCount + 4;
+    for (int i = 0; i < count; ++i) {
+        canvas->nativeSetFillStyle(i % 2 ? 0x0000ffffu : 0xff0000ffu);
+        canvas->fillText("\xe2\x96\x88", static_cast<float>(i % 6) * 10, static_cast<float>(i / 6) * 12);
+    }
+    main->endFrame();
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t p = screenPixel(i % 6 * 10 + 3, i / 6 * 12 + 5);
+        std::uint32_t channel = i % 2 ? (p >> 8) & 0xff : p >> 24;
+        EXPECT_GT(channel, 200u) << "text " << i << std::hex << " " << p;
+    }
+    CanvasFonts::shared().releaseAll();
+    EXPECT_EQ(CanvasFonts::shared().textTexture(), 0u);
+}
+
 TEST_F(CanvasFontsTest, StrokeTextUsesTheStrokeColour) {
     CanvasRenderingContext2D* canvas = make(true);
     canvas->nativeSetFontInfo(40, false, false);
