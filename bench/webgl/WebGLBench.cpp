@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <type_traits>
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
@@ -16,6 +15,7 @@
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
+#include "NullGL.h"
 
 namespace {
 
@@ -103,38 +103,9 @@ void BM_WebGLUniformAndDrawCallsMesa(benchmark::State& state) {
 }
 BENCHMARK(BM_WebGLUniformAndDrawCallsMesa)->Unit(benchmark::kMillisecond);
 
-template <class R, class... A>
-R nothing(A...) {
-    if constexpr (!std::is_void_v<R>) return R{};
-}
-
-namespace api_names {
-GLuint next = 0;
-}
-
-// Every function does nothing; generated names count up so objects look alive.
-GLApi nullApi() {
-    GLApi api;
-#define NIMBO_NULL_GL(R, name, params, args) api.name = [] params -> R { return nothing<R>(); };
-    NIMBO_GL_FUNCTIONS(NIMBO_NULL_GL)
-    NIMBO_GL_EXTENSION_FUNCTIONS(NIMBO_NULL_GL)
-#undef NIMBO_NULL_GL
-    auto gen = [](GLsizei n, GLuint* names) {
-        static GLuint next = 0;
-        for (GLsizei i = 0; i < n; ++i) names[i] = ++next;
-    };
-    api.glGenBuffers = gen;
-    api.glGenTextures = gen;
-    api.glGenFramebuffers = gen;
-    api.glGenRenderbuffers = gen;
-    api.glCreateShader = [](GLenum) -> GLuint { return 1000 + (api_names::next++); };
-    api.glCreateProgram = []() -> GLuint { return 1000 + (api_names::next++); };
-    return api;
-}
-
 void BM_WebGLUniformAndDrawCallsNull(benchmark::State& state) {
     CanvasLayout::reset(nullptr);
-    static const GLApi api = nullApi();
+    static const GLApi api = benchgl::nullApi();
     const GLApi* previous = setGLApi(&api);
     {
         GLContextIOS main;
