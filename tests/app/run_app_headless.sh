@@ -1,0 +1,29 @@
+#!/bin/sh
+# Runs the dev server on a free port and the app against it, headless, for a few seconds
+# of the real clock (the launch wait included); passes when the app logged the entry URL
+# of the game configuration the server answered.
+set -u
+devserver="$1"
+app="$2"
+work="$3"
+rm -rf "$work"
+mkdir -p "$work/home" "$work/game"
+printf '<html><body></body></html>\n' > "$work/game/index.html"
+
+"$devserver" --port 0 --root "$work/game" > "$work/devserver.out" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null' EXIT
+root=""
+for _ in $(seq 1 50); do
+  root=$(sed -n 's/^devserver http \([^ ]*\) .*/\1/p' "$work/devserver.out")
+  [ -n "$root" ] && break
+  sleep 0.1
+done
+[ -n "$root" ] || { echo "devserver did not start"; cat "$work/devserver.out"; exit 1; }
+
+"$app" --home "$work/home" --gl-backend=headless --service-root "$root" --seconds 1.5 > "$work/app.log" 2>&1
+status=$?
+grep -v '^ALSA\|^AL lib' "$work/app.log"
+[ $status -eq 0 ] || { echo "nimbo-app exited with $status"; exit 1; }
+grep -q "gameRunnerUrl:$root/index.html" "$work/app.log" || { echo "no entry URL in the log"; exit 1; }
+echo "entry URL logged: $root/index.html"
