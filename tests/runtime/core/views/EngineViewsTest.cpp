@@ -2,6 +2,7 @@
 // orientation, the GL view's resize rules, renderbuffers rebuilt on layout, touch batches to
 // the touch system with the text input's hide, and the root view's host helpers.
 #include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/EAGLContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
@@ -13,6 +14,7 @@
 #include "runtime/core/TouchSystem.h"
 #include "runtime/core/runtime/RuntimeFixture.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/ios/EAGLContextScope.h"
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/ios/NimboEAGLView.h"
 #include "runtime/ios/NimboRTRootView.h"
@@ -246,6 +248,15 @@ TEST_F(EngineViewsTest, HostViewsKeyboardShiftConsoleButtonAndBoard) {
     EXPECT_FALSE(console->isHidden());
     root->onJsConsoleButton();
     EXPECT_TRUE(console->isHidden());
+    // Dragging the button moves it with the finger.
+    ui::Point center = button->center();
+    auto& app = ui::Application::shared();
+    app.sendTouch({7, ui::TouchPhase::Began, center});
+    app.sendTouch({7, ui::TouchPhase::Moved, {center.x - 20, center.y - 10}});
+    app.sendTouch({7, ui::TouchPhase::Moved, {center.x - 60, center.y - 40}});
+    app.sendTouch({7, ui::TouchPhase::Ended, {center.x - 60, center.y - 40}});
+    EXPECT_EQ(button->center(), (ui::Point{center.x - 60, center.y - 40}));
+    EXPECT_TRUE(console->isHidden());  // a drag is no tap
     root->jsConsoleCreateButton(ui::make<ui::View>());  // once only
     EXPECT_EQ(root->jsConsoleButton(), button);
 
@@ -253,6 +264,29 @@ TEST_F(EngineViewsTest, HostViewsKeyboardShiftConsoleButtonAndBoard) {
     ASSERT_NE(nimbo::FPSBoardIos::instance(), nullptr);
     EXPECT_EQ(nimbo::FPSBoardIos::instance()->fpsLabel()->superview(), root->containerView().get());
     root->destroy();
+}
+
+// The GL view's layout runs inside the player's start: only the outermost scope switches
+// between the host's context and the engine's, so the host gets its own context back.
+TEST(EAGLContextScopeNesting, InnerPairsLeaveTheOuterSwitchAlone) {
+    auto host = gl::EAGLContext::create(2);
+    auto engine = gl::EAGLContext::create(2);
+    ASSERT_TRUE(host && engine);
+    gl::EAGLContext::setCurrentContext(nullptr);
+    nimbo::EAGLContextScope scope;
+    scope.enterNativeContext();
+    gl::EAGLContext::setCurrentContext(engine);  // the engine makes its context
+    scope.exitNativeContext();
+
+    gl::EAGLContext::setCurrentContext(host);
+    scope.enterNativeContext();
+    EXPECT_EQ(gl::EAGLContext::currentContext(), engine);
+    scope.enterNativeContext();
+    scope.exitNativeContext();
+    EXPECT_EQ(gl::EAGLContext::currentContext(), engine);
+    scope.exitNativeContext();
+    EXPECT_EQ(gl::EAGLContext::currentContext(), host);
+    gl::EAGLContext::setCurrentContext(nullptr);
 }
 
 }  // namespace
