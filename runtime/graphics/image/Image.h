@@ -23,6 +23,7 @@ public:
 
     // The script class `Image` (its binding lives in ImageBinding.cpp).
     static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
 
     // Starts a load from a data URL / a file path. HTTP(S) URLs are ignored (no event).
     void loadByBase64(const std::string& text);

@@ -42,6 +42,8 @@ ScriptClass& Image::scriptClass() {
     return cls;
 }
 
+void Image::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
+
 void registerImageClass(JSContextRef ctx, JSObjectRef target) {
     if (target)
         Image::scriptClass().install(ctx, target, bindConstructor<Image, construct>);

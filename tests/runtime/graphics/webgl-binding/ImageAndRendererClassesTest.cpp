@@ -9,6 +9,7 @@
 
 #include "BindingFixture.h"
 #include "runtime/core/AsyncTaskManager.h"
+#include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"
@@ -79,6 +80,15 @@ TEST_F(ImageClassTest, IdsCountUpAndHttpPathsAreIgnored) {
     EXPECT_EQ(evalString("typeof a.dispose.call({}) + ',' + typeof Object.getOwnPropertyDescriptor("
                          "Object.getPrototypeOf(a), 'loadByPath')"),
               "undefined,object");
+}
+
+TEST_F(ImageClassTest, ANativeImageHandedToScriptGetsAnImageObject) {
+    auto* image = new Image();
+    JSObjectRef object = ScriptObject::toScript(ctx, image);
+    EXPECT_EQ(ScriptObject::toScript(ctx, image), object);
+    setGlobal("handed", object);
+    image->releaseRef();  // the JS object owns it now
+    EXPECT_EQ(evalString("[handed instanceof N.Image, handed.width, handed.imageId > 0].join()"), "true,0,true");
 }
 
 class RendererClassesTest : public bindingtest::BindingTest {
