@@ -6,6 +6,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
+#include "runtime/services/Reachability.h"
 
 namespace nimbo {
 
@@ -51,7 +52,7 @@ void NimboNativeIOS::setOption(const std::string& key, const std::shared_ptr<ui:
     if (key == "jsConsole.view") {
         player_->setJSConsoleView(view);
     } else if (key == "view.childView") {
-        if (view && player_->rootView()) player_->rootView()->addSubview(view);
+        if (view) player_->addChildView(view);
     }
 }
 
@@ -97,6 +98,11 @@ std::string NimboNativeIOS::getNetworkState() const { return player_ ? player_->
 
 void NimboNativeIOS::setNetworkStatusChangeCallback(NetworkStatusCallback callback) {
     networkStatusCallback_ = std::move(callback);
+    std::weak_ptr<NimboNativeIOS> weak = weak_from_this();
+    Reachability::setStatusCallback([weak](int) {
+        auto self = weak.lock();
+        if (self && self->networkStatusCallback_) self->networkStatusCallback_(self->getNetworkState());
+    });
 }
 
 void NimboNativeIOS::destroy() {

@@ -3,6 +3,7 @@
 // restart on "EventDidFinishLaunch".
 #include "AppShellFixture.h"
 #include "app/AppDelegate.h"
+#include "platform/foundation/AppHome.h"
 #include "runtime/core/iOSNativeContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
@@ -50,6 +51,14 @@ TEST_F(AppDelegateTest, AccessibleNetworkStartsTheGameOnce) {
     ASSERT_TRUE(waitForStart()) << logDump();
     EXPECT_TRUE(delegate->isPlatformInited());
     EXPECT_EQ(delegate->window(), NimboController::shareInstance().window());
+    // The app's engine settings reach the runtime.
+    EXPECT_EQ(nimbo::RuntimeOptions::getString("preloadPath"), foundation::AppHome::documents() + "/game/");
+    EXPECT_STREQ(nimbo::RuntimeOptions::get("nativeRender"), "YES");
+    EXPECT_STREQ(nimbo::RuntimeOptions::get("loadingTimeout"), "0");
+    // The root controller carries the engine's view, without upside-down portrait.
+    auto root = NimboController::shareInstance().viewController();
+    EXPECT_EQ(root->view(), NimboController::shareInstance().nimboNative()->createEAGLView());
+    EXPECT_EQ(root->supportedInterfaceOrientations(), 26u);
     // A second report, and a change to restricted, are ignored once the game started.
     setPermission(State::Unknown);
     setPermission(State::Accessible);

@@ -1,6 +1,7 @@
 // The engine facade and the runtime options: typed reads, the options the start writes,
 // the calls that wait for the start, and a new facade after a destroy.
 #include "AppShellFixture.h"
+#include "platform/net/NetworkReachability.h"
 #include "runtime/core/iOSNativeContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
@@ -137,6 +138,29 @@ TEST_F(FacadeTest, ViewControllerGoesIntoANewClearWindowOrTheExistingOne) {
     EXPECT_EQ(second->window(), nullptr);
     EXPECT_EQ(facade->window()->rootViewController(), root);
     EXPECT_EQ(second->getRootViewController(), other);
+}
+
+TEST_F(FacadeTest, NetworkStateChangesReachTheHostBlock) {
+    using Status = net::NetworkReachability::Status;
+    net::NetworkReachability::useFixedStatus(Status::ReachableViaWiFi);
+    drain();
+    makeFacade();
+    EXPECT_EQ(facade->getNetworkState(), "ReachableViaWiFi");
+    std::vector<std::string> states;
+    facade->setNetworkStatusChangeCallback([&](const std::string& state) { states.push_back(state); });
+    for (Status status : {Status::NotReachable, Status::NotReachable, Status::ReachableViaWWAN}) {
+        net::NetworkReachability::useFixedStatus(status);
+        drain();
+    }
+    net::NetworkReachability::useSystemStatus();
+    EXPECT_EQ(states, (std::vector<std::string>{"NotReachable", "ReachableViaWWAN"}));
+    // The block goes with its facade.
+    facade->destroy();
+    facade.reset();
+    net::NetworkReachability::useFixedStatus(Status::ReachableViaWiFi);
+    drain();
+    net::NetworkReachability::useSystemStatus();
+    EXPECT_EQ(states.size(), 2u);
 }
 
 }  // namespace
