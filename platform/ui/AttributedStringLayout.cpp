@@ -99,4 +99,43 @@ Size AttributedString::boundingSize(double maxWidth, const Font& defaultFont) co
     return {std::ceil(width), std::ceil(height)};
 }
 
+Size TextMeasurer::attributedSize(const AttributedString& text, double maxWidth, const Font& defaultFont) {
+    return text.boundingSize(maxWidth, defaultFont);
+}
+
+Size FixedWidthTextMeasurer::attributedSize(const AttributedString& text, double, const Font& defaultFont) {
+    const std::string& s = text.string();
+    double width = 0, height = 0, lineW = 0, ascent = 0, descent = 0;
+    auto endLine = [&] {
+        width = std::max(width, lineW);
+        height += ascent + descent;
+        lineW = ascent = descent = 0;
+    };
+    std::size_t index = 0;  // UTF-16 index of the character at byte i
+    for (std::size_t i = 0; i < s.size();) {
+        auto bytes = utf16::byteRange(s, {index, 1});
+        std::size_t n = std::max<std::size_t>(1, bytes.length);
+        std::string ch = s.substr(i, n);
+        TextAttributes a = text.attributesAt(index);
+        Font f = a.font ? *a.font : defaultFont;
+        ascent = std::max(ascent, f.pointSize * 1.2);
+        if (ch == "\n") {
+            endLine();
+        } else if (a.attachment) {
+            lineW += a.attachment->bounds.size.width;
+            ascent = std::max(ascent, a.attachment->bounds.origin.y + a.attachment->bounds.size.height);
+            descent = std::max(descent, -a.attachment->bounds.origin.y);
+        } else {
+            lineW += n == 1 ? f.pointSize * 0.5 : f.pointSize;
+        }
+        index += utf16::length(ch);
+        i += n;
+    }
+    if (lineW > 0 || ascent > 0 || height == 0) {
+        if (ascent == 0) ascent = defaultFont.pointSize * 1.2;
+        endLine();
+    }
+    return {std::ceil(width), std::ceil(height)};
+}
+
 }  // namespace ui

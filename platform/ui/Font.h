@@ -11,6 +11,8 @@
 
 namespace ui {
 
+class AttributedString;
+
 struct Font {
     std::string name;  // empty: the system font
     double pointSize = 17;
@@ -42,6 +44,9 @@ public:
     // explicit line breaks.
     virtual std::vector<std::string> breakLines(const std::string& text, const Font& font, double maxWidth,
                                                 LineBreakMode mode) = 0;
+    // Size of styled text (each run in its font, attachments as their bounds); by default
+    // the platform's styled text layout.
+    virtual Size attributedSize(const AttributedString& text, double maxWidth, const Font& defaultFont);
 
     // The measurer in force (the platform's text layout unless another was installed).
     static TextMeasurer& current();
@@ -61,6 +66,9 @@ public:
 // character the full size; a line is 1.2 times the size high.
 class FixedWidthTextMeasurer : public TextMeasurer {
 public:
+    // Lines break only at line feeds; each character takes its run's font, an attachment
+    // its bounds' width, and a line is as high as its tallest font or attachment.
+    Size attributedSize(const AttributedString& text, double maxWidth, const Font& defaultFont) override;
     double lineHeight(const Font& font) override { return font.pointSize * 1.2; }
     double lineWidth(const std::string& text, const Font& font) override;
     std::vector<std::string> breakLines(const std::string& text, const Font& font, double maxWidth,

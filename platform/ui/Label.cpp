@@ -82,11 +82,27 @@ bool Label::isTruncated() const {
 
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
+    if (attributed_ && needsStyledMeasure(*attributed_)) {
+        // Runs in several fonts or images in the text: the styled measure.
+        return TextMeasurer::current().attributedSize(*attributed_, lines_ == 1 ? 0 : size.width, font_);
+    }
     Font font = measuringFont();
     double width = lines_ == 1 ? 0 : size.width;
     Size s = measureText(text_, font, width, lines_,
                          lineBreakMode_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap);
     return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+// Attachments, or runs in more than one font.
+bool Label::needsStyledMeasure(const AttributedString& s) {
+    std::optional<Font> first;
+    for (const auto& r : s.runs()) {
+        if (r.attributes.attachment) return true;
+        if (!r.attributes.font) continue;
+        if (first && !(*first == *r.attributes.font)) return true;
+        first = r.attributes.font;
+    }
+    return false;
 }
 
 Size Label::intrinsicContentSize() const { return sizeThatFits({0, 0}); }

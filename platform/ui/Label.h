@@ -46,6 +46,7 @@ public:
     std::string displayText() const override { return text_; }
 
 private:
+    static bool needsStyledMeasure(const AttributedString& s);
     Font measuringFont() const;
     std::vector<std::string> allLines(double width) const;
 

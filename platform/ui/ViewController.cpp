@@ -6,6 +6,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SceneRegistry.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
@@ -43,7 +44,16 @@ void ViewController::setView(ViewPtr view) {
     if (view_) view_->setViewController(this);
 }
 
-void ViewController::loadView() { setView(make<View>(Screen::main().bounds())); }
+void ViewController::loadView() {
+    if (!nibName_.empty()) {
+        auto views = SceneRegistry::shared().loadNib(nibName_);
+        if (!views.empty() && views.front()) {
+            setView(views.front());
+            return;
+        }
+    }
+    setView(make<View>(Screen::main().bounds()));
+}
 
 void ViewController::setTitle(const std::string& title) {
     title_ = title;

@@ -121,8 +121,11 @@ public:
     ViewPtr view();
     bool isViewLoaded() const { return view_ != nullptr; }
     void setView(ViewPtr view);
-    // Makes the view (default: a plain view the size of the screen). Overrides call setView.
+    // Makes the view: the first view of the controller's nib when it has one, else a plain
+    // view the size of the screen. Overrides call setView.
     virtual void loadView();
+    const std::string& nibName() const { return nibName_; }
+    void setNibName(std::string name) { nibName_ = std::move(name); }
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) {}
     virtual void viewDidAppear(bool animated) {}
@@ -216,6 +219,7 @@ private:
 
     ViewPtr view_;
     bool loadingView_ = false;
+    std::string nibName_;
     std::string title_;
     NavigationItem navigationItem_;
     TabBarItem tabBarItem_;

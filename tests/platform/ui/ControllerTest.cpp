@@ -88,6 +88,37 @@ TEST_F(ControllerTest, PresentThenDismissFromAChildReturnsToThePresenter) {
                                              "root.didAppear"}));
 }
 
+TEST_F(ControllerTest, ChildrenAppearWithTheirViewInAShownParent) {
+    std::vector<std::string> log;
+    auto window = makeWindow();
+    auto root = makeController<Logged>("root", &log);
+    window->setRootViewController(root);
+    auto child = makeController<Logged>("child", &log);
+    log.clear();
+    root->addChildViewController(child);
+    EXPECT_TRUE(log.empty());  // adding the controller alone shows nothing
+    root->view()->addSubview(child->view());
+    child->didMoveToParentViewController(root.get());
+    EXPECT_EQ(log, (std::vector<std::string>{"child.load", "child.willAppear", "child.didAppear"}));
+    EXPECT_EQ(child->parentViewController(), root.get());
+    ASSERT_EQ(root->childViewControllers().size(), 1u);
+
+    // The parent's own transitions carry the child along.
+    log.clear();
+    auto cover = makeController<ViewController>();
+    root->presentViewController(cover, false);
+    EXPECT_EQ(log, (std::vector<std::string>{"root.willDisappear", "child.willDisappear", "root.didDisappear",
+                                             "child.didDisappear"}));
+    root->dismissViewControllerAnimated(false);
+
+    log.clear();
+    child->willMoveToParentViewController(nullptr);
+    child->view()->removeFromSuperview();
+    child->removeFromParentViewController();
+    EXPECT_EQ(log, (std::vector<std::string>{"child.willDisappear", "child.didDisappear"}));
+    EXPECT_TRUE(root->childViewControllers().empty());
+}
+
 TEST_F(ControllerTest, PresentationRulesByStyle) {
     std::vector<std::string> log;
     auto window = makeWindow();
@@ -324,6 +355,10 @@ TEST_F(ControllerTest, ScenesAndNibsByName) {
     ASSERT_EQ(nib.size(), 2u);
     EXPECT_EQ(nib.back()->className(), "Label");
     EXPECT_TRUE(SceneRegistry::shared().loadNib("Nope").empty());
+    auto fromNib = makeController<ViewController>();
+    fromNib->setNibName("Cell");
+    EXPECT_EQ(fromNib->view()->className(), "View");
+    EXPECT_EQ(fromNib->view()->viewController(), fromNib.get());
 
     // Views wake from their nib; tables make cells from one.
     class Woken : public TableViewCell {

@@ -6,6 +6,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/WindowEvents.h"
@@ -270,6 +271,13 @@ TEST_F(TextEditingTest, AttributedStringsMeasureRunsAttachmentsAndSpacing) {
     EXPECT_GE(notice.boundingSize(0, f).width, base.width + 40);
     EXPECT_TRUE(notice.attributesAt(0).attachment);
     EXPECT_FALSE(notice.attributesAt(1).attachment);
+
+    // A label with an attachment sizes to the image and the text (fixed-width measure:
+    // 46 for the image, 7.5 for each ASCII character of the 15-point text).
+    auto label = make<Label>();
+    label->setAttributedText(notice);
+    label->sizeToFit();
+    EXPECT_EQ(label->frame().size, (Size{46 + 14 * 7.5, 46}));
 
     // Line spacing is added between the lines of a paragraph.
     AttributedString wrapped("one two three four five six seven eight nine ten", TextAttributes{f});
