@@ -21,6 +21,7 @@ protected:
     void addEndpoints() override {
         server.get("/fresh", [](const Request&, Response& res) {
             res.setHeader("Cache-Control", "max-age=600");
+            res.setHeader("X-Title", "\xE4\xBD\xA0\xE5\xA5\xBD world");
             res.body = "fresh body";
         });
         server.get("/bin", [](const Request&, Response& res) {
@@ -95,6 +96,7 @@ TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
     std::string side = readFile(first->path + "#header");
     EXPECT_NE(side.find("Cache-Control: max-age=600\r\n"), std::string::npos) << side;
     EXPECT_NE(side.find("Nimbo-Save-Time: "), std::string::npos) << side;
+    EXPECT_NE(side.find("X-Title: \xE4\xBD\xA0\xE5\xA5\xBD world\r\n"), std::string::npos) << side;
     EXPECT_TRUE(first->deleted);
     EXPECT_EQ(network->liveRequests(), 0u);
 
@@ -331,6 +333,26 @@ TEST_F(HttpRequestTest, PauseAndResumeWithRange) {
         EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
         EXPECT_NE(requests[1].find("Range: bytes=500-"), std::string::npos) << requests[1];
     }
+}
+
+TEST_F(HttpRequestTest, AbortWhilePausedEndsTheRequest) {
+    ScriptedServer scripted([](int, const std::string&, int fd, ScriptedServer& self) {
+        ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'a'));
+        self.waitForPeerClose(fd);
+    });
+    RequestInfo* i = info(scripted.url("/big"), RequestInfo::Download);
+    i->savePath = work.path() + "/aborted";
+    std::shared_ptr<Heard> heard;
+    long id = start(i, heard);
+    ASSERT_TRUE(pumpUntil([&] { return heard->loaded == 500; }));
+    network->pause();
+    network->abort(id);
+    ASSERT_TRUE(pumpUntil([&] { return heard->finished; }));
+    EXPECT_EQ(joined(heard->events), "header 200,abort");
+    EXPECT_EQ(network->liveRequests(), 0u);
+    network->resume();  // nothing left to resume
+    EXPECT_EQ(scripted.requests().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(work.path() + "/aborted#temp"));
 }
 
 }  // namespace
