@@ -13,6 +13,7 @@
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NodeFactory.h"
+#include "runtime/graphics/native/OpenGLRenderer.h"
 #include "runtime/graphics/native/RendererBackend.h"
 #include "runtime/services/HandleTable.h"
 
@@ -27,7 +28,8 @@ struct State {
     std::vector<UpdateCallback*>* updateCallbacks = nullptr;
     std::unique_ptr<DisplayList> displayList;
     std::unique_ptr<RendererBackend> renderer;
-    NativeRenderer::RendererFactory factory;
+    // The GL back end until a test installs another (or none, for the stand-in).
+    NativeRenderer::RendererFactory factory = [] { return std::make_unique<OpenGLRenderer>(); };
 };
 
 State& state() {

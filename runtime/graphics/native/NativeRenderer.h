@@ -9,9 +9,10 @@
 // - Renderer back end: RendererBackend (RendererBackend.h) is everything the facade and
 //   the display list ask of the renderer: init, sizes, begin/clear/render/end, targets,
 //   read-back, custom images, render buffers (RenderBufferBase) and cache targets. init()
-//   makes the renderer through the factory given to setRendererFactory; without one it
-//   makes a StandInRenderer that draws nothing. The back end's end() runs its commands and
-//   then calls NativeRenderer::flushReleases().
+//   makes the renderer through the factory: the GL back end (OpenGLRenderer) by default,
+//   another one given to setRendererFactory, or with an empty factory a StandInRenderer
+//   that draws nothing. The back end's end() runs its commands and then calls
+//   NativeRenderer::flushReleases().
 // - Bitmap-data textures: BitmapData::texture holds a BitmapTexture, the back end's
 //   texture holder, made by the back end on first use and dropped with the record.
 // - Node kinds: NodeFactory.cpp maps script types to classes. Types whose class is not
@@ -91,7 +92,7 @@ public:
     // the renderer. Nodes stay with their NrNode objects.
     static void shutdown();
 
-    // The back end's factory; an empty one restores the stand-in.
+    // The back end's factory (OpenGLRenderer at first); an empty one gives the stand-in.
     static void setRendererFactory(RendererFactory factory);
     static DisplayList* displayList();
     static RendererBackend* renderer();
