@@ -207,6 +207,7 @@ void TableView::ensureGeometry() {
 
 void TableView::computeGeometry() {
     geometryValid_ = true;
+    madeHeaders_.clear();
     geometryWidth_ = bounds().size.width;
     sections_.clear();
     auto ds = dataSource();
@@ -217,8 +218,17 @@ void TableView::computeGeometry() {
         SectionGeometry g;
         double hh = sectionHeaderHeight_;
         std::optional<double> dh = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
-        if (dh) hh = *dh;
-        else if (ds->titleForHeaderInSection(*this, s) && hh <= 0) hh = 28;
+        if (dh) {
+            hh = *dh;
+        } else if (hh <= 0) {
+            // Without a height: the header view's own height, else the title row's.
+            if (ViewPtr v = d ? d->viewForHeaderInSection(*this, s) : nullptr) {
+                hh = v->frame().size.height;
+                madeHeaders_[s] = v;
+            } else if (ds->titleForHeaderInSection(*this, s)) {
+                hh = 28;
+            }
+        }
         g.headerTop = y;
         g.headerHeight = std::max(0.0, hh);
         y += g.headerHeight;
@@ -410,8 +420,13 @@ void TableView::updateVisibleCells() {
                 return;
             }
             if (it == views.end()) {
-                ViewPtr v = d ? (header ? d->viewForHeaderInSection(*this, s) : d->viewForFooterInSection(*this, s))
-                              : nullptr;
+                ViewPtr v;
+                if (auto made = madeHeaders_.find(s); header && made != madeHeaders_.end()) {
+                    v = made->second;
+                    madeHeaders_.erase(made);
+                } else if (d) {
+                    v = header ? d->viewForHeaderInSection(*this, s) : d->viewForFooterInSection(*this, s);
+                }
                 if (!v) {
                     auto title = header ? ds->titleForHeaderInSection(*this, s) : ds->titleForFooterInSection(*this, s);
                     if (!title) return;

@@ -241,6 +241,8 @@ private:
     ReusePool<TableViewCell> pool_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
     std::map<long, ViewPtr> headers_, footers_;
+    // Header views asked for while measuring, used when they come on screen.
+    std::map<long, ViewPtr> madeHeaders_;
     std::map<IndexPath, double> measured_;
     std::set<IndexPath> selected_;
     std::vector<SectionGeometry> sections_;

@@ -44,6 +44,11 @@ public:
         if (titles.empty()) return {};
         return titles[s];
     }
+    std::map<long, ViewPtr> headerViews;
+    ViewPtr viewForHeaderInSection(TableView&, long s) override {
+        auto it = headerViews.find(s);
+        return it == headerViews.end() ? nullptr : it->second;
+    }
     std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& ip) override {
         if (auto it = heights.find(ip); it != heights.end()) return it->second;
         return {};
@@ -149,6 +154,17 @@ TEST_F(ListTest, HeightsFixedFromTheDelegateEstimatedAndAutomatic) {
     auto header = std::dynamic_pointer_cast<TableViewHeaderFooterView>(f.table->headerViewForSection(0));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->textLabel()->text(), "A");
+
+    // A header view without a height from the delegate keeps its own height.
+    auto banner = make<View>(Rect{0, 0, 100, 40});
+    f.rows->headerViews[1] = banner;
+    f.table->reloadData();
+    EXPECT_EQ(f.table->rectForHeaderInSection(1), (Rect{0, 258, 320, 40}));
+    f.table->setContentOffset({0, 200});
+    EXPECT_EQ(f.table->headerViewForSection(1), banner);
+    EXPECT_EQ(banner->frame(), (Rect{0, 258, 320, 40}));
+    f.rows->headerViews.clear();
+    f.table->setContentOffset({0, 0});
 
     // Automatic: rows count with the estimate until their cell is made and measured.
     f.rows->titles.clear();
