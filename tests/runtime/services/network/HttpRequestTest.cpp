@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "NetworkTestSupport.h"
+#include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/Url.h"
 #include "runtime/services/CacheName.h"
 #include "runtime/services/HttpResponseHeader.h"
@@ -241,6 +242,13 @@ TEST_F(HttpRequestTest, TimeoutAbortAndStop) {
     EXPECT_EQ(timedOut->resultJson, R"({"url":")" + url("/slow") + R"(","path":"","code":0})");
     ASSERT_FALSE(host.boardLog.empty());
     EXPECT_EQ(host.boardLog.back(), "2 Network Timeout: " + url("/slow"));
+
+    // The runtime option gives requests without their own time-out one.
+    RuntimeOptions::set("defaultTimeout", "150");
+    auto withDefault = newNetwork();
+    RuntimeOptions::clear();
+    EXPECT_EQ(withDefault->defaultTimeout(), 150u);
+    EXPECT_EQ(joined(run(info(url("/slow"), RequestInfo::GetNoCache), withDefault.get())->events), "timeout");
 
     std::shared_ptr<Heard> aborted;
     long id = start(info(url("/slow"), RequestInfo::Get), aborted);

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         // Connections end before the engine goes.
-        pumpUntil([] { return WebSocketImpl::liveCount() == 0; }, 2.0);
+        if (connects) pumpUntil([] { return WebSocketImpl::liveCount() == 0; }, 2.0);
         engine->destroy();
         engine.reset();
         setCurrentRuntime(nullptr);
@@ -58,6 +58,7 @@ protected:
     ScriptEngineHost host;
     std::unique_ptr<ScriptEngine> engine;
     JSGlobalContextRef ctx = nullptr;
+    bool connects = true;
 };
 
 TEST_F(WebSocketTest, EchoesTextAndBinaryThenCloses) {
@@ -126,6 +127,15 @@ TEST_F(WebSocketTest, OwnerThatGoesAwayHearsNothingAndTheBridgeEnds) {
     ws->releaseRef();  // as when the script object is collected
     EXPECT_TRUE(pumpUntil([] { return WebSocketImpl::liveCount() == 0; }));
     EXPECT_EQ(log(), "open");
+}
+
+TEST_F(WebSocketTest, WithoutRuntimeNothingConnects) {
+    setCurrentRuntime(nullptr);
+    connects = false;
+    eval("var ws = new WS(); ws.open('" + server.webSocketUrl() + "', '', recorder()); ws.send('x');");
+    pumpUntil([] { return false; }, 0.2);
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(native("ws")->state(), WebSocket::Connecting);
 }
 
 TEST(WebSocketUrl, Normalisation) {
