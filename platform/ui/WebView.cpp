@@ -248,11 +248,10 @@ void WebView::navigate(net::URLRequest request, NavigationType type, bool isRedi
         if (*decided) return;
         *decided = true;
         auto self = weak.lock();
-        if (!self || self->generation_ != gen) return;
-        if (policy == NavigationActionPolicy::Cancel) {
-            self->record("cancel", request.url);
-            return;
-        }
+        if (!self) return;
+        // A cancel is recorded even when the delegate has started another load meanwhile.
+        if (policy == NavigationActionPolicy::Cancel) self->record("cancel", request.url);
+        if (self->generation_ != gen || policy == NavigationActionPolicy::Cancel) return;
         self->record("allow", request.url);
         self->startLoad(request, historyTarget, 0, true);
     };
@@ -328,9 +327,10 @@ void WebView::handleResult(const net::URLRequest& request, long historyTarget, i
             if (*decided) return;
             *decided = true;
             auto self = weak.lock();
-            if (!self || self->generation_ != gen) return;
+            if (!self) return;
+            if (policy == NavigationActionPolicy::Cancel) self->record("cancel", next.url);
+            if (self->generation_ != gen) return;
             if (policy == NavigationActionPolicy::Cancel) {
-                self->record("cancel", next.url);
                 self->loading_ = false;
                 // A cancelled redirect ends the navigation as a failed one.
                 self->fail({102, "WebKitErrorDomain", "Frame load interrupted", next.url}, true);

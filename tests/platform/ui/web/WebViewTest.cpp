@@ -149,6 +149,46 @@ TEST_F(WebViewTest, DelegateCancelsAPaymentAppNavigationAndTheRecorderShowsIt) {
     EXPECT_EQ(f->code, -1007);
 }
 
+// The pay sheet's rewrite: cancel a navigation and load a new request in its place, with
+// the cancelled request's header fields and a Referer of its own.
+TEST_F(WebViewTest, DelegateReplacesANavigationWithARewrittenRequest) {
+    class Rewrite : public WebNavigationDelegate {
+    public:
+        std::string base;
+        int finished = 0, failed = 0;
+        void decidePolicyForNavigationAction(WebView& web, const NavigationAction& a, DecisionHandler handler) override {
+            if (a.request.url.find("/hop") != std::string::npos) {
+                net::URLRequest next(base + "/page", 30);
+                for (auto& [k, v] : a.request.headers.all()) next.setValue(v, k);
+                next.setValue("https://account.example", "Referer");
+                web.loadRequest(next);
+                handler(NavigationActionPolicy::Cancel);
+                return;
+            }
+            handler(NavigationActionPolicy::Allow);
+        }
+        void didFinishNavigation(WebView&) override { ++finished; }
+        void didFailProvisionalNavigation(WebView&, const WebError&) override { ++failed; }
+    };
+    auto web = make<WebView>();
+    auto d = std::make_shared<Rewrite>();
+    d->base = base;
+    web->setNavigationDelegate(d);
+    net::URLRequest first(base + "/hop?redirect_url=");
+    first.setValue("yes", "X-Test");
+    web->loadRequest(first);
+    ASSERT_TRUE(waitFor([&] { return d->finished == 1; }));
+    EXPECT_EQ(d->failed, 0);
+    EXPECT_EQ(web->URL(), base + "/page");
+    EXPECT_NE(web->pageContent().find("https://account.example"), std::string::npos);
+    auto actions = WebViewRecorder::shared().entries("action");
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[1].headers.get("X-Test"), "yes");
+    auto cancels = WebViewRecorder::shared().entries("cancel");
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].url, base + "/hop?redirect_url=");
+}
+
 TEST_F(WebViewTest, PanelsMessagesAndScriptsFromThePageSide) {
     struct Panels : WebUIDelegate {
         std::vector<std::string> shown;
