@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewDump.h"
 #include "platform/ui/Window.h"
@@ -135,5 +136,15 @@ std::string TestDriver::dump() const {
     layout();
     return dumpWindows();
 }
+
+bool TestDriver::typeInto(const ViewPtr& view, const std::string& text) {
+    if (!view) return false;
+    if (!view->isFirstResponder()) tap(view);
+    if (!Keyboard::shared().input()) return false;
+    Keyboard::shared().type(text);
+    return true;
+}
+
+void TestDriver::pressReturn() { Keyboard::shared().pressReturn(); }
 
 }  // namespace ui

@@ -46,6 +46,11 @@ public:
     // A touch that goes down at `from`, moves in `steps` to `to` and lifts there.
     void drag(Point from, Point to, int steps = 10, double duration = 0.25);
     void swipe(const ViewPtr& view, SwipeDirection direction, double distance = 120);
+    // Taps the view (a text field or text view takes the keyboard) and types the text
+    // through the keyboard; false when nothing took the keyboard.
+    bool typeInto(const ViewPtr& view, const std::string& text);
+    // The keyboard's return key.
+    void pressReturn();
     // The centre of a view in screen points.
     static Point screenCenter(const View& view);
 

@@ -56,10 +56,9 @@ TEST_F(TextEditingTest, TypingGoesThroughTheDelegateAndAnnouncesChanges) {
 
     Keyboard::shared().type("x");  // nobody is first responder: nothing happens
     EXPECT_EQ(field->text(), "");
-    driver.tap(field);
+    EXPECT_TRUE(driver.typeInto(field, "ab"));
     EXPECT_TRUE(field->isFirstResponder());
     EXPECT_TRUE(field->isEditing());
-    Keyboard::shared().type("ab");
     Keyboard::shared().type("😀");
     EXPECT_EQ(field->text(), "ab😀");
     Keyboard::shared().deleteBackward();  // the emoji goes whole
@@ -71,7 +70,7 @@ TEST_F(TextEditingTest, TypingGoesThroughTheDelegateAndAnnouncesChanges) {
     field->setText("abc");
     EXPECT_EQ(changes, 3);
 
-    Keyboard::shared().pressReturn();
+    driver.pressReturn();
     EXPECT_EQ(d->returns, 1);
     Keyboard::shared().type("\n");
     EXPECT_EQ(field->text(), "abc");
