@@ -7,12 +7,14 @@
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/ImageSystem.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/NimboNative.h"
 #include "runtime/core/NimboSplash.h"
 #include "runtime/core/PageHost.h"
 #include "runtime/core/PlatformUtils.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/ScreenGLContext.h"
 #include "runtime/core/ScriptEngine.h"
+#include "runtime/core/ScriptValue.h"
 #include "runtime/core/TextInput.h"
 #include "runtime/core/Timers.h"
 #include "runtime/core/TouchSystem.h"
@@ -310,6 +312,12 @@ bool NativeContext::tick(float frameTime) {
 
 bool NativeContext::boolOption(const std::string& key, bool defaultValue) const {
     return RuntimeOptions::getBool(key, defaultValue);
+}
+
+void NativeContext::createNimboNative(JSContextRef ctx, JSObjectRef global) {
+    JSObjectRef native = ScriptValue::makeObject(ctx);
+    NimboNative::install(ctx, native);
+    ScriptValue::setProperty(ctx, global, "nimbo_native", native);
 }
 
 ScriptObject* NativeContext::textInput() const { return textInputObject.get(); }

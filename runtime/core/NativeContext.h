@@ -102,6 +102,8 @@ public:
 
     // ScriptEngineHost
     bool boolOption(const std::string& key, bool defaultValue) const override;
+    // A plain object carrying the functions of NimboNative.
+    void createNimboNative(JSContextRef ctx, JSObjectRef global) override;
     void setNimboNative(CoreObject* object) override { nativeObject = object; }
     CoreObject* nimboNative() const override { return nativeObject.get(); }
     ScriptObject* textInput() const override;
