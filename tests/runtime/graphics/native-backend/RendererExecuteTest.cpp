@@ -230,4 +230,24 @@ TEST_F(RendererExecuteTest, BindingTargetsFollowsTheActiveBufferAndRenderBuffers
     EXPECT_EQ(gl->last("glViewport")->text(), "glViewport(0, 0, 750, 1334)");
 }
 
+TEST_F(RendererExecuteTest, QuadsOfOneTextureGoOutInOneUploadAndOneDraw) {
+    RenderBuffer* buffer = makeRenderBuffer();
+    buffer->resize(4, 4);
+    BitmapData* data = NativeRenderer::createBitmapData(nullptr)->get();
+    data->sourceKind = BitmapData::kRenderBuffer;
+    data->sourceId = buffer->id;
+
+    gl->clear();
+    renderer->begin();
+    for (int i = 0; i < 100; ++i) {
+        nrbackend::addQuad(*renderer, static_cast<float>(i), 0, 4, 4);
+        renderer->commands.writeTexturedTriangles(data->id, 0, 2);
+    }
+    renderer->end();
+    EXPECT_EQ(gl->texts({"glDrawElements"}), Texts{"glDrawElements(4, 600, 5123, 0)"});
+    ASSERT_EQ(gl->count("glBufferData"), 1);
+    EXPECT_EQ(gl->last("glBufferData")->arg(0), GL_ARRAY_BUFFER);
+    EXPECT_EQ(gl->last("glBufferData")->arg(1), 100 * 20 * 4);
+}
+
 }  // namespace
