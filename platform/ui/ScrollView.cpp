@@ -94,13 +94,12 @@ Point ScrollView::clampOffset(Point p) const {
 // without bouncing).
 Point ScrollView::rubberBand(Point p) const {
     Point lo = minimumContentOffset(), hi = maximumContentOffset();
-    auto band = [&](double v, double a, double b, bool can) {
-        if (v < a) return bounces_ && can ? a + (v - a) / 2 : a;
-        if (v > b) return bounces_ && can ? b + (v - b) / 2 : b;
+    auto band = [&](double v, double a, double b) {
+        if (v < a) return bounces_ ? a + (v - a) / 2 : a;
+        if (v > b) return bounces_ ? b + (v - b) / 2 : b;
         return v;
     };
-    bool vert = canScrollVertically() || contentSize_.height > 0;
-    return {band(p.x, lo.x, hi.x, canScrollHorizontally()), band(p.y, lo.y, hi.y, vert || alwaysBounceVertical_)};
+    return {band(p.x, lo.x, hi.x), band(p.y, lo.y, hi.y)};
 }
 
 void ScrollView::setBounds(const Rect& b) {
@@ -156,11 +155,12 @@ void ScrollView::handlePan() {
             if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
             [[fallthrough]];
         case GestureState::Changed: {
+            // The content moves only along the axes it can scroll (or is told to bounce) in.
             Point t = pan_->translationInView(this);
-            Point p{dragStartOffset_.x - (canScrollHorizontally() ? t.x : 0),
-                    dragStartOffset_.y - (canScrollVertically() || alwaysBounceVertical_ || bounces_ ? t.y : 0)};
+            Point p = rubberBand({dragStartOffset_.x - t.x, dragStartOffset_.y - t.y});
             if (!canScrollHorizontally()) p.x = dragStartOffset_.x;
-            setContentOffset(rubberBand(p));
+            if (!canScrollVertically()) p.y = dragStartOffset_.y;
+            setContentOffset(p);
             break;
         }
         case GestureState::Ended:

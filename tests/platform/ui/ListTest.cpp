@@ -188,6 +188,8 @@ TEST_F(ListTest, ScrollViewPagingAndEndOfScrollCallbacks) {
         void scrollViewDidEndDragging(ScrollView&, bool d) override { log.push_back(d ? "endDrag+" : "endDrag"); }
         void scrollViewDidEndDecelerating(ScrollView&) override { log.push_back("endDecel"); }
         void scrollViewDidEndScrollingAnimation(ScrollView&) override { log.push_back("endAnim"); }
+        double maxAbsY = 0;
+        void scrollViewDidScroll(ScrollView& sv) override { maxAbsY = std::max(maxAbsY, std::abs(sv.contentOffset().y)); }
     };
     auto window = makeWindow();
     auto sv = make<ScrollView>(Rect{0, 100, 300, 200});
@@ -208,6 +210,11 @@ TEST_F(ListTest, ScrollViewPagingAndEndOfScrollCallbacks) {
     driver.drag({150, 200}, {110, 200}, 10, 1.0);  // a slow short drag falls back
     advance(ScrollView::kScrollAnimationDuration + 0.01);
     EXPECT_EQ(sv->contentOffset(), (Point{300, 0}));
+
+    // Content as high as the view does not move up or down.
+    driver.drag({150, 150}, {150, 280}, 10, 0.5);
+    EXPECT_EQ(events->maxAbsY, 0);
+    advance(ScrollView::kScrollAnimationDuration + 0.01);
 
     sv->setContentOffset({600, 0}, true);
     EXPECT_EQ(sv->contentOffset(), (Point{600, 0}));
