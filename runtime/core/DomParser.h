@@ -1,29 +1,45 @@
 #pragma once
-// DomParser: the entry page's document as the script sees it. This is the runtime's slot
-// for it: the object the runtime creates and hands to the script engine, the release of
-// external scripts once the built-in scripts ran, its page host, and the reset at stop.
+// DomParser: the entry page's document as the script sees it (the member `DomParser` of
+// `nimbo_native`): queries, write and createElement. One per runtime; it owns the page
+// host and the document, hands the fetched page to the document, releases external
+// scripts once the built-in scripts ran, and tears the document down at stop.
 #include <memory>
+#include <string>
 
 #include "runtime/core/PageHost.h"
+#include "runtime/core/ScriptClass.h"
 #include "runtime/core/ScriptObject.h"
 
 namespace nimbo {
 
+class DomDocument;
+
 class DomParser : public ScriptObject {
 public:
-    void setScriptsReady() { scriptsReady_ = true; }
-    bool scriptsReady() const { return scriptsReady_; }
+    DomParser();
+    ~DomParser() override;
+
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override { createBinding(ctx, scriptClass(), this); }
+
+    void setScriptsReady();
+    bool scriptsReady() const;
     // The page host, one per document; the reset destroys it.
     void setPageHost(std::unique_ptr<PageHost> host) { pageHost_ = std::move(host); }
     PageHost* pageHost() const { return pageHost_.get(); }
-    void reset() {
-        scriptsReady_ = false;
-        pageHost_.reset();
-    }
+
+    // Hands the fetched page (its local copy at path) to the document: read as text in the
+    // charset remembered for url and parsed.
+    void parse(const std::string& url, const std::string& path);
+    // Destroys the document (kept node objects lose their nodes) and the page host.
+    void reset();
+
+    // Null after the reset.
+    DomDocument* document() const { return document_.get(); }
 
 private:
-    bool scriptsReady_ = false;
     std::unique_ptr<PageHost> pageHost_;
+    std::unique_ptr<DomDocument> document_;
 };
 
 }  // namespace nimbo

@@ -4,6 +4,7 @@
 #include "runtime/core/BuiltinScripts.h"
 #include "runtime/core/CurrentRuntime.h"
 #include "runtime/core/DomParser.h"
+#include "runtime/core/EntryPageListener.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/ImageSystem.h"
 #include "runtime/core/Log.h"
@@ -180,7 +181,7 @@ void NativeContext::runBuiltinScript(const char* url) {
     if (!source.empty()) scriptEngine->runScript(source, url, 0);
 }
 
-void NativeContext::loadEntryPage() {}
+void NativeContext::loadEntryPage() { EntryPageListener::loadEntryPage(this); }
 
 void NativeContext::applyMiniGameLaunchOptions() {}
 

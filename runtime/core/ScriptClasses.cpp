@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/core/Node.h"
 #include "runtime/core/ScriptClass.h"
 #include "runtime/graphics/image/ImageBinding.h"
 #include "runtime/graphics/native/NativeRendererClasses.h"
@@ -26,11 +27,7 @@ void registerStandInClass(JSContextRef ctx, JSObjectRef target, const char* name
 // that is built replaces its name's stand-in here by its own register call (for example
 // registerWebGLClasses(ctx, target) in place of the fifteen WebGL names).
 void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode) {
-    if (runtimeMode != 1) {
-        for (const char* name : {"DomParser", "Node", "Text", "HTMLElement", "HTMLAnchorElement", "HTMLCanvasElement",
-                                 "HTMLVideoElement", "HTMLInputElement", "HTMLTextAreaElement", "HTMLScriptElement"})
-            registerStandInClass(ctx, target, name);
-    }
+    if (runtimeMode != 1) registerDomClasses(ctx, target);
     registerImageClass(ctx, target);
     for (const char* name : {"CanvasRenderingContext2D", "TextInput", "fs"})
         registerStandInClass(ctx, target, name);

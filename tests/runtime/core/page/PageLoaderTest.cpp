@@ -1,0 +1,103 @@
+// The entry-page loader against the dev server: scripts in document order with written
+// text parsed at the writing script's place, external scripts holding the parse, failed
+// scripts and pages reported to the host, the page-loaded call and the runtime state, and
+// pages in other charsets.
+#include "runtime/core/DomParser.h"
+#include "runtime/core/page/PageFixture.h"
+#include "support/LogCapture.h"
+
+namespace runtimetest {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+TEST_F(PageTest, PageWithoutScriptsLaunchesParsesAndReportsStarting) {
+    page("plain.html", "<!DOCTYPE html><html><head><title>t</title></head><body><p>one</p><p>two</p></body></html>");
+    load("plain.html");
+    EXPECT_EQ(calls(), (Calls{"launch " + url("plain.html"), "onHtmlLoaded"}));
+    EXPECT_EQ(runtime->state(), nimbo::NativeContext::Starting);
+    EXPECT_EQ(events, Calls{"@onState {\"state\":\"starting\"}"});
+    EXPECT_EQ(eval("doc.getElementsByTagName('p').map(function (p) { return p.innerText; }).join()"), "one,two");
+}
+
+TEST_F(PageTest, WrittenTextGoesRightAfterTheWritingScriptAndItsScriptsRunNext) {
+    page("write.html",
+         "<html><head><script>record('head sees ' + doc.getElementsByTagName('p').length + ' p');</script></head>\n"
+         "<body><p id='a'>a</p>\n"
+         "<script>doc.write('<p id=\"w\">w</p><script>record(\"written script sees \" + "
+         "doc.getElementById(\"w\").innerText + \", b \" + doc.getElementById(\"b\"))</scr' + 'ipt>');"
+         " record('writer done');</script>\n"
+         "<p id='b'>b</p>\n"
+         "<script>record('order ' + doc.getElementsByTagName('p').map(function (p) {"
+         " return p.getAttribute('id'); }).join());</script>\n"
+         "</body></html>");
+    load("write.html");
+    EXPECT_EQ(calls(), (Calls{"launch " + url("write.html"), "head sees 0 p", "writer done",
+                              "written script sees w, b undefined", "order a,w,b", "onHtmlLoaded"}));
+}
+
+TEST_F(PageTest, QueryAfterWriteFindsTheWrittenElementsBeforeTheRestOfThePage) {
+    page("query.html",
+         "<body><script>doc.write('<canvas id=\"c\"></canvas>');"
+         " record('canvases ' + doc.getElementsByTagName('canvas').length + ', after ' + doc.getElementById('after'));"
+         "</script><div id='after'></div>"
+         "<script>record(doc.getElementsByTagName('body')[0].childNodes.map(function (n) {"
+         " return n.getAttribute('id') || 'script'; }).join());</script></body>");
+    load("query.html");
+    EXPECT_EQ(calls(), (Calls{"launch " + url("query.html"), "canvases 1, after undefined", "script,c,after,script",
+                              "onHtmlLoaded"}));
+}
+
+TEST_F(PageTest, WrittenExternalScriptHoldsTheParseUntilItHasRun) {
+    page("ext.js", "record('ext ran, b ' + doc.getElementById('b') + ', ready ' + (typeof later));",
+         "application/javascript");
+    page("hold.html",
+         "<body><script>doc.write('<script src=\"ext.js\"></scr' + 'ipt>'); record('writer');</script>"
+         "<p id='b'></p><script>var later = 1; record('after ext');</script></body>");
+    load("hold.html");
+    EXPECT_EQ(calls(),
+              (Calls{"launch " + url("hold.html"), "writer", "ext ran, b undefined, ready undefined", "after ext",
+                     "onHtmlLoaded"}));
+}
+
+TEST_F(PageTest, FailedExternalScriptIsReportedAndSkipped) {
+    page("skip.html", "<body><script src='missing.js'></script><script>record('next ran');</script></body>");
+    load("skip.html");
+    EXPECT_EQ(calls(), (Calls{"launch " + url("skip.html"), "next ran", "onHtmlLoaded"}));
+    EXPECT_EQ(runtime->state(), nimbo::NativeContext::Starting);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "@onError {\"error\":\"load\",\"url\":\"" + url("missing.js") + "\",\"code\":\"404\"}");
+    EXPECT_EQ(events[1], "@onState {\"state\":\"starting\"}");
+}
+
+TEST_F(PageTest, PageAnsweredWith404FailsTheRuntime) {
+    testsupport::LogCapture log;
+    load("nothing.html");
+    EXPECT_EQ(runtime->state(), nimbo::NativeContext::LoadFailed);
+    EXPECT_EQ(calls(), Calls{});  // neither launch nor onHtmlLoaded
+    EXPECT_TRUE(log.contains("ERROR", "Downloading " + url("nothing.html") + " FAILED. errorCode: 404"));
+    EXPECT_EQ(events, Calls{"@onError {\"error\":\"load\",\"url\":\"" + url("nothing.html") + "\",\"code\":\"404\"}"});
+}
+
+TEST_F(PageTest, PageInItsCharsetIsConvertedBeforeParsing) {
+    // "中文" in GBK.
+    page("gbk.html", "<body><p id='t'>\xD6\xD0\xCE\xC4</p><script>record(doc.getElementById('t').innerText);</script>",
+         "text/html; charset=GBK");
+    load("gbk.html");
+    ASSERT_EQ(calls().size(), 3u);
+    EXPECT_EQ(calls()[1], "\xE4\xB8\xAD\xE6\x96\x87");
+}
+
+TEST_F(PageTest, ScriptsRunInOrderWithEmptyScriptsAndAnyTypeAndThrowingOnes) {
+    page("lib.js", "record('external');", "application/javascript");
+    page("kinds.html",
+         "<head><script></script><script>   </script><script type='text/template'>record('template type');</script>"
+         "<script>throw new Error('boom');</script><script src='lib.js'></script>"
+         "<script>record('inline after');</script></head>");
+    load("kinds.html");
+    EXPECT_EQ(calls(), (Calls{"launch " + url("kinds.html"), "template type", "external", "inline after",
+                              "onHtmlLoaded"}));
+}
+
+}  // namespace
+}  // namespace runtimetest
