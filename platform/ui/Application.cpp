@@ -219,6 +219,8 @@ void Application::setStatusBarOrientation(InterfaceOrientation orientation) {
             tell(w.get());
         }
     }
+    // A keyboard on screen turns with the interface.
+    Keyboard::shared().interfaceDidTurn();
     post(ApplicationDidChangeStatusBarOrientationNotification,
          foundation::Value::dictionary({{"orientation", static_cast<int>(orientation)}}));
     post(ApplicationDidChangeStatusBarFrameNotification,

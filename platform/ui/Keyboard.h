@@ -108,6 +108,9 @@ public:
     // The input's input view changed: the keyboard takes the new one's height (posting the
     // frame-change notifications when it shows).
     void reloadInputViews();
+    // The interface turned: a keyboard on screen takes its new frame (frame-change
+    // notifications).
+    void interfaceDidTurn() { reloadInputViews(); }
 
     // ---- used by text inputs
     void attach(TextInput* input, View* view);

@@ -157,6 +157,17 @@ TEST_F(TextEditingTest, KeyboardNotificationsCarryEndFrameAndDuration) {
     EXPECT_EQ(seen[4].name, KeyboardWillChangeFrameNotification);
     EXPECT_EQ(seen[4].end, (Rect{40, 300, 300, 200}));
 
+    // Turning the interface moves a docked keyboard to the new bottom edge.
+    Keyboard::shared().setFloating(false);
+    std::size_t before = seen.size();
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
+    ASSERT_EQ(seen.size(), before + 1);
+    Rect landscape = Screen::main().bounds();
+    EXPECT_EQ(seen.back().end.size.width, landscape.size.width);
+    EXPECT_EQ(seen.back().end.maxY(), landscape.size.height);
+    EXPECT_EQ(seen.back().end.size.height, 162 + Screen::main().safeAreaInsets().bottom);
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::Portrait);
+
     window->endEditing(true);
     EXPECT_FALSE(Keyboard::shared().isVisible());
     EXPECT_EQ(seen.back().name, KeyboardWillHideNotification);
