@@ -120,7 +120,7 @@ bool NativeContext::init() {
     timers = std::make_unique<Timers>();
     imageSystem = std::make_unique<ImageSystem>(this);
     mediaSystem = std::make_unique<MediaSystem>(this);
-    touchSystem = std::make_unique<TouchSystem>();
+    touchSystem = std::make_unique<TouchSystem>(this);
     domParserObject = ObjectRef<DomParser>::adopt(new DomParser());
     domParserObject->setPageHost(std::make_unique<PageHost>(this));
     network = std::make_unique<Network>(this);
