@@ -4,6 +4,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SceneRegistry.h"
 #include "platform/ui/TabBarController.h"
@@ -374,6 +375,25 @@ TEST_F(ControllerTest, ScenesAndNibsByName) {
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(cell->awake);
     EXPECT_EQ(cell->reuseIdentifier(), "VTPayCell");
+}
+
+// A scene's constraint moves its view when the code changes the constant.
+TEST_F(ControllerTest, SceneConstraintsApplyTheirConstant) {
+    auto card = make<View>(Rect{0, 0, 300, 40});
+    auto vip = make<View>(Rect{5, 10, 50, 20});
+    auto pay = make<View>(Rect{0, 10, 40, 20});
+    card->addSubview(vip);
+    card->addSubview(pay);
+    // The pay badge's leading distance from the VIP badge's left edge.
+    LayoutConstraint payPicLeft(5, [pay, vip](double c) {
+        Rect f = pay->frame();
+        f.origin.x = vip->frame().origin.x + c;
+        pay->setFrame(f);
+    }, card);
+    EXPECT_EQ(pay->frame().origin.x, 10);
+    payPicLeft.setConstant(60);
+    EXPECT_EQ(pay->frame().origin.x, 65);
+    EXPECT_TRUE(card->needsLayout());
 }
 
 // The controller hears touches its view did not handle.
