@@ -103,6 +103,16 @@ TEST_F(ListTest, OnlyRowsOnScreenHaveCellsAndAReusedCellKeepsItsState) {
     EXPECT_TRUE(reused);
 }
 
+TEST_F(ListTest, TreeDumpShowsOnlyOnScreenRowsAndTheSelection) {
+    auto f = makeTable(makeWindow());
+    f.table->selectRowAtIndexPath(IndexPath{0, 1}, false);
+    std::string dump = driver.dump();
+    EXPECT_NE(dump.find("TableView"), std::string::npos);
+    EXPECT_NE(dump.find("{0, 1}"), std::string::npos);
+    EXPECT_NE(dump.find("row 0.2"), std::string::npos);
+    EXPECT_EQ(dump.find("row 0.3"), std::string::npos);
+}
+
 TEST_F(ListTest, SelectionByTapInCodeAndOnReload) {
     auto f = makeTable(makeWindow());
     // In code: no delegate callback.
