@@ -177,9 +177,12 @@ JSValueRef nimboReadResource(ScriptCall& c) {
     NativeContext* runtime = NativeContext::current();
     if (ResourceCache* cache = runtime ? runtime->resourceCache() : nullptr) {
         ResolvedResource resolved;
-        if (cache->resolveUrl(url, &resolved)) task->path = resolved.path;
-        std::string joined = cache->join(url);
-        task->charset = cache->getCachedCharset(joined.empty() ? url : joined);
+        if (cache->resolveUrl(url, &resolved)) {
+            task->path = resolved.path;
+            // Only a copy that came over HTTP has a charset: that of its stored headers.
+            if (resolved.kind == ResolvedResource::Cache || resolved.kind == ResolvedResource::None)
+                task->charset = cache->getCachedCharset(url);
+        }
     }
 
     if (async && AsyncTaskManager::exists() && AsyncTaskManager::workerCount() > 0) {

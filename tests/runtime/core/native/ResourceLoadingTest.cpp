@@ -31,6 +31,11 @@ protected:
             res.contentType = "text/plain; charset=utf-8";
             res.setHeader("Cache-Control", "max-age=600");
         });
+        server.get("/gbk", [](const Request&, Response& res) {
+            res.body = "\xC4\xE3\xBA\xC3";  // two characters in GBK
+            res.contentType = "text/plain; charset=gbk";
+            res.setHeader("Cache-Control", "max-age=600");
+        });
         server.get("/bin", [](const Request&, Response& res) {
             res.body = std::string("\x00\x01\x02\xff", 4);
             res.contentType = "application/octet-stream";
@@ -205,6 +210,12 @@ TEST_F(ResourceTest, ReadResourceReadsLocalCopiesAsyncOnALaterTurnSyncAtOnce) {
     ASSERT_TRUE(pumpUntil("b.done"));
     EXPECT_EQ(str("(b.url instanceof ArrayBuffer) + ':' + b.url.byteLength"), "true:10");
     EXPECT_EQ(server.hitCount("/text"), 1);
+
+    // Text comes in the charset of the stored response.
+    eval("var g = L(); nimbo_native.loadResource('/gbk', g);");
+    ASSERT_TRUE(pumpUntil("g.done"));
+    eval("var c = L(); nimbo_native.readResource('gbk', c, 0, false);");
+    EXPECT_EQ(str("escape(c.url)"), "%u4F60%u597D");
 
     // Without a listener nothing happens.
     EXPECT_EQ(str("String(nimbo_native.readResource('text'))"), "undefined");
