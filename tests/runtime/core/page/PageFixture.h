@@ -30,6 +30,8 @@ protected:
             response.body = it->second.first;
             response.contentType = it->second.second;
         });
+        // The pages of the fixtures folder (the demonstration page of the script order).
+        server.addStaticRoot("/fixtures", NIMBO_SOURCE_DIR "/tests/runtime/core/page/fixtures");
         ASSERT_TRUE(server.start());
     }
     void TearDown() override {

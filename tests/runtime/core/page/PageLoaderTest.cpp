@@ -99,5 +99,20 @@ TEST_F(PageTest, ScriptsRunInOrderWithEmptyScriptsAndAnyTypeAndThrowingOnes) {
                               "onHtmlLoaded"}));
 }
 
+TEST_F(PageTest, DemonstrationPageLogsItsScriptsInOrder) {
+    testsupport::LogCapture log;
+    nimbo::RuntimeOptions::set("Entry", server.baseUrl() + "/fixtures/order.html");
+    runtime = makeRuntime();
+    runtime->startScripts();
+    ASSERT_TRUE(pumpUntil([&] { return runtime->state() != nimbo::NativeContext::Created; }));
+    std::vector<std::string> order;
+    for (const auto& line : log.lines())
+        if (line.level == "JS:INFO") order.push_back(line.text);
+    EXPECT_EQ(order, (Calls{"1 inline in head", "2 external in head", "3 inline that writes",
+                            "4 written external; second paragraph present: false",
+                            "5 last inline, after the failed script; paragraphs: first, written, second",
+                            "onHtmlLoaded"}));
+}
+
 }  // namespace
 }  // namespace runtimetest
