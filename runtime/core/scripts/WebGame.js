@@ -1,59 +1,1365 @@
-/* WebGame.js: the page environment of a web game. It makes the global object the page's
- * `window`, gives it event listeners, and fills in the methods of `nimbo_native` that the
- * runtime calls: the page-loaded call, size changes, pause and resume, and the host bridge. */
+/* WebGame.js: the page environment of a web game. It turns the native functions and classes
+ * of `nimbo_native` into the browser objects a game written for a web page expects, and
+ * fills in the functions of `nimbo_native` that the runtime calls (page loaded, resize,
+ * pause and resume, touches, errors, rejected promises, console encoding, the host bridge).
+ *
+ * The script is one closure made of sections that share the helpers of the first section.
+ * Nothing of it is visible to the game but the globals it installs. Sections:
+ *   helpers - private state, later turns, logging, events and event targets
+ *   colours and styles
+ *   window, timers, animation frames, Promise, console, location
+ *   document and elements, script elements, anchors, touch, input and text areas
+ *   resources and media (image, audio, video, requests, sockets, storage, canvas contexts,
+ *   renderer glue) - added below the marked place near the end
+ *   runtime entry points and the host bridge
+ */
 (function (global) {
     'use strict';
     var nimbo = global.nimbo_native;
-    global.window = global;
+    if (!nimbo) {
+        global.window = global;
+        return;
+    }
+    var mode = nimbo.mode | 0;
+    var console = global.console || (global.console = {});
 
-    var listeners = {};
-    global.addEventListener = function (type, listener) {
-        if (typeof listener !== 'function') return;
-        var list = listeners[type] || (listeners[type] = []);
-        if (list.indexOf(listener) < 0) list.push(listener);
-    };
-    global.removeEventListener = function (type, listener) {
-        var list = listeners[type];
-        if (!list) return;
-        var at = list.indexOf(listener);
-        if (at >= 0) list.splice(at, 1);
-    };
-    global.dispatchEvent = function (event) {
-        var list = (listeners[event.type] || []).slice();
-        event.target = event.currentTarget = global;
-        var handler = global['on' + event.type];
-        if (typeof handler === 'function') handler.call(global, event);
-        for (var i = 0; i < list.length; i++) list[i].call(global, event);
-        return true;
-    };
-    function fire(type, fields) {
-        var event = { type: type };
-        for (var key in fields) event[key] = fields[key];
-        global.dispatchEvent(event);
+    /* ---------------------------------------------------------------- helpers */
+
+    // Private state of objects (event targets, styles, elements) lives here, not in properties.
+    var privates = new WeakMap();
+    function privateOf(object) {
+        var state = privates.get(object);
+        if (!state) {
+            state = {};
+            privates.set(object, state);
+        }
+        return state;
     }
 
-    if (!nimbo) return;
-    if (typeof nimbo.getWindowInnerWidth === 'function') global.innerWidth = nimbo.getWindowInnerWidth();
-    if (typeof nimbo.getWindowInnerHeight === 'function') global.innerHeight = nimbo.getWindowInnerHeight();
-    if (typeof nimbo.getDevicePixelRatio === 'function') global.devicePixelRatio = nimbo.getDevicePixelRatio();
+    function isFunction(value) { return typeof value === 'function'; }
+    function nativeCall(name) {
+        var fn = nimbo[name];
+        if (!isFunction(fn)) return undefined;
+        return fn.apply(nimbo, Array.prototype.slice.call(arguments, 1));
+    }
+    // Writes a line to the runtime's log at a level 0 (debug) to 3 (error).
+    function nativeLog(level, text) { nativeCall('log', level, String(text)); }
+    function downloadFailed(url, code) {
+        console.error('Downloading ' + url + ' FAILED. errorCode: ' + code);
+    }
+    // The error record of a failed request is a JSON text with "url", "path" and "code".
+    function errorCode(record) {
+        try {
+            var parsed = typeof record === 'string' ? JSON.parse(record) : record;
+            if (parsed && parsed.code !== undefined) return parsed.code;
+        } catch (e) { /* not JSON: the text itself is the code */ }
+        return record;
+    }
+    function toNumber(text) {
+        var n = parseInt(text, 10);
+        return isNaN(n) ? 0 : n;
+    }
 
-    nimbo.onHtmlLoaded = function () {
-        console.log('onHtmlLoaded');
-        fire('DOMContentLoaded');
-        fire('load');
-    };
-    nimbo.onResize = function (width, height) {
-        global.innerWidth = width;
-        global.innerHeight = height;
-        fire('resize');
-    };
-    nimbo.onPause = function () { fire('blur'); };
-    nimbo.onResume = function () { fire('focus'); };
+    /* Events */
 
-    global.ExternalInterface = {
-        call: function (name, value) {
-            if (typeof nimbo.sendInfoToPlugin === 'function')
-                nimbo.sendInfoToPlugin(JSON.stringify({ functionName: name, value: value }));
+    function Event(type, init) {
+        this.type = String(type);
+        this.bubbles = !!(init && init.bubbles);
+        this.cancelable = !!(init && init.cancelable);
+        this.cancelBubble = false;
+        this.target = null;
+        this.timeStamp = Date.now();
+    }
+    Event.prototype.initEvent = function (type, bubbles, cancelable) {
+        this.type = String(type);
+        this.bubbles = !!bubbles;
+        this.cancelable = !!cancelable;
+    };
+    Event.prototype.preventDefault = function () {};
+    Event.prototype.stopPropagation = function () {};
+    Event.prototype.stopImmediatePropagation = function () {};
+    Event.prototype.initMouseEvent = function () {};
+
+    function CustomEvent(type, init) {
+        Event.call(this, type, init);
+        this.detail = init && init.detail !== undefined ? init.detail : null;
+    }
+    CustomEvent.prototype = Object.create(Event.prototype);
+    CustomEvent.prototype.constructor = CustomEvent;
+    CustomEvent.prototype.initCustomEvent = function (type, bubbles, cancelable, detail) {
+        this.initEvent(type, bubbles, cancelable);
+        this.detail = detail;
+    };
+
+    function makeEvent(type, fields) {
+        var event = new Event(type);
+        for (var key in fields) event[key] = fields[key];
+        return event;
+    }
+
+    /* Event targets: per type either one listener or an array of them (functions or objects
+     * with handleEvent). A dispatch calls the "on" property first, then a copy of the list. */
+
+    var listenerHooks = [];  // function (target, type, listener, added) for other sections
+
+    function addListener(target, type, listener) {
+        if (!isFunction(listener) && !(listener && isFunction(listener.handleEvent))) return;
+        type = String(type);
+        var state = privateOf(target);
+        var map = state.listeners || (state.listeners = {});
+        var list = map[type];
+        if (!list) {
+            map[type] = listener;
+        } else if (Array.isArray(list)) {
+            if (list.indexOf(listener) < 0) list.push(listener);
+        } else if (list !== listener) {
+            map[type] = [list, listener];
+        } else {
+            return;
+        }
+        for (var i = 0; i < listenerHooks.length; i++) listenerHooks[i](target, type, listener, true);
+    }
+    function removeListener(target, type, listener) {
+        type = String(type);
+        var map = privateOf(target).listeners;
+        if (!map || !map[type]) return;
+        var list = map[type];
+        if (list === listener) {
+            delete map[type];
+        } else if (Array.isArray(list)) {
+            var at = list.indexOf(listener);
+            if (at < 0) return;
+            list.splice(at, 1);
+            if (list.length === 0) delete map[type];
+        } else {
+            return;
+        }
+        for (var i = 0; i < listenerHooks.length; i++) listenerHooks[i](target, type, listener, false);
+    }
+    function listenersOf(target, type) {
+        var map = privateOf(target).listeners;
+        var list = map && map[type];
+        if (!list) return [];
+        return Array.isArray(list) ? list.slice() : [list];
+    }
+    function callListener(target, listener, event) {
+        if (isFunction(listener)) listener.call(target, event);
+        else if (listener && isFunction(listener.handleEvent)) listener.handleEvent(event);
+    }
+    // The handler of an element's "on..." attribute, compiled as a function of `event`.
+    function attributeHandler(target, name) {
+        if (!isFunction(target.getAttribute)) return null;
+        var text;
+        try { text = target.getAttribute(name); } catch (e) { return null; }
+        if (typeof text !== 'string' || text === '') return null;
+        try {
+            /* jshint evil: true */
+            return new Function('event', text);
+        } catch (e) {
+            console.error(e);
+            return null;
+        }
+    }
+    function dispatch(target, event, skipHandler) {
+        if (!event) return true;
+        event.target = target;
+        event.currentTarget = target;
+        var type = event.type;
+        if (!skipHandler) {
+            var handler = target['on' + type];
+            if (!isFunction(handler)) handler = attributeHandler(target, 'on' + type);
+            if (isFunction(handler)) handler.call(target, event);
+        }
+        var list = listenersOf(target, type);
+        if (type === 'error' && list.length === 0 && !isFunction(target.onerror)) {
+            console.log('unhandled error event');
+        }
+        for (var i = 0; i < list.length; i++) callListener(target, list[i], event);
+        return true;
+    }
+    function fire(target, type, fields) { return dispatch(target, makeEvent(type, fields)); }
+    function later(fn) { global.setTimeout(fn, 0); }
+    function fireLater(target, type, fields) { later(function () { fire(target, type, fields); }); }
+
+    // Called without a receiver (a bare addEventListener in page code), they act on window.
+    function targetOf(self) { return self === undefined || self === null ? global : self; }
+    var eventTargetMethods = {
+        addEventListener: function (type, listener) { addListener(targetOf(this), type, listener); },
+        removeEventListener: function (type, listener) { removeListener(targetOf(this), type, listener); },
+        dispatchEvent: function (event) { return dispatch(targetOf(this), event); },
+        // The same dispatch on a later turn.
+        dispatchEventLater: function (event) {
+            var self = targetOf(this);
+            later(function () { dispatch(self, event); });
+            return true;
         }
     };
+    function makeEventTarget(object) {
+        for (var name in eventTargetMethods) {
+            Object.defineProperty(object, name, {
+                value: eventTargetMethods[name], writable: true, configurable: true, enumerable: false
+            });
+        }
+        return object;
+    }
+
+    /* ---------------------------------------------------------------- colours and styles */
+
+    var colourNames = {
+        aqua: 0x00FFFF, black: 0x000000, blue: 0x0000FF, fuchsia: 0xFF00FF, gray: 0x808080,
+        green: 0x008000, lime: 0x00FF00, maroon: 0x800000, navy: 0x000080, olive: 0x808000,
+        orange: 0xFFA500, purple: 0x800080, red: 0xFF0000, silver: 0xC0C0C0, teal: 0x008080,
+        white: 0xFFFFFF, yellow: 0xFFFF00
+    };
+    function clamp(v, low, high) { return v < low ? low : v > high ? high : v; }
+    function rgba(r, g, b, a) {
+        return ((clamp(Math.round(r), 0, 255) << 24) | (clamp(Math.round(g), 0, 255) << 16) |
+                (clamp(Math.round(b), 0, 255) << 8) | clamp(Math.round(a), 0, 255)) >>> 0;
+    }
+    function hslToRgba(h, s, l, a) {
+        h = clamp(h, 0, 360) / 360;
+        s = clamp(s, 0, 100) / 100;
+        l = clamp(l, 0, 100) / 100;
+        function channel(t) {
+            var q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+            if (t < 0) t += 1;
+            if (t > 1) t -= 1;
+            if (t < 1 / 6) return p + (q - p) * 6 * t;
+            if (t < 1 / 2) return q;
+            if (t < 2 / 3) return p + (q - p) * (2 / 3 - t) * 6;
+            return p;
+        }
+        return rgba(channel(h + 1 / 3) * 255, channel(h) * 255, channel(h - 1 / 3) * 255, a * 255);
+    }
+    function percent(text) {
+        text = text.trim();
+        if (text.charAt(text.length - 1) !== '%') throw new Error('wrong format');
+        return parseFloat(text);
+    }
+    function number(text) {
+        var n = parseFloat(text);
+        if (isNaN(n)) throw new Error('wrong format');
+        return n;
+    }
+    // The colour as one 32-bit number, red in the highest byte and alpha in the lowest;
+    // undefined when the text gives no colour.
+    function parseColorValue(text) {
+        var s = String(text).trim().toLowerCase();
+        if (s.charAt(0) === '#') {
+            var hex = s.slice(1);
+            if (!/^[0-9a-f]+$/.test(hex)) throw new Error('wrong format');
+            if (hex.length === 3 || hex.length === 4) {
+                var full = '';
+                for (var i = 0; i < hex.length; i++) full += hex.charAt(i) + hex.charAt(i);
+                hex = full;
+            }
+            if (hex.length === 6) hex += 'ff';
+            if (hex.length !== 8) throw new Error('wrong format');
+            return parseInt(hex, 16) >>> 0;
+        }
+        var m = /^(rgba?|hsla?)\s*\((.*)\)$/.exec(s);
+        if (m) {
+            var parts = m[2].split(',');
+            var withAlpha = m[1].length === 4;
+            if (parts.length !== (withAlpha ? 4 : 3)) throw new Error('wrong format');
+            var alpha = withAlpha ? clamp(number(parts[3]), 0, 1) : 1;
+            if (m[1].charAt(0) === 'r')
+                return rgba(number(parts[0]), number(parts[1]), number(parts[2]), alpha * 255);
+            return hslToRgba(number(parts[0]), percent(parts[1]), percent(parts[2]), alpha);
+        }
+        if (Object.prototype.hasOwnProperty.call(colourNames, s)) return ((colourNames[s] * 256) + 255) >>> 0;
+        return undefined;
+    }
+    function parseColorString(text) {
+        var value;
+        try {
+            value = parseColorValue(text);
+        } catch (e) {
+            console.error('parseColorString error: ' + text);
+            value = undefined;
+        }
+        if (value === undefined) {
+            console.warn('parseColorString failed: (' + text + ')');
+            return 0xFFFFFFFF;
+        }
+        return value;
+    }
+
+    /* Style objects, one per element, made on first access. */
+    var styleNumbers = ['width', 'height', 'left', 'top', 'right', 'bottom', 'paddingLeft', 'paddingBottom'];
+    var styleHooks = { width: 'onWidthChanged', height: 'onHeightChanged', left: 'onLeftChanged', top: 'onTopChanged' };
+
+    function Style(owner) {
+        var state = privateOf(this);
+        state.owner = owner;
+        state.values = {};
+        state.texts = {};
+        state.scaleX = 1;
+        state.scaleY = 1;
+        state.offsetX = 0;
+        state.offsetY = 0;
+        state.transform = '';
+        state.color = '';
+        state.colorValue = 0xFFFFFFFF;
+        state.verticalAlign = 'top';
+        state.transformOrigin = '';
+    }
+    function callHook(state, hook, value) {
+        var owner = state.owner;
+        if (owner && isFunction(owner[hook])) owner[hook](value);
+    }
+    styleNumbers.forEach(function (name) {
+        Object.defineProperty(Style.prototype, name, {
+            get: function () {
+                var state = privateOf(this);
+                return name in state.texts ? state.texts[name] : '';
+            },
+            set: function (text) {
+                var state = privateOf(this);
+                state.values[name] = toNumber(text);
+                state.texts[name] = String(text);
+                if (styleHooks[name]) callHook(state, styleHooks[name], state.values[name]);
+            },
+            enumerable: true
+        });
+    });
+    Object.defineProperties(Style.prototype, {
+        transform: {
+            get: function () { return privateOf(this).transform; },
+            set: function (text) {
+                var state = privateOf(this);
+                state.transform = String(text);
+                var m = /^\s*matrix\s*\(([^)]*)\)/.exec(state.transform);
+                var s = /^\s*scale\s*\(([^)]*)\)/.exec(state.transform);
+                if (m) {
+                    var v = m[1].split(',').map(parseFloat);
+                    state.scaleX = v[0];
+                    state.scaleY = v[3];
+                    state.offsetX = v[4];
+                    state.offsetY = v[5];
+                } else if (s) {
+                    var w = s[1].split(',').map(parseFloat);
+                    state.scaleX = w[0];
+                    state.scaleY = w.length > 1 ? w[1] : w[0];
+                    state.offsetX = 0;
+                    state.offsetY = 0;
+                }
+                callHook(state, 'onTransformChanged', state.transform);
+            },
+            enumerable: true
+        },
+        color: {
+            get: function () { return privateOf(this).color; },
+            set: function (text) {
+                var state = privateOf(this);
+                state.color = String(text);
+                state.colorValue = parseColorString(state.color);
+            },
+            enumerable: true
+        },
+        verticalAlign: {
+            get: function () { return privateOf(this).verticalAlign; },
+            set: function (text) { privateOf(this).verticalAlign = String(text); },
+            enumerable: true
+        },
+        'transform-origin': {
+            get: function () { return privateOf(this).transformOrigin; },
+            set: function (text) { privateOf(this).transformOrigin = String(text); },
+            enumerable: true
+        }
+    });
+    // The numbers behind a style, for the sections that lay out native views.
+    function styleState(style) {
+        var state = privateOf(style);
+        return {
+            left: state.values.left || 0, top: state.values.top || 0,
+            width: state.values.width, height: state.values.height,
+            paddingLeft: state.values.paddingLeft || 0, paddingBottom: state.values.paddingBottom || 0,
+            scaleX: isNaN(state.scaleX) ? 1 : state.scaleX, scaleY: isNaN(state.scaleY) ? 1 : state.scaleY,
+            offsetX: state.offsetX || 0, offsetY: state.offsetY || 0,
+            color: state.color, colorValue: state.colorValue,
+            verticalAlign: state.verticalAlign === 'middle' ? 2 : state.verticalAlign === 'bottom' ? 1 : 0,
+            fontSize: state.fontSize
+        };
+    }
+    function styleOf(element) {
+        if (!element || (typeof element !== 'object' && !isFunction(element))) return null;
+        var state = privateOf(element);
+        if (!state.style) state.style = new Style(element);
+        return state.style;
+    }
+
+    /* ---------------------------------------------------------------- window */
+
+    global.window = global;
+    global.self = global;
+    makeEventTarget(global);
+    global.Event = Event;
+    global.CustomEvent = CustomEvent;
+
+    global.innerWidth = nativeCall('getWindowInnerWidth') || 0;
+    global.innerHeight = nativeCall('getWindowInnerHeight') || 0;
+    global.pageXOffset = 0;
+    global.pageYOffset = 0;
+    global.clientLeft = 0;
+    global.clientTop = 0;
+    global.screen = { availWidth: global.innerWidth, availHeight: global.innerHeight };
+    global.devicePixelRatio = nativeCall('getDevicePixelRatio') || 1;
+    global.URL = {
+        createObjectURL: function (object) { return object; },
+        revokeObjectURL: function () {}
+    };
+    var userAgent = String(nativeCall('getUserAgent') || '');
+    var slash = userAgent.indexOf('/');
+    global.navigator = {
+        vendor: 'Nimbo Runtime',
+        language: 'zh-CN',
+        userAgent: userAgent,
+        platform: String(nativeCall('getPlatform') || ''),
+        appVersion: slash >= 0 ? userAgent.slice(slash + 1) : userAgent
+    };
+    global.alert = function (text) {
+        console.log('alert ' + text);
+        nativeCall('alert', String(text));
+    };
+    global.scrollTo = function () {};
+    global.focus = function () {};
+    global.ontouchstart = null;
+    global.performance = { now: function () { return nimbo.performanceNow(); } };
+    global.history = {};
+    global.btoa = function (text) { return nimbo.btoa_atob(String(text), true); };
+    global.atob = function (text) { return nimbo.btoa_atob(String(text), false); };
+
+    function setInnerSize(width, height) {
+        global.innerWidth = width;
+        global.innerHeight = height;
+        global.screen.availWidth = width;
+        global.screen.availHeight = height;
+    }
+
+    /* ---------------------------------------------------------------- timers */
+
+    // A text handler runs through an indirect eval, in the global scope.
+    var globalEval = eval;
+    function timerCallback(handler, args) {
+        if (typeof handler === 'string') return function () { globalEval(handler); };
+        if (!isFunction(handler)) return function () {};
+        if (args.length === 0) return handler;
+        return function () { handler.apply(global, args); };
+    }
+    global.setTimeout = function (handler, delay) {
+        var args = Array.prototype.slice.call(arguments, 2);
+        return nimbo.addTimer(timerCallback(handler, args), Math.max(0, delay | 0), false);
+    };
+    global.setInterval = function (handler, delay) {
+        var args = Array.prototype.slice.call(arguments, 2);
+        return nimbo.addTimer(timerCallback(handler, args), Math.max(0, delay | 0), true);
+    };
+    global.clearTimeout = global.clearInterval = function (id) {
+        if (id) nimbo.removeTimer(id >>> 0);
+    };
+
+    /* ---------------------------------------------------------------- animation frames */
+
+    var frameCallbacks = [];  // {id, callback}
+    var lastFrameId = 0;
+    var glBatchFlushers = [];  // set by the WebGL command batch when nativeGLBatch is on
+
+    function runFrame(time) {
+        var list = frameCallbacks;
+        if (list.length === 0) return false;
+        frameCallbacks = [];
+        for (var i = 0; i < list.length; i++) {
+            try {
+                list[i].callback(time);
+            } catch (e) {
+                if (isFunction(nimbo.onError)) nimbo.onError(e);
+                else console.error(e);
+            }
+        }
+        if (nimbo.nativeGLBatch)
+            for (var j = 0; j < glBatchFlushers.length; j++) glBatchFlushers[j]();
+        return true;
+    }
+    function frameRunner(time) { return runFrame(typeof time === 'number' ? time : nativeCall('performanceNow') || 0); }
+    global.requestAnimationFrame = function (callback) {
+        var id = ++lastFrameId;
+        frameCallbacks.push({ id: id, callback: callback });
+        nimbo.setOnUpdate(frameRunner);
+        return id;
+    };
+    global.cancelAnimationFrame = function (id) {
+        for (var i = 0; i < frameCallbacks.length; i++) {
+            if (frameCallbacks[i].id === id) {
+                frameCallbacks.splice(i, 1);
+                return;
+            }
+        }
+    };
+
+    /* ---------------------------------------------------------------- Promise */
+
+    // Promises rejected with no handler yet, reported by tickPendingReject once a frame.
+    var pendingRejects = new Map();
+
+    if (nimbo.jsengine === 'jsc') {
+        var PENDING = 0, FULFILLED = 1, REJECTED = 2;
+        var reactionQueue = [];
+        var flushScheduled = false;
+
+        var flushReactions = function () {
+            flushScheduled = false;
+            var queue = reactionQueue;
+            reactionQueue = [];
+            for (var i = 0; i < queue.length; i++) queue[i]();
+        };
+        var enqueue = function (job) {
+            reactionQueue.push(job);
+            if (!flushScheduled) {
+                flushScheduled = true;
+                global.setTimeout(flushReactions, 1);
+            }
+        };
+
+        var settle = function (promise, state, value) {
+            var p = privateOf(promise);
+            if (p.state !== PENDING) return;
+            p.state = state;
+            p.value = value;
+            var reactions = p.reactions;
+            p.reactions = null;
+            if (state === REJECTED && reactions.length === 0) pendingRejects.set(promise, value);
+            for (var i = 0; i < reactions.length; i++) scheduleReaction(promise, reactions[i]);
+        };
+        var resolvePromise = function (promise, x) {
+            if (x === promise) {
+                settle(promise, REJECTED, new TypeError('A promise cannot be resolved with itself'));
+                return;
+            }
+            if (x !== null && (typeof x === 'object' || typeof x === 'function')) {
+                var then;
+                try {
+                    then = x.then;
+                } catch (e) {
+                    settle(promise, REJECTED, e);
+                    return;
+                }
+                if (isFunction(then)) {
+                    var called = false;
+                    try {
+                        then.call(x, function (y) {
+                            if (called) return;
+                            called = true;
+                            resolvePromise(promise, y);
+                        }, function (r) {
+                            if (called) return;
+                            called = true;
+                            settle(promise, REJECTED, r);
+                        });
+                    } catch (e) {
+                        if (!called) {
+                            called = true;
+                            settle(promise, REJECTED, e);
+                        }
+                    }
+                    return;
+                }
+            }
+            settle(promise, FULFILLED, x);
+        };
+        var scheduleReaction = function (promise, reaction) {
+            enqueue(function () {
+                var p = privateOf(promise);
+                var handler = p.state === FULFILLED ? reaction.onFulfilled : reaction.onRejected;
+                if (!isFunction(handler)) {
+                    if (p.state === FULFILLED) resolvePromise(reaction.promise, p.value);
+                    else settle(reaction.promise, REJECTED, p.value);
+                    return;
+                }
+                var result;
+                try {
+                    result = handler.call(undefined, p.value);
+                } catch (e) {
+                    settle(reaction.promise, REJECTED, e);
+                    return;
+                }
+                resolvePromise(reaction.promise, result);
+            });
+        };
+
+        var NimboPromise = function Promise(executor) {
+            if (!(this instanceof NimboPromise)) throw new TypeError('Promise must be called with new');
+            if (!isFunction(executor)) throw new TypeError('Promise resolver is not a function');
+            var p = privateOf(this);
+            p.state = PENDING;
+            p.reactions = [];
+            var self = this, done = false;
+            try {
+                executor(function (value) {
+                    if (done) return;
+                    done = true;
+                    resolvePromise(self, value);
+                }, function (reason) {
+                    if (done) return;
+                    done = true;
+                    settle(self, REJECTED, reason);
+                });
+            } catch (e) {
+                if (!done) {
+                    done = true;
+                    settle(self, REJECTED, e);
+                }
+            }
+        };
+        NimboPromise.prototype.then = function (onFulfilled, onRejected) {
+            var p = privateOf(this);
+            var next = new NimboPromise(function () {});
+            var reaction = { onFulfilled: onFulfilled, onRejected: onRejected, promise: next };
+            if (p.state === PENDING) {
+                p.reactions.push(reaction);
+            } else {
+                if (p.state === REJECTED) pendingRejects.delete(this);
+                scheduleReaction(this, reaction);
+            }
+            return next;
+        };
+        NimboPromise.prototype['catch'] = function (onRejected) { return this.then(undefined, onRejected); };
+        NimboPromise.prototype['finally'] = function (onFinally) {
+            if (!isFunction(onFinally)) return this.then(onFinally, onFinally);
+            return this.then(function (value) {
+                return NimboPromise.resolve(onFinally()).then(function () { return value; });
+            }, function (reason) {
+                return NimboPromise.resolve(onFinally()).then(function () { throw reason; });
+            });
+        };
+        NimboPromise.resolve = function (value) {
+            if (value instanceof NimboPromise) return value;
+            return new NimboPromise(function (resolve) { resolve(value); });
+        };
+        NimboPromise.reject = function (reason) {
+            return new NimboPromise(function (resolve, reject) { reject(reason); });
+        };
+        NimboPromise.all = function (iterable) {
+            return new NimboPromise(function (resolve, reject) {
+                var items = Array.from(iterable), results = new Array(items.length), left = items.length;
+                if (left === 0) resolve(results);
+                items.forEach(function (item, i) {
+                    NimboPromise.resolve(item).then(function (value) {
+                        results[i] = value;
+                        if (--left === 0) resolve(results);
+                    }, reject);
+                });
+            });
+        };
+        NimboPromise.allSettled = function (iterable) {
+            return NimboPromise.all(Array.from(iterable).map(function (item) {
+                return NimboPromise.resolve(item).then(function (value) {
+                    return { status: 'fulfilled', value: value };
+                }, function (reason) {
+                    return { status: 'rejected', reason: reason };
+                });
+            }));
+        };
+        NimboPromise.race = function (iterable) {
+            return new NimboPromise(function (resolve, reject) {
+                Array.from(iterable).forEach(function (item) { NimboPromise.resolve(item).then(resolve, reject); });
+            });
+        };
+        Object.defineProperty(NimboPromise.prototype, Symbol.toStringTag, { value: 'Promise' });
+        global.Promise = NimboPromise;
+    }
+
+    nimbo.tickPendingReject = function () {
+        if (pendingRejects.size === 0) return;
+        var entries = [];
+        pendingRejects.forEach(function (reason, promise) { entries.push([promise, reason]); });
+        pendingRejects.clear();
+        entries.forEach(function (entry) {
+            var reason = entry[1];
+            var stack = reason && reason.stack ? String(reason.stack) : String(reason);
+            nativeCall('uncaughtPromise', entry[0], stack);
+            if (isFunction(nimbo.onUncaughtReject)) nimbo.onUncaughtReject(entry[0], reason);
+        });
+    };
+
+    /* ---------------------------------------------------------------- console */
+
+    function joinArgs(args) {
+        var parts = [];
+        for (var i = 0; i < args.length; i++) {
+            var a = args[i];
+            if (typeof a === 'string') parts.push(a);
+            else if (a instanceof Error) parts.push(a.stack ? a + '\n' + a.stack : String(a));
+            else if (a !== null && typeof a === 'object') {
+                try { parts.push(JSON.stringify(a)); } catch (e) { parts.push(String(a)); }
+            } else parts.push(String(a));
+        }
+        return parts.join(' ');
+    }
+    if (!nimbo.nativeConsole && !nimbo.jsinspector) {
+        [['debug', 0], ['info', 1], ['log', 1], ['warn', 2], ['error', 3]].forEach(function (entry) {
+            var original = console[entry[0]];
+            console[entry[0]] = function () {
+                if (isFunction(original)) original.apply(console, arguments);
+                nativeLog(entry[1], joinArgs(arguments));
+            };
+        });
+        console.assert = function (condition) {
+            if (condition) return;
+            var rest = Array.prototype.slice.call(arguments, 1);
+            nativeLog(3, joinArgs(['Assertion failed:'].concat(rest)));
+        };
+    }
+    ['debug', 'info', 'log', 'warn', 'error'].forEach(function (name) {
+        if (!isFunction(console[name])) console[name] = function () {};
+    });
+
+    /* encodeArgs: the console hook's arguments as {a: [...], o: [...]}; objects go by
+     * reference into `o`, at most 100 of them. */
+    var typedArrayKinds = [
+        ['Int8Array', 31], ['Uint8Array', 32], ['Uint8ClampedArray', 33], ['Int16Array', 34],
+        ['Uint16Array', 35], ['Int32Array', 36], ['Uint32Array', 37], ['Float32Array', 38], ['Float64Array', 39]
+    ];
+    function objectKind(value) {
+        if (value instanceof String) return { k: 3, v: String(value) };
+        if (value instanceof Number) return { k: 2, v: Number(value) };
+        if (value instanceof Boolean) return { k: 1, v: value.valueOf() };
+        if (value instanceof Error) return { k: 20, name: value.name, message: value.message, stack: value.stack };
+        if (value instanceof Date) return { k: 4, v: value.getTime() };
+        if (value instanceof RegExp) return { k: 5, v: String(value) };
+        if (Array.isArray(value)) return { k: 10, length: value.length };
+        if (value instanceof ArrayBuffer) return { k: 30, length: value.byteLength };
+        for (var i = 0; i < typedArrayKinds.length; i++) {
+            var ctor = global[typedArrayKinds[i][0]];
+            if (ctor && value instanceof ctor) return { k: typedArrayKinds[i][1], length: value.length };
+        }
+        if (value instanceof DataView) return { k: 40, length: value.byteLength };
+        if (value instanceof Set) return { k: 11, size: value.size };
+        if (value instanceof Map) return { k: 12, size: value.size };
+        if (value instanceof WeakSet) return { k: 13 };
+        if (value instanceof WeakMap) return { k: 14 };
+        return { k: 0 };
+    }
+    nimbo.encodeArgs = function () {
+        var objects = [], seen = new Map();
+        function ref(value) {
+            if (seen.has(value)) return { t: 6, v: seen.get(value) };
+            if (objects.length >= 100) return { t: 6, v: -1 };
+            var index = objects.length;
+            seen.set(value, index);
+            var record = objectKind(value);
+            objects.push(record);
+            var props = {};
+            Object.getOwnPropertyNames(value).forEach(function (name) {
+                var v;
+                try {
+                    v = value[name];
+                } catch (e) {
+                    props[name] = '[Exception: ' + (e && e.message) + ']';
+                    return;
+                }
+                props[name] = encode(v);
+            });
+            record.p = props;
+            return { t: 6, v: index };
+        }
+        function encode(value) {
+            switch (typeof value) {
+            case 'number': case 'string': case 'boolean': return value;
+            case 'undefined': return { t: 0 };
+            case 'function': return { t: 4, v: value.name };
+            case 'bigint': return { t: 7 };
+            case 'symbol': return { t: 8 };
+            default: return value === null ? null : ref(value);
+            }
+        }
+        var a = [];
+        for (var i = 0; i < arguments.length; i++) a.push(encode(arguments[i]));
+        return { a: a, o: objects };
+    };
+
+    /* ---------------------------------------------------------------- location */
+
+    function parseUrl(text) {
+        var m = /^([a-zA-Z][a-zA-Z0-9+.-]*:)?(\/\/([^\/?#]*))?([^?#]*)(\?[^#]*)?(#.*)?$/.exec(String(text));
+        var parts = { protocol: '', host: '', hostname: '', port: '', pathname: '/', search: '', hash: '' };
+        if (!m) return parts;
+        parts.protocol = m[1] || '';
+        parts.host = m[3] || '';
+        var colon = parts.host.lastIndexOf(':');
+        if (colon >= 0 && parts.host.indexOf(']', colon) < 0) {
+            parts.hostname = parts.host.slice(0, colon);
+            parts.port = parts.host.slice(colon + 1);
+        } else {
+            parts.hostname = parts.host;
+        }
+        parts.pathname = m[4] || '/';
+        parts.search = m[5] && m[5] !== '?' ? m[5] : '';
+        parts.hash = m[6] && m[6] !== '#' ? m[6] : '';
+        return parts;
+    }
+    function buildUrl(p) {
+        var host = p.hostname + (p.port ? ':' + p.port : '');
+        var search = p.search && p.search.charAt(0) !== '?' ? '?' + p.search : p.search;
+        var path = p.pathname && p.pathname.charAt(0) !== '/' ? '/' + p.pathname : p.pathname;
+        return p.protocol + '//' + host + path + search + p.hash;
+    }
+    function reloadWith(url) {
+        console.log('game reload');
+        nativeCall('reload', url);
+    }
+
+    function Location(url) {
+        privateOf(this).parts = parseUrl(url);
+    }
+    function locationPart(name, setter) {
+        Object.defineProperty(Location.prototype, name, {
+            get: function () { return privateOf(this).parts[name]; },
+            set: setter ? function (value) {
+                var parts = Object.assign({}, privateOf(this).parts);
+                if (setter(parts, String(value)) === false) return;
+                reloadWith(buildUrl(parts));
+            } : undefined,
+            enumerable: true,
+            configurable: true
+        });
+    }
+    locationPart('protocol', function (parts, value) {
+        if (value.charAt(value.length - 1) !== ':') value += ':';
+        if (value !== 'http:' && value !== 'https:') return false;
+        parts.protocol = value;
+    });
+    locationPart('host', function (parts, value) {
+        var at = value.lastIndexOf(':');
+        parts.hostname = at >= 0 ? value.slice(0, at) : value;
+        parts.port = at >= 0 ? value.slice(at + 1) : '';
+    });
+    locationPart('hostname', function (parts, value) { parts.hostname = value; });
+    locationPart('port', function (parts, value) { parts.port = value; });
+    locationPart('pathname', function (parts, value) { parts.pathname = value; });
+    locationPart('search', function (parts, value) { parts.search = value; });
+    locationPart('hash');
+    Object.defineProperties(Location.prototype, {
+        host: {
+            get: function () {
+                var p = privateOf(this).parts;
+                return p.hostname + (p.port ? ':' + p.port : '');
+            },
+            set: Object.getOwnPropertyDescriptor(Location.prototype, 'host').set,
+            enumerable: true
+        },
+        origin: {
+            get: function () {
+                var p = privateOf(this).parts;
+                return p.protocol + '//' + this.host;
+            },
+            enumerable: true
+        },
+        href: {
+            get: function () {
+                var p = privateOf(this).parts;
+                if (!p.protocol && !p.hostname) return p.pathname + p.search + p.hash;
+                return buildUrl(p);
+            },
+            set: function (url) { reloadWith(String(url)); },
+            enumerable: true
+        }
+    });
+    Location.prototype.reload = function () { reloadWith(''); };
+    Location.prototype.assign = Location.prototype.replace = function (url) { reloadWith(String(url)); };
+    Location.prototype.toString = function () { return this.href; };
+
+    var currentLocation = new Location(nativeCall('getOption', 'Entry') || '');
+    function locationAccessor() {
+        return {
+            get: function () { return currentLocation; },
+            set: function (url) { reloadWith(String(url)); },
+            configurable: true,
+            enumerable: true
+        };
+    }
+    Object.defineProperty(global, 'location', locationAccessor());
+
+    /* ---------------------------------------------------------------- document and elements */
+
+    var parser = nimbo.DomParser;
+    var domClassNames = ['Node', 'Text', 'HTMLElement', 'HTMLAnchorElement', 'HTMLCanvasElement', 'HTMLVideoElement',
+                         'HTMLInputElement', 'HTMLTextAreaElement', 'HTMLScriptElement'];
+    domClassNames.forEach(function (name) {
+        if (isFunction(nimbo[name])) global[name] = nimbo[name];
+    });
+    function protoOf(name) {
+        var cls = nimbo[name];
+        return cls && cls.prototype ? cls.prototype : null;
+    }
+    function isElementOf(element, name) {
+        var cls = nimbo[name];
+        return !!(cls && element instanceof cls);
+    }
+
+    var nodeProto = protoOf('Node');
+    if (nodeProto) {
+        for (var method in eventTargetMethods) nodeProto[method] = eventTargetMethods[method];
+        nodeProto.hasAttribute = function (name) {
+            return isFunction(this.getAttribute) && this.getAttribute(name) !== null;
+        };
+        Object.defineProperty(nodeProto, 'style', {
+            get: function () { return styleOf(this); },
+            set: function () {},
+            configurable: true
+        });
+        Object.defineProperty(nodeProto, 'ownerDocument', { get: function () { return global.document; }, configurable: true });
+    }
+    var elementProto = protoOf('HTMLElement');
+    if (elementProto) {
+        elementProto.scrollIntoView = function () {};
+        elementProto.scrollIntoViewIfNeeded = function () {};
+        ['id', 'className', 'name'].forEach(function (property) {
+            var attribute = property === 'className' ? 'class' : property;
+            if (Object.getOwnPropertyDescriptor(elementProto, property)) return;
+            Object.defineProperty(elementProto, property, {
+                get: function () {
+                    var value = this.getAttribute(attribute);
+                    return value === null ? '' : value;
+                },
+                set: function (value) { this.setAttribute(attribute, String(value)); },
+                configurable: true
+            });
+        });
+        Object.defineProperty(elementProto, 'tagName', {
+            get: function () { return privateOf(this).tagName || ''; },
+            configurable: true
+        });
+        Object.defineProperty(elementProto, 'nodeName', {
+            get: function () { return privateOf(this).tagName || ''; },
+            configurable: true
+        });
+    }
+
+    // Every element handed out gets its style object (and its tag when the query knows it).
+    function adopt(element, tagName) {
+        if (element && typeof element === 'object') {
+            styleOf(element);
+            if (tagName && !privateOf(element).tagName) privateOf(element).tagName = String(tagName).toUpperCase();
+        }
+        return element;
+    }
+    function elementList(array, tagName) {
+        var list = Array.isArray(array) ? array.slice() : [];
+        list.forEach(function (element) { adopt(element, tagName); });
+        list.item = function (i) { return list[i] === undefined ? null : list[i]; };
+        return list;
+    }
+    function parserCall(name, argument) {
+        return parser && isFunction(parser[name]) ? parser[name](argument) : undefined;
+    }
+
+    var document = makeEventTarget({});
+    var remembered = {};
+    function firstOf(tag) {
+        if (!remembered[tag]) {
+            var list = parserCall('getElementsByTagName', tag);
+            if (list && list.length) remembered[tag] = adopt(list[0], tag);
+        }
+        return remembered[tag] || null;
+    }
+    document.readyState = 'loading';
+    document.documentElement = global;
+    document.visibilityState = 'visible';
+    document.hidden = false;
+    document.cookie = '';
+    document.style = new Style(document);
+    Object.defineProperties(document, {
+        head: { get: function () { return firstOf('head'); }, enumerable: true },
+        body: { get: function () { return firstOf('body'); }, enumerable: true },
+        URL: { get: function () { return currentLocation.href; }, enumerable: true },
+        location: locationAccessor(),
+        scripts: { get: function () { return elementList(parserCall('getElementsByTagName', 'script'), 'script'); } }
+    });
+    document.querySelector = function (selector) {
+        var found = parserCall('querySelector', String(selector));
+        return found ? adopt(found) : null;
+    };
+    document.querySelectorAll = function (selector) { return elementList(parserCall('querySelectorAll', String(selector))); };
+    document.getElementById = function (id) {
+        var found = parserCall('getElementById', String(id));
+        return found ? adopt(found) : null;
+    };
+    document.getElementsByTagName = function (tag) {
+        return elementList(parserCall('getElementsByTagName', String(tag)), String(tag));
+    };
+    document.getElementsByName = function (name) { return elementList(parserCall('getElementsByName', String(name))); };
+    document.getElementsByClassName = function (name) { return elementList(parserCall('getElementsByClassName', String(name))); };
+    document.write = function (text) {
+        if (text === undefined || text === null || String(text) === '') return;
+        parserCall('write', String(text));
+    };
+    document.createElement = function (tagName) {
+        var tag = String(tagName).toLowerCase();
+        var element = parserCall('createElement', tag);
+        if (!element) return null;
+        adopt(element, tag);
+        if (isFunction(element.nativeDomInit)) element.nativeDomInit();
+        return element;
+    };
+    document.createElementNS = function (namespace, tagName) { return document.createElement(tagName); };
+    document.createEvent = function (kind) {
+        return String(kind).toLowerCase() === 'customevent' ? new CustomEvent('') : new Event('');
+    };
+    document.createTextNode = function (text) { return { nodeValue: String(text) }; };
+    document.hasFocus = function () { return true; };
+    global.document = document;
+
+    /* Script elements: joining the document loads "src", or runs the element's text. */
+    function loadScriptElement(element) {
+        var state = privateOf(element);
+        if (state.started) return;
+        var src = state.src !== undefined ? state.src : element.getAttribute('src');
+        var text = state.text !== undefined ? state.text : element.innerText;
+        if (src) {
+            state.started = true;
+            nimbo.loadResource(String(src), {
+                onSuccess: function (url, path) {
+                    nativeCall('require', path);
+                    fire(element, 'load');
+                },
+                onError: function (record) {
+                    downloadFailed(src, errorCode(record));
+                    fire(element, 'error');
+                },
+                onTimeout: function (record) {
+                    downloadFailed(src, errorCode(record));
+                    fire(element, 'error');
+                }
+            });
+        } else if (text) {
+            state.started = true;
+            nativeCall('requireSource', String(text), 'index');
+            fireLater(element, 'load');
+        }
+    }
+    var scriptProto = protoOf('HTMLScriptElement');
+    if (scriptProto) {
+        scriptProto.onAddToDocument = function () {
+            privateOf(this).inDocument = true;
+            loadScriptElement(this);
+        };
+        [['src', 'src'], ['innerHTML', 'text'], ['text', 'text']].forEach(function (pair) {
+            Object.defineProperty(scriptProto, pair[0], {
+                get: function () {
+                    var state = privateOf(this);
+                    if (state[pair[1]] !== undefined) return state[pair[1]];
+                    return pair[1] === 'src' ? (this.getAttribute('src') || '') : (this.innerText || '');
+                },
+                set: function (value) {
+                    var state = privateOf(this);
+                    state[pair[1]] = String(value);
+                    if (state.inDocument) loadScriptElement(this);
+                },
+                configurable: true
+            });
+        });
+    }
+
+    /* Anchors: a dispatched mouse event saves the href under the download name. */
+    var anchorProto = protoOf('HTMLAnchorElement');
+    if (anchorProto) {
+        anchorProto.dispatchEvent = function (event) {
+            if (event && event.type === 'MouseEvents') {
+                nativeCall('saveToFile', String(this.download || this.getAttribute('download') || ''),
+                           String(this.href || this.getAttribute('href') || ''));
+                return true;
+            }
+            return dispatch(this, event);
+        };
+    }
+
+    /* ---------------------------------------------------------------- touch */
+
+    var touchTypes = ['touchstart', 'touchend', 'touchmove', 'touchcancel'];
+    var touchListeners = { touchstart: [], touchend: [], touchmove: [], touchcancel: [], click: [] };
+    var pointsDown = [];  // the touches still down, in the order they started
+
+    function isTouchType(type) { return Object.prototype.hasOwnProperty.call(touchListeners, type); }
+    // Touch and click listeners on canvases are also kept by the touch dispatcher.
+    function registerTouchListener(target, type, listener, added) {
+        var list = touchListeners[type];
+        var i;
+        for (i = 0; i < list.length; i++)
+            if (list[i].target === target && list[i].listener === listener) break;
+        if (added && i === list.length) list.push({ target: target, listener: listener });
+        if (!added && i < list.length) list.splice(i, 1);
+    }
+    listenerHooks.push(function (target, type, listener, added) {
+        if (isTouchType(type) && isElementOf(target, 'HTMLCanvasElement')) registerTouchListener(target, type, listener, added);
+    });
+
+    function touchRecord(id, x, y) {
+        return {
+            identifier: id, screenX: x, screenY: y, clientX: x, clientY: y, pageX: x, pageY: y,
+            radiusX: 2, radiusY: 2, rotationAngle: 0, force: 1
+        };
+    }
+    function copyTouches() {
+        return pointsDown.map(function (t) { return touchRecord(t.identifier, t.pageX, t.pageY); });
+    }
+    function deliver(type, event) {
+        var list = touchListeners[type].slice();
+        for (var i = 0; i < list.length; i++) {
+            event.target = event.currentTarget = list[i].target;
+            callListener(list[i].target, list[i].listener, event);
+        }
+        return list.length;
+    }
+    nimbo.onTouch = function (type, ids, xs, ys) {
+        ids = ids || [];
+        xs = xs || [];
+        ys = ys || [];
+        var x = xs.length ? xs[0] : 0, y = ys.length ? ys[0] : 0;
+        if (type === 4) {
+            return deliver('click', makeEvent('click', { x: x, clientX: x, pageX: x, y: y, clientY: y, pageY: y }));
+        }
+        var name = touchTypes[type];
+        if (!name) return 0;
+        var changed = [];
+        for (var i = 0; i < ids.length; i++) {
+            var record = touchRecord(ids[i], xs[i], ys[i]);
+            changed.push(record);
+            var at = -1;
+            for (var j = 0; j < pointsDown.length; j++) if (pointsDown[j].identifier === ids[i]) at = j;
+            if (type === 0 || type === 2) {
+                if (at >= 0) pointsDown[at] = record;
+                else if (type === 0) pointsDown.push(record);
+            } else if (at >= 0) {
+                pointsDown.splice(at, 1);
+            }
+        }
+        var touches = copyTouches();
+        var event = makeEvent(name, {
+            changedTouches: changed, touches: touches, targetTouches: copyTouches(), pageX: x, pageY: y
+        });
+        return deliver(name, event);
+    };
+
+    /* ---------------------------------------------------------------- input and text areas */
+
+    var textInput = nimbo.textInput;
+    var focusedInput = null;
+    var lastInputId = 0;
+
+    // The editor's frame from the element's style chain: positions and scales of the parents,
+    // padding, font size and vertical alignment.
+    function editorFrame(element) {
+        var s = styleState(styleOf(element));
+        var x = s.left + s.paddingLeft, y = s.top, scaleX = 1, scaleY = 1, parentHeight = global.innerHeight;
+        var parent = element.parentNode;
+        var first = true;
+        while (parent && typeof parent === 'object' && parent !== global) {
+            var p = styleState(styleOf(parent));
+            if (first && p.height !== undefined) parentHeight = p.height;
+            first = false;
+            x = p.left + p.offsetX + x * p.scaleX;
+            y = p.top + p.offsetY + y * p.scaleY;
+            scaleX *= p.scaleX;
+            scaleY *= p.scaleY;
+            parent = parent.parentNode;
+        }
+        var w = (s.width !== undefined ? s.width : 100) * scaleX;
+        var fontSize = (toNumber(privateOf(element).fontSize) || 14);
+        var h = (s.height !== undefined ? s.height : fontSize + 4) * scaleY;
+        var top = s.top;
+        if (s.verticalAlign === 2) top = (parentHeight - (s.height || 0)) / 2;
+        else if (s.verticalAlign === 1) top = parentHeight - (s.height || 0) - s.paddingBottom;
+        if (s.verticalAlign !== 0) y += (top - s.top) * scaleY;
+        return { x: x, y: y, w: w, h: h, fontSize: fontSize * scaleY, verticalAlign: s.verticalAlign, color: s.colorValue };
+    }
+    function showEditor(element, kind) {
+        var state = privateOf(element);
+        var frame = editorFrame(element);
+        state.inputId = ++lastInputId;
+        var info = {
+            inputType: element.type || 'text',
+            text: String(element.value === undefined ? '' : element.value),
+            maxLength: element.maxLength,
+            x: frame.x, y: frame.y, w: frame.w, h: frame.h,
+            font_size: frame.fontSize,
+            font_color: frame.color,
+            textAlign: String(element.textAlign || 'left'),
+            verticalAlign: frame.verticalAlign
+        };
+        if (textInput && isFunction(textInput.show)) textInput.show(kind, state.inputId, JSON.stringify(info));
+    }
+    function installInput(name, kind) {
+        var proto = protoOf(name);
+        if (!proto) return;
+        proto.focus = function () {
+            if (focusedInput && focusedInput !== this) focusedInput.blur();
+            focusedInput = this;
+            showEditor(this, kind);
+            fire(this, 'focus');
+        };
+        proto.blur = function () {
+            if (focusedInput === this) {
+                focusedInput = null;
+                if (textInput && isFunction(textInput.hide)) textInput.hide();
+            }
+            fire(this, 'blur');
+        };
+        ['value', 'type'].forEach(function (property) {
+            Object.defineProperty(proto, property, {
+                get: function () {
+                    var state = privateOf(this);
+                    if (state[property] !== undefined) return state[property];
+                    var attribute = this.getAttribute(property);
+                    return attribute === null ? (property === 'type' ? 'text' : '') : attribute;
+                },
+                set: function (value) {
+                    privateOf(this)[property] = String(value);
+                    if (focusedInput === this) showEditor(this, kind);
+                },
+                configurable: true
+            });
+        });
+        Object.defineProperty(proto, 'maxLength', {
+            get: function () {
+                var text = this.getAttribute('maxlength');
+                return text === null ? -1 : toNumber(text);
+            },
+            set: function (value) { this.setAttribute('maxlength', String(value)); },
+            configurable: true
+        });
+        if (kind === 2) {
+            proto.onHeightChanged = function (height) {
+                if (focusedInput === this && textInput && isFunction(textInput.setBound)) {
+                    var frame = editorFrame(this);
+                    textInput.setBound(frame.x, frame.y, frame.w, height);
+                }
+            };
+        }
+    }
+    installInput('HTMLInputElement', 1);
+    installInput('HTMLTextAreaElement', 2);
+    if (textInput) {
+        textInput.notify = function (what, value) {
+            var element = focusedInput;
+            if (!element) return;
+            if (what === 1) {
+                privateOf(element).value = String(value);
+                fire(element, 'input');
+            } else if (what === 2 && privateOf(element).inputId === value) {
+                element.blur();
+            }
+        };
+    }
+
+    /* ---------------------------------------------------------------- resources and media */
+
+    // The resource and media sections (Blob, XMLHttpRequest, Image, Audio, video elements,
+    // WebSocket, storage, IndexedDB, canvas elements and contexts, renderer glue) go here.
+    // They build on the helpers above and are added in this place.
+
+    /* ---------------------------------------------------------------- runtime entry points */
+
+    nimbo.onResize = function (width, height) {
+        setInnerSize(width, height);
+        fire(global, 'resize');
+    };
+    nimbo.onError = function (error) {
+        var message = error && error.message !== undefined ? String(error.message) : String(error);
+        var filename = error && (error.sourceURL || error.filename) || '';
+        var lineno = error && (error.line || error.lineno) || 0;
+        var colno = error && (error.column || error.colno) || 0;
+        if (isFunction(global.onerror)) global.onerror(message, filename, lineno, colno, error);
+        dispatch(global, makeEvent('error', {
+            message: message, filename: filename, lineno: lineno, colno: colno, error: error
+        }), true);
+    };
+    nimbo.onUncaughtReject = function (promise, reason) {
+        fire(global, 'unhandledrejection', { promise: promise, reason: reason });
+    };
+    nimbo.onPause = function () { fire(global, 'blur'); };
+    nimbo.onResume = function () { fire(global, 'focus'); };
+    function setReadyState(state) {
+        document.readyState = state;
+        fire(document, 'readystatechange');
+    }
+    nimbo.onHtmlLoaded = function () {
+        console.log('onHtmlLoaded');
+        setReadyState('interactive');
+        fire(document, 'DOMContentLoaded');
+        fire(global, 'DOMContentLoaded');
+        setReadyState('complete');
+        fire(global, 'load');
+    };
+    nimbo.launch = function (url) { currentLocation = new Location(url); };
+
+    /* The host bridge (page mode). */
+    function engineLibrary() {
+        var lib = global.nimbo;
+        return lib && typeof lib === 'object' ? lib : null;
+    }
+    if (mode === 0) {
+        nimbo.invokeCallback = function (text) {
+            var lib = engineLibrary();
+            if (lib) {
+                var target = lib.ExternalInterface && isFunction(lib.ExternalInterface.receivedPluginInfo)
+                    ? lib.ExternalInterface : lib;
+                if (isFunction(target.receivedPluginInfo)) target.receivedPluginInfo(text);
+                return;
+            }
+            var message;
+            try {
+                message = JSON.parse(text);
+            } catch (e) {
+                console.error('invokeCallback: bad message ' + text);
+                return;
+            }
+            var name = message && message.functionName;
+            if (typeof name === 'string' && isFunction(global[name])) global[name](message.value);
+            else console.error('invokeCallback: window has no function ' + name);
+        };
+
+        var rawSystemInfo = nimbo.getSystemInfo;
+        if (isFunction(rawSystemInfo)) {
+            nimbo.getSystemInfo = global.getSystemInfo = function () {
+                try {
+                    return JSON.parse(rawSystemInfo.call(nimbo));
+                } catch (e) {
+                    return {};
+                }
+            };
+        }
+
+        global.nativeLoadArchive = function (url, callback) {
+            var finished = false;
+            function finish(ok, code) {
+                if (finished) return;
+                finished = true;
+                if (!ok && code !== undefined) downloadFailed(url, code);
+                var fn = callback && callback[ok ? 'success' : 'error'];
+                if (isFunction(fn)) fn.call(callback);
+            }
+            nimbo.loadResource(String(url), {
+                onHeader: function (headers, status) { if (status !== 200) finish(false, status); },
+                onSuccess: function (requestUrl, path) { finish(!!nativeCall('loadArchive', path)); },
+                onError: function (record) { finish(false, errorCode(record)); },
+                onTimeout: function (record) { finish(false, errorCode(record)); }
+            });
+        };
+        global.closeLoadingView = function () {
+            var lib = engineLibrary();
+            if (lib && lib.ExternalInterface && isFunction(lib.ExternalInterface.call))
+                lib.ExternalInterface.call('@nimboCustomGameStarted', '1');
+        };
+        global.ExternalInterface = {
+            call: function (name, value) {
+                nativeCall('sendInfoToPlugin', JSON.stringify({ functionName: name, value: value }));
+            },
+            addCallback: function (name, fn) {
+                var lib = engineLibrary();
+                if (lib && lib.ExternalInterface && isFunction(lib.ExternalInterface.addCallback))
+                    lib.ExternalInterface.addCallback(name, fn);
+            }
+        };
+    }
 })(this);

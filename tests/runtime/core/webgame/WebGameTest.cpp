@@ -1,0 +1,321 @@
+// The page environment: animation frames, timers, colours, touches, the host bridge, the
+// document's lifecycle, location, rejected promises and the console's encoding.
+#include <string>
+#include <vector>
+
+#include "tests/runtime/core/webgame/WebGameFixture.h"
+
+namespace {
+
+using webgametest::WebGameTest;
+
+TEST_F(WebGameTest, AnimationFramesRunInOrderWithIdsFromOne) {
+    startPage();
+    EXPECT_EQ(evalString("frame(0)"), "no callback");
+    EXPECT_EQ(evalString("var order = [];"
+                         "var ids = [1, 2, 3].map(function (n) {"
+                         "  return requestAnimationFrame(function (t) {"
+                         "    order.push(n + '@' + t);"
+                         "    if (n === 1) requestAnimationFrame(function (t2) { order.push('next@' + t2); });"
+                         "  });"
+                         "});"
+                         "cancelAnimationFrame(ids[1]); ids.join()"),
+              "1,2,3");
+    EXPECT_EQ(evalString("String(frame(16.5))"), "true");
+    EXPECT_EQ(evalString("order.join()"), "1@16.5,3@16.5");
+    // The callback added during the frame registered the runner again and runs next frame.
+    EXPECT_EQ(evalString("String(frame(33))"), "true");
+    EXPECT_EQ(evalString("order.join()"), "1@16.5,3@16.5,next@33");
+    EXPECT_EQ(evalString("requestAnimationFrame(function () {})"), "5");
+    // An empty list answers false.
+    EXPECT_EQ(evalString("cancelAnimationFrame(5); String(frame(50))"), "false");
+}
+
+TEST_F(WebGameTest, AnimationFrameErrorsReachTheErrorEventAndLaterCallbacksStillRun) {
+    startPage();
+    eval("var seen = [];"
+         "addEventListener('error', function (e) { seen.push('error:' + e.message); });"
+         "requestAnimationFrame(function () { throw new Error('boom'); });"
+         "requestAnimationFrame(function () { seen.push('second'); });"
+         "frame(1);");
+    EXPECT_EQ(evalString("seen.join()"), "error:boom,second");
+}
+
+TEST_F(WebGameTest, TimersRunFunctionsAndTextHandlers) {
+    startPage();
+    eval("var log = [];"
+         "var textId = setTimeout('log.push(\"text \" + typeof window)', 10);"
+         "setTimeout(function (a, b) { log.push('args ' + a + b); }, 0, 'x', 'y');"
+         "var every = setInterval(function () { log.push('tick'); }, 16);"
+         "var cancelled = setTimeout(function () { log.push('cancelled'); }, 5);"
+         "clearTimeout(cancelled);");
+    EXPECT_EQ(evalString("typeof textId"), "number");
+    advance(16);
+    EXPECT_EQ(evalString("log.join()"), "text object,args xy,tick");
+    advance(32);
+    eval("clearInterval(every)");
+    advance(48);
+    EXPECT_EQ(evalString("log.join()"), "text object,args xy,tick,tick,tick");
+}
+
+TEST_F(WebGameTest, ColourTable) {
+    startPage();
+    struct Case {
+        const char* text;
+        uint32_t value;
+        bool error;    // logs "parseColorString error: "
+        bool failed;   // logs the failure warning and gives white
+    };
+    const Case cases[] = {
+        {"#abc", 0xAABBCCFF, false, false},
+        {"#abcd", 0xAABBCCDD, false, false},
+        {"#102030", 0x102030FF, false, false},
+        {"#10203040", 0x10203040, false, false},
+        {"rgb(255, 0, 300)", 0xFF00FFFF, false, false},
+        {"rgba(0, 128, 255, 0.5)", 0x0080FF80, false, false},
+        {"hsl(120, 100%, 50%)", 0x00FF00FF, false, false},
+        {"hsla(0, 100%, 50%, 0)", 0xFF000000, false, false},
+        {"orange", 0xFFA500FF, false, false},
+        {"Teal", 0x008080FF, false, false},
+        {"hsl(120, 100, 50%)", 0xFFFFFFFF, true, true},
+        {"#12345", 0xFFFFFFFF, true, true},
+        {"chartreuse", 0xFFFFFFFF, false, true},
+    };
+    eval("var input = document.createElement('input');");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        logLines.clear();
+        eval(std::string("input.style.color = '") + c.text + "'; input.focus(); input.blur();");
+        EXPECT_EQ(evalString("String(stand.shown[stand.shown.length - 1].info.font_color)"), std::to_string(c.value));
+        EXPECT_EQ(logged(std::string("JS:ERROR:parseColorString error: ") + c.text), c.error);
+        EXPECT_EQ(logged(std::string("JS:WARNING:parseColorString failed: (") + c.text + ")"), c.failed);
+        EXPECT_EQ(evalString("input.style.color"), c.text);
+    }
+}
+
+TEST_F(WebGameTest, TapGivesTouchStartTouchEndAndClickOnCanvasListeners) {
+    startPage();
+    eval("var seen = [];"
+         "var canvas = document.createElement('canvas');"
+         "var div = document.createElement('div');"
+         "['touchstart', 'touchend', 'click'].forEach(function (type) {"
+         "  canvas.addEventListener(type, function (e) {"
+         "    seen.push(e.type + ' ' + (e.touches ? e.touches.length : '-') + ' ' +"
+         "              (e.changedTouches ? e.changedTouches[0].identifier + ':' + e.changedTouches[0].clientX : '') +"
+         "              ' ' + e.pageX + ',' + e.pageY + (e.target === canvas ? '' : ' wrong target'));"
+         "  });"
+         "  div.addEventListener(type, function () { seen.push('div'); });"
+         "});");
+    // The runtime calls onTouch with the type and arrays of ids, x and y.
+    EXPECT_EQ(evalString("nimbo_native.onTouch(0, [7], [10], [20])"), "1");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(1, [7], [10], [20])"), "1");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(4, [7], [10], [20])"), "1");
+    EXPECT_EQ(evalString("seen.join('|')"), "touchstart 1 7:10 10,20|touchend 0 7:10 10,20|click -  10,20");
+    // A removed listener is no longer called; moves without listeners call none.
+    EXPECT_EQ(evalString("nimbo_native.onTouch(2, [7], [1], [2])"), "0");
+}
+
+TEST_F(WebGameTest, TouchesListThePointsStillDown) {
+    startPage();
+    eval("var counts = [];"
+         "var canvas = document.createElement('canvas');"
+         "function record(e) { counts.push(e.type + ':' + e.touches.map(function (t) { return t.identifier; }).join('+')); }"
+         "canvas.addEventListener('touchstart', record);"
+         "canvas.addEventListener('touchmove', record);"
+         "canvas.addEventListener('touchcancel', record);"
+         "nimbo_native.onTouch(0, [1], [0], [0]);"
+         "nimbo_native.onTouch(0, [2], [5], [5]);"
+         "nimbo_native.onTouch(2, [2], [6], [6]);"
+         "nimbo_native.onTouch(3, [1, 2], [0, 6], [0, 6]);"
+         "canvas.removeEventListener('touchstart', record);"
+         "nimbo_native.onTouch(0, [3], [0], [0]);");
+    EXPECT_EQ(evalString("counts.join()"), "touchstart:1,touchstart:1+2,touchmove:1+2,touchcancel:");
+}
+
+TEST_F(WebGameTest, InvokeCallbackReachesTheWindowFunction) {
+    startPage(0);
+    eval("var got = [];"
+         "window.onGameMessage = function (value) { got.push(JSON.stringify(value)); };"
+         "nimbo_native.invokeCallback(JSON.stringify({ functionName: 'onGameMessage', value: { n: 1 } }));"
+         "nimbo_native.invokeCallback(JSON.stringify({ functionName: 'missing', value: 1 }));");
+    EXPECT_EQ(evalString("got.join()"), "{\"n\":1}");
+    EXPECT_TRUE(loggedPrefix("JS:ERROR:invokeCallback: window has no function missing"));
+    // With the game's engine library present, the text goes to it whole.
+    eval("window.nimbo = { ExternalInterface: { receivedPluginInfo: function (t) { got.push('lib ' + t); } } };"
+         "nimbo_native.invokeCallback('{\"functionName\":\"onGameMessage\",\"value\":2}');");
+    EXPECT_EQ(evalString("got[1]"), "lib {\"functionName\":\"onGameMessage\",\"value\":2}");
+    eval("ExternalInterface.call('toHost', { a: [1] })");
+    EXPECT_EQ(evalString("stand.sent[0]"), "{\"functionName\":\"toHost\",\"value\":{\"a\":[1]}}");
+}
+
+TEST_F(WebGameTest, BridgeAndSystemInfoOnlyInPageMode) {
+    startPage(2);
+    EXPECT_EQ(evalString("typeof nimbo_native.invokeCallback + typeof window.ExternalInterface"), "undefinedundefined");
+    EXPECT_EQ(evalString("typeof nimbo_native.getSystemInfo()"), "string");
+}
+
+TEST_F(WebGameTest, WindowProperties) {
+    startPage();
+    EXPECT_EQ(evalString("[window === this, innerWidth, innerHeight, screen.availWidth, devicePixelRatio,"
+                         " navigator.appVersion, navigator.platform, navigator.language, btoa('a'), atob('b'),"
+                         " URL.createObjectURL('u'), typeof getSystemInfo(), getSystemInfo().platform].join()"),
+              "true,320,480,320,2,5.0 (test) NimboNative,iPhone,zh-CN,b64:a,raw:b,u,object,ios");
+    eval("var sizes = []; addEventListener('resize', function () { sizes.push(innerWidth + 'x' + innerHeight); });"
+         "nimbo_native.onResize(640, 960);");
+    EXPECT_EQ(evalString("sizes.join() + ' ' + screen.availHeight"), "640x960 960");
+}
+
+TEST_F(WebGameTest, DocumentLifecycleAndErrors) {
+    startPage();
+    eval("var order = [];"
+         "document.addEventListener('readystatechange', function () { order.push('state ' + document.readyState); });"
+         "document.addEventListener('DOMContentLoaded', function () { order.push('doc ready'); });"
+         "window.addEventListener('DOMContentLoaded', { handleEvent: function () { order.push('win ready'); } });"
+         "window.onload = function () { order.push('onload ' + document.readyState); };"
+         "window.addEventListener('load', function () { order.push('load'); });"
+         "order.push(document.readyState);"
+         "nimbo_native.onHtmlLoaded();");
+    EXPECT_EQ(evalString("order.join('|')"),
+              "loading|state interactive|doc ready|win ready|state complete|onload complete|load");
+    EXPECT_TRUE(logged("JS:INFO:onHtmlLoaded"));
+
+    eval("var errors = [];"
+         "window.onerror = function (m, f, l, c, e) { errors.push('onerror ' + m + ' ' + (e instanceof Error)); };"
+         "addEventListener('error', function (e) { errors.push('event ' + e.message); });"
+         "try { null.x; } catch (e) { nimbo_native.onError(e); }");
+    EXPECT_EQ(evalString("errors.length + ' ' + errors[1]"), "2 event null is not an object (evaluating 'null.x')");
+    // An error event that nobody listens to is reported on the console.
+    eval("window.onerror = null; var e = document.createElement('div'); e.dispatchEvent(new Event('error'));");
+    EXPECT_TRUE(logged("JS:INFO:unhandled error event"));
+}
+
+TEST_F(WebGameTest, ElementsGetStylesAttributesHandlersAndScriptLoading) {
+    startPage();
+    eval("var root = nimbo_native.DomParser.root;"
+         "var body = document.createElement('BODY'); root.appendChild(body);"
+         "var div = document.createElement('div'); div.id = 'box'; body.appendChild(div);"
+         "var heard = [];"
+         "div.setAttribute('onclick', 'heard.push(\"attr \" + event.type)');"
+         "div.dispatchEvent(new Event('click'));"
+         "div.style.width = '12px'; div.style.left = 'abc';");
+    EXPECT_EQ(evalString("[document.body === body, document.getElementById('box') === div, body.tagName,"
+                         " div.style.width, div.style.left, div.hasAttribute('id'), div.hasAttribute('x'),"
+                         " heard.join(), document.getElementsByTagName('div').item(0) === div,"
+                         " document.getElementsByTagName('div').item(4)].join()"),
+              "true,true,BODY,12px,abc,true,false,attr click,true,");
+    // A script element with text runs it under "index" and fires load on a later turn.
+    eval("nimbo_native.requireSource = function (text, name) { heard.push(name + ':' + text); };"
+         "var script = document.createElement('script');"
+         "script.onload = function () { heard.push('loaded'); };"
+         "script.text = 'var fromScript = 1';"
+         "body.appendChild(script);");
+    EXPECT_EQ(evalString("heard.join()"), "attr click,index:var fromScript = 1");
+    advance(16);
+    EXPECT_EQ(evalString("heard.join()"), "attr click,index:var fromScript = 1,loaded");
+    // A script element with src goes through loadResource; a failure logs and fires error.
+    eval("nimbo_native.loadResource = function (url, listener) { heard.push('load ' + url);"
+         "  listener.onError(JSON.stringify({ url: url, path: '', code: 404 })); };"
+         "var external = document.createElement('script');"
+         "external.onerror = function () { heard.push('error'); };"
+         "body.appendChild(external);"
+         "external.src = 'game.js';");
+    EXPECT_EQ(evalString("heard.slice(3).join()"), "load game.js,error");
+    EXPECT_TRUE(logged("JS:ERROR:Downloading game.js FAILED. errorCode: 404"));
+}
+
+TEST_F(WebGameTest, InputElementsShowTheEditorAndTakeItsText) {
+    startPage();
+    eval("var root = nimbo_native.DomParser.root;"
+         "var holder = document.createElement('div'); root.appendChild(holder);"
+         "holder.style.left = '10'; holder.style.top = '20'; holder.style.transform = 'scale(2, 2)';"
+         "var input = document.createElement('input'); holder.appendChild(input);"
+         "input.style.left = '5'; input.style.top = '6'; input.style.width = '100'; input.style.height = '30';"
+         "input.setAttribute('maxlength', '8'); input.value = 'hi';"
+         "var events = [];"
+         "['focus', 'blur', 'input'].forEach(function (t) { input.addEventListener(t, function () { events.push(t); }); });"
+         "input.focus();");
+    EXPECT_EQ(evalString("var s = stand.shown[0]; [s.kind, s.id, s.info.text, s.info.maxLength, s.info.x, s.info.y,"
+                         " s.info.w, s.info.h, s.info.inputType].join()"),
+              "1,1,hi,8,20,32,200,60,text");
+    eval("nimbo_native.textInput.notify(1, 'typed');"
+         "nimbo_native.textInput.notify(2, 99);");
+    EXPECT_EQ(evalString("input.value + ' ' + events.join()"), "typed focus,input");
+    eval("nimbo_native.textInput.notify(2, 1);");
+    EXPECT_EQ(evalString("events.join() + ' ' + stand.hidden"), "focus,input,blur 1");
+    // Focusing a text area blurs the input first and shows kind 2 with a new id.
+    eval("var area = document.createElement('textarea'); input.focus(); area.focus();");
+    EXPECT_EQ(evalString("var last = stand.shown[stand.shown.length - 1]; last.kind + ' ' + last.id + ' ' + "
+                         "events[events.length - 1] + ' ' + document.createElement('input').maxLength"),
+              "2 3 blur -1");
+}
+
+TEST_F(WebGameTest, LocationPartsAndReloads) {
+    startPage();
+    eval("nimbo_native.launch('https://games.example:8443/play/index.html?level=2#top');");
+    EXPECT_EQ(evalString("var l = location; [l.protocol, l.host, l.hostname, l.port, l.pathname, l.search, l.hash,"
+                         " l.origin, l.href, document.location === l, document.URL].join()"),
+              "https:,games.example:8443,games.example,8443,/play/index.html,?level=2,#top,"
+              "https://games.example:8443,https://games.example:8443/play/index.html?level=2#top,true,"
+              "https://games.example:8443/play/index.html?level=2#top");
+    eval("location.search = 'level=3'; location.protocol = 'ftp'; location.port = '9000'; location.reload();");
+    EXPECT_EQ(evalString("stand.reloads.join('|')"),
+              "https://games.example:8443/play/index.html?level=3#top|"
+              "https://games.example:9000/play/index.html?level=2#top|");
+    EXPECT_TRUE(logged("JS:INFO:game reload"));
+    eval("nimbo_native.launch('http://host');");
+    EXPECT_EQ(evalString("location.pathname + ' ' + location.port"), "/ ");
+}
+
+TEST_F(WebGameTest, UnhandledRejectionsAreReportedOnceAtTheNextFrameCheck) {
+    startPage();
+    eval("var events = [];"
+         "addEventListener('unhandledrejection', function (e) { events.push(e.reason.message + ' ' + (e.promise instanceof Promise)); });"
+         "var lost = Promise.reject(new Error('lost'));"
+         "var caught = Promise.reject(new Error('caught')); caught.catch(function () {});"
+         "var chained = new Promise(function (resolve, reject) { reject(new Error('chained')); }).then(function () {});"
+         "var order = []; Promise.resolve(1).then(function (v) { order.push('then ' + v); }); order.push('sync');");
+    EXPECT_EQ(evalString("order.join()"), "sync");
+    advance(16);
+    EXPECT_EQ(evalString("order.join()"), "sync,then 1");
+    engine->tickPendingReject(true);
+    EXPECT_EQ(evalString("events.sort().join('|')"), "chained true|lost true");
+    EXPECT_EQ(evalString("stand.uncaught.length"), "2");
+    EXPECT_EQ(evalString("stand.uncaught.every(function (s) { return typeof s === 'string' && s.length > 0; })"), "true");
+    engine->tickPendingReject(true);
+    EXPECT_EQ(evalString("events.length"), "2");
+}
+
+TEST_F(WebGameTest, EncodeArgsDescribesValuesAndObjects) {
+    startPage();
+    EXPECT_EQ(evalString("var f = function named() {};"
+                         "var e = new TypeError('bad');"
+                         "var r = nimbo_native.encodeArgs(1, 's', true, null, undefined, f, Symbol('x'), [1, 2],"
+                         "  new Float32Array(3), new Map([[1, 2]]), e, new Date(5));"
+                         "JSON.stringify(r.a) + ' ' + r.o.map(function (o) { return o.k; }).join() + ' ' +"
+                         " r.o[0].length + ' ' + r.o[0].p['1'] + ' ' + r.o[3].name + ':' + r.o[3].message"),
+              "[1,\"s\",true,null,{\"t\":0},{\"t\":4,\"v\":\"named\"},{\"t\":8},{\"t\":6,\"v\":0},{\"t\":6,\"v\":1},"
+              "{\"t\":6,\"v\":2},{\"t\":6,\"v\":3},{\"t\":6,\"v\":4}] 10,38,12,20,4 2 2 TypeError:bad");
+    EXPECT_EQ(evalString("var many = []; for (var i = 0; i < 101; i++) many.push({});"
+                         "var r2 = nimbo_native.encodeArgs.apply(null, many); r2.o.length + ' ' + JSON.stringify(r2.a[100])"),
+              "100 {\"t\":6,\"v\":-1}");
+    EXPECT_EQ(evalString("var thrower = {}; Object.defineProperty(thrower, 'x', { get: function () { throw new Error('no'); },"
+                         " enumerable: true }); nimbo_native.encodeArgs(thrower).o[0].p.x"),
+              "[Exception: no]");
+}
+
+TEST_F(WebGameTest, ConsoleSendsToTheNativeLogWithoutTheNativeConsole) {
+    host.mode = 0;
+    start();
+    eval("nimbo_native.nativeConsole = false; nimbo_native.jsinspector = false;");
+    webgametest::currentTimers() = &timers;
+    std::string standIn = webgametest::readFile(std::string(NIMBO_WEBGAME_TEST_DIR) + "/StandIn.js");
+    eval(standIn);
+    ASSERT_TRUE(nimbo::BuiltinScripts::inflate());
+    engine->runScript(nimbo::BuiltinScripts::source(nimbo::BuiltinScripts::kWebGameUrl),
+                      nimbo::BuiltinScripts::kWebGameUrl, 1);
+    eval("console.debug('d'); console.log('a', 1, { b: 2 }); console.warn('w'); console.error('e');"
+         "console.assert(true, 'no'); console.assert(false, 'yes', 2);");
+    EXPECT_EQ(evalString("calls.join('|')"), "log 0 d|log 1 a 1 {\"b\":2}|log 2 w|log 3 e|log 3 Assertion failed: yes 2");
+}
+
+}  // namespace
