@@ -20,6 +20,7 @@
 #include "runtime/core/Timers.h"
 #include "runtime/core/TouchSystem.h"
 #include "runtime/core/WebSocketSystem.h"
+#include "runtime/graphics/canvas/CanvasFonts.h"
 #include "runtime/graphics/gl/SharedGLContext.h"
 #include "runtime/graphics/image/ImageCache.h"
 #include "runtime/ios/FPSBoardIos.h"
@@ -223,6 +224,7 @@ void NativeContext::stop(bool clearOptions) {
     textInputObject.reset();
     asyncTaskSystem.reset();
     imageCache.reset();
+    CanvasFonts::shared().releaseAll();
     releaseSharedGLContext();
     Log::closeFileLog();
     dismissAlerts();

@@ -6,6 +6,7 @@
 
 #include "runtime/core/Node.h"
 #include "runtime/core/ScriptClass.h"
+#include "runtime/graphics/canvas/CanvasBinding.h"
 #include "runtime/graphics/image/ImageBinding.h"
 #include "runtime/graphics/native/NativeRendererClasses.h"
 #include "runtime/graphics/webgl/WebGLClasses.h"
@@ -29,7 +30,8 @@ void registerStandInClass(JSContextRef ctx, JSObjectRef target, const char* name
 void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode) {
     if (runtimeMode != 1) registerDomClasses(ctx, target);
     registerImageClass(ctx, target);
-    for (const char* name : {"CanvasRenderingContext2D", "TextInput", "fs"})
+    registerCanvasRenderingContext2D(ctx, target);
+    for (const char* name : {"TextInput", "fs"})
         registerStandInClass(ctx, target, name);
     registerWebSocket(ctx, target);
     registerNativeAudioAndVideo(ctx, target);

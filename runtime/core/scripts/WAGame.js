@@ -28,3 +28,4 @@
         call(showListeners, {});
     };
 })(this);
+// @include CanvasFacade.js

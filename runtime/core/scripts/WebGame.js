@@ -1363,3 +1363,4 @@
         };
     }
 })(this);
+// @include CanvasFacade.js

@@ -51,6 +51,15 @@ private:
     Image* image_;
 };
 
+// The destination rectangle's corners through the transform, in the quad's order.
+void placeImage(ImageCommand* command, const float t[6], float dx, float dy, float dw, float dh) {
+    const float points[4][2] = {{dx, dy + dh}, {dx, dy}, {dx + dw, dy + dh}, {dx + dw, dy}};
+    for (int i = 0; i < 4; ++i) {
+        command->corners[i * 2] = t[0] * points[i][0] + t[2] * points[i][1] + t[4];
+        command->corners[i * 2 + 1] = t[1] * points[i][0] + t[3] * points[i][1] + t[5];
+    }
+}
+
 }  // namespace
 
 CanvasTextureHolder::~CanvasTextureHolder() {
@@ -498,12 +507,32 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
     command->t0 = sy / h;
     command->ds = sw / w;
     command->dt = sh / h;
-    const float points[4][2] = {{dx, dy + dh}, {dx, dy}, {dx + dw, dy + dh}, {dx + dw, dy}};
-    const float* t = transform_;
-    for (int i = 0; i < 4; ++i) {
-        command->corners[i * 2] = t[0] * points[i][0] + t[2] * points[i][1] + t[4];
-        command->corners[i * 2 + 1] = t[1] * points[i][0] + t[3] * points[i][1] + t[5];
-    }
+    placeImage(command, transform_, dx, dy, dw, dh);
+    pathRenderer_->image(command);
+}
+
+void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int width, int height, int dx, int dy,
+                                                  int dirtyX, int dirtyY, int dirtyWidth, int dirtyHeight) {
+    if (!data || width <= 0 || height <= 0 || !ensureContext()) return;
+    touch();
+    if (!pathRenderer_) return;
+    GLuint texture = GLCalls::glGenTextures();
+    GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    auto* command = new CanvasImageCommand(nullptr);
+    command->ownsTexture = true;
+    command->textureName = texture;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    command->s0 = static_cast<float>(dirtyX) / w;
+    command->t0 = static_cast<float>(dirtyY) / h;
+    command->ds = static_cast<float>(dirtyWidth) / w;
+    command->dt = static_cast<float>(dirtyHeight) / h;
+    placeImage(command, transform_, static_cast<float>(dx), static_cast<float>(dy), w, h);
     pathRenderer_->image(command);
 }
 

@@ -132,6 +132,32 @@ public:
     void nativeDrawImage(Image* image, float dx, float dy, float dw, float dh);
     void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh);
 
+    // Pixel access and export. Image data is RGBA, 8 bits per channel, straight alpha.
+    // An off-screen canvas's recording is rendered into its snapshot texture first, rows top
+    // first; the on-screen canvas is read from the screen at the drawable's resolution
+    // (rows bottom first, y from the bottom) and resized back to canvas units. `out` holds at
+    // least 4 × w × h bytes; a failed read leaves it as it was.
+    void nativeGetImageData(int x, int y, int w, int h, std::uint8_t* out);
+    // Draws width × height pixels (4 × width × height bytes) at (dx, dy) through the current
+    // transform; the dirty rectangle of the data is stretched over the whole destination.
+    void nativePutImageData(const std::uint8_t* data, int width, int height, int dx, int dy, int dirtyX, int dirtyY,
+                            int dirtyWidth, int dirtyHeight);
+    // "data:image/png;base64,..." of the whole canvas at the canvas size.
+    std::string toDataURL();
+    // Writes the rectangle, resized to destWidth × destHeight, as a JPEG (quality a fraction
+    // in (0, 1]) or a PNG under the temporary folder; its game path ("user://tmp/...") or
+    // empty when nothing was written.
+    std::string toTempFilePathSync(int x, int y, int width, int height, int destWidth, int destHeight, bool jpeg,
+                                   float quality);
+    // Renders the canvas into the 2D texture bound on the on-screen GL context (re-specified
+    // at the canvas size), or copies it into part of that texture.
+    void copyTexImage2DToCurrentTexture(int target, int level, int internalFormat);
+    void copyTexSubImage2DToCurrentTexture(int target, int level, int xOffset, int yOffset);
+
+    // Script class (the binding lives in CanvasBinding.cpp).
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
+
     // The image's own texture, made from its kept data on first use (0 when it has none).
     static GLuint imageTexture(Image* image);
     // Deletes the image's own texture (when it has one) and marks it as none.
@@ -162,6 +188,12 @@ private:
     CanvasRenderingContext2D() = default;
     void resize();
     void sizeContext();
+    // Whether the pixels are the on-screen context's default framebuffer.
+    bool readsScreen() const;
+    // Binds a framebuffer holding the canvas's pixels and reads a rectangle of them.
+    void readPixels(int x, int y, int w, int h, std::uint8_t* out);
+    // The on-screen rectangle in drawable pixels.
+    Rect mapToScreen(int x, int y, int w, int h) const;
     void renderInto(GLuint texture, bool flipY);
     int clampToTextureSize(int value, int width, int height);
     void flushPendingMove();

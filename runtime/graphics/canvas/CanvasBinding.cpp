@@ -1,0 +1,208 @@
+// The script face of the 2D canvas: `CanvasRenderingContext2D.create` and the two other
+// constructor functions, and the instance functions, each converting its arguments and
+// calling one operation of the native context. Scripts cannot construct the class with new.
+// The standard canvas members (fillStyle, font, getImageData, ...) are a script facade over
+// these functions, installed by the built-in scripts.
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/core/Log.h"
+#include "runtime/core/ScriptClass.h"
+#include "runtime/core/TypedArrayView.h"
+#include "runtime/graphics/canvas/CanvasBinding.h"
+#include "runtime/graphics/canvas/CanvasFonts.h"
+#include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
+#include "runtime/graphics/image/Image.h"
+
+namespace nimbo {
+
+namespace {
+
+using Canvas = CanvasRenderingContext2D;
+using Call = ScriptCall;
+
+// An integer argument: truncated toward zero, the low 32 bits (4294967295 and -1 alike).
+std::int32_t intArg(const Call& c, size_t i) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(c.toInt64(i))));
+}
+std::uint32_t colourArg(const Call& c, size_t i) { return static_cast<std::uint32_t>(intArg(c, i)); }
+
+// Whether a pixel buffer of `length` bytes holds width × height RGBA pixels.
+bool holdsPixels(size_t length, std::int32_t width, std::int32_t height, const char* function) {
+    if (width <= 0 || height <= 0) return false;
+    unsigned long long needed = 4ull * static_cast<unsigned>(width) * static_cast<unsigned>(height);
+    if (length >= needed) return true;
+    Log::print(Log::Error, "%s: the pixel buffer holds %zu bytes, %d x %d pixels need %llu", function, length, width,
+               height, needed);
+    return false;
+}
+
+// --- constructor functions ---
+
+JSValueRef create(Call& c) {
+    Canvas* canvas = Canvas::create(c.toBool(0));
+    JSValueRef result = c.object(canvas);
+    canvas->releaseRef();  // the JS object took over
+    return result;
+}
+
+JSValueRef gameLoadFont(Call& c) { return c.string(CanvasFonts::shared().gameLoadFont(c.toString(0))); }
+
+JSValueRef getTextHeight(Call& c) {
+    c.toString(0);
+    c.toString(1);
+    return c.number(c.toFloat(2));
+}
+
+// --- instance functions ---
+
+#define NIMBO_CALL(name, body)                          \
+    JSValueRef name(Canvas& canvas, Call& c) {          \
+        body;                                           \
+        return c.undefined();                           \
+    }
+
+NIMBO_CALL(scale, canvas.scale(c.toFloat(0), c.toFloat(1)))
+NIMBO_CALL(rotate, canvas.rotate(c.toFloat(0)))
+NIMBO_CALL(translate, canvas.translate(c.toFloat(0), c.toFloat(1)))
+NIMBO_CALL(transform, canvas.transform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+                                       c.toFloat(5)))
+NIMBO_CALL(setTransform, canvas.setTransform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+                                             c.toFloat(5)))
+NIMBO_CALL(save, canvas.save())
+NIMBO_CALL(restore, canvas.restore())
+NIMBO_CALL(nativeSetGlobalAlpha, canvas.nativeSetGlobalAlpha(c.toFloat(0)))
+NIMBO_CALL(nativeSetLineWidth, canvas.nativeSetLineWidth(static_cast<float>(intArg(c, 0))))
+NIMBO_CALL(nativeSetLineCap, canvas.nativeSetLineCap(intArg(c, 0)))
+NIMBO_CALL(nativeSetStrokeStyle, canvas.nativeSetStrokeStyle(colourArg(c, 0)))
+NIMBO_CALL(nativeSetFontInfo, canvas.nativeSetFontInfo(c.toFloat(0), c.toBool(1), c.toBool(2)))
+NIMBO_CALL(drawToDrawingBuffer, canvas.drawToDrawingBuffer())
+NIMBO_CALL(setCanvasWidth, canvas.setCanvasWidth(intArg(c, 0)))
+NIMBO_CALL(setCanvasHeight, canvas.setCanvasHeight(intArg(c, 0)))
+NIMBO_CALL(clearRect, canvas.clearRect(static_cast<float>(intArg(c, 0)), static_cast<float>(intArg(c, 1)),
+                                       static_cast<float>(intArg(c, 2)), static_cast<float>(intArg(c, 3))))
+NIMBO_CALL(beginPath, canvas.beginPath())
+NIMBO_CALL(closePath, canvas.closePath())
+NIMBO_CALL(clip, canvas.clip())
+NIMBO_CALL(fill, canvas.fill())
+NIMBO_CALL(stroke, canvas.stroke())
+NIMBO_CALL(fillRect, canvas.fillRect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
+NIMBO_CALL(rect, canvas.rect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
+NIMBO_CALL(moveTo, canvas.moveTo(c.toFloat(0), c.toFloat(1)))
+NIMBO_CALL(lineTo, canvas.lineTo(c.toFloat(0), c.toFloat(1)))
+NIMBO_CALL(quadraticCurveTo, canvas.quadraticCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
+NIMBO_CALL(bezierCurveTo, canvas.bezierCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3),
+                                               c.toFloat(4), c.toFloat(5)))
+NIMBO_CALL(nativeArc, canvas.nativeArc(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+                                       c.toBool(5)))
+NIMBO_CALL(nativeSetFontPath, canvas.nativeSetFontPath(c.toString(0)))
+NIMBO_CALL(nativeSetTextBaseline, canvas.nativeSetTextBaseline(c.toString(0)))
+NIMBO_CALL(nativeSetTextAlign, canvas.nativeSetTextAlign(c.toString(0)))
+NIMBO_CALL(strokeText, canvas.strokeText(c.toString(0), c.toFloat(1), c.toFloat(2)))
+NIMBO_CALL(fillText, canvas.fillText(c.toString(0), c.toFloat(1), c.toFloat(2)))
+NIMBO_CALL(copyTexImage2DToCurrentTexture, canvas.copyTexImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1),
+                                                                                 intArg(c, 2)))
+NIMBO_CALL(copyTexSubImage2DToCurrentTexture,
+           canvas.copyTexSubImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2), intArg(c, 3)))
+
+#undef NIMBO_CALL
+
+JSValueRef nativeDrawImage(Canvas& canvas, Call& c) {
+    Image* image = c.object<Image>(0);
+    switch (c.argc) {
+        case 3:
+            canvas.nativeDrawImage(image, c.toFloat(1), c.toFloat(2));
+            break;
+        case 5:
+            canvas.nativeDrawImage(image, c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4));
+            break;
+        case 9:
+            canvas.nativeDrawImage(image, c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4), c.toFloat(5),
+                                   c.toFloat(6), c.toFloat(7), c.toFloat(8));
+            break;
+        default:
+            break;
+    }
+    return c.undefined();
+}
+
+JSValueRef nativeSetFillStyle(Canvas& canvas, Call& c) {
+    if (c.argc == 1) {
+        canvas.nativeSetFillStyle(colourArg(c, 0));
+    } else if (c.argc == 2) {
+        TypedArrayView data(c.ctx, c.arg(1));
+        if (data.data && data.byteLength <= 0x7fffffff)
+            canvas.nativeSetFillStyle(intArg(c, 0), data.data, static_cast<int>(data.byteLength));
+    }
+    return c.undefined();
+}
+
+JSValueRef nativeGetTextWidth(Canvas& canvas, Call& c) { return c.number(canvas.nativeGetTextWidth(c.toString(0))); }
+
+JSValueRef nativeGetImageData(Canvas& canvas, Call& c) {
+    const std::int32_t x = intArg(c, 0), y = intArg(c, 1), w = intArg(c, 2), h = intArg(c, 3);
+    ByteArrayView out(c.ctx, c.arg(4));
+    if (out.data && holdsPixels(out.byteLength, w, h, "nativeGetImageData"))
+        canvas.nativeGetImageData(x, y, w, h, out.bytes());
+    return c.undefined();
+}
+
+JSValueRef nativePutImageData(Canvas& canvas, Call& c) {
+    TypedArrayView data(c.ctx, c.arg(0));
+    const std::int32_t width = intArg(c, 1), height = intArg(c, 2);
+    if (data.data && holdsPixels(data.byteLength, width, height, "nativePutImageData"))
+        canvas.nativePutImageData(static_cast<const std::uint8_t*>(data.data), width, height, intArg(c, 3),
+                                  intArg(c, 4), intArg(c, 5), intArg(c, 6), intArg(c, 7), intArg(c, 8));
+    return c.undefined();
+}
+
+JSValueRef toDataURL(Canvas& canvas, Call& c) { return c.string(canvas.toDataURL()); }
+
+JSValueRef toTempFilePathSync(Canvas& canvas, Call& c) {
+    return c.string(canvas.toTempFilePathSync(intArg(c, 0), intArg(c, 1), intArg(c, 2), intArg(c, 3), intArg(c, 4),
+                                              intArg(c, 5), c.toBool(6), c.toFloat(7)));
+}
+
+#define NIMBO_FN(name) {#name, bindMethod<Canvas, name>}
+
+ScriptClass& canvasClass() {
+    static ScriptClass cls(
+        "CanvasRenderingContext2D",
+        {NIMBO_FN(scale), NIMBO_FN(rotate), NIMBO_FN(translate), NIMBO_FN(transform), NIMBO_FN(setTransform),
+         NIMBO_FN(save), NIMBO_FN(restore), NIMBO_FN(nativeDrawImage), NIMBO_FN(nativeSetGlobalAlpha),
+         NIMBO_FN(nativeSetFillStyle), NIMBO_FN(nativeSetLineWidth), NIMBO_FN(nativeSetLineCap),
+         NIMBO_FN(nativeSetStrokeStyle), NIMBO_FN(nativeSetFontInfo), NIMBO_FN(drawToDrawingBuffer),
+         NIMBO_FN(setCanvasWidth), NIMBO_FN(setCanvasHeight), NIMBO_FN(clearRect), NIMBO_FN(beginPath),
+         NIMBO_FN(closePath), NIMBO_FN(clip), NIMBO_FN(fill), NIMBO_FN(stroke), NIMBO_FN(fillRect), NIMBO_FN(rect),
+         NIMBO_FN(moveTo), NIMBO_FN(lineTo), NIMBO_FN(quadraticCurveTo), NIMBO_FN(bezierCurveTo), NIMBO_FN(nativeArc),
+         NIMBO_FN(nativeSetFontPath), NIMBO_FN(nativeGetTextWidth), NIMBO_FN(nativeSetTextBaseline),
+         NIMBO_FN(nativeSetTextAlign), NIMBO_FN(strokeText), NIMBO_FN(fillText),
+         NIMBO_FN(copyTexImage2DToCurrentTexture), NIMBO_FN(copyTexSubImage2DToCurrentTexture),
+         NIMBO_FN(nativeGetImageData), NIMBO_FN(nativePutImageData), NIMBO_FN(toDataURL),
+         NIMBO_FN(toTempFilePathSync)});
+    return cls;
+}
+
+#undef NIMBO_FN
+
+}  // namespace
+
+ScriptClass& CanvasRenderingContext2D::scriptClass() { return canvasClass(); }
+
+void CanvasRenderingContext2D::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
+
+void registerCanvasRenderingContext2D(JSContextRef ctx, JSObjectRef target) {
+    if (!target) {
+        canvasClass().classRef();
+        return;
+    }
+    // The constructor functions go on before scripts can see the constructor.
+    JSObjectRef constructor = canvasClass().install(ctx, nullptr);
+    static const ScriptFunctionEntry functions[] = {{"create", bindFunction<create>},
+                                                    {"gameLoadFont", bindFunction<gameLoadFont>},
+                                                    {"getTextHeight", bindFunction<getTextHeight>}};
+    ScriptValue::defineFunctions(ctx, constructor, functions, 3);
+    ScriptValue::setProperty(ctx, target, canvasClass().name().c_str(), constructor);
+}
+
+}  // namespace nimbo

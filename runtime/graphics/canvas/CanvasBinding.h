@@ -1,0 +1,10 @@
+#pragma once
+#include "runtime/core/ScriptTypes.h"
+
+namespace nimbo {
+
+// Installs the constructor `CanvasRenderingContext2D` (with create, gameLoadFont and
+// getTextHeight) on target; none only makes the class.
+void registerCanvasRenderingContext2D(JSContextRef ctx, JSObjectRef target);
+
+}  // namespace nimbo

@@ -1,0 +1,142 @@
+// Pixels in and out of a canvas: reading rectangles, exports as a PNG data URL or an image
+// file, and copies into the WebGL texture bound on the on-screen context. (Drawing pixels
+// into the canvas, nativePutImageData, queues an image command beside nativeDrawImage.)
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/services/FileSystem.h"
+
+namespace nimbo {
+
+namespace {
+
+// Bytes of an RGBA block, or 0 for an empty or absurd size.
+std::size_t rgbaBytes(int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    unsigned long long bytes = 4ull * static_cast<unsigned>(width) * static_cast<unsigned>(height);
+    if (bytes > (1ull << 31)) return 0;
+    return static_cast<std::size_t>(bytes);
+}
+
+}  // namespace
+
+bool CanvasRenderingContext2D::readsScreen() const { return onScreen_ && glContext_ && glContext_->isMain(); }
+
+GLContextOwner::Rect CanvasRenderingContext2D::mapToScreen(int x, int y, int w, int h) const {
+    const float sx = CanvasLayout::scaleX();
+    const float sy = CanvasLayout::scaleY();
+    return {static_cast<int>(sx * static_cast<float>(x) + CanvasLayout::offsetX()),
+            static_cast<int>(sy * static_cast<float>(y) + CanvasLayout::offsetY()),
+            static_cast<int>(sx * static_cast<float>(w)), static_cast<int>(sy * static_cast<float>(h))};
+}
+
+void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::uint8_t* out) {
+    if (!out || !ensureContext()) return;
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
+    if (!readsScreen()) {
+        // Rows top first, whatever the WebGL unpack flip says: this is image data, not a
+        // texture for WebGL.
+        renderInto(snapshotTexture_, false);
+        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
+        // Canvases sharing this context attach their own snapshots: attach ours again.
+        GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, snapshotTexture_, 0);
+        // A canvas that never rendered has no storage yet: nothing to read.
+        if (glApi().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return;
+    }
+    glApi().glFlush();
+    GLCalls::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    GLCalls::glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
+}
+
+void CanvasRenderingContext2D::nativeGetImageData(int x, int y, int w, int h, std::uint8_t* out) {
+    if (!out || rgbaBytes(w, h) == 0 || !ensureContext()) return;
+    if (!readsScreen()) {
+        readPixels(x, y, w, h, out);
+        return;
+    }
+    Rect r = mapToScreen(x, y, w, h);
+    std::size_t size = rgbaBytes(r.width, r.height);
+    if (size == 0) return;
+    std::vector<std::uint8_t> pixels(size);
+    readPixels(r.x, r.y, r.width, r.height, pixels.data());
+    if (r.width == w && r.height == h) {
+        std::copy(pixels.begin(), pixels.end(), out);
+        return;
+    }
+    resizeImage(pixels.data(), r.width, r.height, out, w, h, 4);
+}
+
+std::string CanvasRenderingContext2D::toDataURL() {
+    if (!ensureContext()) return {};
+    int w = width_, h = height_;
+    const bool screen = readsScreen();
+    if (screen) {
+        w = static_cast<int>(CanvasLayout::scaleX() * static_cast<float>(w));
+        h = static_cast<int>(CanvasLayout::scaleY() * static_cast<float>(h));
+    }
+    std::size_t size = rgbaBytes(w, h);
+    if (size == 0) return "data:,";
+    std::vector<std::uint8_t> pixels(size);
+    readPixels(0, 0, w, h, pixels.data());
+    // A picture of the canvas size already is not resampled.
+    const bool resize = w != width_ || h != height_;
+    return encodePngDataUrl(pixels.data(), w, h, screen, resize ? width_ : 0, resize ? height_ : 0);
+}
+
+std::string CanvasRenderingContext2D::toTempFilePathSync(int x, int y, int width, int height, int destWidth,
+                                                         int destHeight, bool jpeg, float quality) {
+    if (!ensureContext()) return {};
+    if (destWidth <= 0) destWidth = width;
+    if (destHeight <= 0) destHeight = height;
+    if (rgbaBytes(destWidth, destHeight) == 0) return {};
+    std::string diskPath, gamePath;
+    FileSystem::makeTempFilePath(&diskPath, &gamePath, jpeg ? ".jpg" : ".png");
+    const bool screen = readsScreen();
+    if (screen) {
+        Rect r = mapToScreen(x, y, width, height);
+        x = r.x, y = r.y, width = r.width, height = r.height;
+    }
+    std::size_t size = rgbaBytes(width, height);
+    if (size == 0) return {};
+    std::vector<std::uint8_t> pixels(size);
+    readPixels(x, y, width, height, pixels.data());
+    PlatformFiles::createParentDirectories(diskPath);
+    if (!writeImageFile(diskPath, pixels.data(), width, height, screen, destWidth, destHeight, 4, quality, jpeg))
+        return {};
+    return gamePath;
+}
+
+void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int, int, int) {
+    GLContext* main = WebGLHost::mainContext();
+    if (!main) return;
+    main->makeCurrent();
+    GLuint destination = main->stateCache()->texture;
+    if (!destination || !ensureContext()) return;
+    renderToTexture(destination);
+}
+
+void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int target, int level, int xOffset, int yOffset) {
+    GLContext* main = WebGLHost::mainContext();
+    if (!main) return;
+    main->makeCurrent();
+    GLuint destination = main->stateCache()->texture;
+    if (!destination || !ensureContext()) return;
+    renderToTexture(snapshotTexture_);
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
+    if (!readsScreen())
+        GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, snapshotTexture_, 0);
+    if (glApi().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return;
+    GLCalls::glBindTexture(static_cast<GLenum>(target), destination);
+    GLCalls::glCopyTexSubImage2D(static_cast<GLenum>(target), level, xOffset, yOffset, 0, 0, width_, height_);
+}
+
+}  // namespace nimbo

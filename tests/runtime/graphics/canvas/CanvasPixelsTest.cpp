@@ -1,0 +1,246 @@
+// Pixels in and out of canvases on Mesa: image data of off-screen and on-screen canvases,
+// putImageData with its dirty rectangle, the PNG data URL, temporary files, and the copies
+// into the texture bound on the on-screen context.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Base64.h"
+#include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/services/FileSystem.h"
+#include "runtime/services/FileUtils.h"
+#include "tests/runtime/graphics/canvas/CanvasFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using canvastest::CanvasTest;
+using canvastest::near;
+using nimbo::CanvasRenderingContext2D;
+
+constexpr std::uint32_t kRed = 0xFF0000FF;
+constexpr std::uint32_t kBlue = 0x0000FFFF;
+
+std::uint32_t pixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
+    const std::uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// A decoded image file or data payload: size and straight RGBA pixels.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+Picture decode(const void* bytes, size_t length) {
+    Picture picture;
+    std::uint8_t* pixels = nimbo::decodeImageData(bytes, length, &picture.width, &picture.height, GL_UNSIGNED_BYTE, 4,
+                                                  false, false);
+    if (pixels) {
+        picture.pixels.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 4);
+        nimbo::freeImageData(pixels);
+    }
+    return picture;
+}
+
+Picture decodeFile(const std::string& path) {
+    int width = 0, height = 0;
+    Picture picture;
+    std::uint8_t* pixels = nimbo::decodeImageFile(path, &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+    if (pixels) {
+        picture.width = width, picture.height = height;
+        picture.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+        nimbo::freeImageData(pixels);
+    }
+    return picture;
+}
+
+std::vector<std::uint8_t> imageData(CanvasRenderingContext2D* canvas, int x, int y, int w, int h) {
+    std::vector<std::uint8_t> out(static_cast<size_t>(w) * h * 4, 0x55);
+    canvas->nativeGetImageData(x, y, w, h, out.data());
+    return out;
+}
+
+TEST_F(CanvasTest, ImageDataOfAnOffScreenCanvasHasItsTopRowFirst) {
+    CanvasRenderingContext2D* canvas = make(false, 16, 8);
+    // Untouched canvas: nothing to read, the buffer keeps its bytes.
+    EXPECT_EQ(imageData(canvas, 0, 0, 1, 1)[0], 0x55);
+
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 1, 1);
+    std::vector<std::uint8_t> data = imageData(canvas, 0, 0, 16, 8);
+    EXPECT_EQ(pixelAt(data, 16, 0, 0), kRed);
+    EXPECT_EQ(pixelAt(data, 16, 1, 0), 0u);
+    EXPECT_EQ(pixelAt(data, 16, 0, 7), 0u);
+
+    // A rectangle away from the origin reads from there. A read shows the drawing recorded
+    // since the previous read (games redraw their canvases whole).
+    canvas->nativeSetFillStyle(kBlue);
+    canvas->fillRect(10, 5, 2, 2);
+    data = imageData(canvas, 9, 4, 4, 4);
+    EXPECT_EQ(pixelAt(data, 4, 0, 0), 0u);
+    EXPECT_EQ(pixelAt(data, 4, 1, 1), kBlue);
+    EXPECT_EQ(pixelAt(data, 4, 2, 2), kBlue);
+    EXPECT_EQ(pixelAt(imageData(canvas, 0, 0, 1, 1), 1, 0, 0), 0u);
+    // Without drawing in between, the next read sees the same snapshot.
+    EXPECT_EQ(pixelAt(imageData(canvas, 10, 5, 1, 1), 1, 0, 0), kBlue);
+}
+
+TEST_F(CanvasTest, OnScreenImageDataReadsTheScreenAtTheDrawableScale) {
+    // Two drawable pixels per canvas pixel: a 32 × 32 canvas fills the 64 × 64 screen.
+    nimbo::CanvasLayout::setCanvasWidth(32);
+    nimbo::CanvasLayout::setCanvasHeight(32);
+    CanvasRenderingContext2D* canvas = make(true, 32, 32);
+    ASSERT_FLOAT_EQ(nimbo::CanvasLayout::scaleX(), 2.0f);
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 32, 16);  // the top half
+    canvas->flushOnScreen();
+
+    // y counts from the bottom of the screen: row 0 is the canvas's bottom row.
+    std::vector<std::uint8_t> data = imageData(canvas, 0, 0, 32, 32);
+    EXPECT_EQ(pixelAt(data, 32, 5, 2), 0u);
+    EXPECT_TRUE(near(pixelAt(data, 32, 5, 29), kRed)) << std::hex << pixelAt(data, 32, 5, 29);
+}
+
+TEST_F(CanvasTest, PutImageDataDrawsOneToOneOrStretchesTheDirtyRectangle) {
+    // 4 × 4 pixels, blue in the bottom-right 2 × 2 block, red elsewhere.
+    std::vector<std::uint8_t> data(4 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = &data[(y * 4 + x) * 4];
+            bool blue = x >= 2 && y >= 2;
+            p[0] = blue ? 0 : 255, p[1] = 0, p[2] = blue ? 255 : 0, p[3] = 255;
+        }
+    CanvasRenderingContext2D* canvas = make(false, 16, 16);
+    canvas->nativePutImageData(data.data(), 4, 4, 2, 2, 0, 0, 4, 4);
+    canvas->nativePutImageData(data.data(), 4, 4, 10, 10, 2, 2, 2, 2);
+    std::vector<std::uint8_t> out = imageData(canvas, 0, 0, 16, 16);
+    EXPECT_EQ(pixelAt(out, 16, 1, 1), 0u);
+    EXPECT_TRUE(near(pixelAt(out, 16, 3, 3), kRed));
+    EXPECT_TRUE(near(pixelAt(out, 16, 4, 4), kBlue));
+    EXPECT_TRUE(near(pixelAt(out, 16, 2, 5), kRed));
+    // The dirty block covers the whole 4 × 4 destination.
+    EXPECT_TRUE(near(pixelAt(out, 16, 11, 11), kBlue)) << std::hex << pixelAt(out, 16, 11, 11);
+    EXPECT_TRUE(near(pixelAt(out, 16, 12, 12), kBlue));
+    EXPECT_TRUE(near(pixelAt(out, 16, 11, 12), kBlue));
+    EXPECT_EQ(pixelAt(out, 16, 14, 14), 0u);
+}
+
+TEST_F(CanvasTest, PutImageDataGoesThroughTheTransformAndGlobalAlpha) {
+    std::vector<std::uint8_t> red(2 * 2 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
+    CanvasRenderingContext2D* canvas = make(false, 16, 16);
+    canvas->translate(6, 0);
+    canvas->scale(2, 2);
+    canvas->nativeSetGlobalAlpha(0.5f);
+    canvas->nativePutImageData(red.data(), 2, 2, 0, 1, 0, 0, 2, 2);
+    std::vector<std::uint8_t> out = imageData(canvas, 0, 0, 16, 16);
+    EXPECT_EQ(pixelAt(out, 16, 1, 3), 0u);
+    EXPECT_TRUE(near(pixelAt(out, 16, 7, 3), 0x7F00007F, 4)) << std::hex << pixelAt(out, 16, 7, 3);
+    EXPECT_TRUE(near(pixelAt(out, 16, 9, 5), 0x7F00007F, 4));
+    EXPECT_EQ(pixelAt(out, 16, 11, 3), 0u);
+}
+
+TEST_F(CanvasTest, DataUrlDecodesToTheCanvasSizeWithTheTopRowFirst) {
+    CanvasRenderingContext2D* offScreen = make(false, 20, 10);
+    offScreen->nativeSetFillStyle(kRed);
+    offScreen->fillRect(0, 0, 20, 3);
+
+    nimbo::CanvasLayout::setCanvasWidth(32);
+    nimbo::CanvasLayout::setCanvasHeight(32);
+    CanvasRenderingContext2D* onScreen = make(true, 32, 32);
+    onScreen->nativeSetFillStyle(kRed);
+    onScreen->fillRect(0, 0, 32, 8);
+    onScreen->flushOnScreen();
+
+    struct Case {
+        CanvasRenderingContext2D* canvas;
+        int width, height;
+    } cases[] = {{offScreen, 20, 10}, {onScreen, 32, 32}};
+    for (const Case& c : cases) {
+        std::string url = c.canvas->toDataURL();
+        const std::string prefix = "data:image/png;base64,";
+        ASSERT_EQ(url.rfind(prefix, 0), 0u);
+        std::string png = nimbo::base64Decode(url.substr(prefix.size()));
+        Picture picture = decode(png.data(), png.size());
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        if (picture.pixels.empty()) continue;
+        EXPECT_TRUE(near(pixelAt(picture.pixels, picture.width, 1, 1), kRed)) << c.width;
+        EXPECT_EQ(pixelAt(picture.pixels, picture.width, 1, c.height - 2) & 0xFF, 0u) << c.width;
+    }
+}
+
+TEST_F(CanvasTest, TempFilesArePngOrJpegUnderTmpWithAGamePath) {
+    testsupport::TempDir dir;
+    nimbo::FileUtils::shared().setWorkDirectory(dir.path() + "/");
+    nimbo::FileSystem::initRoots(false);  // the tmp folder is made by the first export
+    CanvasRenderingContext2D* canvas = make(false, 16, 16);
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 8, 16);
+    canvas->nativeSetFillStyle(kBlue);
+    canvas->fillRect(8, 0, 8, 16);
+
+    struct Case {
+        bool jpeg;
+        int destWidth, destHeight;
+        const char* extension;
+    } cases[] = {{false, 8, 8, ".png"}, {true, 16, 16, ".jpg"}, {true, 6, 4, ".jpg"}};
+    for (const Case& c : cases) {
+        std::string path = canvas->toTempFilePathSync(0, 0, 16, 16, c.destWidth, c.destHeight, c.jpeg, 0.8f);
+        ASSERT_EQ(path.rfind("user://tmp/tmp_", 0), 0u) << path;
+        EXPECT_EQ(path.substr(path.size() - 4), c.extension);
+        std::string disk = dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/"));
+        Picture picture = decodeFile(disk);
+        ASSERT_EQ(picture.width, c.destWidth) << disk;
+        EXPECT_EQ(picture.height, c.destHeight);
+        EXPECT_TRUE(near(pixelAt(picture.pixels, picture.width, 0, 0), kRed, c.jpeg ? 40 : 3));
+        EXPECT_TRUE(near(pixelAt(picture.pixels, picture.width, c.destWidth - 1, 0), kBlue, c.jpeg ? 40 : 3));
+    }
+    // Nothing to read gives no path.
+    EXPECT_EQ(canvas->toTempFilePathSync(0, 0, 0, 16, 4, 4, false, 1), "");
+    nimbo::FileUtils::shared().reset();
+}
+
+TEST_F(CanvasTest, CopiesGoIntoTheTextureBoundOnTheScreenContext) {
+    CanvasRenderingContext2D* canvas = make(false, 8, 8);
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 8, 4);
+
+    main->makeCurrent();
+    GLuint texture = nimbo::GLCalls::glGenTextures();
+    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+    canvas->copyTexImage2DToCurrentTexture(GL_TEXTURE_2D, 0, GL_RGBA);
+    main->makeCurrent();
+    EXPECT_EQ(texel(texture, 0, 0), kRed);
+    EXPECT_EQ(texel(texture, 0, 7), 0u);
+
+    // A second copy without drawing in between leaves the texture as it is.
+    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+    canvas->copyTexImage2DToCurrentTexture(GL_TEXTURE_2D, 0, GL_RGBA);
+    main->makeCurrent();
+    EXPECT_EQ(texel(texture, 0, 0), kRed);
+
+    // The sub-image copy writes the canvas at an offset into a larger texture.
+    GLuint big = nimbo::GLCalls::glGenTextures();
+    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, big);
+    std::vector<std::uint8_t> green(16 * 16 * 4);
+    for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = 255, green[i + 3] = 255;
+    nimbo::GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, green.data());
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 8, 4);
+    canvas->nativeSetFillStyle(kBlue);
+    canvas->fillRect(0, 4, 8, 4);
+    canvas->copyTexSubImage2DToCurrentTexture(GL_TEXTURE_2D, 0, 4, 2);
+    main->makeCurrent();
+    EXPECT_EQ(texel(big, 0, 0), 0x00FF00FFu);
+    EXPECT_EQ(texel(big, 5, 3), kRed);
+    EXPECT_EQ(texel(big, 5, 8), kBlue);
+    EXPECT_EQ(texel(big, 13, 3), 0x00FF00FFu);
+    main->makeCurrent();
+    nimbo::GLCalls::glDeleteTextures(texture);
+    nimbo::GLCalls::glDeleteTextures(big);
+}
+
+}  // namespace
