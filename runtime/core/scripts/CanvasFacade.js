@@ -10,11 +10,13 @@
     var proto = Canvas.prototype;
     Object.defineProperty(proto, '__canvasFacade', { value: true });
 
-    var nimbo = global.nimbo || (global.nimbo = {});
-    if (!nimbo.fontMapping) nimbo.fontMapping = {};
-    nimbo.registerFontMapping = function (family, file) {
-        if (nimbo.fontMapping) nimbo.fontMapping[family] = file;
-    };
+    // The game's engine library (the global `nimbo`, when the game has one) may map font
+    // families to font files in its `fontMapping`.
+    function mappedFont(family) {
+        var lib = global.nimbo;
+        var mapping = lib && typeof lib === 'object' ? lib.fontMapping : null;
+        return mapping && Object.prototype.hasOwnProperty.call(mapping, family) ? mapping[family] : undefined;
+    }
 
     var NAMED_COLOURS = {
         aqua: 0x00FFFFFF, black: 0x000000FF, blue: 0x0000FFFF, fuchsia: 0xFF00FFFF, gray: 0x808080FF,
@@ -188,7 +190,7 @@
         var size = Number(sizeToken.replace('px', ''));
         if (family !== state.fontFamily) {
             state.fontFamily = family;
-            var mapped = nimbo.fontMapping && nimbo.fontMapping[family];
+            var mapped = mappedFont(family);
             this.nativeSetFontPath(mapped || family);
         }
         state.font = value;
