@@ -676,8 +676,8 @@
         pendingRejects.clear();
         entries.forEach(function (entry) {
             var reason = entry[1];
-            var stack = reason && reason.stack ? String(reason.stack) : String(reason);
-            nativeCall('uncaughtPromise', entry[0], stack);
+            // The engine prints the reason whole: an error with its message and stack.
+            nativeCall('uncaughtPromise', entry[0], reason);
             if (isFunction(nimbo.onUncaughtReject)) nimbo.onUncaughtReject(entry[0], reason);
         });
     };
@@ -885,8 +885,9 @@
     var parser = nimbo.DomParser;
     var domClassNames = ['Node', 'Text', 'HTMLElement', 'HTMLAnchorElement', 'HTMLCanvasElement', 'HTMLVideoElement',
                          'HTMLInputElement', 'HTMLTextAreaElement', 'HTMLScriptElement'];
+    // The native constructors are objects, not functions: they are copied as they are.
     domClassNames.forEach(function (name) {
-        if (isFunction(nimbo[name])) global[name] = nimbo[name];
+        if (nimbo[name]) global[name] = nimbo[name];
     });
     function protoOf(name) {
         var cls = nimbo[name];
@@ -926,14 +927,18 @@
                 configurable: true
             });
         });
-        Object.defineProperty(elementProto, 'tagName', {
-            get: function () { return privateOf(this).tagName || ''; },
-            configurable: true
-        });
-        Object.defineProperty(elementProto, 'nodeName', {
-            get: function () { return privateOf(this).tagName || ''; },
-            configurable: true
-        });
+        // The tag of an element made or found by tag here, else the one its class stands for.
+        var classTags = [['HTMLCanvasElement', 'CANVAS'], ['HTMLScriptElement', 'SCRIPT'], ['HTMLInputElement', 'INPUT'],
+                         ['HTMLTextAreaElement', 'TEXTAREA'], ['HTMLAnchorElement', 'A'], ['HTMLVideoElement', 'VIDEO']];
+        var tagOf = function (element) {
+            var tag = privateOf(element).tagName;
+            if (tag) return tag;
+            for (var i = 0; i < classTags.length; i++)
+                if (isElementOf(element, classTags[i][0])) return classTags[i][1];
+            return '';
+        };
+        Object.defineProperty(elementProto, 'tagName', { get: function () { return tagOf(this); }, configurable: true });
+        Object.defineProperty(elementProto, 'nodeName', { get: function () { return tagOf(this); }, configurable: true });
     }
 
     // Every element handed out gets its style object (and its tag when the query knows it).

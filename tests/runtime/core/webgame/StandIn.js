@@ -13,7 +13,7 @@
     native.performanceNow = function () { return stand.now; };
     native.setOnUpdate = function (fn) { stand.onUpdate = fn; };
     native.reload = function (url) { stand.reloads.push(url); };
-    native.uncaughtPromise = function (promise, stack) { stand.uncaught.push(stack); };
+    native.uncaughtPromise = function (promise, reason) { stand.uncaught.push(reason); };
     native.sendInfoToPlugin = function (text) { stand.sent.push(text); };
     native.log = function (level, text) { calls.push('log ' + level + ' ' + text); };
     native.btoa_atob = function (text, encode) { return (encode ? 'b64:' : 'raw:') + text; };

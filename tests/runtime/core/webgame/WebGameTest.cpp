@@ -279,8 +279,7 @@ TEST_F(WebGameTest, UnhandledRejectionsAreReportedOnceAtTheNextFrameCheck) {
     EXPECT_EQ(evalString("order.join()"), "sync,then 1");
     engine->tickPendingReject(true);
     EXPECT_EQ(evalString("events.sort().join('|')"), "chained true|lost true");
-    EXPECT_EQ(evalString("stand.uncaught.length"), "2");
-    EXPECT_EQ(evalString("stand.uncaught.every(function (s) { return typeof s === 'string' && s.length > 0; })"), "true");
+    EXPECT_EQ(evalString("stand.uncaught.map(function (r) { return r.message; }).sort().join()"), "chained,lost");
     engine->tickPendingReject(true);
     EXPECT_EQ(evalString("events.length"), "2");
 }
