@@ -1304,12 +1304,14 @@
         return lib && typeof lib === 'object' ? lib : null;
     }
     if (mode === 0) {
+        // The engine library takes bridge messages when it has its receiver (the global
+        // `nimbo` alone is no sign of it: the canvas facade makes one for its font table).
         nimbo.invokeCallback = function (text) {
             var lib = engineLibrary();
-            if (lib) {
-                var target = lib.ExternalInterface && isFunction(lib.ExternalInterface.receivedPluginInfo)
-                    ? lib.ExternalInterface : lib;
-                if (isFunction(target.receivedPluginInfo)) target.receivedPluginInfo(text);
+            var receiver = lib && (lib.ExternalInterface && isFunction(lib.ExternalInterface.receivedPluginInfo)
+                ? lib.ExternalInterface : isFunction(lib.receivedPluginInfo) ? lib : null);
+            if (receiver) {
+                receiver.receivedPluginInfo(text);
                 return;
             }
             var message;
