@@ -6,6 +6,7 @@
 
 #include "runtime/core/Node.h"
 #include "runtime/core/ScriptClass.h"
+#include "runtime/core/TextInput.h"
 #include "runtime/graphics/canvas/CanvasBinding.h"
 #include "runtime/graphics/image/ImageBinding.h"
 #include "runtime/graphics/native/NativeRendererClasses.h"
@@ -31,8 +32,8 @@ void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode
     if (runtimeMode != 1) registerDomClasses(ctx, target);
     registerImageClass(ctx, target);
     registerCanvasRenderingContext2D(ctx, target);
-    for (const char* name : {"TextInput", "fs"})
-        registerStandInClass(ctx, target, name);
+    if (target) TextInput::scriptClass().install(ctx, target);
+    registerStandInClass(ctx, target, "fs");
     registerWebSocket(ctx, target);
     registerNativeAudioAndVideo(ctx, target);
     registerIndexedDB(ctx, target);

@@ -35,7 +35,7 @@ bool iOSNativeContext::init() {
     }
     scriptEngine = std::make_unique<ScriptEngine>(this);
     jsQueue = foundation::dispatch::createSerialQueue(kJsQueueLabel);
-    textInputObject = ObjectRef<TextInput>::adopt(new TextInput());
+    textInputObject = ObjectRef<TextInput>::adopt(new TextInput(this));
     NativeContext::init();
     sensors = std::make_unique<Sensors>();
     return true;
