@@ -1,0 +1,540 @@
+#include "platform/ui/ViewRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "platform/foundation/Utf16.h"
+#include "platform/text/GlyphRasterizer.h"
+#include "platform/text/TextLayout.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PlatformFont.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace utf16 = foundation::utf16;
+
+struct ViewRenderer::TextCache {
+    struct Entry {
+        std::shared_ptr<Image> image;
+        unsigned long used = 0;
+    };
+    std::unordered_map<std::string, Entry> entries;
+    unsigned long generation = 0;
+};
+
+namespace {
+
+// ---- text rasterising
+
+// One styled stretch of text: its colour, an optional outline and an optional shadow.
+struct TextStyle {
+    Color fill;
+    bool drawFill = true;
+    double strokeWidth = 0;  // points; 0: no outline
+    Color strokeColor;
+    std::optional<Shadow> shadow;
+};
+
+// A premultiplied RGBA float picture that runs are composited into.
+class TextPicture {
+public:
+    TextPicture(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.f), mask_(w, h) {}
+
+    void drawRun(const text::ShapedRun& run, float x, float y, const text::RasterOptions& options, Color color) {
+        std::fill(mask_.pixels.begin(), mask_.pixels.end(), 0);
+        text::drawRun(mask_, run, x, y, options);
+        const float a = static_cast<float>(color.alpha);
+        const float c[4] = {static_cast<float>(color.red) * a, static_cast<float>(color.green) * a,
+                            static_cast<float>(color.blue) * a, a};
+        for (std::size_t i = 0; i < mask_.pixels.size(); ++i) {
+            if (!mask_.pixels[i]) continue;
+            float cov = mask_.pixels[i] / 255.f;
+            float* p = &px_[i * 4];
+            for (int k = 0; k < 4; ++k) p[k] = c[k] * cov + p[k] * (1 - a * cov);
+        }
+    }
+
+    std::shared_ptr<Image> toImage(double scale) const {
+        std::vector<std::uint8_t> out(px_.size());
+        for (std::size_t i = 0; i < px_.size(); i += 4) {
+            float a = px_[i + 3];
+            for (int k = 0; k < 3; ++k) {
+                float v = a > 0 ? px_[i + k] / a : 0;
+                out[i + k] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+            }
+            out[i + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.f, 1.f) * 255));
+        }
+        return std::make_shared<Image>(w_, h_, scale, std::move(out));
+    }
+
+private:
+    int w_, h_;
+    std::vector<float> px_;
+    text::AlphaBitmap mask_;
+};
+
+// A block of text laid out for drawing: the text, its font spans and the style of each
+// byte range (the style of a run is the style at its first byte).
+struct TextBlockSpec {
+    std::string text;
+    std::vector<text::TextSpan> spans;
+    text::Font defaultFont;
+    std::vector<std::pair<std::size_t, TextStyle>> styles;  // from byte offset on, sorted
+    TextAlignment alignment = TextAlignment::Natural;
+    float maxWidth = 0;
+    text::LineBreakMode mode = text::LineBreakMode::NoWrap;
+    int maxLines = 0;
+
+    const TextStyle& styleAt(std::size_t byte) const {
+        const TextStyle* s = &styles.front().second;
+        for (const auto& [at, style] : styles)
+            if (at <= byte) s = &style;
+        return *s;
+    }
+};
+
+// Draws the block into an image of the box's size; the block is centred vertically (labels,
+// text fields) and aligned in each line.
+std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, double scale) {
+    int w = static_cast<int>(std::ceil(box.width * scale)), h = static_cast<int>(std::ceil(box.height * scale));
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+    text::TextBlock block = text::layoutStyledText(spec.text, spec.spans, spec.defaultFont, spec.maxWidth, spec.mode);
+    std::size_t lineCount = block.lines.size();
+    if (spec.maxLines > 0) lineCount = std::min<std::size_t>(lineCount, spec.maxLines);
+    float height = 0;
+    for (std::size_t i = 0; i < lineCount; ++i) height += block.lines[i].height();
+    float top = static_cast<float>((box.height - height) / 2);
+    TextPicture picture(w, h);
+    const float s = static_cast<float>(scale);
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        const text::TextLine& line = block.lines[i];
+        float x = 0;
+        if (spec.alignment == TextAlignment::Center) x = static_cast<float>((box.width - line.width) / 2);
+        if (spec.alignment == TextAlignment::Right) x = static_cast<float>(box.width - line.width);
+        float baseline = top + line.baseline;
+        for (const text::LineRun& lr : text::shapeLine(spec.text, spec.spans, spec.defaultFont, line)) {
+            const TextStyle& style = spec.styleAt(lr.start);
+            float px = (x + lr.x) * s, py = baseline * s;
+            text::RasterOptions fillOpts;
+            fillOpts.scale = s;
+            text::RasterOptions strokeOpts = fillOpts;
+            strokeOpts.stroke = true;
+            strokeOpts.strokeWidth = static_cast<float>(style.strokeWidth);
+            if (style.shadow && style.shadow->color.alpha > 0) {
+                float dx = static_cast<float>(style.shadow->offset.width) * s;
+                float dy = static_cast<float>(style.shadow->offset.height) * s;
+                if (style.drawFill) picture.drawRun(lr.run, px + dx, py + dy, fillOpts, style.shadow->color);
+                if (style.strokeWidth > 0) picture.drawRun(lr.run, px + dx, py + dy, strokeOpts, style.shadow->color);
+            }
+            if (style.drawFill) picture.drawRun(lr.run, px, py, fillOpts, style.fill);
+            if (style.strokeWidth > 0) picture.drawRun(lr.run, px, py, strokeOpts, style.strokeColor);
+        }
+    }
+    return picture.toImage(scale);
+}
+
+void appendNumber(std::string& key, double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g,", v);
+    key += buf;
+}
+
+void appendColor(std::string& key, Color c) {
+    appendNumber(key, c.red);
+    appendNumber(key, c.green);
+    appendNumber(key, c.blue);
+    appendNumber(key, c.alpha);
+}
+
+void appendFont(std::string& key, const Font& f) {
+    key += f.name;
+    key += f.bold ? "|b" : "|r";
+    appendNumber(key, f.pointSize);
+}
+
+// The block of an attributed text: a span per attribute run (so the shaper splits runs
+// where the style changes), styles from the runs' colours, stroke and shadow.
+TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color color, std::string& key) {
+    TextBlockSpec spec;
+    spec.text = s.string();
+    spec.defaultFont = platformFont(font);
+    key += "A";
+    appendFont(key, font);
+    appendColor(key, color);
+    key += s.string();
+    for (const auto& run : s.runs()) {
+        auto bytes = utf16::byteRange(s.string(), {run.location, run.length});
+        const TextAttributes& a = run.attributes;
+        Font f = a.font.value_or(font);
+        spec.spans.push_back({bytes.location, bytes.length, platformFont(f)});
+        TextStyle style;
+        style.fill = a.foregroundColor.value_or(color);
+        if (a.strokeWidth && *a.strokeWidth != 0) {
+            style.strokeWidth = std::abs(*a.strokeWidth) / 100 * f.pointSize;
+            style.drawFill = *a.strokeWidth < 0;
+            style.strokeColor = a.strokeColor.value_or(style.fill);
+        }
+        style.shadow = a.shadow;
+        spec.styles.emplace_back(bytes.location, style);
+        appendNumber(key, static_cast<double>(bytes.location));
+        appendFont(key, f);
+        appendColor(key, style.fill);
+        appendNumber(key, style.strokeWidth);
+        appendNumber(key, style.drawFill);
+        appendColor(key, style.strokeColor);
+        if (style.shadow) {
+            appendColor(key, style.shadow->color);
+            appendNumber(key, style.shadow->offset.width);
+            appendNumber(key, style.shadow->offset.height);
+        }
+    }
+    if (spec.styles.empty() || spec.styles.front().first != 0) {
+        TextStyle plain;
+        plain.fill = color;
+        spec.styles.insert(spec.styles.begin(), {0, plain});
+    }
+    return spec;
+}
+
+TextBlockSpec plainSpec(const std::string& text, const Font& font, Color color, std::string& key) {
+    TextBlockSpec spec;
+    spec.text = text;
+    spec.defaultFont = platformFont(font);
+    TextStyle style;
+    style.fill = color;
+    spec.styles.emplace_back(0, style);
+    key += "P";
+    appendFont(key, font);
+    appendColor(key, color);
+    key += text;
+    return spec;
+}
+
+// The rectangle an image of the size takes in the box under the content mode.
+Rect imageRect(ContentMode mode, Size image, const Rect& box) {
+    double sx = image.width > 0 ? box.size.width / image.width : 1;
+    double sy = image.height > 0 ? box.size.height / image.height : 1;
+    Size s = image;
+    switch (mode) {
+    case ContentMode::ScaleToFill: return box;
+    case ContentMode::ScaleAspectFit: s = {image.width * std::min(sx, sy), image.height * std::min(sx, sy)}; break;
+    case ContentMode::ScaleAspectFill: s = {image.width * std::max(sx, sy), image.height * std::max(sx, sy)}; break;
+    default: break;
+    }
+    double x = box.origin.x + (box.size.width - s.width) / 2, y = box.origin.y + (box.size.height - s.height) / 2;
+    if (mode == ContentMode::Top) y = box.origin.y;
+    if (mode == ContentMode::Bottom) y = box.origin.y + box.size.height - s.height;
+    if (mode == ContentMode::Left) x = box.origin.x;
+    if (mode == ContentMode::Right) x = box.origin.x + box.size.width - s.width;
+    return {x, y, s.width, s.height};
+}
+
+bool isDrawOp(DrawOp::Kind k) { return k == DrawOp::Kind::Fill || k == DrawOp::Kind::Stroke || k == DrawOp::Kind::Image; }
+
+}  // namespace
+
+ViewRenderer::ViewRenderer(double scale) : scale_(scale > 0 ? scale : 1), texts_(std::make_unique<TextCache>()) {}
+
+ViewRenderer::~ViewRenderer() = default;
+
+void ViewRenderer::setScale(double scale) {
+    if (scale <= 0 || scale == scale_) return;
+    scale_ = scale;
+    texts_->entries.clear();
+}
+
+bool ViewRenderer::update() {
+    std::vector<View*> roots;
+    for (const auto& w : Application::shared().windows())
+        if (w && !w->isHidden()) roots.push_back(w.get());
+    return update(roots);
+}
+
+bool ViewRenderer::update(const std::vector<View*>& roots) {
+    previous_.swap(ops_);
+    ops_.clear();
+    ++texts_->generation;
+    auto surface = surface_.lock();
+    drawing_ = !surface;
+    if (surface) {
+        bool inTree = false;
+        for (View* r : roots)
+            if (surface.get() == r || surface->isDescendantOfView(r)) inTree = true;
+        drawing_ = !inTree;
+    }
+    for (View* r : roots) record(*r, 1.0);
+    // Text images not shown any more are let go.
+    for (auto it = texts_->entries.begin(); it != texts_->entries.end();)
+        it = it->second.used == texts_->generation ? std::next(it) : texts_->entries.erase(it);
+    return ops_ != previous_;
+}
+
+void ViewRenderer::record(View& view, double parentAlpha) {
+    if (view.isHidden()) return;
+    auto surface = surface_.lock();
+    if (surface && surface.get() == &view) {
+        // The game's picture: from here on everything is in front of it.
+        drawing_ = true;
+        return;
+    }
+    const Layer& layer = view.layer();
+    const bool animated = !layer.animationKeys().empty();
+    double alpha = parentAlpha * (animated ? view.presentationAlpha() : view.alpha());
+    if (alpha < 0.01) return;
+
+    Rect bounds = view.bounds();
+    Point center = view.center();
+    AffineTransform transform = view.transform();
+    Color background = view.backgroundColor();
+    if (animated) {
+        auto b = layer.presentationValue("bounds", bounds);
+        if (auto* r = std::get_if<Rect>(&b)) bounds = *r;
+        auto c = layer.presentationValue("position", center);
+        if (auto* p = std::get_if<Point>(&c)) center = *p;
+        auto t = layer.presentationValue("transform", transform);
+        if (auto* m = std::get_if<AffineTransform>(&t)) transform = *m;
+        auto bg = layer.presentationValue("backgroundColor", background);
+        if (auto* col = std::get_if<Color>(&bg)) background = *col;
+    }
+    const std::size_t start = ops_.size();
+    std::size_t drawOps = 0;
+    auto push = [&](DrawOp op) {
+        if (isDrawOp(op.kind)) ++drawOps;
+        ops_.push_back(std::move(op));
+    };
+
+    Point anchor = view.anchorPoint();
+    double ax = bounds.origin.x + bounds.size.width * anchor.x, ay = bounds.origin.y + bounds.size.height * anchor.y;
+    DrawOp save;
+    push(save);
+    DrawOp concat;
+    concat.kind = DrawOp::Kind::Concat;
+    concat.transform = AffineTransform::translation(-ax, -ay).concat(transform).concat(
+        AffineTransform::translation(center.x, center.y));
+    push(concat);
+
+    const bool drawsSelf = drawing_;
+    const double radius = layer.cornerRadius();
+    if (drawsSelf && background.alpha > 0 && layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0) {
+        // A simple shadow: the background's shape, offset, without blur.
+        DrawOp shadow;
+        shadow.kind = DrawOp::Kind::Fill;
+        shadow.rect = bounds.offsetBy(layer.shadowOffset().width, layer.shadowOffset().height);
+        shadow.radius = radius;
+        Color c = layer.shadowColor();
+        shadow.color = c.withAlpha(c.alpha * layer.shadowOpacity() * alpha * background.alpha);
+        push(shadow);
+    }
+    const bool clips = view.clipsToBounds();
+    if (clips) {
+        push(DrawOp{});
+        DrawOp clip;
+        clip.kind = DrawOp::Kind::Clip;
+        clip.rect = bounds;
+        clip.radius = radius;
+        push(clip);
+    }
+    if (drawsSelf) {
+        if (background.alpha > 0) {
+            DrawOp fill;
+            fill.kind = DrawOp::Kind::Fill;
+            fill.rect = bounds;
+            fill.radius = radius;
+            fill.color = background.withAlpha(background.alpha * alpha);
+            push(fill);
+        }
+        std::size_t before = ops_.size();
+        recordContent(view, alpha);
+        for (std::size_t i = before; i < ops_.size(); ++i)
+            if (isDrawOp(ops_[i].kind)) ++drawOps;
+    }
+    for (const auto& sub : view.subviews()) {
+        std::size_t before = ops_.size();
+        record(*sub, alpha);
+        for (std::size_t i = before; i < ops_.size(); ++i)
+            if (isDrawOp(ops_[i].kind)) ++drawOps;
+    }
+    if (clips) {
+        DrawOp restore;
+        restore.kind = DrawOp::Kind::Restore;
+        push(restore);
+    }
+    if (drawsSelf && layer.borderWidth() > 0 && layer.borderColor().alpha > 0) {
+        DrawOp border;
+        border.kind = DrawOp::Kind::Stroke;
+        double w = layer.borderWidth();
+        border.rect = bounds.insetBy(EdgeInsets{w / 2, w / 2, w / 2, w / 2});
+        border.radius = std::max(0.0, radius - w / 2);
+        border.width = w;
+        border.color = layer.borderColor().withAlpha(layer.borderColor().alpha * alpha);
+        push(border);
+    }
+    if (drawOps == 0) {
+        // Nothing shown by this view or below it: no operations at all.
+        ops_.resize(start);
+        return;
+    }
+    DrawOp restore;
+    restore.kind = DrawOp::Kind::Restore;
+    ops_.push_back(restore);
+}
+
+void ViewRenderer::recordText(const std::string& key, const std::function<std::shared_ptr<Image>()>& make,
+                              const Rect& dest, double alpha) {
+    auto& entry = texts_->entries[key];
+    if (!entry.image && entry.used == 0) {
+        entry.image = make();
+        ++textImagesMade_;
+    }
+    entry.used = texts_->generation;
+    if (!entry.image) return;
+    DrawOp op;
+    op.kind = DrawOp::Kind::Image;
+    op.image = entry.image;
+    op.rect = dest;
+    op.alpha = alpha;
+    ops_.push_back(std::move(op));
+}
+
+void ViewRenderer::recordContent(View& view, double alpha) {
+    const Rect bounds = view.bounds();
+    auto keyed = [&](std::string key) {
+        appendNumber(key, bounds.size.width);
+        appendNumber(key, bounds.size.height);
+        appendNumber(key, scale_);
+        return key;
+    };
+    if (auto* iv = dynamic_cast<ImageView*>(&view)) {
+        if (ImagePtr image = iv->displayedImage()) {
+            DrawOp op;
+            op.kind = DrawOp::Kind::Image;
+            op.image = image;
+            op.rect = imageRect(view.contentMode(), image->size(), bounds);
+            op.alpha = alpha;
+            ops_.push_back(std::move(op));
+        }
+        return;
+    }
+    if (auto* label = dynamic_cast<Label*>(&view)) {
+        const double scale = scale_;
+        std::string key;
+        TextBlockSpec spec;
+        if (label->attributedText() && label->attributedText()->length() > 0) {
+            spec = attributedSpec(*label->attributedText(), label->font(), label->textColor(), key);
+            if (label->numberOfLines() != 1) {
+                spec.maxWidth = static_cast<float>(bounds.size.width);
+                spec.mode = label->lineBreakMode() == LineBreakMode::CharWrap ? text::LineBreakMode::CharWrap
+                                                                              : text::LineBreakMode::WordWrap;
+            }
+            spec.maxLines = label->numberOfLines();
+        } else {
+            std::vector<std::string> lines = label->displayedLines();
+            std::string joined;
+            for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+            if (joined.empty()) return;
+            spec = plainSpec(joined, label->font(), label->textColor(), key);
+        }
+        spec.alignment = label->textAlignment();
+        appendNumber(key, static_cast<int>(spec.alignment));
+        appendNumber(key, spec.maxLines);
+        recordText(keyed(key), [&] { return rasterizeBlock(spec, bounds.size, scale); }, bounds, alpha);
+        return;
+    }
+    if (auto* field = dynamic_cast<TextField*>(&view)) {
+        double inset = 0;
+        if (field->borderStyle() == TextBorderStyle::RoundedRect) {
+            inset = 7;
+            DrawOp fill;
+            fill.kind = DrawOp::Kind::Fill;
+            fill.rect = bounds;
+            fill.radius = 5;
+            fill.color = Color::whiteColor().withAlpha(alpha);
+            ops_.push_back(fill);
+            DrawOp border = fill;
+            border.kind = DrawOp::Kind::Stroke;
+            border.rect = bounds.insetBy(EdgeInsets{0.25, 0.25, 0.25, 0.25});
+            border.width = 0.5;
+            border.color = Color::white(0.8, alpha);
+            ops_.push_back(border);
+        } else if (field->borderStyle() == TextBorderStyle::Line || field->borderStyle() == TextBorderStyle::Bezel) {
+            inset = 4;
+            DrawOp border;
+            border.kind = DrawOp::Kind::Stroke;
+            border.rect = bounds.insetBy(EdgeInsets{0.5, 0.5, 0.5, 0.5});
+            border.width = 1;
+            border.color = Color::black().withAlpha(alpha);
+            ops_.push_back(border);
+        }
+        Rect textBox{bounds.origin.x + inset, bounds.origin.y, std::max(0.0, bounds.size.width - 2 * inset),
+                     bounds.size.height};
+        std::string shown = field->displayedText();
+        const bool placeholder = shown.empty() && !field->placeholder().empty();
+        std::string key;
+        TextBlockSpec spec;
+        if (!placeholder && field->attributedText() && !shown.empty() && !field->isSecureTextEntry())
+            spec = attributedSpec(*field->attributedText(), field->font(), field->textColor(), key);
+        else
+            spec = plainSpec(placeholder ? field->placeholder() : shown, field->font(),
+                             placeholder ? Color::white(0.7) : field->textColor(), key);
+        spec.alignment = field->textAlignment();
+        appendNumber(key, static_cast<int>(spec.alignment));
+        const double scale = scale_;
+        if (!spec.text.empty())
+            recordText(keyed(key), [&] { return rasterizeBlock(spec, textBox.size, scale); }, textBox, alpha);
+        if (field->isFirstResponder()) {
+            // The caret after the text (its start when only the placeholder shows).
+            text::Font font = platformFont(field->font());
+            double width = placeholder ? 0 : text::measureText(font, shown, 0, text::LineBreakMode::NoWrap).width;
+            double lineHeight = font.metrics().lineHeight;
+            double x = textBox.origin.x;
+            if (field->textAlignment() == TextAlignment::Center) x += (textBox.size.width - width) / 2;
+            if (field->textAlignment() == TextAlignment::Right) x += textBox.size.width - width;
+            else x += width;
+            DrawOp caret;
+            caret.kind = DrawOp::Kind::Fill;
+            caret.rect = {std::min(x, textBox.origin.x + textBox.size.width - 2), bounds.origin.y + (bounds.size.height - lineHeight) / 2,
+                          2, lineHeight};
+            caret.color = Color::rgba(0, 0.48, 1, alpha);
+            ops_.push_back(caret);
+        }
+        return;
+    }
+    if (auto* cell = dynamic_cast<TableViewCell*>(&view)) {
+        // The separator line under a row of a table that shows them.
+        View* parent = cell->superview();
+        auto* table = parent ? dynamic_cast<TableView*>(parent) : nullptr;
+        if (table && table->separatorStyle() == TableViewSeparatorStyle::SingleLine) {
+            DrawOp line;
+            line.kind = DrawOp::Kind::Fill;
+            line.rect = {bounds.origin.x + 15, bounds.origin.y + bounds.size.height - 0.5,
+                         std::max(0.0, bounds.size.width - 15), 0.5};
+            line.color = Color::rgb255(200, 199, 204, alpha);
+            ops_.push_back(line);
+        }
+    }
+}
+
+void ViewRenderer::replay(Canvas& canvas) const {
+    for (const DrawOp& op : ops_) {
+        switch (op.kind) {
+        case DrawOp::Kind::Save: canvas.save(); break;
+        case DrawOp::Kind::Restore: canvas.restore(); break;
+        case DrawOp::Kind::Concat: canvas.concat(op.transform); break;
+        case DrawOp::Kind::Clip: canvas.clip(op.rect, op.radius); break;
+        case DrawOp::Kind::Fill: canvas.fill(op.rect, op.radius, op.color); break;
+        case DrawOp::Kind::Stroke: canvas.stroke(op.rect, op.radius, op.width, op.color); break;
+        case DrawOp::Kind::Image: canvas.drawImage(op.image, op.rect, op.alpha); break;
+        }
+    }
+}
+
+}  // namespace ui

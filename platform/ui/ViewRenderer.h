@@ -1,0 +1,97 @@
+#pragma once
+// Drawing the view tree to pixels. The renderer walks the visible windows back to front and
+// records what each view shows (background, border, shadow, image, text, caret) as a short
+// list of drawing operations in points; a Canvas carries them out. The toolkit knows no GL:
+// the Canvas on the engine's vector path renderer lives with the engine, which draws the
+// list over the game's frame. Text is rasterised here through the platform's text layout
+// into images (cached while unchanged), so every Canvas draws the same glyphs.
+//
+// Alpha is multiplied down the tree (a view's alpha fades its own drawing and its
+// subviews'), not composited as a group.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+class Image;
+class View;
+
+struct DrawOp {
+    enum class Kind { Save, Restore, Concat, Clip, Fill, Stroke, Image };
+    Kind kind = Kind::Save;
+    AffineTransform transform;  // Concat: from the new coordinates into the current ones
+    Rect rect;                  // Clip, Fill, Stroke: the shape; Image: the destination
+    double radius = 0;          // corner radius of Clip, Fill and Stroke
+    double width = 0;           // Stroke
+    Color color;                // Fill, Stroke (alpha already multiplied down the tree)
+    std::shared_ptr<const Image> image;
+    double alpha = 1;           // Image
+    bool operator==(const DrawOp&) const = default;
+};
+
+// Where the operations go. Coordinates are points; transforms and clips nest with
+// save/restore. Images are straight (not premultiplied) RGBA.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void save() = 0;
+    virtual void restore() = 0;
+    virtual void concat(const AffineTransform& transform) = 0;
+    virtual void clip(const Rect& rect, double radius) = 0;
+    virtual void fill(const Rect& rect, double radius, Color color) = 0;
+    virtual void stroke(const Rect& rect, double radius, double width, Color color) = 0;
+    virtual void drawImage(const std::shared_ptr<const Image>& image, const Rect& dest, double alpha) = 0;
+};
+
+class ViewRenderer {
+public:
+    // `scale`: pixels per point of the target, the resolution text is rasterised at.
+    explicit ViewRenderer(double scale = 1);
+    ~ViewRenderer();
+
+    double scale() const { return scale_; }
+    void setScale(double scale);
+
+    // The view the game draws into: it, its subviews and everything painted before it (its
+    // ancestors' own backgrounds, the siblings below it) belong to the game's picture and
+    // are not drawn. Without one (or when it is not in the tree) everything is drawn.
+    void setSurfaceView(std::weak_ptr<View> view) { surface_ = std::move(view); }
+
+    // Records the application's visible windows (or the given roots, back to front).
+    // Returns true when the recorded picture differs from the previous recording.
+    bool update();
+    bool update(const std::vector<View*>& roots);
+
+    const std::vector<DrawOp>& ops() const { return ops_; }
+    // Nothing to draw: no visible view in front of the surface shows anything.
+    bool empty() const { return ops_.empty(); }
+    void replay(Canvas& canvas) const;
+
+    // Text images made since the start (tests: caching keeps this flat).
+    std::size_t textImagesMade() const { return textImagesMade_; }
+
+    struct TextKey;
+    struct TextCache;
+
+private:
+    void record(View& view, double alpha);
+    void recordContent(View& view, double alpha);
+    void recordText(const std::string& key, const std::function<std::shared_ptr<Image>()>& make, const Rect& dest,
+                    double alpha);
+
+    double scale_;
+    std::weak_ptr<View> surface_;
+    bool drawing_ = true;  // false until the walk has passed the surface view
+    std::vector<DrawOp> ops_;
+    std::vector<DrawOp> previous_;
+    std::unique_ptr<TextCache> texts_;
+    std::size_t textImagesMade_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,159 @@
+// The view tree's drawing operations: what is recorded for which views, what is left out,
+// and when the picture counts as changed.
+#include <gtest/gtest.h>
+
+#include "tests/support/ManualTime.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewRenderer.h"
+
+using namespace ui;
+
+namespace {
+
+int count(const ViewRenderer& r, DrawOp::Kind kind) {
+    int n = 0;
+    for (const auto& op : r.ops()) n += op.kind == kind;
+    return n;
+}
+
+// The colour of the first fill op with that colour's red value, if any.
+const DrawOp* fillOf(const ViewRenderer& r, double red) {
+    for (const auto& op : r.ops())
+        if (op.kind == DrawOp::Kind::Fill && op.color.red == red) return &op;
+    return nullptr;
+}
+
+TEST(ViewRendererOps, EmptyOrInvisibleTreesRecordNothing) {
+    auto root = make<View>(Rect{0, 0, 100, 100});
+    auto clear = make<View>(Rect{0, 0, 50, 50});
+    auto hidden = make<View>(Rect{0, 0, 50, 50});
+    hidden->setBackgroundColor(Color::rgba(1, 0, 0));
+    hidden->setHidden(true);
+    auto faded = make<View>(Rect{0, 0, 50, 50});
+    faded->setBackgroundColor(Color::rgba(1, 0, 0));
+    faded->setAlpha(0.005);
+    root->addSubview(clear);
+    root->addSubview(hidden);
+    root->addSubview(faded);
+    ViewRenderer r;
+    r.update({root.get()});
+    EXPECT_TRUE(r.empty());
+    EXPECT_FALSE(r.update({root.get()}));
+    EXPECT_TRUE(r.update({}) == false && r.empty());
+}
+
+TEST(ViewRendererOps, AlphaMultipliesDownTheTreeAndShapesCarryLayerLooks) {
+    auto root = make<View>(Rect{0, 0, 100, 100});
+    root->setAlpha(0.5);
+    auto child = make<View>(Rect{10, 10, 40, 20});
+    child->setBackgroundColor(Color::rgba(0.25, 0, 0, 0.8));
+    child->layer().setCornerRadius(6);
+    child->layer().setBorderWidth(2);
+    child->layer().setBorderColor(Color::rgba(0, 0, 1));
+    child->layer().setShadowOpacity(0.5);
+    child->layer().setShadowOffset({0, 3});
+    root->addSubview(child);
+    ViewRenderer r;
+    r.update({root.get()});
+    const DrawOp* bg = fillOf(r, 0.25);
+    ASSERT_NE(bg, nullptr);
+    EXPECT_NEAR(bg->color.alpha, 0.4, 1e-9);
+    EXPECT_EQ(bg->radius, 6);
+    EXPECT_EQ(bg->rect, (Rect{0, 0, 40, 20}));
+    ASSERT_EQ(count(r, DrawOp::Kind::Stroke), 1);
+    // The shadow (black, offset) comes first, the border last.
+    const DrawOp* shadow = fillOf(r, 0);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->rect, (Rect{0, 3, 40, 20}));
+    EXPECT_NEAR(shadow->color.alpha, 0.5 * 0.5 * 0.8, 1e-9);
+    EXPECT_LT(shadow, bg);
+    EXPECT_EQ(r.ops()[r.ops().size() - 3].kind, DrawOp::Kind::Stroke);
+}
+
+TEST(ViewRendererOps, ScrolledClippingViewClipsAndOffsetsItsContent) {
+    auto scroll = make<ScrollView>(Rect{0, 0, 100, 50});
+    scroll->setClipsToBounds(true);
+    scroll->setContentSize({100, 500});
+    auto row = make<View>(Rect{0, 100, 100, 20});
+    row->setBackgroundColor(Color::rgba(1, 0, 0));
+    scroll->addSubview(row);
+    scroll->setContentOffset({0, 90});
+    ViewRenderer r;
+    r.update({scroll.get()});
+    ASSERT_EQ(count(r, DrawOp::Kind::Clip), 1);
+    // The scroll view's own coordinates start at its offset: the clip is its bounds there,
+    // and the transform into them moves content up by the offset.
+    for (const auto& op : r.ops()) {
+        if (op.kind == DrawOp::Kind::Clip) {
+            EXPECT_EQ(op.rect, (Rect{0, 90, 100, 50}));
+        }
+    }
+    EXPECT_EQ(r.ops()[1].transform.ty, -90);
+}
+
+TEST(ViewRendererOps, SurfaceViewAndWhatLiesBehindItAreNotDrawn) {
+    auto root = make<View>(Rect{0, 0, 100, 100});
+    root->setBackgroundColor(Color::rgba(0.1, 0, 0));
+    auto below = make<View>(Rect{0, 0, 10, 10});
+    below->setBackgroundColor(Color::rgba(0.2, 0, 0));
+    auto surface = make<View>(Rect{0, 0, 100, 100});
+    surface->setBackgroundColor(Color::rgba(0.3, 0, 0));
+    auto above = make<View>(Rect{0, 0, 10, 10});
+    above->setBackgroundColor(Color::rgba(0.4, 0, 0));
+    root->addSubview(below);
+    root->addSubview(surface);
+    ViewRenderer r;
+    r.setSurfaceView(surface);
+    r.update({root.get()});
+    EXPECT_TRUE(r.empty());
+    root->addSubview(above);
+    EXPECT_TRUE(r.update({root.get()}));
+    EXPECT_EQ(count(r, DrawOp::Kind::Fill), 1);
+    EXPECT_NE(fillOf(r, 0.4), nullptr);
+}
+
+TEST(ViewRendererOps, TextImagesAreMadeOnceWhileTheLabelIsUnchanged) {
+    auto label = make<Label>(Rect{0, 0, 120, 30});
+    label->setText("你好 Nimbo");
+    ViewRenderer r(2);
+    EXPECT_TRUE(r.update({label.get()}));
+    ASSERT_EQ(count(r, DrawOp::Kind::Image), 1);
+    auto image = r.ops()[2].image;
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 240);
+    EXPECT_EQ(image->pixelHeight(), 60);
+    EXPECT_FALSE(r.update({label.get()}));
+    EXPECT_EQ(r.textImagesMade(), 1u);
+    label->setTextColor(Color::rgba(1, 0, 0));
+    EXPECT_TRUE(r.update({label.get()}));
+    EXPECT_EQ(r.textImagesMade(), 2u);
+}
+
+class ViewRendererAnimation : public testsupport::ManualTimeTest {};
+
+TEST_F(ViewRendererAnimation, AnimationsDrawPresentationValuesUntilTheyEnd) {
+    auto root = make<View>(Rect{0, 0, 100, 100});
+    auto v = make<View>(Rect{0, 0, 10, 10});
+    v->setBackgroundColor(Color::rgba(1, 0, 0));
+    root->addSubview(v);
+    ViewRenderer r;
+    r.update({root.get()});
+    View::animate(1.0, [&] { v->setAlpha(0); });
+    // The model value is already 0, the picture still shows the view at the start.
+    EXPECT_FALSE(r.update({root.get()}));
+    ASSERT_NE(fillOf(r, 1), nullptr);
+    advance(0.5);
+    EXPECT_TRUE(r.update({root.get()}));
+    ASSERT_NE(fillOf(r, 1), nullptr);
+    EXPECT_GT(fillOf(r, 1)->color.alpha, 0.05);
+    EXPECT_LT(fillOf(r, 1)->color.alpha, 0.95);
+    advance(0.6);
+    EXPECT_TRUE(r.update({root.get()}));
+    EXPECT_TRUE(r.empty());
+}
+
+}  // namespace
