@@ -9,8 +9,8 @@
  *   colours and styles
  *   window, timers, animation frames, Promise, console, location
  *   document and elements, script elements, anchors, touch, input and text areas
- *   resources and media (image, audio, video, requests, sockets, storage, canvas contexts,
- *   renderer glue) - added below the marked place near the end
+ *   resources and media: Blob, then (image, audio, video, requests, sockets, storage,
+ *   canvas elements and contexts, renderer glue) added at the marked place near the end
  *   runtime entry points and the host bridge
  */
 (function (global) {
@@ -1259,9 +1259,47 @@
 
     /* ---------------------------------------------------------------- resources and media */
 
-    // The resource and media sections (Blob, XMLHttpRequest, Image, Audio, video elements,
-    // WebSocket, storage, IndexedDB, canvas elements and contexts, renderer glue) go here.
-    // They build on the helpers above and are added in this place.
+    // The resource and media sections (XMLHttpRequest, Image, Audio, video elements,
+    // WebSocket, storage, IndexedDB, canvas elements and contexts, renderer glue) go here,
+    // after Blob. They build on the helpers above and are added in this place.
+
+    /* Blob: the bytes of ArrayBuffers, typed-array views, texts (as UTF-8) and other Blobs,
+     * joined. `blobBytes` gives them to the sections that send or decode a Blob. */
+    function utf8Bytes(text) {
+        var bytes = [];
+        for (var i = 0; i < text.length; i++) {
+            var c = text.codePointAt(i);
+            if (c > 0xFFFF) i++;
+            if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // a lone surrogate
+            if (c < 0x80) bytes.push(c);
+            else if (c < 0x800) bytes.push(0xC0 | (c >> 6), 0x80 | (c & 63));
+            else if (c < 0x10000) bytes.push(0xE0 | (c >> 12), 0x80 | ((c >> 6) & 63), 0x80 | (c & 63));
+            else bytes.push(0xF0 | (c >> 18), 0x80 | ((c >> 12) & 63), 0x80 | ((c >> 6) & 63), 0x80 | (c & 63));
+        }
+        return new Uint8Array(bytes);
+    }
+    function blobBytes(blob) { return privateOf(blob).bytes || new Uint8Array(0); }
+    function Blob(parts, options) {
+        var pieces = [], total = 0;
+        (parts ? Array.from(parts) : []).forEach(function (part) {
+            var bytes;
+            if (part instanceof ArrayBuffer) bytes = new Uint8Array(part);
+            else if (ArrayBuffer.isView(part)) bytes = new Uint8Array(part.buffer, part.byteOffset, part.byteLength);
+            else if (part instanceof Blob) bytes = blobBytes(part);
+            else bytes = utf8Bytes(String(part));
+            pieces.push(bytes);
+            total += bytes.length;
+        });
+        var joined = new Uint8Array(total), at = 0;
+        pieces.forEach(function (bytes) {
+            joined.set(bytes, at);
+            at += bytes.length;
+        });
+        privateOf(this).bytes = joined;
+        this.size = total;
+        this.type = options && options.type !== undefined ? String(options.type).toLowerCase() : '';
+    }
+    global.Blob = Blob;
 
     /* ---------------------------------------------------------------- runtime entry points */
 

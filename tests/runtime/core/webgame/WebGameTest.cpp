@@ -318,3 +318,50 @@ TEST_F(WebGameTest, ConsoleSendsToTheNativeLogWithoutTheNativeConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebGameTest, ArchivesLoadedThroughTheWindowReportSuccessOrFailure) {
+    startPage(0);
+    eval("var out = [];"
+         "var answers = { 'ok.zip': [200, true], 'bad.zip': [200, false], 'gone.zip': [404] };"
+         "nimbo_native.loadResource = function (url, listener) {"
+         "  var a = answers[url];"
+         "  listener.onHeader('{}', a[0]);"
+         "  if (a[0] === 200) listener.onSuccess(url, '/local/' + url);"
+         "  else listener.onError(JSON.stringify({ url: url, path: '', code: a[0] }));"
+         "};"
+         "nimbo_native.loadArchive = function (path) { out.push('open ' + path); return answers[path.slice(7)][1]; };"
+         "['ok.zip', 'bad.zip', 'gone.zip'].forEach(function (url) {"
+         "  nativeLoadArchive(url, { success: function () { out.push(url + ' success'); },"
+         "                           error: function () { out.push(url + ' error'); } });"
+         "});");
+    EXPECT_EQ(evalString("out.join()"),
+              "open /local/ok.zip,ok.zip success,open /local/bad.zip,bad.zip error,gone.zip error");
+    EXPECT_TRUE(logged("JS:ERROR:Downloading gone.zip FAILED. errorCode: 404"));
+}
+
+TEST_F(WebGameTest, EngineLibraryHooksEventsBlobsAndAnchors) {
+    startPage(0);
+    eval("var out = [];"
+         "window.nimbo = { ExternalInterface: {"
+         "  call: function (n, v) { out.push('lib call ' + n + ' ' + v); },"
+         "  addCallback: function (n, f) { out.push('lib add ' + n + ' ' + typeof f); } } };"
+         "closeLoadingView(); ExternalInterface.addCallback('cb', function () {});"
+         "var e = document.createEvent('CustomEvent'); e.initCustomEvent('ping', false, true, 7);"
+         "var div = document.createElement('div'); div.addEventListener('ping', function (ev) { out.push('ping ' + ev.detail); });"
+         "out.push(String(div.dispatchEvent(e)), String(e instanceof Event), document.createEvent('Event').constructor === Event);"
+         "nimbo_native.saveToFile = function (name, href) { out.push('save ' + name + ' ' + href); };"
+         "var a = document.createElement('a'); a.setAttribute('download', 'shot.png'); a.setAttribute('href', 'data:x');"
+         "a.dispatchEvent(new Event('MouseEvents'));"
+         "var blob = new Blob(['h\u00e9', new Uint8Array([1, 2]), new Blob(['z']).constructor === Blob ? new Blob(['z']) : ''],"
+         "                    { type: 'Image/PNG' });"
+         "out.push('blob ' + blob.size + ' ' + blob.type);"
+         "nimbo_native.alert = function (t) { out.push('native alert ' + t); }; alert('hey');");
+    EXPECT_EQ(evalString("out.join('|')"),
+              "lib call @nimboCustomGameStarted 1|lib add cb function|ping 7|true|true|true|"
+              "save shot.png data:x|blob 6 image/png|native alert hey");
+    EXPECT_TRUE(logged("JS:INFO:alert hey"));
+}
+
+}  // namespace
