@@ -22,6 +22,7 @@
 namespace nimbo {
 
 class DisplayNode;
+class Renderer;
 class RenderTarget;
 
 // Node kinds; a kind with bit 256 set is a container.
@@ -71,6 +72,9 @@ public:
     // Containers: the union of `bounds` with the children's boxes.
     virtual void measureChildren(RectF& bounds) {}
 
+    // Draws the node's own content (not its children) through the renderer with the
+    // renderer offset set to (dx, dy); returns the number of draws. The base draws nothing.
+    virtual std::int32_t drawContent(Renderer& renderer, float dx, float dy) { return 0; }
     // Seam for node kinds with content: a kind-specific command (id, then the words after
     // the node word). The base ignores it.
     virtual void applyCommand(std::int32_t commandId, const CommandArgs& args) {}

@@ -1,13 +1,17 @@
 #include "runtime/graphics/native/NodeFactory.h"
 
 #include "runtime/core/Log.h"
+#include "runtime/graphics/native/BitmapBatchNode.h"
+#include "runtime/graphics/native/BitmapNode.h"
 #include "runtime/graphics/native/DisplayNode.h"
+#include "runtime/graphics/native/MeshNode.h"
 
 namespace nimbo {
 
 // Types 1 and 7 to 12 name content kinds (bitmap, text, graphics, sprite, particles, batch,
-// mesh). Until their classes exist each gets a plain node of its kind (a container for
-// the sprite), so the tree, the commands and the bounds already work with them.
+// mesh). Text, graphics and the sprite get a plain node of their kind (a container for the
+// sprite) until their classes exist, so the tree, the commands and the bounds already work
+// with them.
 DisplayNode* NodeFactory::make(std::int32_t type) {
     switch (type) {
     case 0:
@@ -16,7 +20,7 @@ DisplayNode* NodeFactory::make(std::int32_t type) {
     case 14:
         return new ArmatureNode();
     case 1:
-        return new DisplayNode(kBitmapNode);
+        return new BitmapNode();
     case 7:
         return new DisplayNode(kTextNode);
     case 8:
@@ -26,9 +30,9 @@ DisplayNode* NodeFactory::make(std::int32_t type) {
     case 10:
         return new DisplayNode(kParticleNode);
     case 11:
-        return new DisplayNode(kBitmapBatchNode);
+        return new BitmapBatchNode();
     case 12:
-        return new DisplayNode(kMeshNode);
+        return new MeshNode();
     default:
         Log::print(Log::Error, "create unknown type(%d) node", type);
         return nullptr;

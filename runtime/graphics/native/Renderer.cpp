@@ -24,7 +24,8 @@ void Renderer::clear() { commands.writeClearScreen(); }
 
 void Renderer::begin() {
     commands.reset();
-    vertexCount = segmentFloats = indexCount = frameFloats = frameIndices = 1;
+    vertexCount = segmentFloats = indexCount = segmentIndices = frameFloats = frameIndices = 1;
+    offsetX = offsetY = 0;
     commands.writeIndexMode();
     commands.writeUploadSegment(1, 1);
 }

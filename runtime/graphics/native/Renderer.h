@@ -18,6 +18,7 @@
 namespace nimbo {
 
 class CanvasRenderingContext2D;
+class FilterData;
 struct RenderTarget;
 
 class Renderer : public RendererBackend {
@@ -52,6 +53,44 @@ public:
 
     // A cache target the walk no longer needs: its render buffer is queued for release.
     void releaseRenderTarget(RenderTarget* target) override;
+
+    // The walk (RenderWalk.cpp). drawNode draws a node's content and children into the
+    // target at the offset and returns the number of draws (0: nothing was drawn).
+    std::int32_t drawNode(DisplayNode* node, RenderTarget* target, float dx, float dy);
+    // Appends one textured quad (4 vertices, 6 indices) of the source rectangle of a
+    // texW × texH texture, placed at (offX, offY) with size dstW × dstH in the current
+    // target's space plus the renderer offset. `rotated`: the region is stored turned by
+    // a quarter.
+    void addQuad(bool rotated, float srcX, float srcY, float srcW, float srcH, float offX, float offY, float dstW,
+                 float dstH, float texW, float texH);
+    // A quad of a bitmap data and its draw command (render-buffer sources are mirrored so
+    // they show upright).
+    void drawTexQuad(std::int32_t bitmapDataId, std::int32_t sourceKind, bool rotated, float srcX, float srcY,
+                     float srcW, float srcH, float offX, float offY, float dstW, float dstH, float texW,
+                     float texH);
+    // The draw command of `triangles` triangles of a bitmap data: filtered when the
+    // current target has a filter.
+    void drawTriangles(std::int32_t bitmapDataId, std::int32_t sourceKind, std::int32_t triangles);
+    // Room for `floats` vertex floats and `count` indices in the open segment and the
+    // frame: starts a new segment or a new frame when needed. False when they can never
+    // fit (the caller draws nothing). segmentVertices is the segment's vertex limit.
+    bool reserve(std::int32_t floats, std::int32_t count, std::int32_t segmentVertices);
+    // The vertex colour of the current target's alpha and tint (premultiplied bytes).
+    float vertexColour(float alpha) const;
+    // The blend mode command, only when it changes.
+    void setBlendMode(std::int32_t mode);
+    void pushStencil(float x, float y, float w, float h);
+    void popStencil(float x, float y, float w, float h);
+    // A new off-screen target (zero sizes become 1), bound and cleared, made current.
+    RenderTarget* newRenderTarget(float width, float height);
+    // Makes the target current and restores its binding, stencil and scissor state.
+    void setTarget(RenderTarget* target);
+    // A full quad of the target's picture, drawn with the current target's filter if any.
+    void drawTargetTexture(RenderTarget* target, float width, float height);
+    // The number of vertices in the open segment.
+    std::int32_t segmentVertexCount() const { return (vertexCount - segmentFloats) / kFloatsPerVertex; }
+
+    std::int32_t segmentIndices = 1;
 
     RenderCommandBuffer commands;
     std::unique_ptr<float[]> vertices;

@@ -398,7 +398,9 @@ TEST_F(DisplayNodeTest, UnknownTypeMakesNoNode) {
     EXPECT_TRUE(log.contains("ERROR", "create unknown type(5) node"));
     DisplayNode* bitmap = make(1);
     EXPECT_EQ(bitmap->kind, kBitmapNode);
-    EXPECT_EQ(bitmap->getWidth(), -1);
+    EXPECT_EQ(bitmap->explicitWidth, -1);
+    // Not set and without bitmap data: no width.
+    EXPECT_EQ(bitmap->getWidth(), 0);
     EXPECT_EQ(make(9)->kind, kSpriteNode);
     EXPECT_TRUE(make(9)->isContainer());
 }
