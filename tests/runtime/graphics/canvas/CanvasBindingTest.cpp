@@ -1,0 +1,317 @@
+// The script class CanvasRenderingContext2D on Mesa: its constructor functions, argument
+// conversions and buffer checks, and the standard members that the built-in scripts install
+// (colours, fonts, line width, image data, drawImage), down to the pixels.
+#include <JavaScriptCore/JavaScript.h>
+
+#include <memory>
+#include <string>
+
+#include "runtime/core/BuiltinScripts.h"
+#include "runtime/core/ScriptEngine.h"
+#include "runtime/core/script/ScriptFixture.h"
+#include "tests/runtime/graphics/canvas/CanvasFixture.h"
+
+namespace {
+
+using nimbo::BuiltinScripts;
+
+class CanvasScriptTest : public canvastest::CanvasTest {
+protected:
+    void SetUp() override {
+        CanvasTest::SetUp();
+        previousSink_ = nimbo::Log::setSystemLogSink([this](int, std::string_view name, std::string_view text) {
+            logLines.push_back(std::string(name) + ":" + std::string(text));
+        });
+        engine = std::make_unique<nimbo::ScriptEngine>(&host);
+        engine->init();
+        ctx = engine->context();
+        // The mini-game script carries the same canvas members as the page script.
+        ASSERT_TRUE(BuiltinScripts::inflate());
+        eval(BuiltinScripts::source(BuiltinScripts::kMiniGameUrl));
+        eval("var N = nimbo_native, C = N.CanvasRenderingContext2D;");
+    }
+    void TearDown() override {
+        engine->destroy();
+        engine.reset();
+        nimbo::Log::setSystemLogSink(previousSink_);
+        CanvasTest::TearDown();
+    }
+
+    JSValueRef eval(const std::string& source, std::string* thrown = nullptr) {
+        JSStringRef s = JSStringCreateWithUTF8CString(source.c_str());
+        JSValueRef exception = nullptr;
+        JSValueRef v = JSEvaluateScript(ctx, s, nullptr, nullptr, 1, &exception);
+        JSStringRelease(s);
+        if (thrown) *thrown = exception ? nimbo::ScriptEngine::exceptionToString(ctx, exception) : "";
+        else EXPECT_EQ(exception, nullptr) << source << ": " << nimbo::ScriptEngine::exceptionToString(ctx, exception);
+        return v;
+    }
+    std::string evalString(const std::string& source) { return nimbo::ScriptValue::toStdString(ctx, eval(source)); }
+    double evalNumber(const std::string& source) { return JSValueToNumber(ctx, eval(source), nullptr); }
+    bool loggedSuffix(const std::string& suffix) const {
+        for (const std::string& l : logLines)
+            if (l.size() >= suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return true;
+        return false;
+    }
+    nimbo::CanvasRenderingContext2D* native(const char* variable) {
+        return nimbo::ScriptObject::unwrap<nimbo::CanvasRenderingContext2D>(ctx, eval(variable));
+    }
+
+    scripttest::RecordingHost host;
+    std::unique_ptr<nimbo::ScriptEngine> engine;
+    JSGlobalContextRef ctx = nullptr;
+    std::vector<std::string> logLines;
+
+private:
+    nimbo::Log::SystemLogSink previousSink_;
+};
+
+TEST_F(CanvasScriptTest, ConstructorFunctionsAndTheClass) {
+    std::string thrown;
+    eval("new C()", &thrown);
+    EXPECT_EQ(thrown.rfind("TypeError: function is not a constructor", 0), 0u) << thrown;
+    EXPECT_EQ(evalNumber("C.getTextHeight('Arial', 'any text', 19, true, false)"), 19);
+    eval("var off = C.create(false), on = C.create(true);");
+    ASSERT_NE(native("off"), nullptr);
+    EXPECT_FALSE(native("off")->onScreen());
+    EXPECT_TRUE(native("on")->onScreen());
+    EXPECT_EQ(native("on")->glContext(), main.get());
+    // Both page scripts carry the members; they install themselves once.
+    EXPECT_NE(BuiltinScripts::source(BuiltinScripts::kWebGameUrl).find("__canvasFacade"), std::string::npos);
+    EXPECT_EQ(evalString("typeof off.fillStyle === 'string' && typeof off.getImageData"), "function");
+    // A function called on a foreign object does nothing.
+    EXPECT_EQ(evalString("String(C.prototype.toDataURL.call({}))"), "undefined");
+}
+
+TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
+    struct Case {
+        const char* value;
+        std::uint32_t colour;
+        const char* logged;  // a line ending so, or none
+    } cases[] = {
+        {"'#f80'", 0xFF8800FF, nullptr},
+        {"'#F80A'", 0xFF8800AA, nullptr},
+        {"'#12345678'", 0x12345678, nullptr},
+        {"'#00ff7f'", 0x00FF7FFF, nullptr},
+        {"'rgba(300, -5, 10, 0.5)'", 0xFF000A7F, nullptr},
+        {"'RGB( 1, 2, 3 )'", 0x010203FF, nullptr},
+        {"'hsl(120, 100%, 50%)'", 0x00FF00FF, nullptr},
+        {"'hsla(240, 100%, 50%, 0.5)'", 0x0000FF7F, nullptr},
+        {"'hsl(0, 0%, 50%)'", 0x7F7F7FFF, nullptr},
+        {"'hsl(400, 100%, 25%)'", 0x7F0000FF, nullptr},  // hue clamped to 360
+        {"'teal'", 0x008080FF, nullptr},
+        {"'Red'", 0xFFFFFFFF, "parseColorString failed: (Red)"},
+        {"'#12'", 0xFFFFFFFF, "parseColorString failed: (#12)"},
+        {"'hsl(0, 100, 50%)'", 0xFFFFFFFF, "parseColorString error: hsl(0, 100, 50%) (wrong format)"},
+        {"42", 0xFFFFFFFF, "parseColorString failed: (42)"},
+    };
+    eval("var c = C.create(false), got = [];"
+         "c.nativeSetFillStyle = function (v) { got.push(v); };");
+    for (const Case& c : cases) {
+        logLines.clear();
+        eval("got = []; c.fillStyle = " + std::string(c.value) + ";");
+        ASSERT_EQ(evalNumber("got.length"), 1) << c.value;
+        EXPECT_EQ(static_cast<std::uint32_t>(evalNumber("got[0]")), c.colour) << c.value << std::hex << " "
+                                                                             << evalNumber("got[0]");
+        if (c.logged) EXPECT_TRUE(loggedSuffix(c.logged)) << c.value;
+        else EXPECT_TRUE(logLines.empty()) << c.value << ": " << logLines.front();
+    }
+    // The word reaches the native context whole, and strokes take colours the same way.
+    eval("var d = C.create(false); d.fillStyle = '#f80'; d.strokeStyle = 'rgba(0, 0, 255, 1)';");
+    EXPECT_EQ(native("d")->fillColour(), 0xFF8800FFu);
+    EXPECT_EQ(native("d")->strokeColour(), 0x0000FFFFu);
+}
+
+TEST_F(CanvasScriptTest, FontSetsTheFamilyOnceThenSizeAndStyle) {
+    eval("var c = C.create(false), calls = [];"
+         "c.nativeSetFontPath = function (p) { calls.push('path ' + p); };"
+         "c.nativeSetFontInfo = function (s, b, i) { calls.push('info ' + s + ' ' + b + ' ' + i); };"
+         "c.font = 'bold 24px Arial, sans-serif';"
+         "c.font = 'bold 24px Arial, sans-serif';"
+         "c.font = 'italic 12px Arial, sans-serif';"
+         "c.font = 'bold Arial';"    // no size: nothing
+         "c.font = 'bold 24px';"     // no family: nothing
+         "nimbo = { fontMapping: { Mapped: 'fonts/m.ttf' } };"
+         "c.font = '9px Mapped';");
+    EXPECT_EQ(evalString("calls.join('|')"),
+              "path Arial, sans-serif|info 24 true false|info 24 true false|info 12 false true|"
+              "path fonts/m.ttf|info 9 false false");
+    // Through the native context.
+    eval("var d = C.create(false); d.font = 'bold 30px serif';");
+    EXPECT_FLOAT_EQ(native("d")->fontSize(), 30);
+    EXPECT_TRUE(native("d")->bold());
+    EXPECT_EQ(native("d")->textStyle().fontPath, "serif");
+}
+
+TEST_F(CanvasScriptTest, RememberedMembersSkipUnchangedValues) {
+    eval("var c = C.create(false), calls = [];"
+         "['nativeSetTextBaseline', 'nativeSetTextAlign', 'nativeSetGlobalAlpha', 'nativeSetLineWidth',"
+         " 'nativeSetLineCap'].forEach(function (name) {"
+         "  c[name] = function (v) { calls.push(name.substring(9) + ' ' + v); }; });"
+         "c.textBaseline = 'alphabetic'; c.textBaseline = 'top'; c.textBaseline = 'top';"
+         "c.textAlign = 'left'; c.textAlign = 'center';"
+         "c.globalAlpha = 1; c.globalAlpha = 0.5; c.globalAlpha = 0.5;"
+         "c.lineWidth = '3'; c.lineWidth = 'wide'; c.lineWidth = [4]; c.lineWidth = 0; c.lineWidth = -1;"
+         "c.lineWidth = NaN; c.lineWidth = {};"
+         "c.lineCap = 'round'; c.lineCap = 'square'; c.lineCap = 'other';");
+    EXPECT_EQ(evalString("calls.join('|')"),
+              "TextBaseline top|TextAlign center|GlobalAlpha 0.5|LineWidth 3|LineWidth 4|LineCap 1|LineCap 2|LineCap 0");
+    EXPECT_EQ(evalString("c.textBaseline + ' ' + c.textAlign + ' ' + c.globalAlpha"), "top center 0.5");
+}
+
+TEST_F(CanvasScriptTest, LineWidthIsCutToWholeUnits) {
+    // A vertical line at x = 8 drawn 2.7 wide covers two whole columns (2.7 would reach a
+    // third of the way into the columns beside them).
+    eval("var c = C.create(false); c.setCanvasWidth(16); c.setCanvasHeight(16);"
+         "c.strokeStyle = 'red'; c.lineWidth = 2.7;"
+         "c.beginPath(); c.moveTo(8, 0); c.lineTo(8, 16); c.stroke();"
+         "var row = c.getImageData(0, 8, 16, 1).data, covered = 0;"
+         "for (var x = 0; x < 16; x++) if (row[4 * x + 3] > 40) covered++;");
+    EXPECT_EQ(evalNumber("covered"), 2);
+    EXPECT_EQ(evalNumber("row[4 * 7]"), 255);
+}
+
+TEST_F(CanvasScriptTest, ImageDataRoundTripsThroughScript) {
+    eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
+         "c.fillStyle = 'red'; c.fillRect(0, 0, 1, 1);"
+         "var image = c.getImageData(0, 0, 2, 1);");
+    EXPECT_EQ(evalString("image.width + 'x' + image.height + ' ' + Array.prototype.join.call(image.data)"),
+              "2x1 255,0,0,255,0,0,0,0");
+    // A plain array is written back element by element.
+    eval("var plain = [9, 9, 9, 9]; c.nativeGetImageData(0, 0, 1, 1, plain);");
+    EXPECT_EQ(evalString("plain.join()"), "255,0,0,255");
+
+    // createImageData, then putImageData with a dirty rectangle: pixels 2 and 3 of the data
+    // (blue) stretched over the whole 4 × 1 destination at (4, 4); without one, 1:1.
+    eval("var blue = c.createImageData(4, 1);"
+         "blue.data.set([0, 0, 255, 255, 0, 0, 255, 255], 8);"
+         "c.putImageData(blue, 4, 4, 2, 0, 2, 1);"
+         "c.putImageData(blue, 0, 6);"
+         "c.putImageData(null, 0, 0);"
+         "var out = c.getImageData(0, 4, 8, 3).data;");
+    EXPECT_EQ(evalString("Array.prototype.slice.call(out, 20, 28).join()"), "0,0,255,255,0,0,255,255");
+    EXPECT_EQ(evalString("Array.prototype.slice.call(out, 64, 80).join()"), "0,0,0,0,0,0,0,0,0,0,255,255,0,0,255,255");
+}
+
+TEST_F(CanvasScriptTest, ShortPixelBuffersAreRefused) {
+    eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
+         "c.fillStyle = 'red'; c.fillRect(0, 0, 8, 8);"
+         "var short = new Uint8Array(15); short.fill(7);"
+         "c.nativeGetImageData(0, 0, 2, 2, short);"
+         "c.nativePutImageData(new Uint8Array(15), 2, 2, 0, 0, 0, 0, 2, 2);"
+         "c.nativeGetImageData(0, 0, -1, 2, short);");
+    EXPECT_EQ(evalString("Array.prototype.every.call(short, function (b) { return b === 7; })"), "true");
+    EXPECT_TRUE(loggedSuffix("nativeGetImageData: the pixel buffer holds 15 bytes, 2 x 2 pixels need 16"));
+    EXPECT_TRUE(loggedSuffix("nativePutImageData: the pixel buffer holds 15 bytes, 2 x 2 pixels need 16"));
+    // The canvas is still all red: the short put drew nothing.
+    EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(0, 0, 1, 1).data)"), "255,0,0,255");
+}
+
+TEST_F(CanvasScriptTest, DrawImageChecksItsArguments) {
+    eval("var c = C.create(false), drawn = [];"
+         "c.nativeDrawImage = function () { drawn.push(arguments.length); };"
+         "var element = { nativeImage: new N.Image() };");
+    std::string thrown;
+    eval("c.drawImage(element, 1, 2, 3, 4, 5, 6)", &thrown);
+    EXPECT_EQ(thrown.rfind("Error: ARGUMENTS_NUMBER_ERR", 0), 0u) << thrown;
+    eval("c.drawImage(null, 0, 0)", &thrown);
+    EXPECT_EQ(thrown.rfind("Error: INVALID_STATE_ERR", 0), 0u) << thrown;
+    eval("c.drawImage(element, 0, 0); c.drawImage(element, 0, 0, 1, 1); c.drawImage(element, 0, 0, 1, 1, 0, 0, 1, 1);"
+         "c.drawImage(new N.Image(), 0, 0); c.drawImage({}, 0, 0, 1, 1, 1, 1);");
+    EXPECT_EQ(evalString("drawn.join()"), "3,5,9,3");
+    // The native function with a count of its own draws nothing (and logs nothing).
+    eval("var d = C.create(false); d.nativeDrawImage(element.nativeImage, 0, 0, 4);");
+    EXPECT_FALSE(loggedSuffix("nativeDrawImage: image is null"));
+    eval("d.nativeDrawImage({}, 0, 0);");
+    EXPECT_TRUE(loggedSuffix("nativeDrawImage: image is null"));
+}
+
+TEST_F(CanvasScriptTest, GradientsArePackedForTheNativeFill) {
+    eval("var c = C.create(false), got;"
+         "c.nativeSetFillStyle = function (kind, buffer) { got = [kind, buffer]; };"
+         "var g = c.createRadialGradient(1, 2, 3, 4, 5, 6); g.addColorStop(0.5, '#0000ff');"
+         "c.fillStyle = g;"
+         "var floats = new Float32Array(got[1]), words = new Uint32Array(got[1]);");
+    EXPECT_EQ(evalString("got[0] + ' ' + got[1].byteLength + ' ' + Array.prototype.slice.call(floats, 0, 7).join()"
+                         " + ' ' + words[7].toString(16)"),
+              "1 32 1,2,3,4,5,6,0.5 ffff");
+    eval("g.kind = 5; got = null; c.fillStyle = g;");
+    EXPECT_EQ(evalString("String(got)"), "null");
+    EXPECT_TRUE(loggedSuffix("unsupport gradient type"));
+
+    // A linear gradient from red to blue across a real canvas.
+    eval("var d = C.create(false); d.setCanvasWidth(16); d.setCanvasHeight(4);"
+         "var lg = d.createLinearGradient(0, 0, 16, 0); lg.addColorStop(0, 'red'); lg.addColorStop(1, 'blue');"
+         "d.fillStyle = lg; d.fillRect(0, 0, 16, 4);"
+         "var px = d.getImageData(0, 0, 16, 1).data;");
+    EXPECT_GT(evalNumber("px[0]"), 200);
+    EXPECT_LT(evalNumber("px[2]"), 50);
+    EXPECT_LT(evalNumber("px[60]"), 50);
+    EXPECT_GT(evalNumber("px[62]"), 200);
+}
+
+TEST_F(CanvasScriptTest, DataUrlAndTextWidthFromScript) {
+    eval("var c = C.create(false); c.setCanvasWidth(5); c.setCanvasHeight(3); c.fillRect(0, 0, 1, 1);"
+         "var url = c.toDataURL();");
+    EXPECT_EQ(evalString("url.substring(0, 22)"), "data:image/png;base64,");
+    eval("c.font = '20px sans-serif';");
+    EXPECT_GT(evalNumber("c.measureText('wide text').width"), evalNumber("c.measureText('w').width"));
+}
+
+// An off-screen canvas, red above and blue below, copied into the bound WebGL texture and
+// drawn on a quad over the whole screen: its top row is texture row 0, so with the unpack
+// flip the quad shows the canvas upright.
+TEST_F(CanvasScriptTest, CopyShowsTheCanvasOnAWebGLQuad) {
+    eval(R"(
+var canvas = C.create(false); canvas.setCanvasWidth(8); canvas.setCanvasHeight(8);
+function paint() {
+    canvas.fillStyle = 'red'; canvas.fillRect(0, 0, 8, 4);
+    canvas.fillStyle = 'blue'; canvas.fillRect(0, 4, 8, 4);
+}
+var gl = N.WebGLRenderingContext.create(true);
+gl.setCanvasWidth(64); gl.setCanvasHeight(64); gl.viewport(0, 0, 64, 64);
+function shader(type, source) {
+    var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s);
+    if (gl.getShaderParameter(s, 35713) !== 1) throw gl.getShaderInfoLog(s);
+    return s;
+}
+var program = gl.createProgram();
+gl.attachShader(program, shader(35633, 'attribute vec2 p; varying vec2 t;' +
+    'void main() { t = (p + 1.0) * 0.5; gl_Position = vec4(p, 0.0, 1.0); }'));
+gl.attachShader(program, shader(35632, 'precision mediump float; uniform sampler2D s; varying vec2 t;' +
+    'void main() { gl_FragColor = texture2D(s, t); }'));
+gl.bindAttribLocation(program, 0, 'p');
+gl.linkProgram(program);
+gl.useProgram(program);
+var buffer = gl.createBuffer();
+gl.bindBuffer(34962, buffer);
+gl.bufferData(34962, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), 35044);
+gl.enableVertexAttribArray(0);
+gl.vertexAttribPointer(0, 2, 5126, false, 0, 0);
+var texture = gl.createTexture();
+gl.bindTexture(3553, texture);
+gl.texParameteri(3553, 10241, 9728); gl.texParameteri(3553, 10240, 9728);
+gl.texParameteri(3553, 10242, 33071); gl.texParameteri(3553, 10243, 33071);
+var pixels = new Uint8Array(64 * 64 * 4);
+function show() {
+    gl.bindTexture(3553, texture);
+    canvas.copyTexImage2DToCurrentTexture(3553, 0, 6408);
+    gl.clearColor(0, 1, 0, 1); gl.clear(16384);
+    gl.drawArrays(5, 0, 4);
+    gl.readPixels(0, 0, 64, 64, 6408, 5121, pixels);
+}
+// Rows of the screen from the bottom.
+function at(row) { var i = (row * 64 + 32) * 4; return [pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]].join(' '); }
+paint(); show();
+var plain = [at(4), at(60)];
+gl.pixelStorei(0x9240, true);
+paint(); show();
+var flipped = [at(4), at(60)];
+)");
+    EXPECT_EQ(evalString("gl.getError()"), "0");
+    EXPECT_EQ(evalString("plain.join()"), "255 0 0 255,0 0 255 255");
+    EXPECT_EQ(evalString("flipped.join()"), "0 0 255 255,255 0 0 255");
+}
+
+}  // namespace
