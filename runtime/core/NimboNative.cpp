@@ -27,6 +27,7 @@
 #include "runtime/core/ScriptClass.h"
 #include "runtime/core/ScriptEngine.h"
 #include "runtime/core/Sensors.h"
+#include "runtime/core/TextEncoding.h"
 #include "runtime/core/Timers.h"
 #include "runtime/core/TypedArrayView.h"
 #include "runtime/core/iOSNativeContext.h"
@@ -511,43 +512,21 @@ const ScriptFunctionEntry kFunctions[] = {
 
 #undef NIMBO_FN
 
-// Appends the code point as UTF-8.
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// The code points of UTF-8 text as bytes; false when one is above 255 (or the text is not
-// UTF-8, which a string from the engine always is).
+// The code points of UTF-8 text as bytes; false when one is above 255.
 bool latin1FromUtf8(const std::string& text, std::string& out) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        unsigned char b = s[i];
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-            uint32_t cp = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-            if (cp > 0xFF) return false;
-            out += static_cast<char>(cp);
-            i += 2;
-        } else {
-            return false;  // three- and four-byte sequences are all above 255
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        if (*p == '\0') {  // the decoder stops at a NUL; the text goes on
+            out += '\0';
+            ++p;
+            continue;
         }
+        int length = 1;
+        uint32_t cp = utf8DecodeChar(p, &length);
+        if (cp > 0xFF || length < 1) return false;
+        out += static_cast<char>(cp);
+        p += length;
     }
     return true;
 }
@@ -615,7 +594,8 @@ std::string NimboNative::btoaAtob(const std::string& text, bool encode) {
     std::string bytes = base64Decode(text);
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) appendUtf8(out, b);
+    char sequence[6];
+    for (unsigned char b : bytes) out.append(sequence, utf8EncodeChar(b, sequence));
     return out;
 }
 
