@@ -29,11 +29,7 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         ui::Keyboard::reset();
-        ui::DeviceProfile profile;
-        profile.screenWidth = 375;
-        profile.screenHeight = 667;
-        profile.scale = 2;
-        ui::Screen::main().setProfile(profile);
+        ui::Screen::main().setProfile(profile());
         player = startPlayer();
         runtime = player->getContext();
         window = ui::make<ui::Window>();
@@ -51,6 +47,14 @@ protected:
         ui::Screen::main().reloadProfile();
     }
 
+    // A phone without insets; the game's container covers the screen.
+    virtual ui::DeviceProfile profile() const {
+        ui::DeviceProfile profile;
+        profile.screenWidth = 375;
+        profile.screenHeight = 667;
+        profile.scale = 2;
+        return profile;
+    }
     nimbo::TextInput& input() { return *runtime->textInputObject; }
     nimbo::NimboInputBoxIOS& box() { return *input().inputBox(); }
     std::shared_ptr<nimbo::NimboSingleLineEdit> field() { return box().singleLineEdit(); }
@@ -202,6 +206,30 @@ TEST_F(TextInputTest, TheGameMovesAboveADockedKeyboardButNotAboveAFloatingOne) {
     EXPECT_EQ(container->frame().origin.y, 451 - 540);
 
     // Closing the editor gives the game its place back.
+    input().hide();
+    advance(1.0);
+    EXPECT_EQ(container->frame(), home);
+}
+
+// Below a cutout the game's container starts lower; a keyboard with no editor to keep
+// above it leaves the container where it is.
+class InsetTextInputTest : public TextInputTest {
+protected:
+    ui::DeviceProfile profile() const override {
+        ui::DeviceProfile profile = TextInputTest::profile();
+        profile.screenHeight = 812;
+        profile.safeAreaInsets = {44, 0, 34, 0};
+        return profile;
+    }
+};
+
+TEST_F(InsetTextInputTest, AKeyboardWithNothingToAvoidLeavesTheContainerInPlace) {
+    auto container = player->rootView();
+    ui::Rect home = container->frame();
+    ASSERT_EQ(home.origin.y, 44);
+
+    input().show(1, 1, "{\"x\":10,\"y\":100,\"w\":100,\"h\":30,\"maxLength\":-1}");
+    EXPECT_EQ(container->frame(), home);
     input().hide();
     advance(1.0);
     EXPECT_EQ(container->frame(), home);
