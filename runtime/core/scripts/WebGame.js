@@ -286,7 +286,7 @@
     }
 
     /* Style objects, one per element, made on first access. */
-    var styleNumbers = ['width', 'height', 'left', 'top', 'right', 'bottom', 'paddingLeft', 'paddingBottom'];
+    var styleNumbers = ['width', 'height', 'left', 'top', 'right', 'bottom', 'paddingLeft', 'paddingBottom', 'fontSize'];
     var styleHooks = { width: 'onWidthChanged', height: 'onHeightChanged', left: 'onLeftChanged', top: 'onTopChanged' };
 
     function Style(owner) {
@@ -300,7 +300,7 @@
         state.offsetY = 0;
         state.transform = '';
         state.color = '';
-        state.colorValue = 0xFFFFFFFF;
+        state.colorValue = 0x000000FF;  // black until a colour is set
         state.verticalAlign = 'top';
         state.transformOrigin = '';
     }
@@ -379,7 +379,7 @@
             offsetX: state.offsetX || 0, offsetY: state.offsetY || 0,
             color: state.color, colorValue: state.colorValue,
             verticalAlign: state.verticalAlign === 'middle' ? 2 : state.verticalAlign === 'bottom' ? 1 : 0,
-            fontSize: state.fontSize
+            fontSize: state.values.fontSize
         };
     }
     function styleOf(element) {
@@ -1170,7 +1170,7 @@
             parent = parent.parentNode;
         }
         var w = (s.width !== undefined ? s.width : 100) * scaleX;
-        var fontSize = (toNumber(privateOf(element).fontSize) || 14);
+        var fontSize = s.fontSize || 14;
         var h = (s.height !== undefined ? s.height : fontSize + 4) * scaleY;
         var top = s.top;
         if (s.verticalAlign === 2) top = (parentHeight - (s.height || 0)) / 2;
@@ -1188,7 +1188,7 @@
             maxLength: element.maxLength,
             x: frame.x, y: frame.y, w: frame.w, h: frame.h,
             font_size: frame.fontSize,
-            font_color: frame.color,
+            font_color: frame.color >>> 8,  // the editor takes 0xRRGGBB
             textAlign: String(element.textAlign || 'left'),
             verticalAlign: frame.verticalAlign
         };
@@ -1237,7 +1237,7 @@
             proto.onHeightChanged = function (height) {
                 if (focusedInput === this && textInput && isFunction(textInput.setBound)) {
                     var frame = editorFrame(this);
-                    textInput.setBound(frame.x, frame.y, frame.w, height);
+                    textInput.setBound(JSON.stringify({ y: frame.y, height: height }));
                 }
             };
         }

@@ -20,7 +20,8 @@
     native.getSystemInfo = function () { return '{"brand":"Apple","platform":"ios"}'; };
     native.textInput = {
         show: function (kind, id, json) { stand.shown.push({ kind: kind, id: id, info: JSON.parse(json) }); },
-        hide: function () { stand.hidden = (stand.hidden || 0) + 1; }
+        hide: function () { stand.hidden = (stand.hidden || 0) + 1; },
+        setBound: function (json) { stand.bounds = (stand.bounds || []).concat(json); }
     };
 
     // The frame loop: the one-shot frame callback called with the time.

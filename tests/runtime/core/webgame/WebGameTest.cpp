@@ -86,7 +86,8 @@ TEST_F(WebGameTest, ColourTable) {
         SCOPED_TRACE(c.text);
         logLines.clear();
         eval(std::string("input.style.color = '") + c.text + "'; input.focus(); input.blur();");
-        EXPECT_EQ(evalString("String(stand.shown[stand.shown.length - 1].info.font_color)"), std::to_string(c.value));
+        // The editor gets the colour without its alpha.
+        EXPECT_EQ(evalString("String(stand.shown[stand.shown.length - 1].info.font_color)"), std::to_string(c.value >> 8));
         EXPECT_EQ(logged(std::string("JS:ERROR:parseColorString error: ") + c.text), c.error);
         EXPECT_EQ(logged(std::string("JS:WARNING:parseColorString failed: (") + c.text + ")"), c.failed);
         EXPECT_EQ(evalString("input.style.color"), c.text);
@@ -230,13 +231,14 @@ TEST_F(WebGameTest, InputElementsShowTheEditorAndTakeItsText) {
          "holder.style.left = '10'; holder.style.top = '20'; holder.style.transform = 'scale(2, 2)';"
          "var input = document.createElement('input'); holder.appendChild(input);"
          "input.style.left = '5'; input.style.top = '6'; input.style.width = '100'; input.style.height = '30';"
+         "input.style.fontSize = '12px';"
          "input.setAttribute('maxlength', '8'); input.value = 'hi';"
          "var events = [];"
          "['focus', 'blur', 'input'].forEach(function (t) { input.addEventListener(t, function () { events.push(t); }); });"
          "input.focus();");
     EXPECT_EQ(evalString("var s = stand.shown[0]; [s.kind, s.id, s.info.text, s.info.maxLength, s.info.x, s.info.y,"
-                         " s.info.w, s.info.h, s.info.inputType].join()"),
-              "1,1,hi,8,20,32,200,60,text");
+                         " s.info.w, s.info.h, s.info.inputType, s.info.font_size].join()"),
+              "1,1,hi,8,20,32,200,60,text,24");
     eval("nimbo_native.textInput.notify(1, 'typed');"
          "nimbo_native.textInput.notify(2, 99);");
     EXPECT_EQ(evalString("input.value + ' ' + events.join()"), "typed focus,input");
@@ -247,6 +249,9 @@ TEST_F(WebGameTest, InputElementsShowTheEditorAndTakeItsText) {
     EXPECT_EQ(evalString("var last = stand.shown[stand.shown.length - 1]; last.kind + ' ' + last.id + ' ' + "
                          "events[events.length - 1] + ' ' + document.createElement('input').maxLength"),
               "2 3 blur -1");
+    // A focused text area reports a new height; the editor's text colour starts black.
+    eval("area.style.height = '40';");
+    EXPECT_EQ(evalString("stand.bounds.join() + ' ' + stand.shown[0].info.font_color"), "{\"y\":0,\"height\":40} 0");
 }
 
 TEST_F(WebGameTest, LocationPartsAndReloads) {
