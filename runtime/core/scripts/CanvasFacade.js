@@ -10,11 +10,15 @@
     var proto = Canvas.prototype;
     Object.defineProperty(proto, '__canvasFacade', { value: true });
 
-    // The game's engine library (the global `nimbo`, when the game has one) may map font
-    // families to font files in its `fontMapping`.
+    // Font families mapped to font files (or other families), registered by the game.
+    if (!native.fontMapping) native.fontMapping = {};
+    native.registerFontMapping = function (family, file) {
+        if (!native.fontMapping) return;
+        native.fontMapping[family] = file;
+        if ((global.nativeRender || native.nativeRender) && typeof native.nrSetCustomFont === 'function') native.nrSetCustomFont(family, file);
+    };
     function mappedFont(family) {
-        var lib = global.nimbo;
-        var mapping = lib && typeof lib === 'object' ? lib.fontMapping : null;
+        var mapping = native.fontMapping;
         return mapping && Object.prototype.hasOwnProperty.call(mapping, family) ? mapping[family] : undefined;
     }
 

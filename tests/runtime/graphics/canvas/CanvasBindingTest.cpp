@@ -132,11 +132,15 @@ TEST_F(CanvasScriptTest, FontSetsTheFamilyOnceThenSizeAndStyle) {
          "c.font = 'italic 12px Arial, sans-serif';"
          "c.font = 'bold Arial';"    // no size: nothing
          "c.font = 'bold 24px';"     // no family: nothing
-         "nimbo = { fontMapping: { Mapped: 'fonts/m.ttf' } };"
+         "N.registerFontMapping('Mapped', 'fonts/m.ttf');"
          "c.font = '9px Mapped';");
     EXPECT_EQ(evalString("calls.join('|')"),
               "path Arial, sans-serif|info 24 true false|info 24 true false|info 12 false true|"
               "path fonts/m.ttf|info 9 false false");
+    // With the native renderer on, the mapping also goes to the renderer's fonts.
+    eval("var renderer = []; N.nrSetCustomFont = function (n, f) { renderer.push(n + '=' + f); };"
+         "N.registerFontMapping('Plain', 'a.ttf'); nativeRender = true; N.registerFontMapping('Drawn', 'b.ttf');");
+    EXPECT_EQ(evalString("renderer.join()"), "Drawn=b.ttf");
     // Through the native context.
     eval("var d = C.create(false); d.font = 'bold 30px serif';");
     EXPECT_FLOAT_EQ(native("d")->fontSize(), 30);
