@@ -278,7 +278,7 @@ void DomDocument::flushWrites(bool resume) {
         text.swap(pending_);
 
         // While the page loads, written text follows the last script that ran (or the one
-        // whose fetch holds the parse); afterwards it goes to the end of the body.
+        // whose fetch holds the parse).
         DomNode* writer = nullptr;
         DomNode* parent = nullptr;
         if (!finished_ && lastScript_) {
@@ -296,6 +296,19 @@ void DomDocument::flushWrites(bool resume) {
         }
         int context = parent->isElement() && parent->tag != GUMBO_TAG_HTML ? parent->tag : GUMBO_TAG_BODY;
         std::vector<DomNode*> nodes = parseFragment(text, context);
+
+        // After the page the loader no longer runs: the nodes go to the end of the body
+        // at once and scripts among them are not run.
+        if (finished_) {
+            for (DomNode* node : nodes) {
+                if (!node->placed) {
+                    node->placed = true;
+                    parent->insertChild(node, -1);
+                }
+                placeSubtree(node);
+            }
+            return;
+        }
 
         // Several flushes for one script keep their order: they share one frame.
         Frame* frame = nullptr;

@@ -9,7 +9,8 @@
 // run next. At the end of the page the page host's page-loaded call runs.
 //
 // DOM queries and edits made while written text is pending put it into the tree first
-// (without running its scripts, which run in order when the loader gets to them).
+// (without running its scripts, which run in order when the loader gets to them). Text
+// written after the end of the page goes to the end of the body; its scripts do not run.
 // Main thread only; scripts run from inside the loader, which they re-enter only through
 // writes (buffered) and DOM calls (which never run scripts).
 #include <functional>

@@ -123,6 +123,13 @@ TEST_F(DocumentTest, TreeAndAttributeEdits) {
                                                  "appended true", "cycles true true true"}));
 }
 
+TEST_F(DocumentTest, TextWrittenAfterThePageGoesToTheEndOfTheBody) {
+    run(runtime, "doc.write('<p id=\"late\">late</p><script>record(\"late script\");</scr' + 'ipt>');"
+                 "var last = body.childNodes[body.childNodes.length - 2];"
+                 "record((last === byId('late')) + ' ' + last.innerText);");
+    EXPECT_EQ(calls(), std::vector<std::string>{"true late"});
+}
+
 TEST_F(DocumentTest, KeptNodesAnswerEmptyAfterTheTeardown) {
     run(runtime, "var kept = byId('outer'), text = byId('inner').childNodes[0];");
     runtime->domParserObject->reset();

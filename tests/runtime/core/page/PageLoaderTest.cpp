@@ -3,6 +3,7 @@
 // scripts and pages reported to the host, the page-loaded call and the runtime state, and
 // pages in other charsets.
 #include "runtime/core/DomParser.h"
+#include "runtime/core/TextEncoding.h"
 #include "runtime/core/page/PageFixture.h"
 #include "support/LogCapture.h"
 
@@ -80,12 +81,35 @@ TEST_F(PageTest, PageAnsweredWith404FailsTheRuntime) {
 }
 
 TEST_F(PageTest, PageInItsCharsetIsConvertedBeforeParsing) {
-    // "中文" in GBK.
-    page("gbk.html", "<body><p id='t'>\xD6\xD0\xCE\xC4</p><script>record(doc.getElementById('t').innerText);</script>",
-         "text/html; charset=GBK");
-    load("gbk.html");
-    ASSERT_EQ(calls().size(), 3u);
-    EXPECT_EQ(calls()[1], "\xE4\xB8\xAD\xE6\x96\x87");
+    const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87";  // "中文" in UTF-8
+    const std::string markup = "<body><p id='t'>@</p><script>record(doc.getElementById('t').innerText);</script>";
+    // The same page in UTF-16 (little-endian) with its byte-order mark.
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t unit : nimbo::utf8ToUtf16String(markup.substr(0, markup.find('@')).c_str())) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    utf16 += std::string("\x2D\x4E\x87\x65", 4);  // U+4E2D U+6587
+    for (char16_t unit : nimbo::utf8ToUtf16String(markup.substr(markup.find('@') + 1).c_str())) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* type;
+    } cases[] = {
+        {"gbk.html", "<body><p id='t'>\xD6\xD0\xCE\xC4</p><script>record(doc.getElementById('t').innerText);</script>",
+         "text/html; charset=GBK"},
+        {"utf16.html", utf16, "text/html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page(c.name, c.body, c.type);
+        load(c.name);
+        ASSERT_EQ(calls().size(), 3u);
+        EXPECT_EQ(calls()[1], chinese);
+    }
 }
 
 TEST_F(PageTest, ScriptsRunInOrderWithEmptyScriptsAndAnyTypeAndThrowingOnes) {
