@@ -469,16 +469,20 @@
         var list = frameCallbacks;
         if (list.length === 0) return false;
         frameCallbacks = [];
+        // A callback that throws does not cost the others their frame; the first error is
+        // thrown again at the end, for the engine's error report.
+        var failed = false, error;
         for (var i = 0; i < list.length; i++) {
             try {
                 list[i].callback(time);
             } catch (e) {
-                if (isFunction(nimbo.onError)) nimbo.onError(e);
-                else console.error(e);
+                if (!failed) error = e;
+                failed = true;
             }
         }
         if (nimbo.nativeGLBatch)
             for (var j = 0; j < glBatchFlushers.length; j++) glBatchFlushers[j]();
+        if (failed) throw error;
         return true;
     }
     function frameRunner(time) { return runFrame(typeof time === 'number' ? time : nativeCall('performanceNow') || 0); }
@@ -750,7 +754,9 @@
             var record = objectKind(value);
             objects.push(record);
             var props = {};
-            Object.getOwnPropertyNames(value).forEach(function (name) {
+            // The elements of a typed array are its data, not properties worth listing.
+            var names = record.k >= 31 && record.k <= 39 ? [] : Object.getOwnPropertyNames(value);
+            names.forEach(function (name) {
                 var v;
                 try {
                     v = value[name];

@@ -31,14 +31,14 @@ TEST_F(WebGameTest, AnimationFramesRunInOrderWithIdsFromOne) {
     EXPECT_EQ(evalString("cancelAnimationFrame(5); String(frame(50))"), "false");
 }
 
-TEST_F(WebGameTest, AnimationFrameErrorsReachTheErrorEventAndLaterCallbacksStillRun) {
+TEST_F(WebGameTest, AnimationFrameErrorsLeaveLaterCallbacksRunningAndAreThrownAfterThem) {
     startPage();
     eval("var seen = [];"
-         "addEventListener('error', function (e) { seen.push('error:' + e.message); });"
          "requestAnimationFrame(function () { throw new Error('boom'); });"
-         "requestAnimationFrame(function () { seen.push('second'); });"
-         "frame(1);");
-    EXPECT_EQ(evalString("seen.join()"), "error:boom,second");
+         "requestAnimationFrame(function () { throw new Error('second boom'); });"
+         "requestAnimationFrame(function () { seen.push('third'); });"
+         "try { frame(1); } catch (e) { seen.push('thrown ' + e.message); }");
+    EXPECT_EQ(evalString("seen.join()"), "third,thrown boom");
 }
 
 TEST_F(WebGameTest, TimersRunFunctionsAndTextHandlers) {
