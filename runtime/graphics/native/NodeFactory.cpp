@@ -5,6 +5,7 @@
 #include "runtime/graphics/native/BitmapNode.h"
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/MeshNode.h"
+#include "runtime/graphics/native/ParticleNode.h"
 
 namespace nimbo {
 
@@ -28,7 +29,7 @@ DisplayNode* NodeFactory::make(std::int32_t type) {
     case 9:
         return new ContainerNode(kSpriteNode);
     case 10:
-        return new DisplayNode(kParticleNode);
+        return new ParticleNode();
     case 11:
         return new BitmapBatchNode();
     case 12:
