@@ -101,59 +101,31 @@ bool Sensors::isStarted(int type) const {
 void Sensors::start(int type, int intervalKind) {
     double interval = intervalForKind(intervalKind);
     device::MotionManager& m = *motionManager_;
-    switch (type) {
-    case Accelerometer:
-        if (!m.isAvailable(SensorKind::Accelerometer)) return;
-        m.setUpdateInterval(SensorKind::Accelerometer, interval);
-        accelerometer_ = true;
-        if (!m.isActive(SensorKind::Accelerometer)) startAccelerometerUpdates();
-        break;
-    case Compass:
+    if (type == Compass) {
         if (!m.isAvailable(SensorKind::Magnetometer)) return;
         m.setUpdateInterval(SensorKind::Magnetometer, interval);
         compass_ = true;
         startCompass();
-        break;
-    case DeviceMotion:
-        if (!m.isAvailable(SensorKind::DeviceMotion)) return;
-        m.setUpdateInterval(SensorKind::DeviceMotion, interval);
-        deviceMotion_ = true;
-        if (!m.isActive(SensorKind::DeviceMotion)) startDeviceMotionUpdates();
-        break;
-    case Gyroscope:
-        if (!m.isAvailable(SensorKind::Gyroscope)) return;
-        m.setUpdateInterval(SensorKind::Gyroscope, interval);
-        gyroscope_ = true;
-        if (!m.isActive(SensorKind::Gyroscope)) startGyroscopeUpdates();
-        break;
-    default: break;
+        return;
     }
+    const Motion* motion = motionOf(type);
+    if (!motion || !m.isAvailable(motion->kind)) return;
+    m.setUpdateInterval(motion->kind, interval);
+    this->*motion->flag = true;
+    if (!m.isActive(motion->kind)) startMotionUpdates(*motion);
 }
 
 void Sensors::stop(int type) {
-    device::MotionManager& m = *motionManager_;
-    auto stopKind = [&m](SensorKind kind) {
-        if (m.isAvailable(kind) && m.isActive(kind)) m.stopUpdates(kind);
-    };
-    switch (type) {
-    case Accelerometer:
-        stopKind(SensorKind::Accelerometer);
-        accelerometer_ = false;
-        break;
-    case Compass:
+    if (type == Compass) {
         receiver_->stopCompress();
         compass_ = false;
-        break;
-    case DeviceMotion:
-        stopKind(SensorKind::DeviceMotion);
-        deviceMotion_ = false;
-        break;
-    case Gyroscope:
-        stopKind(SensorKind::Gyroscope);
-        gyroscope_ = false;
-        break;
-    default: break;
+        return;
     }
+    const Motion* motion = motionOf(type);
+    if (!motion) return;
+    device::MotionManager& m = *motionManager_;
+    if (m.isAvailable(motion->kind) && m.isActive(motion->kind)) m.stopUpdates(motion->kind);
+    this->*motion->flag = false;
 }
 
 void Sensors::stopAll() {
@@ -166,11 +138,9 @@ void Sensors::stopAll() {
 }
 
 void Sensors::restart() {
-    device::MotionManager& m = *motionManager_;
-    if (accelerometer_ && !m.isActive(SensorKind::Accelerometer)) startAccelerometerUpdates();
+    for (const Motion& motion : kMotions)
+        if (this->*motion.flag && !motionManager_->isActive(motion.kind)) startMotionUpdates(motion);
     if (compass_) startCompass();
-    if (deviceMotion_ && !m.isActive(SensorKind::DeviceMotion)) startDeviceMotionUpdates();
-    if (gyroscope_ && !m.isActive(SensorKind::Gyroscope)) startGyroscopeUpdates();
 }
 
 void Sensors::pause() {
@@ -183,58 +153,48 @@ void Sensors::resume() {
     restart();
 }
 
-void Sensors::startAccelerometerUpdates() {
-    std::weak_ptr<bool> alive = alive_;
-    motionManager_->startUpdates(
-        SensorKind::Accelerometer, foundation::dispatch::mainQueue(),
-        [this, alive](const device::Vector3* data, const device::SensorError* error) {
-            if (alive.expired()) return;
-            if (!data || error) {
-                motionManager_->stopUpdates(SensorKind::Accelerometer);
-                accelerometer_ = false;
-                Log::print(Log::Error, "NimboNative, startAccelerometer %s",
-                           error ? error->localizedDescription.c_str() : "");
-                return;
-            }
-            std::string json = readingJson("x", data->x, "y", data->y, "z", data->z);
-            ExternalInterface::sendGlobalEvent("AccelerometerChange", json.c_str());
-        });
+const Sensors::Motion Sensors::kMotions[3] = {
+    {Accelerometer, SensorKind::Accelerometer, &Sensors::accelerometer_, "AccelerometerChange",
+     "NimboNative, startAccelerometer %s"},
+    {DeviceMotion, SensorKind::DeviceMotion, &Sensors::deviceMotion_, "DeviceMotionChange",
+     "NimboNative, startDeviceMotion %s"},
+    {Gyroscope, SensorKind::Gyroscope, &Sensors::gyroscope_, "GyroscopeChange", "NimboNative, startGyroscope %s"},
+};
+
+const Sensors::Motion* Sensors::motionOf(int type) {
+    for (const Motion& motion : kMotions)
+        if (motion.type == type) return &motion;
+    return nullptr;
 }
 
-void Sensors::startGyroscopeUpdates() {
-    std::weak_ptr<bool> alive = alive_;
-    motionManager_->startUpdates(
-        SensorKind::Gyroscope, foundation::dispatch::mainQueue(),
-        [this, alive](const device::Vector3* data, const device::SensorError* error) {
-            if (alive.expired()) return;
-            if (!data || error) {
-                motionManager_->stopUpdates(SensorKind::Gyroscope);
-                gyroscope_ = false;
-                Log::print(Log::Error, "NimboNative, startGyroscope %s", error ? error->localizedDescription.c_str() : "");
-                return;
-            }
-            std::string json = readingJson("x", data->x, "y", data->y, "z", data->z);
-            ExternalInterface::sendGlobalEvent("GyroscopeChange", json.c_str());
-        });
+bool Sensors::failed(const Motion& motion, const void* reading, const device::SensorError* error) {
+    if (reading && !error) return false;
+    motionManager_->stopUpdates(motion.kind);
+    this->*motion.flag = false;
+    Log::print(Log::Error, motion.errorFormat, error ? error->localizedDescription.c_str() : "");
+    return true;
 }
 
-void Sensors::startDeviceMotionUpdates() {
+void Sensors::startMotionUpdates(const Motion& motion) {
     std::weak_ptr<bool> alive = alive_;
-    motionManager_->startDeviceMotionUpdates(
-        foundation::dispatch::mainQueue(),
-        [this, alive](const device::Attitude* attitude, const device::SensorError* error) {
-            if (alive.expired()) return;
-            if (!attitude || error) {
-                motionManager_->stopUpdates(SensorKind::DeviceMotion);
-                deviceMotion_ = false;
-                Log::print(Log::Error, "NimboNative, startDeviceMotion %s",
-                           error ? error->localizedDescription.c_str() : "");
-                return;
-            }
-            std::string json = readingJson("alpha", degrees(attitude->yaw), "beta", degrees(attitude->pitch), "gamma",
-                                           degrees(attitude->roll));
-            ExternalInterface::sendGlobalEvent("DeviceMotionChange", json.c_str());
-        });
+    const Motion* m = &motion;
+    if (motion.kind == SensorKind::DeviceMotion) {
+        motionManager_->startDeviceMotionUpdates(
+            foundation::dispatch::mainQueue(),
+            [this, alive, m](const device::Attitude* attitude, const device::SensorError* error) {
+                if (alive.expired() || failed(*m, attitude, error)) return;
+                std::string json = readingJson("alpha", degrees(attitude->yaw), "beta", degrees(attitude->pitch),
+                                               "gamma", degrees(attitude->roll));
+                ExternalInterface::sendGlobalEvent(m->event, json.c_str());
+            });
+        return;
+    }
+    motionManager_->startUpdates(motion.kind, foundation::dispatch::mainQueue(),
+                                 [this, alive, m](const device::Vector3* data, const device::SensorError* error) {
+                                     if (alive.expired() || failed(*m, data, error)) return;
+                                     std::string json = readingJson("x", data->x, "y", data->y, "z", data->z);
+                                     ExternalInterface::sendGlobalEvent(m->event, json.c_str());
+                                 });
 }
 
 void Sensors::startCompass() {

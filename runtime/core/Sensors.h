@@ -73,9 +73,20 @@ public:
     bool isStarted(int type) const;
 
 private:
-    void startAccelerometerUpdates();
-    void startGyroscopeUpdates();
-    void startDeviceMotionUpdates();
+    // A motion sensor: its type, platform kind, flag, event and the error line of its updates.
+    struct Motion {
+        int type;
+        device::SensorKind kind;
+        bool Sensors::*flag;
+        const char* event;
+        const char* errorFormat;
+    };
+    static const Motion kMotions[3];
+    static const Motion* motionOf(int type);
+
+    void startMotionUpdates(const Motion& motion);
+    // A missing reading or an error: the sensor stops, its flag is cleared and the error logged.
+    bool failed(const Motion& motion, const void* reading, const device::SensorError* error);
     void startCompass();
 
     std::unique_ptr<device::MotionManager> motionManager_;
