@@ -12,6 +12,7 @@
 #include "runtime/graphics/native/NativeRendererClasses.h"
 #include "runtime/graphics/webgl/WebGLClasses.h"
 #include "runtime/services/media/NativeAudio.h"
+#include "runtime/services/FileSystemBinding.h"
 #include "runtime/services/WebSocket.h"
 #include "runtime/services/storage/IndexedDBBinding.h"
 
@@ -33,7 +34,7 @@ void registerScriptClasses(JSContextRef ctx, JSObjectRef target, int runtimeMode
     registerImageClass(ctx, target);
     registerCanvasRenderingContext2D(ctx, target);
     if (target) TextInput::scriptClass().install(ctx, target);
-    registerStandInClass(ctx, target, "fs");
+    registerFileSystem(ctx, target);
     registerWebSocket(ctx, target);
     registerNativeAudioAndVideo(ctx, target);
     registerIndexedDB(ctx, target);

@@ -1,13 +1,21 @@
 #include "runtime/services/FileSystem.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
+#include "runtime/core/AsyncTaskManager.h"
 #include "runtime/core/Log.h"
+#include "runtime/services/FilePath.h"
 #include "runtime/services/FileUtils.h"
+#include "runtime/services/FsTask.h"
 
 namespace nimbo {
 namespace {
@@ -41,20 +49,6 @@ void FileSystem::makeTempFilePath(std::string* diskPath, std::string* gamePath, 
     if (gamePath) *gamePath = std::string(kScheme) + "tmp/" + name + extension;
 }
 
-namespace {
-// Whether a relative entry name has a ".." segment (it would leave the package root).
-bool climbsOut(const std::string& name) {
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
-}  // namespace
-
 bool FileSystem::staticUnzipFile(const std::string& entryName, std::string* diskPath) {
     FileUtils& files = FileUtils::shared();
     if (!files.packages().contains(entryName)) {
@@ -67,7 +61,7 @@ bool FileSystem::staticUnzipFile(const std::string& entryName, std::string* disk
         std::lock_guard<std::mutex> lock(g_rootsMutex);
         path = g_roots.package + entryName;
     }
-    if (climbsOut(entryName) || !files.createParentDirectory(path)) {
+    if (leavesFolder(entryName) || !makeParentDirectory(path)) {
         Log::print(Log::Error, "staticUnzipFile makeParentDir fail: [%s]", entryName.c_str());
         return false;
     }
@@ -86,6 +80,89 @@ std::string FileSystem::extractPackageFileToDisk(const std::string& gamePath) {
     std::string diskPath;
     if (!staticUnzipFile(name, &diskPath)) return {};
     return diskPath;
+}
+
+bool FileSystem::makeParentDirectory(const std::string& diskPath) {
+    std::string parent = parentPathOf(diskPath);
+    if (FileUtils::shared().createDirectory(parent)) return true;
+    Log::print(Log::Error, "mkdir [%s] failed", parent.c_str());
+    return false;
+}
+
+bool FileSystem::removePath(const std::string& diskPath, bool recursive) {
+    struct stat st;
+    if (::lstat(diskPath.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || !recursive) return std::remove(diskPath.c_str()) == 0;
+    DIR* dir = ::opendir(diskPath.c_str());
+    if (!dir) return false;
+    bool ok = true;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (!removePath(diskPath + "/" + entry->d_name, true)) {
+            ok = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return ok && std::remove(diskPath.c_str()) == 0;
+}
+
+std::string FileSystem::toDiskPath(const std::string& gamePath) {
+    FilePath p = FilePath::parse(gamePath);
+    if (!p.exists()) return {};
+    if (p.kind != FilePath::Package) return p.diskPath;
+    std::string diskPath;
+    if (!staticUnzipFile(p.gamePath, &diskPath)) return {};
+    return diskPath;
+}
+
+void FileSystem::dispatch(FsTask* task, bool async) {
+    if (!task) return;
+    if (!async) {
+        task->run();
+        task->complete();
+        delete task;
+        return;
+    }
+    // A task dropped by a stopping worker pool is never completed; it is left rather than
+    // freed off the main thread, where its script references could not be released.
+    AsyncTaskManager::postTask(
+        [](void* argument) {
+            auto* t = static_cast<FsTask*>(argument);
+            t->complete();
+            delete t;
+        },
+        task, [task] { task->run(); });
+}
+
+void FileSystem::reportError(ScriptObject* callbacks, const std::string& message) {
+    if (!callbacks) return;
+    NativeValue arg = NativeValue::makeString(message);
+    NativeValue result = callbacks->callMethodByIndex(0, kNameOnError, 1, &arg);
+    NativeValue::release(result);
+    NativeValue::release(arg);
+}
+
+std::string quoteJsonString(const std::string& text) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string formatStatJson(const FileStat& stat) {
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"mode\":%ld,\"size\":%ld,\"lastAccessedTime\":%ld,\"lastModifiedTime\":%ld}",
+                  static_cast<long>(stat.mode), static_cast<long>(stat.size), static_cast<long>(stat.lastAccessedTime),
+                  static_cast<long>(stat.lastModifiedTime));
+    return text;
+}
+
+std::string formatFileInfoJson(const std::string& gamePath, const FileStat& stat) {
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, ",\"size\":%ld,\"createTime\":%ld}", static_cast<long>(stat.size),
+                  static_cast<long>(stat.lastAccessedTime));
+    return "{\"filePath\":" + quoteJsonString(gamePath) + numbers;
 }
 
 }  // namespace nimbo

@@ -49,6 +49,10 @@ void HttpRequest_oc_impl::download(HttpTask* task, foundation::dispatch::QueuePt
         request_.httpMethod = info.method == RequestInfo::Post ? "POST" : "PUT";
         request_.httpBody.assign(info.body.view());
         break;
+    case RequestInfo::Upload:
+        request_.httpMethod = "POST";
+        request_.httpBody = task->uploadBody;
+        break;
     default:
         request_.httpMethod = "GET";
         break;
@@ -58,6 +62,8 @@ void HttpRequest_oc_impl::download(HttpTask* task, foundation::dispatch::QueuePt
         if (colon == std::string::npos) continue;
         request_.headers.set(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     }
+    // The body's boundary decides the content type of an upload.
+    if (info.method == RequestInfo::Upload) request_.headers.set("Content-Type", task->uploadContentType);
 
     net::URLSessionConfiguration configuration = net::URLSessionConfiguration::defaultConfiguration();
     configuration.requestCachePolicy = net::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;

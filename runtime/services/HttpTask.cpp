@@ -1,12 +1,17 @@
 #include "runtime/services/HttpTask.h"
 
+#include <map>
+
 #include "platform/foundation/Clock.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/PathUtils.h"
+#include "runtime/core/PlatformFiles.h"
 #include "runtime/core/Url.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/HandleTable.h"
 #include "runtime/services/HttpRequest_oc_impl.h"
 #include "runtime/services/IUrlTaskCallback.h"
+#include "runtime/services/MultipartForm.h"
 #include "runtime/services/RequestInfo.h"
 
 namespace nimbo {
@@ -94,6 +99,7 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
     headers = HttpResponseHeader();
     body.clear();
     closeFile();
+    if (info && info->method == RequestInfo::Upload) return readUpload();
     if (!info || !info->writesFile()) return true;
     tempPath = tempPathFor(path);
     std::string dir = directoryOf(tempPath);
@@ -103,6 +109,22 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
         Log::print(Log::Error, "Could not create file: %s", tempPath.c_str());
         return false;
     }
+    return true;
+}
+
+bool HttpTask::readUpload() {
+    if (!uploadContentType.empty()) return true;  // already read (a redirected start)
+    const std::string& source = info->savePath;
+    if (source.empty() || !PlatformFiles::isFile(source)) {
+        Log::print(Log::Error, "Could not read file: %s", source.c_str());
+        return false;
+    }
+    ByteBuffer bytes = PlatformFiles::readFile(source);
+    static const std::map<std::string, std::string> none;
+    MultipartForm form = buildMultipartForm(info->formData ? *info->formData : none, info->uploadName,
+                                            fileNameOf(source), bytes.view());
+    uploadBody = std::move(form.body);
+    uploadContentType = std::move(form.contentType);
     return true;
 }
 

@@ -62,9 +62,14 @@ public:
     IUrlTaskCallback* callback = nullptr;
     std::string tempPath;
     std::FILE* file = nullptr;
+    // An upload's multipart body of the file at savePath, and its Content-Type.
+    std::string uploadBody;
+    std::string uploadContentType;
 
 private:
     void reportHeader(bool notModifiedAsOk);
+    // Builds the upload body from the file; false (logged) when the file cannot be read.
+    bool readUpload();
     void closeFile();
     std::vector<std::string> conditionalHeaders_;
 };

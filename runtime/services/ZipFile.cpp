@@ -123,6 +123,17 @@ ZipEntryStat ZipFile::entryInfo(const std::string& name) const {
     return {it->second.size, it->second.dosDateTime};
 }
 
+std::vector<std::string> ZipFile::entryNames() const {
+    std::vector<std::pair<std::uint64_t, std::string>> numbered;
+    numbered.reserve(index_.size());
+    for (const auto& [name, info] : index_) numbered.emplace_back(info.entryNumber, name);
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<std::string> names;
+    names.reserve(numbered.size());
+    for (auto& entry : numbered) names.push_back(std::move(entry.second));
+    return names;
+}
+
 ByteBuffer ZipFile::readEntry(const std::string& name) {
     ByteBuffer out;
     auto it = index_.find(name);

@@ -39,6 +39,8 @@ public:
     void close();
 
     bool contains(const std::string& name) const;
+    // The indexed entry names in the archive's own order.
+    std::vector<std::string> entryNames() const;
     // The entry's bytes (a NUL follows them), or an empty buffer when the name is not
     // indexed or the stored data does not decompress or check.
     ByteBuffer readEntry(const std::string& name);

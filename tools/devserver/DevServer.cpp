@@ -109,6 +109,8 @@ void DevServer::handle(const std::string& method, const std::string& pattern, Ha
         for (const auto& [k, v] : req.headers) request.headers.emplace_back(k, v);
         for (const auto& [k, v] : req.params) request.params.emplace_back(k, v);
         for (std::size_t i = 1; i < req.matches.size(); ++i) request.matches.push_back(req.matches[i].str());
+        for (const auto& [name, part] : req.files)
+            request.parts.push_back({part.name, part.filename, part.content_type, part.content});
         Response response;
         handler(request, response);
         // Left unset, a plain 200 becomes 206 when the request asked for a range.

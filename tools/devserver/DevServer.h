@@ -24,6 +24,14 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> params;
     // Groups captured by the endpoint's pattern.
     std::vector<std::string> matches;
+    // The parts of a multipart/form-data body, ordered by field name.
+    struct FormPart {
+        std::string name;
+        std::string filename;
+        std::string contentType;
+        std::string content;
+    };
+    std::vector<FormPart> parts;
 
     std::string header(const std::string& name) const;
     bool hasHeader(const std::string& name) const;
