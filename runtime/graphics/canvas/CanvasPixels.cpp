@@ -46,10 +46,11 @@ void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::uint8
         // Rows top first, whatever the WebGL unpack flip says: this is image data, not a
         // texture for WebGL.
         renderInto(snapshotTexture_, false);
+        // A canvas that never rendered has no snapshot yet: nothing to read.
+        if (!glApi().glIsTexture(snapshotTexture_)) return;
         GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
         // Canvases sharing this context attach their own snapshots: attach ours again.
         GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, snapshotTexture_, 0);
-        // A canvas that never rendered has no storage yet: nothing to read.
         if (glApi().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return;
     }
     glApi().glFlush();
@@ -131,6 +132,7 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int target, int
     GLuint destination = main->stateCache()->texture;
     if (!destination || !ensureContext()) return;
     renderToTexture(snapshotTexture_);
+    if (!readsScreen() && !glApi().glIsTexture(snapshotTexture_)) return;
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
     if (!readsScreen())
         GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, snapshotTexture_, 0);

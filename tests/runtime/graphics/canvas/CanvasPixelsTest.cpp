@@ -1,6 +1,7 @@
 // Pixels in and out of canvases on Mesa: image data of off-screen and on-screen canvases,
 // putImageData with its dirty rectangle, the PNG data URL, temporary files, and the copies
 // into the texture bound on the on-screen context.
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -200,6 +201,61 @@ TEST_F(CanvasTest, TempFilesArePngOrJpegUnderTmpWithAGamePath) {
     }
     // Nothing to read gives no path.
     EXPECT_EQ(canvas->toTempFilePathSync(0, 0, 0, 16, 4, 4, false, 1), "");
+    nimbo::FileUtils::shared().reset();
+}
+
+TEST_F(CanvasTest, TempFilesOfTheScreenAreUprightAndFailedWritesGiveNoPath) {
+    testsupport::TempDir dir;
+    nimbo::FileUtils::shared().setWorkDirectory(dir.path() + "/");
+    nimbo::FileSystem::initRoots(false);
+    nimbo::CanvasLayout::setCanvasWidth(32);
+    nimbo::CanvasLayout::setCanvasHeight(32);
+    CanvasRenderingContext2D* canvas = make(true, 32, 32);
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, 32, 8);
+    canvas->flushOnScreen();
+    // The top 16 rows of the canvas (y counts from the bottom of the screen, as for image
+    // data), read at the drawable scale and written top row first at 16 × 8.
+    std::string path = canvas->toTempFilePathSync(0, 16, 32, 16, 16, 8, false, 1);
+    ASSERT_EQ(path.rfind("user://tmp/", 0), 0u);
+    Picture picture = decodeFile(dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/")));
+    ASSERT_EQ(picture.width, 16);
+    ASSERT_EQ(picture.height, 8);
+    EXPECT_TRUE(near(pixelAt(picture.pixels, 16, 3, 1), kRed));
+    EXPECT_EQ(pixelAt(picture.pixels, 16, 3, 6) & 0xFF, 0u);
+
+    // A temporary folder that cannot be made: no file, and no path handed out.
+    testsupport::TempDir other;
+    std::string blocker = other.path() + "/plain-file";
+    FILE* f = std::fopen(blocker.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    nimbo::FileUtils::shared().setWorkDirectory(blocker + "/");
+    nimbo::FileSystem::initRoots(false);
+    EXPECT_EQ(canvas->toTempFilePathSync(0, 0, 8, 8, 8, 8, true, 1), "");
+    nimbo::FileUtils::shared().reset();
+}
+
+TEST_F(CanvasTest, JpegQualityFollowsTheScriptFraction) {
+    testsupport::TempDir dir;
+    nimbo::FileUtils::shared().setWorkDirectory(dir.path() + "/");
+    nimbo::FileSystem::initRoots(false);
+    CanvasRenderingContext2D* canvas = make(false, 64, 64);
+    // Detail that a coarse quality throws away: a grid of small coloured cells.
+    for (int y = 0; y < 64; y += 4)
+        for (int x = 0; x < 64; x += 4) {
+            canvas->nativeSetFillStyle(0x000000FFu | (std::uint32_t(x * 4) << 24) | (std::uint32_t(y * 4) << 16) |
+                                       (std::uint32_t((x + y) * 2) << 8));
+            canvas->fillRect(static_cast<float>(x), static_cast<float>(y), 4, 4);
+        }
+    canvas->nativeGetImageData(0, 0, 1, 1, std::vector<std::uint8_t>(4).data());  // render once
+    auto sizeAt = [&](float quality) {
+        std::string path = canvas->toTempFilePathSync(0, 0, 64, 64, 64, 64, true, quality);
+        return std::filesystem::file_size(dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/")));
+    };
+    // 1 is the best quality and 0.1 a poor one (not the encoder's 1 and its default 90).
+    EXPECT_GT(sizeAt(1.0f), sizeAt(0.8f));
+    EXPECT_GT(sizeAt(0.8f), sizeAt(0.1f));
     nimbo::FileUtils::shared().reset();
 }
 
