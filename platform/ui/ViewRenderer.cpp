@@ -439,7 +439,10 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         } else {
             std::vector<std::string> lines = label->displayedLines();
             std::string joined;
-            for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (i) joined += '\n';
+                joined += lines[i];
+            }
             if (joined.empty()) return;
             spec = plainSpec(joined, label->font(), label->textColor(), key);
         }

@@ -27,6 +27,8 @@
 #include "runtime/ios/NimboEAGLView.h"
 #include "runtime/ios/NimboRTRootView.h"
 #include "runtime/ios/NimboRenderTicker.h"
+#include "runtime/ios/NimboUIOverlay.h"
+#include "runtime/graphics/gl/GLContext.h"
 #include "runtime/services/Reachability.h"
 
 namespace nimbo {
@@ -61,6 +63,8 @@ NimboNativePlayer_ios::NimboNativePlayer_ios() {
     eaglView_ = rtRootView_->getGLView();
     eaglLayer_ = eaglView_->eaglLayer();
     eaglView_->setCtx(runtime_.get());
+    uiOverlay_ = std::make_unique<NimboUIOverlay>(ui::Screen::main().scale());
+    uiOverlay_->renderer().setSurfaceView(eaglView_);
 }
 
 std::string NimboNativePlayer_ios::getNetworkStatus() const {
@@ -74,6 +78,7 @@ NimboNativePlayer_ios::~NimboNativePlayer_ios() {
     if (eaglView_) eaglView_->setCtx(nullptr);
     if (runtime_) {
         enterEAGLContext();
+        releaseUIOverlay();
         runtime_.reset();
         exitEAGLContext();
     }
@@ -203,8 +208,12 @@ void NimboNativePlayer_ios::update() {
     runtime->frameDelta = static_cast<double>(delta.seconds) + static_cast<double>(delta.microseconds) * 1e-6;
 
     bool produced = runtime->tick(static_cast<float>(runtime->frameDelta));
+    // The platform's screens: a frame is also due when they changed or animate, even if the
+    // game drew nothing; an empty tree costs nothing.
+    bool screensChanged = uiOverlay_ && uiOverlay_->update();
     // The tick may have ended the runtime's GL work; the context is still the runtime's.
-    if (produced && runtime->glContext) {
+    if ((produced || screensChanged) && runtime->glContext) {
+        drawUIOverlay();
         clearScreenBuffer_ = true;
         runtime->presentCounter.tick(TimeValue::now());
         runtime->glContext->swapBuffers();
@@ -217,6 +226,23 @@ void NimboNativePlayer_ios::update() {
     exitEAGLContext();
 }
 
+void NimboNativePlayer_ios::drawUIOverlay() {
+    if (!uiOverlay_ || !uiOverlay_->visible() || !runtime_ || !runtime_->glContext) return;
+    GLContext* context = runtime_->glContext->context();
+    if (!context) return;
+    context->makeCurrent();
+    uiOverlay_->renderer().setScale(eaglView_ ? eaglView_->contentScaleFactor() : ui::Screen::main().scale());
+    uiOverlay_->draw(context->defaultFramebuffer(), CanvasLayout::drawableWidth(), CanvasLayout::drawableHeight());
+}
+
+void NimboNativePlayer_ios::releaseUIOverlay() {
+    if (!uiOverlay_ || !runtime_ || !runtime_->glContext) return;
+    if (GLContext* context = runtime_->glContext->context()) {
+        context->makeCurrent();
+        uiOverlay_->releaseGL();
+    }
+}
+
 void NimboNativePlayer_ios::reload() {
     enterEAGLContext();
     eaglView_->setCtx(nullptr);
@@ -224,6 +250,7 @@ void NimboNativePlayer_ios::reload() {
     stopMainLoop();
     if (runtime_) {
         if (runtime_->glContext) runtime_->glContext->swapBuffers();
+        releaseUIOverlay();
         runtime_.reset();
     }
     createRuntime();
@@ -245,6 +272,7 @@ void NimboNativePlayer_ios::destroy() {
         stopMainLoop();
         if (runtime_->glContext) runtime_->glContext->swapBuffers();
         rtRootView_->destroy();
+        releaseUIOverlay();
         runtime_.reset();
     }
     FPSBoardIos::destroy();

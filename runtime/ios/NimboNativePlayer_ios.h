@@ -26,6 +26,7 @@ class MemoryUsageInfo;
 class NimboEAGLView;
 class NimboRTRootView;
 class NimboRenderTicker;
+class NimboUIOverlay;
 class NetworkStateListener;
 
 class NimboNativePlayer_ios {
@@ -103,6 +104,8 @@ public:
     const std::shared_ptr<NimboRTRootView>& rtRootView() const { return rtRootView_; }
     const std::shared_ptr<NimboEAGLView>& eaglView() const { return eaglView_; }
     MemoryUsageInfo* memoryUsageInfo() const { return memoryUsageInfo_.get(); }
+    // The platform's screens drawn over each presented frame (the GL view is the game's part).
+    NimboUIOverlay* uiOverlay() const { return uiOverlay_.get(); }
     bool clearScreenBuffer() const { return clearScreenBuffer_; }
 
 private:
@@ -110,6 +113,10 @@ private:
     void createRuntime();
     // Lays the GL view out, which gives the runtime's context its renderbuffers.
     void layoutView();
+    // Draws the view tree over the game's frame (when it shows anything).
+    void drawUIOverlay();
+    // Deletes the overlay's GL objects while the runtime's context still exists.
+    void releaseUIOverlay();
 
     std::unique_ptr<iOSNativeContext> runtime_;
     std::shared_ptr<gl::CAEAGLLayer> eaglLayer_;
@@ -120,6 +127,7 @@ private:
     std::weak_ptr<ui::ViewController> viewController_;
     std::unique_ptr<MemoryUsageInfo> memoryUsageInfo_;
     std::unique_ptr<NimboRenderTicker> renderTicker_;
+    std::unique_ptr<NimboUIOverlay> uiOverlay_;
     std::shared_ptr<NetworkStateListener> networkStateListener_;
     bool clearScreenBuffer_ = false;
     bool useCutout_ = false;

@@ -157,3 +157,37 @@ TEST_F(ViewRendererAnimation, AnimationsDrawPresentationValuesUntilTheyEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text image of a one-character label.
+std::shared_ptr<const Image> glyphImage(const std::string& text) {
+    auto label = make<Label>(Rect{0, 0, 40, 40});
+    label->setFont(Font::systemFont(30));
+    label->setText(text);
+    ViewRenderer r(1);
+    r.update({label.get()});
+    for (const auto& op : r.ops())
+        if (op.kind == DrawOp::Kind::Image) return op.image;
+    return nullptr;
+}
+
+int inkedPixels(const Image& image) {
+    int n = 0;
+    for (std::size_t i = 3; i < image.pixels().size(); i += 4) n += image.pixels()[i] > 128;
+    return n;
+}
+
+TEST(ViewRendererText, ChineseTextDrawsItsGlyphsNotMissingGlyphBoxes) {
+    // Two characters drawn as the missing-glyph box would give the same picture, and the
+    // box of a character no font has is the reference for that picture.
+    auto ni = glyphImage("你"), hao = glyphImage("好"), missing = glyphImage("\xF3\xB0\x80\x80");  // U+F0000
+    ASSERT_TRUE(ni && hao && missing);
+    EXPECT_GT(inkedPixels(*ni), 40);
+    EXPECT_GT(inkedPixels(*hao), 40);
+    EXPECT_NE(ni->pixels(), hao->pixels());
+    EXPECT_NE(ni->pixels(), missing->pixels());
+    EXPECT_NE(hao->pixels(), missing->pixels());
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The view tree drawn over a frame through the path renderer on Mesa (headless EGL), read
+// back and compared with golden pictures within a tolerance. NIMBO_UPDATE_GOLDENS=1 writes
+// the pictures instead of comparing them.
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/gl/EAGLContext.h"
+#include "platform/gl/HeadlessFrameSink.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/RecordingGL.h"
+#include "runtime/ios/NimboUIOverlay.h"
+
+namespace {
+
+using nimbo::NimboUIOverlay;
+
+constexpr int kWidth = 96, kHeight = 64;  // points
+constexpr double kScale = 2;
+
+class UIOverlayPixelsTest : public ::testing::Test {
+protected:
+    static constexpr int W = int(kWidth * kScale), H = int(kHeight * kScale);
+
+    void SetUp() override {
+        foundation::RunLoop::resetMain();
+        context_ = gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2);
+        ASSERT_TRUE(context_ && gl::EAGLContext::setCurrentContext(context_));
+        glGenRenderbuffers(1, &colour_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, W, H);
+        glGenRenderbuffers(1, &stencil_);
+        glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, W, H);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        // The game's frame under the screens: dark grey.
+        glViewport(0, 0, W, H);
+        glClearColor(0.2f, 0.2f, 0.2f, 1);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
+    void TearDown() override {
+        overlay_.releaseGL();
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &stencil_);
+        glDeleteRenderbuffers(1, &colour_);
+        gl::EAGLContext::setCurrentContext(nullptr);
+        foundation::RunLoop::resetMain();
+    }
+
+    gl::Frame drawTree(ui::View& root) {
+        root.layoutIfNeeded();
+        overlay_.renderer().update({&root});
+        EXPECT_TRUE(overlay_.draw(framebuffer_, W, H));
+        return NimboUIOverlay::readPixels(framebuffer_, W, H);
+    }
+
+    // Compares with tests/fixtures/ui-render/<name>.png: no channel may be off by more than
+    // 64 anywhere, and at most 1% of the pixels by more than 16 (antialiasing and glyph
+    // rasterising may move a little between GL and font versions).
+    void expectGolden(const gl::Frame& frame, const std::string& name) {
+        const char* fixtures = std::getenv("NIMBO_FIXTURES");
+        ASSERT_TRUE(fixtures);
+        std::string path = std::string(fixtures) + "/ui-render/" + name + ".png";
+        if (const char* update = std::getenv("NIMBO_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+            ASSERT_TRUE(gl::writePNG(path, frame));
+            return;
+        }
+        auto golden = ui::Image::fromFile(path);
+        ASSERT_TRUE(golden) << path;
+        ASSERT_EQ(golden->pixelWidth(), frame.width);
+        ASSERT_EQ(golden->pixelHeight(), frame.height);
+        int off = 0, worst = 0;
+        for (std::size_t i = 0; i < frame.rgba.size(); i += 4) {
+            int d = 0;
+            for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(int(frame.rgba[i + k]) - int(golden->pixels()[i + k])));
+            worst = std::max(worst, d);
+            off += d > 16;
+        }
+        EXPECT_LE(worst, 64) << name;
+        EXPECT_LE(off, frame.width * frame.height / 100) << name;
+    }
+
+    std::shared_ptr<gl::EAGLContext> context_;
+    GLuint colour_ = 0, stencil_ = 0, framebuffer_ = 0;
+    NimboUIOverlay overlay_{kScale};
+};
+
+std::shared_ptr<ui::View> screen() { return ui::make<ui::View>(ui::Rect{0, 0, kWidth, kHeight}); }
+
+TEST_F(UIOverlayPixelsTest, RoundedButtonWithItsTitle) {
+    auto root = screen();
+    auto button = ui::make<ui::Button>(ui::Rect{8, 12, 80, 40});
+    button->setBackgroundColor(ui::Color::rgba(0, 0.48, 1));
+    button->layer().setCornerRadius(12);
+    button->setTitle("OK");
+    button->setTitleColor(ui::Color::whiteColor());
+    root->addSubview(button);
+    gl::Frame frame = drawTree(*root);
+    // The game shows where no view covers it, the corners are cut round.
+    EXPECT_EQ(frame.pixel(2, 2), 0x333333ffu);
+    EXPECT_EQ(frame.pixel(int(9 * kScale), int(13 * kScale)), 0x333333ffu);
+    EXPECT_EQ(frame.pixel(int(20 * kScale), int(16 * kScale)), 0x007affffu);
+    expectGolden(frame, "rounded-button");
+}
+
+TEST_F(UIOverlayPixelsTest, RotatedBorderedView) {
+    auto root = screen();
+    root->setBackgroundColor(ui::Color::whiteColor().withAlpha(0.5));
+    auto v = ui::make<ui::View>(ui::Rect{28, 22, 40, 20});
+    v->setBackgroundColor(ui::Color::rgba(1, 0, 0));
+    v->layer().setBorderWidth(2);
+    v->layer().setBorderColor(ui::Color::black());
+    v->setTransform(ui::AffineTransform::rotation(M_PI / 4));
+    root->addSubview(v);
+    gl::Frame frame = drawTree(*root);
+    // Half-transparent white over the grey game; the centre is red, the unturned corner is not.
+    EXPECT_NEAR(int(frame.pixel(1, 1) >> 24), 0x99, 2);
+    EXPECT_EQ(frame.pixel(int(48 * kScale), int(32 * kScale)), 0xff0000ffu);
+    EXPECT_NE(frame.pixel(int(29 * kScale), int(23 * kScale)) >> 8, 0xff0000u);
+    expectGolden(frame, "rotated-view");
+}
+
+class Rows : public ui::TableViewDataSource {
+public:
+    long numberOfRowsInSection(ui::TableView&, long) override { return 20; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override {
+        auto cell = table.dequeueReusableCell("row");
+        if (!cell) cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
+        cell->setBackgroundColor(path.row % 2 ? ui::Color::rgba(0.8, 0.9, 1) : ui::Color::whiteColor());
+        cell->textLabel()->setText("Row " + std::to_string(path.row));
+        cell->textLabel()->setFont(ui::Font::systemFont(10));
+        return cell;
+    }
+};
+
+TEST_F(UIOverlayPixelsTest, ClippedScrolledTable) {
+    auto root = screen();
+    auto table = ui::make<ui::TableView>(ui::Rect{16, 8, 64, 48});
+    auto rows = std::make_shared<Rows>();
+    table->setRowHeight(16);
+    table->setDataSource(rows);
+    table->setClipsToBounds(true);
+    root->addSubview(table);
+    table->reloadData();
+    table->layoutIfNeeded();
+    table->setContentOffset({0, 24});
+    gl::Frame frame = drawTree(*root);
+    // Outside the table the game shows; row 1 starts at offset 16, so 8 points of it show
+    // at the top, then row 2 (white).
+    EXPECT_EQ(frame.pixel(int(10 * kScale), int(20 * kScale)), 0x333333ffu);
+    EXPECT_EQ(frame.pixel(int(70 * kScale), int(60 * kScale)), 0x333333ffu);
+    EXPECT_EQ(frame.pixel(int(75 * kScale), int(10 * kScale)), 0xccE6ffffu);
+    EXPECT_EQ(frame.pixel(int(75 * kScale), int(20 * kScale)), 0xffffffffu);
+    expectGolden(frame, "scrolled-table");
+}
+
+TEST_F(UIOverlayPixelsTest, ImagesFromPixelsWithTheirAlpha) {
+    auto root = screen();
+    auto image = ui::Image::withColor(ui::Color::rgba(0, 1, 0), {10, 10});
+    auto iv = ui::make<ui::ImageView>(image);
+    iv->setFrame({0, 0, 20, 20});
+    iv->setAlpha(0.5);
+    root->addSubview(iv);
+    gl::Frame frame = drawTree(*root);
+    std::uint32_t p = frame.pixel(int(10 * kScale), int(10 * kScale));
+    EXPECT_NEAR(int(p >> 24), 0x1a, 3);
+    EXPECT_NEAR(int((p >> 16) & 0xff), 0x99, 3);
+}
+
+TEST(UIOverlayCost, EmptyTreeIssuesNoGLCall) {
+    nimbo::RecordingGL gl;
+    NimboUIOverlay overlay(2);
+    auto root = screen();
+    root->addSubview(ui::make<ui::View>(ui::Rect{0, 0, 10, 10}));
+    overlay.renderer().update({root.get()});
+    EXPECT_FALSE(overlay.visible());
+    EXPECT_FALSE(overlay.draw(1, 100, 100));
+    EXPECT_EQ(overlay.lastDrawCalls(), 0);
+    EXPECT_TRUE(gl.calls().empty());
+}
+
+}  // namespace
