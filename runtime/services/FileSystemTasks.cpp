@@ -121,9 +121,7 @@ public:
     }
     void complete() override {
         if (code_) return callError(code_);
-        NativeValue arg = NativeValue::makeString(result_);
-        callSuccess(1, &arg);
-        NativeValue::release(arg);
+        callSuccessWithText(result_);
     }
 
 private:
@@ -212,9 +210,7 @@ public:
     }
     void complete() override {
         if (code_) return callError(code_);
-        NativeValue arg = NativeValue::makeString(result_);
-        callSuccess(1, &arg);
-        NativeValue::release(arg);
+        callSuccessWithText(result_);
     }
 
 private:
@@ -289,9 +285,7 @@ public:
     }
     void complete() override {
         if (result_.empty()) return callError(0);
-        NativeValue arg = NativeValue::makeString(result_);
-        callSuccess(1, &arg);
-        NativeValue::release(arg);
+        callSuccessWithText(result_);
     }
 
 private:

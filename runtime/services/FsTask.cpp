@@ -18,6 +18,12 @@ void FsTask::callSuccess(int argc, const NativeValue* args) {
     NativeValue::release(result);
 }
 
+void FsTask::callSuccessWithText(const std::string& text) {
+    NativeValue arg = NativeValue::makeString(text);
+    callSuccess(1, &arg);
+    NativeValue::release(arg);
+}
+
 void FsTask::callError(int code) {
     ScriptObject* callbacks = callbacks_.get();
     if (!callbacks) return;

@@ -38,6 +38,7 @@ public:
 
 protected:
     void callSuccess(int argc = 0, const NativeValue* args = nullptr);
+    void callSuccessWithText(const std::string& text);
     void callError(int code);
     // The script context of the callbacks object (for values made here), or none.
     JSContextRef context() const;

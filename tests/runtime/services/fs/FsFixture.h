@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "../../../runtime/core/runtime/RuntimeFixture.h"
+#include "../../../runtime/core/native/NativeFixture.h"
 #include "../resources/ZipFixture.h"
 #include "runtime/core/AsyncTaskManager.h"
 #include "runtime/services/FileSystem.h"
@@ -47,10 +47,11 @@ function cb(tag) {
 function take() { var s = log.join('|'); log = []; return s; }
 )JS";
 
-class FsTest : public runtimetest::RuntimeTest {
+class FsTest : public nativetest::NativeTest {
 protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
+        // The runtime is made here, in the mini-game mode, in place of the base's.
+        runtimetest::RuntimeTest::SetUp();
         nimbo::RuntimeOptions::set("runtime.mode", "1");
         rt = makeRuntime();
         ctx = rt->scriptEngine->context();
@@ -59,18 +60,8 @@ protected:
     }
     void TearDown() override {
         nimbo::FileUtils::shared().removeAllPackages();
-        RuntimeTest::TearDown();
+        NativeTest::TearDown();
     }
-
-    JSValueRef eval(const std::string& source) {
-        JSStringRef s = JSStringCreateWithUTF8CString(source.c_str());
-        JSValueRef exception = nullptr;
-        JSValueRef v = JSEvaluateScript(ctx, s, nullptr, nullptr, 1, &exception);
-        JSStringRelease(s);
-        EXPECT_EQ(exception, nullptr) << source << ": " << nimbo::ScriptEngine::exceptionToString(ctx, exception);
-        return v;
-    }
-    std::string str(const std::string& source) { return nimbo::ScriptValue::toStdString(ctx, eval(source)); }
 
     // Drains the main-thread queue until `count` calls were logged (real time; workers and
     // transfers answer on their own threads), then takes the log.
@@ -99,8 +90,6 @@ protected:
     bool exists(const std::string& relative) const { return std::filesystem::exists(work + relative); }
     std::string read(const std::string& relative) const { return testsupport::readBytes(work + relative); }
 
-    nimbo::iOSNativeContext* rt = nullptr;
-    JSGlobalContextRef ctx = nullptr;
     std::string work;  // the work directory, ending in '/'
 };
 
