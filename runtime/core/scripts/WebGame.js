@@ -1017,8 +1017,6 @@
     document.createEvent = function (kind) {
         return String(kind).toLowerCase() === 'customevent' ? new CustomEvent('') : new Event('');
     };
-    document.createTextNode = function (text) { return { nodeValue: String(text) }; };
-    document.hasFocus = function () { return true; };
     global.document = document;
 
     /* Script elements: joining the document loads "src", or runs the element's text. */
