@@ -351,7 +351,8 @@ public:
             // An entry may never be written outside the target folder.
             if (leavesFolder(name)) continue;
             ByteBuffer bytes = archive.readEntry(name);
-            if (bytes.isNull()) continue;
+            // An empty buffer is an unreadable entry, unless the entry itself is empty.
+            if (bytes.isNull() && archive.entryInfo(name).size != 0) continue;
             std::string out = folder + name;
             if (!FileSystem::makeParentDirectory(out)) continue;
             files.writeFile(out, bytes.data(), bytes.size());

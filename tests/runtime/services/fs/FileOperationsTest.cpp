@@ -215,6 +215,7 @@ TEST_F(FileOperationsTest, UnzipWritesEntriesOnlyInsideTheTarget) {
     ASSERT_TRUE(testsupport::writeZip(work + "user/pack.zip", {
                                                                   {"ok/a.txt", "A"},
                                                                   {"b.txt", "B"},
+                                                                  {"empty.txt", ""},
                                                                   {"../evil1.txt", "E"},
                                                                   {"../../evil2.txt", "E"},
                                                                   {"x/../../evil3.txt", "E"},
@@ -225,6 +226,7 @@ TEST_F(FileOperationsTest, UnzipWritesEntriesOnlyInsideTheTarget) {
     EXPECT_EQ(deliver(), "z:success");
     EXPECT_EQ(read("user/out/ok/a.txt"), "A");
     EXPECT_EQ(read("user/out/b.txt"), "B");
+    EXPECT_TRUE(exists("user/out/empty.txt"));
     // Nothing but the two good entries in or around the target.
     size_t files = 0;
     for (const auto& entry : stdfs::recursive_directory_iterator(stdfs::path(work).parent_path().parent_path()))

@@ -1,5 +1,6 @@
 // Downloads into game files, subpackages, uploads and source loading against the dev
 // server on 127.0.0.1.
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ protected:
             res.status = 404;
             res.body = "nope";
         });
+        server.get("/slow.bin", [this](const Request&, Response& res) {
+            release.get_future().wait_for(std::chrono::seconds(3));
+            res.body = "late";
+        });
         server.get("/sub/pack1.zip", [](const Request&, Response& res) { res.body = "ZIPDATA"; });
         server.post("/upload", [this](const Request& req, Response& res) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -42,7 +47,16 @@ protected:
         return uploads;
     }
 
+    void TearDown() override {
+        try {
+            release.set_value();
+        } catch (const std::future_error&) {
+        }
+        FsTest::TearDown();
+    }
+
     devserver::DevServer server;
+    std::promise<void> release;
     std::mutex mutex;
     std::vector<Request> uploads;
 };
@@ -92,6 +106,15 @@ TEST_F(FileTransfersTest, NotFoundIsASuccessForDownloadsAndAnErrorForSources) {
     eval("fs.loadFileWithSrc(base + '/files/pic.png', cb('ok'), true);");
     heard = deliver();
     EXPECT_EQ(heard.rfind("ok:success:" + work + "tmp/tmp_", 0), 0u) << heard;
+}
+
+TEST_F(FileTransfersTest, AbortedDownloadsReportAbortAndLeaveNoFile) {
+    eval("var id = fs.downloadFile(base + '/slow.bin', 'user://user/s.bin', '', cb('d'));");
+    EXPECT_NE(str("id"), "-1");
+    eval("nimbo_native.abortNetworkTask(id);");
+    EXPECT_EQ(deliver(), "d:abort");
+    EXPECT_FALSE(exists("user/s.bin"));
+    release.set_value();
 }
 
 TEST_F(FileTransfersTest, SubpackagesAlreadyPresentAnswerWithoutARequest) {
