@@ -4,15 +4,15 @@
 #include "runtime/graphics/native/BitmapBatchNode.h"
 #include "runtime/graphics/native/BitmapNode.h"
 #include "runtime/graphics/native/DisplayNode.h"
+#include "runtime/graphics/native/GraphicsNode.h"
 #include "runtime/graphics/native/MeshNode.h"
 #include "runtime/graphics/native/ParticleNode.h"
+#include "runtime/graphics/native/TextNode.h"
 
 namespace nimbo {
 
 // Types 1 and 7 to 12 name content kinds (bitmap, text, graphics, sprite, particles, batch,
-// mesh). Text, graphics and the sprite get a plain node of their kind (a container for the
-// sprite) until their classes exist, so the tree, the commands and the bounds already work
-// with them.
+// mesh).
 DisplayNode* NodeFactory::make(std::int32_t type) {
     switch (type) {
     case 0:
@@ -23,11 +23,11 @@ DisplayNode* NodeFactory::make(std::int32_t type) {
     case 1:
         return new BitmapNode();
     case 7:
-        return new DisplayNode(kTextNode);
+        return new TextNode();
     case 8:
-        return new DisplayNode(kGraphicsNode);
+        return new GraphicsNode();
     case 9:
-        return new ContainerNode(kSpriteNode);
+        return new SpriteNode();
     case 10:
         return new ParticleNode();
     case 11:
