@@ -275,7 +275,9 @@ bool ViewRenderer::update(const std::vector<View*>& roots) {
     // Text images not shown any more are let go.
     for (auto it = texts_->entries.begin(); it != texts_->entries.end();)
         it = it->second.used == texts_->generation ? std::next(it) : texts_->entries.erase(it);
-    return ops_ != previous_;
+    if (ops_ == previous_) return false;
+    ++version_;
+    return true;
 }
 
 void ViewRenderer::record(View& view, double parentAlpha) {

@@ -69,6 +69,8 @@ public:
     bool update(const std::vector<View*>& roots);
 
     const std::vector<DrawOp>& ops() const { return ops_; }
+    // Goes up each time an update changes the picture.
+    unsigned long version() const { return version_; }
     // Nothing to draw: no visible view in front of the surface shows anything.
     bool empty() const { return ops_.empty(); }
     void replay(Canvas& canvas) const;
@@ -92,6 +94,7 @@ private:
     std::vector<DrawOp> previous_;
     std::unique_ptr<TextCache> texts_;
     std::size_t textImagesMade_ = 0;
+    unsigned long version_ = 0;
 };
 
 }  // namespace ui

@@ -169,6 +169,53 @@ NimboUIOverlay::NimboUIOverlay(double scale) : renderer_(scale), textures_(std::
 
 NimboUIOverlay::~NimboUIOverlay() = default;
 
+bool NimboUIOverlay::renderCache(int width, int height) {
+    if (!cacheFramebuffer_ || cacheWidth_ != width || cacheHeight_ != height) {
+        cachePath_.reset();
+        if (!cacheFramebuffer_) {
+            cacheTexture_ = GLCalls::glGenTextures();
+            cacheStencil_ = GLCalls::glGenRenderbuffers();
+            cacheFramebuffer_ = GLCalls::glGenFramebuffers();
+        }
+        GLCalls::glBindTexture(GL_TEXTURE_2D, cacheTexture_);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, cacheStencil_);
+        GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer_);
+        GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cacheTexture_, 0);
+        GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, cacheStencil_);
+        cacheWidth_ = width;
+        cacheHeight_ = height;
+        cacheValid_ = false;
+    }
+    if (!cachePath_) {
+        cachePath_ = PathRenderer::create(false, cacheFramebuffer_, cacheStencil_);
+        cacheValid_ = false;
+        if (!cachePath_) return false;
+    }
+    if (cacheValid_ && cachedVersion_ == renderer_.version()) return true;
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer_);
+    GLCalls::glViewport(0, 0, width, height);
+    GLCalls::glDisable(GL_SCISSOR_TEST);
+    GLCalls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLCalls::glClearColor(0, 0, 0, 0);
+    glApi().glClearStencil(0);
+    GLCalls::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ++textures_->generation;
+    cachePath_->beginFrame(width, height);
+    PathCanvas canvas(*cachePath_, *textures_, renderer_.scale());
+    renderer_.replay(canvas);
+    cachePath_->endFrame(false);
+    textures_->sweep();
+    cachedVersion_ = renderer_.version();
+    cacheValid_ = true;
+    return true;
+}
+
 bool NimboUIOverlay::draw(unsigned framebuffer, int pixelWidth, int pixelHeight, bool onScreen) {
     lastDrawCalls_ = 0;
     if (renderer_.empty() || pixelWidth <= 0 || pixelHeight <= 0) return false;
@@ -176,40 +223,45 @@ bool NimboUIOverlay::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
     const GLuint savedFramebuffer = cache ? cache->framebuffer : 0;
     const GLuint savedTexture = cache ? cache->texture : 0;
     const GLuint savedProgram = cache ? cache->program : 0;
+    GLfloat savedClearColor[4] = {0, 0, 0, 0};
     GLint savedViewport[4] = {0, 0, -1, -1};
-    if (cache)
-        for (int i = 0; i < 4; ++i) savedViewport[i] = cache->viewport[i];
+    if (cache) {
+        for (int i = 0; i < 4; ++i) {
+            savedViewport[i] = cache->viewport[i];
+            savedClearColor[i] = cache->clearColor[i];
+        }
+    }
+    const bool scissorWasOn = cache && cache->isEnabled(GL_SCISSOR_TEST);
+    const int before = drawCallCount;
 
     if (path_ && (pathFramebuffer_ != framebuffer || pathOnScreen_ != onScreen)) path_.reset();
-    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (!path_) {
-        // Clips share the framebuffer's own stencil storage.
-        GLint type = 0, stencil = 0;
-        glApi().glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
-                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
-        if (type == GL_RENDERBUFFER)
-            glApi().glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
-                                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &stencil);
-        path_ = PathRenderer::create(onScreen, framebuffer, static_cast<unsigned>(stencil));
+        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        // The composite draws no clip, so no stencil storage is shared.
+        path_ = PathRenderer::create(onScreen, framebuffer, 0);
         pathFramebuffer_ = framebuffer;
         pathOnScreen_ = onScreen;
     }
     bool drew = false;
-    if (path_) {
-        const int before = drawCallCount;
+    if (path_ && renderCache(pixelWidth, pixelHeight)) {
+        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         GLCalls::glViewport(0, 0, pixelWidth, pixelHeight);
-        ++textures_->generation;
         path_->beginFrame(pixelWidth, pixelHeight);
-        PathCanvas canvas(*path_, *textures_, renderer_.scale());
-        renderer_.replay(canvas);
+        auto* command = new ImageCommand;
+        command->textureName = cacheTexture_;
+        const float w = float(pixelWidth), h = float(pixelHeight);
+        const float corners[8] = {0, h, 0, 0, w, h, w, 0};
+        std::copy(corners, corners + 8, command->corners);
+        path_->image(command);
         path_->endFrame(false);
-        textures_->sweep();
-        lastDrawCalls_ = drawCallCount - before;
         drew = true;
     }
+    lastDrawCalls_ = drawCallCount - before;
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, savedFramebuffer);
     if (savedViewport[2] > 0 && savedViewport[3] > 0)
         GLCalls::glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+    GLCalls::glClearColor(savedClearColor[0], savedClearColor[1], savedClearColor[2], savedClearColor[3]);
+    if (scissorWasOn) GLCalls::glEnable(GL_SCISSOR_TEST);
     GLCalls::glUseProgram(savedProgram);
     GLCalls::glBindTexture(GL_TEXTURE_2D, savedTexture);
     return drew;
@@ -218,6 +270,15 @@ bool NimboUIOverlay::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
 void NimboUIOverlay::releaseGL() {
     textures_->clear();
     path_.reset();
+    cachePath_.reset();
+    if (cacheFramebuffer_) {
+        glApi().glDeleteFramebuffers(1, &cacheFramebuffer_);
+        glApi().glDeleteRenderbuffers(1, &cacheStencil_);
+        GLCalls::glDeleteTextures(cacheTexture_);
+    }
+    cacheFramebuffer_ = cacheStencil_ = cacheTexture_ = 0;
+    cacheWidth_ = cacheHeight_ = 0;
+    cacheValid_ = false;
 }
 
 gl::Frame NimboUIOverlay::readPixels(unsigned framebuffer, int pixelWidth, int pixelHeight, bool onScreen) {

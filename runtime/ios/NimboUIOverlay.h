@@ -3,6 +3,8 @@
 // alerts) drawn after the game's frame into the same framebuffer, through the engine's
 // vector path renderer. The toolkit records the tree (ui::ViewRenderer); this side carries
 // the recording out with GL. A tree that shows nothing costs no GL call at all.
+// The picture is drawn into a texture of the framebuffer's size when it changes; every frame
+// then lays that texture over the game's frame with one draw call.
 // Main thread, with the GL context of the framebuffer current.
 #include <cstdint>
 #include <memory>
@@ -35,7 +37,7 @@ public:
     // (an empty picture issues no GL call) or the renderer cannot be made.
     bool draw(unsigned framebuffer, int pixelWidth, int pixelHeight, bool onScreen = true);
 
-    // GL draw calls of the last draw (0 for an empty picture).
+    // GL draw calls of the last draw (0 for an empty picture, 1 for an unchanged one).
     int lastDrawCalls() const { return lastDrawCalls_; }
 
     // Deletes the GL objects (textures, the renderer's program); needs the context current.
@@ -49,9 +51,17 @@ public:
 
 private:
     ui::ViewRenderer renderer_;
+    bool renderCache(int width, int height);
+
     std::unique_ptr<PathRenderer> path_;
     unsigned pathFramebuffer_ = 0;
     bool pathOnScreen_ = true;
+    // The picture's texture, its framebuffer and stencil, and the renderer drawing into it.
+    std::unique_ptr<PathRenderer> cachePath_;
+    unsigned cacheTexture_ = 0, cacheStencil_ = 0, cacheFramebuffer_ = 0;
+    int cacheWidth_ = 0, cacheHeight_ = 0;
+    unsigned long cachedVersion_ = 0;
+    bool cacheValid_ = false;
     std::unique_ptr<Textures> textures_;
     int lastDrawCalls_ = 0;
 };

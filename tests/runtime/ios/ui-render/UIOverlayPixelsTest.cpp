@@ -184,6 +184,27 @@ TEST_F(UIOverlayPixelsTest, ImagesFromPixelsWithTheirAlpha) {
     EXPECT_NEAR(int((p >> 16) & 0xff), 0x99, 3);
 }
 
+TEST_F(UIOverlayPixelsTest, UnchangedPictureIsLaidOverWithOneDrawCallAndChangesRedraw) {
+    auto root = screen();
+    auto v = ui::make<ui::View>(ui::Rect{0, 0, 20, 20});
+    v->setBackgroundColor(ui::Color::rgba(1, 0, 0));
+    v->layer().setCornerRadius(4);
+    root->addSubview(v);
+    drawTree(*root);
+    EXPECT_GT(overlay_.lastDrawCalls(), 1);
+    // The game draws its next frame; the screens are laid over it again unchanged.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl::Frame frame = drawTree(*root);
+    EXPECT_EQ(overlay_.lastDrawCalls(), 1);
+    EXPECT_EQ(frame.pixel(int(10 * kScale), int(10 * kScale)), 0xff0000ffu);
+    EXPECT_EQ(frame.pixel(int(50 * kScale), int(10 * kScale)), 0x0000ffffu);
+    v->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+    frame = drawTree(*root);
+    EXPECT_EQ(frame.pixel(int(10 * kScale), int(10 * kScale)), 0x00ff00ffu);
+}
+
 TEST(UIOverlayCost, EmptyTreeIssuesNoGLCall) {
     nimbo::RecordingGL gl;
     NimboUIOverlay overlay(2);
