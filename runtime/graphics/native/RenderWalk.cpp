@@ -80,11 +80,13 @@ bool Renderer::reserve(std::int32_t floats, std::int32_t count, std::int32_t seg
     if (vertexCount + floats > kVertexFloats || indexCount + count > kIndexCapacity) {
         RenderTarget* target = currentRenderTarget;
         std::int32_t mode = blendMode;
+        float ox = offsetX, oy = offsetY;
         end();
         begin();
         // The new frame starts where the old one left the GL state; the target is bound
         // again so its binding, stencil and scissor hold.
         blendMode = mode;
+        offsetX = ox, offsetY = oy;
         if (target) setTarget(target);
     } else if (segmentVertexCount() + verts > segmentVertices) {
         commands.writeUploadSegment(vertexCount, indexCount);

@@ -169,11 +169,13 @@ TEST_F(BitmapNodesTest, MeshesThatCannotFitAreSkippedAndLargeOnesStartNewFrames)
     root->removeChild(bad);
     // Three meshes of 30,000 vertices: the third does not fit the frame, which is ended
     // and a new one begun.
-    for (int k = 0; k < 3; ++k) mesh(30000, {0, 1, 2});
+    for (int k = 0; k < 3; ++k) mesh(30000, {0, 1, 2})->setX(7);
     // The new frame binds the target again before the third mesh's draw.
     EXPECT_EQ(frame(), (Texts{"4 0 200 200", "9", "7", draw(1)}));
     EXPECT_EQ(r->framesEnded, 3);
     EXPECT_EQ(vertexTotal(), 30000);
+    // The node's offset holds across the new frame.
+    EXPECT_EQ(vertex(0)[0], 8);
 }
 
 TEST_F(BitmapNodesTest, ManyQuadsStartNewUploadSegments) {

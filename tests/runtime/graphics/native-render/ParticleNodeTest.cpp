@@ -190,3 +190,32 @@ TEST_F(ParticleNodeTest, DestroyingARunningNodeLeavesTheUpdateList) {
 }
 
 }  // namespace
+
+namespace {
+
+std::int32_t floatWord(float v) {
+    std::int32_t w;
+    std::memcpy(&w, &v, 4);
+    return w;
+}
+
+TEST_F(ParticleNodeTest, CommandsConfigureStartAndStop) {
+    ParticleNode* p = particles({});
+    BitmapData* data = bitmapData();
+    std::vector<std::int32_t> words{0, 0, 904, p->id, 4, floatWord(3), floatWord(10), floatWord(10), floatWord(1000),
+                                    170, p->id, data->id};
+    words[1] = static_cast<std::int32_t>(words.size());
+    NativeRenderer::update(words.data(), words.size() * 4);
+    EXPECT_TRUE(p->running);
+    EXPECT_EQ(p->maxParticles, 10);
+    EXPECT_EQ(p->bitmapData.get(), data);
+    NativeRenderer::updateCallbackList(50);
+    EXPECT_EQ(p->numParticles, 1);
+    words = {0, 0, 903, p->id, 1};
+    words[1] = static_cast<std::int32_t>(words.size());
+    NativeRenderer::update(words.data(), words.size() * 4);
+    EXPECT_FALSE(p->running);
+    EXPECT_EQ(p->numParticles, 0);
+}
+
+}  // namespace
