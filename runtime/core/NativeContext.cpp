@@ -8,6 +8,7 @@
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/ImageSystem.h"
 #include "runtime/core/Log.h"
+#include "runtime/core/MiniGameLaunch.h"
 #include "runtime/core/NimboNative.h"
 #include "runtime/core/NimboSplash.h"
 #include "runtime/core/PageHost.h"
@@ -184,9 +185,9 @@ void NativeContext::runBuiltinScript(const char* url) {
 
 void NativeContext::loadEntryPage() { EntryPageListener::loadEntryPage(this); }
 
-void NativeContext::applyMiniGameLaunchOptions() {}
+void NativeContext::applyMiniGameLaunchOptions() { MiniGameLaunch::launchPackage(); }
 
-void NativeContext::loadMiniGamePlugin() {}
+void NativeContext::loadMiniGamePlugin() { MiniGameLaunch::loadPlugin(scriptEngine.get()); }
 
 void NativeContext::pause() {
     running = false;
