@@ -414,13 +414,7 @@ JSValueRef getProgramInfoLog(Ctx& gl, Call& c) { return c.string(gl.getProgramIn
 JSValueRef getShaderInfoLog(Ctx& gl, Call& c) { return c.string(gl.getShaderInfoLog(c.object<WebGLShader>(0))); }
 JSValueRef getShaderSource(Ctx&, Call& c) { return c.string(std::string()); }
 
-JSValueRef activeInfo(Call& c, const GLActiveInfo& info) {
-    JSObjectRef result = ScriptValue::makeObject(c.ctx);
-    ScriptValue::setProperty(c.ctx, result, internedName(kNameName), c.string(info.name));
-    ScriptValue::setProperty(c.ctx, result, internedName(kNameSize), c.number(info.size));
-    ScriptValue::setProperty(c.ctx, result, internedName(kNameType), c.number(info.type));
-    return result;
-}
+JSValueRef activeInfo(Call& c, const GLActiveInfo& info) { return makeActiveInfo(c.ctx, info); }
 JSValueRef getActiveAttrib(Ctx& gl, Call& c) {
     return activeInfo(c, gl.getActiveAttrib(c.object<WebGLProgram>(0), c.toInt(1)));
 }
@@ -540,6 +534,14 @@ ScriptClass& contextClass() {
 ScriptClass& WebGLRenderingContextBase::scriptClass() { return contextClass(); }
 
 void WebGLRenderingContextBase::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
+
+JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info) {
+    JSObjectRef result = ScriptValue::makeObject(ctx);
+    ScriptValue::setProperty(ctx, result, internedName(kNameName), ScriptValue::makeString(ctx, info.name));
+    ScriptValue::setProperty(ctx, result, internedName(kNameSize), ScriptValue::makeNumber(ctx, info.size));
+    ScriptValue::setProperty(ctx, result, internedName(kNameType), ScriptValue::makeNumber(ctx, info.type));
+    return result;
+}
 
 void installWebGLContextCreate(JSContextRef ctx, JSObjectRef constructor) {
     static const ScriptFunctionEntry entry{"create", bindFunction<create>};

@@ -8,11 +8,16 @@
 
 namespace nimbo {
 
+struct GLActiveInfo;
+
 // Makes the classes on first use and installs their constructors on target (none: only makes
 // the classes). Called once per new script context.
 void registerWebGLClasses(JSContextRef ctx, JSObjectRef target);
 
 // Installs `create` on the constructor of WebGLRenderingContext (WebGLBinding.cpp).
 void installWebGLContextCreate(JSContextRef ctx, JSObjectRef constructor);
+
+// A new plain object {name, size, type} of getActiveAttrib and getActiveUniform.
+JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info);
 
 }  // namespace nimbo

@@ -7,11 +7,17 @@
 #include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/webgl/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 
 namespace nimbo {
 
-WebGLRenderingContextBase::~WebGLRenderingContextBase() = default;
+WebGLRenderingContextBase::~WebGLRenderingContextBase() { delete batchTarget_; }
+
+void WebGLRenderingContextBase::setBatchTarget(std::unique_ptr<BatchTarget> target) {
+    delete batchTarget_;
+    batchTarget_ = target.release();
+}
 
 bool WebGLRenderingContextBase::isOnScreen() const { return glContext_ && glContext_->isMain(); }
 

@@ -36,6 +36,7 @@
 
 namespace nimbo {
 
+class BatchTarget;
 class Image;
 class ScriptClass;
 
@@ -281,6 +282,11 @@ public:
     // Copies this context's drawing buffer into the texture bound on the on-screen context.
     void copyTexImage2DToCurrentTexture(GLenum target, GLint level, GLenum internalformat);
 
+    // The command batch's record of this context; deleted with the context.
+    BatchTarget* batchTarget() const { return batchTarget_; }
+    // Takes the target; an earlier one is deleted.
+    void setBatchTarget(std::unique_ptr<BatchTarget> target);
+
 protected:
     WebGLRenderingContextBase() = default;
 
@@ -322,6 +328,7 @@ protected:
     GLint height_ = 1;
     ObjectRef<WebGLTexture> backingTexture_;
     GLenum syntheticError_ = 0;
+    BatchTarget* batchTarget_ = nullptr;  // owned
 };
 
 }  // namespace nimbo

@@ -1,0 +1,200 @@
+// The script face of the command batch: `new GLBatch`, its functions and the class
+// `BatchObject`. A call whose `this` is not a batch returns undefined (bindMethod's class
+// check); a batch-object argument that is not a BatchObject passes as none.
+//
+// The queries run on the WebGL context of the current target (the one the last select-target
+// command chose); without one they answer undefined.
+#include <JavaScriptCore/JavaScript.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/Log.h"
+#include "runtime/core/ScriptClass.h"
+#include "runtime/core/ScriptValue.h"
+#include "runtime/core/TypedArrayView.h"
+#include "runtime/graphics/webgl/GLBatch.h"
+#include "runtime/graphics/webgl/WebGLClasses.h"
+#include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+
+namespace nimbo {
+
+namespace {
+
+using Call = ScriptCall;
+
+GLBatch* constructBatch(Call&) { return new GLBatch(); }
+
+// The WebGL object of a batch-object argument when it has the type, else none.
+template <class T>
+T* objectArg(Call& c, size_t i, int type) {
+    BatchObject* object = c.object<BatchObject>(i);
+    return object ? static_cast<T*>(object->objectOf(type)) : nullptr;
+}
+
+WebGLRenderingContextBase* currentWebGL(GLBatch& batch) {
+    BatchTarget* target = batch.currentTarget();
+    return target ? target->webgl() : nullptr;
+}
+
+JSValueRef nativeFlushCmd(GLBatch& batch, Call& c) {
+    TypedArrayView buffer(c.ctx, c.arg(0));
+    batch.flush(buffer.data, buffer.byteLength, c.toInt64(1));
+    return c.undefined();
+}
+
+JSValueRef nativeCreateBatchObj(GLBatch& batch, Call& c) {
+    const int count = c.toInt(0);
+    std::vector<ScriptObject*> objects;
+    std::vector<int> ids;
+    for (int k = 0; k < count; ++k) {
+        auto* object = new BatchObject(&batch);
+        objects.push_back(object);
+        ids.push_back(static_cast<int>(object->id()));
+    }
+    return makeObjectNumberArray(c.ctx, objects.size(), objects.data(), ids.data());
+}
+
+JSValueRef getContextBatchId(GLBatch& batch, Call& c) {
+    if (c.toBool(1)) {
+        if (auto* webgl = c.object<WebGLRenderingContextBase>(0)) return c.number(batch.addTarget(webgl));
+    } else if (auto* canvas = c.object<CanvasRenderingContext2D>(0)) {
+        return c.number(batch.addTarget(canvas));
+    }
+    return c.number(0);
+}
+
+JSValueRef bindBuffer(GLBatch& batch, Call& c) {
+    BatchTarget* target = batch.target(c.toInt64(0));
+    if (!target) {
+        Log::print(Log::Error, "get context failed: context lost");
+        return c.undefined();
+    }
+    if (target != batch.currentTarget()) target->makeCurrent();
+    if (WebGLRenderingContextBase* gl = target->webgl())
+        gl->bindBuffer(c.toUInt(1), objectArg<WebGLBuffer>(c, 2, BatchObject::Buffer));
+    return c.undefined();
+}
+
+JSValueRef getActiveAttrib(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.undefined();
+    return makeActiveInfo(c.ctx, gl->getActiveAttrib(objectArg<WebGLProgram>(c, 0, BatchObject::Program), c.toUInt(1)));
+}
+JSValueRef getActiveUniform(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.undefined();
+    return makeActiveInfo(c.ctx,
+                          gl->getActiveUniform(objectArg<WebGLProgram>(c, 0, BatchObject::Program), c.toUInt(1)));
+}
+JSValueRef getAttribLocation(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.undefined();
+    std::string name = c.toString(1);
+    return c.number(gl->getAttribLocation(objectArg<WebGLProgram>(c, 0, BatchObject::Program), name.c_str()));
+}
+JSValueRef getUniformLocation(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.undefined();
+    std::string name = c.toString(1);
+    return c.number(gl->getUniformLocation(objectArg<WebGLProgram>(c, 0, BatchObject::Program), name.c_str()));
+}
+JSValueRef getProgramInfoLog(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.undefined();
+    return c.string(gl->getProgramInfoLog(objectArg<WebGLProgram>(c, 0, BatchObject::Program)));
+}
+JSValueRef getShaderInfoLog(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.undefined();
+    return c.string(gl->getShaderInfoLog(objectArg<WebGLShader>(c, 0, BatchObject::Shader)));
+}
+JSValueRef getProgramParameter(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.undefined();
+    return c.number(gl->getProgramParameter(objectArg<WebGLProgram>(c, 0, BatchObject::Program), c.toUInt(1)));
+}
+JSValueRef getShaderParameter(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.undefined();
+    return c.number(gl->getShaderParameter(objectArg<WebGLShader>(c, 0, BatchObject::Shader), c.toUInt(1)));
+}
+JSValueRef shaderSource(GLBatch& batch, Call& c) {
+    if (WebGLRenderingContextBase* gl = currentWebGL(batch))
+        gl->shaderSource(objectArg<WebGLShader>(c, 0, BatchObject::Shader), c.toString(1));
+    return c.undefined();
+}
+
+#define NIMBO_IS(name, Kind, type)                                                              \
+    JSValueRef name(GLBatch& batch, Call& c) {                                                  \
+        WebGLRenderingContextBase* gl = currentWebGL(batch);                                    \
+        if (!gl) return c.undefined();                                                          \
+        return c.boolean(gl->name(objectArg<Kind>(c, 0, BatchObject::type)));                   \
+    }
+NIMBO_IS(isBuffer, WebGLBuffer, Buffer)
+NIMBO_IS(isFramebuffer, WebGLFramebuffer, Framebuffer)
+NIMBO_IS(isProgram, WebGLProgram, Program)
+NIMBO_IS(isRenderbuffer, WebGLRenderbuffer, Renderbuffer)
+NIMBO_IS(isShader, WebGLShader, Shader)
+NIMBO_IS(isTexture, WebGLTexture, Texture)
+#undef NIMBO_IS
+
+JSValueRef getShaderSource(GLBatch&, Call& c) { return c.string(std::string()); }
+JSValueRef answerUndefined(GLBatch&, Call& c) { return c.undefined(); }
+
+#define NIMBO_FN(name) {#name, bindMethod<GLBatch, name>}
+
+ScriptClass& batchClass() {
+    static ScriptClass cls("GLBatch", {
+                                          NIMBO_FN(nativeFlushCmd),
+                                          NIMBO_FN(nativeCreateBatchObj),
+                                          NIMBO_FN(bindBuffer),
+                                          NIMBO_FN(getActiveAttrib),
+                                          NIMBO_FN(getActiveUniform),
+                                          {"getAttachedShaders", bindMethod<GLBatch, answerUndefined>},
+                                          NIMBO_FN(getAttribLocation),
+                                          NIMBO_FN(getUniformLocation),
+                                          NIMBO_FN(getProgramInfoLog),
+                                          NIMBO_FN(getShaderInfoLog),
+                                          NIMBO_FN(getProgramParameter),
+                                          NIMBO_FN(getShaderParameter),
+                                          NIMBO_FN(getShaderSource),
+                                          {"getUniform", bindMethod<GLBatch, answerUndefined>},
+                                          NIMBO_FN(isBuffer),
+                                          NIMBO_FN(isFramebuffer),
+                                          NIMBO_FN(isProgram),
+                                          NIMBO_FN(isRenderbuffer),
+                                          NIMBO_FN(isShader),
+                                          NIMBO_FN(isTexture),
+                                          NIMBO_FN(shaderSource),
+                                          NIMBO_FN(getContextBatchId),
+                                      });
+    return cls;
+}
+
+#undef NIMBO_FN
+
+}  // namespace
+
+ScriptClass& GLBatch::scriptClass() { return batchClass(); }
+
+void GLBatch::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
+
+ScriptClass& BatchObject::scriptClass() {
+    static ScriptClass cls("BatchObject");
+    return cls;
+}
+
+void BatchObject::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
+
+void registerGLBatchClasses(JSContextRef ctx, JSObjectRef target) {
+    if (!target) {
+        BatchObject::scriptClass().classRef();
+        GLBatch::scriptClass().classRef();
+        return;
+    }
+    BatchObject::scriptClass().install(ctx, target);
+    GLBatch::scriptClass().install(ctx, target, bindConstructor<GLBatch, constructBatch>);
+}
+
+}  // namespace nimbo
