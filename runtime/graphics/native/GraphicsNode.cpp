@@ -342,8 +342,12 @@ bool GraphicsNode::redraw(CanvasRenderingContext2D* canvas) {
     if (!canvas || !(extent.width > 0) || !(extent.height > 0) || paths.empty()) return false;
     float sx = CanvasLayout::canvasScaleX(), sy = CanvasLayout::canvasScaleY();
     if (extent.width * sx < 1 || extent.height * sy < 1) sx = sy = 1;
-    int tw = static_cast<int>(std::ceil(extent.width * sx));
-    int th = static_cast<int>(std::ceil(extent.height * sy));
+    // Within the device's texture limit (the picture is then scaled down to fit), which also
+    // keeps the sizes' conversion to int defined for huge extents.
+    const int limit = std::max(canvas->maxTextureSize(), 1);
+    float fw = std::ceil(extent.width * sx), fh = std::ceil(extent.height * sy);
+    int tw = !(fw < static_cast<float>(limit)) ? limit : std::max(static_cast<int>(fw), 1);
+    int th = !(fh < static_cast<float>(limit)) ? limit : std::max(static_cast<int>(fh), 1);
     CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), tw, th);
     if (holder != holder_.get()) {
         dispose();

@@ -524,12 +524,11 @@ bool TextNode::drawTexture(CanvasRenderingContext2D* canvas) {
     float tw = textureRight - textureLeft, th = textureBottom - textureTop;
     bool hasDecorations = decorations && !decorations->paths.empty();
     if (!canvas || (drawItems.empty() && !hasDecorations) || !(tw > 0) || !(th > 0)) return false;
+    if (!std::isfinite(tw) || !std::isfinite(th)) return false;
     float sx = CanvasLayout::canvasScaleX(), sy = CanvasLayout::canvasScaleY();
-    const float limit = static_cast<float>(canvas->maxTextureSize());
-    if (limit > 0) {
-        if (tw * sx > limit) sx = limit / tw;
-        if (th * sy > limit) sy = limit / th;
-    }
+    const float limit = static_cast<float>(std::max(canvas->maxTextureSize(), 1));
+    if (!(tw * sx <= limit)) sx = limit / tw;
+    if (!(th * sy <= limit)) sy = limit / th;
     // The texture's size first: the canvas's next frame starts at it.
     CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), static_cast<int>(tw * sx),
                                                          static_cast<int>(th * sy));

@@ -110,6 +110,16 @@ TEST_F(VectorTextPixelTest, GradientRoundedRectangleRedrawsTheSamePicture) {
     expectGolden(first, "gradient-round-rect");
 }
 
+TEST_F(VectorTextPixelTest, ExtentsBeyondTheTextureLimitAreScaledIntoIt) {
+    auto* g = add<GraphicsNode>(8);
+    g->applyCommand(152, Words().i(0x00FF00).f(1).args());
+    g->applyCommand(156, Words().f(0).f(0).f(1e9f).f(8).args());
+    std::vector<std::uint8_t> pixels = frame();
+    ASSERT_NE(g->readyTexture(), nullptr);
+    EXPECT_EQ(pixel(pixels, 10, 4), 0x00FF00FFu);
+    EXPECT_EQ(pixel(pixels, 10, 20) & 0xFFFFFF00u, 0u);
+}
+
 TEST_F(VectorTextPixelTest, BorderedTextFieldWithUnderline) {
     auto* t = add<TextNode>(7);
     t->x = 2, t->y = 2;
