@@ -43,6 +43,14 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
                 return false;
             }
             out.frames = static_cast<int>(frames);
+        } else if (const char* v = valueOf("--screenshot", argc, argv, i, missing)) {
+            char* end = nullptr;
+            unsigned long long frame = std::strtoull(v, &end, 10);
+            if (end == v || *end != ':' || frame < 1 || end[1] == '\0') {
+                error = std::string("--screenshot needs N:PATH, not \"") + v + "\"";
+                return false;
+            }
+            out.screenshots.emplace_back(frame, std::string(end + 1));
         } else if (const char* v = valueOf("--option", argc, argv, i, missing)) {
             const char* eq = std::strchr(v, '=');
             if (!eq || eq == v) {
@@ -64,7 +72,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
 
 const char* runnerUsage() {
     return "usage: nimbo-run [--home DIR] [--resources DIR] [--entry URL] [--frames N] [--manual-clock]\n"
-           "                 [--option key=value ...] [--frames-dir DIR]\n";
+           "                 [--option key=value ...] [--frames-dir DIR] [--screenshot N:PATH ...]\n";
 }
 
 }  // namespace nimborun

@@ -12,12 +12,14 @@ struct RunnerOptions {
     bool manualClock = false;                                  // --manual-clock
     std::vector<std::pair<std::string, std::string>> options;  // --option key=value, repeated
     std::string framesDir;                                     // --frames-dir DIR
+    // --screenshot N:PATH, repeated: the Nth presented frame as a PNG at PATH.
+    std::vector<std::pair<unsigned long long, std::string>> screenshots;
     bool help = false;                                         // --help
 };
 
 // Reads the runner's arguments (after AppHome took --home and --resources). False with a
 // message in `error` for an unknown argument, a missing value, a frame count that is not a
-// positive number or an option without '='.
+// positive number, an option without '=' or a screenshot without a frame number and path.
 bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, std::string& error);
 
 const char* runnerUsage();

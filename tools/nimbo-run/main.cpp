@@ -12,10 +12,12 @@
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/iOSNativeContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
+#include "runtime/ios/NimboRTRootView.h"
 #include "tools/nimbo-run/RunnerOptions.h"
 
 namespace {
@@ -33,6 +35,24 @@ void printEvent(const std::string& name, const std::string& value) {
 }
 
 }  // namespace
+
+// Passes frames on and writes the asked-for ones as PNGs.
+class ScreenshotSink : public gl::FrameSink {
+public:
+    ScreenshotSink(std::shared_ptr<gl::FrameSink> next, std::vector<std::pair<unsigned long long, std::string>> shots)
+        : next_(std::move(next)), shots_(std::move(shots)) {}
+    void presentFrame(const gl::Frame& frame) override {
+        ++count_;
+        for (const auto& [n, path] : shots_)
+            if (n == count_ && gl::writePNG(path, frame)) std::printf("screenshot %llu %s\n", n, path.c_str());
+        next_->presentFrame(frame);
+    }
+
+private:
+    std::shared_ptr<gl::FrameSink> next_;
+    std::vector<std::pair<unsigned long long, std::string>> shots_;
+    unsigned long long count_ = 0;
+};
 
 int main(int argc, char** argv) {
     if (!foundation::AppHome::applyCommandLine(argc, argv)) {
@@ -74,7 +94,17 @@ int main(int argc, char** argv) {
     nimbo::NimboNativePlayer_ios* player = nimbo::NimboNativePlayer_ios::getInstance();
     auto sink = options.framesDir.empty() ? std::make_shared<gl::HeadlessFrameSink>()
                                           : std::make_shared<gl::HeadlessFrameSink>(options.framesDir);
-    player->eaglLayer()->setFrameSink(sink);
+    if (options.screenshots.empty()) {
+        player->eaglLayer()->setFrameSink(sink);
+    } else {
+        player->eaglLayer()->setFrameSink(std::make_shared<ScreenshotSink>(sink, options.screenshots));
+    }
+    // The engine's views in a window, as the app shows them: screens in front of the game
+    // view show in the frames.
+    auto window = ui::make<ui::Window>();
+    player->rtRootView()->setFrame(window->bounds());
+    window->addSubview(player->rtRootView());
+    window->makeKeyAndVisible();
     player->start();
     player->startMainLoop();
 
