@@ -1305,6 +1305,1033 @@
     }
     global.Blob = Blob;
 
+    /* Image and ImageData: an Image wraps a native image. Loads of one URL running at the
+     * same time share one request; every image waiting on it loads from the local copy, or
+     * gets "error" when the request fails. */
+    var NativeImage = nimbo.Image;
+    var imageLoads = {};  // url -> the images waiting for it
+    function imageState(image) {
+        var state = privateOf(image);
+        if (!state.native && NativeImage) {
+            state.native = new NativeImage();
+            state.native.onload = function () {
+                state.complete = true;
+                fire(image, 'load');
+            };
+            state.native.onerror = function () { fire(image, 'error'); };
+        }
+        return state;
+    }
+    function imageFailed(image) {
+        imageState(image).complete = false;
+        fire(image, 'error');
+    }
+    function loadImageUrl(image, url) {
+        var waiting = imageLoads[url];
+        if (waiting) {
+            waiting.push(image);
+            return;
+        }
+        waiting = imageLoads[url] = [image];
+        var status = 200;
+        function finish(path, code) {
+            if (imageLoads[url] === waiting) delete imageLoads[url];
+            if (code !== undefined) downloadFailed(url, code);
+            waiting.forEach(function (each) {
+                var state = imageState(each);
+                if (path === undefined || !state.native) imageFailed(each);
+                else state.native.loadByPath(String(path));
+            });
+        }
+        nimbo.loadResource(url, {
+            onHeader: function (headers, code) { status = code; },
+            onSuccess: function (requestUrl, path) {
+                if (status !== 200) finish(undefined, status);
+                else finish(path);
+            },
+            onError: function (record) { finish(undefined, errorCode(record)); },
+            onTimeout: function (record) { finish(undefined, errorCode(record)); }
+        });
+    }
+    function base64OfBytes(bytes) {
+        var lib = global.nimbo;
+        if (lib && lib.Base64 && isFunction(lib.Base64.encode)) return lib.Base64.encode(bytes);
+        var text = '';
+        for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+        return nativeCall('btoa_atob', text, true);
+    }
+    function Image(width, height) {
+        makeEventTarget(this);
+        imageState(this);
+        if (width !== undefined) privateOf(this).width = width;
+        if (height !== undefined) privateOf(this).height = height;
+    }
+    Object.defineProperties(Image.prototype, {
+        src: {
+            get: function () { return privateOf(this).src || ''; },
+            set: function (value) {
+                var state = imageState(this);
+                state.complete = false;
+                if (value instanceof Blob) {
+                    var type = value.type || 'image/png';
+                    value = 'data:' + type + ';base64,' + base64OfBytes(blobBytes(value));
+                }
+                var text = String(value === undefined || value === null ? '' : value);
+                state.src = text;
+                if (text === '') return;
+                var at = text.indexOf('base64,');
+                if (at >= 0) {
+                    if (state.native) state.native.loadByBase64(text.slice(at + 7));
+                    else imageFailed(this);
+                } else {
+                    loadImageUrl(this, text);
+                }
+            },
+            enumerable: true
+        },
+        complete: { get: function () { return !!privateOf(this).complete; }, enumerable: true },
+        width: {
+            get: function () {
+                var state = privateOf(this);
+                return state.width !== undefined ? state.width : state.native ? state.native.width : 0;
+            },
+            set: function (value) { privateOf(this).width = value | 0; },
+            enumerable: true
+        },
+        height: {
+            get: function () {
+                var state = privateOf(this);
+                return state.height !== undefined ? state.height : state.native ? state.native.height : 0;
+            },
+            set: function (value) { privateOf(this).height = value | 0; },
+            enumerable: true
+        },
+        naturalWidth: { get: function () { var n = privateOf(this).native; return n ? n.width : 0; } },
+        naturalHeight: { get: function () { var n = privateOf(this).native; return n ? n.height : 0; } },
+        nativeImage: { get: function () { return privateOf(this).native || null; } },
+        $nrImageId: { get: function () { var n = privateOf(this).native; return n ? n.imageId : 0; } },
+        tagName: { value: 'IMG' },
+        nodeName: { value: 'IMG' }
+    });
+    Image.prototype.dispose = function () {
+        var n = privateOf(this).native;
+        if (n) n.dispose();
+    };
+    Image.prototype.getAttribute = function (name) { return name === 'src' ? this.src : null; };
+    Image.prototype.setAttribute = function (name, value) { if (name === 'src') this.src = value; };
+    global.Image = global.HTMLImageElement = Image;
+
+    function ImageData(data, width, height) {
+        if (typeof data === 'number') {
+            height = width;
+            width = data;
+            data = new Uint8ClampedArray(width * height * 4);
+        }
+        this.width = width | 0;
+        this.height = height | 0;
+        this.data = data;
+    }
+    global.ImageData = ImageData;
+
+    /* XMLHttpRequest over the runtime's requests. Asynchronous GET and HEAD requests of one
+     * URL running at the same time share one native request; a method that changes the
+     * resource (POST, PUT, DELETE, PATCH, ...) always makes its own. */
+    var sharedRequests = {};  // 'GET url' -> the requests waiting for it
+    function XMLHttpRequest() {
+        makeEventTarget(this);
+        this.readyState = 0;
+        this.status = 0;
+        this.statusText = '';
+        this.response = null;
+        this.responseText = '';
+        this.responseType = '';
+        this.responseURL = '';
+        this.timeout = 0;
+        this.withCredentials = false;
+        this.upload = makeEventTarget({});
+        privateOf(this).requestHeaders = {};
+    }
+    ['UNSENT', 'OPENED', 'HEADERS_RECEIVED', 'LOADING', 'DONE'].forEach(function (name, value) {
+        XMLHttpRequest[name] = value;
+        XMLHttpRequest.prototype[name] = value;
+    });
+    function xhrState(xhr, state) {
+        xhr.readyState = state;
+        fire(xhr, 'readystatechange');
+    }
+    XMLHttpRequest.prototype.open = function (method, url, async) {
+        var state = privateOf(this);
+        state.method = String(method || 'GET').toUpperCase();
+        state.url = String(url);
+        state.async = async === undefined ? true : !!async;
+        state.requestHeaders = {};
+        state.responseHeaders = {};
+        this.responseURL = state.url;
+        this.status = 0;
+        this.response = null;
+        this.responseText = '';
+        xhrState(this, 1);
+    };
+    XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
+        var headers = privateOf(this).requestHeaders;
+        name = String(name);
+        headers[name] = headers[name] !== undefined ? headers[name] + ', ' + value : String(value);
+    };
+    XMLHttpRequest.prototype.overrideMimeType = function () {};
+    XMLHttpRequest.prototype.abort = function () {};
+    function headerValue(headers, name) {
+        name = String(name).toLowerCase();
+        for (var key in headers) if (key.toLowerCase() === name) return String(headers[key]);
+        return null;
+    }
+    XMLHttpRequest.prototype.getResponseHeader = function (name) {
+        return headerValue(privateOf(this).responseHeaders || {}, name);
+    };
+    XMLHttpRequest.prototype.getAllResponseHeaders = function () {
+        var headers = privateOf(this).responseHeaders || {}, text = '';
+        for (var key in headers) text += key + ': ' + headers[key] + '\r\n';
+        return text;
+    };
+    function wantsBytes(xhr) { return xhr.responseType === 'arraybuffer' || xhr.responseType === 'blob'; }
+    function requestBody(state, body) {
+        if (body === undefined || body === null) return '';
+        if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body;
+        if (body instanceof Blob) {
+            if (body.type && headerValue(state.requestHeaders, 'content-type') === null)
+                state.requestHeaders['Content-type'] = body.type;
+            return blobBytes(body);
+        }
+        return String(body);
+    }
+    function deliverResponse(xhr, data) {
+        var text = typeof data === 'string' ? data : '';
+        if (xhr.responseType === 'json') {
+            try { xhr.response = JSON.parse(text); } catch (e) { xhr.response = null; }
+        } else if (xhr.responseType === 'blob') {
+            xhr.response = new Blob(data instanceof ArrayBuffer ? [data] : [text]);
+        } else {
+            xhr.response = data === undefined || data === null ? '' : data;
+        }
+        if (typeof data === 'string') xhr.responseText = data;
+        xhrState(xhr, 3);
+        xhrState(xhr, 4);
+        fire(xhr, 'progress', { lengthComputable: true, total: 1, loaded: 1 });
+        fire(xhr, 'load');
+        fire(xhr, 'loadend');
+    }
+    function requestFailed(xhr, code, type) {
+        xhr.status = code;
+        xhrState(xhr, 4);
+        fire(xhr, type);
+        fire(xhr, 'loadend');
+    }
+    // What every request of one native request hears; `requests` grows while it runs.
+    function requestListener(requests, method, url, sync, done) {
+        function each(fn) { requests.slice().forEach(fn); }
+        return {
+            onHeader: function (headers, status) {
+                var parsed = {};
+                try { parsed = typeof headers === 'string' ? JSON.parse(headers) : (headers || {}); } catch (e) {}
+                if (status >= 400) downloadFailed(url, status);
+                each(function (xhr) {
+                    xhr.status = status;
+                    xhr.statusText = String(status);
+                    privateOf(xhr).responseHeaders = parsed;
+                    xhrState(xhr, 2);
+                });
+            },
+            onSuccess: function (requestUrl, data) {
+                done();
+                if (method !== 'GET' && method !== 'HEAD') {
+                    each(function (xhr) { deliverResponse(xhr, data); });
+                    return;
+                }
+                each(function (xhr) {
+                    if (xhr.status === 0) xhr.status = 200;
+                    nimbo.readResource(url, {
+                        onSuccess: function (content) { deliverResponse(xhr, content); },
+                        onError: function () { deliverResponse(xhr, wantsBytes(xhr) ? new ArrayBuffer(0) : ''); }
+                    }, wantsBytes(xhr) ? 1 : 0, !sync);
+                });
+            },
+            onError: function (record) {
+                done();
+                var code = errorCode(record);
+                each(function (xhr) { requestFailed(xhr, code, 'error'); });
+            },
+            onTimeout: function (record) {
+                done();
+                var code = errorCode(record);
+                each(function (xhr) { requestFailed(xhr, code, 'timeout'); });
+            },
+            onAbort: function () {
+                done();
+                each(function (xhr) { fire(xhr, 'abort'); });
+            }
+        };
+    }
+    XMLHttpRequest.prototype.send = function (body) {
+        var xhr = this, state = privateOf(this);
+        if (this.readyState !== 1) return;
+        var method = state.method, url = state.url;
+        var data = requestBody(state, body);
+        var headers = JSON.stringify(state.requestHeaders);
+        if (!state.async) {
+            nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this),
+                                   requestListener([this], method, url, true, function () {}), this.timeout | 0);
+            return;
+        }
+        var shareable = method === 'GET' || method === 'HEAD';
+        var key = method + ' ' + url;
+        if (shareable && sharedRequests[key]) {
+            sharedRequests[key].push(this);
+            return;
+        }
+        var requests = [this];
+        if (shareable) sharedRequests[key] = requests;
+        var listener = requestListener(requests, method, url, false, function () {
+            if (sharedRequests[key] === requests) delete sharedRequests[key];
+        });
+        fire(xhr, 'loadstart');
+        nimbo.loadResource(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+    };
+    global.XMLHttpRequest = XMLHttpRequest;
+
+    /* Audio over the native player: its events reach the page on a later turn. */
+    var NativeAudio = nimbo.NativeAudio;
+    var audioEvents = {
+        onCanplay: 'canplaythrough', onPlay: 'play', onPause: 'pause', onStop: 'stop', onEnd: 'ended',
+        onTimeUpdate: 'timeupdate', onError: 'error', onWaiting: 'waiting', onSeeking: 'seeking', onSeeked: 'seeked'
+    };
+    function audioNative(audio) {
+        var state = privateOf(audio);
+        if (!state.native && NativeAudio) {
+            state.native = new NativeAudio();
+            var callbacks = {};
+            Object.keys(audioEvents).forEach(function (name) {
+                callbacks[name] = function () { fireLater(audio, audioEvents[name]); };
+            });
+            state.native.setCallbackObject(callbacks);
+        }
+        return state.native;
+    }
+    function loadAudio(audio, src) {
+        var state = privateOf(audio), player = audioNative(audio);
+        if (!player) return;
+        if (state.sharedPath) {
+            player.load(state.sharedPath);
+            return;
+        }
+        var status = 200;
+        nimbo.loadResource(src, {
+            onHeader: function (headers, code) { status = code; },
+            onSuccess: function (url, path) {
+                if (status === 200) {
+                    state.path = path;
+                    player.load(String(path));
+                } else {
+                    downloadFailed(src, status);
+                    player.onLoadError();
+                }
+            },
+            onError: function (record) {
+                downloadFailed(src, errorCode(record));
+                player.onLoadError();
+            },
+            onTimeout: function (record) {
+                downloadFailed(src, errorCode(record));
+                player.onLoadError();
+            }
+        });
+    }
+    function Audio(src) {
+        makeEventTarget(this);
+        audioNative(this);
+        if (src !== undefined && src !== null && src !== '') this.src = src;
+    }
+    Object.defineProperties(Audio.prototype, {
+        src: {
+            get: function () { return privateOf(this).src || ''; },
+            set: function (value) {
+                var state = privateOf(this);
+                if (state.src !== undefined) return;  // a source is set once
+                state.src = String(value);
+                loadAudio(this, state.src);
+            },
+            enumerable: true
+        },
+        duration: { get: function () { var n = audioNative(this); return n ? n.duration : 0; } },
+        currentTime: {
+            get: function () { var n = audioNative(this); return n ? n.currentTime : 0; },
+            set: function (value) { var n = audioNative(this); if (n) n.currentTime = Number(value); }
+        },
+        volume: {
+            get: function () { var n = audioNative(this); return n ? n.volume : 1; },
+            set: function (value) { var n = audioNative(this); if (n) n.volume = Number(value); }
+        },
+        loop: {
+            get: function () { var n = audioNative(this); return n ? n.loop : false; },
+            set: function (value) { var n = audioNative(this); if (n) n.loop = !!value; }
+        },
+        autoplay: {
+            get: function () { var n = audioNative(this); return n ? n.autoplay : false; },
+            set: function (value) { var n = audioNative(this); if (n) n.autoplay = !!value; }
+        },
+        paused: { get: function () { var n = audioNative(this); return n ? n.paused : true; } },
+        muted: {
+            get: function () { return !!privateOf(this).muted; },
+            set: function (value) {
+                var state = privateOf(this);
+                if (!!value === !!state.muted) return;
+                if (value) {
+                    state.volumeBeforeMute = this.volume;
+                    this.volume = 0;
+                } else {
+                    this.volume = state.volumeBeforeMute === undefined ? 1 : state.volumeBeforeMute;
+                }
+                state.muted = !!value;
+            }
+        },
+        tagName: { value: 'AUDIO' }
+    });
+    Audio.prototype.play = function () {
+        var n = audioNative(this);
+        if (n) n.play();
+        return typeof Promise === 'function' ? Promise.resolve() : undefined;
+    };
+    Audio.prototype.pause = function () { var n = audioNative(this); if (n) n.pause(); };
+    Audio.prototype.stop = function () { var n = audioNative(this); if (n) n.stop(); };
+    Audio.prototype.load = function () {};
+    Audio.prototype.canPlayType = function (type) { return /audio\/(mpeg|mp3|wav|x-wav|ogg|aac|mp4|m4a)/.test(String(type)) ? 'maybe' : ''; };
+    Audio.prototype.cloneNode = function () {
+        var copy = new Audio();
+        var state = privateOf(this), copied = privateOf(copy);
+        copied.src = state.src;
+        copied.sharedPath = state.path;
+        if (state.path) audioNative(copy).load(state.path);
+        else if (state.src !== undefined) loadAudio(copy, state.src);
+        return copy;
+    };
+    Audio.prototype.destroy = function () { var n = privateOf(this).native; if (n) n.destroy(); };
+    global.Audio = global.HTMLAudioElement = Audio;
+
+    /* Video elements: a native player behind the game, fed with the local copy of src. */
+    var videoProto = protoOf('HTMLVideoElement');
+    var NativeVideo = nimbo.NativeVideo;
+    if (videoProto && NativeVideo) {
+        var videoPlayer = function (element) {
+            var state = privateOf(element);
+            if (!state.player) {
+                state.player = new NativeVideo();
+                var style = styleOf(element);
+                if (style) {
+                    style.position = 'absolute';
+                    style.left = '0';
+                    style.top = '0';
+                    style.zIndex = '-88888';
+                }
+            }
+            return state.player;
+        };
+        videoProto.load = function () {
+            var player = videoPlayer(this), src = this.src || this.getAttribute('src') || '';
+            if (!src) return;
+            nimbo.loadResource(String(src), {
+                onSuccess: function (url, path) { player.load(String(path)); },
+                onError: function (record) { downloadFailed(src, errorCode(record)); },
+                onTimeout: function (record) { downloadFailed(src, errorCode(record)); }
+            });
+        };
+        videoProto.play = function () { videoPlayer(this).play(); };
+        videoProto.pause = function () { videoPlayer(this).pause(); };
+        videoProto.canPlayType = function () { return false; };
+        // Media events are the player's.
+        videoProto.addEventListener = function (type, listener) { videoPlayer(this).addEventListener(type, listener); };
+        videoProto.removeEventListener = function (type, listener) { videoPlayer(this).removeEventListener(type, listener); };
+        ['currentTime', 'volume'].forEach(function (name) {
+            Object.defineProperty(videoProto, name, {
+                get: function () { return videoPlayer(this)[name]; },
+                set: function (value) { videoPlayer(this)[name] = value; },
+                configurable: true
+            });
+        });
+        ['duration', 'videoWidth', 'videoHeight'].forEach(function (name) {
+            var from = name === 'videoWidth' ? 'width' : name === 'videoHeight' ? 'height' : name;
+            Object.defineProperty(videoProto, name, { get: function () { return videoPlayer(this)[from]; }, configurable: true });
+        });
+        Object.defineProperty(videoProto, 'src', {
+            get: function () {
+                var state = privateOf(this);
+                return state.src !== undefined ? state.src : (this.getAttribute('src') || '');
+            },
+            set: function (value) { privateOf(this).src = String(value); },
+            configurable: true
+        });
+    }
+
+    /* WebSocket over the native socket. */
+    var NativeSocket = nimbo.WebSocket;
+    function WebSocket(url, protocols) {
+        makeEventTarget(this);
+        var socket = this, state = privateOf(this);
+        this.url = String(url);
+        this.protocol = '';
+        this.extensions = '';
+        this.binaryType = 'arraybuffer';
+        this.bufferedAmount = 0;
+        this.readyState = 0;
+        state.closeCode = 1005;
+        state.closeReason = '';
+        var protocolText = Array.isArray(protocols) ? protocols.join(',') : protocols === undefined ? '' : String(protocols);
+        if (!NativeSocket) {
+            this.readyState = 3;
+            return;
+        }
+        state.native = new NativeSocket();
+        state.native.open(this.url, protocolText, {
+            onOpen: function () {
+                socket.readyState = 1;
+                fire(socket, 'open');
+            },
+            onMsg: function (data) {
+                fire(socket, 'message', { data: data, origin: 'local', ports: -1, source: null });
+            },
+            onError: function (description) {
+                socket.readyState = 3;
+                fire(socket, 'error', { message: description });
+            },
+            onClose: function () {
+                socket.readyState = 3;
+                fire(socket, 'close', { code: state.closeCode, reason: state.closeReason, wasClean: true });
+            }
+        });
+    }
+    ['CONNECTING', 'OPEN', 'CLOSING', 'CLOSED'].forEach(function (name, value) {
+        WebSocket[name] = value;
+        WebSocket.prototype[name] = value;
+    });
+    WebSocket.prototype.send = function (data) {
+        var n = privateOf(this).native;
+        if (!n || this.readyState !== 1) return;
+        if (data instanceof DataView) data = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+        else if (data instanceof Blob) data = blobBytes(data);
+        n.send(data);
+    };
+    WebSocket.prototype.close = function (code, reason) {
+        var state = privateOf(this);
+        if (code !== undefined) state.closeCode = code | 0;
+        if (reason !== undefined) state.closeReason = String(reason);
+        if (this.readyState < 2) this.readyState = 2;
+        if (state.native) state.native.close();
+    };
+    global.WebSocket = WebSocket;
+
+    /* localStorage and sessionStorage over the runtime's stores. */
+    function makeStorage(prefix) {
+        function call(name) {
+            return nativeCall.apply(null, [prefix + name].concat(Array.prototype.slice.call(arguments, 1)));
+        }
+        // The store's own key list where it keeps one, else the keys set in this run.
+        function keys() {
+            if (prefix === 'localStorage' && storesKeyList) {
+                try {
+                    var list = JSON.parse(call('GetItemKeyList') || '{}');
+                    if (Array.isArray(list.keys)) return list.keys;
+                } catch (e) { /* no list: the keys of this run */ }
+            }
+            return privateOf(storage).keys || [];
+        }
+        var storage = {};
+        Object.defineProperties(storage, {
+            getItem: { value: function (key) {
+                var value = call('GetItem', String(key));
+                return value === undefined ? null : value;
+            } },
+            setItem: { value: function (key, value) {
+                key = String(key);
+                call('SetItem', key, String(value));
+                var list = privateOf(storage).keys || (privateOf(storage).keys = []);
+                if (list.indexOf(key) < 0) list.push(key);
+            } },
+            removeItem: { value: function (key) {
+                key = String(key);
+                call('RemoveItem', key);
+                var list = privateOf(storage).keys;
+                if (list && list.indexOf(key) >= 0) list.splice(list.indexOf(key), 1);
+            } },
+            clear: { value: function () {
+                call('Clear');
+                privateOf(storage).keys = [];
+            } },
+            key: { value: function (index) {
+                var list = keys();
+                return index >= 0 && index < list.length ? list[index] : null;
+            } },
+            length: { get: function () { return keys().length; } }
+        });
+        return storage;
+    }
+    // Only the database store keeps a key list; the defaults store has none to give.
+    var storesKeyList = !!nativeCall('getOption', 'localStorageDb');
+    global.localStorage = makeStorage('localStorage');
+    global.sessionStorage = makeStorage('sessionStorage');
+
+    /* IndexedDB: requests, databases, transactions, object stores and cursors over the
+     * native database functions. Rows come back as JSON texts. */
+    var nativeDB = nimbo.indexedDB;
+    function IDBRequest(source, transaction) {
+        makeEventTarget(this);
+        this.result = undefined;
+        this.error = null;
+        this.source = source || null;
+        this.transaction = transaction || null;
+        this.readyState = 'pending';
+    }
+    function settleRequest(request, ok, result) {
+        request.readyState = 'done';
+        if (ok) {
+            request.result = result;
+            fire(request, 'success');
+        } else {
+            request.error = { name: 'UnknownError', message: 'request failed' };
+            fire(request, 'error');
+        }
+    }
+    function parseRow(text) {
+        if (text === '' || text === undefined || text === null) return undefined;
+        try { return JSON.parse(text); } catch (e) { return text; }
+    }
+    function IDBTransaction(db, mode) {
+        makeEventTarget(this);
+        this.db = db;
+        this.mode = mode || 'readonly';
+        privateOf(this).pending = 0;
+        var transaction = this;
+        later(function () { finishTransaction(transaction); });
+    }
+    function finishTransaction(transaction) {
+        var state = privateOf(transaction);
+        if (state.pending > 0 || state.done) return;
+        state.done = true;
+        fire(transaction, 'complete');
+    }
+    IDBTransaction.prototype.objectStore = function (name) {
+        var native = privateOf(this.db).native;
+        if (!native || !native.trans_objectStore(String(name))) throw new Error('NotFoundError: no object store ' + name);
+        return new IDBObjectStore(this.db, String(name), this);
+    };
+    IDBTransaction.prototype.abort = function () {};
+    function IDBObjectStore(db, name, transaction) {
+        this.name = name;
+        this.transaction = transaction || null;
+        privateOf(this).db = db;
+        var native = privateOf(db).native;
+        this.keyPath = native ? native.store_getKeyPath(name) : 'id';
+        this.autoIncrement = false;
+        this.indexNames = [];
+    }
+    // Runs one native store call with callbacks that settle a new request.
+    function storeRequest(store, convert, call) {
+        var request = new IDBRequest(store, store.transaction);
+        var transaction = store.transaction;
+        if (transaction) privateOf(transaction).pending++;
+        function done() {
+            if (!transaction) return;
+            privateOf(transaction).pending--;
+            later(function () { finishTransaction(transaction); });
+        }
+        call(privateOf(privateOf(store).db).native, {
+            onSuccess: function (value) {
+                settleRequest(request, true, convert ? convert(value) : value);
+                done();
+            },
+            onError: function () {
+                settleRequest(request, false);
+                done();
+            }
+        });
+        return request;
+    }
+    function recordOf(store, value, key) {
+        var record = {};
+        if (value && typeof value === 'object') for (var k in value) record[k] = value[k];
+        else record.value = value;
+        if (key !== undefined) record[store.keyPath] = key;
+        return record;
+    }
+    IDBObjectStore.prototype.add = function (value, key) {
+        var store = this, record = recordOf(this, value, key);
+        return storeRequest(this, function () { return record[store.keyPath]; }, function (n, cb) {
+            n.store_add(store.name, cb, record, String(record[store.keyPath]));
+        });
+    };
+    IDBObjectStore.prototype.put = function (value, key) {
+        var store = this, record = recordOf(this, value, key);
+        return storeRequest(this, function () { return record[store.keyPath]; }, function (n, cb) {
+            n.store_put(store.name, cb, store.keyPath, record, String(record[store.keyPath]));
+        });
+    };
+    IDBObjectStore.prototype.get = function (key) {
+        var store = this;
+        return storeRequest(this, parseRow, function (n, cb) { n.store_get(store.name, cb, store.keyPath, key); });
+    };
+    IDBObjectStore.prototype['delete'] = function (key) {
+        var store = this;
+        return storeRequest(this, function () { return undefined; }, function (n, cb) { n.store_delete(store.name, cb, key); });
+    };
+    IDBObjectStore.prototype.clear = function () {
+        var store = this;
+        return storeRequest(this, function () { return undefined; }, function (n, cb) { n.store_clear(store.name, cb); });
+    };
+    IDBObjectStore.prototype.count = function (key) {
+        var store = this;
+        return storeRequest(this, null, function (n, cb) {
+            n.store_count(store.name, cb, key === undefined ? '' : String(key));
+        });
+    };
+    function rowsOf(text) {
+        var rows = parseRow(text);
+        return Array.isArray(rows) ? rows : [];
+    }
+    IDBObjectStore.prototype.getAll = function () {
+        var store = this;
+        return storeRequest(this, rowsOf, function (n, cb) { n.store_openCursor(store.name, cb); });
+    };
+    // A cursor walks the rows read at once; each continue() delivers the next on a later turn.
+    function openCursor(store, keysOnly) {
+        var request = new IDBRequest(store, store.transaction);
+        var transaction = store.transaction;
+        if (transaction) privateOf(transaction).pending++;
+        function step(rows, at) {
+            if (at >= rows.length) {
+                settleRequest(request, true, null);
+                if (transaction) {
+                    privateOf(transaction).pending--;
+                    later(function () { finishTransaction(transaction); });
+                }
+                return;
+            }
+            var row = rows[at];
+            var key = keysOnly ? row : row && row[store.keyPath];
+            settleRequest(request, true, {
+                key: key, primaryKey: key, value: keysOnly ? undefined : row, source: store,
+                'continue': function () { later(function () { step(rows, at + 1); }); },
+                advance: function (count) { later(function () { step(rows, at + (count | 0)); }); }
+            });
+        }
+        var native = privateOf(privateOf(store).db).native;
+        var callbacks = {
+            onSuccess: function (text) { step(rowsOf(text), 0); },
+            onError: function () {
+                settleRequest(request, false);
+                if (transaction) privateOf(transaction).pending--;
+            }
+        };
+        if (keysOnly) native.store_openKeyCursor(store.name, callbacks, store.keyPath);
+        else native.store_openCursor(store.name, callbacks);
+        return request;
+    }
+    IDBObjectStore.prototype.openCursor = function () { return openCursor(this, false); };
+    IDBObjectStore.prototype.openKeyCursor = function () { return openCursor(this, true); };
+    IDBObjectStore.prototype.createIndex = function (name, keyPath, options) {
+        privateOf(privateOf(this).db).native.store_createIndex(this.name, String(name), String(keyPath), !!(options && options.unique));
+        this.indexNames.push(String(name));
+        return { name: String(name), keyPath: keyPath, unique: !!(options && options.unique), objectStore: this };
+    };
+    IDBObjectStore.prototype.deleteIndex = function (name) {
+        privateOf(privateOf(this).db).native.store_deleteIndex(this.name, String(name));
+    };
+    function IDBDatabase(native, name, version) {
+        makeEventTarget(this);
+        privateOf(this).native = native;
+        privateOf(this).stores = [];
+        this.name = name;
+        this.version = version;
+    }
+    Object.defineProperty(IDBDatabase.prototype, 'objectStoreNames', {
+        get: function () {
+            var db = this, names = privateOf(this).stores.filter(function (name) {
+                return privateOf(db).native.trans_objectStore(name);
+            });
+            names.contains = function (name) { return privateOf(db).native.trans_objectStore(String(name)); };
+            names.item = function (i) { return names[i] === undefined ? null : names[i]; };
+            return names;
+        }
+    });
+    IDBDatabase.prototype.createObjectStore = function (name, options) {
+        name = String(name);
+        privateOf(this).native.db_createObjectStore(name, options || {});
+        if (privateOf(this).stores.indexOf(name) < 0) privateOf(this).stores.push(name);
+        return new IDBObjectStore(this, name, privateOf(this).upgrade || null);
+    };
+    IDBDatabase.prototype.deleteObjectStore = function (name) { privateOf(this).native.db_deleteObjectStore(String(name)); };
+    IDBDatabase.prototype.transaction = function (names, mode) { return new IDBTransaction(this, mode); };
+    IDBDatabase.prototype.close = function () { privateOf(this).native.db_close(); };
+    if (nativeDB) {
+        global.indexedDB = {
+            open: function (name, version) {
+                name = String(name);
+                version = version === undefined ? 1 : version | 0;
+                var request = new IDBRequest(null, null), db = null;
+                function databaseOf(native) {
+                    if (!db) db = new IDBDatabase(native, name, version);
+                    return db;
+                }
+                later(function () {
+                    nativeDB.open(name, version, {
+                        onUpgradeNeeded: function (native) {
+                            var database = databaseOf(native);
+                            var upgrade = new IDBTransaction(database, 'versionchange');
+                            privateOf(database).upgrade = upgrade;
+                            request.result = database;
+                            request.transaction = upgrade;
+                            fire(request, 'upgradeneeded', { oldVersion: 0, newVersion: version });
+                            privateOf(database).upgrade = null;
+                        },
+                        onSuccess: function (native) {
+                            request.transaction = null;
+                            settleRequest(request, true, databaseOf(native));
+                        },
+                        onError: function () { settleRequest(request, false); }
+                    });
+                });
+                return request;
+            },
+            deleteDatabase: function (name) {
+                var request = new IDBRequest(null, null);
+                nativeDB.deleteDatabase(String(name));
+                later(function () { settleRequest(request, true, undefined); });
+                return request;
+            },
+            cmp: function (a, b) { return nativeDB.cmp(String(a), String(b)); }
+        };
+    }
+
+    /* Canvas elements and their contexts. The first canvas added to the document is the
+     * main canvas: its size and style go to the runtime, and its context draws on screen. */
+    var canvasProto = protoOf('HTMLCanvasElement');
+    var mainCanvas = null;
+    var fpsReplaced = false;
+    // The engine library's FPS display shows nothing here: its lines go to the FPS board.
+    function replaceFpsDisplay() {
+        if (fpsReplaced) return;
+        fpsReplaced = true;
+        var lib = engineLibrary();
+        var Display = lib && lib.FPSDisplay;
+        if (!isFunction(Display)) return;
+        function FpsBoardDisplay() {}
+        for (var name in Display.prototype)
+            if (isFunction(Display.prototype[name])) FpsBoardDisplay.prototype[name] = function () {};
+        FpsBoardDisplay.prototype.updateInfo = function (text) { nativeCall('sendFpsLog', String(text), 0); };
+        FpsBoardDisplay.prototype.updateWarn = function (text) { nativeCall('sendFpsLog', String(text), 1); };
+        FpsBoardDisplay.prototype.updateError = function (text) { nativeCall('sendFpsLog', String(text), 2); };
+        lib.FPSDisplay = FpsBoardDisplay;
+    }
+    function canvasSize(element, name) {
+        var state = privateOf(element);
+        if (state[name] !== undefined) return state[name];
+        var attribute = isFunction(element.getAttribute) ? element.getAttribute(name) : null;
+        if (attribute !== null && attribute !== '') return toNumber(attribute);
+        return name === 'width' ? global.innerWidth : global.innerHeight;
+    }
+    function pushMainCanvas(element) {
+        nativeCall('setCanvasWidth', canvasSize(element, 'width'));
+        nativeCall('setCanvasHeight', canvasSize(element, 'height'));
+        var s = styleState(styleOf(element));
+        if (s.width !== undefined) nativeCall('setCanvasStyleWidth', s.width);
+        if (s.height !== undefined) nativeCall('setCanvasStyleHeight', s.height);
+        nativeCall('setCanvasStyleLeft', s.left);
+        nativeCall('setCanvasStyleTop', s.top);
+    }
+    function becomeMain(element) {
+        if (mainCanvas) return;
+        mainCanvas = element;
+        pushMainCanvas(element);
+    }
+    function styleTransform(text) {
+        text = String(text || '').trim();
+        var numbers = (text.match(/-?[\d.]+(e-?\d+)?/g) || []).map(Number);
+        if (text.indexOf('rotate(') === 0) {
+            var degrees = numbers[0] || 0;
+            if (degrees % 180 !== 0) nativeCall('setCanvasStyleTransform', 0, 1, -1, 0, 0, 0);
+        } else if (text.indexOf('matrix') === 0 && numbers.length >= 6) {
+            nativeCall('setCanvasStyleTransform', numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
+        }
+    }
+    if (canvasProto) {
+        canvasProto.onAddToDocument = function () {
+            replaceFpsDisplay();
+            becomeMain(this);
+        };
+        canvasProto.nativeDomInit = function () { replaceFpsDisplay(); };
+        [['onWidthChanged', 'setCanvasStyleWidth'], ['onHeightChanged', 'setCanvasStyleHeight'],
+         ['onLeftChanged', 'setCanvasStyleLeft'], ['onTopChanged', 'setCanvasStyleTop']].forEach(function (pair) {
+            canvasProto[pair[0]] = function (value) { if (this === mainCanvas) nativeCall(pair[1], value); };
+        });
+        canvasProto.onTransformChanged = function (text) { if (this === mainCanvas) styleTransform(text); };
+        ['width', 'height'].forEach(function (name) {
+            var setter = name === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
+            Object.defineProperty(canvasProto, name, {
+                get: function () { return canvasSize(this, name); },
+                set: function (value) {
+                    var state = privateOf(this);
+                    state[name] = value | 0;
+                    if (state.context && isFunction(state.context[setter])) state.context[setter](state[name]);
+                    if (this === mainCanvas) nativeCall(setter, state[name]);
+                },
+                configurable: true
+            });
+        });
+        Object.defineProperty(canvasProto, 'clientWidth', { get: function () { return this.width; }, configurable: true });
+        Object.defineProperty(canvasProto, 'clientHeight', { get: function () { return this.height; }, configurable: true });
+        canvasProto.getContext = function (type) {
+            type = String(type).toLowerCase();
+            var kind = type === 'webgl' || type === 'experimental-webgl' ? 'webgl' : type === '2d' ? '2d' : null;
+            if (!kind) return null;
+            var state = privateOf(this);
+            if (state.context) return state.kind === kind ? state.context : null;
+            replaceFpsDisplay();
+            // The page's one WebGL context is the screen's, also before its canvas joins the page.
+            if (kind === 'webgl' && !mainCanvas) becomeMain(this);
+            var onScreen = this === mainCanvas;
+            var context = null;
+            if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
+                context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
+                if (context) decorateWebGL(context, this);
+            } else if (kind === '2d' && nimbo.CanvasRenderingContext2D) {
+                context = nimbo.CanvasRenderingContext2D.create(onScreen);
+            }
+            if (!context) return null;
+            try { context.canvas = this; } catch (e) { /* a read-only native member */ }
+            if (isFunction(context.setCanvasWidth)) context.setCanvasWidth(this.width);
+            if (isFunction(context.setCanvasHeight)) context.setCanvasHeight(this.height);
+            state.context = context;
+            state.kind = kind;
+            return context;
+        };
+        canvasProto.toDataURL = function (type, quality) {
+            var context = privateOf(this).context;
+            if (context && isFunction(context.toDataURL)) return context.toDataURL(type, quality);
+            return nativeCall('toDataUrl', type, quality) || 'data:,';
+        };
+    }
+
+    /* The WebGL context: the constants of WebGL 1 on every context, and element sources
+     * (images, 2D canvases) for texture uploads. */
+    var glConstants = ('DEPTH_BUFFER_BIT 256 STENCIL_BUFFER_BIT 1024 COLOR_BUFFER_BIT 16384 POINTS 0 LINES 1 ' +
+        'LINE_LOOP 2 LINE_STRIP 3 TRIANGLES 4 TRIANGLE_STRIP 5 TRIANGLE_FAN 6 ZERO 0 ONE 1 SRC_COLOR 768 ' +
+        'ONE_MINUS_SRC_COLOR 769 SRC_ALPHA 770 ONE_MINUS_SRC_ALPHA 771 DST_ALPHA 772 ONE_MINUS_DST_ALPHA 773 ' +
+        'DST_COLOR 774 ONE_MINUS_DST_COLOR 775 SRC_ALPHA_SATURATE 776 FUNC_ADD 32774 FUNC_SUBTRACT 32778 ' +
+        'FUNC_REVERSE_SUBTRACT 32779 BLEND_EQUATION 32777 CONSTANT_COLOR 32769 ONE_MINUS_CONSTANT_COLOR 32770 ' +
+        'CONSTANT_ALPHA 32771 ONE_MINUS_CONSTANT_ALPHA 32772 ARRAY_BUFFER 34962 ELEMENT_ARRAY_BUFFER 34963 ' +
+        'ARRAY_BUFFER_BINDING 34964 ELEMENT_ARRAY_BUFFER_BINDING 34965 STREAM_DRAW 35040 STATIC_DRAW 35044 ' +
+        'DYNAMIC_DRAW 35048 BUFFER_SIZE 34660 BUFFER_USAGE 34661 CURRENT_VERTEX_ATTRIB 34342 FRONT 1028 BACK 1029 ' +
+        'FRONT_AND_BACK 1032 CULL_FACE 2884 BLEND 3042 DITHER 3024 STENCIL_TEST 2960 DEPTH_TEST 2929 ' +
+        'SCISSOR_TEST 3089 POLYGON_OFFSET_FILL 32823 SAMPLE_ALPHA_TO_COVERAGE 32926 SAMPLE_COVERAGE 32928 ' +
+        'NO_ERROR 0 INVALID_ENUM 1280 INVALID_VALUE 1281 INVALID_OPERATION 1282 OUT_OF_MEMORY 1285 CW 2304 CCW 2305 ' +
+        'VIEWPORT 2978 SCISSOR_BOX 3088 COLOR_CLEAR_VALUE 3106 MAX_TEXTURE_SIZE 3379 MAX_VIEWPORT_DIMS 3386 ' +
+        'SUBPIXEL_BITS 3408 RED_BITS 3410 GREEN_BITS 3411 BLUE_BITS 3412 ALPHA_BITS 3413 DEPTH_BITS 3414 ' +
+        'STENCIL_BITS 3415 TEXTURE_BINDING_2D 32873 DONT_CARE 4352 FASTEST 4353 NICEST 4354 ' +
+        'GENERATE_MIPMAP_HINT 33170 BYTE 5120 UNSIGNED_BYTE 5121 SHORT 5122 UNSIGNED_SHORT 5123 INT 5124 ' +
+        'UNSIGNED_INT 5125 FLOAT 5126 DEPTH_COMPONENT 6402 ALPHA 6406 RGB 6407 RGBA 6408 LUMINANCE 6409 ' +
+        'LUMINANCE_ALPHA 6410 UNSIGNED_SHORT_4_4_4_4 32819 UNSIGNED_SHORT_5_5_5_1 32820 UNSIGNED_SHORT_5_6_5 33635 ' +
+        'FRAGMENT_SHADER 35632 VERTEX_SHADER 35633 MAX_VERTEX_ATTRIBS 34921 MAX_VERTEX_UNIFORM_VECTORS 36347 ' +
+        'MAX_VARYING_VECTORS 36348 MAX_COMBINED_TEXTURE_IMAGE_UNITS 35661 MAX_VERTEX_TEXTURE_IMAGE_UNITS 35660 ' +
+        'MAX_TEXTURE_IMAGE_UNITS 34930 MAX_FRAGMENT_UNIFORM_VECTORS 36349 SHADER_TYPE 35663 DELETE_STATUS 35712 ' +
+        'LINK_STATUS 35714 VALIDATE_STATUS 35715 ATTACHED_SHADERS 35717 ACTIVE_UNIFORMS 35718 ' +
+        'ACTIVE_ATTRIBUTES 35721 SHADING_LANGUAGE_VERSION 35724 CURRENT_PROGRAM 35725 NEVER 512 LESS 513 ' +
+        'EQUAL 514 LEQUAL 515 GREATER 516 NOTEQUAL 517 GEQUAL 518 ALWAYS 519 KEEP 7680 REPLACE 7681 INCR 7682 ' +
+        'DECR 7683 INVERT 5386 INCR_WRAP 34055 DECR_WRAP 34056 VENDOR 7936 RENDERER 7937 VERSION 7938 ' +
+        'NEAREST 9728 LINEAR 9729 NEAREST_MIPMAP_NEAREST 9984 LINEAR_MIPMAP_NEAREST 9985 ' +
+        'NEAREST_MIPMAP_LINEAR 9986 LINEAR_MIPMAP_LINEAR 9987 TEXTURE_MAG_FILTER 10240 TEXTURE_MIN_FILTER 10241 ' +
+        'TEXTURE_WRAP_S 10242 TEXTURE_WRAP_T 10243 TEXTURE_2D 3553 TEXTURE 5890 TEXTURE_CUBE_MAP 34067 ' +
+        'TEXTURE_BINDING_CUBE_MAP 34068 TEXTURE_CUBE_MAP_POSITIVE_X 34069 TEXTURE_CUBE_MAP_NEGATIVE_X 34070 ' +
+        'TEXTURE_CUBE_MAP_POSITIVE_Y 34071 TEXTURE_CUBE_MAP_NEGATIVE_Y 34072 TEXTURE_CUBE_MAP_POSITIVE_Z 34073 ' +
+        'TEXTURE_CUBE_MAP_NEGATIVE_Z 34074 MAX_CUBE_MAP_TEXTURE_SIZE 34076 TEXTURE0 33984 ACTIVE_TEXTURE 34016 ' +
+        'REPEAT 10497 CLAMP_TO_EDGE 33071 MIRRORED_REPEAT 33648 FLOAT_VEC2 35664 FLOAT_VEC3 35665 ' +
+        'FLOAT_VEC4 35666 INT_VEC2 35667 INT_VEC3 35668 INT_VEC4 35669 BOOL 35670 BOOL_VEC2 35671 BOOL_VEC3 35672 ' +
+        'BOOL_VEC4 35673 FLOAT_MAT2 35674 FLOAT_MAT3 35675 FLOAT_MAT4 35676 SAMPLER_2D 35678 SAMPLER_CUBE 35680 ' +
+        'VERTEX_ATTRIB_ARRAY_ENABLED 34338 VERTEX_ATTRIB_ARRAY_SIZE 34339 VERTEX_ATTRIB_ARRAY_STRIDE 34340 ' +
+        'VERTEX_ATTRIB_ARRAY_TYPE 34341 VERTEX_ATTRIB_ARRAY_NORMALIZED 34922 VERTEX_ATTRIB_ARRAY_POINTER 34373 ' +
+        'VERTEX_ATTRIB_ARRAY_BUFFER_BINDING 34975 COMPILE_STATUS 35713 LOW_FLOAT 36336 MEDIUM_FLOAT 36337 ' +
+        'HIGH_FLOAT 36338 LOW_INT 36339 MEDIUM_INT 36340 HIGH_INT 36341 FRAMEBUFFER 36160 RENDERBUFFER 36161 ' +
+        'RGBA4 32854 RGB5_A1 32855 RGB565 36194 DEPTH_COMPONENT16 33189 STENCIL_INDEX8 36168 DEPTH_STENCIL 34041 ' +
+        'RENDERBUFFER_WIDTH 36162 RENDERBUFFER_HEIGHT 36163 COLOR_ATTACHMENT0 36064 DEPTH_ATTACHMENT 36096 ' +
+        'STENCIL_ATTACHMENT 36128 DEPTH_STENCIL_ATTACHMENT 33306 NONE 0 FRAMEBUFFER_COMPLETE 36053 ' +
+        'FRAMEBUFFER_INCOMPLETE_ATTACHMENT 36054 FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT 36055 ' +
+        'FRAMEBUFFER_INCOMPLETE_DIMENSIONS 36057 FRAMEBUFFER_UNSUPPORTED 36061 FRAMEBUFFER_BINDING 36006 ' +
+        'RENDERBUFFER_BINDING 36007 MAX_RENDERBUFFER_SIZE 34024 INVALID_FRAMEBUFFER_OPERATION 1286 ' +
+        'UNPACK_FLIP_Y_WEBGL 37440 UNPACK_PREMULTIPLY_ALPHA_WEBGL 37441 CONTEXT_LOST_WEBGL 37442 ' +
+        'UNPACK_COLORSPACE_CONVERSION_WEBGL 37443 BROWSER_DEFAULT_WEBGL 37444 UNPACK_ALIGNMENT 3317 PACK_ALIGNMENT 3333').split(' ');
+    function defineGlConstants(target) {
+        for (var i = 0; i + 1 < glConstants.length; i += 2) {
+            try { target[glConstants[i]] = Number(glConstants[i + 1]); } catch (e) { /* read-only */ }
+        }
+    }
+    // The native image behind an element source, or the 2D canvas to copy from.
+    function textureSource(source) {
+        if (!source || typeof source !== 'object') return { image: source };
+        if (source.nativeImage) return { image: source.nativeImage };
+        var state = privateOf(source);
+        if (state.kind === '2d' && state.context) return { canvas: state.context };
+        return { image: source };
+    }
+    function decorateWebGL(gl, canvas) {
+        defineGlConstants(gl);
+        var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
+        gl.texImage2D = function (target, level, internalformat, format, type, source) {
+            if (arguments.length !== 6) return texImage2D.apply(gl, arguments);
+            var from = textureSource(source);
+            if (from.canvas) return from.canvas.copyTexImage2DToCurrentTexture(target, level, internalformat);
+            return texImage2D.call(gl, target, level, internalformat, format, type, from.image);
+        };
+        gl.texSubImage2D = function (target, level, x, y, format, type, source) {
+            if (arguments.length !== 7) return texSubImage2D.apply(gl, arguments);
+            var from = textureSource(source);
+            if (from.canvas) return undefined;
+            return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
+        };
+        gl.getContextAttributes = function () {
+            return { alpha: true, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
+                     preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false };
+        };
+        gl.isContextLost = function () { return false; };
+        Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return canvas.width; }, configurable: true });
+        Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return canvas.height; }, configurable: true });
+    }
+    if (nimbo.WebGLRenderingContext) {
+        global.WebGLRenderingContext = nimbo.WebGLRenderingContext;
+        defineGlConstants(global.WebGLRenderingContext);
+    }
+    if (nimbo.CanvasRenderingContext2D) global.CanvasRenderingContext2D = nimbo.CanvasRenderingContext2D;
+
+    /* The native display-list renderer: entry points for the engine library. */
+    if (nimbo.nativeRender) {
+        nimbo.nrABIVersion = 5;
+        nimbo.nrMinNimboVersion = '5.2.14';
+        nimbo.nrParticleABIVersion = 1;
+        var moduleCallbacks = [];
+        global.initNativeRender = function () { return nativeCall.apply(null, ['nrInit'].concat(Array.prototype.slice.call(arguments))); };
+        global.updateNativeRender = function () {
+            for (var i = 0; i < moduleCallbacks.length; i++) moduleCallbacks[i]();
+            return nativeCall.apply(null, ['nrUpdate'].concat(Array.prototype.slice.call(arguments)));
+        };
+        global.activateBuffer = function () { return nativeCall.apply(null, ['nrActiveBuffer'].concat(Array.prototype.slice.call(arguments))); };
+        global.addModuleCallback = function (callback) { if (isFunction(callback)) moduleCallbacks.push(callback); };
+        // A render surface is a render target of the renderer; a display object one node.
+        nimbo.NativeRenderSurface = function (width, height) {
+            this.buffer = nimbo.NativeRenderBuffer ? new nimbo.NativeRenderBuffer() : null;
+            this.nativeId = this.buffer ? this.buffer.nativeId : -1;
+            this.width = width | 0;
+            this.height = height | 0;
+        };
+        nimbo.NativeDisplayObject = function (type) {
+            this.node = nimbo.NrNode ? new nimbo.NrNode(type | 0) : null;
+            this.nativeId = this.node ? this.node.nativeId : -1;
+        };
+        nimbo.nrCreateArmatureDisplay = function (type) { return new nimbo.NativeDisplayObject(type === undefined ? 0 : type); };
+    }
+
     /* ---------------------------------------------------------------- runtime entry points */
 
     nimbo.onResize = function (width, height) {

@@ -1,0 +1,228 @@
+// Requests, images, sockets, storage and canvas elements of the page environment, run in a
+// runtime whose entry page and resources come from the dev server on 127.0.0.1. Scripts
+// report what they see with record(text); frames run on the manual clock while the
+// network answers in real time.
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "runtime/core/AsyncTaskManager.h"
+#include "tests/runtime/core/page/PageFixture.h"
+
+namespace runtimetest {
+namespace {
+
+class WebGameNetTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        page("blank.html", "<html><head></head><body></body></html>");
+    }
+
+    // Starts the runtime on the blank page and runs until it has loaded.
+    void startBlank() {
+        nimbo::RuntimeOptions::set("Entry", url("blank.html"));
+        runtime = makeRuntime();
+        runtime->startScripts();
+        ASSERT_TRUE(pumpFrames([&] { return runtime->state() != nimbo::NativeContext::Created; }));
+        calls().clear();
+    }
+    // Runs frames (the manual clock advancing with them) until `done`, at most 5 s of real time.
+    bool pumpFrames(const std::function<bool()>& done) {
+        return pumpUntil([&] {
+            advance(1.0 / 60.0);
+            runtime->tick(1.0f / 60.0f);
+            nimbo::AsyncTaskManager::runMainThreadCallbacks();
+            return done();
+        });
+    }
+    // What the scripts recorded, without the screen's own calls.
+    static std::vector<std::string> records() {
+        std::vector<std::string> list;
+        for (const std::string& call : calls())
+            if (call != "endFrame" && call != "present" && call.rfind("beginFrame", 0) != 0) list.push_back(call);
+        return list;
+    }
+    bool recorded(size_t count) {
+        return pumpFrames([&] { return records().size() >= count; });
+    }
+    std::vector<std::string> sorted() {
+        std::vector<std::string> list = records();
+        std::sort(list.begin(), list.end());
+        return list;
+    }
+};
+
+// GETs of one URL at the same time share a request; methods that change the resource never do.
+TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOwn) {
+    std::atomic<int> writes{0};
+    server.get("/data", [](const devserver::Request&, devserver::Response& response) {
+        response.body = "shared body";
+        response.setHeader("X-Kind", "data");
+    });
+    server.handle("PUT", "/item", [&writes](const devserver::Request& request, devserver::Response& response) {
+        ++writes;
+        response.body = request.method + " " + request.body;
+    });
+    // Whatever method the transfer gives a DELETE, each one reaches the server.
+    server.get("/gone", [](const devserver::Request&, devserver::Response& response) { response.body = "gone"; });
+    startBlank();
+    run(runtime, "function request(method, path, body, type) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open(method, '" + server.baseUrl() + "' + path);"
+                 "  if (type) x.responseType = type;"
+                 "  x.onload = function () {"
+                 "    var text = type === 'arraybuffer' ? String.fromCharCode.apply(null, new Uint8Array(x.response)) : x.responseText;"
+                 "    record(method + ' ' + x.status + ' ' + x.readyState + ' ' + text +"
+                 "           (method === 'GET' ? ' ' + x.getResponseHeader('x-kind') : ''));"
+                 "  };"
+                 "  x.onerror = function () { record(method + ' error ' + x.status); };"
+                 "  x.send(body);"
+                 "}"
+                 "request('GET', '/data'); request('GET', '/data', null, 'arraybuffer');"
+                 "request('PUT', '/item', 'a'); request('PUT', '/item', 'b');"
+                 "request('DELETE', '/gone'); request('DELETE', '/gone');");
+    ASSERT_TRUE(recorded(6)) << records().size();
+    std::vector<std::string> expected = {
+        "DELETE 200 4 gone", "DELETE 200 4 gone", "GET 200 4 shared body data", "GET 200 4 shared body data",
+        "PUT 200 4 PUT a",      "PUT 200 4 PUT b",
+    };
+    EXPECT_EQ(sorted(), expected);
+    EXPECT_EQ(server.hitCount("/data"), 1);
+    EXPECT_EQ(writes.load(), 2);
+    EXPECT_EQ(server.hitCount("/gone"), 2);
+}
+
+TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinishInTheCall) {
+    server.post("/echo", [](const devserver::Request& request, devserver::Response& response) {
+        response.body = request.header("Content-type") + " " + request.body;
+    });
+    startBlank();
+    run(runtime, "var x = new XMLHttpRequest();"
+                 "x.open('POST', '" + server.baseUrl() + "/echo', false);"
+                 "x.send(new Blob(['blob ', new Uint8Array([104, 105])], { type: 'text/x-test' }));"
+                 "record('sync ' + x.readyState + ' ' + x.responseText);"
+                 "var y = new XMLHttpRequest();"
+                 "y.open('GET', '" + url("missing") + "');"
+                 "y.onload = function () { record('missing ' + y.status); };"
+                 "y.send();");
+    ASSERT_TRUE(recorded(2));
+    EXPECT_EQ(records()[0], "sync 4 text/x-test blob hi");
+    EXPECT_EQ(records()[1], "missing 404");
+}
+
+// Images of one URL wait on one request; a failure reaches every one of them.
+TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
+    // A red PNG of 3 x 2 pixels.
+    static const char kPng[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x06\x00\x00\x00\x9d\x74\x66\x1a\x00\x00\x00\x11\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x86\x19\x90\x39\x00\x9b\x7e\x0b\xf5\x72\xb0\xb9\x3c\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    server.get("/img/red.png", [](const devserver::Request&, devserver::Response& response) {
+        response.body.assign(kPng, sizeof kPng - 1);
+        response.contentType = "image/png";
+    });
+    startBlank();
+    run(runtime, "function load(name, path) {"
+                 "  var image = new Image();"
+                 "  image.onload = function () { record(name + ' load ' + image.width + 'x' + image.height + ' ' + image.complete); };"
+                 "  image.onerror = function () { record(name + ' error ' + image.complete); };"
+                 "  image.src = '" + server.baseUrl() + "' + path;"
+                 "  return image;"
+                 "}"
+                 "load('a', '/img/red.png'); load('b', '/img/red.png');"
+                 "load('c', '/img/none.png'); load('d', '/img/none.png');"
+                 "var e = new ImageData(3, 2); record('imagedata ' + e.data.length);");
+    ASSERT_TRUE(recorded(5)) << records().size();
+    std::vector<std::string> list = sorted();
+    EXPECT_EQ(list[0], "a load 3x2 true");
+    EXPECT_EQ(list[1], "b load 3x2 true");
+    EXPECT_EQ(list[2], "c error false");
+    EXPECT_EQ(list[3], "d error false");
+    EXPECT_EQ(list[4], "imagedata 24");
+    EXPECT_EQ(server.hitCount("/img/red.png"), 1);
+    EXPECT_EQ(server.hitCount("/img/none.png"), 1);
+}
+
+TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
+    startBlank();
+    run(runtime, "var socket = new WebSocket('" + server.webSocketUrl() + "', ['a', 'b']);"
+                 "record('state ' + socket.readyState);"
+                 "socket.onopen = function () { record('open'); socket.send('hello'); };"
+                 "socket.onmessage = function (e) {"
+                 "  if (typeof e.data === 'string') {"
+                 "    record('text ' + e.data + ' ' + e.origin);"
+                 "    socket.send(new DataView(new Uint8Array([1, 2, 3]).buffer));"
+                 "  } else {"
+                 "    record('bytes ' + new Uint8Array(e.data).join(','));"
+                 "    socket.close(4000, 'done');"
+                 "  }"
+                 "};"
+                 "socket.onclose = function (e) { record('close ' + e.code + ' ' + e.reason + ' ' + socket.readyState); };");
+    ASSERT_TRUE(recorded(5)) << records().size();
+    std::vector<std::string> expected = {"state 0", "open", "text hello local", "bytes 1,2,3", "close 4000 done 3"};
+    EXPECT_EQ(records(), expected);
+}
+
+TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) {
+    startBlank();
+    run(runtime, "localStorage.setItem('best', 42); localStorage.setItem('gone', 'x'); localStorage.removeItem('gone');"
+                 "sessionStorage.setItem('turn', '1');"
+                 "record(localStorage.getItem('best') + ' ' + typeof localStorage.getItem('best') + ' ' +"
+                 "       localStorage.getItem('gone') + ' ' + localStorage.length + ' ' + localStorage.key(0) + ' ' +"
+                 "       sessionStorage.getItem('turn') + ' ' + sessionStorage.length);");
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0], "42 string null 1 best 1 1");
+    startBlank();
+    run(runtime, "record(localStorage.getItem('best'));");
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0], "42");
+}
+
+TEST_F(WebGameNetTest, IndexedDbStoresAndReadsRecordsThroughRequests) {
+    startBlank();
+    run(runtime, "var open = indexedDB.open('save', 1);"
+                 "open.onupgradeneeded = function (e) {"
+                 "  record('upgrade');"
+                 "  e.target.result.createObjectStore('level', { keyPath: 'id' });"
+                 "};"
+                 "open.onsuccess = function () {"
+                 "  var db = open.result;"
+                 "  var tx = db.transaction(['level'], 'readwrite');"
+                 "  var store = tx.objectStore('level');"
+                 "  store.put({ id: 1, name: 'first' });"
+                 "  store.put({ id: 2, name: 'second' });"
+                 "  tx.oncomplete = function () {"
+                 "    var read = db.transaction(['level']).objectStore('level');"
+                 "    read.get(2).onsuccess = function (g) { record('get ' + g.target.result.name); };"
+                 "    read.count().onsuccess = function (c) { record('count ' + c.target.result); };"
+                 "    var names = [];"
+                 "    read.openCursor().onsuccess = function (c) {"
+                 "      var cursor = c.target.result;"
+                 "      if (cursor) { names.push(cursor.value.name); cursor.continue(); }"
+                 "      else record('cursor ' + names.join(','));"
+                 "    };"
+                 "  };"
+                 "};");
+    ASSERT_TRUE(recorded(4)) << records().size();
+    std::vector<std::string> expected = {"upgrade", "get second", "count 2", "cursor first,second"};
+    EXPECT_EQ(records(), expected);
+}
+
+TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageIsTheMainOne) {
+    startBlank();
+    run(runtime, "var c = document.createElement('canvas');"
+                 "record('size ' + (c.width === innerWidth) + ' ' + (c.height === innerHeight));"
+                 "c.width = 300; c.height = 200;"
+                 "var ctx = c.getContext('2d');"
+                 "record('2d ' + (ctx !== null) + ' ' + (c.getContext('2d') === ctx) + ' ' + c.getContext('webgl') + ' ' +"
+                 "       c.getContext('bogus'));"
+                 "document.body.appendChild(c);"
+                 "record('main ' + nimbo_native.getCanvasStyleLeft() + ' ' + c.width + 'x' + c.height);");
+    ASSERT_EQ(records().size(), 3u);
+    EXPECT_EQ(records()[0], "size true true");
+    EXPECT_EQ(records()[1], "2d true true null null");
+    EXPECT_EQ(records()[2], "main 0 300x200");
+}
+
+}  // namespace
+}  // namespace runtimetest
