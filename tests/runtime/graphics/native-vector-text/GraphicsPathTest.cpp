@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/graphics/native-render/WalkFixture.h"
+#include "runtime/graphics/native/NrFixture.h"
 #include "runtime/graphics/native-vector-text/CommandWords.h"
 #include "runtime/graphics/native/GraphicsNode.h"
 #include "runtime/graphics/native/TextNode.h"
@@ -191,6 +192,39 @@ TEST(GraphicsPathTest, CommandsConvertColoursAndGradients) {
     pill.drawRoundRect(0, 0, 20, 10, 20, 10);
     EXPECT_EQ(codes(*pill.paths[0]), (std::vector<int>{1, 4, 4, 4, 4}));
     EXPECT_EQ(codes(*g.paths[0]).size(), 9u);  // a move, four curves and four lines
+}
+
+class VectorCommandTest : public nrtest::NrTest {};
+
+// The display-list buffer reaches a sprite's graphics and a text field's properties.
+TEST_F(VectorCommandTest, BufferCommandsReachSpriteGraphicsAndTextProperties) {
+    auto* sprite = static_cast<SpriteNode*>(NativeRenderer::createNode(9, nullptr));
+    auto* text = static_cast<TextNode*>(NativeRenderer::createNode(7, nullptr));
+    auto* plain = NativeRenderer::createNode(0, nullptr);
+    nrtest::CommandWriter w;
+    w.i(155).i(sprite->id).i(3).i(0x00FF00).f(0.5f);
+    w.i(152).i(sprite->id).i(0xFF0000).f(1);
+    w.i(164).i(sprite->id).f(10).f(10).f(5).f(0).f(kPi).i(0);
+    w.i(156).i(plain->id).f(0).f(0).f(9).f(9);  // a container has no graphics: ignored
+    w.i(151).i(text->id).i(1).i(TextNode::kFontSize).f(12);
+    w.i(151).i(text->id).i(2).i(TextNode::kText).s("hello");
+    w.i(151).i(text->id).i(1).i(TextNode::kTextColor).i(-1);
+    w.run();
+    auto* g = static_cast<GraphicsNode*>(sprite->graphics());
+    ASSERT_EQ(g->paths.size(), 2u);
+    EXPECT_EQ(g->paths[0]->colour, 0xFF0000FFu);  // the fill below the stroke
+    EXPECT_EQ(g->paths[1]->colour, 0x00FF007Fu);
+    EXPECT_EQ(g->ownerId(), sprite->id);
+    EXPECT_EQ(g->extent.x, 4);  // 10 - 5, one unit of the thickness-3 stroke before
+    EXPECT_TRUE(g->needsRedraw);
+    RectF b;
+    sprite->measureContent(b);
+    EXPECT_EQ(b.x, 4);
+    EXPECT_EQ(text->propertyFloat(TextNode::kFontSize), 12);
+    EXPECT_EQ(text->text, "hello");
+    EXPECT_EQ(text->propertyInt(TextNode::kTextColor), 0);
+    EXPECT_EQ(text->needsLayout, 1);
+    EXPECT_TRUE(text->dirty);
 }
 
 class VectorWalkTest : public nrrender::WalkTest {};
