@@ -2,18 +2,12 @@
 // calls through the WebGL context's binding, on a GL table whose functions do nothing, so
 // the figure is the engine's call, the argument conversions and the context's own path.
 // Items are WebGL calls; compare with bench_webgl's native-only frame for the binding's share.
-#include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "NullGL.h"
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/ScriptEngine.h"
-#include "runtime/core/ScriptEngineHost.h"
-#include "runtime/core/ScriptValue.h"
-#include "runtime/graphics/gl/GLContextIOS.h"
-#include "runtime/graphics/webgl/WebGLHost.h"
+#include "ScriptPage.h"
 
 namespace {
 
@@ -44,40 +38,8 @@ function uniform4fvArray(n) { for (var i = 0; i < n; ++i) gl.uniform4fv(u, plain
 function drawArrays(n) { for (var i = 0; i < n; ++i) gl.drawArrays(4, 0, 3); }
 )";
 
-// An engine with the WebGL classes, a null GL and an on-screen GL context for the script's
-// context.
-class Page {
-public:
-    Page() : previous_(setGLApi(&api())) {
-        CanvasLayout::reset(nullptr);
-        WebGLHost::setMainContext(&main_);
-        engine_.init();
-        run(kSetUp);
-    }
-    ~Page() {
-        engine_.destroy();
-        WebGLHost::setMainContext(nullptr);
-        setGLApi(previous_);
-    }
-    void run(const std::string& source) {
-        JSStringRef text = JSStringCreateWithUTF8CString(source.c_str());
-        JSEvaluateScript(engine_.context(), text, nullptr, nullptr, 1, nullptr);
-        JSStringRelease(text);
-    }
-
-private:
-    static const GLApi& api() {
-        static const GLApi table = benchgl::nullApi();
-        return table;
-    }
-    const GLApi* previous_;
-    GLContextIOS main_;
-    ScriptEngineHost host_;
-    ScriptEngine engine_{&host_};
-};
-
 void runScript(benchmark::State& state, const char* function, int callsPerLoop) {
-    Page page;
+    benchgl::ScriptPage page(kSetUp);
     std::string call = std::string(function) + "(" + std::to_string(kCallsPerRun) + ")";
     page.run(call);  // warm
     for (auto _ : state) page.run(call);
