@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PlatformFont.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
@@ -93,6 +94,7 @@ struct TextBlockSpec {
     float maxWidth = 0;
     text::LineBreakMode mode = text::LineBreakMode::NoWrap;
     int maxLines = 0;
+    bool top = false;  // from the top of the box instead of centred
 
     const TextStyle& styleAt(std::size_t byte) const {
         const TextStyle* s = &styles.front().second;
@@ -112,7 +114,7 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
     if (spec.maxLines > 0) lineCount = std::min<std::size_t>(lineCount, spec.maxLines);
     float height = 0;
     for (std::size_t i = 0; i < lineCount; ++i) height += block.lines[i].height();
-    float top = static_cast<float>((box.height - height) / 2);
+    float top = spec.top ? 0.f : static_cast<float>((box.height - height) / 2);
     TextPicture picture(w, h);
     const float s = static_cast<float>(scale);
     for (std::size_t i = 0; i < lineCount; ++i) {
@@ -345,6 +347,17 @@ void ViewRenderer::record(View& view, double parentAlpha) {
         clip.radius = radius;
         push(clip);
     }
+    // A mask of chosen rounded corners clips the view's drawing and its subviews.
+    const bool masked = layer.mask().has_value();
+    if (masked) {
+        push(DrawOp{});
+        DrawOp clip;
+        clip.kind = DrawOp::Kind::Clip;
+        clip.rect = layer.mask()->frame;
+        clip.radius = layer.mask()->radius;
+        clip.corners = layer.mask()->corners;
+        push(clip);
+    }
     if (drawsSelf) {
         if (background.alpha > 0) {
             DrawOp fill;
@@ -365,7 +378,7 @@ void ViewRenderer::record(View& view, double parentAlpha) {
         for (std::size_t i = before; i < ops_.size(); ++i)
             if (isDrawOp(ops_[i].kind)) ++drawOps;
     }
-    if (clips) {
+    for (int i = int(clips) + int(masked); i > 0; --i) {
         DrawOp restore;
         restore.kind = DrawOp::Kind::Restore;
         push(restore);
@@ -481,8 +494,9 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         }
         Rect textBox{bounds.origin.x + inset, bounds.origin.y, std::max(0.0, bounds.size.width - 2 * inset),
                      bounds.size.height};
-        std::string shown = field->displayedText();
-        const bool placeholder = shown.empty() && !field->placeholder().empty();
+        // The shown text: the text (bullets for secure entry), else the placeholder.
+        const bool placeholder = field->text().empty();
+        std::string shown = placeholder ? std::string() : field->displayedText();
         std::string key;
         TextBlockSpec spec;
         if (!placeholder && field->attributedText() && !shown.empty() && !field->isSecureTextEntry())
@@ -513,6 +527,55 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         }
         return;
     }
+    if (auto* tv = dynamic_cast<TextView*>(&view)) {
+        // Text from the top left inside the container inset and the line padding, wrapped
+        // at the width; the placeholder while empty; the caret after the text.
+        EdgeInsets in = tv->textContainerInset();
+        constexpr double kPadding = 5;
+        Rect textBox{bounds.origin.x + in.left + kPadding, bounds.origin.y + in.top,
+                     std::max(0.0, bounds.size.width - in.left - in.right - 2 * kPadding),
+                     std::max(0.0, bounds.size.height - in.top - in.bottom)};
+        const bool placeholder = tv->text().empty();
+        std::string key;
+        TextBlockSpec spec;
+        if (!placeholder && tv->attributedText())
+            spec = attributedSpec(*tv->attributedText(), tv->font(), tv->textColor(), key);
+        else
+            spec = plainSpec(placeholder ? tv->placeholder() : tv->text(), tv->font(),
+                             placeholder ? tv->placeholderColor() : tv->textColor(), key);
+        spec.alignment = tv->textAlignment();
+        spec.maxWidth = static_cast<float>(textBox.size.width);
+        spec.mode = text::LineBreakMode::WordWrap;
+        spec.top = true;
+        appendNumber(key, static_cast<int>(spec.alignment));
+        key += "T";
+        const double scale = scale_;
+        if (!spec.text.empty())
+            recordText(keyed(key), [&] { return rasterizeBlock(spec, textBox.size, scale); }, textBox, alpha);
+        if (tv->isFirstResponder()) {
+            text::Font font = platformFont(tv->font());
+            double x = 0, y = 0, h = font.metrics().lineHeight;
+            if (!placeholder) {
+                text::TextBlock block = text::layoutText(font, tv->text(), spec.maxWidth, text::LineBreakMode::WordWrap);
+                if (!block.lines.empty()) {
+                    const text::TextLine& last = block.lines.back();
+                    x = last.width;
+                    y = last.top;
+                    h = last.height();
+                    if (!tv->text().empty() && tv->text().back() == '\n') {
+                        x = 0;
+                        y = block.height;
+                    }
+                }
+            }
+            DrawOp caret;
+            caret.kind = DrawOp::Kind::Fill;
+            caret.rect = {textBox.origin.x + std::min(x, std::max(0.0, textBox.size.width - 2)), textBox.origin.y + y, 2, h};
+            caret.color = Color::rgba(0, 0.48, 1, alpha);
+            ops_.push_back(caret);
+        }
+        return;
+    }
     if (auto* cell = dynamic_cast<TableViewCell*>(&view)) {
         // The separator line under a row of a table that shows them.
         View* parent = cell->superview();
@@ -534,7 +597,7 @@ void ViewRenderer::replay(Canvas& canvas) const {
         case DrawOp::Kind::Save: canvas.save(); break;
         case DrawOp::Kind::Restore: canvas.restore(); break;
         case DrawOp::Kind::Concat: canvas.concat(op.transform); break;
-        case DrawOp::Kind::Clip: canvas.clip(op.rect, op.radius); break;
+        case DrawOp::Kind::Clip: canvas.clip(op.rect, op.radius, op.corners); break;
         case DrawOp::Kind::Fill: canvas.fill(op.rect, op.radius, op.color); break;
         case DrawOp::Kind::Stroke: canvas.stroke(op.rect, op.radius, op.width, op.color); break;
         case DrawOp::Kind::Image: canvas.drawImage(op.image, op.rect, op.alpha); break;

@@ -28,6 +28,7 @@ struct DrawOp {
     AffineTransform transform;  // Concat: from the new coordinates into the current ones
     Rect rect;                  // Clip, Fill, Stroke: the shape; Image: the destination
     double radius = 0;          // corner radius of Clip, Fill and Stroke
+    unsigned corners = 15;      // the rounded corners (RectCorner bits)
     double width = 0;           // Stroke
     Color color;                // Fill, Stroke (alpha already multiplied down the tree)
     std::shared_ptr<const Image> image;
@@ -43,7 +44,8 @@ public:
     virtual void save() = 0;
     virtual void restore() = 0;
     virtual void concat(const AffineTransform& transform) = 0;
-    virtual void clip(const Rect& rect, double radius) = 0;
+    // Clips to the rectangle with the chosen corners (RectCorner bits) rounded.
+    virtual void clip(const Rect& rect, double radius, unsigned corners) = 0;
     virtual void fill(const Rect& rect, double radius, Color color) = 0;
     virtual void stroke(const Rect& rect, double radius, double width, Color color) = 0;
     virtual void drawImage(const std::shared_ptr<const Image>& image, const Rect& dest, double alpha) = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Image.h"
+#include "platform/ui/Layer.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/path/PathRenderer.h"
@@ -101,8 +102,8 @@ public:
         matrix_ = t.concat(matrix_);
         path_.transform(float(t.a), float(t.b), float(t.c), float(t.d), float(t.tx), float(t.ty));
     }
-    void clip(const ui::Rect& rect, double radius) override {
-        shape(rect, radius);
+    void clip(const ui::Rect& rect, double radius, unsigned corners) override {
+        shape(rect, radius, corners);
         path_.clip();
     }
     void fill(const ui::Rect& rect, double radius, ui::Color color) override {
@@ -135,7 +136,8 @@ public:
     }
 
 private:
-    void shape(const ui::Rect& rect, double radius) {
+    // A rectangle with the chosen corners rounded.
+    void shape(const ui::Rect& rect, double radius, unsigned corners = ui::AllCorners) {
         const float x = float(rect.origin.x), y = float(rect.origin.y);
         const float w = float(rect.size.width), h = float(rect.size.height);
         const float r = float(std::min({radius, rect.size.width / 2, rect.size.height / 2}));
@@ -145,15 +147,17 @@ private:
             return;
         }
         constexpr float kPi = 3.14159265358979f;
-        path_.moveTo(x + r, y);
-        path_.lineTo(x + w - r, y);
-        path_.arc(false, x + w - r, y + r, r, -kPi / 2, 0);
-        path_.lineTo(x + w, y + h - r);
-        path_.arc(false, x + w - r, y + h - r, r, 0, kPi / 2);
-        path_.lineTo(x + r, y + h);
-        path_.arc(false, x + r, y + h - r, r, kPi / 2, kPi);
-        path_.lineTo(x, y + r);
-        path_.arc(false, x + r, y + r, r, kPi, kPi * 1.5f);
+        const float tl = corners & ui::CornerTopLeft ? r : 0, tr = corners & ui::CornerTopRight ? r : 0;
+        const float br = corners & ui::CornerBottomRight ? r : 0, bl = corners & ui::CornerBottomLeft ? r : 0;
+        path_.moveTo(x + tl, y);
+        path_.lineTo(x + w - tr, y);
+        if (tr > 0) path_.arc(false, x + w - tr, y + tr, tr, -kPi / 2, 0);
+        path_.lineTo(x + w, y + h - br);
+        if (br > 0) path_.arc(false, x + w - br, y + h - br, br, 0, kPi / 2);
+        path_.lineTo(x + bl, y + h);
+        if (bl > 0) path_.arc(false, x + bl, y + h - bl, bl, kPi / 2, kPi);
+        path_.lineTo(x, y + tl);
+        if (tl > 0) path_.arc(false, x + tl, y + tl, tl, kPi, kPi * 1.5f);
         path_.closePath();
     }
 

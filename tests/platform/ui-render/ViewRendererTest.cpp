@@ -7,6 +7,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewRenderer.h"
 
@@ -188,6 +193,139 @@ TEST(ViewRendererText, ChineseTextDrawsItsGlyphsNotMissingGlyphBoxes) {
     EXPECT_NE(ni->pixels(), hao->pixels());
     EXPECT_NE(ni->pixels(), missing->pixels());
     EXPECT_NE(hao->pixels(), missing->pixels());
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<const Image> firstImage(const ViewRenderer& r) {
+    for (const auto& op : r.ops())
+        if (op.kind == DrawOp::Kind::Image) return op.image;
+    return nullptr;
+}
+
+// Pixels (alpha over half) whose colour is mostly the given channel (0 red, 1 green, 2 blue).
+int pixelsOf(const Image& image, int channel) {
+    int n = 0;
+    const auto& p = image.pixels();
+    for (std::size_t i = 0; i < p.size(); i += 4) {
+        if (p[i + 3] < 128) continue;
+        int c = p[i + channel], o1 = p[i + (channel + 1) % 3], o2 = p[i + (channel + 2) % 3];
+        n += c > 200 && o1 < 60 && o2 < 60;
+    }
+    return n;
+}
+
+std::shared_ptr<const Image> attributedImage(const AttributedString& s) {
+    auto label = make<Label>(Rect{0, 0, 80, 40});
+    label->setFont(Font::boldSystemFont(28));
+    label->setAttributedText(s);
+    ViewRenderer r(1);
+    r.update({label.get()});
+    return firstImage(r);
+}
+
+TEST(ViewRendererText, AttributedRunsDrawInTheirColoursStrokeAndShadow) {
+    TextAttributes red, blue;
+    red.foregroundColor = Color::rgba(1, 0, 0);
+    blue.foregroundColor = Color::rgba(0, 0, 1);
+    AttributedString two("AB", red);
+    two.addAttributes(1, 1, blue);
+    auto image = attributedImage(two);
+    ASSERT_TRUE(image);
+    EXPECT_GT(pixelsOf(*image, 0), 20);
+    EXPECT_GT(pixelsOf(*image, 2), 20);
+
+    AttributedString filled("H", red);
+    TextAttributes outline = red;
+    outline.strokeWidth = 3;  // stroke only, 3% of the size
+    TextAttributes shadowed = red;
+    shadowed.shadow = Shadow{Color::rgba(0, 1, 0), {3, 3}, 0};
+    int fill = inkedPixels(*attributedImage(filled));
+    int stroke = inkedPixels(*attributedImage(AttributedString("H", outline)));
+    auto withShadow = attributedImage(AttributedString("H", shadowed));
+    EXPECT_GT(stroke, 10);
+    EXPECT_LT(stroke, fill);
+    EXPECT_GT(pixelsOf(*withShadow, 1), 10);  // the shadow shows beside the glyph
+    EXPECT_GT(pixelsOf(*withShadow, 0), 10);
+}
+
+class ViewRendererEditing : public testsupport::ManualTimeTest {
+protected:
+    void SetUp() override {
+        ManualTimeTest::SetUp();
+        Application::reset();
+        window = make<Window>(Rect{0, 0, 200, 200});
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        View::forgetFirstResponder();
+        window.reset();
+        Application::reset();
+        ManualTimeTest::TearDown();
+    }
+    std::shared_ptr<Window> window;
+};
+
+TEST_F(ViewRendererEditing, TextFieldShowsPlaceholderThenTextAndACaretWhileEditing) {
+    auto field = make<TextField>(Rect{10, 10, 150, 30});
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    field->setPlaceholder("请输入账号");
+    window->addSubview(field);
+    ViewRenderer r(1);
+    r.update({window.get()});
+    auto placeholder = firstImage(r);
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(count(r, DrawOp::Kind::Stroke), 1);  // the rounded border
+    const int fillsBefore = count(r, DrawOp::Kind::Fill);
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(r.update({window.get()}));
+    EXPECT_EQ(count(r, DrawOp::Kind::Fill), fillsBefore + 1);  // the caret
+    const DrawOp* caret = fillOf(r, 0);
+    ASSERT_NE(caret, nullptr);
+    EXPECT_NEAR(caret->rect.origin.x, 7, 0.01);  // at the start while only the placeholder shows
+
+    field->setText("abc");
+    r.update({window.get()});
+    auto typed = firstImage(r);
+    ASSERT_TRUE(typed);
+    EXPECT_NE(typed->pixels(), placeholder->pixels());
+    caret = fillOf(r, 0);
+    ASSERT_NE(caret, nullptr);
+    EXPECT_GT(caret->rect.origin.x, 12);  // after the text
+
+    field->resignFirstResponder();
+    r.update({window.get()});
+    EXPECT_EQ(count(r, DrawOp::Kind::Fill), fillsBefore);
+}
+
+TEST_F(ViewRendererEditing, TextViewWrapsFromTheTopAndMaskedCornersClip) {
+    auto tv = make<TextView>(Rect{0, 0, 120, 100});
+    tv->setText("a long line of text that wraps over several lines");
+    tv->layer().setMask(CornerMask{Rect{0, 0, 120, 100}, CornerTopLeft | CornerTopRight, 10});
+    window->addSubview(tv);
+    ViewRenderer r(1);
+    r.update({window.get()});
+    auto image = firstImage(r);
+    ASSERT_TRUE(image);
+    // Ink in the top rows (the text starts at the top) and several lines of it.
+    int topInk = 0, bands = 0;
+    bool previous = false;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        bool any = false;
+        for (int x = 0; x < image->pixelWidth(); ++x) any |= image->pixelAt(x, y).alpha > 0.5;
+        bands += any && !previous;
+        previous = any;
+        if (any && y < 20) ++topInk;
+    }
+    EXPECT_GT(topInk, 3);
+    EXPECT_GE(bands, 3);  // wrapped into lines
+    bool maskClip = false;
+    for (const auto& op : r.ops())
+        maskClip |= op.kind == DrawOp::Kind::Clip && op.corners == unsigned(CornerTopLeft | CornerTopRight) && op.radius == 10;
+    EXPECT_TRUE(maskClip);
 }
 
 }  // namespace

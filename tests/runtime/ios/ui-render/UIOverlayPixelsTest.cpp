@@ -171,6 +171,21 @@ TEST_F(UIOverlayPixelsTest, ClippedScrolledTable) {
     expectGolden(frame, "scrolled-table");
 }
 
+TEST_F(UIOverlayPixelsTest, MaskRoundsOnlyItsChosenCorners) {
+    auto root = screen();
+    auto v = ui::make<ui::View>(ui::Rect{10, 10, 60, 40});
+    v->setBackgroundColor(ui::Color::rgba(1, 0, 0));
+    v->layer().setMask(ui::CornerMask{ui::Rect{0, 0, 60, 40}, ui::CornerTopLeft | ui::CornerTopRight, 12});
+    root->addSubview(v);
+    gl::Frame frame = drawTree(*root);
+    auto at = [&](double x, double y) { return frame.pixel(int(x * kScale), int(y * kScale)); };
+    EXPECT_EQ(at(11, 11), 0x333333ffu);  // top corners cut round
+    EXPECT_EQ(at(69, 11), 0x333333ffu);
+    EXPECT_EQ(at(11, 49), 0xff0000ffu);  // bottom corners square
+    EXPECT_EQ(at(69, 49), 0xff0000ffu);
+    EXPECT_EQ(at(40, 30), 0xff0000ffu);
+}
+
 TEST_F(UIOverlayPixelsTest, ImagesFromPixelsWithTheirAlpha) {
     auto root = screen();
     auto image = ui::Image::withColor(ui::Color::rgba(0, 1, 0), {10, 10});
