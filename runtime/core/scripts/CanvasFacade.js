@@ -266,4 +266,30 @@
             default: throw new Error('ARGUMENTS_NUMBER_ERR');
         }
     };
+
+    // The canvas element's export to a temporary file, through its context.
+    var Element = native.HTMLCanvasElement;
+    var elementProto = Element && Element.prototype;
+    if (elementProto && typeof elementProto.toTempFilePathSync !== 'function') {
+        elementProto.toTempFilePathSync = function (options) {
+            options = options || {};
+            function given(name, fallback) { return options[name] !== undefined ? options[name] : fallback; }
+            var context = this.getContext('2d') || this.getContext('webgl');
+            if (!context || typeof context.toTempFilePathSync !== 'function') return '';
+            var width = given('width', this.width), height = given('height', this.height);
+            var quality = given('quality', 1);
+            if (!(quality > 0 && quality <= 1)) quality = 1;
+            return context.toTempFilePathSync(given('x', 0), given('y', 0), width, height,
+                given('destWidth', width), given('destHeight', height), options.fileType === 'jpg', quality);
+        };
+        elementProto.toTempFilePath = function (options) {
+            options = options || {};
+            var path = this.toTempFilePathSync(options);
+            var result = path ? { errMsg: 'canvasToTempFilePath:ok', tempFilePath: path }
+                : { errMsg: 'canvasToTempFilePath:fail' };
+            var callback = path ? options.success : options.fail;
+            if (typeof callback === 'function') callback(result);
+            if (typeof options.complete === 'function') options.complete(result);
+        };
+    }
 })(this);

@@ -9,7 +9,10 @@
 #include "runtime/core/BuiltinScripts.h"
 #include "runtime/core/ScriptEngine.h"
 #include "runtime/core/script/ScriptFixture.h"
+#include "runtime/services/FileSystem.h"
+#include "runtime/services/FileUtils.h"
 #include "tests/runtime/graphics/canvas/CanvasFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -261,6 +264,34 @@ TEST_F(CanvasScriptTest, DataUrlAndTextWidthFromScript) {
     EXPECT_EQ(evalString("url.substring(0, 22)"), "data:image/png;base64,");
     eval("c.font = '20px sans-serif';");
     EXPECT_GT(evalNumber("c.measureText('wide text').width"), evalNumber("c.measureText('w').width"));
+}
+
+TEST_F(CanvasScriptTest, CanvasElementsExportThroughTheirContext) {
+    eval("var E = N.HTMLCanvasElement.prototype, args;"
+         "var fake = { toTempFilePathSync: function () { args = Array.prototype.slice.call(arguments); return 'p'; } };"
+         "var element = { width: 30, height: 20, getContext: function () { return fake; } };"
+         "E.toTempFilePathSync.call(element, {});"
+         "var defaults = args.join();"
+         "E.toTempFilePathSync.call(element, { x: 1, y: 2, width: 10, destHeight: 5, fileType: 'jpg', quality: 0.5 });"
+         "var given = args.join();"
+         "E.toTempFilePathSync.call(element, { quality: 0 }); var zero = args[7];"
+         "E.toTempFilePathSync.call(element, { quality: 3 }); var three = args[7];");
+    EXPECT_EQ(evalString("defaults"), "0,0,30,20,30,20,false,1");
+    EXPECT_EQ(evalString("given"), "1,2,10,20,10,5,true,0.5");
+    EXPECT_EQ(evalString("zero + ' ' + three"), "1 1");
+
+    // A real canvas through toTempFilePath's callbacks.
+    testsupport::TempDir dir;
+    nimbo::FileUtils::shared().setWorkDirectory(dir.path() + "/");
+    nimbo::FileSystem::initRoots(false);
+    eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8); c.fillRect(0, 0, 8, 8);"
+         "var real = { width: 8, height: 8, getContext: function () { return c; },"
+         "  toTempFilePathSync: E.toTempFilePathSync }, answers = [];"
+         "E.toTempFilePath.call(real, { fileType: 'jpg',"
+         "  success: function (r) { answers.push(r.errMsg + ' ' + r.tempFilePath.substring(0, 15)); },"
+         "  complete: function (r) { answers.push('complete'); } });");
+    EXPECT_EQ(evalString("answers.join()"), "canvasToTempFilePath:ok user://tmp/tmp_,complete");
+    nimbo::FileUtils::shared().reset();
 }
 
 // An off-screen canvas, red above and blue below, copied into the bound WebGL texture and
