@@ -452,14 +452,24 @@ void ViewRenderer::recordContent(View& view, double alpha) {
             }
             spec.maxLines = label->numberOfLines();
         } else {
-            std::vector<std::string> lines = label->displayedLines();
+            Font font = label->font();
             std::string joined;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                if (i) joined += '\n';
-                joined += lines[i];
+            if (label->adjustsFontSizeToFitWidth() && label->numberOfLines() == 1 && !label->text().empty()) {
+                // One line shrunk to the width, down to the minimum scale.
+                double width = text::measureText(platformFont(font), label->text(), 0, text::LineBreakMode::NoWrap).width;
+                if (width > bounds.size.width && width > 0)
+                    font = font.withSize(font.pointSize * std::max(label->minimumScaleFactor(), bounds.size.width / width));
+                joined = label->text();
+                std::replace(joined.begin(), joined.end(), '\n', ' ');
+            } else {
+                std::vector<std::string> lines = label->displayedLines();
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    if (i) joined += '\n';
+                    joined += lines[i];
+                }
             }
             if (joined.empty()) return;
-            spec = plainSpec(joined, label->font(), label->textColor(), key);
+            spec = plainSpec(joined, font, label->textColor(), key);
         }
         spec.alignment = label->textAlignment();
         appendNumber(key, static_cast<int>(spec.alignment));

@@ -251,6 +251,31 @@ TEST(ViewRendererText, AttributedRunsDrawInTheirColoursStrokeAndShadow) {
     EXPECT_GT(pixelsOf(*withShadow, 0), 10);
 }
 
+TEST(ViewRendererText, LabelsThatAdjustShrinkTheirTextToTheWidth) {
+    auto label = make<Label>(Rect{0, 0, 60, 30});
+    label->setFont(Font::systemFont(20));
+    label->setText("a rather long title");
+    ViewRenderer r(1);
+    r.update({label.get()});
+    auto truncated = firstImage(r);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.1);
+    r.update({label.get()});
+    auto shrunk = firstImage(r);
+    ASSERT_TRUE(truncated && shrunk);
+    // Shrunk, the whole text is in the width: ink reaches the right end, and the glyphs
+    // are smaller (fewer inked pixels than the truncated large text).
+    auto rightmostInk = [](const Image& image) {
+        int right = -1;
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = 0; x < image.pixelWidth(); ++x)
+                if (image.pixelAt(x, y).alpha > 0.5) right = std::max(right, x);
+        return right;
+    };
+    EXPECT_GE(rightmostInk(*shrunk), 54);
+    EXPECT_LT(inkedPixels(*shrunk), inkedPixels(*truncated));
+}
+
 class ViewRendererEditing : public testsupport::ManualTimeTest {
 protected:
     void SetUp() override {
