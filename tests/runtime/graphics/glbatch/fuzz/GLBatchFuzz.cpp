@@ -1,6 +1,7 @@
 // Fuzzes the command batch executor (what nativeFlushCmd runs) on a recording GL. One WebGL
 // context (target 1) and one off-screen canvas (target 2) live for the whole run; every
 // input gets a fresh batch with eight batch objects, so inputs do not depend on each other.
+// Fonts come from the fixed mapping only, so that text commands never reach fontconfig.
 //
 // Byte 0 of the input chooses the framing: bit 0 prepends a select of target 1 or 2 (bit 1),
 // bit 2 passes a word count one beyond the buffer; the rest is the buffer, cut to whole
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/text/FontRegistry.h"
 #include "runtime/core/Log.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
@@ -29,6 +31,10 @@ struct World {
     ObjectRef<CanvasRenderingContext2D> canvas;
     World() {
         Log::setSystemLogSink([](int, std::string_view, std::string_view) {});
+        text::FontSetup fonts;
+        text::FontSetup::loadFile(NIMBO_SOURCE_DIR "/resources/fonts/FontMapping.json", fonts);
+        fonts.useFontconfig = false;
+        text::FontRegistry::configureShared(fonts);
         WebGLHost::setMainContext(&main);
         webgl = ObjectRef<WebGLRenderingContext>::adopt(WebGLRenderingContext::create(true));
         canvas = ObjectRef<CanvasRenderingContext2D>::adopt(CanvasRenderingContext2D::create(false));
