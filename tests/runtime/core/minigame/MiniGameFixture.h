@@ -28,12 +28,22 @@ protected:
         runtime->startScripts();
         return runtime;
     }
-    // The value of a script expression as text.
+    // The value of a script expression as text ("error: ..." when it throws).
     static std::string eval(nimbo::NativeContext* runtime, const std::string& expression) {
-        nimbo::NativeValue value = runtime->scriptEngine->evaluate("String(" + expression + ")", "eval.js");
-        std::string text = nimbo::NativeValue::toString(value);
-        nimbo::NativeValue::release(value);
+        std::size_t before = runtimetest::calls().size();
+        run(runtime, "try { record(String(" + expression + ")); } catch (e) { record('error: ' + e); }");
+        if (runtimetest::calls().size() != before + 1) return "(no value)";
+        std::string text = runtimetest::calls().back();
+        runtimetest::calls().pop_back();
         return text;
+    }
+    // The calls recorded by the scripts, without the frame loop's own.
+    static std::vector<std::string> scriptCalls() {
+        std::vector<std::string> out;
+        for (const std::string& call : runtimetest::calls())
+            if (call != "makeCurrent" && call != "clear" && call != "bind" && call != "endFrame" && call != "present")
+                out.push_back(call);
+        return out;
     }
 };
 
