@@ -14,18 +14,19 @@
     global.GameGlobal = global;
     if (!nimbo) return;
 
+    function isFunction(value) { return typeof value === 'function'; }
+    function isObject(value) { return value !== null && typeof value === 'object'; }
+
     var console = global.console || (global.console = {});
     ['log', 'info', 'debug', 'warn', 'error'].forEach(function (level) {
         if (typeof console[level] !== 'function') console[level] = function () {};
     });
 
-    var mode = Number(nimbo.getOption('runtime.mode')) || 0;
+    function option(name) { return isFunction(nimbo.getOption) ? nimbo.getOption(name) : null; }
+    var mode = Number(option('runtime.mode')) || 0;
     var scriptStart = typeof nimbo.performanceNow === 'function' ? nimbo.performanceNow() : 0;
 
     /* ---------------------------------------------------------------- helpers */
-
-    function isFunction(value) { return typeof value === 'function'; }
-    function isObject(value) { return value !== null && typeof value === 'object'; }
 
     // Without the page script (mode 1) the timers come from here.
     if (!isFunction(global.setTimeout)) {
@@ -268,7 +269,7 @@
     var showListeners = new Listeners();
     var hideListeners = new Listeners();
     function launchOptions() {
-        var text = nimbo.getOption('wx.launchOptions');
+        var text = option('wx.launchOptions');
         if (text) {
             try {
                 var parsed = JSON.parse(text);

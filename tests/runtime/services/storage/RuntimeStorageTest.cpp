@@ -24,11 +24,13 @@ TEST_F(RuntimeStorageTest, MiniGameOpensStorageAtScriptStartAndStopClosesIt) {
     RuntimeOptions::set("wx.identification", "wx-game");
     nimbo::NativeContext* runtime = makeRuntime();
     EXPECT_FALSE(WebStorage::isOpen());
+    // The mini-game launch takes the global nimbo_native away; the test keeps its own.
+    run(runtime, "var native = nimbo_native;");
     runtime->startScripts();
     ASSERT_TRUE(WebStorage::isOpen());
     EXPECT_EQ(WebStorage::identification(), "wx-game");
 
-    run(runtime, "nimbo_native.indexedDB.open('save', 1, {});");
+    run(runtime, "native.indexedDB.open('save', 1, {});");
     EXPECT_EQ(IndexedDB::openConnectionCount(), 1u);
     EXPECT_TRUE(std::filesystem::is_regular_file(nimbo::FileUtils::shared().getWorkDirectory() + "databases/save"));
 
