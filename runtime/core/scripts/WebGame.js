@@ -2111,6 +2111,7 @@
      * main canvas: its size and style go to the runtime, and its context draws on screen. */
     var canvasProto = protoOf('HTMLCanvasElement');
     var mainCanvas = null;
+    var screenCanvas = null;  // the canvas whose context draws on the screen
     var fpsReplaced = false;
     // The engine library's FPS display shows nothing here: its lines go to the FPS board.
     function replaceFpsDisplay() {
@@ -2145,7 +2146,7 @@
     }
     function becomeMain(element) {
         if (mainCanvas) return;
-        mainCanvas = element;
+        mainCanvas = screenCanvas = element;
         pushMainCanvas(element);
     }
     function styleTransform(text) {
@@ -2166,9 +2167,9 @@
         canvasProto.nativeDomInit = function () { replaceFpsDisplay(); };
         [['onWidthChanged', 'setCanvasStyleWidth'], ['onHeightChanged', 'setCanvasStyleHeight'],
          ['onLeftChanged', 'setCanvasStyleLeft'], ['onTopChanged', 'setCanvasStyleTop']].forEach(function (pair) {
-            canvasProto[pair[0]] = function (value) { if (this === mainCanvas) nativeCall(pair[1], value); };
+            canvasProto[pair[0]] = function (value) { if (this === screenCanvas) nativeCall(pair[1], value); };
         });
-        canvasProto.onTransformChanged = function (text) { if (this === mainCanvas) styleTransform(text); };
+        canvasProto.onTransformChanged = function (text) { if (this === screenCanvas) styleTransform(text); };
         ['width', 'height'].forEach(function (name) {
             var setter = name === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
             Object.defineProperty(canvasProto, name, {
@@ -2177,7 +2178,7 @@
                     var state = privateOf(this);
                     state[name] = value | 0;
                     if (state.context && isFunction(state.context[setter])) state.context[setter](state[name]);
-                    if (this === mainCanvas) nativeCall(setter, state[name]);
+                    if (this === screenCanvas) nativeCall(setter, state[name]);
                 },
                 configurable: true
             });
@@ -2191,9 +2192,13 @@
             var state = privateOf(this);
             if (state.context) return state.kind === kind ? state.context : null;
             replaceFpsDisplay();
-            // The page's one WebGL context is the screen's, also before its canvas joins the page.
-            if (kind === 'webgl' && !mainCanvas) becomeMain(this);
-            var onScreen = this === mainCanvas;
+            // A WebGL context asked for before any canvas joined the page draws on the screen:
+            // engines make their context first and add the canvas later.
+            var onScreen = this === mainCanvas || (kind === 'webgl' && !mainCanvas);
+            if (onScreen && this !== screenCanvas) {
+                screenCanvas = this;
+                pushMainCanvas(this);
+            }
             var context = null;
             if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
                 context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
