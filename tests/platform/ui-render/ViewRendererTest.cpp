@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -274,6 +275,29 @@ TEST(ViewRendererText, LabelsThatAdjustShrinkTheirTextToTheWidth) {
     };
     EXPECT_GE(rightmostInk(*shrunk), 54);
     EXPECT_LT(inkedPixels(*shrunk), inkedPixels(*truncated));
+}
+
+TEST(ViewRendererText, ButtonsDrawTheTitleAndBackgroundOfTheirState) {
+    auto button = make<Button>(Rect{0, 0, 100, 40});
+    button->setTitle("确定");
+    button->setTitleColor(Color::rgba(0, 0, 1));
+    button->setTitleColor(Color::rgba(1, 0, 0), ControlStateHighlighted);
+    button->setBackgroundImage(Image::withColor(Color::rgba(0, 1, 0), {4, 4}), ControlStateHighlighted);
+    button->layoutIfNeeded();
+    ViewRenderer r(1);
+    r.update({button.get()});
+    ASSERT_EQ(count(r, DrawOp::Kind::Image), 1);  // the title only
+    EXPECT_GT(pixelsOf(*firstImage(r), 2), 5);
+    button->setHighlighted(true);
+    button->layoutIfNeeded();
+    EXPECT_TRUE(r.update({button.get()}));
+    ASSERT_EQ(count(r, DrawOp::Kind::Image), 2);  // background image, then the title over it
+    std::vector<std::shared_ptr<const Image>> images;
+    for (const auto& op : r.ops())
+        if (op.kind == DrawOp::Kind::Image) images.push_back(op.image);
+    EXPECT_EQ(images[0]->pixelAt(0, 0), Color::rgba(0, 1, 0));
+    EXPECT_GT(pixelsOf(*images[1], 0), 5);
+    EXPECT_EQ(pixelsOf(*images[1], 2), 0);
 }
 
 class ViewRendererEditing : public testsupport::ManualTimeTest {
