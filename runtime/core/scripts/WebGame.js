@@ -1305,6 +1305,62 @@
     }
     global.Blob = Blob;
 
+    /* URL: a constructor for parsing and resolving URLs, still carrying createObjectURL and
+     * revokeObjectURL. */
+    function removeDotSegments(path) {
+        var out = [];
+        path.split('/').forEach(function (segment, i, all) {
+            if (segment === '..') {
+                if (out.length > 1) out.pop();
+                if (i === all.length - 1) out.push('');
+            } else if (segment === '.') {
+                if (i === all.length - 1) out.push('');
+            } else {
+                out.push(segment);
+            }
+        });
+        var joined = out.join('/');
+        return joined.charAt(0) === '/' ? joined : '/' + joined;
+    }
+    function resolveUrl(text, base) {
+        text = String(text).trim();
+        if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(text)) return text;
+        if (base === undefined || base === null) throw new TypeError('Invalid URL: ' + text);
+        var b = parseUrl(resolveUrl(base));
+        if (!b.protocol) throw new TypeError('Invalid URL: ' + text);
+        if (text.indexOf('//') === 0) return b.protocol + text;
+        var origin = b.protocol + '//' + b.host;
+        if (text === '') return origin + b.pathname + b.search;
+        if (text.charAt(0) === '/') return origin + removeDotSegments(text.replace(/[?#].*$/, '')) + text.replace(/^[^?#]*/, '');
+        if (text.charAt(0) === '?') return origin + b.pathname + text;
+        if (text.charAt(0) === '#') return origin + b.pathname + b.search + text;
+        var dir = b.pathname.slice(0, b.pathname.lastIndexOf('/') + 1);
+        var path = text.replace(/[?#].*$/, ''), rest = text.slice(path.length);
+        return origin + removeDotSegments(dir + path) + rest;
+    }
+    function URLObject(text, base) {
+        var href = resolveUrl(text, base);
+        var parts = parseUrl(href);
+        if (/^[a-zA-Z][a-zA-Z0-9+.-]*:\/\//.test(href)) href = buildUrl(parts);
+        this.href = href;
+        this.protocol = parts.protocol;
+        this.host = parts.host;
+        this.hostname = parts.hostname;
+        this.port = parts.port;
+        this.pathname = parts.pathname;
+        this.search = parts.search;
+        this.hash = parts.hash;
+        this.origin = parts.host ? parts.protocol + '//' + parts.host : 'null';
+        this.username = '';
+        this.password = '';
+    }
+    URLObject.prototype.toString = function () { return this.href; };
+    URLObject.prototype.toJSON = function () { return this.href; };
+    URLObject.createObjectURL = function (object) { return object; };
+    URLObject.revokeObjectURL = function () {};
+    global.URL = URLObject;
+    Object.defineProperty(document, 'baseURI', { get: function () { return currentLocation.href; }, enumerable: true });
+
     /* Image and ImageData: an Image wraps a native image. Loads of one URL running at the
      * same time share one request; every image waiting on it loads from the local copy, or
      * gets "error" when the request fails. */

@@ -84,7 +84,8 @@ TEST_F(GamePagesTest, SampleGameDrawsItsStageAndTitle) {
 }
 
 // A page of a 2D engine library from the npm registry: its WebGL renderer clears to green,
-// fills a turning red square and shows a label drawn on a 2D canvas and uploaded as a texture.
+// fills a turning red square, shows a label drawn on a 2D canvas and uploaded as a texture,
+// and a blue sprite whose texture is an image file loaded through Image.
 TEST_F(GamePagesTest, EngineLibraryPageRendersWithWebGL) {
     ASSERT_TRUE(server.addStaticRoot("/pixi", NIMBO_SOURCE_DIR "/node_modules/pixi.js/dist"));
     ASSERT_TRUE(server.addStaticRoot("/page", NIMBO_SOURCE_DIR "/tests/fixtures/webgame/pixi"));
@@ -98,6 +99,7 @@ TEST_F(GamePagesTest, EngineLibraryPageRendersWithWebGL) {
     EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r < 20 && g > 150 && g < 190 && b < 20; }), 500000);
     EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r > 230 && g < 20 && b < 20; }), 20000);
     EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; }), 1000);
+    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; }), 20000);
 }
 
 }  // namespace

@@ -224,5 +224,58 @@ TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageI
     EXPECT_EQ(records()[2], "main 0 300x200");
 }
 
+TEST_F(WebGameNetTest, UrlsResolveAgainstTheirBase) {
+    startBlank();
+    const std::string base = url("dir/page.html?q=1#top");
+    const std::pair<const char*, std::string> cases[] = {
+        {"'a/b.png'", url("dir/a/b.png")},
+        {"'../up.png?x=2'", url("up.png?x=2")},
+        {"'/root/./c.js'", server.baseUrl() + "/root/c.js"},
+        {"'?other'", url("dir/page.html?other")},
+        {"'#frag'", url("dir/page.html?q=1#frag")},
+        {"'//example.org/x'", "http://example.org/x"},
+        {"'data:image/png;base64,AAAA'", "data:image/png;base64,AAAA"},
+    };
+    for (const auto& [relative, expected] : cases)
+        EXPECT_EQ(eval("new URL(" + std::string(relative) + ", '" + base + "').href"), expected) << relative;
+    EXPECT_EQ(eval("[new URL('" + base + "').pathname, new URL('" + base + "').search, new URL('" + base +
+                   "').origin].join(' ')"),
+              "/p/dir/page.html ?q=1 " + server.baseUrl());
+    EXPECT_EQ(eval("(function () { try { new URL('relative'); return 'parsed'; } catch (e) { return e.name; } })()"),
+              "TypeError");
+    EXPECT_EQ(eval("new URL('x.png', document.baseURI).href"), url("x.png"));
+    EXPECT_EQ(eval("URL.createObjectURL('blob')"), "blob");
+}
+
+TEST_F(WebGameNetTest, AudioLoadsItsFileAndReportsEventsOnALaterTurn) {
+    server.addStaticRoot("/sound", NIMBO_SOURCE_DIR "/tools/devserver/sample-game");
+    startBlank();
+    run(runtime, "var a = new Audio('" + server.baseUrl() + "/sound/tap.wav');"
+                 "a.oncanplaythrough = function () { record('canplay ' + (a.duration > 0)); a.play(); };"
+                 "a.onplay = function () { record('play ' + a.paused); a.pause(); };"
+                 "a.onpause = function () { record('pause ' + a.paused); };"
+                 "var b = new Audio('" + server.baseUrl() + "/sound/none.wav');"
+                 "b.onerror = function () { record('missing error'); };"
+                 "a.src = 'ignored.wav'; record('src kept ' + /tap.wav$/.test(a.src));");
+    ASSERT_TRUE(recorded(5)) << records().size();
+    std::vector<std::string> expected = {"canplay true", "missing error", "pause true", "play false", "src kept true"};
+    EXPECT_EQ(sorted(), expected);
+}
+
+TEST_F(WebGameNetTest, EngineFpsDisplaySendsItsLinesToTheFpsBoard) {
+    startBlank();
+    run(runtime, "var lines = [];"
+                 "nimbo_native.sendFpsLog = function (text, level) { lines.push(level + ':' + text); };"
+                 "nimbo = { FPSDisplay: function () {} };"
+                 "nimbo.FPSDisplay.prototype.update = function () { throw new Error('drawn'); };"
+                 "var shown = nimbo.FPSDisplay;"
+                 "document.createElement('canvas').getContext('2d');"
+                 "var display = new nimbo.FPSDisplay();"
+                 "display.update(); display.updateInfo('i'); display.updateWarn('w'); display.updateError('e');"
+                 "record((nimbo.FPSDisplay !== shown) + ' ' + lines.join(' '));");
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0], "true 0:i 1:w 2:e");
+}
+
 }  // namespace
 }  // namespace runtimetest
