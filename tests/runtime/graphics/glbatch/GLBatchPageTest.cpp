@@ -1,0 +1,114 @@
+// The built-in page script with the runtime option "nativeGLBatch": WebGL and 2D context
+// calls of a page reach the contexts through command buffers (a recording GL shows the
+// calls), flushed at the end of the frame and before every call that answers.
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/RuntimeOptions.h"
+#include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/gl/RecordingGL.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+#include "tests/runtime/core/page/PageFixture.h"
+
+namespace runtimetest {
+namespace {
+
+class GLBatchPageTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        page("blank.html", "<html><head></head><body></body></html>");
+    }
+    void TearDown() override {
+        PageTest::TearDown();
+        nimbo::WebGLHost::setMainContext(nullptr);
+        main.reset();
+        gl.reset();
+    }
+    void start(const char* batchOption) {
+        nimbo::RuntimeOptions::set("nativeGLBatch", batchOption);
+        nimbo::RuntimeOptions::set("Entry", url("blank.html"));
+        runtime = makeRuntime();
+        runtime->startScripts();
+        ASSERT_TRUE(pumpUntil([&] { return runtime->state() != nimbo::NativeContext::Created; }));
+        gl = std::make_unique<nimbo::RecordingGL>();
+        main = std::make_unique<nimbo::GLContextIOS>();
+        nimbo::WebGLHost::setMainContext(main.get());
+        run(runtime, "var flushes = 0, flushCmd = nimbo_native.GLBatch.prototype.nativeFlushCmd;"
+                     "nimbo_native.GLBatch.prototype.nativeFlushCmd = function (b, n) { flushes++; return flushCmd.call(this, b, n); };");
+        gl->clear();
+    }
+    void frame() {
+        advance(1.0 / 60.0);
+        runtime->tick(1.0f / 60.0f);
+        nimbo::AsyncTaskManager::runMainThreadCallbacks();
+    }
+    std::string eval(const std::string& source) {
+        run(runtime, "record(String(" + source + "));");
+        std::string last = calls().empty() ? "" : calls().back();
+        calls().clear();
+        return last;
+    }
+
+    std::unique_ptr<nimbo::RecordingGL> gl;
+    std::unique_ptr<nimbo::GLContextIOS> main;
+};
+
+TEST_F(GLBatchPageTest, WebGLCallsGoThroughTheBatchUntilTheFrameEnds) {
+    start("YES");
+    EXPECT_EQ(eval("nimbo_native.nativeGLBatch"), "true");
+    run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
+                 "var gl = c.getContext('webgl');"
+                 "requestAnimationFrame(function () {"
+                 "  gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);"
+                 "  var t = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, t);"
+                 "  gl.uniform4fv(3, [1, 2, 3, 4]); gl.uniformMatrix2fv(4, false, [1, 0, 0, 1]);"
+                 "  var p = gl.createProgram(), s = gl.createShader(gl.VERTEX_SHADER);"
+                 "  record('is ' + gl.isProgram(p) + ' ' + gl.isProgram(s));"
+                 "  gl.drawArrays(gl.TRIANGLES, 0, 3);"
+                 "});");
+    EXPECT_GT(eval("gl.nid"), "0");
+    gl->clear();
+    run(runtime, "flushes = 0;");
+    frame();
+    // Each is-query selects and flushes; the draw went out at the end of the frame.
+    // The recording GL answers glIsProgram with 0.
+    EXPECT_NE(std::find(calls().begin(), calls().end(), "is false false"), calls().end());
+    EXPECT_EQ(eval("flushes"), "3");
+    EXPECT_EQ(gl->texts({"glClearColor", "glClear", "glBindTexture", "glUniform4fv", "glUniformMatrix2fv",
+                         "glDrawArrays"})
+                  .size(),
+              6u)
+        << ::testing::PrintToString(gl->names());
+    EXPECT_TRUE(gl->last("glDrawArrays") != nullptr);
+}
+
+TEST_F(GLBatchPageTest, CanvasCallsGoThroughTheBatch) {
+    start("YES");
+    run(runtime, "var c = document.createElement('canvas'); c.width = 32; c.height = 32;"
+                 "var ctx = c.getContext('2d');"
+                 "ctx.fillStyle = '#ff0000'; ctx.translate(2, 3); ctx.fillRect(0, 0, 4, 4);"
+                 "ctx.font = '12px sans-serif'; ctx.textBaseline = 'top'; ctx.fillText('abc', 1, 1);"
+                 "record('before ' + flushes);"
+                 "var w = ctx.measureText('abc').width;"
+                 "record('after ' + flushes + ' ' + (w > 0));");
+    std::vector<std::string> list = calls();
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list[list.size() - 2], "before 0");
+    EXPECT_EQ(list.back(), "after 1 true");
+}
+
+TEST_F(GLBatchPageTest, WithoutTheOptionNothingIsBatched) {
+    start("NO");
+    run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
+                 "var gl = c.getContext('webgl'); gl.clearColor(0, 1, 0, 1);");
+    EXPECT_EQ(eval("typeof gl.nid + ' ' + flushes"), "undefined 0");
+    EXPECT_EQ(gl->count("glClearColor"), 1);
+}
+
+}  // namespace
+}  // namespace runtimetest
