@@ -2558,8 +2558,9 @@
         };
         canvasProto.toDataURL = function (type, quality) {
             var context = privateOf(this).context;
+            // Only 2D contexts export their pixels; anything else reads as an empty picture.
             if (context && isFunction(context.toDataURL)) return context.toDataURL(type, quality);
-            return nativeCall('toDataUrl', type, quality) || 'data:,';
+            return 'data:,';
         };
     }
 
