@@ -86,10 +86,11 @@ void TextInput::show(int type, int inputId, const std::string& text) {
     if (!keyboardBar_) return;
     KeyboardOptions options;
     if (parseKeyboardOptions(text, options)) {
-        keyboardBar_->show(options);
+        // Into the view tree first: only a view in a window can take the keyboard.
         NimboNativePlayer_ios* owner = player();
         if (std::shared_ptr<ui::View> root = owner ? owner->rootView() : nullptr)
             root->insertSubview(keyboardBar_, kKeyboardBarIndex);
+        keyboardBar_->show(options);
     } else {
         keyboardBar_->removeFromSuperview();
     }
