@@ -452,24 +452,44 @@ void ViewRenderer::recordContent(View& view, double alpha) {
             }
             spec.maxLines = label->numberOfLines();
         } else {
-            Font font = label->font();
-            std::string joined;
-            if (label->adjustsFontSizeToFitWidth() && label->numberOfLines() == 1 && !label->text().empty()) {
-                // One line shrunk to the width, down to the minimum scale.
-                double width = text::measureText(platformFont(font), label->text(), 0, text::LineBreakMode::NoWrap).width;
-                if (width > bounds.size.width && width > 0)
-                    font = font.withSize(font.pointSize * std::max(label->minimumScaleFactor(), bounds.size.width / width));
-                joined = label->text();
-                std::replace(joined.begin(), joined.end(), '\n', ' ');
-            } else {
-                std::vector<std::string> lines = label->displayedLines();
-                for (std::size_t i = 0; i < lines.size(); ++i) {
-                    if (i) joined += '\n';
-                    joined += lines[i];
+            // Plain text: the key comes from what decides the picture, so the lines are broken
+            // and measured only when it changes.
+            if (label->text().empty()) return;
+            key = "L";
+            appendFont(key, label->font());
+            appendColor(key, label->textColor());
+            appendNumber(key, label->numberOfLines());
+            appendNumber(key, static_cast<int>(label->lineBreakMode()));
+            appendNumber(key, label->adjustsFontSizeToFitWidth() ? label->minimumScaleFactor() : -1);
+            appendNumber(key, static_cast<int>(label->textAlignment()));
+            key += label->text();
+            auto make = [label, bounds, scale] {
+                Font font = label->font();
+                std::string joined;
+                if (label->adjustsFontSizeToFitWidth() && label->numberOfLines() == 1) {
+                    // One line shrunk to the width, down to the minimum scale.
+                    double width =
+                        text::measureText(platformFont(font), label->text(), 0, text::LineBreakMode::NoWrap).width;
+                    if (width > bounds.size.width && width > 0)
+                        font = font.withSize(font.pointSize *
+                                             std::max(label->minimumScaleFactor(), bounds.size.width / width));
+                    joined = label->text();
+                    std::replace(joined.begin(), joined.end(), '\n', ' ');
+                } else {
+                    std::vector<std::string> lines = label->displayedLines();
+                    for (std::size_t i = 0; i < lines.size(); ++i) {
+                        if (i) joined += '\n';
+                        joined += lines[i];
+                    }
                 }
-            }
-            if (joined.empty()) return;
-            spec = plainSpec(joined, font, label->textColor(), key);
+                if (joined.empty()) return std::shared_ptr<Image>();
+                std::string unused;
+                TextBlockSpec plain = plainSpec(joined, font, label->textColor(), unused);
+                plain.alignment = label->textAlignment();
+                return rasterizeBlock(plain, bounds.size, scale);
+            };
+            recordText(keyed(key), make, bounds, alpha);
+            return;
         }
         spec.alignment = label->textAlignment();
         appendNumber(key, static_cast<int>(spec.alignment));
