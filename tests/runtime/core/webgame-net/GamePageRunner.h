@@ -1,0 +1,73 @@
+#pragma once
+// Whole game pages run headless in nimbo-run (NIMBO_RUN_PROGRAM) against a dev server: the
+// runner's output and the pixels of the frames it presented. Include from one file of a test
+// program only (it carries the PNG reader).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+#include "tools/devserver/DevServer.h"
+
+namespace gamepages {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // the runner's standard output and error, joined
+};
+
+class GamePageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nimbo-pages-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        home = pattern;
+        std::filesystem::create_directories(home + "/frames");
+    }
+    void TearDown() override {
+        server.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+
+    // Runs nimbo-run on `entry` for `frames` frames of the real clock, with extra arguments.
+    RunResult runPage(const std::string& entry, int frames, const std::string& extra = "") {
+        std::string command = std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" + home +
+                              "/home' --entry '" + entry + "' --frames " + std::to_string(frames) +
+                              " --frames-dir '" + home + "/frames' " + extra + " 2>&1";
+        RunResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+        result.status = pclose(pipe);
+        return result;
+    }
+
+    // Pixels of the last presented frame that match `test` (r, g, b).
+    template <typename Test>
+    int countPixels(int frame, Test test) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frames/frame-%06d.png", frame);
+        int width = 0, height = 0, channels = 0;
+        unsigned char* pixels = stbi_load((home + name).c_str(), &width, &height, &channels, 4);
+        if (!pixels) return -1;
+        int count = 0;
+        for (int i = 0; i < width * height; ++i)
+            if (test(pixels[i * 4], pixels[i * 4 + 1], pixels[i * 4 + 2])) ++count;
+        stbi_image_free(pixels);
+        return count;
+    }
+
+    std::string home;
+    devserver::DevServer server;
+};
+
+}  // namespace gamepages

@@ -1,0 +1,43 @@
+// Whole game pages in nimbo-run with the command batch on: the sample game and the page of
+// the 2D engine library draw the same pictures through the batch as through direct calls,
+// without script errors or batch errors.
+#include "tests/runtime/core/webgame-net/GamePageRunner.h"
+
+namespace {
+
+using GLBatchGamePagesTest = gamepages::GamePageTest;
+
+const char* kBatchOn = "--option nativeGLBatch=YES";
+
+void expectClean(const gamepages::RunResult& run) {
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("JS:ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("@onJSError"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("glbatch"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("context lost"), std::string::npos) << run.output;
+}
+
+TEST_F(GLBatchGamePagesTest, SampleGameDrawsThroughTheBatch) {
+    ASSERT_TRUE(server.addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game"));
+    ASSERT_TRUE(server.start());
+    gamepages::RunResult run = runPage(server.baseUrl() + "/game/index.html", 60, kBatchOn);
+    expectClean(run);
+    EXPECT_NE(run.output.find("JS:INFO:sample game started"), std::string::npos) << run.output;
+    EXPECT_GT(countPixels(60, [](int r, int g, int b) { return r < 40 && g < 50 && b > 30 && b < 70; }), 100000);
+    EXPECT_GT(countPixels(60, [](int r, int g, int b) { return r > 230 && g > 190 && g < 230 && b < 110; }), 2000);
+}
+
+TEST_F(GLBatchGamePagesTest, EngineLibraryPageDrawsThroughTheBatch) {
+    ASSERT_TRUE(server.addStaticRoot("/pixi", NIMBO_SOURCE_DIR "/node_modules/pixi.js/dist"));
+    ASSERT_TRUE(server.addStaticRoot("/page", NIMBO_SOURCE_DIR "/tests/fixtures/webgame/pixi"));
+    ASSERT_TRUE(server.start());
+    gamepages::RunResult run = runPage(server.baseUrl() + "/page/index.html", 30, kBatchOn);
+    expectClean(run);
+    EXPECT_NE(run.output.find("JS:INFO:engine page rendered 7."), std::string::npos) << run.output;
+    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r < 20 && g > 150 && g < 190 && b < 20; }), 500000);
+    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r > 230 && g < 20 && b < 20; }), 20000);
+    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; }), 1000);
+    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; }), 20000);
+}
+
+}  // namespace
