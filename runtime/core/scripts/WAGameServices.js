@@ -368,11 +368,13 @@
         var mainCanvas = null;
         function innerWidth() { return call('getWindowInnerWidth') || 0; }
         function innerHeight() { return call('getWindowInnerHeight') || 0; }
-        function Canvas() {
+        // The first canvas the game makes is the main one; the shared off-screen canvas of the
+        // open-data context never is.
+        function Canvas(offScreen) {
             this.contextKind = null;
             this.context = null;
             this.sizes = { width: 300, height: 150 };
-            if (!mainCanvas) {
+            if (!mainCanvas && !offScreen) {
                 mainCanvas = this;
                 this.sizes.width = innerWidth();
                 this.sizes.height = innerHeight();
@@ -400,7 +402,10 @@
             if (!kind) return null;
             if (this.context) return this.contextKind === kind ? this.context : null;
             var onScreen = this === mainCanvas, context = null;
-            if (kind === 'webgl' && nimbo.WebGLRenderingContext) context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
+            if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
+                context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
+                if (context) decorateWebGL(context, this);
+            }
             else if (kind === '2d' && nimbo.CanvasRenderingContext2D) context = nimbo.CanvasRenderingContext2D.create(onScreen);
             if (!context) return null;
             try { context.canvas = this; } catch (e) { /* a read-only native member */ }
@@ -441,6 +446,44 @@
             });
         };
         wx.createCanvas = function () { return new Canvas(); };
+
+        // WebGL contexts get the constants and take images and 2D canvases as texture sources.
+        function textureSource(source) {
+            if (source instanceof Canvas && source.contextKind === '2d') return { canvas: source.context };
+            if (isObject(source) && source.nativeImage) return { image: source.nativeImage };
+            return { image: source };
+        }
+        function decorateWebGL(gl, canvas) {
+            defineGlConstants(gl);
+            var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
+            gl.texImage2D = function (target, level, internalformat, format, type, source) {
+                if (arguments.length !== 6) return texImage2D.apply(gl, arguments);
+                var from = textureSource(source);
+                if (from.canvas) return from.canvas.copyTexImage2DToCurrentTexture(target, level, internalformat);
+                return texImage2D.call(gl, target, level, internalformat, format, type, from.image);
+            };
+            gl.texSubImage2D = function (target, level, x, y, format, type, source) {
+                if (arguments.length !== 7) return texSubImage2D.apply(gl, arguments);
+                var from = textureSource(source);
+                if (from.canvas) return undefined;
+                return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
+            };
+            gl.getContextAttributes = function () {
+                return { alpha: true, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
+                         preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false };
+            };
+            gl.isContextLost = function () { return false; };
+            Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return canvas.width; }, configurable: true });
+            Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return canvas.height; }, configurable: true });
+        }
+        // Without the page script the context classes are the game's to see.
+        if (a.mode !== 2) {
+            if (nimbo.WebGLRenderingContext) {
+                global.WebGLRenderingContext = nimbo.WebGLRenderingContext;
+                defineGlConstants(global.WebGLRenderingContext);
+            }
+            if (nimbo.CanvasRenderingContext2D) global.CanvasRenderingContext2D = nimbo.CanvasRenderingContext2D;
+        }
 
         var NativeImage = nimbo.Image;
         function GameImage() {
@@ -663,7 +706,7 @@
         wx.postMessage = function () {};
         var openData = null;
         wx.getOpenDataContext = function () {
-            if (!openData) openData = { canvas: new Canvas(), postMessage: function () {} };
+            if (!openData) openData = { canvas: new Canvas(true), postMessage: function () {} };
             return openData;
         };
         a.launchSteps.push(function () { global.sharedCanvas = wx.getOpenDataContext().canvas; });

@@ -237,6 +237,17 @@ TEST_F(WxServicesTest, CanvasExportGivesAGamePath) {
     EXPECT_EQ(calls()[2].substr(calls()[2].size() - 4), ".jpg");
 }
 
+TEST_F(WxServicesTest, MainCanvasTakesTheWindowSizeAndWebGLContextsTheirConstants) {
+    nimbo::CanvasLayout::setViewSize(320, 480);
+    EXPECT_EQ(value("(function () { var main = wx.createCanvas(), other = wx.createCanvas();"
+                    " var gl = main.getContext('webgl');"
+                    " return [main.width, main.height, other.width, other.height, gl && gl.TEXTURE_2D,"
+                    "         WebGLRenderingContext.RGBA, gl && gl.drawingBufferWidth, main.getContext('2d')].join(' '); })()"),
+              "320 480 300 150 3553 6408 320 ");
+    // The launch made the shared canvas of the open data before the game's first canvas.
+    EXPECT_EQ(value("sharedCanvas === wx.getOpenDataContext().canvas"), "true");
+}
+
 TEST_F(WxServicesTest, MenuButtonRectangleFollowsTheScreenWidth) {
     nimbo::CanvasLayout::setViewSize(375, 667);
     double w = 375;
