@@ -1475,6 +1475,14 @@
     };
     Image.prototype.getAttribute = function (name) { return name === 'src' ? this.src : null; };
     Image.prototype.setAttribute = function (name, value) { if (name === 'src') this.src = value; };
+    Image.prototype.decode = function () {
+        var image = this;
+        return new Promise(function (resolve, reject) {
+            if (image.complete) return resolve();
+            image.addEventListener('load', function () { resolve(); });
+            image.addEventListener('error', function () { reject(new Error('image decode failed')); });
+        });
+    };
     global.Image = global.HTMLImageElement = Image;
 
     function ImageData(data, width, height) {
@@ -1770,6 +1778,15 @@
     };
     Audio.prototype.destroy = function () { var n = privateOf(this).native; if (n) n.destroy(); };
     global.Audio = global.HTMLAudioElement = Audio;
+
+    // Images and sounds made by tag are the Image and Audio objects above.
+    var createDomElement = document.createElement;
+    document.createElement = function (tagName) {
+        var tag = String(tagName).toLowerCase();
+        if (tag === 'img') return new Image();
+        if (tag === 'audio') return new Audio();
+        return createDomElement.call(document, tagName);
+    };
 
     /* Video elements: a native player behind the game, fed with the local copy of src. */
     var videoProto = protoOf('HTMLVideoElement');

@@ -131,14 +131,18 @@ TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
                  "}"
                  "load('a', '/img/red.png'); load('b', '/img/red.png');"
                  "load('c', '/img/none.png'); load('d', '/img/none.png');"
+                 "var f = document.createElement('img');"
+                 "f.src = '" + server.baseUrl() + "/img/red.png';"
+                 "f.decode().then(function () { record('f decoded ' + (f instanceof HTMLImageElement) + ' ' + f.width); });"
                  "var e = new ImageData(3, 2); record('imagedata ' + e.data.length);");
-    ASSERT_TRUE(recorded(5)) << records().size();
+    ASSERT_TRUE(recorded(6)) << records().size();
     std::vector<std::string> list = sorted();
     EXPECT_EQ(list[0], "a load 3x2 true");
     EXPECT_EQ(list[1], "b load 3x2 true");
     EXPECT_EQ(list[2], "c error false");
     EXPECT_EQ(list[3], "d error false");
-    EXPECT_EQ(list[4], "imagedata 24");
+    EXPECT_EQ(list[4], "f decoded true 3");
+    EXPECT_EQ(list[5], "imagedata 24");
     EXPECT_EQ(server.hitCount("/img/red.png"), 1);
     EXPECT_EQ(server.hitCount("/img/none.png"), 1);
 }
