@@ -1437,7 +1437,7 @@
                 if (text === '') return;
                 var at = text.indexOf('base64,');
                 if (at >= 0) {
-                    if (state.native) state.native.loadByBase64(text.slice(at + 7));
+                    if (state.native) state.native.loadByBase64(text);
                     else imageFailed(this);
                 } else {
                     loadImageUrl(this, text);

@@ -45,7 +45,8 @@
 
   // ---- the HUD: canvas 2D text uploaded as a texture ------------------------
   var hud = document.createElement('canvas');
-  hud.width = 512;
+  // As wide as the screen allows, so the title is never cut on a narrow phone.
+  hud.width = Math.min(512, width);
   hud.height = 128;
   var ctx = hud.getContext('2d');
   function drawHud() {
@@ -149,7 +150,7 @@
       hudDirty = false;
     }
     gl.bindTexture(gl.TEXTURE_2D, hudTexture);
-    drawRect(textureProgram, (width - 512) / 2, 60, 512, 128, null);
+    drawRect(textureProgram, (width - hud.width) / 2, 60, hud.width, hud.height, null);
   }
 
   function tick() {

@@ -1,0 +1,196 @@
+// The app's main job end to end: nimbo-app asks the dev server for the game configuration
+// and runs the sample game headless, and pages built on real engines run in nimbo-run. The
+// frames the programs write are probed for what the game drew.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+#include "tools/devserver/DevServer.h"
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // standard output and error, joined
+};
+
+RunResult runCommand(const std::string& command) {
+    RunResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    result.status = pclose(pipe);
+    return result;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+using PixelTest = std::function<bool(int r, int g, int b)>;
+
+// Pixels of a PNG frame that pass `test`; -1 when the frame cannot be read.
+int countPixels(const std::string& path, const PixelTest& test) {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!pixels) return -1;
+    int count = 0;
+    for (int i = 0; i < width * height; ++i)
+        if (test(pixels[i * 4], pixels[i * 4 + 1], pixels[i * 4 + 2])) ++count;
+    stbi_image_free(pixels);
+    return count;
+}
+
+std::string framePath(const std::string& folder, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+    return folder + name;
+}
+
+// The newest frame in `folder`, or "" when none was written.
+std::string lastFrame(const std::string& folder) {
+    std::string last;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string path = entry.path().string();
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0 && path > last) last = path;
+    }
+    return last;
+}
+
+// The sample game's title colour (#ffd84a) and its paddle's (#4dccff).
+bool titleYellow(int r, int g, int b) { return r > 230 && g > 190 && g < 235 && b > 40 && b < 110; }
+bool paddleBlue(int r, int g, int b) { return r > 50 && r < 110 && g > 180 && g < 225 && b > 235; }
+
+class DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nimbo-demo-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        std::filesystem::create_directories(work + "/home");
+        std::filesystem::create_directories(work + "/frames");
+    }
+    void TearDown() override {
+        server.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(work, ec);
+    }
+
+    // Runs nimbo-app headless for `seconds` against the dev server, every presented
+    // frame written to work/frames. The screen is a phone's at scale 1, so that writing
+    // the frames keeps pace with the game.
+    RunResult runApp(double seconds) {
+        std::ofstream(work + "/home/settings.json") << R"({"device":{"screen":{"scale":1}}})";
+        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
+                          "/home' --service-root '" + server.baseUrl() + "' --gl-backend=headless --gl-frames='" +
+                          work + "/frames' --seconds " + std::to_string(seconds));
+    }
+
+    // Runs nimbo-run on `entry` for `frames` frames of the real clock; the presented
+    // frame `shot` goes to work/shot.png.
+    RunResult runPage(const std::string& entry, int frames, int shot) {
+        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" + work +
+                          "/home' --entry '" + entry + "' --frames " + std::to_string(frames) + " --screenshot " +
+                          std::to_string(shot) + ":'" + work + "/shot.png'");
+    }
+
+    void serveSampleGame(const std::string& page) {
+        ASSERT_TRUE(server.addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game"));
+        ASSERT_TRUE(server.addStaticRoot("/fixtures", NIMBO_FIXTURES_DIR "/demo"));
+        server.setGameConfig("qm4zr8k", "100", "{base}" + page);
+        ASSERT_TRUE(server.start());
+    }
+
+    std::string work;
+    devserver::DevServer server;
+};
+
+// The game configuration names the sample game; the app shows its launch screen first,
+// runs the game behind it, and the game's "__login" fades the launch screen away.
+TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginFadesTheLaunchScreen) {
+    serveSampleGame("/game/index.html");
+    RunResult run = runApp(3.5);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "gameRunnerUrl:" + server.baseUrl() + "/game/index.html")) << run.output;
+    EXPECT_TRUE(contains(run.output, "JS:INFO:sample game started 375x812")) << run.output;
+    EXPECT_FALSE(contains(run.output, "onJSError")) << run.output;
+
+    // The first frame is the launch screen: not blank, and none of the game yet.
+    std::string first = framePath(work + "/frames", 1);
+    EXPECT_GT(countPixels(first, [](int r, int g, int b) { return r + g + b > 30; }), 375 * 812 * 9 / 10);
+    EXPECT_EQ(countPixels(first, titleYellow), 0);
+
+    // The last one is the game's own: its title in yellow and its paddle, nothing over them.
+    std::string last = lastFrame(work + "/frames");
+    ASSERT_NE(last, first);
+    EXPECT_GT(countPixels(last, titleYellow), 1000) << last;
+    EXPECT_GT(countPixels(last, paddleBlue), 2000) << last;
+}
+
+// The same game with its "__login" held back: the game runs, but the launch screen stays
+// over it.
+TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
+    serveSampleGame("/fixtures/sample-without-login.html");
+    RunResult run = runApp(3.5);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "JS:INFO:login held back")) << run.output;
+    std::string last = lastFrame(work + "/frames");
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(countPixels(last, titleYellow), 0) << last;
+    EXPECT_EQ(countPixels(last, paddleBlue), 0) << last;
+}
+
+// Pages built on real engines (npm packages installed by scripts/setup) load, draw their
+// scene into the presented frames and report no script error. Each page clears to
+// #1b3a5c, fills a 300 x 200 yellow box, moves 50 blue dots and writes a white label.
+TEST_F(DemoTest, EnginePagesDraw) {
+    ASSERT_TRUE(server.addStaticRoot("/engines", NIMBO_FIXTURES_DIR "/engines"));
+    ASSERT_TRUE(server.addStaticRoot("/node_modules", NIMBO_SOURCE_DIR "/node_modules"));
+    ASSERT_TRUE(server.start());
+    struct Case {
+        const char* page;
+        const char* drew;  // logged by the page after 30 frames of its engine's loop
+        int frames;        // enough for the engine's script to load and the scene to settle
+    };
+    for (const Case& c : {Case{"pixi.html", "JS:INFO:pixi page drew 30 frames with 7.", 120},
+                          Case{"phaser.html", "JS:INFO:phaser page drew 30 frames with 3.", 240}}) {
+        SCOPED_TRACE(c.page);
+        std::filesystem::remove(work + "/shot.png");
+        RunResult run = runPage(server.baseUrl() + "/engines/" + c.page, c.frames, c.frames);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(contains(run.output, c.drew)) << run.output;
+        EXPECT_FALSE(contains(run.output, "JS Error")) << run.output;
+        EXPECT_FALSE(contains(run.output, "@onJSError")) << run.output;
+        std::string last = work + "/shot.png";
+        ASSERT_TRUE(std::filesystem::exists(last));
+        // At the runner's scale 3: the background, the box (540,000 pixels less the dots
+        // over it), the dots and the label.
+        EXPECT_GT(countPixels(last, [](int r, int g, int b) { return r == 27 && g == 58 && b == 92; }), 1000000);
+        EXPECT_GT(countPixels(last, [](int r, int g, int b) { return r > 245 && g > 205 && g < 225 && b > 60 && b < 90; }),
+                  300000);
+        EXPECT_GT(countPixels(last, [](int r, int g, int b) { return r > 50 && r < 80 && g > 195 && b > 245; }), 50000);
+        EXPECT_GT(countPixels(last, [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; }), 2000);
+    }
+}
+
+// Engines make their built-in textures from data URLs: an Image loads from one.
+TEST_F(DemoTest, ImageLoadsFromADataUrl) {
+    ASSERT_TRUE(server.addStaticRoot("/engines", NIMBO_FIXTURES_DIR "/engines"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPage(server.baseUrl() + "/engines/data-image.html", 20, 20);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "JS:INFO:data image loaded 2x1")) << run.output;
+}
+
+}  // namespace
