@@ -273,7 +273,7 @@
         if (text) {
             try {
                 var parsed = JSON.parse(text);
-                if (isObject(parsed)) return parsed;
+                if (isObject(parsed) && !Array.isArray(parsed)) return parsed;
             } catch (e) {
                 console.error('wx.launchOptions: ' + e);
             }

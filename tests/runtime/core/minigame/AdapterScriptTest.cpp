@@ -140,6 +140,22 @@ TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
                                  "drained"}));
 }
 
+TEST_F(AdapterTest, ShowCarriesTheLaunchOptionsOnEveryResumeAndHideEveryPause) {
+    nimbo::RuntimeOptions::set("wx.launchOptions", R"({"scene":1001,"query":{"a":"b"}})");
+    runtime_ = startGame({{"game.json", "{}"},
+                          {"game.js",
+                           "wx.onShow(function (o) { record('show ' + JSON.stringify(o)); });"
+                           "wx.onHide(function () { record('hide'); });"
+                           "record('sync ' + wx.getLaunchOptionsSync().scene);"}});
+    runtime_->pause();
+    runtime_->resume();
+    EXPECT_EQ(scriptCalls(), recorded({"sync 1001", "show {\"scene\":1001,\"query\":{\"a\":\"b\"}}", "hide",
+                                       "show {\"scene\":1001,\"query\":{\"a\":\"b\"}}"}));
+    // Without the option, or with one that is no JSON object, the options are empty.
+    nimbo::RuntimeOptions::set("wx.launchOptions", "[1]");
+    EXPECT_EQ(eval(runtime_, "JSON.stringify(wx.getLaunchOptionsSync())"), "{}");
+}
+
 TEST_F(AdapterTest, WxFunctionsAreReadOnly) {
     testsupport::LogCapture log;
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});

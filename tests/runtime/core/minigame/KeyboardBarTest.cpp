@@ -155,6 +155,15 @@ TEST_F(KeyboardBarTest, BarSitsOnADockedKeyboardAndAtTheBottomOfAFloatingOne) {
     EXPECT_EQ(std::count_if(calls().begin(), calls().end(), [](const std::string& c) { return c.rfind("wxnotify 1", 0) == 0; }), 1);
 }
 
+TEST_F(KeyboardBarTest, AnotherEditorsKeyboardSendsTheShowEventBeforeAnyBarShow) {
+    input().show(1, 1, R"({"x":10,"y":100,"w":100,"h":30,"maxLength":-1})");
+    ui::Rect keyboard = ui::Keyboard::shared().frame();
+    ASSERT_LT(keyboard.origin.y, 667);
+    ASSERT_FALSE(calls().empty());
+    EXPECT_EQ(calls().front(), "wxnotify 1 " + std::to_string(static_cast<int>(keyboard.origin.y)));
+    EXPECT_DOUBLE_EQ(bar()->frame().origin.y + bar()->frame().size.height, keyboard.origin.y);
+}
+
 TEST_F(KeyboardBarTest, EmptyOptionsRemoveTheBarAndSetTextIsCut) {
     show(R"({"defaultValue":"abcdef","maxLength":3})");
     input().setText("wxyz", 0);
