@@ -181,6 +181,12 @@
         var NativeSocket = nimbo.WebSocket;
         var lastSocketId = 0;
         var currentSocket = null;
+        // Listeners of the global socket functions hear the current task.
+        var socketEvents = new a.EventEmitter();
+        function socketEmit(task, name, value) {
+            task.events.emit(name, value);
+            if (task === currentSocket) socketEvents.emit(name, value);
+        }
         function SocketTask(options) {
             var task = this;
             this.socketTaskId = ++lastSocketId;
@@ -197,15 +203,15 @@
             this.native.open(String(options.url), protocols, {
                 onOpen: function () {
                     task.readyState = 1;
-                    task.events.emit('open', { header: {} });
+                    socketEmit(task, 'open', { header: {} });
                 },
-                onMsg: function (data) { task.events.emit('message', { data: data }); },
+                onMsg: function (data) { socketEmit(task, 'message', { data: data }); },
                 onError: function (description) {
-                    task.events.emit('error', { errMsg: description === undefined ? '' : String(description) });
+                    socketEmit(task, 'error', { errMsg: description === undefined ? '' : String(description) });
                 },
                 onClose: function () {
                     task.readyState = 3;
-                    task.events.emit('close', { code: task.closeCode, reason: task.closeReason });
+                    socketEmit(task, 'close', { code: task.closeCode, reason: task.closeReason });
                 }
             });
         }
@@ -250,9 +256,7 @@
             else a.finish(opts(options), false, { errMsg: 'SocketTask.send:fail SocketTask.readState is not OPEN' });
         };
         ['Open', 'Message', 'Error', 'Close'].forEach(function (name) {
-            wx['onSocket' + name] = function (listener) {
-                if (currentSocket) currentSocket['on' + name](listener);
-            };
+            wx['onSocket' + name] = function (listener) { socketEvents.on(name.toLowerCase(), listener); };
         });
 
         /* ------------------------------------------------------------ audio */

@@ -15,6 +15,7 @@
 
 #include "runtime/core/AsyncTaskManager.h"
 #include "runtime/core/CanvasLayout.h"
+#include "runtime/core/Sensors.h"
 #include "runtime/core/Timers.h"
 #include "runtime/services/media/MediaSystem.h"
 #include "tests/runtime/core/minigame/MiniGameFixture.h"
@@ -199,10 +200,12 @@ TEST_F(WxServicesTest, SocketEchoesAMessageAndCloses) {
                  "  record(r.errMsg); }}); });"
                  "task.onMessage(function (m) { record('message ' + m.data);"
                  "  task.close({code: 1000, reason: 'done'}); });"
-                 "task.onClose(function (e) { record('close ' + e.code + ' ' + e.reason); });");
+                 "task.onClose(function (e) { record('close ' + e.code + ' ' + e.reason); });"
+                 "wx.onSocketMessage(function (m) { record('global message ' + m.data); });");
     ASSERT_TRUE(waitFor("close 1000 done")) << joined();
     EXPECT_EQ(joined(),
               "early SocketTask.send:fail SocketTask.readState is not OPEN\nopen\nsendSocket:ok\nmessage hello\n"
+              "global message hello\n"
               "close 1000 done\n");
 }
 
@@ -246,6 +249,27 @@ TEST_F(WxServicesTest, MainCanvasTakesTheWindowSizeAndWebGLContextsTheirConstant
               "320 480 300 150 3553 6408 320 ");
     // The launch made the shared canvas of the open data before the game's first canvas.
     EXPECT_EQ(value("sharedCanvas === wx.getOpenDataContext().canvas"), "true");
+}
+
+TEST_F(WxServicesTest, SensorChangeListenersStartTheirSensorAndHearItsEvents) {
+    run(runtime, "wx.onGyroscopeChange(function (e) { record('gyro ' + e.x); });"
+                 "wx.onCompassChange(function (e) { record('compass ' + e.direction); });"
+                 "RTGlobalEvent(JSON.stringify({cmd: 'GyroscopeChange', data: {x: 2}}));"
+                 "RTGlobalEvent(JSON.stringify({cmd: 'CompassChange', data: {direction: 90}}));");
+    EXPECT_EQ(joined(), "gyro 2\ncompass 90\n");
+    EXPECT_EQ(runtime->sensors->isStarted(nimbo::Sensors::Gyroscope), true);
+    run(runtime, "wx.stopGyroscope({});");
+    EXPECT_EQ(runtime->sensors->isStarted(nimbo::Sensors::Gyroscope), false);
+}
+
+TEST_F(WxServicesTest, ScriptErrorsAndWindowResizesReachTheirListeners) {
+    run(runtime, "wx.onError(function (e) { record('error ' + e.message + ' ' + (e.stack.length > 0)); });"
+                 "wx.onWindowResize(function (e) { record('resize ' + e.windowWidth + 'x' + e.windowHeight); });"
+                 "setTimeout(function () { throw new Error('boom'); }, 0);");
+    ASSERT_TRUE(waitFor("error boom true", 2.0)) << joined();
+    setFrameCallback(runtime, "function () {}");
+    runtime->notifyResize(200, 100);
+    EXPECT_EQ(joined(), "error boom true\nresize 200x100\n");
 }
 
 TEST_F(WxServicesTest, MenuButtonRectangleFollowsTheScreenWidth) {
