@@ -38,6 +38,19 @@ inline Words join(std::initializer_list<Words> parts) {
     return out;
 }
 
+// The recorded calls with pointer arguments left out and the data behind them shown.
+inline std::vector<std::string> shownCalls(const nimbo::RecordingGL& gl) {
+    std::vector<std::string> out;
+    for (const nimbo::GLCall& call : gl.calls()) {
+        nimbo::GLCall c = call;
+        c.args.clear();
+        for (double a : call.args)
+            if (a < 1e12) c.args.push_back(a);
+        out.push_back(c.text() + (call.data.empty() ? "" : " " + call.data));
+    }
+    return out;
+}
+
 struct Objects {
     nimbo::WebGLBuffer* buffer = nullptr;
     nimbo::WebGLFramebuffer* framebuffer = nullptr;

@@ -23,26 +23,13 @@ using Ctx = nimbo::WebGLRenderingContextBase;
 // A command after every row: when the row's words were miscounted it is read wrongly.
 constexpr std::uint32_t kSentinel[] = {12, 0x4000};
 
-// The recorded calls with pointer arguments left out and the data behind them shown.
-std::vector<std::string> shown(const nimbo::RecordingGL& gl) {
-    std::vector<std::string> out;
-    for (const nimbo::GLCall& call : gl.calls()) {
-        nimbo::GLCall c = call;
-        c.args.clear();
-        for (double a : call.args)
-            if (a < 1e12) c.args.push_back(a);
-        out.push_back(c.text() + (call.data.empty() ? "" : " " + call.data));
-    }
-    return out;
-}
-
 std::vector<std::string> directCalls(const std::function<void(Ctx&, const Objects&)>& call) {
     Rig rig;
     Objects objects = rig.createDirect();
     rig.gl.clear();
     call(*rig.context, objects);
     rig.context->clear(kSentinel[1]);
-    return shown(rig.gl);
+    return glbatchtest::shownCalls(rig.gl);
 }
 
 std::vector<std::string> batchCalls(const Words& command) {
@@ -52,7 +39,7 @@ std::vector<std::string> batchCalls(const Words& command) {
     Words words = command;
     words.insert(words.end(), std::begin(kSentinel), std::end(kSentinel));
     rig.run(words);
-    return shown(rig.gl);
+    return glbatchtest::shownCalls(rig.gl);
 }
 
 TEST(GLBatchCommands, EveryWebGLCommandRunsTheDirectOperation) {

@@ -193,17 +193,7 @@ struct Scene {
         nimbo::SharedGLContext::resetForTesting();
         nimbo::CanvasLayout::reset(nullptr);
     }
-    std::vector<std::string> calls() const {
-        std::vector<std::string> out;
-        for (const nimbo::GLCall& call : gl->calls()) {
-            nimbo::GLCall c = call;
-            c.args.clear();
-            for (double a : call.args)
-                if (a < 1e12) c.args.push_back(a);
-            out.push_back(c.text() + (call.data.empty() ? "" : " " + call.data));
-        }
-        return out;
-    }
+    std::vector<std::string> calls() const { return glbatchtest::shownCalls(*gl); }
     std::vector<std::uint8_t> pixels() {
         gl->setPaused(true);
         std::vector<std::uint8_t> out(kSize * kSize * 4);
