@@ -2604,7 +2604,7 @@
         gl.texSubImage2D = function (target, level, x, y, format, type, source) {
             if (arguments.length !== 7) return texSubImage2D.apply(gl, arguments);
             var from = textureSource(source);
-            if (from.canvas) return undefined;
+            if (from.canvas) return from.canvas.copyTexSubImage2DToCurrentTexture(target, level, x, y);
             return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
         };
         gl.getContextAttributes = function () {

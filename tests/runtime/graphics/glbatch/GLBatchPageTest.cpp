@@ -102,6 +102,23 @@ TEST_F(GLBatchPageTest, CanvasCallsGoThroughTheBatch) {
     EXPECT_EQ(list.back(), "after 1 true");
 }
 
+TEST_F(GLBatchPageTest, TextureUploadsFromA2DCanvasAreQueuedOnTheCanvas) {
+    start("YES");
+    run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
+                 "var gl = c.getContext('webgl'), source = document.createElement('canvas').getContext('2d');"
+                 "var seen = [], counted = nimbo_native.GLBatch.prototype.nativeFlushCmd;"
+                 "nimbo_native.GLBatch.prototype.nativeFlushCmd = function (b, n) {"
+                 "  seen.push(Array.prototype.slice.call(new Uint32Array(b, 0, n)).join(' '));"
+                 "  return counted.call(this, b, n);"
+                 "};"
+                 "gl.texSubImage2D(3553, 0, 1, 2, 6408, 5121, source.canvas);"
+                 "gl.texImage2D(3553, 0, 6408, 6408, 5121, source.canvas);"
+                 "gl.finish();");
+    // One buffer: the two contexts' sizes, then both copies on the source canvas's target.
+    EXPECT_EQ(eval("seen.length + ' ' + seen[0].slice(seen[0].indexOf('4001 ' + source.nid))"),
+              eval("'1 4001 ' + source.nid + ' 3041 0 3042 0 3010 3553 0 1 2 3009 3553 0 6408'"));
+}
+
 TEST_F(GLBatchPageTest, WithoutTheOptionNothingIsBatched) {
     start("NO");
     run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
