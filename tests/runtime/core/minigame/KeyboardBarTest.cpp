@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,24 @@ TEST_F(KeyboardBarTest, AnotherEditorsKeyboardSendsTheShowEventBeforeAnyBarShow)
     ASSERT_FALSE(calls().empty());
     EXPECT_EQ(calls().front(), "wxnotify 1 " + std::to_string(static_cast<int>(keyboard.origin.y)));
     EXPECT_DOUBLE_EQ(bar()->frame().origin.y + bar()->frame().size.height, keyboard.origin.y);
+}
+
+TEST_F(KeyboardBarTest, TextViewGrowsUpToItsMostLinesThenScrolls) {
+    show(R"({"defaultValue":"one","multiple":true})");
+    double oneLine = bar()->textView()->frame().size.height;
+    double lineHeight = bar()->font().lineHeight();
+    EXPECT_GT(oneLine, 0);
+    EXPECT_LE(oneLine, std::ceil(lineHeight * bar()->maxLine()));
+
+    input().setText("1\n2\n3\n4\n5\n6\n7\n8\n9", 0);
+    double most = std::ceil(lineHeight * bar()->maxLine());
+    EXPECT_DOUBLE_EQ(bar()->textView()->frame().size.height, most);
+    EXPECT_GT(bar()->textView()->contentSize().height, most);
+    double barHeight = std::ceil(most) + 2 * bar()->topOrBottomEdge();
+    EXPECT_DOUBLE_EQ(bar()->frame().size.height, barHeight);
+    EXPECT_DOUBLE_EQ(bar()->sendBtn()->frame().size.height, barHeight);
+    EXPECT_DOUBLE_EQ(bar()->line()->frame().size.height, barHeight - 10);
+    EXPECT_DOUBLE_EQ(bar()->frame().origin.y + barHeight, bar()->keyboardY());
 }
 
 TEST_F(KeyboardBarTest, EmptyOptionsRemoveTheBarAndSetTextIsCut) {
