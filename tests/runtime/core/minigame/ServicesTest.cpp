@@ -48,6 +48,9 @@ std::string silentWav(std::uint32_t samples) {
     return wav;
 }
 
+// A 1 x 1 PNG.
+const char kDotPng[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\xf8\xcf\x50\x0f\x00\x03\x86\x01\x80\x5a\x34\x7d\x6b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+
 class WxServicesTest : public MiniGameTest {
 protected:
     void SetUp() override {
@@ -82,9 +85,10 @@ protected:
         stagePack = bytes.str();
         nimbo::RuntimeOptions::set("wx.packHost", server.baseUrl() + "/packs/");
         nimbo::RuntimeOptions::set("wx.packExt", ".zip");
-        runtime = startGame({{"game.json", R"({"subpackages":[{"name":"stage","root":"stage/"}]})"},
+        runtime = startGame({{"game.json", R"({"subpackages":[{"name":"stage","root":"stage/"},{"name":"gone","root":"gone/"}]})"},
                              {"game.js", ""},
-                             {"audio/beep.wav", silentWav(400)}});
+                             {"audio/beep.wav", silentWav(400)},
+                             {"img/dot.png", std::string(kDotPng, sizeof kDotPng - 1)}});
         ASSERT_NE(runtime, nullptr);
         installRecorder(runtime);
         run(runtime,
@@ -150,6 +154,7 @@ TEST_F(WxServicesTest, CallbackConventions) {
         {"wx.startAccelerometer(o)", true, "startAccelerometer:ok"},
         {"wx.stopGyroscope(o)", true, "stopGyroscope:ok"},
         {"wx.loadSubpackage(Object.assign(o, {name: 'nope'}))", false, "loadSubpackage:fail subpackage(nope) not found"},
+        {"wx.loadSubpackage(Object.assign(o, {name: 'gone'}))", false, "loadSubpackage:fail download subpackage failed"},
         {"wx.createCanvas().toTempFilePath(o)", false, "canvasToTempFilePath:fail"},
         {"wx.connectSocket(Object.assign(o, {url: 'ws://127.0.0.1:1/'}))", true, "connectSocket:ok"},
         {"wx.request(Object.assign(o, {url: 'unknown://x'})).abort()", false, "request:fail abort"},
@@ -270,6 +275,16 @@ TEST_F(WxServicesTest, ScriptErrorsAndWindowResizesReachTheirListeners) {
     setFrameCallback(runtime, "function () {}");
     runtime->notifyResize(200, 100);
     EXPECT_EQ(joined(), "error boom true\nresize 200x100\n");
+}
+
+TEST_F(WxServicesTest, ImagesLoadFromThePackageOrFail) {
+    run(runtime, "var dot = wx.createImage(); dot.onload = function () { record('load ' + dot.width + 'x' + dot.height); };"
+                 "dot.src = 'img/dot.png';"
+                 "var lost = wx.createImage(); lost.onerror = function () { record('error ' + lost.complete); };"
+                 "lost.src = 'img/missing.png';");
+    ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 2; })) << joined();
+    EXPECT_TRUE(recorded("load 1x1")) << joined();
+    EXPECT_TRUE(recorded("error false")) << joined();
 }
 
 TEST_F(WxServicesTest, MenuButtonRectangleFollowsTheScreenWidth) {
