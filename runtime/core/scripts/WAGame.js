@@ -46,6 +46,47 @@
     }
     function later(fn) { global.setTimeout(fn, 0); }
 
+    // Without the page script (mode 1) the animation frames come from here too: the
+    // callbacks of one frame run together through the runtime's one-shot frame callback.
+    if (!isFunction(global.requestAnimationFrame) && isFunction(nimbo.setOnUpdate)) {
+        var frameCallbacks = [];  // {id, callback}
+        var lastFrameId = 0;
+        var runFrame = function (time) {
+            var list = frameCallbacks;
+            if (list.length === 0) return false;
+            frameCallbacks = [];
+            if (typeof time !== 'number') time = isFunction(nimbo.performanceNow) ? nimbo.performanceNow() : 0;
+            // A callback that throws does not cost the others their frame; the first error
+            // is thrown again at the end, for the engine's error report.
+            var failed = false, error;
+            for (var i = 0; i < list.length; i++) {
+                try {
+                    list[i].callback(time);
+                } catch (e) {
+                    if (!failed) error = e;
+                    failed = true;
+                }
+            }
+            if (failed) throw error;
+            return true;
+        };
+        global.requestAnimationFrame = function (callback) {
+            var id = ++lastFrameId;
+            if (!isFunction(callback)) return id;
+            frameCallbacks.push({ id: id, callback: callback });
+            nimbo.setOnUpdate(runFrame);
+            return id;
+        };
+        global.cancelAnimationFrame = function (id) {
+            for (var i = 0; i < frameCallbacks.length; i++) {
+                if (frameCallbacks[i].id === id) {
+                    frameCallbacks.splice(i, 1);
+                    return;
+                }
+            }
+        };
+    }
+
     // A listener list with add (no duplicates), remove and a call that collects results.
     function Listeners() { this.list = []; }
     Listeners.prototype.add = function (listener) {

@@ -156,6 +156,18 @@ TEST_F(AdapterTest, ShowCarriesTheLaunchOptionsOnEveryResumeAndHideEveryPause) {
     EXPECT_EQ(eval(runtime_, "JSON.stringify(wx.getLaunchOptionsSync())"), "{}");
 }
 
+TEST_F(AdapterTest, AnimationFramesRunOncePerFrameWithoutThePageScript) {
+    runtime_ = startGame({{"game.json", "{}"},
+                          {"game.js",
+                           "function loop() { record('frame'); requestAnimationFrame(loop); }"
+                           "requestAnimationFrame(loop);"
+                           "var dropped = requestAnimationFrame(function () { record('cancelled'); });"
+                           "cancelAnimationFrame(dropped);"}});
+    runtime_->tick(0.016f);
+    runtime_->tick(0.016f);
+    EXPECT_EQ(scriptCalls(), recorded({"frame", "frame"}));
+}
+
 TEST_F(AdapterTest, WxFunctionsAreReadOnly) {
     testsupport::LogCapture log;
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
