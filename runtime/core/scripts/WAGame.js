@@ -684,7 +684,7 @@
 
     // The service groups go here, each in a script file of its own that an include line
     // (at the start of a line) pulls in; they add to `wx` through `adapter`.
-// @include WebGLConstants.js
+// @include WebGLFacade.js
 // @include WAGameServices.js
 
     /* ---------------------------------------------------------------- read-only wx */

@@ -408,7 +408,7 @@
             var onScreen = this === mainCanvas, context = null;
             if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
                 context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
-                if (context) decorateWebGL(context, this);
+                if (context) decorateWebGL(context, this, textureSource);
             }
             else if (kind === '2d' && nimbo.CanvasRenderingContext2D) context = nimbo.CanvasRenderingContext2D.create(onScreen);
             if (!context) return null;
@@ -451,34 +451,11 @@
         };
         wx.createCanvas = function () { return new Canvas(); };
 
-        // WebGL contexts get the constants and take images and 2D canvases as texture sources.
+        // The native image behind an image, or the 2D canvas to copy from.
         function textureSource(source) {
             if (source instanceof Canvas && source.contextKind === '2d') return { canvas: source.context };
             if (isObject(source) && source.nativeImage) return { image: source.nativeImage };
             return { image: source };
-        }
-        function decorateWebGL(gl, canvas) {
-            defineGlConstants(gl);
-            var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
-            gl.texImage2D = function (target, level, internalformat, format, type, source) {
-                if (arguments.length !== 6) return texImage2D.apply(gl, arguments);
-                var from = textureSource(source);
-                if (from.canvas) return from.canvas.copyTexImage2DToCurrentTexture(target, level, internalformat);
-                return texImage2D.call(gl, target, level, internalformat, format, type, from.image);
-            };
-            gl.texSubImage2D = function (target, level, x, y, format, type, source) {
-                if (arguments.length !== 7) return texSubImage2D.apply(gl, arguments);
-                var from = textureSource(source);
-                if (from.canvas) return undefined;
-                return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
-            };
-            gl.getContextAttributes = function () {
-                return { alpha: true, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
-                         preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false };
-            };
-            gl.isContextLost = function () { return false; };
-            Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return canvas.width; }, configurable: true });
-            Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return canvas.height; }, configurable: true });
         }
         // Without the page script the context classes are the game's to see.
         if (a.mode !== 2) {

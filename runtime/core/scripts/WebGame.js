@@ -2560,7 +2560,7 @@
             var context = null;
             if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
                 context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
-                if (context) decorateWebGL(context, this);
+                if (context) decorateWebGL(context, this, textureSource);
             } else if (kind === '2d' && nimbo.CanvasRenderingContext2D) {
                 context = nimbo.CanvasRenderingContext2D.create(onScreen);
             }
@@ -2583,7 +2583,7 @@
 
     /* The WebGL context: the constants of WebGL 1 on every context, and element sources
      * (images, 2D canvases) for texture uploads. */
-// @include WebGLConstants.js
+// @include WebGLFacade.js
     // The native image behind an element source, or the 2D canvas to copy from.
     function textureSource(source) {
         if (!source || typeof source !== 'object') return { image: source };
@@ -2591,29 +2591,6 @@
         var state = privateOf(source);
         if (state.kind === '2d' && state.context) return { canvas: state.context };
         return { image: source };
-    }
-    function decorateWebGL(gl, canvas) {
-        defineGlConstants(gl);
-        var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
-        gl.texImage2D = function (target, level, internalformat, format, type, source) {
-            if (arguments.length !== 6) return texImage2D.apply(gl, arguments);
-            var from = textureSource(source);
-            if (from.canvas) return from.canvas.copyTexImage2DToCurrentTexture(target, level, internalformat);
-            return texImage2D.call(gl, target, level, internalformat, format, type, from.image);
-        };
-        gl.texSubImage2D = function (target, level, x, y, format, type, source) {
-            if (arguments.length !== 7) return texSubImage2D.apply(gl, arguments);
-            var from = textureSource(source);
-            if (from.canvas) return from.canvas.copyTexSubImage2DToCurrentTexture(target, level, x, y);
-            return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
-        };
-        gl.getContextAttributes = function () {
-            return { alpha: true, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
-                     preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false };
-        };
-        gl.isContextLost = function () { return false; };
-        Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return canvas.width; }, configurable: true });
-        Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return canvas.height; }, configurable: true });
     }
     if (nimbo.WebGLRenderingContext) {
         global.WebGLRenderingContext = nimbo.WebGLRenderingContext;

@@ -1,6 +1,7 @@
-    /* WebGLConstants.js: the constants of WebGL 1 and the function that puts them on an
-     * object (a context, or the context class). The page script and the mini-game script
-     * both include it inside their own function. */
+    /* WebGLFacade.js: the constants of WebGL 1, the function that puts them on an object (a
+     * context, or the context class), and the members every WebGL context gets: texture
+     * uploads from element sources, the context attributes and the drawing-buffer size. The
+     * page script and the mini-game script both include it inside their own function. */
     var glConstants = ('DEPTH_BUFFER_BIT 256 STENCIL_BUFFER_BIT 1024 COLOR_BUFFER_BIT 16384 POINTS 0 LINES 1 ' +
         'LINE_LOOP 2 LINE_STRIP 3 TRIANGLES 4 TRIANGLE_STRIP 5 TRIANGLE_FAN 6 ZERO 0 ONE 1 SRC_COLOR 768 ' +
         'ONE_MINUS_SRC_COLOR 769 SRC_ALPHA 770 ONE_MINUS_SRC_ALPHA 771 DST_ALPHA 772 ONE_MINUS_DST_ALPHA 773 ' +
@@ -50,4 +51,28 @@
         for (var i = 0; i + 1 < glConstants.length; i += 2) {
             try { target[glConstants[i]] = Number(glConstants[i + 1]); } catch (e) { /* read-only */ }
         }
+    }
+    // `textureSource` gives {image} or {canvas} (a 2D context to copy from) for a source.
+    function decorateWebGL(gl, canvas, textureSource) {
+        defineGlConstants(gl);
+        var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
+        gl.texImage2D = function (target, level, internalformat, format, type, source) {
+            if (arguments.length !== 6) return texImage2D.apply(gl, arguments);
+            var from = textureSource(source);
+            if (from.canvas) return from.canvas.copyTexImage2DToCurrentTexture(target, level, internalformat);
+            return texImage2D.call(gl, target, level, internalformat, format, type, from.image);
+        };
+        gl.texSubImage2D = function (target, level, x, y, format, type, source) {
+            if (arguments.length !== 7) return texSubImage2D.apply(gl, arguments);
+            var from = textureSource(source);
+            if (from.canvas) return from.canvas.copyTexSubImage2DToCurrentTexture(target, level, x, y);
+            return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
+        };
+        gl.getContextAttributes = function () {
+            return { alpha: true, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
+                     preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false };
+        };
+        gl.isContextLost = function () { return false; };
+        Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return canvas.width; }, configurable: true });
+        Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return canvas.height; }, configurable: true });
     }
