@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Redact.h"
 #include "platform/foundation/Value.h"
 #include "rapidjson/document.h"
 #include "rapidjson/stringbuffer.h"
@@ -49,7 +50,7 @@ void ExternalInterface::toNative(const std::string& message) {
     std::string name(doc["functionName"].GetString(), doc["functionName"].GetStringLength());
     std::string value(doc["value"].GetString(), doc["value"].GetStringLength());
     if (isDebugRuntime(currentRuntime()))
-        Log::print(Log::Info, "External: ToNative -> %s(%s)", name.c_str(), value.c_str());
+        Log::print(Log::Info, "External: ToNative -> %s(%s)", name.c_str(), foundation::redactSecrets(value).c_str());
     if (name.empty()) {
         Log::print(Log::Error, "ExternalInterface: length of functionName is 0.");
         return;
@@ -91,7 +92,8 @@ void ExternalInterface::callJS(const std::string& name, const std::string& value
 }
 
 void ExternalInterface::toJS(const std::string& name, const std::string& value, ScriptEngineHost* runtime) {
-    if (isDebugRuntime(runtime)) Log::print(Log::Info, "External: ToJS -> %s(%s)", name.c_str(), value.c_str());
+    if (isDebugRuntime(runtime))
+        Log::print(Log::Info, "External: ToJS -> %s(%s)", name.c_str(), foundation::redactSecrets(value).c_str());
     std::string message = bridgeMessage(name, value);
     CoreObject* native = runtime ? runtime->nimboNative() : nullptr;
     if (!native) {

@@ -199,4 +199,16 @@ TEST_F(ExternalInterfaceTest, DebugRuntimeLogsBothDirections) {
     EXPECT_TRUE(logged("INFO:External: ToJS -> __login({})"));
 }
 
+TEST_F(ExternalInterfaceTest, DebugLogLinesHideSecrets) {
+    host.debug = true;
+    int previous = nimbo::Log::level();
+    nimbo::Log::setLevel(nimbo::Log::Debug);
+    record("__onLogin");
+    ExternalInterface::toNative(R"({"functionName":"__onLogin","value":"{\"token\":\"t0k\",\"uid\":7}"})");
+    ExternalInterface::toJS("__onLogin", R"({"code":0,"sign":"abc123","password":"pw"})", &host);
+    nimbo::Log::setLevel(previous);
+    EXPECT_TRUE(logged(R"(INFO:External: ToNative -> __onLogin({"token":"***","uid":7}))"));
+    EXPECT_TRUE(logged(R"(INFO:External: ToJS -> __onLogin({"code":0,"password":"***","sign":"***"}))"));
+}
+
 }  // namespace
