@@ -181,9 +181,9 @@ protected:
 
 TEST_F(EnginePageTest, PixiPageDraws) { checkPage("pixi.html", "JS:INFO:pixi page drew 30 frames with 7.", 120); }
 
-// Off the default run: through the page script's command batch the phaser page's box and
-// label go missing and its dots are drawn at the wrong size.
-TEST_F(EnginePageTest, DISABLED_PhaserPageDraws) {
+// The page's stage context comes first; the engine's 1 x 1 probe canvas made after it must
+// not take over the screen's size.
+TEST_F(EnginePageTest, PhaserPageDraws) {
     checkPage("phaser.html", "JS:INFO:phaser page drew 30 frames with 3.", 240);
 }
 

@@ -2550,6 +2550,9 @@
             var state = privateOf(this);
             if (state.context) return state.kind === kind ? state.context : null;
             replaceFpsDisplay();
+            // A canvas of the page's own markup is in the page already: the first one asked
+            // for a context is the main canvas, as if it had been added by script.
+            if (!mainCanvas && this.parentNode) becomeMain(this);
             // A WebGL context asked for before any canvas joined the page draws on the screen:
             // engines make their context first and add the canvas later.
             var onScreen = this === mainCanvas || (kind === 'webgl' && !mainCanvas);
