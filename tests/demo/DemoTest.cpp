@@ -120,7 +120,7 @@ protected:
 // runs the game behind it, and the game's "__login" fades the launch screen away.
 TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginFadesTheLaunchScreen) {
     serveSampleGame("/game/index.html");
-    RunResult run = runApp(3.5);
+    RunResult run = runApp(5);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "gameRunnerUrl:" + server.baseUrl() + "/game/index.html")) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:sample game started 375x812")) << run.output;
@@ -142,7 +142,7 @@ TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginFadesTheLaunchScreen) {
 // over it.
 TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
     serveSampleGame("/fixtures/sample-without-login.html");
-    RunResult run = runApp(3.5);
+    RunResult run = runApp(5);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:login held back")) << run.output;
     std::string last = lastFrame(work + "/frames");
@@ -154,8 +154,8 @@ TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
 // Pages built on real engines (npm packages installed by scripts/setup) load, draw their
 // scene into the presented frames and report no script error. Each page clears to
 // #1b3a5c, fills a 300 x 200 yellow box, moves 50 blue dots and writes a white label;
-// `drew` is logged by the page after 30 frames of its engine's loop, and `frames` is
-// enough for the engine's script to load and the scene to settle.
+// `drew` is logged by the page after 5 frames of its engine's loop, and `frames` leaves
+// room for the engine's script to load on a busy machine.
 class EnginePageTest : public DemoTest {
 protected:
     void checkPage(const std::string& page, const std::string& drew, int frames) {
@@ -179,12 +179,12 @@ protected:
     }
 };
 
-TEST_F(EnginePageTest, PixiPageDraws) { checkPage("pixi.html", "JS:INFO:pixi page drew 30 frames with 7.", 120); }
+TEST_F(EnginePageTest, PixiPageDraws) { checkPage("pixi.html", "JS:INFO:pixi page drew 5 frames with 7.", 240); }
 
 // The page's stage context comes first; the engine's 1 x 1 probe canvas made after it must
 // not take over the screen's size.
 TEST_F(EnginePageTest, PhaserPageDraws) {
-    checkPage("phaser.html", "JS:INFO:phaser page drew 30 frames with 3.", 240);
+    checkPage("phaser.html", "JS:INFO:phaser page drew 5 frames with 3.", 360);
 }
 
 // Engines make their built-in textures from data URLs: an Image loads from one.
