@@ -1,7 +1,8 @@
 // nimbo-app: the game client app. Options: --home DIR and --resources DIR (the app home
 // and the main bundle), --gl-backend=auto|headless|window and --gl-frames=FOLDER (where
 // frames show), --service-root URL (the game-configuration service for this run) and
-// --seconds N (quit after N seconds of the clock; the app runs until closed otherwise).
+// --seconds N (quit after N seconds of the clock; the app runs until closed otherwise) and
+// --open-url URL (a URL opened in the app as by another app, once it has launched).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -20,7 +22,7 @@ namespace {
 
 const char* const kUsage =
     "usage: nimbo-app [--home DIR] [--resources DIR] [--gl-backend=auto|headless|window]\n"
-    "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N]\n";
+    "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N] [--open-url URL]\n";
 
 // The value of "--name VALUE" or "--name=VALUE"; false when the option is absent.
 bool option(int argc, char** argv, const char* name, std::string& value) {
@@ -65,6 +67,9 @@ int main(int argc, char** argv) {
 
     ui::Application& application = ui::Application::shared();
     application.setDelegate(std::make_shared<app::AppDelegate>());
+    // A URL given on the command line arrives as if another app had opened it.
+    std::string openUrl;
+    if (option(argc, argv, "--open-url", openUrl)) device::UrlOpener::shared().deliverIncoming(openUrl);
     application.launch();
 
     foundation::RunLoop& loop = foundation::RunLoop::main();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/device/UrlOpener.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/AnimationLog.h"
@@ -39,6 +40,7 @@ void Application::reset() {
     a.state_ = ApplicationState::Inactive;
     a.launched_ = false;
     a.idleTimerDisabled_ = false;
+    device::UrlOpener::shared().setIncomingHandler(nullptr);
     TouchDispatcher::shared().reset();
     View::discardPendingLayout();
     View::forgetFirstResponder();
@@ -61,6 +63,13 @@ bool Application::launch(const foundation::Value& options) {
     if (d) result = d->applicationDidFinishLaunchingWithOptions(*this, options);
     post(ApplicationDidFinishLaunchingNotification, options);
     becomeActive();
+    // URLs other apps open in this one (the command line, a payment app) arrive from now on;
+    // those that came before the launch were kept for this moment.
+    device::UrlOpener::shared().setIncomingHandler([](const std::string& url, const std::string& source) {
+        foundation::Value options;
+        if (!source.empty()) options.set(kOpenURLOptionsSourceApplicationKey, source);
+        Application::shared().openURL(url, options);
+    });
     return result;
 }
 

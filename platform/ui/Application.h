@@ -79,7 +79,10 @@ public:
     void resignActive();
     void terminate();
     void receiveMemoryWarning();
-    // A URL opened by another app: the delegate's answer, false without a delegate.
+    // The options key of the application that opened a URL.
+    static constexpr const char* kOpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
+    // A URL opened by another app: the delegate's answer, false without a delegate. After
+    // launch, URLs handed to device::UrlOpener::deliverIncoming arrive here on the main queue.
     bool openURL(const std::string& url, const foundation::Value& options = foundation::Value());
     ApplicationState applicationState() const { return state_; }
     bool isLaunched() const { return launched_; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTest.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/foundation/NotificationCenter.h"
 
 using namespace ui;
@@ -20,8 +21,10 @@ public:
     void applicationDidEnterBackground(Application&) override { calls.push_back("background"); }
     void applicationWillEnterForeground(Application&) override { calls.push_back("foreground"); }
     void applicationWillTerminate(Application&) override { calls.push_back("terminate"); }
-    bool applicationOpenURLOptions(Application&, const std::string& url, const foundation::Value&) override {
+    std::string source;
+    bool applicationOpenURLOptions(Application&, const std::string& url, const foundation::Value& options) override {
         openedURL = url;
+        source = options[Application::kOpenURLOptionsSourceApplicationKey].stringValue();
         return url.rfind("pay", 0) == 0;
     }
 };
@@ -61,6 +64,20 @@ TEST_F(ApplicationTest, OpenURLReturnsTheDelegatesAnswer) {
     EXPECT_TRUE(app.openURL("pay://safepay?x=1"));
     EXPECT_EQ(d->openedURL, "pay://safepay?x=1");
     EXPECT_FALSE(app.openURL("other://"));
+}
+
+TEST_F(ApplicationTest, URLsOpenedByOtherAppsReachTheDelegateOnceLaunched) {
+    Application& app = Application::shared();
+    auto d = std::make_shared<RecordingDelegate>();
+    app.setDelegate(d);
+    // Opened before the launch (the command line): kept until the app can take it.
+    device::UrlOpener::shared().deliverIncoming("VortaAliPayScheme7://safepay/?resultStatus=9000", "com.pay");
+    advance(0);
+    EXPECT_EQ(d->openedURL, "");
+    app.launch();
+    advance(0);
+    EXPECT_EQ(d->openedURL, "VortaAliPayScheme7://safepay/?resultStatus=9000");
+    EXPECT_EQ(d->source, "com.pay");
 }
 
 TEST_F(ApplicationTest, WindowListKeyWindowAndTopWindow) {
