@@ -44,7 +44,14 @@ using foundation::TextRange;
 class TextInput {
 public:
     virtual ~TextInput() = default;
-    virtual TextInputTraits& textInputTraits() = 0;
+    // The keyboard's settings for this input.
+    TextInputTraits& textInputTraits() { return traits_; }
+    KeyboardType keyboardType() const { return traits_.keyboardType; }
+    void setKeyboardType(KeyboardType t) { traits_.keyboardType = t; }
+    ReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
+    void setReturnKeyType(ReturnKeyType t) { traits_.returnKeyType = t; }
+    TextAutocorrectionType autocorrectionType() const { return traits_.autocorrectionType; }
+    void setAutocorrectionType(TextAutocorrectionType t) { traits_.autocorrectionType = t; }
     // Typed or committed text: replaces the marked text, else the selection.
     virtual void insertText(const std::string& text) = 0;
     virtual void deleteBackward() = 0;
@@ -58,6 +65,9 @@ public:
     virtual void returnKeyPressed() = 0;
     // A view shown in place of the system keyboard (an emoji keyboard), or null.
     virtual std::shared_ptr<View> inputView() const { return nullptr; }
+
+protected:
+    TextInputTraits traits_;
 };
 
 extern const char* const KeyboardWillShowNotification;

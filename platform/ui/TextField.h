@@ -73,15 +73,8 @@ public:
     void setRightViewMode(TextFieldViewMode m) { rightViewMode_ = m; }
 
     // Traits.
-    TextInputTraits& textInputTraits() override { return traits_; }
-    KeyboardType keyboardType() const { return traits_.keyboardType; }
-    void setKeyboardType(KeyboardType t) { traits_.keyboardType = t; }
-    ReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
-    void setReturnKeyType(ReturnKeyType t) { traits_.returnKeyType = t; }
     bool isSecureTextEntry() const { return traits_.secureTextEntry; }
     void setSecureTextEntry(bool s) { traits_.secureTextEntry = s; }
-    TextAutocorrectionType autocorrectionType() const { return traits_.autocorrectionType; }
-    void setAutocorrectionType(TextAutocorrectionType t) { traits_.autocorrectionType = t; }
 
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TextFieldDelegate> d) { delegate_ = std::move(d); }
@@ -139,7 +132,6 @@ private:
     ViewPtr leftView_, rightView_;
     TextFieldViewMode leftViewMode_ = TextFieldViewMode::Never;
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
-    TextInputTraits traits_;
     std::weak_ptr<TextFieldDelegate> delegate_;
     bool editing_ = false;
     std::shared_ptr<View> inputView_;

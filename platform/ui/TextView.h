@@ -71,14 +71,6 @@ public:
     Color linkColor() const { return linkColor_; }
     void setLinkColor(Color c) { linkColor_ = c; }
 
-    TextInputTraits& textInputTraits() override { return traits_; }
-    KeyboardType keyboardType() const { return traits_.keyboardType; }
-    void setKeyboardType(KeyboardType t) { traits_.keyboardType = t; }
-    ReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
-    void setReturnKeyType(ReturnKeyType t) { traits_.returnKeyType = t; }
-    TextAutocorrectionType autocorrectionType() const { return traits_.autocorrectionType; }
-    void setAutocorrectionType(TextAutocorrectionType t) { traits_.autocorrectionType = t; }
-
     std::shared_ptr<TextViewDelegate> textViewDelegate() const { return textDelegate_.lock(); }
     // Also the scroll view's delegate.
     void setTextViewDelegate(std::weak_ptr<TextViewDelegate> d);
@@ -138,7 +130,6 @@ private:
     EdgeInsets textContainerInset_{8, 0, 8, 0};
     std::string placeholder_;
     Color placeholderColor_ = Color::white(0.7);
-    TextInputTraits traits_;
     std::weak_ptr<TextViewDelegate> textDelegate_;
     bool editing_ = false;
     std::shared_ptr<View> inputView_;
