@@ -116,6 +116,12 @@ void DevServer::handle(const std::string& method, const std::string& pattern, Ha
         // Left unset, a plain 200 becomes 206 when the request asked for a range.
         if (response.status != 200 || req.ranges.empty()) res.status = response.status;
         for (const auto& [k, v] : response.headers) res.set_header(k, v);
+        if (response.closeConnection) {
+            // A provider that fails at once: the connection closes before any body byte.
+            res.set_content_provider(response.body.size() + 1, response.contentType,
+                                     [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return;
+        }
         res.set_content(response.body, response.contentType);
     };
     httplib::Server& s = *impl_->server;

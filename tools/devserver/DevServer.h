@@ -44,6 +44,9 @@ struct Response {
     std::string body;
     std::string contentType = "text/plain";
     std::vector<std::pair<std::string, std::string>> headers;
+    // Sends the status and headers, then closes the connection without the body (a server
+    // that fails in the middle of its answer).
+    bool closeConnection = false;
 
     void setHeader(const std::string& name, const std::string& value) { headers.emplace_back(name, value); }
     void setJson(std::string text) {

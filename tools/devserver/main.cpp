@@ -1,5 +1,5 @@
-// The dev server program: serves a static root, the game-configuration reply and the
-// WebSocket echo on 127.0.0.1 until interrupted.
+// The dev server program: serves a static root, the game-configuration reply, the channel
+// server's stand-in and the WebSocket echo on 127.0.0.1 until interrupted.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/devserver/ChannelServer.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
@@ -16,13 +17,14 @@ void onSignal(int) { stopRequested = 1; }
 void usage() {
     std::fprintf(stderr,
                  "usage: devserver [--port N] [--ws-port N] [--root DIR] [--mount PREFIX]\n"
-                 "                 [--game-code CODE] [--app-id ID] [--game-url URL]\n");
+                 "                 [--game-code CODE] [--app-id ID] [--game-url URL]\n"
+                 "                 [--channel-replies FILE]\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     devserver::DevServer::Options options;
-    std::string root, mount = "/", gameCode = "qm4zr8k", appId = "100", gameUrl;
+    std::string root, mount = "/", gameCode = "qm4zr8k", appId = "100", gameUrl, channelReplies;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
         else if (arg == "--game-code") gameCode = next();
         else if (arg == "--app-id") appId = next();
         else if (arg == "--game-url") gameUrl = next();
+        else if (arg == "--channel-replies") channelReplies = next();
         else {
             usage();
             return 2;
@@ -51,6 +54,12 @@ int main(int argc, char** argv) {
     }
     if (gameUrl.empty()) gameUrl = "{base}" + (mount == "/" ? std::string() : mount) + "/index.html";
     server.setGameConfig(gameCode, appId, gameUrl);
+    // The channel server's stand-in under /sdkapicoupon2/, with the replies of a file.
+    devserver::ChannelServer channel(server);
+    if (!channelReplies.empty() && !channel.loadReplies(channelReplies)) {
+        std::fprintf(stderr, "devserver: cannot read channel replies %s\n", channelReplies.c_str());
+        return 1;
+    }
     if (!server.start()) {
         std::fprintf(stderr, "devserver: cannot listen on port %d\n", options.port);
         return 1;

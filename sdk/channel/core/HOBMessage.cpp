@@ -1,0 +1,65 @@
+#include "sdk/channel/core/HOBMessage.h"
+
+#include "platform/ui/HUD.h"
+#include "platform/ui/Label.h"
+#include "sdk/channel/core/HOBWindowManager.h"
+
+namespace channel {
+
+double HOBMessage::getWidthWithText(const std::string& text, double height, double fontSize) {
+    ui::Font font = ui::Font::systemFont(fontSize > 0 ? fontSize : 13);
+    return ui::TextMeasurer::current().lineWidth(text.empty() ? "无" : text, font);
+}
+
+void HOBMessage::showMessage(const std::string& text, const std::shared_ptr<ui::View>& superView) {
+    if (text.empty() || !superView) return;
+    ui::HUDRecorder::shared().record({"toast", text, superView->className()});
+    auto toast = ui::make<ui::View>();
+    toast->setBackgroundColor(ui::Color::black());
+    toast->setAlpha(1);
+    toast->layer().setCornerRadius(5);
+    toast->setClipsToBounds(true);
+    superView->addSubview(toast);
+
+    const double viewWidth = superView->bounds().size.width;
+    const double viewHeight = superView->bounds().size.height;
+    ui::Font font = ui::Font::boldSystemFont(16);
+    auto label = ui::make<ui::Label>();
+    label->setTextColor(ui::Color::whiteColor());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setBackgroundColor(ui::Color::clear());
+    label->setFont(font);
+    double width = getWidthWithText(text, ui::TextMeasurer::current().lineHeight(font), 16);
+    if (width > viewWidth - 40) {
+        width = viewWidth - 40;
+        label->setNumberOfLines(0);
+    }
+    label->setFrame({10, 10, width, 0});
+    label->setText(text);
+    label->sizeToFit();
+    toast->addSubview(label);
+
+    ui::Size size = label->frame().size;
+    toast->setFrame({(viewWidth - size.width - 20) / 2, (viewHeight - size.height - 20) / 3 * 2, size.width + 20,
+                     size.height + 20});
+    std::weak_ptr<ui::View> weakToast = toast;
+    ui::View::animate(kFadeDuration, kFadeDelay, ui::AnimationOptionAllowUserInteraction,
+                      [weakToast] {
+                          if (auto t = weakToast.lock()) t->setAlpha(0);
+                      },
+                      [weakToast](bool) {
+                          if (auto t = weakToast.lock()) t->removeFromSuperview();
+                      });
+}
+
+void HOBMessage::showMessage(const std::string& text) {
+    auto window = HOBWindowManager::topWindow();
+    showMessage(text, window);
+}
+
+void HOBMessage::showMessage(const foundation::Value& text) {
+    if (text.isNothing()) return;
+    showMessage(text.isString() ? text.asString() : text.description());
+}
+
+}  // namespace channel

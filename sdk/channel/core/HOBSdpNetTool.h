@@ -1,0 +1,43 @@
+#pragma once
+// The form transport: plain form parameters out, JSON back, for lists, SMS codes and the
+// community pages. Keys and values are percent-encoded; replies arrive on the main queue.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/net/HttpClient.h"
+
+namespace channel {
+
+class HOBSdpNetTool {
+public:
+    // The parsed JSON object or array (nil for an empty body).
+    using Success = std::function<void(const foundation::Value& json)>;
+    using Failure = std::function<void(const net::URLError& error)>;
+
+    enum Method : long { MethodPost = 0, MethodGet = 1 };
+
+    // The one instance of the process, made on first use.
+    static std::shared_ptr<HOBSdpNetTool> sharedTool();
+
+    // Method 0 POSTs the parameters as a form body, method 1 GETs with them as the query;
+    // any other method sends nothing and calls neither block. A reply outside 200..299,
+    // of a content type other than JSON, JavaScript or HTML, or that is no JSON object or
+    // array goes to failure (logged first, with "error = " for POST).
+    void requestWithURLString(const std::string& url, const foundation::Value& parameters, long method,
+                              Success success, Failure failure);
+    // A POST to the base URL followed by the relative path.
+    void PostWithURLString(const std::string& path, const foundation::Value& parameters, Success success,
+                           Failure failure);
+
+    // The form fields of a parameter dictionary, by key: texts as they are, numbers as
+    // their decimal text, nested dictionaries as "key[sub]" and arrays as "key[]".
+    static net::Parameters formFields(const foundation::Value& parameters);
+
+private:
+    HOBSdpNetTool();
+    net::HttpClient client_;
+};
+
+}  // namespace channel

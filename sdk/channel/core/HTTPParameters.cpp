@@ -1,0 +1,23 @@
+#include "sdk/channel/core/HTTPParameters.h"
+
+namespace channel::HTTP {
+
+using foundation::Value;
+
+void setObjectForField(Value& dict, const Value& object, const std::string& field) {
+    dict.set(field, object.isNil() ? Value("") : object);
+}
+
+void setObjectForFKField(Value& dict, const Value& object, const std::string& field) {
+    dict.set(field, object.isNil() ? Value::null() : object);
+}
+
+void setObjectForTMField(Value& dict, const Value& object, const std::string& field) {
+    dict.set(field, object.isNil() ? Value(0) : object);
+}
+
+void setObjectForOPField(Value& dict, const Value& object, const std::string& field) {
+    if (!object.isNil()) dict.set(field, object);
+}
+
+}  // namespace channel::HTTP

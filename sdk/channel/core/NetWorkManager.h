@@ -1,0 +1,44 @@
+#pragma once
+// The encoded transport: POSTs whose request and reply bodies go through the body codec,
+// for logins, account changes, orders and payments. Replies arrive on the main queue.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/URLRequest.h"
+
+namespace channel {
+
+class NetWorkManager {
+public:
+    // The decoded reply (nil when the bytes do not decode).
+    using Success = std::function<void(const foundation::Value& reply)>;
+    using Failure = std::function<void(const net::URLError& error)>;
+
+    static constexpr double kTimeout = 10.0;
+    static constexpr const char* kContentType = "text/html";
+
+    // The one instance of the process, made on first use.
+    static std::shared_ptr<NetWorkManager> sharedInstance();
+
+    // POST() to the base URL followed by the relative path.
+    void PostCouponURL(const std::string& path, const foundation::Value& parameters, Success success,
+                       Failure failure);
+    // The encoded request to a full URL. Whenever the server answers, its bytes are
+    // decoded and handed to success, whatever the HTTP status; failure is only for
+    // requests that got no answer (network errors, time-outs).
+    void POST(const std::string& url, const foundation::Value& parameters, Success success, Failure failure);
+
+    // The request POST() sends: method POST, the encoded parameters as body,
+    // "Content-Type: text/html", a 10 s time-out.
+    static net::URLRequest requestWithURL(const std::string& url, const foundation::Value& parameters);
+
+private:
+    NetWorkManager();
+    net::HttpClient client_;
+};
+
+}  // namespace channel

@@ -1,0 +1,333 @@
+#include "tools/devserver/ChannelServer.h"
+
+#include <openssl/evp.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace devserver {
+namespace {
+
+constexpr std::size_t kMaxRequestText = 16u << 20;
+const char* const kGarbage = "<html><body>502 Bad Gateway</body></html>";
+
+bool sameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string mediaType(const std::string& contentType) {
+    std::string t = contentType.substr(0, contentType.find(';'));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+std::string gzipBytes(const std::string& text) {
+    z_stream s{};
+    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&s, static_cast<uLong>(text.size())) + 32, '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    s.avail_in = static_cast<uInt>(text.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+std::optional<std::string> gunzipBytes(const std::string& data) {
+    z_stream s{};
+    if (inflateInit2(&s, MAX_WBITS + 32) != Z_OK) return std::nullopt;
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    s.avail_in = static_cast<uInt>(data.size());
+    std::string out;
+    char buffer[16384];
+    int status = Z_OK;
+    while (status == Z_OK && out.size() <= kMaxRequestText) {
+        s.next_out = reinterpret_cast<Bytef*>(buffer);
+        s.avail_out = sizeof buffer;
+        status = inflate(&s, Z_NO_FLUSH);
+        if (status == Z_OK || status == Z_STREAM_END) out.append(buffer, sizeof buffer - s.avail_out);
+        if (status == Z_OK && s.avail_in == 0 && s.avail_out != 0) status = Z_BUF_ERROR;
+    }
+    inflateEnd(&s);
+    if (status != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+std::string base64Encode(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::optional<std::string> base64Decode(const std::string& text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/' && c != '=') return std::nullopt;
+    std::string out(text.size() / 4 * 3 + 1, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    std::size_t padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : (!text.empty() && text.back() == '=');
+    out.resize(static_cast<std::size_t>(n) - padding);
+    return out;
+}
+
+std::string jsonText(const rapidjson::Value& v) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    v.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// The members of a JSON object as keys and texts; false when the text is no object.
+bool objectFields(const std::string& json, std::vector<std::pair<std::string, std::string>>& out) {
+    rapidjson::Document doc;
+    doc.Parse(json.data(), json.size());
+    if (doc.HasParseError() || !doc.IsObject()) return false;
+    for (const auto& m : doc.GetObject()) {
+        std::string key(m.name.GetString(), m.name.GetStringLength());
+        out.emplace_back(key, m.value.IsString() ? std::string(m.value.GetString(), m.value.GetStringLength())
+                                                 : jsonText(m.value));
+    }
+    return true;
+}
+
+const std::string* findPair(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name,
+                            bool caseless) {
+    for (const auto& [k, v] : pairs)
+        if (caseless ? sameText(k, name) : k == name) return &v;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string ChannelServer::RecordedRequest::header(const std::string& name) const {
+    const std::string* v = findPair(headers, name, true);
+    return v ? *v : std::string();
+}
+
+std::string ChannelServer::RecordedRequest::field(const std::string& name) const {
+    const std::string* v = findPair(fields, name, false);
+    return v ? *v : std::string();
+}
+
+bool ChannelServer::RecordedRequest::hasField(const std::string& name) const {
+    return findPair(fields, name, false) != nullptr;
+}
+
+struct ChannelServer::Impl {
+    Options options;
+    DevServer* server = nullptr;
+    mutable std::mutex mutex;
+    std::map<std::string, Reply> standing;
+    std::map<std::string, std::deque<Reply>> queued;
+    std::map<std::string, Handler> handlers;
+    std::vector<RecordedRequest> records;
+
+    // The script's reply for a request, or nothing when the path has no script.
+    std::optional<Reply> replyFor(const RecordedRequest& request) {
+        Handler handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (auto q = queued.find(request.path); q != queued.end() && !q->second.empty()) {
+                Reply r = q->second.front();
+                q->second.pop_front();
+                return r;
+            }
+            if (auto h = handlers.find(request.path); h != handlers.end()) handler = h->second;
+            else if (auto s = standing.find(request.path); s != standing.end()) return s->second;
+        }
+        if (handler) return handler(request);
+        return std::nullopt;
+    }
+
+    void record(const RecordedRequest& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        records.push_back(request);
+    }
+
+    void serve(const Request& req, Response& res) {
+        RecordedRequest rec;
+        rec.path = req.matches.empty() ? std::string() : req.matches[0];
+        rec.method = req.method;
+        rec.headers = req.headers;
+        rec.body = req.body;
+        const channel::EndpointPath* endpoint = channel::endpoint::find(rec.path);
+        rec.transport = endpoint ? endpoint->transport : channel::Transport::Form;
+        if (!endpoint) {
+            record(rec);
+            res.status = 404;
+            return;
+        }
+        if (rec.transport == channel::Transport::Encoded) {
+            if (req.method != "POST" || !sameText(mediaType(req.header("Content-Type")), "text/html")) {
+                record(rec);
+                res.status = 415;
+                return;
+            }
+            auto json = decodeRequest(req.body, options.keyTable);
+            rec.decoded = json && objectFields(*json, rec.fields);
+            if (json) rec.json = *json;
+            if (!rec.decoded) {
+                record(rec);
+                res.status = 400;
+                return;
+            }
+        } else {
+            rec.fields = req.params;
+            rec.decoded = true;
+        }
+        record(rec);
+
+        std::optional<Reply> reply = replyFor(rec);
+        if (!reply) {
+            res.status = 404;
+            return;
+        }
+        if (reply->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply->delayMs));
+        res.status = reply->status;
+        res.closeConnection = reply->closeConnection;
+        bool encoded = rec.transport == channel::Transport::Encoded;
+        if (reply->garbage) {
+            res.body = kGarbage;
+            res.contentType = "text/html";
+        } else if (encoded) {
+            res.body = encodeReply(reply->json, options.keyTable);
+            res.contentType = "text/html";
+        } else {
+            res.body = reply->json;
+            res.contentType = rec.transport == channel::Transport::Form ? "application/json" : "text/html";
+        }
+        if (!reply->contentType.empty()) res.contentType = reply->contentType;
+    }
+};
+
+ChannelServer::ChannelServer(DevServer& server) : ChannelServer(server, Options()) {}
+
+ChannelServer::ChannelServer(DevServer& server, Options options) : impl_(std::make_shared<Impl>()) {
+    impl_->options = std::move(options);
+    impl_->server = &server;
+    std::string pattern = impl_->options.prefix + "(.*)";
+    auto serve = [impl = impl_](const Request& req, Response& res) { impl->serve(req, res); };
+    server.get(pattern, serve);
+    server.post(pattern, serve);
+}
+
+ChannelServer::~ChannelServer() = default;
+
+void ChannelServer::setReply(const std::string& path, Reply reply) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->handlers.erase(path);
+    impl_->standing[path] = std::move(reply);
+}
+
+void ChannelServer::setReply(const std::string& path, const std::string& json) {
+    Reply reply;
+    reply.json = json;
+    setReply(path, std::move(reply));
+}
+
+void ChannelServer::queueReply(const std::string& path, Reply reply) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->queued[path].push_back(std::move(reply));
+}
+
+void ChannelServer::setHandler(const std::string& path, Handler handler) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->standing.erase(path);
+    impl_->handlers[path] = std::move(handler);
+}
+
+void ChannelServer::reset() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->standing.clear();
+    impl_->queued.clear();
+    impl_->handlers.clear();
+    impl_->records.clear();
+}
+
+bool ChannelServer::loadReplies(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    if (doc.HasParseError() || !doc.IsObject()) return false;
+    for (const auto& m : doc.GetObject()) setReply(m.name.GetString(), jsonText(m.value));
+    return true;
+}
+
+std::vector<ChannelServer::RecordedRequest> ChannelServer::requests() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->records;
+}
+
+std::vector<ChannelServer::RecordedRequest> ChannelServer::requests(const std::string& path) const {
+    std::vector<RecordedRequest> out;
+    for (auto& r : requests())
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+std::optional<ChannelServer::RecordedRequest> ChannelServer::lastRequest(const std::string& path) const {
+    auto all = requests(path);
+    if (all.empty()) return std::nullopt;
+    return all.back();
+}
+
+int ChannelServer::count(const std::string& path) const { return static_cast<int>(requests(path).size()); }
+
+std::string ChannelServer::baseUrl() const { return impl_->server->baseUrl() + impl_->options.prefix; }
+
+std::u16string ChannelServer::testKeyTable() { return u"ApE3U9CMwlqnRbWhXem6HVuTYZzcd0jvrKQJBG7L8y1oDxifa2N/OFPSk45gst+I"; }
+
+std::string ChannelServer::encodeReply(const std::string& json, const std::u16string& table) {
+    std::string base64 = base64Encode(json);
+    std::string text = "x";
+    for (std::size_t i = 0; i < base64.size(); ++i) {
+        if (i) text += '_';
+        text += std::to_string(static_cast<int>(base64[i]) + static_cast<int>(table[i % table.size()]));
+    }
+    text += 'y';
+    return gzipBytes(text);
+}
+
+std::optional<std::string> ChannelServer::decodeRequest(const std::string& body, const std::u16string& table) {
+    auto text = gunzipBytes(body);
+    if (!text || text->size() < 2 || text->front() != 'x' || text->back() != 'y' || table.empty()) return std::nullopt;
+    std::string base64;
+    std::size_t index = 0;
+    std::stringstream parts(text->substr(1, text->size() - 2));
+    for (std::string part; std::getline(parts, part, '_'); ++index) {
+        if (part.empty() || part.size() > 9 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            return std::nullopt;
+        long unit = std::stol(part) - static_cast<long>(table[index % table.size()]);
+        if (unit < 0 || unit > 0x7F) return std::nullopt;
+        // The client breaks long Base64 text into lines; the breaks carry no data.
+        if (unit != '\r' && unit != '\n') base64 += static_cast<char>(unit);
+    }
+    return base64Decode(base64);
+}
+
+std::string ChannelServer::gzip(const std::string& bytes) { return gzipBytes(bytes); }
+
+std::optional<std::string> ChannelServer::gunzip(const std::string& stream) { return gunzipBytes(stream); }
+
+}  // namespace devserver

@@ -1,0 +1,106 @@
+#pragma once
+// The channel server's stand-in, mounted on a DevServer under "/sdkapicoupon2/".
+//
+// It knows the server's paths and how each is reached (sdk/channel/core/EndpointPaths.h):
+// - encoded paths take a POST with "Content-Type: text/html" whose body is gzipped,
+//   scrambled Base64 of a JSON object; they answer the scripted JSON encoded the same way
+//   (Base64 without line breaks). A wrong content type is refused with 415, a body that
+//   does not decode with 400.
+// - form paths take a POST form body or a GET query, parsed as a standard form (so "&",
+//   "=", "+", "%" and Chinese arrive whole), and answer the scripted JSON as it is.
+// - web pages answer the scripted text as HTML.
+// Replies are scripted per path: a standing reply, one-off replies used first in order, or
+// a handler that sees the request. A path without a script answers 404. Every request is
+// recorded, with its decoded fields, whether or not it was answered.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sdk/channel/core/EndpointPaths.h"
+#include "tools/devserver/DevServer.h"
+
+namespace devserver {
+
+class ChannelServer {
+public:
+    struct Reply {
+        std::string json;             // the reply's JSON text (web pages: the page)
+        int status = 200;
+        int delayMs = 0;              // waits before answering
+        bool garbage = false;         // bytes that decode to nothing instead of the reply
+        bool closeConnection = false; // the headers, then the connection closes
+        std::string contentType;      // empty: "text/html" for encoded paths and web pages,
+                                      // "application/json" for form paths
+    };
+
+    struct RecordedRequest {
+        std::string path;  // relative to the prefix ("login/dologin")
+        channel::Transport transport = channel::Transport::Encoded;
+        std::string method;
+        std::vector<std::pair<std::string, std::string>> headers;
+        // The request's keys and values in order: the decoded JSON object's members
+        // (texts as they are, other values as JSON text) or the form's fields.
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string json;      // encoded paths: the decoded JSON text
+        bool decoded = false;  // encoded paths: whether the body decoded; others: true
+        std::string body;      // as received
+
+        std::string header(const std::string& name) const;
+        std::string field(const std::string& name) const;
+        bool hasField(const std::string& name) const;
+    };
+
+    using Handler = std::function<Reply(const RecordedRequest&)>;
+
+    struct Options {
+        std::string prefix = "/sdkapicoupon2/";
+        // The codec key table shared with the client (the settings' "channel.codecTable").
+        std::u16string keyTable = testKeyTable();
+    };
+
+    // Registers the stand-in's endpoints on the server (before it starts).
+    explicit ChannelServer(DevServer& server);
+    ChannelServer(DevServer& server, Options options);
+    ~ChannelServer();
+    ChannelServer(const ChannelServer&) = delete;
+    ChannelServer& operator=(const ChannelServer&) = delete;
+
+    void setReply(const std::string& path, Reply reply);
+    // A standing 200 reply with the JSON text.
+    void setReply(const std::string& path, const std::string& json);
+    void queueReply(const std::string& path, Reply reply);
+    void setHandler(const std::string& path, Handler handler);
+    // Forgets every script and record.
+    void reset();
+    // Loads standing replies from a JSON file {"<path>": <reply JSON>, ...}; false when it
+    // cannot be read or is no object.
+    bool loadReplies(const std::string& file);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requests(const std::string& path) const;
+    std::optional<RecordedRequest> lastRequest(const std::string& path) const;
+    int count(const std::string& path) const;
+
+    // The base URL clients use: the server's base URL followed by the prefix.
+    std::string baseUrl() const;
+
+    // The server's side of the body codec.
+    static std::u16string testKeyTable();
+    static std::string encodeReply(const std::string& json, const std::u16string& table);
+    static std::optional<std::string> decodeRequest(const std::string& body, const std::u16string& table);
+    // A gzip stream of the bytes, and the bytes of a gzip or zlib stream (nothing when it
+    // is none or is cut short).
+    static std::string gzip(const std::string& bytes);
+    static std::optional<std::string> gunzip(const std::string& stream);
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace devserver
