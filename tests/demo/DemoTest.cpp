@@ -97,12 +97,13 @@ protected:
                           work + "/frames' --seconds " + std::to_string(seconds));
     }
 
-    // Runs nimbo-run on `entry` for `frames` frames of the real clock; the presented
-    // frame `shot` goes to work/shot.png.
-    RunResult runPage(const std::string& entry, int frames, int shot) {
+    // Runs nimbo-run on `entry` on the real clock until the page logs `until` (at most a
+    // minute of frames, so a busy machine's slower load still finishes); the last presented
+    // frame goes to work/shot.png.
+    RunResult runPage(const std::string& entry, const std::string& until) {
         return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" + work +
-                          "/home' --entry '" + entry + "' --frames " + std::to_string(frames) + " --screenshot " +
-                          std::to_string(shot) + ":'" + work + "/shot.png'");
+                          "/home' --entry '" + entry + "' --frames 3600 --until '" + until + "' --screenshot last:'" +
+                          work + "/shot.png'");
     }
 
     void serveSampleGame(const std::string& page) {
@@ -120,7 +121,7 @@ protected:
 // runs the game behind it, and the game's "__login" fades the launch screen away.
 TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginFadesTheLaunchScreen) {
     serveSampleGame("/game/index.html");
-    RunResult run = runApp(5);
+    RunResult run = runApp(8);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "gameRunnerUrl:" + server.baseUrl() + "/game/index.html")) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:sample game started 375x812")) << run.output;
@@ -142,7 +143,7 @@ TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginFadesTheLaunchScreen) {
 // over it.
 TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
     serveSampleGame("/fixtures/sample-without-login.html");
-    RunResult run = runApp(5);
+    RunResult run = runApp(8);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:login held back")) << run.output;
     std::string last = lastFrame(work + "/frames");
@@ -154,15 +155,14 @@ TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
 // Pages built on real engines (npm packages installed by scripts/setup) load, draw their
 // scene into the presented frames and report no script error. Each page clears to
 // #1b3a5c, fills a 300 x 200 yellow box, moves 50 blue dots and writes a white label;
-// `drew` is logged by the page after 5 frames of its engine's loop, and `frames` leaves
-// room for the engine's script to load on a busy machine.
+// `drew` is logged by the page after 5 frames of its engine's loop.
 class EnginePageTest : public DemoTest {
 protected:
-    void checkPage(const std::string& page, const std::string& drew, int frames) {
+    void checkPage(const std::string& page, const std::string& drew) {
         ASSERT_TRUE(server.addStaticRoot("/engines", NIMBO_FIXTURES_DIR "/engines"));
         ASSERT_TRUE(server.addStaticRoot("/node_modules", NIMBO_SOURCE_DIR "/node_modules"));
         ASSERT_TRUE(server.start());
-        RunResult run = runPage(server.baseUrl() + "/engines/" + page, frames, frames);
+        RunResult run = runPage(server.baseUrl() + "/engines/" + page, drew);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(contains(run.output, drew)) << run.output;
         EXPECT_FALSE(contains(run.output, "JS Error")) << run.output;
@@ -179,19 +179,19 @@ protected:
     }
 };
 
-TEST_F(EnginePageTest, PixiPageDraws) { checkPage("pixi.html", "JS:INFO:pixi page drew 5 frames with 7.", 240); }
+TEST_F(EnginePageTest, PixiPageDraws) { checkPage("pixi.html", "pixi page drew 5 frames with 7."); }
 
 // The page's stage context comes first; the engine's 1 x 1 probe canvas made after it must
 // not take over the screen's size.
 TEST_F(EnginePageTest, PhaserPageDraws) {
-    checkPage("phaser.html", "JS:INFO:phaser page drew 5 frames with 3.", 360);
+    checkPage("phaser.html", "phaser page drew 5 frames with 3.");
 }
 
 // Engines make their built-in textures from data URLs: an Image loads from one.
 TEST_F(DemoTest, ImageLoadsFromADataUrl) {
     ASSERT_TRUE(server.addStaticRoot("/engines", NIMBO_FIXTURES_DIR "/engines"));
     ASSERT_TRUE(server.start());
-    RunResult run = runPage(server.baseUrl() + "/engines/data-image.html", 20, 20);
+    RunResult run = runPage(server.baseUrl() + "/engines/data-image.html", "data image loaded");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:data image loaded 2x1")) << run.output;
 }

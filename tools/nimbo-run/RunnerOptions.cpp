@@ -43,7 +43,17 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
                 return false;
             }
             out.frames = static_cast<int>(frames);
+        } else if (const char* v = valueOf("--until", argc, argv, i, missing)) {
+            if (*v == '\0') {
+                error = "--until needs a text";
+                return false;
+            }
+            out.until = v;
         } else if (const char* v = valueOf("--screenshot", argc, argv, i, missing)) {
+            if (std::strncmp(v, "last:", 5) == 0 && v[5] != '\0') {
+                out.lastShot = v + 5;
+                continue;
+            }
             char* end = nullptr;
             unsigned long long frame = std::strtoull(v, &end, 10);
             if (end == v || *end != ':' || frame < 1 || end[1] == '\0') {
@@ -72,7 +82,8 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
 
 const char* runnerUsage() {
     return "usage: nimbo-run [--home DIR] [--resources DIR] [--entry URL] [--frames N] [--manual-clock]\n"
-           "                 [--option key=value ...] [--frames-dir DIR] [--screenshot N:PATH ...]\n";
+           "                 [--option key=value ...] [--frames-dir DIR] [--screenshot N:PATH|last:PATH ...]\n"
+           "                 [--until TEXT]\n";
 }
 
 }  // namespace nimborun

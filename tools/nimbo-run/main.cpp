@@ -2,6 +2,7 @@
 // (or without a page), the display link drives the given number of frames, and every tick,
 // host event and state change is printed; presented frames go to PNG files when a folder
 // is given.
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "runtime/core/ExternalInterface.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/iOSNativeContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr double kRefresh = 1.0 / 60.0;
+// Frames run after the --until text was logged, so its drawing reaches a presented frame.
+constexpr int kFramesAfterUntil = 3;
 
 const char* const kHostEvents[] = {
     nimbo::ExternalInterface::kOnState, nimbo::ExternalInterface::kOnError, nimbo::ExternalInterface::kOnJSError,
@@ -108,13 +112,26 @@ int main(int argc, char** argv) {
     player->start();
     player->startMainLoop();
 
+    // --until: every log line still goes to standard error; the text ends the run.
+    std::atomic<bool> untilSeen{false};
+    if (!options.until.empty()) {
+        nimbo::Log::setSystemLogSink([&untilSeen, until = options.until](int thread, std::string_view name,
+                                                                         std::string_view text) {
+            std::fprintf(stderr, ":%d:%.*s:%.*s\n", thread, static_cast<int>(name.size()), name.data(),
+                         static_cast<int>(text.size()), text.data());
+            if (text.find(until) != std::string_view::npos) untilSeen = true;
+        });
+    }
+
     nimbo::iOSNativeContext* runtime = player->getContext();
     int lastState = runtime ? runtime->state() : -1;
     // The entry in force: the runtime's storage set-up replaces it in mini-game mode 2.
     const char* entry = nimbo::RuntimeOptions::get("Entry");
     std::printf("start mode=%d state=%d entry=%s\n", runtime ? runtime->mode : -1, lastState,
                 entry && *entry ? entry : "(none)");
-    for (int frame = 1; frame <= options.frames; ++frame) {
+    int framesLeft = -1;  // counts down once the --until text was seen
+    int frame = 1;
+    for (; frame <= options.frames && framesLeft != 0; ++frame) {
         if (clock) {
             clock->advance(kRefresh);
         } else {
@@ -129,10 +146,20 @@ int main(int argc, char** argv) {
             std::printf("state %d\n", lastState);
         }
         std::fflush(stdout);
+        if (framesLeft > 0) --framesLeft;
+        if (framesLeft < 0 && untilSeen) framesLeft = kFramesAfterUntil;
+    }
+    if (!options.until.empty() && !untilSeen) std::printf("until: \"%s\" never logged\n", options.until.c_str());
+    if (!options.lastShot.empty()) {
+        if (sink->writeLastFrame(options.lastShot))
+            std::printf("screenshot last %s\n", options.lastShot.c_str());
+        else
+            std::printf("screenshot last: no frame written to %s\n", options.lastShot.c_str());
     }
     // Events posted by the last frame.
     loop.runOnce();
     player->destroy();
-    std::printf("done frames=%d presented=%llu\n", options.frames, static_cast<unsigned long long>(sink->frameCount()));
+    if (!options.until.empty()) nimbo::Log::setSystemLogSink({});
+    std::printf("done frames=%d presented=%llu\n", frame - 1, static_cast<unsigned long long>(sink->frameCount()));
     return 0;
 }
