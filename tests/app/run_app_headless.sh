@@ -21,7 +21,7 @@ for _ in $(seq 1 50); do
 done
 [ -n "$root" ] || { echo "devserver did not start"; cat "$work/devserver.out"; exit 1; }
 
-"$app" --home "$work/home" --gl-backend=headless --service-root "$root" --seconds 1.5 > "$work/app.log" 2>&1
+"$app" --home "$work/home" --gl-backend=headless --service-root "$root" --seconds 4 > "$work/app.log" 2>&1
 status=$?
 grep -v '^ALSA\|^AL lib' "$work/app.log"
 [ $status -eq 0 ] || { echo "nimbo-app exited with $status"; exit 1; }

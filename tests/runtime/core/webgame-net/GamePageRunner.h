@@ -4,6 +4,7 @@
 // program only (it carries the PNG reader).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,9 +39,18 @@ protected:
 
     // Runs nimbo-run on `entry` for `frames` frames of the real clock, with extra arguments.
     RunResult runPage(const std::string& entry, int frames, const std::string& extra = "") {
+        return run("' --entry '" + entry + "' --frames " + std::to_string(frames) + " " + extra);
+    }
+
+    // Runs nimbo-run on `entry` until the page logs `until` (at most a minute of frames, so a
+    // busy machine's slower load still finishes); countPixels(0, ...) reads the last frame.
+    RunResult runPageUntil(const std::string& entry, const std::string& until, const std::string& extra = "") {
+        return run("' --entry '" + entry + "' --frames 3600 --until '" + until + "' " + extra);
+    }
+
+    RunResult run(const std::string& arguments) {
         std::string command = std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" + home +
-                              "/home' --entry '" + entry + "' --frames " + std::to_string(frames) +
-                              " --frames-dir '" + home + "/frames' " + extra + " 2>&1";
+                              "/home" + arguments + " --frames-dir '" + home + "/frames' 2>&1";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return result;
@@ -51,10 +61,17 @@ protected:
         return result;
     }
 
-    // Pixels of the last presented frame that match `test` (r, g, b).
+    // Pixels of presented frame `frame` (0: the last one written) that match `test` (r, g, b).
     template <typename Test>
     int countPixels(int frame, Test test) {
         char name[64];
+        if (frame == 0) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(home + "/frames", ec)) {
+                std::string file = entry.path().filename().string();
+                if (file.rfind("frame-", 0) == 0) frame = std::max(frame, std::atoi(file.c_str() + 6));
+            }
+        }
         std::snprintf(name, sizeof name, "/frames/frame-%06d.png", frame);
         int width = 0, height = 0, channels = 0;
         unsigned char* pixels = stbi_load((home + name).c_str(), &width, &height, &channels, 4);

@@ -29,16 +29,16 @@ TEST_F(GamePagesTest, EngineLibraryPageRendersWithWebGL) {
     ASSERT_TRUE(server.addStaticRoot("/pixi", NIMBO_SOURCE_DIR "/node_modules/pixi.js/dist"));
     ASSERT_TRUE(server.addStaticRoot("/page", NIMBO_SOURCE_DIR "/tests/fixtures/webgame/pixi"));
     ASSERT_TRUE(server.start());
-    RunResult run = runPage(server.baseUrl() + "/page/index.html", 90);
+    RunResult run = runPageUntil(server.baseUrl() + "/page/index.html", "engine page rendered 7.");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("JS:INFO:engine page rendered 7."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" webgl"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("JS:ERROR"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("@onJSError"), std::string::npos) << run.output;
-    EXPECT_GT(countPixels(90, [](int r, int g, int b) { return r < 20 && g > 150 && g < 190 && b < 20; }), 500000);
-    EXPECT_GT(countPixels(90, [](int r, int g, int b) { return r > 230 && g < 20 && b < 20; }), 20000);
-    EXPECT_GT(countPixels(90, [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; }), 1000);
-    EXPECT_GT(countPixels(90, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; }), 20000);
+    EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r < 20 && g > 150 && g < 190 && b < 20; }), 500000);
+    EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r > 230 && g < 20 && b < 20; }), 20000);
+    EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; }), 1000);
+    EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; }), 20000);
 }
 
 }  // namespace

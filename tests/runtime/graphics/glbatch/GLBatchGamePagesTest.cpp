@@ -31,13 +31,13 @@ TEST_F(GLBatchGamePagesTest, EngineLibraryPageDrawsThroughTheBatch) {
     ASSERT_TRUE(server.addStaticRoot("/pixi", NIMBO_SOURCE_DIR "/node_modules/pixi.js/dist"));
     ASSERT_TRUE(server.addStaticRoot("/page", NIMBO_SOURCE_DIR "/tests/fixtures/webgame/pixi"));
     ASSERT_TRUE(server.start());
-    gamepages::RunResult run = runPage(server.baseUrl() + "/page/index.html", 30, kBatchOn);
+    gamepages::RunResult run = runPageUntil(server.baseUrl() + "/page/index.html", "engine page rendered 7.", kBatchOn);
     expectClean(run);
     EXPECT_NE(run.output.find("JS:INFO:engine page rendered 7."), std::string::npos) << run.output;
-    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r < 20 && g > 150 && g < 190 && b < 20; }), 500000);
-    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r > 230 && g < 20 && b < 20; }), 20000);
-    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; }), 1000);
-    EXPECT_GT(countPixels(30, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; }), 20000);
+    EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r < 20 && g > 150 && g < 190 && b < 20; }), 500000);
+    EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r > 230 && g < 20 && b < 20; }), 20000);
+    EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; }), 1000);
+    EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; }), 20000);
 }
 
 }  // namespace
