@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/core/Log.h"
+#include "runtime/core/ScriptClass.h"
 #include "runtime/core/ScriptEngine.h"
 #include "runtime/core/ScriptObject.h"
 #include "runtime/core/ScriptValue.h"
@@ -21,10 +22,12 @@ const int kScriptLevels[JSConsole::kLevels] = {0, 1, 1, 2, 3};
 
 template <int Level>
 JSValueRef hookCallback(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc, const JSValueRef argv[],
-                        JSValueRef*) {
-    ScriptEngine* engine = ScriptEngine::fromContext(ctx);
-    if (engine && engine->console()) engine->console()->hook(Level, ctx, thisObject, argc, argv);
-    return JSValueMakeUndefined(ctx);
+                        JSValueRef* exception) {
+    return guardNativeCall(ctx, exception, [&] {
+        ScriptEngine* engine = ScriptEngine::fromContext(ctx);
+        if (engine && engine->console()) engine->console()->hook(Level, ctx, thisObject, argc, argv);
+        return JSValueMakeUndefined(ctx);
+    });
 }
 
 const JSObjectCallAsFunctionCallback kHooks[JSConsole::kLevels] = {

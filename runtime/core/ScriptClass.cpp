@@ -2,6 +2,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include "runtime/core/Log.h"
+
 #include <cmath>
 #include <unordered_map>
 
@@ -124,6 +126,15 @@ JSValueRef ScriptCall::object(ScriptObject* native) const {
 
 JSValueRef ScriptCall::throwString(const char* text) const {
     if (exception) *exception = ScriptValue::makeString(ctx, text, std::char_traits<char>::length(text));
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef throwNativeException(JSContextRef ctx, JSValueRef* exception, const char* what) noexcept {
+    Log::print(Log::Error, "native exception in a script call: %s", what ? what : "");
+    if (exception) {
+        JSValueRef message = ScriptValue::makeString(ctx, what ? what : "", what ? std::char_traits<char>::length(what) : 0);
+        *exception = JSObjectMakeError(ctx, 1, &message, nullptr);
+    }
     return JSValueMakeUndefined(ctx);
 }
 

@@ -42,6 +42,7 @@
 // passes its parent: ScriptClass cls("WebGLBuffer", {}, {}, &WebGLObject::scriptClass());
 // objects of the child then also pass a check against the parent class.
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -151,51 +152,82 @@ struct ScriptCall {
 // then owns it. A null native gives a plain empty object.
 JSObjectRef constructNative(JSContextRef ctx, ScriptClass& scriptClass, ScriptObject* native);
 
+// A C++ exception must not unwind through the engine's frames: the bind* callbacks catch
+// every exception of the native function, log it and make the call throw a script Error
+// with its text instead. Returns undefined.
+JSValueRef throwNativeException(JSContextRef ctx, JSValueRef* exception, const char* what) noexcept;
+
+template <class F>
+JSValueRef guardNativeCall(JSContextRef ctx, JSValueRef* exception, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        return throwNativeException(ctx, exception, e.what());
+    } catch (...) {
+        return throwNativeException(ctx, exception, "unknown native exception");
+    }
+}
+
 template <class T, JSValueRef (*Fn)(T&, ScriptCall&)>
 JSValueRef bindMethod(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc, const JSValueRef argv[],
                       JSValueRef* exception) {
-    T* self = ScriptObject::unwrap<T>(ctx, thisObject);
-    if (!self) return ScriptValue::undefined(ctx);
-    ScriptCall call{ctx, thisObject, argc, argv, exception};
-    return Fn(*self, call);
+    return guardNativeCall(ctx, exception, [&] {
+        T* self = ScriptObject::unwrap<T>(ctx, thisObject);
+        if (!self) return ScriptValue::undefined(ctx);
+        ScriptCall call{ctx, thisObject, argc, argv, exception};
+        return Fn(*self, call);
+    });
 }
 
 // A function that needs no native `this` (functions of constructor objects and singletons).
 template <JSValueRef (*Fn)(ScriptCall&)>
 JSValueRef bindFunction(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc, const JSValueRef argv[],
                         JSValueRef* exception) {
-    ScriptCall call{ctx, thisObject, argc, argv, exception};
-    return Fn(call);
+    return guardNativeCall(ctx, exception, [&] {
+        ScriptCall call{ctx, thisObject, argc, argv, exception};
+        return Fn(call);
+    });
 }
 
 template <class T, JSValueRef (*Fn)(T&, ScriptCall&)>
 JSValueRef bindGetter(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef* exception) {
-    T* self = ScriptObject::unwrap<T>(ctx, object);
-    if (!self) return ScriptValue::undefined(ctx);
-    ScriptCall call{ctx, object, 0, nullptr, exception};
-    return Fn(*self, call);
+    return guardNativeCall(ctx, exception, [&] {
+        T* self = ScriptObject::unwrap<T>(ctx, object);
+        if (!self) return ScriptValue::undefined(ctx);
+        ScriptCall call{ctx, object, 0, nullptr, exception};
+        return Fn(*self, call);
+    });
 }
 
 // The setter reads the assigned value as argument 0.
 template <class T, void (*Fn)(T&, ScriptCall&)>
 bool bindSetter(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef value, JSValueRef* exception) {
-    T* self = ScriptObject::unwrap<T>(ctx, object);
-    if (!self) return true;
-    ScriptCall call{ctx, object, 1, &value, exception};
-    Fn(*self, call);
+    guardNativeCall(ctx, exception, [&] {
+        T* self = ScriptObject::unwrap<T>(ctx, object);
+        if (self) {
+            ScriptCall call{ctx, object, 1, &value, exception};
+            Fn(*self, call);
+        }
+        return ScriptValue::undefined(ctx);
+    });
     return true;
 }
 
 template <class T, T* (*Create)(ScriptCall&)>
 JSObjectRef bindConstructor(JSContextRef ctx, JSObjectRef constructor, size_t argc, const JSValueRef argv[],
                             JSValueRef* exception) {
-    ScriptCall call{ctx, constructor, argc, argv, exception};
-    T* native = Create(call);
-    if (exception && *exception) {
-        if (native) native->releaseRef();
-        return nullptr;
-    }
-    return constructNative(ctx, T::scriptClass(), native);
+    JSObjectRef result = nullptr;
+    guardNativeCall(ctx, exception, [&] {
+        ScriptCall call{ctx, constructor, argc, argv, exception};
+        T* native = Create(call);
+        if (exception && *exception) {
+            if (native) native->releaseRef();
+            return ScriptValue::undefined(ctx);
+        }
+        result = constructNative(ctx, T::scriptClass(), native);
+        return ScriptValue::undefined(ctx);
+    });
+    return result;
 }
 
 }  // namespace nimbo

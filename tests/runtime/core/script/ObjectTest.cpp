@@ -1,9 +1,13 @@
 // Native objects in JavaScript: lifetimes, the live list, holders, calls into JavaScript,
 // listener lists and class-checked access from bindings.
 #include "ScriptFixture.h"
+#include <stdexcept>
+#include <vector>
+
 #include "runtime/core/EventListenerList.h"
 #include "runtime/core/ScriptClass.h"
 #include "runtime/core/ScriptObject.h"
+#include "support/LogCapture.h"
 
 // The engine's synchronous collection, exported for debugging; only tests call it.
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
@@ -311,9 +315,19 @@ JSValueRef follow(Sprite& self, ScriptCall& call) {
     Sprite* other = call.object<Sprite>(0);
     return call.boolean(other != nullptr);
 }
+// Native code that throws, as a vector asked for a negative size does.
+JSValueRef resize(Sprite& self, ScriptCall& call) {
+    std::vector<int> pixels;
+    pixels.resize(static_cast<std::size_t>(call.toInt64(0)));
+    return call.number(static_cast<double>(pixels.size()));
+}
 JSValueRef getX(Sprite& self, ScriptCall& call) { return call.number(self.x); }
-void setX(Sprite& self, ScriptCall& call) { self.x = call.toNumber(0); }
+void setX(Sprite& self, ScriptCall& call) {
+    if (call.toNumber(0) < 0) throw std::out_of_range("x below 0");
+    self.x = call.toNumber(0);
+}
 Sprite* makeSprite(ScriptCall& call) {
+    if (call.toNumber(0) < 0) throw std::invalid_argument("negative start");
     auto* s = new Sprite();
     s->x = call.toNumber(0);
     return s;
@@ -321,7 +335,9 @@ Sprite* makeSprite(ScriptCall& call) {
 
 ScriptClass& Sprite::scriptClass() {
     static ScriptClass cls("Sprite",
-                           {{"moveBy", bindMethod<Sprite, moveBy>}, {"follow", bindMethod<Sprite, follow>}},
+                           {{"moveBy", bindMethod<Sprite, moveBy>},
+                            {"follow", bindMethod<Sprite, follow>},
+                            {"resize", bindMethod<Sprite, resize>}},
                            {{"x", bindGetter<Sprite, getX>, bindSetter<Sprite, setX>}});
     return cls;
 }
@@ -383,6 +399,19 @@ TEST_F(ObjectTest, ForeignThisOrArgumentIsRefused) {
     sprite->releaseRef();
     sound->releaseRef();
     child->releaseRef();
+}
+
+TEST_F(ObjectTest, NativeExceptionsBecomeScriptErrors) {
+    testsupport::LogCapture log;
+    Sprite::scriptClass().install(ctx, nimboNative(), bindConstructor<Sprite, makeSprite>);
+    EXPECT_EQ(evalString("var s = new nimbo_native.Sprite(1);"
+                         "try { s.resize(-1); 'resized' } catch (e) { e instanceof Error && e.message.length > 0 }"),
+              "true");
+    EXPECT_EQ(evalString("try { s.x = -5; 'set' } catch (e) { e.message }"), "x below 0");
+    EXPECT_EQ(evalString("try { new nimbo_native.Sprite(-1); 'made' } catch (e) { e.message }"), "negative start");
+    // The engine goes on: the same object still works.
+    EXPECT_EQ(evalString("s.resize(3)"), "3");
+    EXPECT_TRUE(log.contains("ERROR", "native exception in a script call: negative start")) << log.dump();
 }
 
 TEST_F(ObjectTest, NotConstructibleClassThrowsAString) {
