@@ -63,6 +63,18 @@ void ImageCache::uploadOneTexel(CachedTexture* texture) {
     glApi().glTexImage2D(GL_TEXTURE_2D, 0, e.internalFormat, 1, 1, 0, e.internalFormat, e.type, kZeroTexel);
 }
 
+void ImageCache::uploadDecoded(unsigned target, int level, int internalFormat, unsigned type, const Image& image,
+                               const std::uint8_t* pixels, int width, int height) {
+    // The pixels have the size of the picture decoded now, which differs from the size read
+    // at load time when the file was replaced since: the GL reads exactly what was decoded.
+    // Without pixels the texture gets the loaded size and no content.
+    if (!pixels) width = image.width(), height = image.height();
+    boundTexture_->cacheEntry.width = width;
+    boundTexture_->cacheEntry.height = height;
+    uploadTexImage(mainContext_, target, level, internalFormat, width, height, 0, static_cast<unsigned>(internalFormat),
+                   type, pixels);
+}
+
 void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsigned type, const Image& image,
                             bool premultiply, bool flip) {
     CachedTexture* texture = boundTexture_;
@@ -84,8 +96,7 @@ void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsi
         e.sourcePath = image.path();
         if (!e.sourcePath.empty()) e.restorable = true;
         pixels = decodeImageFile(e.sourcePath, &w, &h, type, components, premultiply, flip);
-        uploadTexImage(mainContext_, target, level, internalFormat, image.width(), image.height(), 0,
-                       static_cast<unsigned>(internalFormat), type, pixels);
+        uploadDecoded(target, level, internalFormat, type, image, pixels, w, h);
         if (glApi().glGetError() == GL_OUT_OF_MEMORY) {
             uploadOneTexel(texture);
             e.used = true;
@@ -95,8 +106,7 @@ void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsi
     } else if (image.kind() == Image::FromBytes) {
         const ByteBuffer& bytes = image.encodedData();
         pixels = decodeImageData(bytes.data(), bytes.size(), &w, &h, type, components, premultiply, flip);
-        uploadTexImage(mainContext_, target, level, internalFormat, image.width(), image.height(), 0,
-                       static_cast<unsigned>(internalFormat), type, pixels);
+        uploadDecoded(target, level, internalFormat, type, image, pixels, w, h);
     }
     freeImageData(pixels);
 }

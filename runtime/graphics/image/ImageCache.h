@@ -6,6 +6,7 @@
 //
 // WebGL texture objects take part by deriving from `CachedTexture`: the cache keeps its
 // per-texture record there and asks for the GL name.
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ public:
     std::size_t pendingCount() const { return pending_.size(); }
 
 private:
+    // Uploads decoded pixels (or none) into the bound texture with their own size.
+    void uploadDecoded(unsigned target, int level, int internalFormat, unsigned type, const Image& image,
+                       const std::uint8_t* pixels, int width, int height);
     void queue(CachedTexture* texture);
     void evict();
     void restore();

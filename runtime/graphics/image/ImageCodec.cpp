@@ -239,12 +239,21 @@ bool resizeImage(const std::uint8_t* pixels, int width, int height, std::uint8_t
                                       STBIR_COLORSPACE_LINEAR, nullptr) != 0;
 }
 
+namespace {
+// The largest side of an exported picture: beyond any GL's drawing-buffer limit.
+constexpr int kMaxExportSide = 16384;
+bool exportSizeFits(int width, int height) {
+    return width >= 1 && height >= 1 && width <= kMaxExportSide && height <= kMaxExportSide;
+}
+}  // namespace
+
 std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bool flip, int targetWidth,
                              int targetHeight) {
     std::vector<std::uint8_t> resized;
     const std::uint8_t* source = rgba;
     int w = width, h = height;
-    if (targetWidth >= 1 && targetHeight >= 1) {
+    if (!rgba || !exportSizeFits(width, height)) return "data:,";
+    if (exportSizeFits(targetWidth, targetHeight)) {
         resized.resize(static_cast<size_t>(targetWidth) * targetHeight * 4);
         resizeImage(rgba, width, height, resized.data(), targetWidth, targetHeight, 4);
         source = resized.data();
@@ -289,6 +298,9 @@ int jpegQualityFor(float quality) {
 
 bool writeImageFile(const std::string& path, const std::uint8_t* pixels, int width, int height, bool flip,
                     int targetWidth, int targetHeight, int components, float quality, bool jpeg) {
+    // Sizes come from scripts: a picture of no pixels, or one larger than any drawing
+    // buffer, is not written.
+    if (!pixels || !exportSizeFits(width, height) || !exportSizeFits(targetWidth, targetHeight)) return false;
     std::vector<std::uint8_t> resized;
     const std::uint8_t* source = pixels;
     if (targetWidth != width || targetHeight != height) {

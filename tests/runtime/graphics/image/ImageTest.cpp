@@ -201,6 +201,30 @@ TEST_F(ImageCacheTest, UnusedPathTexturesShrinkAndDrawnOnesReload) {
     EXPECT_FALSE(texture.cacheEntry.shrunk);
 }
 
+TEST_F(ImageCacheTest, AFileReplacedByASmallerPictureUploadsWhatIsDecoded) {
+    Image* image = pathImage(dir / "b.png");
+    ASSERT_EQ(image->width(), 8);
+    // Replaced between the load (which read 8 x 8) and the upload: the GL gets 2 x 2, the
+    // size of the pixels it reads.
+    testsupport::writeFileBytes(dir / "b.png", pngOfSize(2, 2));
+    RecordingGL gl;
+    ImageCache cache(context.get());
+    FakeTexture texture(9);
+    cache.addTexture(&texture);
+    cache.setBoundTexture(&texture);
+    cache.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false);
+    const GLCall* upload = gl.last("glTexImage2D");
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->arg(3), 2);
+    EXPECT_EQ(upload->arg(4), 2);
+    EXPECT_EQ(texture.cacheEntry.width, 2);
+    // A file that no longer decodes allocates the loaded size without reading pixels.
+    testsupport::writeFileBytes(dir / "b.png", std::string("\x01\x02\x03"));
+    cache.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false);
+    EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8);
+    EXPECT_EQ(gl.last("glTexImage2D")->arg(8), 0);
+}
+
 TEST_F(ImageCacheTest, OversizeUploadsWarnAndGoAhead) {
     RecordingGL gl;
     ImageCache cache(context.get());
