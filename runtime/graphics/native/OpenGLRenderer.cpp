@@ -172,18 +172,14 @@ void OpenGLRenderer::getPixels(std::int32_t x, std::int32_t y, std::int32_t widt
         return;
     }
     if (width <= 0 || height <= 0 || !dst || !gl->ensureCurrent()) return;
-    // Rows are padded to the pack alignment; the last row is not.
-    std::uint64_t alignment = GLStateCache::current ? static_cast<std::uint64_t>(GLStateCache::current->packAlignment) : 4;
-    if (alignment == 0) alignment = 4;
-    std::uint64_t row = static_cast<std::uint64_t>(width) * 4;
-    std::uint64_t paddedRow = (row + alignment - 1) / alignment * alignment;
-    std::uint64_t needed = paddedRow * static_cast<std::uint64_t>(height - 1) + row;
+    // The rows come tight whatever the pack alignment.
+    std::uint64_t needed = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
     if (needed > dstBytes) {
         Log::print(Log::Error, "OpenGLRenderer::getPixels: %d x %d pixels need %llu bytes, the array has %zu", width,
                    height, static_cast<unsigned long long>(needed), dstBytes);
         return;
     }
-    gl->readPixelsInto(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, dst, 1);
+    gl->readPixelsInto(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, dst, dstBytes, 1);
 }
 
 std::int32_t OpenGLRenderer::addCustomImage(const void* bytes, size_t size, std::int32_t width, std::int32_t height,

@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 
@@ -9,6 +12,44 @@ namespace nimbo {
 
 WebGLBuffer::~WebGLBuffer() {
     if (name_) GLCalls::glDeleteBuffers(name_);
+}
+
+void WebGLBuffer::storeData(std::int64_t size, const void* data) {
+    byteSize_ = size;
+    ranges_.clear();
+    if (boundTarget_ != GL_ELEMENT_ARRAY_BUFFER) {
+        indices_.clear();
+        return;
+    }
+    indices_.assign(static_cast<std::size_t>(size), 0);
+    if (data && size > 0) std::memcpy(indices_.data(), data, static_cast<std::size_t>(size));
+}
+
+void WebGLBuffer::storeSubData(std::int64_t offset, const void* data, std::size_t length) {
+    ranges_.clear();
+    if (indices_.empty() || !data || length == 0) return;
+    std::memcpy(indices_.data() + offset, data, length);
+}
+
+std::int64_t WebGLBuffer::maxIndex(GLenum type, std::int64_t offset, std::int64_t count) {
+    for (const IndexRange& r : ranges_) {
+        if (r.type == type && r.offset == offset && r.count == count) return r.max;
+    }
+    std::int64_t max = -1;
+    const std::uint8_t* start = indices_.data() + offset;
+    if (type == GL_UNSIGNED_BYTE) {
+        for (std::int64_t i = 0; i < count; ++i) max = std::max<std::int64_t>(max, start[i]);
+    } else {
+        for (std::int64_t i = 0; i < count; ++i) {
+            std::uint16_t index;
+            std::memcpy(&index, start + 2 * i, 2);
+            max = std::max<std::int64_t>(max, index);
+        }
+    }
+    // A few ranges cover the usual draws (a renderer's quads, a game's meshes).
+    if (ranges_.size() >= 8) ranges_.erase(ranges_.begin());
+    ranges_.push_back({type, offset, count, max});
+    return max;
 }
 
 WebGLFramebuffer::~WebGLFramebuffer() {

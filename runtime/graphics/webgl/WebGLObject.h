@@ -8,7 +8,11 @@
 // When the last reference goes, an object that still has a name deletes its GL object in
 // whatever GL context is current: every context shares its objects with the on-screen one.
 // Main thread only.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/ScriptObject.h"
 #include "runtime/core/ScriptTypes.h"
@@ -39,6 +43,30 @@ public:
     using WebGLObject::WebGLObject;
     // Through the wrapper that also unbinds the name from the cached buffer bindings.
     ~WebGLBuffer() override;
+
+    // The target of the first bind (0 before): WebGL keeps a buffer to one target.
+    GLenum boundTarget() const { return boundTarget_; }
+    void setBoundTarget(GLenum target) { boundTarget_ = target; }
+    // The bytes of the buffer's data store, as the last bufferData gave it.
+    std::int64_t byteSize() const { return byteSize_; }
+    // A new data store: its size and, for an index buffer, a copy of its bytes (none: zeros).
+    void storeData(std::int64_t size, const void* data);
+    // bufferSubData on the copy of an index buffer; the range lies within the store.
+    void storeSubData(std::int64_t offset, const void* data, std::size_t length);
+    // The largest index of `count` indices of the type from `offset`, from the copy of an
+    // index buffer; -1 when there are none.
+    std::int64_t maxIndex(GLenum type, std::int64_t offset, std::int64_t count);
+
+private:
+    GLenum boundTarget_ = 0;
+    std::int64_t byteSize_ = 0;
+    std::vector<std::uint8_t> indices_;
+    // The last answers of maxIndex, valid until the data changes.
+    struct IndexRange {
+        GLenum type;
+        std::int64_t offset, count, max;
+    };
+    std::vector<IndexRange> ranges_;
 };
 
 class WebGLFramebuffer : public WebGLObject {
@@ -87,7 +115,18 @@ public:
     WebGLShader* vertexShader() const { return vertexShader_; }
     WebGLShader* fragmentShader() const { return fragmentShader_; }
 
+    // What the last link left: whether it succeeded and the locations of the attributes the
+    // program reads (the ones a draw fetches from their buffers).
+    bool linked() const { return linked_; }
+    const std::vector<GLint>& attribLocations() const { return attribLocations_; }
+    void setLinkResult(bool linked, std::vector<GLint> locations) {
+        linked_ = linked;
+        attribLocations_ = std::move(locations);
+    }
+
 private:
+    bool linked_ = false;
+    std::vector<GLint> attribLocations_;
     WebGLShader* vertexShader_ = nullptr;
     WebGLShader* fragmentShader_ = nullptr;
 };
@@ -107,6 +146,13 @@ public:
     ~WebGLTexture() override;
 
     unsigned textureName() const override { return name_; }
+
+    // The target of the first bind (0 before): WebGL keeps a texture to one target.
+    GLenum bindTarget() const { return bindTarget_; }
+    void setBindTarget(GLenum target) { bindTarget_ = target; }
+
+private:
+    GLenum bindTarget_ = 0;
 };
 
 }  // namespace nimbo

@@ -8,6 +8,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+#include "runtime/graphics/webgl/WebGLValidation.h"
 
 namespace nimbo {
 
@@ -17,6 +18,10 @@ constexpr GLenum kUnpackFlipY = 0x9240;
 constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
 constexpr GLenum kUnpackColorspaceConversion = 0x9243;
 constexpr GLenum kRenderbufferSamples = 0x8CAB;
+
+using webgl1::Enums;
+
+GLenum enumError(Enums kind, GLenum value) { return webgl1::accepts(kind, value) ? GL_NO_ERROR : GL_INVALID_ENUM; }
 
 template <class T>
 NativeValue typedArray(uint8_t tag, const T* values, uint32_t count) {
@@ -45,6 +50,8 @@ NativeValue glString(GLenum name) {
 }  // namespace
 
 NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
+    // Names of newer GLs would make the GL write more values than are read here.
+    if (refused(enumError(Enums::Parameter, pname))) return NativeValue::undefined();
     if (!ensureCurrent()) return NativeValue::undefined();
     switch (pname) {
         case GL_VIEWPORT:
@@ -191,21 +198,18 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
 
 GLenum WebGLRenderingContextBase::getError() {
     if (!ensureCurrent()) return GL_NO_ERROR;
-    if (syntheticError_ != 0) {
-        GLenum error = syntheticError_;
-        syntheticError_ = 0;
-        return error;
-    }
+    if (GLenum error = takeRecordedError(); error != GL_NO_ERROR) return error;
     return GLCalls::glGetError();
 }
 
 GLenum WebGLRenderingContextBase::checkFramebufferStatus(GLenum target) {
+    if (refused(target != GL_FRAMEBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR)) return 0;
     if (!ensureCurrent()) return 0;
     return glApi().glCheckFramebufferStatus(target);
 }
 
 bool WebGLRenderingContextBase::isEnabled(GLenum cap) {
-    if (!ensureCurrent()) return false;
+    if (refused(enumError(Enums::Capability, cap)) || !ensureCurrent()) return false;
     return glApi().glIsEnabled(cap) != GL_FALSE;
 }
 
@@ -240,6 +244,7 @@ bool WebGLRenderingContextBase::isTexture(WebGLTexture* texture) {
 }
 
 GLint WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname) {
+    if (refused(enumError(Enums::BufferTarget, target)) || refused(enumError(Enums::BufferParameter, pname))) return 0;
     if (!ensureCurrent()) return 0;
     GLint value = 0;
     glApi().glGetBufferParameteriv(target, pname, &value);
@@ -247,6 +252,8 @@ GLint WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname)
 }
 
 GLint WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
+    if (refused(target != GL_RENDERBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR)) return -1;
+    if (pname != kRenderbufferSamples && refused(enumError(Enums::RenderbufferParameter, pname))) return -1;
     if (!ensureCurrent()) return -1;
     switch (pname) {
         case GL_RENDERBUFFER_WIDTH:
@@ -272,6 +279,7 @@ GLint WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum 
 }
 
 GLint WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
+    if (refused(enumError(Enums::TextureTarget, target))) return -1;
     if (!ensureCurrent()) return -1;
     switch (pname) {
         case GL_TEXTURE_MAG_FILTER:
@@ -288,17 +296,18 @@ GLint WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
 }
 
 GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
-    if (!program || !ensureCurrent()) return -1;
-    GLint value = -1;
-    GLCalls::glGetProgramiv(program->name(), pname, &value);
-    return value;
+    // Names of newer GLs (a compute work group's three sizes) write more than one value.
+    if (refused(enumError(Enums::ProgramParameter, pname)) || !program || !ensureCurrent()) return -1;
+    GLint value[4] = {-1, -1, -1, -1};
+    GLCalls::glGetProgramiv(program->name(), pname, value);
+    return value[0];
 }
 
 GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
-    if (!shader || !ensureCurrent()) return -1;
-    GLint value = -1;
-    GLCalls::glGetShaderiv(shader->name(), pname, &value);
-    return value;
+    if (refused(enumError(Enums::ShaderParameter, pname)) || !shader || !ensureCurrent()) return -1;
+    GLint value[4] = {-1, -1, -1, -1};
+    GLCalls::glGetShaderiv(shader->name(), pname, value);
+    return value[0];
 }
 
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
@@ -338,6 +347,9 @@ GLActiveInfo WebGLRenderingContextBase::getActiveUniform(WebGLProgram* program, 
 WebGLShaderPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(GLenum shadertype,
                                                                                GLenum precisiontype) {
     WebGLShaderPrecisionFormat format;
+    if (refused(enumError(Enums::ShaderType, shadertype)) || refused(enumError(Enums::PrecisionType, precisiontype))) {
+        return format;
+    }
     if (!ensureCurrent()) return format;
     GLint range[2] = {0, 0};
     GLint precision = 0;
@@ -349,7 +361,8 @@ WebGLShaderPrecisionFormat WebGLRenderingContextBase::getShaderPrecisionFormat(G
 }
 
 GLintptr WebGLRenderingContextBase::getVertexAttribOffset(GLuint index, GLenum pname) {
-    if (!ensureCurrent()) return 0;
+    if (refused(enumError(Enums::VertexAttribParameter, pname)) || !ensureCurrent()) return 0;
+    if (refused(index >= attribs_.size() ? GL_INVALID_VALUE : GL_NO_ERROR)) return 0;
     void* pointer = nullptr;
     glApi().glGetVertexAttribPointerv(index, pname, &pointer);
     return reinterpret_cast<GLintptr>(pointer);

@@ -4,11 +4,14 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
 #include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/graphics/webgl/WebGLValidation.h"
 
 namespace nimbo {
 
@@ -17,6 +20,28 @@ WebGLRenderingContextBase::~WebGLRenderingContextBase() { delete batchTarget_; }
 void WebGLRenderingContextBase::setBatchTarget(std::unique_ptr<BatchTarget> target) {
     delete batchTarget_;
     batchTarget_ = target.release();
+}
+
+namespace {
+// The errors a refused call records, in the order getError reports them.
+constexpr GLenum kErrorFlags[] = {GL_INVALID_ENUM, GL_INVALID_VALUE, GL_INVALID_OPERATION, GL_OUT_OF_MEMORY};
+}  // namespace
+
+void WebGLRenderingContextBase::recordError(GLenum error, const char* call) {
+    Log::print(Log::Debug, "WebGL: %s refused (error 0x%04x)", call, error);
+    for (unsigned i = 0; i < std::size(kErrorFlags); ++i) {
+        if (kErrorFlags[i] == error) syntheticErrors_ |= 1u << i;
+    }
+}
+
+GLenum WebGLRenderingContextBase::takeRecordedError() {
+    for (unsigned i = 0; i < std::size(kErrorFlags); ++i) {
+        if (syntheticErrors_ & (1u << i)) {
+            syntheticErrors_ &= ~(1u << i);
+            return kErrorFlags[i];
+        }
+    }
+    return GL_NO_ERROR;
 }
 
 bool WebGLRenderingContextBase::isOnScreen() const { return glContext_ && glContext_->isMain(); }
@@ -52,6 +77,12 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     context->makeCurrent();
     GLCalls::glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportDims_);
     GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    GLCalls::glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeMapTextureSize_);
+    GLCalls::glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize_);
+    GLCalls::glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &maxCombinedTextureUnits_);
+    GLint maxVertexAttribs = 0;
+    GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
+    attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));
     defaultFramebuffer_ = context->defaultFramebuffer();
     unpackPremultiplyAlpha_ = false;
     depthMask_ = true;
@@ -139,6 +170,7 @@ WebGLProgram* WebGLRenderingContextBase::createProgram() {
 }
 
 WebGLShader* WebGLRenderingContextBase::createShader(GLenum type) {
+    if (refused(webgl1::accepts(webgl1::Enums::ShaderType, type) ? 0 : GL_INVALID_ENUM)) return nullptr;
     if (!ensureCurrent()) return nullptr;
     return new WebGLShader(GLCalls::glCreateShader(type), type);
 }
@@ -147,11 +179,10 @@ void WebGLRenderingContextBase::deleteBuffer(WebGLBuffer* buffer) {
     if (!buffer || !ensureCurrent()) return;
     GLCalls::glDeleteBuffers(buffer->name());
     buffer->clearName();
-    if (arrayBuffer_.get() == buffer) {
-        arrayBuffer_.reset();
-    } else if (elementArrayBuffer_.get() == buffer) {
-        elementArrayBuffer_.reset();
-    }
+    // Unbound from both targets; attributes keep pointing at it, and a draw that would read
+    // them is refused.
+    if (arrayBuffer_.get() == buffer) arrayBuffer_.reset();
+    if (elementArrayBuffer_.get() == buffer) elementArrayBuffer_.reset();
 }
 
 void WebGLRenderingContextBase::deleteFramebuffer(WebGLFramebuffer* framebuffer) {

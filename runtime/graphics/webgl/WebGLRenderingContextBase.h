@@ -48,6 +48,16 @@ struct WebGLArray {
     std::uint8_t kind = TypedArrayView::None;
 };
 
+// What the script set for one vertex attribute: the draw checks run on it.
+struct WebGLVertexAttrib {
+    bool enabled = false;
+    ObjectRef<WebGLBuffer> buffer;
+    GLint size = 4;
+    GLenum type = 0x1406;  // FLOAT
+    GLsizei stride = 0;
+    GLintptr offset = 0;
+};
+
 struct WebGLShaderPrecisionFormat {
     GLint rangeMin = 0;
     GLint rangeMax = 0;
@@ -265,14 +275,15 @@ public:
                        Image* image);
 
     // --- Read-back ---
-    // Reads into the array only when its kind and exact byte length match the rectangle,
-    // format and type.
+    // RGBA / UNSIGNED_BYTE or the GL's own read pair, into an array of the type's kind that
+    // holds the rows padded to the pack alignment.
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                     const WebGLArray& pixels);
-    // The read-back of the exports and the native renderer: reads only into a buffer whose
-    // element size matches the type's bytes per component.
-    void readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* buffer,
-                        int elementSize);
+    // The read-back of the exports and the native renderer: tight rows (whatever the pack
+    // alignment) into a buffer of `bufferBytes` whose element size matches the type's bytes
+    // per component; false, reading nothing, when the rectangle does not fit.
+    bool readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* buffer,
+                        std::size_t bufferBytes, int elementSize);
     // "data:image/png;base64,..." of the drawing buffer.
     std::string toDataURL();
     // Writes the rectangle to a new temporary PNG or JPEG file and returns its game path;
@@ -303,9 +314,27 @@ protected:
     // Sets the drawn mark of the on-screen GL context when no WebGL framebuffer is bound.
     void markDrawn();
     // The first error a refused call records; getError returns it before the GL's.
-    void recordError(GLenum error) {
-        if (syntheticError_ == 0) syntheticError_ = error;
+    void recordError(GLenum error, const char* call = __builtin_FUNCTION());
+    // The next recorded error (GL_NO_ERROR when none), cleared.
+    GLenum takeRecordedError();
+    // Records the error of a check that failed and tells whether it did:
+    //   if (refused(webgl1::checkTexParameter(pname, param))) return;
+    bool refused(GLenum error, const char* call = __builtin_FUNCTION()) {
+        if (error == 0) return false;
+        recordError(error, call);
+        return true;
     }
+    // The draw checks: a linked program in use, and every enabled attribute the program
+    // reads backed by a live buffer that holds `vertices` vertices (the highest index + 1).
+    GLenum checkDraw(std::int64_t vertices);
+    // The buffer bound to a buffer target for bufferData (usage checked unless 0) and
+    // bufferSubData; none, with the error recorded, for another target or no buffer.
+    WebGLBuffer* bufferFor(GLenum target, GLenum usage);
+    // A compressed upload's format (one of an offered extension) and its data length.
+    GLenum checkCompressedData(GLenum format, GLsizei width, GLsizei height, const WebGLArray& data);
+    // Whether the GL offers float textures.
+    bool floatTextures() { return extensionSupport().kindOf("OES_texture_float") != kExtensionNone; }
+
     ExtensionSupport& extensionSupport();
 
     Rect viewport_;
@@ -313,6 +342,10 @@ protected:
     std::unique_ptr<ExtensionSupport> extensions_;
     GLint maxViewportDims_[2] = {0, 0};
     GLint maxTextureSize_ = 0;
+    GLint maxCubeMapTextureSize_ = 0;
+    GLint maxRenderbufferSize_ = 0;
+    GLint maxCombinedTextureUnits_ = 0;
+    std::vector<WebGLVertexAttrib> attribs_;
     bool unpackPremultiplyAlpha_ = false;
     GLfloat clearDepth_ = 1.0f;
     GLint clearStencil_ = 0;
@@ -327,7 +360,9 @@ protected:
     GLint width_ = 1;
     GLint height_ = 1;
     ObjectRef<WebGLTexture> backingTexture_;
-    GLenum syntheticError_ = 0;
+    // The errors the refused calls recorded, one flag each (enum, value, operation, out of
+    // memory), reported by getError before the GL's.
+    unsigned syntheticErrors_ = 0;
     BatchTarget* batchTarget_ = nullptr;  // owned
 };
 

@@ -7,6 +7,7 @@
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+#include "runtime/graphics/webgl/WebGLValidation.h"
 
 namespace nimbo {
 
@@ -14,43 +15,95 @@ namespace {
 
 constexpr GLenum kUnpackFlipY = 0x9240;
 constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
+constexpr GLenum kDerivativeHint = 0x8B8B;
+
+using webgl1::Enums;
+
+// INVALID_ENUM unless the kind's list holds the value.
+GLenum enumError(Enums kind, GLenum value) { return webgl1::accepts(kind, value) ? GL_NO_ERROR : GL_INVALID_ENUM; }
 
 }  // namespace
 
+GLenum WebGLRenderingContextBase::checkDraw(std::int64_t vertices) {
+    WebGLProgram* program = currentProgram_.get();
+    if (!program || program->name() == 0 || !program->linked()) return GL_INVALID_OPERATION;
+    for (const WebGLVertexAttrib& a : attribs_) {
+        // An enabled array without a live buffer would make the GL read process memory.
+        if (a.enabled && (!a.buffer || a.buffer->name() == 0)) return GL_INVALID_OPERATION;
+    }
+    if (vertices <= 0) return GL_NO_ERROR;
+    for (GLint location : program->attribLocations()) {
+        if (location < 0 || static_cast<std::size_t>(location) >= attribs_.size()) continue;
+        const WebGLVertexAttrib& a = attribs_[static_cast<std::size_t>(location)];
+        if (!a.enabled) continue;
+        const std::int64_t element = static_cast<std::int64_t>(a.size) * webgl1::attribTypeSize(a.type);
+        const std::int64_t stride = a.stride > 0 ? a.stride : element;
+        // vertices ≤ 2^32 and stride ≤ 255: no overflow.
+        const std::int64_t needed = static_cast<std::int64_t>(a.offset) + stride * (vertices - 1) + element;
+        if (needed > a.buffer->byteSize()) return GL_INVALID_OPERATION;
+    }
+    return GL_NO_ERROR;
+}
+
 void WebGLRenderingContextBase::activeTexture(GLenum texture) {
     if (!ensureCurrent()) return;
+    if (texture < GL_TEXTURE0 || texture - GL_TEXTURE0 >= static_cast<GLenum>(maxCombinedTextureUnits_)) {
+        recordError(GL_INVALID_ENUM);
+        return;
+    }
     GLCalls::glActiveTexture(texture);
 }
 
 void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint index, const char* name) {
     if (!program || !name || !ensureCurrent()) return;
+    if (refused(index >= attribs_.size() ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
     GLCalls::glBindAttribLocation(program->name(), index, name);
 }
 
 void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
+    if (refused(enumError(Enums::BufferTarget, target))) return;
     if (!buffer || !ensureCurrent()) return;
+    // A deleted buffer, or one that served the other target, cannot be bound.
+    if (buffer->name() == 0 || (buffer->boundTarget() != 0 && buffer->boundTarget() != target)) {
+        recordError(GL_INVALID_OPERATION);
+        return;
+    }
+    buffer->setBoundTarget(target);
     if (target == GL_ARRAY_BUFFER) {
         if (arrayBuffer_.get() != buffer) arrayBuffer_.reset(buffer);
-    } else if (target == GL_ELEMENT_ARRAY_BUFFER) {
+    } else {
         if (elementArrayBuffer_.get() != buffer) elementArrayBuffer_.reset(buffer);
     }
     GLCalls::glBindBuffer(target, buffer->name());
 }
 
 void WebGLRenderingContextBase::bindFramebuffer(GLenum target, WebGLFramebuffer* framebuffer) {
-    if (target != GL_FRAMEBUFFER || !ensureCurrent()) return;
+    if (refused(target != GL_FRAMEBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR)) return;
+    if (framebuffer && framebuffer->name() == 0) return recordError(GL_INVALID_OPERATION);
+    if (!ensureCurrent()) return;
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer ? framebuffer->name() : defaultFramebuffer_);
     if (framebuffer_.get() != framebuffer) framebuffer_.reset(framebuffer);
     glContext_->applyViewportAndScissor(false);
 }
 
 void WebGLRenderingContextBase::bindRenderbuffer(GLenum target, WebGLRenderbuffer* renderbuffer) {
-    if (target != GL_RENDERBUFFER || !ensureCurrent()) return;
+    if (refused(target != GL_RENDERBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR)) return;
+    if (renderbuffer && renderbuffer->name() == 0) return recordError(GL_INVALID_OPERATION);
+    if (!ensureCurrent()) return;
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer ? renderbuffer->name() : 0);
     if (renderbuffer_.get() != renderbuffer) renderbuffer_.reset(renderbuffer);
 }
 
 void WebGLRenderingContextBase::bindTexture(GLenum target, WebGLTexture* texture) {
+    if (refused(enumError(Enums::TextureTarget, target))) return;
+    if (texture) {
+        // A deleted texture, or one made for the other target, cannot be bound.
+        if (texture->name() == 0 || (texture->bindTarget() != 0 && texture->bindTarget() != target)) {
+            recordError(GL_INVALID_OPERATION);
+            return;
+        }
+        texture->setBindTarget(target);
+    }
     if (!ensureCurrent()) return;
     GLuint name = texture ? texture->name() : 0;
     if (static_cast<GLint>(name) < 0) {
@@ -67,27 +120,29 @@ void WebGLRenderingContextBase::blendColor(GLfloat red, GLfloat green, GLfloat b
 }
 
 void WebGLRenderingContextBase::blendEquation(GLenum mode) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::BlendEquation, mode)) || !ensureCurrent()) return;
     glApi().glBlendEquation(mode);
 }
 
 void WebGLRenderingContextBase::blendEquationSeparate(GLenum modeRGB, GLenum modeAlpha) {
+    if (refused(enumError(Enums::BlendEquation, modeRGB)) || refused(enumError(Enums::BlendEquation, modeAlpha))) return;
     if (!ensureCurrent()) return;
     glApi().glBlendEquationSeparate(modeRGB, modeAlpha);
 }
 
 void WebGLRenderingContextBase::blendFunc(GLenum sfactor, GLenum dfactor) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkBlendFactors(sfactor, dfactor, sfactor, dfactor)) || !ensureCurrent()) return;
     GLCalls::glBlendFunc(sfactor, dfactor);
 }
 
 void WebGLRenderingContextBase::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkBlendFactors(srcRGB, dstRGB, srcAlpha, dstAlpha)) || !ensureCurrent()) return;
     GLCalls::glBlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
 }
 
 void WebGLRenderingContextBase::clear(GLbitfield mask) {
-    if (!ensureCurrent()) return;
+    constexpr GLbitfield kBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (refused((mask & ~kBuffers) != 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     markDrawn();
     GLCalls::glClear(mask);
 }
@@ -122,6 +177,10 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
 void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                                GLsizei width, GLsizei height, GLint border) {
     if (!ensureCurrent()) return;
+    if (refused(webgl1::checkTexImage(target, level, width, height, border, maxTextureSize_, maxCubeMapTextureSize_)) ||
+        refused(enumError(Enums::CopyTexFormat, internalformat))) {
+        return;
+    }
     if (mapsToScreen()) {
         Rect m = mapToScreen(x, y, width, height);
         x = m.x, y = m.y, width = m.width, height = m.height;
@@ -132,6 +191,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
                                                   GLint y, GLsizei width, GLsizei height) {
     if (!ensureCurrent()) return;
+    if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height))) return;
     if (mapsToScreen()) {
         Rect m = mapToScreen(x, y, width, height);
         x = m.x, y = m.y, width = m.width, height = m.height;
@@ -140,12 +200,12 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
 }
 
 void WebGLRenderingContextBase::cullFace(GLenum mode) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::Face, mode)) || !ensureCurrent()) return;
     GLCalls::glCullFace(mode);
 }
 
 void WebGLRenderingContextBase::depthFunc(GLenum func) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::CompareFunc, func)) || !ensureCurrent()) return;
     glApi().glDepthFunc(func);
 }
 
@@ -161,29 +221,44 @@ void WebGLRenderingContextBase::depthRange(GLfloat zNear, GLfloat zFar) {
 }
 
 void WebGLRenderingContextBase::disable(GLenum cap) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::Capability, cap)) || !ensureCurrent()) return;
     GLCalls::glDisable(cap);
 }
 
 void WebGLRenderingContextBase::disableVertexAttribArray(GLuint index) {
     if (!ensureCurrent()) return;
+    if (refused(index >= attribs_.size() ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
+    attribs_[index].enabled = false;
     GLCalls::glDisableVertexAttribArray(index);
 }
 
 void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (refused(enumError(Enums::DrawMode, mode))) return;
+    if (refused(first < 0 || count < 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
     if (!ensureCurrent()) return;
+    const std::int64_t vertices = count == 0 ? 0 : static_cast<std::int64_t>(first) + count;
+    if (refused(checkDraw(vertices))) return;
     glApi().glDrawArrays(mode, first, count);
     ++drawCallCount;
     markDrawn();
 }
 
 void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum type, GLintptr offset) {
+    if (refused(enumError(Enums::DrawMode, mode)) || refused(enumError(Enums::IndexType, type))) return;
+    if (refused(count < 0 || offset < 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
+    const int indexSize = webgl1::indexTypeSize(type);
+    if (refused(offset % indexSize != 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     if (!ensureCurrent()) return;
-    // Without an element buffer the offset would be read as an address in this process.
-    if (!elementArrayBuffer_ || elementArrayBuffer_->name() == 0) {
+    // Without an element buffer the offset would be read as an address in this process; the
+    // indices must lie within the buffer's data.
+    WebGLBuffer* indices = elementArrayBuffer_.get();
+    if (!indices || indices->name() == 0 ||
+        static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(count) * indexSize > indices->byteSize()) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
+    const std::int64_t vertices = count == 0 ? 0 : indices->maxIndex(type, offset, count) + 1;
+    if (refused(checkDraw(vertices))) return;
     if (ImageCache* cache = WebGLHost::imageCache()) {
         cache->drawElements(mode, count, type, offset);
     } else {
@@ -193,12 +268,14 @@ void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum 
 }
 
 void WebGLRenderingContextBase::enable(GLenum cap) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::Capability, cap)) || !ensureCurrent()) return;
     GLCalls::glEnable(cap);
 }
 
 void WebGLRenderingContextBase::enableVertexAttribArray(GLuint index) {
     if (!ensureCurrent()) return;
+    if (refused(index >= attribs_.size() ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
+    attribs_[index].enabled = true;
     GLCalls::glEnableVertexAttribArray(index);
 }
 
@@ -212,43 +289,80 @@ void WebGLRenderingContextBase::flush() {
     glApi().glFlush();
 }
 
-void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum,
+void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbuffertarget,
                                                         WebGLRenderbuffer* renderbuffer) {
+    if (refused(target != GL_FRAMEBUFFER || renderbuffertarget != GL_RENDERBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR) ||
+        refused(enumError(Enums::Attachment, attachment))) {
+        return;
+    }
     if (!renderbuffer || !ensureCurrent()) return;
+    if (refused(framebuffer_ ? GL_NO_ERROR : GL_INVALID_OPERATION)) return;
     if (GLStateCache::current->framebuffer == 0) return;
     GLCalls::glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, renderbuffer->name());
 }
 
 void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
                                                      WebGLTexture* texture, GLint level) {
+    if (refused(target != GL_FRAMEBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR) ||
+        refused(enumError(Enums::Attachment, attachment)) || refused(enumError(Enums::TexImageTarget, textarget)) ||
+        refused(level != 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) {
+        return;
+    }
     if (!texture || texture->name() == 0 || !ensureCurrent()) return;
     if (GLStateCache::current->framebuffer == 0) return;
     GLCalls::glFramebufferTexture2D(target, attachment, textarget, texture->name(), level);
 }
 
 void WebGLRenderingContextBase::frontFace(GLenum mode) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::FrontFace, mode)) || !ensureCurrent()) return;
     GLCalls::glFrontFace(mode);
 }
 
 void WebGLRenderingContextBase::generateMipmap(GLenum target) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::TextureTarget, target)) || !ensureCurrent()) return;
     GLCalls::glGenerateMipmap(target);
 }
 
-void WebGLRenderingContextBase::hint(GLenum, GLenum) { ensureCurrent(); }
+void WebGLRenderingContextBase::hint(GLenum target, GLenum mode) {
+    if (refused(target != GL_GENERATE_MIPMAP_HINT && target != kDerivativeHint ? GL_INVALID_ENUM : GL_NO_ERROR) ||
+        refused(enumError(Enums::HintMode, mode))) {
+        return;
+    }
+    ensureCurrent();
+}
 
 void WebGLRenderingContextBase::lineWidth(GLfloat width) {
-    if (!ensureCurrent()) return;
+    if (refused(!(width > 0) ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     glApi().glLineWidth(width);
 }
 
 void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     if (!program || !ensureCurrent()) return;
     GLCalls::glLinkProgram(program->name());
+    // The draws check the attributes the program reads: remember their locations.
+    GLint status = 0;
+    GLCalls::glGetProgramiv(program->name(), GL_LINK_STATUS, &status);
+    std::vector<GLint> locations;
+    if (status != 0) {
+        GLint count = 0;
+        GLCalls::glGetProgramiv(program->name(), GL_ACTIVE_ATTRIBUTES, &count);
+        for (GLint i = 0; i < count && i < 256; ++i) {
+            GLActiveInfo info;
+            if (!getActiveAttribInfo(program->name(), static_cast<GLuint>(i), info)) continue;
+            GLint location = glApi().glGetAttribLocation(program->name(), info.name.c_str());
+            if (location >= 0) locations.push_back(location);
+        }
+    }
+    program->setLinkResult(status != 0 && program->name() != 0, std::move(locations));
 }
 
 void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
+    if (refused(enumError(Enums::PixelStoreParameter, pname))) return;
+    if ((pname == GL_PACK_ALIGNMENT || pname == GL_UNPACK_ALIGNMENT) && param != 1 && param != 2 && param != 4 &&
+        param != 8) {
+        recordError(GL_INVALID_VALUE);
+        return;
+    }
     if (!ensureCurrent()) return;
     GLStateCache* cache = GLStateCache::current;
     switch (pname) {
@@ -280,7 +394,7 @@ void WebGLRenderingContextBase::sampleCoverage(GLfloat value, bool invert) {
 }
 
 void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
-    if (!ensureCurrent()) return;
+    if (refused(width < 0 || height < 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     scissor_ = {x, y, width, height};
     bool mapped = mapsToScreen();
     if (mapped) {
@@ -293,11 +407,12 @@ void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei
 }
 
 void WebGLRenderingContextBase::stencilFunc(GLenum func, GLint ref, GLuint mask) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::CompareFunc, func)) || !ensureCurrent()) return;
     GLCalls::glStencilFunc(func, ref, mask);
 }
 
 void WebGLRenderingContextBase::stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) {
+    if (refused(enumError(Enums::Face, face)) || refused(enumError(Enums::CompareFunc, func))) return;
     if (!ensureCurrent()) return;
     glApi().glStencilFuncSeparate(face, func, ref, mask);
     GLStateCache::recordStencilFuncSeparate(face, func, ref, mask);
@@ -309,27 +424,36 @@ void WebGLRenderingContextBase::stencilMask(GLuint mask) {
 }
 
 void WebGLRenderingContextBase::stencilMaskSeparate(GLenum face, GLuint mask) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::Face, face)) || !ensureCurrent()) return;
     GLCalls::glStencilMaskSeparate(face, mask);
 }
 
 void WebGLRenderingContextBase::stencilOp(GLenum fail, GLenum zfail, GLenum zpass) {
+    for (GLenum op : {fail, zfail, zpass}) {
+        if (refused(enumError(Enums::StencilOp, op))) return;
+    }
     if (!ensureCurrent()) return;
     GLCalls::glStencilOp(fail, zfail, zpass);
 }
 
 void WebGLRenderingContextBase::stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass) {
+    if (refused(enumError(Enums::Face, face))) return;
+    for (GLenum op : {fail, zfail, zpass}) {
+        if (refused(enumError(Enums::StencilOp, op))) return;
+    }
     if (!ensureCurrent()) return;
     GLCalls::glStencilOpSeparate(face, fail, zfail, zpass);
 }
 
 void WebGLRenderingContextBase::texParameterf(GLenum target, GLenum pname, GLfloat param) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::TextureTarget, target))) return;
+    if (refused(webgl1::checkTexParameter(pname, static_cast<GLint>(param))) || !ensureCurrent()) return;
     glApi().glTexParameterf(target, pname, param);
 }
 
 void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint param) {
-    if (!ensureCurrent()) return;
+    if (refused(enumError(Enums::TextureTarget, target))) return;
+    if (refused(webgl1::checkTexParameter(pname, param)) || !ensureCurrent()) return;
     GLCalls::glTexParameteri(target, pname, param);
 }
 
@@ -415,23 +539,27 @@ void WebGLRenderingContextBase::uniform4iv(GLint location, const GLint* values, 
 
 void WebGLRenderingContextBase::uniformMatrix2fv(GLint location, bool transpose, const GLfloat* values,
                                                  GLsizei count) {
-    if (!ensureCurrent()) return;
+    // WebGL 1 has no transposed matrices.
+    if (refused(transpose ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     glApi().glUniformMatrix2fv(location, count / 4, transpose, values);
 }
 
 void WebGLRenderingContextBase::uniformMatrix3fv(GLint location, bool transpose, const GLfloat* values,
                                                  GLsizei count) {
-    if (!ensureCurrent()) return;
+    // WebGL 1 has no transposed matrices.
+    if (refused(transpose ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     glApi().glUniformMatrix3fv(location, count / 9, transpose, values);
 }
 
 void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, bool transpose, const GLfloat* values,
                                                  GLsizei count) {
-    if (!ensureCurrent()) return;
+    // WebGL 1 has no transposed matrices.
+    if (refused(transpose ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     glApi().glUniformMatrix4fv(location, count / 16, transpose, values);
 }
 
 void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
+    if (program && program->name() == 0) return recordError(GL_INVALID_OPERATION);
     if (!ensureCurrent()) return;
     if (currentProgram_.get() != program) currentProgram_.reset(program);
     GLCalls::glUseProgram(program ? program->name() : 0);
@@ -484,17 +612,31 @@ void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, const GLfloat* val
 
 void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized,
                                                     GLsizei stride, GLintptr offset) {
+    if (refused(enumError(Enums::AttribType, type))) return;
     if (!ensureCurrent()) return;
+    if (refused(index >= attribs_.size() || size < 1 || size > 4 || stride < 0 || stride > 255 || offset < 0
+                    ? GL_INVALID_VALUE
+                    : GL_NO_ERROR)) {
+        return;
+    }
+    const int typeSize = webgl1::attribTypeSize(type);
+    if (refused(offset % typeSize != 0 || stride % typeSize != 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     // Without an array buffer the offset would be read as an address in this process.
     if (!arrayBuffer_ || arrayBuffer_->name() == 0) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
+    WebGLVertexAttrib& attrib = attribs_[index];
+    if (attrib.buffer.get() != arrayBuffer_.get()) attrib.buffer.reset(arrayBuffer_.get());
+    attrib.size = size;
+    attrib.type = type;
+    attrib.stride = stride;
+    attrib.offset = offset;
     GLCalls::glVertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
 }
 
 void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    if (!ensureCurrent()) return;
+    if (refused(width < 0 || height < 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     viewport_ = {x, y, width, height};
     bool mapped = mapsToScreen();
     if (mapped) {

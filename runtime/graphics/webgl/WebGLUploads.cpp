@@ -18,6 +18,7 @@
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+#include "runtime/graphics/webgl/WebGLValidation.h"
 #include "runtime/services/FileSystem.h"
 
 namespace nimbo {
@@ -28,6 +29,9 @@ constexpr GLenum kDepthStencil = 0x84F9;
 constexpr GLenum kDepth24Stencil8 = 0x88F0;
 constexpr GLenum kDepthComponent24 = 0x81A6;
 constexpr GLenum kHalfFloat = 0x8D61;  // HALF_FLOAT_OES
+// The largest buffer a script may ask for: a GL refuses larger ones with OUT_OF_MEMORY,
+// and index buffers keep a copy of their data for the draw checks.
+constexpr GLsizeiptr kMaxBufferSize = GLsizeiptr{1} << 30;
 // The largest side of a read-back buffer: beyond any GL's drawing-buffer limit.
 constexpr GLsizei kMaxReadSide = 16384;
 
@@ -146,25 +150,74 @@ void WebGLRenderingContextBase::shaderSource(WebGLShader* shader, const std::str
     glApi().glShaderSource(shader->name(), 1, &text, &length);
 }
 
+WebGLBuffer* WebGLRenderingContextBase::bufferFor(GLenum target, GLenum usage) {
+    if (refused(webgl1::accepts(webgl1::Enums::BufferTarget, target) ? GL_NO_ERROR : GL_INVALID_ENUM)) return nullptr;
+    if (usage != 0 &&
+        refused(webgl1::accepts(webgl1::Enums::BufferUsage, usage) ? GL_NO_ERROR : GL_INVALID_ENUM)) {
+        return nullptr;
+    }
+    WebGLBuffer* buffer = target == GL_ARRAY_BUFFER ? arrayBuffer_.get() : elementArrayBuffer_.get();
+    if (refused(buffer && buffer->name() != 0 ? GL_NO_ERROR : GL_INVALID_OPERATION)) return nullptr;
+    return buffer;
+}
+
 void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, GLenum usage) {
     if (!ensureCurrent()) return;
+    WebGLBuffer* buffer = bufferFor(target, usage);
+    if (!buffer || refused(size < 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
+    if (refused(size > kMaxBufferSize ? GL_OUT_OF_MEMORY : GL_NO_ERROR)) return;
+    // The bound buffer of the GL is the one the script bound through this context.
+    GLCalls::glBindBuffer(target, buffer->name());
     GLCalls::glBufferData(target, size, nullptr, usage);
+    buffer->storeData(size, nullptr);
 }
 
 void WebGLRenderingContextBase::bufferData(GLenum target, const WebGLArray& data, GLenum usage) {
     if (!ensureCurrent()) return;
+    WebGLBuffer* buffer = bufferFor(target, usage);
+    if (!buffer) return;
+    if (refused(data.byteLength > static_cast<std::size_t>(kMaxBufferSize) ? GL_OUT_OF_MEMORY : GL_NO_ERROR)) return;
+    GLCalls::glBindBuffer(target, buffer->name());
     GLCalls::glBufferData(target, static_cast<GLsizeiptr>(data.byteLength), data.data, usage);
+    buffer->storeData(static_cast<std::int64_t>(data.byteLength), data.data);
 }
 
 void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, const WebGLArray& data) {
     if (!ensureCurrent()) return;
+    WebGLBuffer* buffer = bufferFor(target, 0);
+    if (!buffer) return;
+    if (refused(offset < 0 || static_cast<std::uint64_t>(offset) + data.byteLength >
+                                  static_cast<std::uint64_t>(buffer->byteSize())
+                    ? GL_INVALID_VALUE
+                    : GL_NO_ERROR)) {
+        return;
+    }
+    if (data.byteLength == 0) return;
+    GLCalls::glBindBuffer(target, buffer->name());
     glApi().glBufferSubData(target, offset, static_cast<GLsizeiptr>(data.byteLength), data.data);
+    buffer->storeSubData(offset, data.data, data.byteLength);
+}
+
+GLenum WebGLRenderingContextBase::checkCompressedData(GLenum format, GLsizei width, GLsizei height,
+                                                     const WebGLArray& data) {
+    // Only the formats of the compressed-texture extensions the GL offers.
+    const int kind = (format == 0x8D64) ? kExtensionCompressedTextureETC1
+                     : (format >= 0x8C00 && format <= 0x8C03) ? kExtensionCompressedTexturePVRTC
+                                                              : kExtensionNone;
+    const char* name = ExtensionSupport::nameOf(kind);
+    if (!name || extensionSupport().kindOf(name) == kExtensionNone) return GL_INVALID_ENUM;
+    if (!data.data || webgl1::compressedImageSize(format, width, height) != data.byteLength) return GL_INVALID_VALUE;
+    return GL_NO_ERROR;
 }
 
 void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level, GLenum internalformat,
                                                      GLsizei width, GLsizei height, GLint border,
                                                      const WebGLArray& data) {
     if (!ensureCurrent()) return;
+    if (refused(webgl1::checkTexImage(target, level, width, height, border, maxTextureSize_, maxCubeMapTextureSize_)) ||
+        refused(checkCompressedData(internalformat, width, height, data))) {
+        return;
+    }
     glApi().glCompressedTexImage2D(target, level, internalformat, width, height, border,
                                    static_cast<GLsizei>(data.byteLength), data.data);
 }
@@ -173,13 +226,27 @@ void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint lev
                                                         GLsizei width, GLsizei height, GLenum format,
                                                         const WebGLArray& data) {
     if (!ensureCurrent()) return;
+    if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height)) ||
+        refused(checkCompressedData(format, width, height, data))) {
+        return;
+    }
     glApi().glCompressedTexSubImage2D(target, level, xoffset, yoffset, width, height, format,
                                       static_cast<GLsizei>(data.byteLength), data.data);
 }
 
 void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width,
                                                     GLsizei height) {
-    if (target != GL_RENDERBUFFER || !ensureCurrent()) return;
+    if (refused(target != GL_RENDERBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR) ||
+        refused(webgl1::accepts(webgl1::Enums::RenderbufferFormat, internalformat) ? GL_NO_ERROR : GL_INVALID_ENUM)) {
+        return;
+    }
+    if (!ensureCurrent()) return;
+    if (refused(width < 0 || height < 0 || width > maxRenderbufferSize_ || height > maxRenderbufferSize_
+                    ? GL_INVALID_VALUE
+                    : GL_NO_ERROR) ||
+        refused(renderbuffer_ && renderbuffer_->name() != 0 ? GL_NO_ERROR : GL_INVALID_OPERATION)) {
+        return;
+    }
     switch (internalformat) {
         case GL_RGBA4:
         case GL_RGB5_A1:
@@ -203,6 +270,14 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
                                            GLsizei height, GLint border, GLenum format, GLenum type,
                                            const WebGLArray* pixels) {
     if (!ensureCurrent()) return;
+    if (width > maxTextureSize_ || height > maxTextureSize_) {
+        Log::print(Log::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,
+                   height, maxTextureSize_);
+    }
+    if (refused(webgl1::checkTexImage(target, level, width, height, border, maxTextureSize_, maxCubeMapTextureSize_)) ||
+        refused(webgl1::checkFormatAndType(internalformat, format, type, floatTextures()))) {
+        return;
+    }
     const void* data = nullptr;
     std::vector<std::uint8_t> copy;
     if (pixels && pixels->data) {
@@ -232,10 +307,6 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
             data = copy.data();
         }
     }
-    if (width > maxTextureSize_ || height > maxTextureSize_) {
-        Log::print(Log::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,
-                   height, maxTextureSize_);
-    }
     texImageWithAlignment(target, level, static_cast<GLint>(internalformat), width, height, border, format, type,
                           data);
 }
@@ -243,6 +314,14 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                            GLenum type, Image* image) {
     if (!ensureCurrent()) return;
+    if (refused(webgl1::checkTexImage(target, level, 1, 1, 0, maxTextureSize_, maxCubeMapTextureSize_))) return;
+    if (refused(webgl1::accepts(webgl1::Enums::TexFormat, format) &&
+                        webgl1::accepts(webgl1::Enums::TexFormat, internalformat) &&
+                        webgl1::accepts(webgl1::Enums::TexType, type)
+                    ? GL_NO_ERROR
+                    : GL_INVALID_ENUM)) {
+        return;
+    }
     if (!image || !image->loaded()) {
         // One texel of zeros; large enough for any format and type.
         static const std::uint8_t zeros[16] = {};
@@ -268,7 +347,12 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                               GLsizei width, GLsizei height, GLenum format, GLenum type,
                                               const WebGLArray* pixels) {
-    if (!pixels || !pixels->data || !ensureCurrent()) return;
+    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height)) ||
+        refused(webgl1::checkFormatAndType(format, format, type, floatTextures()))) {
+        return;
+    }
+    if (!pixels || !pixels->data) return;
     int components = componentsOf(format);
     int bytesPerPixel = 0;
     if (type == GL_UNSIGNED_BYTE) {
@@ -287,7 +371,12 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                               GLenum format, GLenum type, Image* image) {
-    if (!image || !ensureCurrent()) return;
+    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, 0, 0)) ||
+        refused(webgl1::checkFormatAndType(format, format, type, false))) {
+        return;
+    }
+    if (!image) return;
     int components = channelsForFormat(format);
     if (components == 0) return;
     int width = 0;
@@ -312,35 +401,53 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                            GLenum type, const WebGLArray& pixels) {
     if (!ensureCurrent()) return;
-    int components = format == GL_RGBA ? 4 : format == GL_RGB ? 3 : 1;
-    std::uint8_t kind;
-    int bytesPerComponent;
-    if (type == GL_UNSIGNED_BYTE) {
-        kind = TypedArrayView::Uint8, bytesPerComponent = 1;
-    } else if (type == GL_FLOAT) {
-        kind = TypedArrayView::Float32, bytesPerComponent = 4;
-    } else if (isPacked16(type) || type == kHalfFloat) {
-        kind = TypedArrayView::Uint16, bytesPerComponent = 2;
-    } else {
+    // The one pair besides RGBA / UNSIGNED_BYTE that the GL reads for the bound framebuffer.
+    GLint implementationFormat = 0;
+    GLint implementationType = 0;
+    glApi().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &implementationFormat);
+    glApi().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &implementationType);
+    if (refused(webgl1::checkReadFormat(format, type, static_cast<GLenum>(implementationFormat),
+                                        static_cast<GLenum>(implementationType)))) {
         return;
     }
-    if (width < 0 || height < 0 || pixels.kind != kind || !pixels.data) return;
-    unsigned __int128 required = static_cast<unsigned __int128>(width) * static_cast<unsigned>(height) *
-                                 static_cast<unsigned>(components) * static_cast<unsigned>(bytesPerComponent);
-    if (required != pixels.byteLength) return;
-    // What the GL writes, rows padded to the pack alignment, must fit as well.
-    int written = isPacked16(type) ? 2 : components * bytesPerComponent;
-    if (imageBytes(width, height, written, GLStateCache::current->packAlignment) > pixels.byteLength) return;
+    if (refused(width < 0 || height < 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
+    // The array's kind follows the type: bytes, 16-bit words or floats.
+    std::uint8_t kind = type == GL_UNSIGNED_BYTE ? TypedArrayView::Uint8
+                        : type == GL_FLOAT       ? TypedArrayView::Float32
+                                                 : TypedArrayView::Uint16;
+    if (refused(pixels.kind != kind || !pixels.data ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
+    // What the GL writes, rows padded to the pack alignment, must fit in the array.
+    std::uint64_t needed = 0;
+    if (refused(!webgl1::imageByteSize(width, height, webgl1::bytesPerPixel(format, type),
+                                       GLStateCache::current->packAlignment, &needed) ||
+                        needed > pixels.byteLength
+                    ? GL_INVALID_OPERATION
+                    : GL_NO_ERROR)) {
+        return;
+    }
+    if (needed == 0) return;
     glApi().glFlush();
     GLCalls::glReadPixels(x, y, width, height, format, type, const_cast<void*>(pixels.data));
 }
 
-void WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
-                                               GLenum type, void* buffer, int elementSize) {
-    if (!buffer || !ensureCurrent()) return;
-    if (elementSize != readBytesPerComponent(type)) return;
+bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                                               GLenum type, void* buffer, std::size_t bufferBytes, int elementSize) {
+    if (!buffer || !ensureCurrent()) return false;
+    if (elementSize != readBytesPerComponent(type)) return false;
+    const int pixelBytes = webgl1::bytesPerPixel(format, type);
+    std::uint64_t tight = 0;
+    if (!webgl1::imageByteSize(width, height, pixelBytes, 1, &tight) || tight == 0 || tight > bufferBytes) return false;
+    // The callers want tight rows: rows the script's pack alignment would pad are read with
+    // alignment 1, so nothing lands past the buffer.
+    const GLint alignment = GLStateCache::current->packAlignment;
+    const bool padded = (static_cast<std::uint64_t>(width) * static_cast<unsigned>(pixelBytes)) %
+                            static_cast<std::uint64_t>(alignment > 0 ? alignment : 1) !=
+                        0;
     glApi().glFlush();
+    if (padded) glApi().glPixelStorei(GL_PACK_ALIGNMENT, 1);
     GLCalls::glReadPixels(x, y, width, height, format, type, buffer);
+    if (padded) glApi().glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    return true;
 }
 
 std::string WebGLRenderingContextBase::toDataURL() {
@@ -356,7 +463,7 @@ std::string WebGLRenderingContextBase::toDataURL() {
     std::size_t size = readBufferSize(width, height);
     if (size == 0) return "data:,";
     std::vector<std::uint8_t> pixels(size);
-    readPixelsInto(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), 1);
+    readPixelsInto(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
     // Scaled to the canvas size; a picture of that size already is not resampled.
     bool resize = width != width_ || height != height_;
     return encodePngDataUrl(pixels.data(), width, height, flip, resize ? width_ : 0, resize ? height_ : 0);
@@ -378,7 +485,7 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     std::size_t size = readBufferSize(width, height);
     if (size == 0) return {};
     std::vector<std::uint8_t> pixels(size);
-    readPixelsInto(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), 1);
+    readPixelsInto(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
     if (!writeImageFile(diskPath, pixels.data(), width, height, flip, destWidth, destHeight, 4, quality, isJpg)) {
         return {};
     }
@@ -394,7 +501,7 @@ void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum, GLint, GL
     std::size_t size = readBufferSize(width_, height_);
     if (size == 0) return;
     std::vector<std::uint8_t> pixels(size);
-    readPixelsInto(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), 1);
+    readPixelsInto(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
     GLCalls::glBindTexture(GL_TEXTURE_2D, destination);
     flipRows(pixels.data(), width_, height_, 4);
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -69,6 +69,7 @@ TEST_F(GLBatchPageTest, WebGLCallsGoThroughTheBatchUntilTheFrameEnds) {
                  "  gl.uniform4fv(3, [1, 2, 3, 4]); gl.uniformMatrix2fv(4, false, [1, 0, 0, 1]);"
                  "  var p = gl.createProgram(), s = gl.createShader(gl.VERTEX_SHADER);"
                  "  record('is ' + gl.isProgram(p) + ' ' + gl.isProgram(s));"
+                 "  gl.linkProgram(p); gl.useProgram(p);"
                  "  gl.drawArrays(gl.TRIANGLES, 0, 3);"
                  "});");
     EXPECT_GT(eval("gl.nid"), "0");

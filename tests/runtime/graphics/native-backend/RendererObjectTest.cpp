@@ -207,7 +207,10 @@ TEST_F(RendererObjectTest, BitmapDataTexturesComeFromTheirSourceOnce) {
         data->sourceId = source;
         return data;
     };
-    const std::uint8_t compressed[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    // A 4 x 4 PVRTC picture takes the 8 x 8 minimum at 4 bits a pixel: 32 bytes, on a GL
+    // that offers the format.
+    gl->setString(GL_EXTENSIONS, "GL_IMG_texture_compression_pvrtc");
+    const std::uint8_t compressed[32] = {1, 2, 3, 4, 5, 6, 7, 8};
     std::int32_t imageId = NativeRenderer::addCustomImageData(compressed, sizeof compressed, 4, 4, 1, 0x8C00);
     EXPECT_EQ(imageId, 1);
 
@@ -219,7 +222,7 @@ TEST_F(RendererObjectTest, BitmapDataTexturesComeFromTheirSourceOnce) {
     const GLCall* upload = gl->last("glCompressedTexImage2D");
     EXPECT_EQ(upload->arg(1), 0);
     EXPECT_EQ(upload->arg(2), 0x8C00);
-    EXPECT_EQ(upload->arg(6), 8);
+    EXPECT_EQ(upload->arg(6), 32);
     EXPECT_EQ(CustomImages::find(imageId), nullptr);
     EXPECT_EQ(renderer->getTexture(custom->id), texture);
     EXPECT_EQ(gl->count("glCompressedTexImage2D"), 1);

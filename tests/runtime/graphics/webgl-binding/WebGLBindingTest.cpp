@@ -45,7 +45,8 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
         Texts expected;
     };
     const char* withBuffers =
-        "var vb = gl.createBuffer(), ib = gl.createBuffer(); gl.bindBuffer(34962, vb); gl.bindBuffer(34963, ib);";
+        "var vb = gl.createBuffer(), ib = gl.createBuffer(); gl.bindBuffer(34962, vb); gl.bindBuffer(34963, ib);"
+        "gl.bufferData(34963, 16, 35044); var lp = gl.createProgram(); gl.linkProgram(lp); gl.useProgram(lp);";
     const Row rows[] = {
         // Integers: numbers truncated toward zero, strings by their number value, NaN as 0.
         {"gl.activeTexture('33985')", "glActiveTexture", 1, {"glActiveTexture(33985)"}},
@@ -64,8 +65,10 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
         {"gl.uniform4fv(7, new Int32Array([1, 2, 3, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 0)"}},
         {"gl.uniform4fv(7, new Float64Array([1, 2, 3, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 0)"}},
         {"gl.uniform3fv(7, new Float32Array([1, 2, 3, 4, 5]))", "glUniform3fv", 2, {"glUniform3fv(7, 1) 1 2 3"}},
-        {"gl.uniformMatrix2fv(4, 1, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3,
-         {"glUniformMatrix2fv(4, 1, 1) 1 0 0 1"}},
+        {"gl.uniformMatrix2fv(4, 0, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3,
+         {"glUniformMatrix2fv(4, 1, 0) 1 0 0 1"}},
+        // WebGL 1 has no transposed matrices.
+        {"gl.uniformMatrix2fv(4, 1, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3, {}},
         // Integer data: an Int32Array in place or a plain array copied.
         {"gl.uniform2iv(2, new Int32Array([1, 2, 3]))", "glUniform2iv", 2, {"glUniform2iv(2, 1) 1 2"}},
         {"gl.uniform1iv(2, [1.7, -2.2])", "glUniform1iv", 2, {"glUniform1iv(2, 2) 1 -2"}},
@@ -92,7 +95,8 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
         {"gl.bufferData(34962, new Float32Array([1, 2]), 35044); gl.bufferData(34962, new ArrayBuffer(3), 35048)",
          "glBufferData", 2, {"glBufferData(34962, 8)", "glBufferData(34962, 3)"}},
         {"gl.bufferData(34962, '16', 35044); gl.bufferData(34962, {}, 35044)", "glBufferData", 2, {}},
-        {"gl.bufferSubData(34962, 4.9, new Uint8Array(2))", "glBufferSubData", 3, {"glBufferSubData(34962, 4, 2)"}},
+        {"gl.bufferData(34962, 8, 35044); gl.bufferSubData(34962, 4.9, new Uint8Array(2))", "glBufferSubData", 3,
+         {"glBufferSubData(34962, 4, 2)"}},
         // Offsets truncated toward zero.
         {std::string(withBuffers) + "gl.drawElements(4, 6, 5123, 2.9)", "glDrawElements", 4,
          {"glDrawElements(4, 6, 5123, 2)"}},
@@ -150,7 +154,11 @@ TEST_F(WebGLBindingTest, ResultsConvertByTheirRules) {
 TEST_F(WebGLBindingTest, ReadPixelsReadsOnlyIntoATypedArrayOfTheRightSize) {
     eval("gl.readPixels(0, 0, 2, 2, 6408, 5121, new Uint8Array(16));");
     EXPECT_EQ(gl->count("glReadPixels"), 1);
-    for (const char* array : {"new Uint8Array(3)", "new Uint8Array(64)", "new Float32Array(4)", "[0, 0, 0, 0]", "null"}) {
+    // A longer array is fine: the GL writes the first 4 bytes.
+    gl->clear();
+    eval("gl.readPixels(0, 0, 1, 1, 6408, 5121, new Uint8Array(64));");
+    EXPECT_EQ(gl->count("glReadPixels"), 1);
+    for (const char* array : {"new Uint8Array(3)", "new Float32Array(4)", "[0, 0, 0, 0]", "null"}) {
         gl->clear();
         eval(std::string("gl.readPixels(0, 0, 1, 1, 6408, 5121, ") + array + ");");
         EXPECT_EQ(gl->count("glReadPixels"), 0) << array;

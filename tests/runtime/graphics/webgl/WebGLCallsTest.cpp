@@ -65,7 +65,10 @@ TEST_F(WebGLCallsTest, CallsReachTheGLAsFiltered) {
     EXPECT_EQ(GLStateCache::current->packAlignment, 8);
     EXPECT_EQ(GLStateCache::current->unpackAlignment, 4);
     EXPECT_EQ(context->clearDepthValue(), 0.5f);
-    // The refused pointer and draw each left one INVALID_OPERATION, reported once.
+    // Each kind of refusal is reported once: the unknown pixel-store name, the alignment of
+    // 3, then the pointer and the draw without buffers.
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -95,12 +98,12 @@ TEST_F(WebGLCallsTest, BindingsHoldTheirObjects) {
     EXPECT_EQ(gl->texts({"glVertexAttribPointer"}), (Texts{"glVertexAttribPointer(1, 2, 5126, 0, 16, 8)"}));
     EXPECT_EQ(GLStateCache::current->vertexAttribs[1].stride, 16);
 
-    // Deleting the bound array buffer unbinds it in the context and the cache; a later
-    // pointer is refused.
+    // Deleting the bound array buffer unbinds it in the context and the cache (attribute 1
+    // still points at it); a later pointer is refused.
     context->deleteBuffer(a.get());
     EXPECT_EQ(a->name(), 0u);
     EXPECT_EQ(context->boundArrayBuffer(), nullptr);
-    EXPECT_EQ(a->refCount(), 1);
+    EXPECT_EQ(a->refCount(), 2);
     EXPECT_EQ(GLStateCache::current->arrayBuffer, 0u);
     EXPECT_EQ(context->boundElementArrayBuffer(), b.get());
     gl->clear();
@@ -132,6 +135,8 @@ TEST_F(WebGLCallsTest, TexturesReachTheUnitsAndTheImageCache) {
     // counts.
     auto indices = adopt(context->createBuffer());
     context->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.get());
+    context->bufferData(GL_ELEMENT_ARRAY_BUFFER, 12, GL_STATIC_DRAW);
+    auto program = webgltest::useLinkedProgram(*context);
     context->drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
     EXPECT_EQ(drawCallCount, 1);
     EXPECT_EQ(gl->count("glDrawElements"), 1);
@@ -169,7 +174,7 @@ TEST_F(WebGLCallsTest, FramebufferAttachmentsNeedABoundFramebuffer) {
     context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     gl->clear();
     context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
-    context->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, 0, renderbuffer.get());
+    context->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer.get());
     context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, nullptr, 0);
     EXPECT_EQ(gl->texts(),
               (Texts{"glFramebufferTexture2D(36160, 36064, 3553, " + std::to_string(texture->name()) + ", 0)",

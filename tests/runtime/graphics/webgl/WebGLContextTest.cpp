@@ -75,6 +75,7 @@ TEST_F(WebGLTest, MiniGameContextsNeverBorrowTheScreen) {
     EXPECT_EQ(main.owner, context.get());
     ASSERT_NE(main.drawingBuffer(), nullptr);
     main.drawn = false;
+    auto program = webgltest::useLinkedProgram(*context);
     context->drawArrays(GL_TRIANGLES, 0, 3);
     EXPECT_TRUE(main.drawn);
     context = {};
@@ -136,6 +137,9 @@ TEST_F(WebGLTest, DrawsAreCountedAndMarkTheScreenFrame) {
     auto offScreen = adopt(WebGLRenderingContext::create(false));
     auto indices = adopt(onScreen->createBuffer());
     onScreen->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.get());
+    onScreen->bufferData(GL_ELEMENT_ARRAY_BUFFER, 12, GL_STATIC_DRAW);
+    auto onScreenProgram = webgltest::useLinkedProgram(*onScreen);
+    auto offScreenProgram = webgltest::useLinkedProgram(*offScreen);
 
     onScreen->drawArrays(GL_TRIANGLES, 0, 3);
     onScreen->drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);

@@ -24,6 +24,14 @@ nimbo::ObjectRef<T> adopt(T* object) {
     return nimbo::ObjectRef<T>::adopt(object);
 }
 
+// A linked program in use, as a draw needs (the recording GL links every program).
+inline nimbo::ObjectRef<nimbo::WebGLProgram> useLinkedProgram(nimbo::WebGLRenderingContextBase& context) {
+    auto program = adopt(context.createProgram());
+    context.linkProgram(program.get());
+    context.useProgram(program.get());
+    return program;
+}
+
 class WebGLTest : public ::testing::Test {
 protected:
     void SetUp() override {

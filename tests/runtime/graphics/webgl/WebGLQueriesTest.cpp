@@ -175,16 +175,26 @@ TEST_F(WebGLQueriesTest, ExtensionsAreOfferedWhereTheGLHasThem) {
 }
 
 TEST_F(WebGLQueriesTest, DepthStencilStorageNeedsThePackedFormat) {
+    // Storage needs a bound renderbuffer.
+    context->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 8, 8);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    auto renderbuffer = adopt(context->createRenderbuffer());
+    context->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
     gl->clear();
     context->renderbufferStorage(GL_RENDERBUFFER, 0x84F9, 8, 8);  // DEPTH_STENCIL
     context->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA, 8, 8);  // not a renderbuffer format
     context->renderbufferStorage(GL_TEXTURE_2D, GL_RGBA4, 8, 8);
+    context->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 5000, 8);  // past the limit
     context->renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 8, 8);
     EXPECT_EQ(gl->texts({"glRenderbufferStorage"}), (Texts{"glRenderbufferStorage(36161, 32854, 8, 8)"}));
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_ENUM));
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
 
     // A context on a GL with packed depth-stencil.
     gl->setString(GL_EXTENSIONS, "GL_OES_packed_depth_stencil");
     auto other = adopt(WebGLRenderingContext::create(false));
+    auto otherRenderbuffer = adopt(other->createRenderbuffer());
+    other->bindRenderbuffer(GL_RENDERBUFFER, otherRenderbuffer.get());
     gl->clear();
     other->renderbufferStorage(GL_RENDERBUFFER, 0x84F9, 8, 8);
     EXPECT_EQ(gl->texts({"glRenderbufferStorage"}), (Texts{"glRenderbufferStorage(36161, 35056, 8, 8)"}));

@@ -39,20 +39,24 @@ TEST_F(WebGLUploadsTest, TexImageRefusesArraysShorterThanTheImage) {
         GLenum format, type;
         std::size_t bytes;
         GLint unpackAlignment;
-        bool uploads;
+        GLenum error;
     };
     const std::vector<Case> cases = {
-        {"RGBA exact", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, 4, true},
-        {"RGBA one short", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 15, 4, false},
+        {"RGBA exact", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, 4, GL_NO_ERROR},
+        {"RGBA one short", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 15, 4, GL_INVALID_OPERATION},
         // Non-RGBA rows are read with alignment 1 (set around the call).
-        {"RGB tight", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 18, 4, true},
-        {"RGB short", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 17, 4, false},
+        {"RGB tight", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 18, 4, GL_NO_ERROR},
+        {"RGB short", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 17, 4, GL_INVALID_OPERATION},
         // RGBA rows of 16-bit pixels are padded to the unpack alignment.
-        {"RGBA 4444 padded", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 14, 4, true},
-        {"RGBA 4444 unpadded", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 12, 4, false},
-        {"RGBA 4444 alignment 2", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 12, 2, true},
-        {"float", 1, 1, GL_RGBA, GL_FLOAT, 15, 4, false},
-        {"unknown type", 1, 1, GL_RGBA, 0x1234, 64, 4, false},
+        {"RGBA 4444 padded", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 14, 4, GL_NO_ERROR},
+        {"RGBA 4444 unpadded", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 12, 4, GL_INVALID_OPERATION},
+        {"RGBA 4444 alignment 2", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 12, 2, GL_NO_ERROR},
+        // Float textures need the GL's float extension, which this GL does not list.
+        {"float", 1, 1, GL_RGBA, GL_FLOAT, 16, 4, GL_INVALID_ENUM},
+        {"unknown type", 1, 1, GL_RGBA, 0x1234, 64, 4, GL_INVALID_ENUM},
+        {"565 with RGBA", 1, 1, GL_RGBA, GL_UNSIGNED_SHORT_5_6_5, 64, 4, GL_INVALID_OPERATION},
+        {"BGRA", 1, 1, 0x80E1, GL_UNSIGNED_BYTE, 64, 4, GL_INVALID_ENUM},
+        {"negative width", -1, 1, GL_RGBA, GL_UNSIGNED_BYTE, 64, 4, GL_INVALID_VALUE},
     };
     for (const Case& c : cases) {
         context->pixelStorei(GL_UNPACK_ALIGNMENT, c.unpackAlignment);
@@ -60,9 +64,14 @@ TEST_F(WebGLUploadsTest, TexImageRefusesArraysShorterThanTheImage) {
         WebGLArray pixels = array(bytes);
         gl->clear();
         context->texImage2D(GL_TEXTURE_2D, 0, c.format, c.width, c.height, 0, c.format, c.type, &pixels);
-        EXPECT_EQ(gl->count("glTexImage2D"), c.uploads ? 1 : 0) << c.what;
-        EXPECT_EQ(context->getError(), static_cast<GLenum>(c.uploads ? GL_NO_ERROR : GL_INVALID_OPERATION)) << c.what;
+        EXPECT_EQ(gl->count("glTexImage2D"), c.error == GL_NO_ERROR ? 1 : 0) << c.what;
+        EXPECT_EQ(context->getError(), c.error) << c.what;
     }
+    // The internal format must equal the format.
+    std::vector<std::uint8_t> bytes(16);
+    WebGLArray pixels = array(bytes);
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, &pixels);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
 
     // Without pixels the texture is only allocated; RGB goes with alignment 1 around it.
     context->pixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -72,12 +81,13 @@ TEST_F(WebGLUploadsTest, TexImageRefusesArraysShorterThanTheImage) {
                                   "glPixelStorei(3317, 4)"}));
 }
 
-TEST_F(WebGLUploadsTest, OversizeTexturesAreReportedAndUploaded) {
+TEST_F(WebGLUploadsTest, OversizeTexturesAreReportedAndRefused) {
     testsupport::LogCapture log;
     context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 5000, 10, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     EXPECT_TRUE(log.contains("WARNING",
                              "The size of textrue(5000,10) exceeds the limitted size(4096) of this device."));
-    EXPECT_EQ(gl->count("glTexImage2D"), 1);
+    EXPECT_EQ(gl->count("glTexImage2D"), 0);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
 }
 
 TEST_F(WebGLUploadsTest, TexSubImageNeedsEveryByteTheGLReads) {
@@ -108,41 +118,65 @@ TEST_F(WebGLUploadsTest, TexSubImageNeedsEveryByteTheGLReads) {
     EXPECT_TRUE(gl->calls().empty());
 }
 
-TEST_F(WebGLUploadsTest, ReadPixelsNeedsTheExactArray) {
+TEST_F(WebGLUploadsTest, ReadPixelsTakesWebGLPairsIntoArraysThatHoldThePaddedRows) {
+    constexpr GLenum kBgra = 0x80E1;
+    // The GL's own read pair for the bound framebuffer.
+    gl->setInteger(GL_IMPLEMENTATION_COLOR_READ_FORMAT, static_cast<int>(kBgra));
+    gl->setInteger(GL_IMPLEMENTATION_COLOR_READ_TYPE, GL_UNSIGNED_BYTE);
     struct Case {
         const char* what;
         GLsizei width, height;
         GLenum format, type;
         std::size_t bytes;
         std::uint8_t kind;
-        bool reads;
+        GLint packAlignment;
+        GLenum error;
     };
     const std::vector<Case> cases = {
-        {"RGBA 2x2", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, TypedArrayView::Uint8, true},
-        {"17 bytes", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 17, TypedArrayView::Uint8, false},
-        {"wrong kind", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, TypedArrayView::Int8, false},
-        {"float", 2, 2, GL_RGBA, GL_FLOAT, 64, TypedArrayView::Float32, true},
-        // Two bytes per component for the packed types, as the length rule has it.
-        {"4444", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 32, TypedArrayView::Uint16, true},
-        {"4444 per pixel", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 8, TypedArrayView::Uint16, false},
-        // RGB rows are written padded to the pack alignment (4): 2 × 3 + 2 + 6 > 12.
-        {"RGB 2x2 padded by the GL", 2, 2, GL_RGB, GL_UNSIGNED_BYTE, 12, TypedArrayView::Uint8, false},
-        {"RGB 4x1", 4, 1, GL_RGB, GL_UNSIGNED_BYTE, 12, TypedArrayView::Uint8, true},
-        {"short type", 1, 1, GL_RGBA, GL_SHORT, 8, TypedArrayView::Int16, false},
+        {"RGBA 2x2", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, TypedArrayView::Uint8, 4, GL_NO_ERROR},
+        {"a longer array", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 17, TypedArrayView::Uint8, 4, GL_NO_ERROR},
+        {"one byte short", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 15, TypedArrayView::Uint8, 4, GL_INVALID_OPERATION},
+        {"wrong kind", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, TypedArrayView::Int8, 4, GL_INVALID_OPERATION},
+        // The implementation's pair is sized for four bytes a pixel.
+        {"BGRA into a short array", 2, 2, kBgra, GL_UNSIGNED_BYTE, 4, TypedArrayView::Uint8, 4, GL_INVALID_OPERATION},
+        {"BGRA", 2, 2, kBgra, GL_UNSIGNED_BYTE, 16, TypedArrayView::Uint8, 4, GL_NO_ERROR},
+        {"float is not the pair", 2, 2, GL_RGBA, GL_FLOAT, 64, TypedArrayView::Float32, 4, GL_INVALID_OPERATION},
+        {"4444 is not the pair", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 8, TypedArrayView::Uint16, 4,
+         GL_INVALID_OPERATION},
+        {"RGB is not the pair", 4, 1, GL_RGB, GL_UNSIGNED_BYTE, 12, TypedArrayView::Uint8, 4, GL_INVALID_OPERATION},
+        {"short type", 1, 1, GL_RGBA, GL_SHORT, 8, TypedArrayView::Int16, 4, GL_INVALID_ENUM},
+        {"luminance", 1, 1, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, TypedArrayView::Uint8, 4, GL_INVALID_ENUM},
+        // Rows of 12 bytes padded to 16: 16 + 12.
+        {"alignment 8, odd width, tight array", 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, 24, TypedArrayView::Uint8, 8,
+         GL_INVALID_OPERATION},
+        {"alignment 8, odd width, padded array", 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, 28, TypedArrayView::Uint8, 8,
+         GL_NO_ERROR},
+        {"negative width", -1, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, TypedArrayView::Uint8, 4, GL_INVALID_VALUE},
     };
     for (const Case& c : cases) {
+        context->pixelStorei(GL_PACK_ALIGNMENT, c.packAlignment);
         std::vector<std::uint8_t> bytes(c.bytes);
         gl->clear();
         context->readPixels(0, 0, c.width, c.height, c.format, c.type, array(bytes, c.kind));
-        EXPECT_EQ(gl->count("glReadPixels"), c.reads ? 1 : 0) << c.what;
-        EXPECT_EQ(gl->count("glFlush"), c.reads ? 1 : 0) << c.what;
+        const bool reads = c.error == GL_NO_ERROR;
+        EXPECT_EQ(gl->count("glReadPixels"), reads ? 1 : 0) << c.what;
+        EXPECT_EQ(context->getError(), c.error) << c.what;
     }
+}
 
-    // The exports' read-back checks the element size against the type.
-    std::vector<std::uint8_t> buffer(64);
+TEST_F(WebGLUploadsTest, ExportReadBacksComeTightWhateverThePackAlignment) {
+    std::vector<std::uint8_t> buffer(3 * 2 * 4);
+    // The element size must match the type.
+    EXPECT_FALSE(context->readPixelsInto(0, 0, 2, 2, GL_RGBA, GL_FLOAT, buffer.data(), buffer.size(), 1));
+    // A rectangle larger than the buffer reads nothing.
+    EXPECT_FALSE(context->readPixelsInto(0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data(), buffer.size(), 1));
+    EXPECT_EQ(gl->count("glReadPixels"), 0);
+
+    // Rows of 12 bytes under alignment 8 would need 28 bytes: read with alignment 1 around.
+    context->pixelStorei(GL_PACK_ALIGNMENT, 8);
     gl->clear();
-    context->readPixelsInto(0, 0, 2, 2, GL_RGBA, GL_FLOAT, buffer.data(), 1);
-    context->readPixelsInto(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data(), 1);
+    EXPECT_TRUE(context->readPixelsInto(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data(), buffer.size(), 1));
+    EXPECT_EQ(gl->texts({"glPixelStorei"}), (Texts{"glPixelStorei(3333, 1)", "glPixelStorei(3333, 8)"}));
     EXPECT_EQ(gl->count("glReadPixels"), 1);
 }
 
