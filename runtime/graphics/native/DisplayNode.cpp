@@ -1,5 +1,7 @@
 #include "runtime/graphics/native/DisplayNode.h"
 
+#include "runtime/core/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -165,7 +167,20 @@ void DisplayNode::setMaskId(std::int32_t maskId) {
         markDirty(true);
         return;
     }
+    // A node masked by itself or by an ancestor would draw its mask, which draws the node,
+    // without end: the command is refused and the node keeps the mask it had.
+    if (isSelfOrAncestor(m)) {
+        Log::print(Log::Warning, "setMask: node %d cannot be masked by itself or an ancestor (%d)", id, maskId);
+        return;
+    }
     setMask(m);
+}
+
+bool DisplayNode::isSelfOrAncestor(const DisplayNode* other) const {
+    for (const DisplayNode* n = this; n; n = n->parent) {
+        if (n == other) return true;
+    }
+    return false;
 }
 
 void DisplayNode::setMask(DisplayNode* m) {

@@ -107,6 +107,8 @@ public:
     // nothing leaves the node without a mask.
     void setMaskId(std::int32_t maskId);
     void setMask(DisplayNode* mask);
+    // Whether `other` is this node or one of its ancestors.
+    bool isSelfOrAncestor(const DisplayNode* other) const;
     void setFilters(std::vector<FilterRef> list);
     void setCacheAsBitmap(bool on);
     // Script colour 0xRRGGBB, stored as 0xBBGGRR.

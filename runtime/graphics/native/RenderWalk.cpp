@@ -304,6 +304,9 @@ std::int32_t Walk::blendMaskPath(DisplayNode* c, RenderTarget* target, float dx,
     RectF rect = clipRect(c, scrolls);
     bool clips = rect.width > 0 && rect.height > 0;
     DisplayNode* m = c->mask;
+    // A mask that became the node's ancestor after it was set (the tree changed since) would
+    // draw the node again inside its own mask: it is left out.
+    if (m && c->isSelfOrAncestor(m)) m = nullptr;
     if (m) {
         const Matrix2D& lm = m->localMatrix();
         if ((lm.a == 0 && lm.b == 0) || (lm.c == 0 && lm.d == 0)) return 0;

@@ -3,6 +3,7 @@
 #include "tests/runtime/graphics/native-render/WalkFixture.h"
 
 #include "runtime/graphics/native/BitmapNode.h"
+#include "support/LogCapture.h"
 
 using namespace nimbo;
 using nrrender::Texts;
@@ -170,6 +171,35 @@ TEST_F(RenderWalkTest, MaskedNodesMultiplyByTheMaskPicture) {
     EXPECT_NE(std::find(t.begin(), t.end(), "2 3"), t.end());
     EXPECT_EQ(std::count(t.begin(), t.end(), draw()), 2);
     EXPECT_EQ(t.back(), "15 " + bufferOf(t, 2) + " 2");
+}
+
+TEST_F(RenderWalkTest, MaskCyclesAreRefusedAndNeverDrawn) {
+    testsupport::LogCapture log;
+    ContainerNode* group = add<ContainerNode>(root, 0);
+    BitmapNode* b = bitmap(group);
+    // Itself, its parent and the stage: each would draw the node inside its own mask.
+    for (DisplayNode* cycle : {static_cast<DisplayNode*>(b), static_cast<DisplayNode*>(group),
+                               static_cast<DisplayNode*>(root)}) {
+        b->setMaskId(cycle->id);
+        EXPECT_EQ(b->mask, nullptr) << cycle->id;
+        EXPECT_EQ(cycle->maskOwner, nullptr) << cycle->id;
+    }
+    EXPECT_TRUE(log.contains("WARNING", "setMask: node " + std::to_string(b->id) +
+                                            " cannot be masked by itself or an ancestor (" +
+                                            std::to_string(root->id) + ")"))
+        << log.dump();
+    // A refused command keeps the mask the node had.
+    BitmapNode* m = bitmap(root);
+    b->setMaskId(m->id);
+    b->setMaskId(group->id);
+    EXPECT_EQ(b->mask, m);
+
+    // A mask linked before the tree changed, so that it is now an ancestor: the frame ends
+    // and draws the node without it.
+    b->setMask(root);
+    Texts t = frame();
+    EXPECT_EQ(r->framesEnded, 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), draw()), 1);
 }
 
 struct FilterCase {
