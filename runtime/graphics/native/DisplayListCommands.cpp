@@ -9,6 +9,7 @@
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"
+#include "runtime/graphics/native/RendererLimits.h"
 
 namespace nimbo {
 
@@ -20,7 +21,7 @@ enum class Length { Ok, Unknown, Malformed };
 Length counted(const CommandArgs& a, size_t k, std::int64_t base, std::int64_t per, size_t& len) {
     if (k >= a.size()) return Length::Malformed;
     std::int64_t n = a.i(k);
-    if (n < 0) return Length::Malformed;
+    if (n < 0 || n > RendererLimits::current().maxCommandCount) return Length::Malformed;
     std::int64_t total = base + n * per;
     if (total > static_cast<std::int64_t>(a.size())) return Length::Malformed;
     len = static_cast<size_t>(total);

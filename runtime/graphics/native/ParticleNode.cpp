@@ -6,6 +6,7 @@
 
 #include "runtime/graphics/native/RenderTarget.h"
 #include "runtime/graphics/native/Renderer.h"
+#include "runtime/graphics/native/RendererLimits.h"
 
 namespace nimbo {
 
@@ -77,7 +78,8 @@ void ParticleNode::configure(const float* pairs, std::int32_t count) {
     emitterX = config[0];
     emitterY = config[1];
     emissionInterval = config[10] / config[3];
-    maxParticles = std::max(truncClamped(config[3]), 0);
+    // The settings bound the count a buffer may ask for.
+    maxParticles = std::clamp(truncClamped(config[3]), 0, RendererLimits::current().maxParticles);
     if (config[33] > 0 && config[34] > 0) {
         emitterBounds = RectF{config[31], config[32], config[33], config[34]};
         setMaskRect(emitterBounds);

@@ -2,10 +2,12 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/OpenGLRenderer.h"
+#include "runtime/graphics/native/RendererLimits.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
 #include "runtime/services/HandleTable.h"
 
@@ -42,6 +44,10 @@ RenderBuffer::~RenderBuffer() {
 void RenderBuffer::resize(std::int32_t w, std::int32_t h) {
     if (w == 0) w = 3;
     if (h == 0) h = 3;
+    // Sizes come from the display-list buffer: within 1 and the settings' texture side.
+    const std::int32_t limit = RendererLimits::current().maxTextureSize;
+    w = std::clamp(w, 1, limit);
+    h = std::clamp(h, 1, limit);
     bool changed = w != width || h != height;
     width = w;
     height = h;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "platform/foundation/Settings.h"
 #include "runtime/graphics/native/ParticleNode.h"
+#include "runtime/graphics/native/RendererLimits.h"
 
 using namespace nimbo;
 using nrrender::Texts;
@@ -49,6 +51,21 @@ TEST_F(ParticleNodeTest, EmitsOneParticlePerIntervalUpToTheMaximum) {
     NativeRenderer::updateCallbackList(1e9f);
     EXPECT_EQ(p->numParticles, 10);
     EXPECT_LE(p->emitAccumulator, 0);
+}
+
+TEST_F(ParticleNodeTest, ParticleCountsAreBoundedByTheSettings) {
+    foundation::Settings::shared().set("graphics.maxParticles", foundation::Value(50));
+    RendererLimits::reload();
+    // 2^31 particles, all made at once: the settings' 50.
+    ParticleNode* p = particles({3, 2147483648.0f, 10, 1000, 35, 2147483648.0f});
+    EXPECT_EQ(p->maxParticles, 50);
+    EXPECT_EQ(p->numParticles, 50);
+    p->start();
+    NativeRenderer::updateCallbackList(1e9f);
+    EXPECT_EQ(p->numParticles, 50);
+    foundation::Settings::shared().set("graphics.maxParticles", foundation::Value());
+    RendererLimits::reload();
+    EXPECT_EQ(RendererLimits::current().maxParticles, 10000);
 }
 
 TEST_F(ParticleNodeTest, MovesByTheConfiguredSpeedAngleAndGravity) {
