@@ -1,6 +1,7 @@
 #include "runtime/core/CanvasLayout.h"
 
-#include <cstdlib>
+#include <climits>
+#include <cmath>
 
 #include "runtime/core/AsyncTaskManager.h"
 
@@ -24,6 +25,9 @@ struct Metrics {
 };
 
 Metrics m;
+
+// |v|, with INT_MIN (whose negation does not exist) as INT_MAX.
+int absClamped(int v) { return v == INT_MIN ? INT_MAX : (v < 0 ? -v : v); }
 
 // Drawable pixels per canvas pixel along one axis. A view of size 0 (before the player has
 // set it) gives the identity rather than a division by zero.
@@ -52,6 +56,18 @@ void recompute() {
 
 }  // namespace
 
+int CanvasLayout::toInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0f) return INT_MAX;
+    if (v <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+CanvasLayout::DrawableRect CanvasLayout::mapToDrawable(int x, int y, int width, int height) {
+    return {toInt(m.scaleX * static_cast<float>(x) + m.offsetX), toInt(m.scaleY * static_cast<float>(y) + m.offsetY),
+            toInt(m.scaleX * static_cast<float>(width)), toInt(m.scaleY * static_cast<float>(height))};
+}
+
 void CanvasLayout::reset(ViewFrameAdjuster* runtime) {
     m = Metrics();
     m.runtime = runtime;
@@ -59,10 +75,10 @@ void CanvasLayout::reset(ViewFrameAdjuster* runtime) {
 
 void CanvasLayout::setViewSize(int width, int height) {
     m.viewWidth = width;
-    m.drawableWidth = static_cast<int>(m.devicePixelRatio * static_cast<float>(width));
+    m.drawableWidth = toInt(m.devicePixelRatio * static_cast<float>(width));
     recompute();
     m.viewHeight = height;
-    m.drawableHeight = static_cast<int>(m.devicePixelRatio * static_cast<float>(height));
+    m.drawableHeight = toInt(m.devicePixelRatio * static_cast<float>(height));
     recompute();
 }
 
@@ -76,8 +92,7 @@ void CanvasLayout::setDrawableSize(int width, int height) {
 void CanvasLayout::setCanvasWidth(int width) {
     m.canvasWidth = width;
     if (m.hasStyleTransform) {
-        m.styleWidth = static_cast<int>(m.transformA * static_cast<float>(width) +
-                                        m.transformB * static_cast<float>(m.canvasHeight));
+        m.styleWidth = toInt(m.transformA * static_cast<float>(width) + m.transformB * static_cast<float>(m.canvasHeight));
     } else if (m.styleWidth == 0) {
         m.styleWidth = width;
     }
@@ -87,8 +102,7 @@ void CanvasLayout::setCanvasWidth(int width) {
 void CanvasLayout::setCanvasHeight(int height) {
     m.canvasHeight = height;
     if (m.hasStyleTransform) {
-        m.styleHeight = static_cast<int>(m.transformC * static_cast<float>(m.canvasWidth) +
-                                         m.transformD * static_cast<float>(height));
+        m.styleHeight = toInt(m.transformC * static_cast<float>(m.canvasWidth) + m.transformD * static_cast<float>(height));
     } else if (m.styleHeight == 0) {
         m.styleHeight = height;
     }
@@ -106,12 +120,12 @@ void CanvasLayout::setStyleTop(int top) {
 }
 
 void CanvasLayout::setStyleWidth(int width) {
-    m.styleWidth = std::abs(width);
+    m.styleWidth = absClamped(width);
     recompute();
 }
 
 void CanvasLayout::setStyleHeight(int height) {
-    m.styleHeight = std::abs(height);
+    m.styleHeight = absClamped(height);
     recompute();
 }
 
@@ -131,8 +145,8 @@ void CanvasLayout::setStyleTransform(float a, float b, float c, float d, float t
     m.transformTy = ty;
     const float width = static_cast<float>(m.canvasWidth);
     const float height = static_cast<float>(m.canvasHeight);
-    m.styleWidth = static_cast<int>(width * a + height * b);
-    m.styleHeight = static_cast<int>(width * c + height * d);
+    m.styleWidth = toInt(width * a + height * b);
+    m.styleHeight = toInt(width * c + height * d);
     m.hasStyleTransform = true;
     recompute();
 }

@@ -16,6 +16,17 @@ public:
 
 class CanvasLayout {
 public:
+    // A rectangle in drawable pixels.
+    struct DrawableRect {
+        int x, y, width, height;
+    };
+    // A canvas rectangle in drawable pixels: x' = scaleX · x + offsetX, w' = scaleX · w and
+    // likewise down, in single precision, each truncated toward zero.
+    static DrawableRect mapToDrawable(int x, int y, int width, int height);
+    // A float truncated toward zero into the int range: values beyond it give its ends,
+    // NaN gives 0 (a plain conversion would be undefined for them).
+    static int toInt(float v);
+
     // Every field to its default; the runtime receives later refit requests.
     static void reset(ViewFrameAdjuster* runtime);
 

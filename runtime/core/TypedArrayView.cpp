@@ -28,8 +28,15 @@ uint8_t kindOfEngineType(int type) {
     }
 }
 
-uint32_t plainArrayLength(JSContextRef ctx, JSValueRef array) {
-    return ScriptValue::toUInt(ctx, ScriptValue::getProperty(ctx, const_cast<JSObjectRef>(array), internedName(kNameLength)));
+// The longest plain array copied into a view: enough for any pixel rectangle a canvas reads,
+// and a bound on what a script's `length` (up to 2^32 - 1 on a sparse array) can make native
+// code allocate and walk.
+constexpr uint32_t kMaxPlainArrayLength = 1u << 24;
+
+// The length of a plain array to copy, or false when it is longer than a view takes.
+bool plainArrayLength(JSContextRef ctx, JSValueRef array, uint32_t* length) {
+    *length = ScriptValue::toUInt(ctx, ScriptValue::getProperty(ctx, const_cast<JSObjectRef>(array), internedName(kNameLength)));
+    return *length <= kMaxPlainArrayLength;
 }
 
 double elementNumber(JSContextRef ctx, JSValueRef array, uint32_t i) {
@@ -70,8 +77,10 @@ WritableTypedArrayView::WritableTypedArrayView(JSContextRef ctx, JSValueRef valu
 Int32ArrayView::Int32ArrayView(JSContextRef ctx, JSValueRef value) {
     if (viewTypedArray(ctx, value, Int32)) return;
     if (!ScriptValue::isArray(ctx, value) || ScriptValue::typedArrayType(ctx, value) != kScriptNotTypedArray) return;
-    uint32_t n = plainArrayLength(ctx, value);
+    uint32_t n = 0;
+    if (!plainArrayLength(ctx, value, &n)) return;
     auto* ints = static_cast<int32_t*>(std::malloc(n ? n * sizeof(int32_t) : 1));
+    if (!ints) return;
     for (uint32_t i = 0; i < n; ++i) ints[i] = truncateToInt32(elementNumber(ctx, value, i));
     data = ints;
     byteLength = n * sizeof(int32_t);
@@ -82,8 +91,10 @@ Int32ArrayView::Int32ArrayView(JSContextRef ctx, JSValueRef value) {
 Float32ArrayView::Float32ArrayView(JSContextRef ctx, JSValueRef value) {
     if (viewTypedArray(ctx, value, Float32)) return;
     if (!ScriptValue::isArray(ctx, value) || ScriptValue::typedArrayType(ctx, value) != kScriptNotTypedArray) return;
-    uint32_t n = plainArrayLength(ctx, value);
+    uint32_t n = 0;
+    if (!plainArrayLength(ctx, value, &n)) return;
     auto* floats = static_cast<float*>(std::malloc(n ? n * sizeof(float) : 1));
+    if (!floats) return;
     for (uint32_t i = 0; i < n; ++i) floats[i] = static_cast<float>(elementNumber(ctx, value, i));
     data = floats;
     byteLength = n * sizeof(float);
@@ -97,8 +108,10 @@ ByteArrayView::ByteArrayView(JSContextRef ctx, JSValueRef value) : context(ctx) 
         return;
     }
     if (!ScriptValue::isArray(ctx, value) || ScriptValue::typedArrayType(ctx, value) != kScriptNotTypedArray) return;
-    uint32_t n = plainArrayLength(ctx, value);
+    uint32_t n = 0;
+    if (!plainArrayLength(ctx, value, &n)) return;
     data = std::calloc(n ? n : 1, 1);
+    if (!data) return;
     byteLength = n;
     elementKind = Uint8;
     ownsCopy = true;

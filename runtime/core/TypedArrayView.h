@@ -48,7 +48,9 @@ struct WritableTypedArrayView : TypedArrayView {
     JSValueRef array = nullptr;
 };
 
-// An Int32Array's memory, or an int copy of a plain array (NaN as 0, truncated).
+// An Int32Array's memory, or an int copy of a plain array (NaN as 0, truncated). The plain
+// arrays of this and the two views below are copied only up to 2^24 elements; a longer one
+// gives an empty view.
 struct Int32ArrayView : TypedArrayView {
     Int32ArrayView(JSContextRef ctx, JSValueRef value);
     const int32_t* ints() const { return static_cast<const int32_t*>(data); }

@@ -32,11 +32,8 @@ std::size_t rgbaBytes(int width, int height) {
 bool CanvasRenderingContext2D::readsScreen() const { return onScreen_ && glContext_ && glContext_->isMain(); }
 
 GLContextOwner::Rect CanvasRenderingContext2D::mapToScreen(int x, int y, int w, int h) const {
-    const float sx = CanvasLayout::scaleX();
-    const float sy = CanvasLayout::scaleY();
-    return {static_cast<int>(sx * static_cast<float>(x) + CanvasLayout::offsetX()),
-            static_cast<int>(sy * static_cast<float>(y) + CanvasLayout::offsetY()),
-            static_cast<int>(sx * static_cast<float>(w)), static_cast<int>(sy * static_cast<float>(h))};
+    CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(x, y, w, h);
+    return {r.x, r.y, r.width, r.height};
 }
 
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::uint8_t* out) {
@@ -81,8 +78,8 @@ std::string CanvasRenderingContext2D::toDataURL() {
     int w = width_, h = height_;
     const bool screen = readsScreen();
     if (screen) {
-        w = static_cast<int>(CanvasLayout::scaleX() * static_cast<float>(w));
-        h = static_cast<int>(CanvasLayout::scaleY() * static_cast<float>(h));
+        w = CanvasLayout::toInt(CanvasLayout::scaleX() * static_cast<float>(w));
+        h = CanvasLayout::toInt(CanvasLayout::scaleY() * static_cast<float>(h));
     }
     std::size_t size = rgbaBytes(w, h);
     if (size == 0) return "data:,";

@@ -124,7 +124,7 @@ void DrawingBuffer::setTexture(GLuint texture) {
 void DrawingBuffer::draw() {
     context_->makeCurrent();
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
-    GLCalls::glViewport(static_cast<GLint>(CanvasLayout::offsetX()), static_cast<GLint>(CanvasLayout::offsetY()),
+    GLCalls::glViewport(CanvasLayout::toInt(CanvasLayout::offsetX()), CanvasLayout::toInt(CanvasLayout::offsetY()),
                         CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture_);
     GLCalls::glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);

@@ -18,14 +18,8 @@ namespace {
 std::atomic<int> g_nextContextId{0};
 
 GLContextOwner::Rect scaled(const GLContextOwner::Rect& r) {
-    const float scaleX = CanvasLayout::scaleX();
-    const float scaleY = CanvasLayout::scaleY();
-    GLContextOwner::Rect out;
-    out.x = static_cast<GLint>(scaleX * static_cast<float>(r.x) + CanvasLayout::offsetX());
-    out.y = static_cast<GLint>(scaleY * static_cast<float>(r.y) + CanvasLayout::offsetY());
-    out.width = static_cast<GLint>(scaleX * static_cast<float>(r.width));
-    out.height = static_cast<GLint>(scaleY * static_cast<float>(r.height));
-    return out;
+    CanvasLayout::DrawableRect d = CanvasLayout::mapToDrawable(r.x, r.y, r.width, r.height);
+    return {d.x, d.y, d.width, d.height};
 }
 
 }  // namespace

@@ -47,11 +47,8 @@ GLenum WebGLRenderingContextBase::takeRecordedError() {
 bool WebGLRenderingContextBase::isOnScreen() const { return glContext_ && glContext_->isMain(); }
 
 GLContextOwner::Rect WebGLRenderingContextBase::mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
-    const float sx = CanvasLayout::scaleX();
-    const float sy = CanvasLayout::scaleY();
-    return {static_cast<GLint>(sx * static_cast<float>(x) + CanvasLayout::offsetX()),
-            static_cast<GLint>(sy * static_cast<float>(y) + CanvasLayout::offsetY()),
-            static_cast<GLint>(sx * static_cast<float>(width)), static_cast<GLint>(sy * static_cast<float>(height))};
+    CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(x, y, width, height);
+    return {r.x, r.y, r.width, r.height};
 }
 
 bool WebGLRenderingContextBase::mapsToScreen() const {

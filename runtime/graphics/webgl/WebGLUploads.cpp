@@ -456,8 +456,8 @@ std::string WebGLRenderingContextBase::toDataURL() {
     GLsizei height = height_;
     bool flip = false;
     if (isOnScreen()) {
-        width = static_cast<GLsizei>(CanvasLayout::scaleX() * static_cast<float>(width));
-        height = static_cast<GLsizei>(CanvasLayout::scaleY() * static_cast<float>(height));
+        width = CanvasLayout::toInt(CanvasLayout::scaleX() * static_cast<float>(width));
+        height = CanvasLayout::toInt(CanvasLayout::scaleY() * static_cast<float>(height));
         flip = true;
     }
     std::size_t size = readBufferSize(width, height);

@@ -322,6 +322,21 @@ TEST_F(ValueTest, TypedArrayViews) {
         for (int i = 0; i < 4; ++i) plain.bytes()[i] = static_cast<uint8_t>(250 + i);
     }
     EXPECT_EQ(evalString("plain.join(',')"), "250,251,252,253");
+
+    // A sparse plain array whose length would make native code allocate and walk billions
+    // of elements gives an empty view, checked before anything is allocated.
+    eval("var sparse = []; sparse.length = 4294967295;");
+    Int32ArrayView hugeInts(ctx, eval("sparse"));
+    Float32ArrayView hugeFloats(ctx, eval("sparse"));
+    ByteArrayView hugeBytes(ctx, eval("sparse"));
+    for (const TypedArrayView* v : {static_cast<const TypedArrayView*>(&hugeInts),
+                                    static_cast<const TypedArrayView*>(&hugeFloats),
+                                    static_cast<const TypedArrayView*>(&hugeBytes)}) {
+        EXPECT_EQ(v->data, nullptr);
+        EXPECT_EQ(v->byteLength, 0u);
+        EXPECT_FALSE(v->ownsCopy);
+    }
+    EXPECT_EQ(Int32ArrayView(ctx, eval("sparse.length = 16777217; sparse")).data, nullptr);
 }
 
 TEST_F(ValueTest, ArrayBuilders) {

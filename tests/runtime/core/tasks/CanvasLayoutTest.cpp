@@ -2,6 +2,8 @@
 // to drawable pixels, and the refit request for a rotated canvas.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -158,6 +160,35 @@ TEST_F(CanvasLayoutTest, ScaleFactorsAndReset) {
     EXPECT_EQ(CanvasLayout::canvasHeight(), 1);
     EXPECT_FLOAT_EQ(CanvasLayout::transformA(), 1);
     EXPECT_FLOAT_EQ(CanvasLayout::devicePixelRatio(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Values a script may pass: INT_MIN style sizes and transforms whose products leave the int
+// range come out at the range's ends (the sanitizer build shows there is no undefined
+// conversion on the way), and the mapping to drawable pixels stays in range too.
+TEST_F(CanvasLayoutTest, ExtremeInputIsClampedIntoTheIntRange) {
+    startPlayer(100, 100, 2);
+    CanvasLayout::setStyleWidth(INT_MIN);
+    EXPECT_EQ(CanvasLayout::styleWidth(), static_cast<float>(INT_MAX));
+    CanvasLayout::setStyleHeight(INT_MIN + 1);
+    EXPECT_EQ(CanvasLayout::styleHeight(), static_cast<float>(INT_MAX));
+
+    CanvasLayout::setCanvasWidth(1000);
+    CanvasLayout::setStyleTransform(1e30f, 0, 0, -1e30f, 3e38f, -3e38f);
+    EXPECT_EQ(CanvasLayout::styleWidth(), static_cast<float>(INT_MAX));
+    EXPECT_EQ(CanvasLayout::styleHeight(), static_cast<float>(INT_MIN));
+    CanvasLayout::setCanvasHeight(INT_MAX);
+    CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(INT_MAX, INT_MIN, INT_MAX, INT_MIN);
+    EXPECT_TRUE(r.x == INT_MAX || r.x == INT_MIN || r.x == 0);
+    EXPECT_EQ(CanvasLayout::toInt(std::nanf("")), 0);
+    EXPECT_EQ(CanvasLayout::toInt(-1e20f), INT_MIN);
+    EXPECT_EQ(CanvasLayout::toInt(-2.7f), -2);
+
+    CanvasLayout::setViewSize(INT_MAX, INT_MAX);
+    EXPECT_EQ(CanvasLayout::drawableWidth(), INT_MAX);
 }
 
 }  // namespace
