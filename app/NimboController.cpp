@@ -108,7 +108,7 @@ std::shared_ptr<ui::ViewController> NimboController::instantiateLaunchScreen() {
     auto screen = ui::SceneRegistry::shared().instantiateViewController(kStoryboard, kStoryboard);
     if (!screen) {
         // Without its description the launch screen is a plain black view with its labels.
-        screen = std::make_shared<ui::ViewController>();
+        screen = ui::make<ui::ViewController>();
         auto view = ui::make<ui::View>(ui::Screen::main().bounds());
         view->setBackgroundColor(ui::Color::black());
         for (long tag : {kLoadingLabelTag, kFailedLabelTag}) {

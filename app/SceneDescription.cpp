@@ -112,7 +112,7 @@ bool SceneDescription::registerStoryboard(const std::string& name, const foundat
         foundation::Value viewDescription = scene["view"];
         foundation::Bundle sceneBundle = bundle;
         ui::SceneRegistry::shared().registerScene(name, identifier, [viewDescription, sceneBundle] {
-            auto controller = std::make_shared<ui::ViewController>();
+            auto controller = ui::make<ui::ViewController>();
             controller->setView(buildView(viewDescription, sceneBundle));
             return controller;
         });

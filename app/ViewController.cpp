@@ -3,7 +3,7 @@
 namespace app {
 
 std::shared_ptr<ViewController> ViewController::initWithEAGLView(const std::shared_ptr<ui::View>& view) {
-    auto controller = std::make_shared<ViewController>();
+    auto controller = ui::make<ViewController>();
     if (view) controller->setView(view);
     return controller;
 }

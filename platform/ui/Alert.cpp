@@ -48,7 +48,7 @@ Presenter& presenter() {
 }
 
 std::shared_ptr<Label> makeLabel(const std::string& text, Font font) {
-    auto l = std::make_shared<Label>();
+    auto l = make<Label>();
     l->setText(text);
     l->setFont(font);
     l->setTextAlignment(TextAlignment::Center);
@@ -57,7 +57,7 @@ std::shared_ptr<Label> makeLabel(const std::string& text, Font font) {
 }
 
 std::shared_ptr<Button> makeButton(const std::string& title, bool bold) {
-    auto b = std::make_shared<Button>(Rect{}, ButtonType::System);
+    auto b = make<Button>(Rect{}, ButtonType::System);
     b->setTitle(title);
     b->titleLabel()->setFont(bold ? Font::boldSystemFont(17) : Font::systemFont(17));
     return b;

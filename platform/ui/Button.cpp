@@ -8,7 +8,7 @@ namespace ui {
 Button::Button(const Rect& frame, ButtonType type) : Control(frame), type_(type) {
     titleColors_[ControlStateNormal] = type == ButtonType::System ? Color::rgb255(0, 122, 255) : Color::whiteColor();
     if (type == ButtonType::System) titleColors_[ControlStateDisabled] = Color::white(0.6);
-    backgroundView_ = std::make_shared<ImageView>();
+    backgroundView_ = make<ImageView>();
     backgroundView_->setHidden(true);
     backgroundView_->setInternalSubview(true);
     addSubview(backgroundView_);
@@ -82,7 +82,7 @@ ImagePtr Button::backgroundImageForState(unsigned state) const {
 
 std::shared_ptr<Label> Button::titleLabel() {
     if (!titleLabel_) {
-        titleLabel_ = std::make_shared<Label>();
+        titleLabel_ = make<Label>();
         titleLabel_->setFont(Font::systemFont(15));
         titleLabel_->setTextAlignment(TextAlignment::Center);
         titleLabel_->setInternalSubview(true);
@@ -94,7 +94,7 @@ std::shared_ptr<Label> Button::titleLabel() {
 
 std::shared_ptr<ImageView> Button::imageView() {
     if (!imageView_) {
-        imageView_ = std::make_shared<ImageView>();
+        imageView_ = make<ImageView>();
         imageView_->setInternalSubview(true);
         insertSubviewAbove(imageView_, backgroundView_.get());
         updateContent();

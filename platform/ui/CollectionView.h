@@ -37,7 +37,6 @@ class CollectionViewCell : public View {
 public:
     UI_VIEW_CLASS(CollectionViewCell, View)
     explicit CollectionViewCell(const Rect& frame = {}, std::string reuseIdentifier = {});
-    void didInit();
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }
     const ViewPtr& contentView() const { return contentView_; }
@@ -50,6 +49,7 @@ public:
     void dumpProperties(DumpProperties& out) const override;
 
 private:
+    void didInit();
     std::string reuseIdentifier_;
     ViewPtr contentView_;
     bool selected_ = false;

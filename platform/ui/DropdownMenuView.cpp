@@ -99,7 +99,7 @@ void DropdownMenuView::open() {
     open_ = true;
     // A clear cover under the list takes the taps outside it.
     auto weak = weakSelf<DropdownMenuView>();
-    class Cover : public View {
+    class DropdownMenuCover : public View {
     public:
         UI_VIEW_CLASS(DropdownMenuCover, View)
         using View::View;
@@ -108,7 +108,7 @@ void DropdownMenuView::open() {
             if (onTap) onTap();
         }
     };
-    auto cover = make<Cover>(w->bounds());
+    auto cover = make<DropdownMenuCover>(w->bounds());
     cover->onTap = [weak] {
         if (auto self = weak.lock()) self->close();
     };

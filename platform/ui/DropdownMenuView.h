@@ -39,7 +39,6 @@ public:
     UI_VIEW_CLASS(DropdownMenuView, View)
     explicit DropdownMenuView(const Rect& frame = {});
     ~DropdownMenuView() override;
-    void didInit();
 
     void setDataSource(std::weak_ptr<DropdownMenuDataSource> d) { dataSource_ = std::move(d); }
     void setDelegate(std::weak_ptr<DropdownMenuDelegate> d) { delegate_ = std::move(d); }
@@ -82,6 +81,7 @@ public:
     std::string displayText() const override { return title(); }
 
 private:
+    void didInit();
     class Options;
     std::weak_ptr<DropdownMenuDataSource> dataSource_;
     std::weak_ptr<DropdownMenuDelegate> delegate_;

@@ -77,7 +77,7 @@ HUDView::HUDView(std::string kind, std::string text) : kind_(std::move(kind)) {
     setBackgroundColor(Color::black().withAlpha(0.8));
     layer().setCornerRadius(kind_ == "toast" ? 5 : 14);
     setClipsToBounds(true);
-    label_ = std::make_shared<Label>();
+    label_ = make<Label>();
     label_->setTextColor(Color::whiteColor());
     label_->setFont(Font::systemFont(kind_ == "toast" ? 14 : 15));
     label_->setTextAlignment(TextAlignment::Center);

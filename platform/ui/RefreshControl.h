@@ -24,7 +24,6 @@ public:
     UI_VIEW_CLASS(RefreshComponent, View)
     using Block = std::function<void()>;
     explicit RefreshComponent(Block block);
-    void didInit();
 
     RefreshState state() const { return state_; }
     bool isRefreshing() const { return state_ == RefreshState::Refreshing; }
@@ -54,6 +53,7 @@ protected:
     Block block_;
 
 private:
+    void didInit();
     RefreshState state_ = RefreshState::Idle;
     std::shared_ptr<Label> stateLabel_;
     std::string titles_[4];

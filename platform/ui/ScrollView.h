@@ -36,7 +36,6 @@ public:
     UI_VIEW_CLASS(ScrollView, View)
     explicit ScrollView(const Rect& frame = {});
     ~ScrollView() override;
-    void didInit();
 
     Size contentSize() const { return contentSize_; }
     virtual void setContentSize(Size size);
@@ -93,6 +92,7 @@ protected:
     virtual void didChangeContentOffset() {}
 
 private:
+    void didInit();
     void handlePan();
     Point clampOffset(Point p) const;
     Point rubberBand(Point p) const;

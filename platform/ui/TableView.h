@@ -38,7 +38,6 @@ class TableViewCell : public View {
 public:
     UI_VIEW_CLASS(TableViewCell, View)
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
-    void didInit();
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }
@@ -67,6 +66,7 @@ public:
     void dumpProperties(DumpProperties& out) const override;
 
 private:
+    void didInit();
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
     ViewPtr contentView_;
@@ -83,12 +83,12 @@ class TableViewHeaderFooterView : public View {
 public:
     UI_VIEW_CLASS(TableViewHeaderFooterView, View)
     explicit TableViewHeaderFooterView(std::string reuseIdentifier = {});
-    void didInit();
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     std::shared_ptr<Label> textLabel() const { return textLabel_; }
     void layoutSubviews() override;
 
 private:
+    void didInit();
     std::string reuseIdentifier_;
     std::shared_ptr<Label> textLabel_;
 };

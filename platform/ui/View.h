@@ -2,7 +2,8 @@
 // The base of every on-screen element: geometry (frame, bounds, center, transform,
 // anchor point), the subview tree, appearance, layout, coordinate conversion, hit testing,
 // touch handling and gesture recognisers. Views are owned through std::shared_ptr: a
-// superview owns its subviews; the superview link is a plain back pointer.
+// superview owns its subviews; the superview link is a plain back pointer. Views are built
+// with ui::make (Make.h), which runs each class's set-up.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/Make.h"
 
 namespace ui {
 
@@ -58,6 +60,8 @@ enum AnimationOptions : unsigned {
 
 class View : public std::enable_shared_from_this<View> {
 public:
+    using UiSelf = View;
+    using UiBase = View;
     explicit View(const Rect& frame = {});
     virtual ~View();
     View(const View&) = delete;
@@ -234,6 +238,8 @@ protected:
 private:
     friend class AnimationGroup;
     friend class Window;
+    // Filled in by ui::make alone.
+    virtual void onlyUiMakeBuildsThis(MadeByUiMake) = 0;
     void attach(View* superview, long index);
     void detachFromSuperview();
     void notifyWindowChange(Window* oldWindow, Window* newWindow, bool before);
@@ -267,18 +273,13 @@ private:
     Layer layer_{this};
 };
 
-// Makes a view (or a subclass) owned by a shared pointer and calls its didInit hook,
-// where a subclass can hand out weakSelf() (not yet possible inside a constructor).
-template <class T, class... Args>
-std::shared_ptr<T> make(Args&&... args) {
-    auto v = std::make_shared<T>(std::forward<Args>(args)...);
-    if constexpr (requires { v->didInit(); }) v->didInit();
-    return v;
-}
-
-// Declares the class name of a view subclass for dumps and lookups by class.
-#define UI_VIEW_CLASS(Name, Base)                                                      \
-    std::string className() const override { return #Name; }                         \
+// Names a view subclass and its direct base: its class name for dumps and lookups by
+// class, and its place in the set-up chain that ui::make runs (Make.h).
+#define UI_VIEW_CLASS(Name, Base)                                                           \
+    using UiSelf [[maybe_unused]] = Name;                                                   \
+    using UiBase [[maybe_unused]] = Base;                                                   \
+    friend struct ::ui::SetUp;                                                              \
+    std::string className() const override { return #Name; }                                \
     bool isKindOf(const std::string& n) const override { return n == #Name || Base::isKindOf(n); }
 
 }  // namespace ui

@@ -103,6 +103,8 @@ struct TabBarItem {
 
 class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
+    using UiSelf = ViewController;
+    using UiBase = ViewController;
     ViewController();
     virtual ~ViewController();
     ViewController(const ViewController&) = delete;
@@ -213,6 +215,8 @@ protected:
     virtual std::vector<ViewController*> childrenForAppearance() const;
 
 private:
+    // Filled in by ui::make alone.
+    virtual void onlyUiMakeBuildsThis(MadeByUiMake) = 0;
     enum class AppearState { Disappeared, Appearing, Appeared, Disappearing };
     ViewController* presentationContext();
     void dismissPresented(bool animated, std::function<void()> completion);
@@ -242,17 +246,18 @@ private:
     Window* rootWindow_ = nullptr;
 };
 
-// Declares the class name of a controller subclass.
-#define UI_CONTROLLER_CLASS(Name, Base)                                              \
-    std::string className() const override { return #Name; }                         \
+// Names a controller subclass and its direct base, as UI_VIEW_CLASS does for views.
+#define UI_CONTROLLER_CLASS(Name, Base)                                                     \
+    using UiSelf [[maybe_unused]] = Name;                                                   \
+    using UiBase [[maybe_unused]] = Base;                                                   \
+    friend struct ::ui::SetUp;                                                              \
+    std::string className() const override { return #Name; }                                \
     bool isKindOf(const std::string& n) const override { return n == #Name || Base::isKindOf(n); }
 
-// Makes a controller owned by a shared pointer and calls its optional didInit hook.
+// Controllers are made like views (Make.h); the older name stays for callers.
 template <class T, class... Args>
 std::shared_ptr<T> makeController(Args&&... args) {
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
-    if constexpr (requires { c->didInit(); }) c->didInit();
-    return c;
+    return make<T>(std::forward<Args>(args)...);
 }
 
 }  // namespace ui

@@ -153,7 +153,6 @@ public:
     UI_VIEW_CLASS(WebView, View)
     explicit WebView(const Rect& frame = {}, WebViewConfiguration configuration = {});
     ~WebView() override;
-    void didInit();
 
     const WebViewConfiguration& configuration() const { return configuration_; }
     std::shared_ptr<WebNavigationDelegate> navigationDelegate() const { return navigationDelegate_.lock(); }
@@ -204,6 +203,7 @@ public:
     void dumpProperties(DumpProperties& out) const override;
 
 private:
+    void didInit();
     struct HistoryItem {
         net::URLRequest request;
         std::string url;  // after redirects

@@ -24,7 +24,6 @@ public:
     ~Window() override;
 
     bool isWindow() const override { return true; }
-    void didInit();
 
     void makeKeyAndVisible();
     void makeKeyWindow();
@@ -48,6 +47,7 @@ public:
     View* nextResponder() const override { return nullptr; }
 
 private:
+    void didInit();
     void rootAppears();
     double windowLevel_ = WindowLevelNormal;
     std::shared_ptr<ViewController> rootViewController_;

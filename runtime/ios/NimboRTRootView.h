@@ -42,7 +42,6 @@ public:
     // The screen's bounds, the container in the safe area with the GL view in it, and the
     // observation of status-bar frame changes.
     NimboRTRootView();
-    void didInit();
     ~NimboRTRootView() override;
 
     // Stops observing and ends the GL view's use.
@@ -83,6 +82,7 @@ public:
     const std::vector<std::shared_ptr<ui::View>>& views() const { return views_; }
 
 private:
+    void didInit();
     ScreenAdapter adapter_;
     std::shared_ptr<ui::View> containerView_;
     std::shared_ptr<NimboEAGLView> eglView_;

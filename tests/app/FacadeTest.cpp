@@ -121,7 +121,7 @@ TEST_F(FacadeTest, CallsBeforeTheStartWaitForIt) {
 
 TEST_F(FacadeTest, ViewControllerGoesIntoANewClearWindowOrTheExistingOne) {
     makeFacade();
-    auto root = std::make_shared<ui::ViewController>();
+    auto root = ui::make<ui::ViewController>();
     root->setView(facade->createEAGLView());
     ASSERT_TRUE(facade->initWithViewController(root));
     ASSERT_NE(facade->window(), nullptr);
@@ -133,7 +133,7 @@ TEST_F(FacadeTest, ViewControllerGoesIntoANewClearWindowOrTheExistingOne) {
 
     // With a window present, a controller without one keeps that window's root.
     auto second = std::make_shared<NimboNativeIOS>();
-    auto other = std::make_shared<ui::ViewController>();
+    auto other = ui::make<ui::ViewController>();
     ASSERT_TRUE(second->initWithViewController(other));
     EXPECT_EQ(second->window(), nullptr);
     EXPECT_EQ(facade->window()->rootViewController(), root);

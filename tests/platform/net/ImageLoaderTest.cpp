@@ -80,26 +80,26 @@ devserver::DevServer* ImageLoaderTest::server = nullptr;
 
 TEST_F(ImageLoaderTest, PlaceholderThenImageThenCaches) {
     int hits = server->hitCount("/red.png");
-    auto view = std::make_shared<ui::ImageView>();
+    auto view = ui::make<ui::ImageView>();
     view->setImageWithURL(url("/red.png"), placeholder);
     EXPECT_EQ(view->image(), placeholder);
     ASSERT_TRUE(nettest::waitFor([&] { return shows(view, 1, 0); }));
 
     // Memory: a second view shows the image at once.
-    auto again = std::make_shared<ui::ImageView>();
+    auto again = ui::make<ui::ImageView>();
     again->setImageWithURL(url("/red.png"), placeholder);
     EXPECT_TRUE(shows(again, 1, 0));
 
     // Disk: after the memory is gone, no new request.
     ImageLoader::shared().clearMemory();
-    auto third = std::make_shared<ui::ImageView>();
+    auto third = ui::make<ui::ImageView>();
     third->setImageWithURL(url("/red.png"), placeholder);
     ASSERT_TRUE(nettest::waitFor([&] { return shows(third, 1, 0); }));
     EXPECT_EQ(server->hitCount("/red.png"), hits + 1);
 }
 
 TEST_F(ImageLoaderTest, ReusedViewIgnoresTheLateImage) {
-    auto view = std::make_shared<ui::ImageView>();
+    auto view = ui::make<ui::ImageView>();
     bool slowDone = false;
     view->setImageWithURL(url("/slow-red.png"), placeholder);
     ImageLoader::shared().loadImage(url("/slow-red.png"), [&](const ui::ImagePtr&, const URLError&) { slowDone = true; });
@@ -123,7 +123,7 @@ TEST_F(ImageLoaderTest, RefusedLoadsKeepThePlaceholder) {
         {url("/missing.png"), URLErrorBadServerResponse},
     };
     for (const auto& c : cases) {
-        auto view = std::make_shared<ui::ImageView>();
+        auto view = ui::make<ui::ImageView>();
         view->setImageWithURL(c.url, placeholder);
         URLError error;
         bool done = false;

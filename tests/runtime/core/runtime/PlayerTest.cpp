@@ -178,7 +178,7 @@ TEST_F(RuntimeTest, DestroyClearsOptionsAndHandlersAndTheNextPlayerIsFresh) {
 
 TEST_F(RuntimeTest, RotatedCanvasRefitsTheHostControllersView) {
     NimboNativePlayer_ios* player = startPlayer();
-    auto controller = std::make_shared<ui::ViewController>();
+    auto controller = ui::make<ui::ViewController>();
     player->initWithViewController(controller);
     ASSERT_EQ(player->getViewController(), controller);
     player->getContext()->adjustViewFrame();
@@ -247,7 +247,7 @@ TEST_F(RuntimeTest, ConsoleLogsGoToTheConsoleViewOnly) {
             seen.push_back(n.userInfo["op"].stringValue() + ":" + n.userInfo["value"].stringValue());
         });
     player->addJSConsoleLog("dropped");
-    player->setJSConsoleView(std::make_shared<ui::View>());
+    player->setJSConsoleView(ui::make<ui::View>());
     player->addJSConsoleLog("{\"type\":\"log\"}");
     EXPECT_EQ(seen, (std::vector<std::string>{"addLog:{\"type\":\"log\"}"}));
 }
