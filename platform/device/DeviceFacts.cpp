@@ -1,5 +1,7 @@
 #include "platform/device/DeviceFacts.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -29,6 +31,25 @@ std::string DeviceFacts::model() { return profile().model; }
 std::string DeviceFacts::deviceName() { return profile().name; }
 std::string DeviceFacts::systemName() { return profile().systemName; }
 std::string DeviceFacts::systemVersion() { return profile().systemVersion; }
+
+std::string DeviceFacts::hardwareModel() {
+    std::string fromSettings = foundation::Settings::shared().string("device.hardwareModel");
+    if (!fromSettings.empty()) return fromSettings;
+    std::ifstream in("/sys/class/dmi/id/product_name");
+    std::string name;
+    std::getline(in, name);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
+    return name;
+}
+
+DeviceFacts::ItemDates DeviceFacts::systemFolderDates() {
+    ItemDates dates;
+    struct statx st;
+    if (statx(AT_FDCWD, "/usr/lib/os-release", 0, STATX_BTIME | STATX_MTIME, &st) != 0) return dates;
+    if (st.stx_mask & STATX_BTIME) dates.created = static_cast<double>(st.stx_btime.tv_sec);
+    if (st.stx_mask & STATX_MTIME) dates.modified = static_cast<double>(st.stx_mtime.tv_sec);
+    return dates;
+}
 
 std::uint64_t DeviceFacts::physicalMemory() {
     long pages = sysconf(_SC_PHYS_PAGES);

@@ -2,6 +2,7 @@
 // Facts about the device: the ones a phone would report come from the device profile
 // in the settings (so a test can be any device), the rest from the host system.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace device {
@@ -15,12 +16,23 @@ public:
     static std::string systemName();
     static std::string systemVersion();
 
+    // The hardware model ("device.hardwareModel", else the host's product name from its
+    // firmware tables, else "").
+    static std::string hardwareModel();
     static std::uint64_t physicalMemory();
     // Free and total bytes of the file system that holds the app home.
     static std::uint64_t diskFreeBytes();
     static std::uint64_t diskTotalBytes();
     // Boot time in seconds since the epoch, or 0 when it cannot be read.
     static long bootTime();
+    // Creation and modification times (seconds since the epoch) of the system's release
+    // file, which an update of the system replaces; absent where the file system does not
+    // tell.
+    struct ItemDates {
+        std::optional<double> created;
+        std::optional<double> modified;
+    };
+    static ItemDates systemFolderDates();
     // Resident memory of this process in bytes.
     static std::uint64_t residentMemory();
 
