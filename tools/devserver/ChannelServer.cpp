@@ -8,17 +8,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <deque>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace devserver {
 namespace {
 
 constexpr std::size_t kMaxRequestText = 16u << 20;
-const char* const kGarbage = "<html><body>502 Bad Gateway</body></html>";
 
 bool sameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -107,59 +103,14 @@ bool objectFields(const std::string& json, std::vector<std::pair<std::string, st
     return true;
 }
 
-const std::string* findPair(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name,
-                            bool caseless) {
-    for (const auto& [k, v] : pairs)
-        if (caseless ? sameText(k, name) : k == name) return &v;
-    return nullptr;
-}
-
 }  // namespace
-
-std::string ChannelServer::RecordedRequest::header(const std::string& name) const {
-    const std::string* v = findPair(headers, name, true);
-    return v ? *v : std::string();
-}
-
-std::string ChannelServer::RecordedRequest::field(const std::string& name) const {
-    const std::string* v = findPair(fields, name, false);
-    return v ? *v : std::string();
-}
-
-bool ChannelServer::RecordedRequest::hasField(const std::string& name) const {
-    return findPair(fields, name, false) != nullptr;
-}
 
 struct ChannelServer::Impl {
     Options options;
     DevServer* server = nullptr;
-    mutable std::mutex mutex;
-    std::map<std::string, Reply> standing;
-    std::map<std::string, std::deque<Reply>> queued;
-    std::map<std::string, Handler> handlers;
-    std::vector<RecordedRequest> records;
+    ReplyScript<RecordedRequest> script;
 
-    // The script's reply for a request, or nothing when the path has no script.
-    std::optional<Reply> replyFor(const RecordedRequest& request) {
-        Handler handler;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (auto q = queued.find(request.path); q != queued.end() && !q->second.empty()) {
-                Reply r = q->second.front();
-                q->second.pop_front();
-                return r;
-            }
-            if (auto h = handlers.find(request.path); h != handlers.end()) handler = h->second;
-            else if (auto s = standing.find(request.path); s != standing.end()) return s->second;
-        }
-        if (handler) return handler(request);
-        return std::nullopt;
-    }
-
-    void record(const RecordedRequest& request) {
-        std::lock_guard<std::mutex> lock(mutex);
-        records.push_back(request);
-    }
+    void record(const RecordedRequest& request) { script.record(request); }
 
     void serve(const Request& req, Response& res) {
         RecordedRequest rec;
@@ -194,26 +145,15 @@ struct ChannelServer::Impl {
         }
         record(rec);
 
-        std::optional<Reply> reply = replyFor(rec);
+        std::optional<Reply> reply = script.replyFor(rec);
         if (!reply) {
             res.status = 404;
             return;
         }
-        if (reply->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply->delayMs));
-        res.status = reply->status;
-        res.closeConnection = reply->closeConnection;
         bool encoded = rec.transport == channel::Transport::Encoded;
-        if (reply->garbage) {
-            res.body = kGarbage;
-            res.contentType = "text/html";
-        } else if (encoded) {
-            res.body = encodeReply(reply->json, options.keyTable);
-            res.contentType = "text/html";
-        } else {
-            res.body = reply->json;
-            res.contentType = rec.transport == channel::Transport::Form ? "application/json" : "text/html";
-        }
-        if (!reply->contentType.empty()) res.contentType = reply->contentType;
+        std::string body = encoded ? encodeReply(reply->json, options.keyTable) : reply->json;
+        std::string contentType = rec.transport == channel::Transport::Form ? "application/json" : "text/html";
+        applyScriptedReply(*reply, std::move(body), std::move(contentType), res);
     }
 };
 
@@ -230,11 +170,7 @@ ChannelServer::ChannelServer(DevServer& server, Options options) : impl_(std::ma
 
 ChannelServer::~ChannelServer() = default;
 
-void ChannelServer::setReply(const std::string& path, Reply reply) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->handlers.erase(path);
-    impl_->standing[path] = std::move(reply);
-}
+void ChannelServer::setReply(const std::string& path, Reply reply) { impl_->script.setReply(path, std::move(reply)); }
 
 void ChannelServer::setReply(const std::string& path, const std::string& json) {
     Reply reply;
@@ -242,24 +178,13 @@ void ChannelServer::setReply(const std::string& path, const std::string& json) {
     setReply(path, std::move(reply));
 }
 
-void ChannelServer::queueReply(const std::string& path, Reply reply) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->queued[path].push_back(std::move(reply));
-}
+void ChannelServer::queueReply(const std::string& path, Reply reply) { impl_->script.queueReply(path, std::move(reply)); }
 
 void ChannelServer::setHandler(const std::string& path, Handler handler) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->standing.erase(path);
-    impl_->handlers[path] = std::move(handler);
+    impl_->script.setHandler(path, std::move(handler));
 }
 
-void ChannelServer::reset() {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->standing.clear();
-    impl_->queued.clear();
-    impl_->handlers.clear();
-    impl_->records.clear();
-}
+void ChannelServer::reset() { impl_->script.reset(); }
 
 bool ChannelServer::loadReplies(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -273,25 +198,17 @@ bool ChannelServer::loadReplies(const std::string& file) {
     return true;
 }
 
-std::vector<ChannelServer::RecordedRequest> ChannelServer::requests() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->records;
-}
+std::vector<ChannelServer::RecordedRequest> ChannelServer::requests() const { return impl_->script.requests(); }
 
 std::vector<ChannelServer::RecordedRequest> ChannelServer::requests(const std::string& path) const {
-    std::vector<RecordedRequest> out;
-    for (auto& r : requests())
-        if (r.path == path) out.push_back(r);
-    return out;
+    return impl_->script.requests(path);
 }
 
 std::optional<ChannelServer::RecordedRequest> ChannelServer::lastRequest(const std::string& path) const {
-    auto all = requests(path);
-    if (all.empty()) return std::nullopt;
-    return all.back();
+    return impl_->script.lastRequest(path);
 }
 
-int ChannelServer::count(const std::string& path) const { return static_cast<int>(requests(path).size()); }
+int ChannelServer::count(const std::string& path) const { return impl_->script.count(path); }
 
 std::string ChannelServer::baseUrl() const { return impl_->server->baseUrl() + impl_->options.prefix; }
 

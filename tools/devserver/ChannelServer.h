@@ -23,36 +23,20 @@
 
 #include "sdk/channel/core/EndpointPaths.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/ScriptedReplies.h"
 
 namespace devserver {
 
 class ChannelServer {
 public:
-    struct Reply {
-        std::string json;             // the reply's JSON text (web pages: the page)
-        int status = 200;
-        int delayMs = 0;              // waits before answering
-        bool garbage = false;         // bytes that decode to nothing instead of the reply
-        bool closeConnection = false; // the headers, then the connection closes
-        std::string contentType;      // empty: "text/html" for encoded paths and web pages,
-                                      // "application/json" for form paths
-    };
+    using Reply = ScriptedReply;
 
-    struct RecordedRequest {
-        std::string path;  // relative to the prefix ("login/dologin")
+    // path: relative to the prefix ("login/dologin"); fields: the decoded JSON object's
+    // members (texts as they are, other values as JSON text) or the form's fields.
+    struct RecordedRequest : devserver::RecordedRequest {
         channel::Transport transport = channel::Transport::Encoded;
-        std::string method;
-        std::vector<std::pair<std::string, std::string>> headers;
-        // The request's keys and values in order: the decoded JSON object's members
-        // (texts as they are, other values as JSON text) or the form's fields.
-        std::vector<std::pair<std::string, std::string>> fields;
         std::string json;      // encoded paths: the decoded JSON text
         bool decoded = false;  // encoded paths: whether the body decoded; others: true
-        std::string body;      // as received
-
-        std::string header(const std::string& name) const;
-        std::string field(const std::string& name) const;
-        bool hasField(const std::string& name) const;
     };
 
     using Handler = std::function<Reply(const RecordedRequest&)>;

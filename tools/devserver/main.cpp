@@ -1,12 +1,15 @@
-// The dev server program: serves a static root, the game-configuration reply, the channel
-// server's stand-in and the WebSocket echo on 127.0.0.1 until interrupted.
+// The dev server program: serves a static root, the game-configuration reply, the stand-ins
+// of the channel server and the publisher's account server, and the WebSocket echo on
+// 127.0.0.1 until interrupted.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "tools/devserver/AccountServer.h"
 #include "tools/devserver/ChannelServer.h"
 #include "tools/devserver/DevServer.h"
 
@@ -18,13 +21,14 @@ void usage() {
     std::fprintf(stderr,
                  "usage: devserver [--port N] [--ws-port N] [--root DIR] [--mount PREFIX]\n"
                  "                 [--game-code CODE] [--app-id ID] [--game-url URL]\n"
-                 "                 [--channel-replies FILE]\n");
+                 "                 [--channel-replies FILE] [--settings FILE]\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     devserver::DevServer::Options options;
-    std::string root, mount = "/", gameCode = "qm4zr8k", appId = "100", gameUrl, channelReplies;
+    std::string root, mount = "/", gameCode = "qm4zr8k", appId = "100", gameUrl, channelReplies,
+                settingsFile = NIMBO_SETTINGS_FILE;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -42,6 +46,7 @@ int main(int argc, char** argv) {
         else if (arg == "--app-id") appId = next();
         else if (arg == "--game-url") gameUrl = next();
         else if (arg == "--channel-replies") channelReplies = next();
+        else if (arg == "--settings") settingsFile = next();
         else {
             usage();
             return 2;
@@ -60,6 +65,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devserver: cannot read channel replies %s\n", channelReplies.c_str());
         return 1;
     }
+    // The publisher's account server, keyed and rooted as the app's settings say.
+    devserver::AccountServerStandIn::Options accountOptions;
+    std::unique_ptr<devserver::AccountServerStandIn> account;
+    if (devserver::AccountServerStandIn::optionsFromSettingsFile(settingsFile, accountOptions))
+        account = std::make_unique<devserver::AccountServerStandIn>(server, accountOptions);
+    else
+        std::fprintf(stderr, "devserver: no account server stand-in (cannot read %s)\n", settingsFile.c_str());
     if (!server.start()) {
         std::fprintf(stderr, "devserver: cannot listen on port %d\n", options.port);
         return 1;

@@ -2,8 +2,7 @@
 // model names and the game id of the app's configuration.
 #include <gtest/gtest.h>
 
-#include <deque>
-
+#include "ScriptedRandom.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
@@ -14,21 +13,7 @@ namespace {
 
 using foundation::Value;
 using F = ZelJHFunDataFormat;
-
-// Hands out the numbers it was given, then zeros.
-class ScriptedRandom : public foundation::RandomSource {
-public:
-    explicit ScriptedRandom(std::deque<std::uint32_t> values) : values_(std::move(values)) {}
-    std::uint32_t next32() override {
-        if (values_.empty()) return 0;
-        std::uint32_t v = values_.front();
-        values_.pop_front();
-        return v;
-    }
-
-private:
-    std::deque<std::uint32_t> values_;
-};
+using publishertest::ScriptedRandom;
 
 class DataFormatTest : public testsupport::TempHomeTest {
 protected:

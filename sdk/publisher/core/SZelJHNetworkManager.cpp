@@ -1,0 +1,111 @@
+#include "sdk/publisher/core/SZelJHNetworkManager.h"
+
+#include <memory>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/PercentEncoding.h"
+#include "platform/net/URLSession.h"
+#include "platform/ui/HUD.h"
+#include "sdk/publisher/core/ZelJHFunDataFormat.h"
+#include "sdk/publisher/core/ZelJHUUID.h"
+#include "sdk/publisher/core/libZelJHLightChannel.h"
+
+namespace publisher {
+namespace {
+
+double requestTimeout() { return foundation::Settings::shared().number("publisher.requestTimeout", 3.0); }
+
+void setCommonHeaders(net::URLRequest& request) {
+    const foundation::Settings& settings = foundation::Settings::shared();
+    request.setValue(ZelJHFunDataFormat::ZelJHGetGameID(), "gameId");
+    request.setValue(libZelJHLightChannel::sharedInstance()->platformId(), "platformId");
+    request.setValue(foundation::Bundle::mainBundle().bundleIdentifier(), "packageName");
+    request.setValue(settings.string("publisher.osType", "2"), "osType");
+    request.setValue(ZelJHFunDataFormat::getCurrentDeviceModel(), "deviceName");
+    request.setValue(settings.string("publisher.sdkVersion", "2.3.0"), "sdkVersion");
+    request.setValue(ZelJHUUID::uuidForDevice(), "devicesInfo");
+}
+
+// Sends the request on the shared loader and hands its outcome to the blocks on the
+// main queue. A POST reply with code "400" shows its message first.
+void send(const net::URLRequest& request, bool isPost, SZelJHNetworkManager::Success success,
+          SZelJHNetworkManager::Failure failure) {
+    auto task = net::URLSession::sharedSession()->dataTask(
+        request, [isPost, success = std::move(success), failure = std::move(failure)](
+                     const std::string& data, std::shared_ptr<const net::HTTPURLResponse>, const net::URLError& error) {
+            foundation::dispatch::mainQueue()->async([isPost, success, failure, data, error] {
+                if (error.isError()) {
+                    if (failure) failure(SZelJHNetworkManager::showErrorInfoWithStatusCode(error.code).value_or(""));
+                    return;
+                }
+                foundation::Value reply = ZelJHFunDataFormat::dictionaryWithJsonString(data);
+                if (isPost && SZelJHNetworkManager::textOf(reply["code"]) == "400")
+                    ui::HUD::showErrorWithStatus(SZelJHNetworkManager::textOf(reply["msg"]));
+                if (success) success(reply);
+            });
+        });
+    task->resume();
+}
+
+}  // namespace
+
+std::string SZelJHNetworkManager::dealWithParam(const foundation::Value& params) {
+    std::string out;
+    if (!params.isDictionary()) return out;
+    for (const auto& [key, value] : params.asDictionary()) {
+        if (!out.empty()) out += '&';
+        out += foundation::percentEncode(key) + "=" + foundation::percentEncode(textOf(value));
+    }
+    return out;
+}
+
+net::URLRequest SZelJHNetworkManager::requestForGet(const std::string& url, const foundation::Value& params) {
+    // The caller's URL text is made safe for a query; the parameters are encoded on their
+    // own and appended as they are.
+    std::string full = net::percentEncodeQueryAllowed(url);
+    std::string query = dealWithParam(params);
+    if (!query.empty()) full += (full.find('?') == std::string::npos ? "?" : "&") + query;
+    net::URLRequest request(full, requestTimeout());
+    setCommonHeaders(request);
+    return request;
+}
+
+net::URLRequest SZelJHNetworkManager::requestForPost(const std::string& url, const foundation::Value& params) {
+    net::URLRequest request(url, requestTimeout());
+    request.httpMethod = "POST";
+    request.httpBody = dealWithParam(params);
+    request.setValue("application/x-www-form-urlencoded", "Content-Type");
+    request.setValue(std::to_string(request.httpBody.size()), "Content-Length");
+    setCommonHeaders(request);
+    return request;
+}
+
+void SZelJHNetworkManager::getWithURL(const std::string& url, const foundation::Value& params, Success success,
+                                      Failure failure) {
+    send(requestForGet(url, params), false, std::move(success), std::move(failure));
+}
+
+void SZelJHNetworkManager::PostWithURL(const std::string& url, const foundation::Value& params, Success success,
+                                       Failure failure) {
+    send(requestForPost(url, params), true, std::move(success), std::move(failure));
+}
+
+std::optional<std::string> SZelJHNetworkManager::showErrorInfoWithStatusCode(long code) {
+    switch (code) {
+    case 401: return std::nullopt;
+    case 500: return "服务器异常！";
+    case -1001: return "网络请求超时，请稍后重试！";
+    case -1002: return "不支持的URL！";
+    case -1003: return "未能找到指定的服务器！";
+    case -1004: return "服务器连接失败！";
+    case -1005: return "连接丢失，请稍后重试！";
+    case -1009: return "互联网连接似乎是离线！";
+    case -1012: return "操作无法完成！";
+    default: return "网络请求发生未知错误，请稍后再试！";
+    }
+}
+
+}  // namespace publisher

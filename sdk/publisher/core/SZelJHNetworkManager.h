@@ -1,0 +1,48 @@
+#pragma once
+// The publisher core's HTTP client towards the account server (and the mall server's
+// notice): GET and form POST with the seven common headers and a short time-out.
+// Replies are parsed as JSON and handed to the success block whatever their code; a
+// failed transfer hands the failure block its message. Both blocks run on the main
+// thread. Keys and values of queries and form bodies are percent-encoded (UTF-8), so
+// "&", "=" and "+" inside a value arrive as they were.
+//
+// Replies are read as text: a string as it is, a number as its decimal text, a JSON null
+// as "<null>", a missing value as "(null)"; a reply succeeds when its "code" so read is
+// "200".
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/net/URLRequest.h"
+
+namespace publisher {
+
+class SZelJHNetworkManager {
+public:
+    using Success = std::function<void(const foundation::Value& reply)>;
+    using Failure = std::function<void(const std::string& message)>;
+
+    // The parameters, when given, are appended to the URL as its query.
+    static void getWithURL(const std::string& url, const foundation::Value& params, Success success,
+                           Failure failure);
+    // A reply whose code is "400" shows its "msg" on the HUD before the success block.
+    static void PostWithURL(const std::string& url, const foundation::Value& params, Success success,
+                            Failure failure);
+
+    // "key=value" pairs joined by "&", keys and values read as text and percent-encoded.
+    static std::string dealWithParam(const foundation::Value& params);
+    // The player's message for a URL-loading error code; none for 401.
+    static std::optional<std::string> showErrorInfoWithStatusCode(long code);
+
+    // The requests as they go out: the common headers in their order (after the form's
+    // Content-Type and Content-Length), the time-out, the URL and body.
+    static net::URLRequest requestForGet(const std::string& url, const foundation::Value& params);
+    static net::URLRequest requestForPost(const std::string& url, const foundation::Value& params);
+
+    // A reply value read as text, and the success test.
+    static std::string textOf(const foundation::Value& value) { return value.description(); }
+    static bool isSuccess(const foundation::Value& reply) { return textOf(reply["code"]) == "200"; }
+};
+
+}  // namespace publisher

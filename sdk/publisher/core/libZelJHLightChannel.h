@@ -1,0 +1,107 @@
+#pragma once
+// The adapter between the publisher SDK and the channel SDK: the constants that tie the
+// publisher side to this channel (its channel id and the two account-server URLs that
+// depend on it), the delegate through which channel results reach the publisher facade,
+// and the role and order records handed to the channel.
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "sdk/publisher/core/TextRecord.h"
+
+namespace publisher {
+
+// The role handed to the channel after an accepted role report.
+class ZelJHChannelRoleInfo {
+public:
+    // roleId: the publisher's server-side role id ("superrole_id").
+    PUBLISHER_TEXT_FIELD(serviceId, setServiceId)
+    PUBLISHER_TEXT_FIELD(serviceName, setServiceName)
+    PUBLISHER_TEXT_FIELD(roleId, setRoleId)
+    PUBLISHER_TEXT_FIELD(roleName, setRoleName)
+    PUBLISHER_TEXT_FIELD(roleLevel, setRoleLevel)
+    PUBLISHER_TEXT_FIELD(powerValue, setPowerValue)
+
+public:
+    // The fields of the role-report request, and the last login-exchange reply.
+    const foundation::Value& params() const { return params_; }
+    void setParams(foundation::Value v) { params_ = std::move(v); }
+    const foundation::Value& responseObject() const { return responseObject_; }
+    void setResponseObject(foundation::Value v) { responseObject_ = std::move(v); }
+
+private:
+    foundation::Value params_;
+    foundation::Value responseObject_;
+};
+
+// The order handed to the channel's pay centre.
+class ZelJHChannelOrderInfo {
+public:
+    // payMoney: the amount as the game gave it; gameOrderSn: the publisher server's order
+    // id; roleId: the publisher's server-side role id.
+    PUBLISHER_TEXT_FIELD(goodID, setGoodID)
+    PUBLISHER_TEXT_FIELD(goodName, setGoodName)
+    PUBLISHER_TEXT_FIELD(payMoney, setPayMoney)
+    PUBLISHER_TEXT_FIELD(gameOrderSn, setGameOrderSn)
+    PUBLISHER_TEXT_FIELD(serviceId, setServiceId)
+    PUBLISHER_TEXT_FIELD(serviceName, setServiceName)
+    PUBLISHER_TEXT_FIELD(roleId, setRoleId)
+    PUBLISHER_TEXT_FIELD(roleName, setRoleName)
+    PUBLISHER_TEXT_FIELD(powerValue, setPowerValue)
+    PUBLISHER_TEXT_FIELD(remark, setRemark)
+
+public:
+    // The order endpoint's reply, and the fields of the order request.
+    const foundation::Value& responseObject() const { return responseObject_; }
+    void setResponseObject(foundation::Value v) { responseObject_ = std::move(v); }
+    const foundation::Value& params() const { return params_; }
+    void setParams(foundation::Value v) { params_ = std::move(v); }
+
+private:
+    foundation::Value responseObject_;
+    foundation::Value params_;
+};
+
+// What the channel reports to the publisher facade.
+class ZelJHLightChannelDelegate {
+public:
+    virtual ~ZelJHLightChannelDelegate() = default;
+    // {"token", "uid", "channel_code"}, all texts.
+    virtual void zeljhChannel_LightGetChannelLoginCallBack(const foundation::Value& info) = 0;
+    // {"status": "success"}
+    virtual void zeljhChannel_getUpdateRoleCallBack(const foundation::Value& status) = 0;
+    virtual void zeljhChannel_getPaySuccessCallBack(const foundation::Value& status) = 0;
+    virtual void zeljhChannel_getPayFailCallBack(const foundation::Value& status) = 0;
+    // "success"
+    virtual void zeljhChannel_logOutCallBack(const std::string& result) = 0;
+};
+
+class libZelJHLightChannel {
+public:
+    static std::shared_ptr<libZelJHLightChannel> sharedInstance();
+
+    // The channel id ("publisher.platformId", "256"); what is set is ignored.
+    std::string platformId() const;
+    void setPlatformId(const std::string&) {}
+    // The account server root followed by "/login/index" and "/order/index"; what is set
+    // is ignored.
+    std::string loginUrl() const;
+    void setLoginUrl(const std::string&) {}
+    std::string orderUrl() const;
+    void setOrderUrl(const std::string&) {}
+
+    // The delegate is held weakly.
+    std::shared_ptr<ZelJHLightChannelDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<ZelJHLightChannelDelegate> delegate) { delegate_ = std::move(delegate); }
+    void zeljhChannel_setStartLoginListener(std::weak_ptr<ZelJHLightChannelDelegate> listener) {
+        setDelegate(std::move(listener));
+    }
+
+    // Seconds since 1970 as decimal text.
+    static std::string getCurrentTimes();
+
+private:
+    std::weak_ptr<ZelJHLightChannelDelegate> delegate_;
+};
+
+}  // namespace publisher

@@ -1,0 +1,200 @@
+#include "tools/devserver/AccountServer.h"
+
+#include <openssl/evp.h>
+#include <rapidjson/document.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace devserver {
+namespace {
+
+const char* const kCommonHeaders[] = {"gameId",     "platformId", "packageName", "osType",
+                                      "deviceName", "sdkVersion", "devicesInfo"};
+
+bool isUuidText(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+bool isNonce(const std::string& text) {
+    if (text.size() != 5 || text[0] == '0') return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// The path below "scheme://host:port" of a root URL ("" for none).
+std::string pathOfRoot(const std::string& root) {
+    auto scheme = root.find("://");
+    if (scheme == std::string::npos) return "";
+    auto slash = root.find('/', scheme + 3);
+    if (slash == std::string::npos) return "";
+    std::string path = root.substr(slash);
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The signed fields of a signed endpoint, in signing order.
+std::vector<std::string> signedFields(const std::string& endpoint) {
+    if (endpoint == "/role/index") return {"super_user_id", "game_id", "service_id"};
+    if (endpoint == "/order/index") return {"super_user_id", "platform_id", "game_order_sn", "game_id"};
+    if (endpoint == "/pay/index") return {"order_id", "pay_type"};
+    return {};
+}
+
+}  // namespace
+
+struct AccountServerStandIn::Impl {
+    Options options;
+    ReplyScript<RecordedRequest> script;
+    std::mutex mutex;
+    long nextOrder = 1;
+
+    // Why the request is refused; "" when it is accepted.
+    std::string check(const Request& req, const std::string& endpoint) const {
+        for (const char* name : kCommonHeaders)
+            if (req.header(name).empty()) return std::string("missing header ") + name;
+        if (req.header("osType") != "2") return "osType is not 2";
+        if (!isUuidText(req.header("devicesInfo"))) return "devicesInfo is no UUID";
+        if (req.method == "POST") {
+            if (req.header("Content-Type") != "application/x-www-form-urlencoded") return "not a form";
+            if (req.header("Content-Length") != std::to_string(req.body.size())) return "wrong Content-Length";
+        }
+        std::vector<std::string> fields = signedFields(endpoint);
+        if (fields.empty()) return "";
+        std::string nonce = req.param("random");
+        if (!isNonce(nonce)) return "bad random";
+        std::string joined;
+        for (const auto& field : fields) joined += req.param(field);
+        if (req.param("sign") != expectedSign(joined, nonce, options.signKey)) return "sign mismatch";
+        return "";
+    }
+
+    std::string defaultReply(const std::string& endpoint) {
+        if (endpoint == "/init") return R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":{}}})";
+        if (endpoint == "/login/index")
+            return R"({"code":200,"msg":"success","data":{"super_user_id":"10001","token":"tk-standin-10001"}})";
+        if (endpoint == "/role/index") return R"({"code":200,"msg":"success","data":{"role_id":"90001"}})";
+        if (endpoint == "/order/index") {
+            std::lock_guard<std::mutex> lock(mutex);
+            return R"({"code":200,"msg":"success","data":{"order_id":"SO)" + std::to_string(nextOrder++) +
+                   R"(","extend_status":"0"}})";
+        }
+        if (endpoint == "/notice/index")
+            return R"({"code":200,"msg":"success","data":{"title":"适龄提示","content":"本游戏适合12岁以上的玩家进入。"}})";
+        if (endpoint == "/pay/index") return "<html><body>pay page</body></html>";
+        return R"({"code":200,"msg":"success","data":[]})";
+    }
+
+    void serve(const Request& req, Response& res, const std::string& endpoint) {
+        RecordedRequest rec;
+        rec.path = endpoint;
+        rec.method = req.method;
+        rec.headers = req.headers;
+        rec.fields = req.params;
+        rec.body = req.body;
+        rec.refusal = check(req, endpoint);
+        rec.accepted = rec.refusal.empty();
+        script.record(rec);
+        if (!rec.accepted) {
+            res.status = 403;
+            res.setJson(R"({"code":403,"msg":")" + rec.refusal + R"(","data":[]})");
+            return;
+        }
+        ScriptedReply reply = script.replyFor(rec).value_or(ScriptedReply());
+        std::string body = reply.json.empty() ? defaultReply(endpoint) : reply.json;
+        applyScriptedReply(reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
+    }
+};
+
+AccountServerStandIn::AccountServerStandIn(DevServer& server, Options options) : impl_(std::make_shared<Impl>()) {
+    impl_->options = std::move(options);
+    const char* account[][2] = {{"POST", "/init"},       {"POST", "/login/index"}, {"POST", "/login/enter"},
+                                {"POST", "/role/index"}, {"POST", "/order/index"}, {"GET", "/checkorder/index"},
+                                {"GET", "/pay/index"}};
+    const char* mall[] = {"/notice/index", "/usertrumpet/index"};
+    // The handlers keep the script alive for as long as the server may call them.
+    auto add = [&](const std::string& method, const std::string& prefix, const std::string& endpoint) {
+        server.handle(method, prefix + endpoint,
+                      [impl = impl_, endpoint](const Request& req, Response& res) { impl->serve(req, res, endpoint); });
+    };
+    for (const auto& [method, endpoint] : account) add(method, impl_->options.accountPrefix, endpoint);
+    for (const char* endpoint : mall) add("GET", impl_->options.mallPrefix, endpoint);
+}
+
+AccountServerStandIn::~AccountServerStandIn() = default;
+
+bool AccountServerStandIn::optionsFromSettingsFile(const std::string& path, Options& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return false;
+    auto string = [&](const char* section, const char* key) -> std::string {
+        auto s = doc.FindMember(section);
+        if (s == doc.MemberEnd() || !s->value.IsObject()) return "";
+        auto v = s->value.FindMember(key);
+        return v != s->value.MemberEnd() && v->value.IsString() ? v->value.GetString() : "";
+    };
+    out.signKey = string("publisher", "signKey");
+    out.accountPrefix = pathOfRoot(string("publisher", "accountServerRoot"));
+    out.mallPrefix = pathOfRoot(string("mall", "serverRoot"));
+    return !out.signKey.empty();
+}
+
+const AccountServerStandIn::Options& AccountServerStandIn::options() const { return impl_->options; }
+
+void AccountServerStandIn::setReply(const std::string& endpoint, ScriptedReply reply) {
+    impl_->script.setReply(endpoint, std::move(reply));
+}
+
+void AccountServerStandIn::setReply(const std::string& endpoint, const std::string& json) {
+    ScriptedReply reply;
+    reply.json = json;
+    setReply(endpoint, std::move(reply));
+}
+
+void AccountServerStandIn::queueReply(const std::string& endpoint, ScriptedReply reply) {
+    impl_->script.queueReply(endpoint, std::move(reply));
+}
+
+void AccountServerStandIn::reset() { impl_->script.reset(); }
+
+std::vector<AccountServerStandIn::RecordedRequest> AccountServerStandIn::requests() const {
+    return impl_->script.requests();
+}
+
+std::vector<AccountServerStandIn::RecordedRequest> AccountServerStandIn::requests(const std::string& endpoint) const {
+    return impl_->script.requests(endpoint);
+}
+
+std::optional<AccountServerStandIn::RecordedRequest> AccountServerStandIn::lastRequest(
+    const std::string& endpoint) const {
+    return impl_->script.lastRequest(endpoint);
+}
+
+std::string AccountServerStandIn::expectedSign(const std::string& joinedValues, const std::string& nonce,
+                                               const std::string& key) {
+    std::string text = joinedValues + nonce + key;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    std::string hex;
+    char buf[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(buf, sizeof buf, "%02x", digest[i]);
+        hex += buf;
+    }
+    return hex;
+}
+
+}  // namespace devserver

@@ -1,0 +1,55 @@
+#include "tools/devserver/ScriptedReplies.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+namespace devserver {
+namespace {
+
+const char* const kGarbage = "<html><body>502 Bad Gateway</body></html>";
+
+const std::string* findPair(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& name,
+                            bool caseless) {
+    auto same = [&](const std::string& k) {
+        return k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [&](char x, char y) {
+                   return caseless ? std::tolower(static_cast<unsigned char>(x)) ==
+                                         std::tolower(static_cast<unsigned char>(y))
+                                   : x == y;
+               });
+    };
+    for (const auto& [k, v] : pairs)
+        if (same(k)) return &v;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string RecordedRequest::header(const std::string& name) const {
+    const std::string* v = findPair(headers, name, true);
+    return v ? *v : std::string();
+}
+
+std::string RecordedRequest::field(const std::string& name) const {
+    const std::string* v = findPair(fields, name, false);
+    return v ? *v : std::string();
+}
+
+bool RecordedRequest::hasField(const std::string& name) const { return findPair(fields, name, false) != nullptr; }
+
+void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response) {
+    if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+    response.status = reply.status;
+    response.closeConnection = reply.closeConnection;
+    if (reply.garbage) {
+        response.body = kGarbage;
+        response.contentType = "text/html";
+    } else {
+        response.body = std::move(body);
+        response.contentType = std::move(contentType);
+    }
+    if (!reply.contentType.empty()) response.contentType = reply.contentType;
+}
+
+}  // namespace devserver

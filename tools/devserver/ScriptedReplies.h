@@ -1,0 +1,121 @@
+#pragma once
+// The pieces every server stand-in shares: replies scripted per path (a standing reply,
+// one-off replies used first in order, or a handler that sees the request), with knobs
+// for the HTTP status, a delay, bytes that are no reply and a connection closed in the
+// middle of the answer; and the record of every request served, which tests read.
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/devserver/DevServer.h"
+
+namespace devserver {
+
+struct ScriptedReply {
+    std::string json;             // the reply's JSON text (web pages: the page)
+    int status = 200;
+    int delayMs = 0;              // waits before answering
+    bool garbage = false;         // bytes that decode to nothing instead of the reply
+    bool closeConnection = false; // the headers, then the connection closes
+    std::string contentType;      // empty: the stand-in's own choice for the path
+};
+
+// A request as a stand-in saw it.
+struct RecordedRequest {
+    std::string path;  // relative to the stand-in's prefix
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // The request's keys and values in order, as the stand-in decoded them.
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string body;  // as received
+
+    std::string header(const std::string& name) const;  // names match case-insensitively
+    std::string field(const std::string& name) const;
+    bool hasField(const std::string& name) const;
+};
+
+// Answers the response with the reply: waits out its delay, sets its status and closing,
+// and its body (`body`, in `contentType` unless the reply names one) or the garbage.
+void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response);
+
+// The script and the record of one stand-in; Record is its RecordedRequest type.
+template <class Record>
+class ReplyScript {
+public:
+    using Handler = std::function<ScriptedReply(const Record&)>;
+
+    void setReply(const std::string& path, ScriptedReply reply) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handlers_.erase(path);
+        standing_[path] = std::move(reply);
+    }
+    void queueReply(const std::string& path, ScriptedReply reply) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_[path].push_back(std::move(reply));
+    }
+    void setHandler(const std::string& path, Handler handler) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        standing_.erase(path);
+        handlers_[path] = std::move(handler);
+    }
+    // Forgets every script and record.
+    void reset() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        standing_.clear();
+        queued_.clear();
+        handlers_.clear();
+        records_.clear();
+    }
+
+    // The script's reply for a request, or nothing when its path has no script.
+    std::optional<ScriptedReply> replyFor(const Record& request) {
+        Handler handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (auto q = queued_.find(request.path); q != queued_.end() && !q->second.empty()) {
+                ScriptedReply r = q->second.front();
+                q->second.pop_front();
+                return r;
+            }
+            if (auto h = handlers_.find(request.path); h != handlers_.end()) handler = h->second;
+            else if (auto s = standing_.find(request.path); s != standing_.end()) return s->second;
+        }
+        if (handler) return handler(request);
+        return std::nullopt;
+    }
+
+    void record(const Record& request) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        records_.push_back(request);
+    }
+    std::vector<Record> requests() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return records_;
+    }
+    std::vector<Record> requests(const std::string& path) const {
+        std::vector<Record> out;
+        for (auto& r : requests())
+            if (r.path == path) out.push_back(r);
+        return out;
+    }
+    std::optional<Record> lastRequest(const std::string& path) const {
+        auto all = requests(path);
+        if (all.empty()) return std::nullopt;
+        return all.back();
+    }
+    int count(const std::string& path) const { return static_cast<int>(requests(path).size()); }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, ScriptedReply> standing_;
+    std::map<std::string, std::deque<ScriptedReply>> queued_;
+    std::map<std::string, Handler> handlers_;
+    std::vector<Record> records_;
+};
+
+}  // namespace devserver
