@@ -1,295 +1,210 @@
-/* CanvasFacade.js: the standard canvas 2D members on the prototype of the native class
- * `nimbo_native.CanvasRenderingContext2D`: colour strings, fonts, gradients, line styles,
- * image data and drawImage, each parsed here and handed to the native functions. The page
- * script and the mini-game script both carry it; it installs itself once. */
-(function (global) {
-    'use strict';
-    var native = global.nimbo_native;
-    var Canvas = native && native.CanvasRenderingContext2D;
-    if (!Canvas || !Canvas.prototype || Canvas.prototype.__canvasFacade) return;
-    var proto = Canvas.prototype;
-    Object.defineProperty(proto, '__canvasFacade', { value: true });
+    /* CanvasFacade.js: the standard canvas 2D members on the prototype of the native class
+     * `nimbo_native.CanvasRenderingContext2D`: colour strings, fonts, gradients, line styles,
+     * image data and drawImage, each parsed here and handed to the native functions. The page
+     * script and the mini-game script both include it inside their own function, after
+     * ColorParser.js; it installs itself once. */
+    (function () {
+        var native = global.nimbo_native;
+        var Canvas = native && native.CanvasRenderingContext2D;
+        if (!Canvas || !Canvas.prototype || Canvas.prototype.__canvasFacade) return;
+        var proto = Canvas.prototype;
+        Object.defineProperty(proto, '__canvasFacade', { value: true });
 
-    // Font families mapped to font files (or other families), registered by the game.
-    if (!native.fontMapping) native.fontMapping = {};
-    native.registerFontMapping = function (family, file) {
-        if (!native.fontMapping) return;
-        native.fontMapping[family] = file;
-        if ((global.nativeRender || native.nativeRender) && typeof native.nrSetCustomFont === 'function') native.nrSetCustomFont(family, file);
-    };
-    function mappedFont(family) {
-        var mapping = native.fontMapping;
-        return mapping && Object.prototype.hasOwnProperty.call(mapping, family) ? mapping[family] : undefined;
-    }
-
-    var NAMED_COLOURS = {
-        aqua: 0x00FFFFFF, black: 0x000000FF, blue: 0x0000FFFF, fuchsia: 0xFF00FFFF, gray: 0x808080FF,
-        green: 0x008000FF, lime: 0x00FF00FF, maroon: 0x800000FF, navy: 0x000080FF, olive: 0x808000FF,
-        orange: 0xFFA500FF, purple: 0x800080FF, red: 0xFF0000FF, silver: 0xC0C0C0FF, teal: 0x008080FF,
-        white: 0xFFFFFFFF, yellow: 0xFFFF00FF
-    };
-
-    function clamp(value, low, high) { return value < low ? low : (value > high ? high : value); }
-    function rgba(r, g, b, a) { return (((r & 0xFF) << 24) | ((g & 0xFF) << 16) | ((b & 0xFF) << 8) | (a & 0xFF)) >>> 0; }
-    function alphaOf(text) { return (255 * clamp(Number(text), 0, 1)) & 0xFF; }
-
-    function parseHex(digits) {
-        if (!/^[0-9a-f]+$/.test(digits)) return undefined;
-        if (digits.length === 3 || digits.length === 4) {
-            var doubled = '';
-            for (var i = 0; i < digits.length; i++) doubled += digits.charAt(i) + digits.charAt(i);
-            digits = doubled;
+        // Font families mapped to font files (or other families), registered by the game.
+        if (!native.fontMapping) native.fontMapping = {};
+        native.registerFontMapping = function (family, file) {
+            if (!native.fontMapping) return;
+            native.fontMapping[family] = file;
+            if ((global.nativeRender || native.nativeRender) && typeof native.nrSetCustomFont === 'function') native.nrSetCustomFont(family, file);
+        };
+        function mappedFont(family) {
+            var mapping = native.fontMapping;
+            return mapping && Object.prototype.hasOwnProperty.call(mapping, family) ? mapping[family] : undefined;
         }
-        if (digits.length === 6) return ((parseInt(digits, 16) << 8) | 0xFF) >>> 0;
-        if (digits.length === 8) return parseInt(digits, 16) >>> 0;
-        return undefined;
-    }
 
-    // The parts inside the parentheses, blanks removed.
-    function partsOf(text) {
-        text = text.replace(/\s+/g, '');
-        return text.substring(text.indexOf('(') + 1).replace(')', '').split(',');
-    }
-
-    function parseRgb(text) {
-        var parts = partsOf(text);
-        function channel(i) { return clamp(Number(parts[i]), 0, 255) | 0; }
-        return rgba(channel(0), channel(1), channel(2), parts.length > 3 ? alphaOf(parts[3]) : 0xFF);
-    }
-
-    function hueToChannel(p, q, t) {
-        if (t < 0) t += 1;
-        if (t > 1) t -= 1;
-        if (t < 1 / 6) return p + (q - p) * 6 * t;
-        if (t < 1 / 2) return q;
-        if (t < 2 / 3) return p + (q - p) * (2 / 3 - t) * 6;
-        return p;
-    }
-
-    function parseHsl(text) {
-        var parts = partsOf(text);
-        function percent(i) {
-            var part = parts[i] || '';
-            if (part.charAt(part.length - 1) !== '%') throw new Error('wrong format');
-            return clamp(parseFloat(part), 0, 100) / 100;
+        function CanvasGradient(kind, numbers) {
+            this.kind = kind;
+            this.numbers = numbers;
+            this.stops = [];
         }
-        var h = clamp(Number(parts[0]), 0, 360) / 360;
-        var s = percent(1), l = percent(2);
-        var q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-        var p = 2 * l - q;
-        var r = (hueToChannel(p, q, h + 1 / 3) * 255) | 0;
-        var g = (hueToChannel(p, q, h) * 255) | 0;
-        var b = (hueToChannel(p, q, h - 1 / 3) * 255) | 0;
-        return rgba(r, g, b, parts.length > 3 ? alphaOf(parts[3]) : 0xFF);
-    }
+        CanvasGradient.prototype.addColorStop = function (offset, colour) {
+            this.stops.push(offset, parseColorString(colour));
+        };
 
-    // A CSS colour as 0xRRGGBBAA; what is no colour gives opaque white, with a warning.
-    function parseColorString(value) {
-        var colour;
-        try {
-            if (typeof value === 'string') {
-                var lower = value.toLowerCase();
-                if (lower.charAt(0) === '#') colour = parseHex(lower.substring(1));
-                else if (lower.indexOf('rgb(') === 0 || lower.indexOf('rgba(') === 0) colour = parseRgb(lower);
-                else if (lower.indexOf('hsl(') === 0 || lower.indexOf('hsla(') === 0) colour = parseHsl(lower);
+        // Header words, then one offset (float) and one colour (Uint32) per stop.
+        function packGradient(gradient) {
+            var header = gradient.numbers.length;
+            var stops = gradient.stops.length / 2;
+            var buffer = new ArrayBuffer(4 * (2 * stops + header));
+            var floats = new Float32Array(buffer), words = new Uint32Array(buffer);
+            for (var i = 0; i < header; i++) floats[i] = gradient.numbers[i];
+            for (var k = 0; k < stops; k++) {
+                floats[header + 2 * k] = gradient.stops[2 * k];
+                words[header + 2 * k + 1] = gradient.stops[2 * k + 1];
             }
-            if (colour === undefined && typeof value === 'string' &&
-                Object.prototype.hasOwnProperty.call(NAMED_COLOURS, value))
-                colour = NAMED_COLOURS[value];
-        } catch (e) {
-            console.error('parseColorString error: ' + value + ' (' + (e && e.message) + ')');
-            colour = undefined;
+            return buffer;
         }
-        if (colour === undefined || colour !== colour) {
-            console.warn('parseColorString failed: (' + value + ')');
-            return 0xFFFFFFFF;
+
+        // The members' remembered values, one record per canvas.
+        function stateOf(canvas) {
+            var state = canvas.__canvasState;
+            if (!state) {
+                state = {
+                    fillStyle: '#000000', strokeStyle: '#000000', lineWidth: 1, lineCap: 'butt',
+                    font: '10px sans-serif', fontFamily: undefined, textBaseline: 'alphabetic', textAlign: 'left',
+                    globalAlpha: 1, lineDash: []
+                };
+                Object.defineProperty(canvas, '__canvasState', { value: state });
+            }
+            return state;
         }
-        return colour;
-    }
 
-    function CanvasGradient(kind, numbers) {
-        this.kind = kind;
-        this.numbers = numbers;
-        this.stops = [];
-    }
-    CanvasGradient.prototype.addColorStop = function (offset, colour) {
-        this.stops.push(offset, parseColorString(colour));
-    };
-
-    // Header words, then one offset (float) and one colour (Uint32) per stop.
-    function packGradient(gradient) {
-        var header = gradient.numbers.length;
-        var stops = gradient.stops.length / 2;
-        var buffer = new ArrayBuffer(4 * (2 * stops + header));
-        var floats = new Float32Array(buffer), words = new Uint32Array(buffer);
-        for (var i = 0; i < header; i++) floats[i] = gradient.numbers[i];
-        for (var k = 0; k < stops; k++) {
-            floats[header + 2 * k] = gradient.stops[2 * k];
-            words[header + 2 * k + 1] = gradient.stops[2 * k + 1];
+        function accessor(name, get, set) {
+            Object.defineProperty(proto, name, { get: get, set: set, configurable: true });
         }
-        return buffer;
-    }
 
-    // The members' remembered values, one record per canvas.
-    function stateOf(canvas) {
-        var state = canvas.__canvasState;
-        if (!state) {
-            state = {
-                fillStyle: '#000000', strokeStyle: '#000000', lineWidth: 1, lineCap: 'butt',
-                font: '10px sans-serif', fontFamily: undefined, textBaseline: 'alphabetic', textAlign: 'left',
-                globalAlpha: 1, lineDash: []
+        accessor('fillStyle', function () { return stateOf(this).fillStyle; }, function (value) {
+            if (value instanceof CanvasGradient) {
+                if (value.kind !== 0 && value.kind !== 1) {
+                    console.log('unsupport gradient type');
+                    return;
+                }
+                this.nativeSetFillStyle(value.kind, packGradient(value));
+            } else {
+                this.nativeSetFillStyle(parseColorString(value));
+            }
+            stateOf(this).fillStyle = value;
+        });
+
+        accessor('strokeStyle', function () { return stateOf(this).strokeStyle; }, function (value) {
+            this.nativeSetStrokeStyle(parseColorString(value));
+            stateOf(this).strokeStyle = value;
+        });
+
+        accessor('lineWidth', function () { return stateOf(this).lineWidth; }, function (value) {
+            if (typeof value === 'string') value = Number(value);
+            else if (Array.isArray(value)) value = value[0];
+            if (typeof value !== 'number' || !(value > 0)) return;
+            stateOf(this).lineWidth = value;
+            this.nativeSetLineWidth(value);
+        });
+
+        accessor('lineCap', function () { return stateOf(this).lineCap; }, function (value) {
+            stateOf(this).lineCap = value;
+            this.nativeSetLineCap(value === 'round' ? 1 : (value === 'square' ? 2 : 0));
+        });
+
+        accessor('font', function () { return stateOf(this).font; }, function (value) {
+            value = String(value);
+            var tokens = value.split(',')[0].split(' ');
+            var at = 0, sizeToken;
+            for (var i = 0; i < tokens.length; i++) {
+                if (tokens[i].indexOf('px') >= 0) { sizeToken = tokens[i]; break; }
+                at += tokens[i].length + 1;
+            }
+            if (sizeToken === undefined) return;
+            var family = value.substring(at + sizeToken.length + 1);
+            if (!family) return;
+            var state = stateOf(this);
+            var size = Number(sizeToken.replace('px', ''));
+            if (family !== state.fontFamily) {
+                state.fontFamily = family;
+                var mapped = mappedFont(family);
+                this.nativeSetFontPath(mapped || family);
+            }
+            state.font = value;
+            this.nativeSetFontInfo(size, value.indexOf('bold') >= 0, value.indexOf('italic') >= 0);
+        });
+
+        accessor('textBaseline', function () { return stateOf(this).textBaseline; }, function (value) {
+            var state = stateOf(this);
+            if (value === state.textBaseline) return;
+            state.textBaseline = value;
+            this.nativeSetTextBaseline(value);
+        });
+
+        accessor('textAlign', function () { return stateOf(this).textAlign; }, function (value) {
+            var state = stateOf(this);
+            if (value === state.textAlign) return;
+            state.textAlign = value;
+            this.nativeSetTextAlign(value);
+        });
+
+        accessor('globalAlpha', function () { return stateOf(this).globalAlpha; }, function (value) {
+            var state = stateOf(this);
+            if (value === state.globalAlpha) return;
+            state.globalAlpha = value;
+            this.nativeSetGlobalAlpha(value);
+        });
+
+        proto.setLineDash = function (list) { stateOf(this).lineDash = Array.prototype.slice.call(list || []); };
+        proto.getLineDash = function () { return stateOf(this).lineDash.slice(); };
+
+        proto.arc = function (x, y, r, start, end, anticlockwise) {
+            this.nativeArc(x, y, r, start, end, anticlockwise === undefined ? false : anticlockwise);
+        };
+
+        proto.createLinearGradient = function (x0, y0, x1, y1) {
+            return new CanvasGradient(0, [x0, y0, x1, y1]);
+        };
+        proto.createRadialGradient = function (x0, y0, r0, x1, y1, r1) {
+            return new CanvasGradient(1, [x0, y0, r0, x1, y1, r1]);
+        };
+
+        proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
+
+        proto.createImageData = function (w, h) {
+            return { width: w, height: h, data: new Uint8Array(4 * w * h) };
+        };
+        proto.getImageData = function (x, y, w, h) {
+            var data = new Uint8Array(4 * w * h);
+            this.nativeGetImageData(x, y, w, h, data);
+            return { width: w, height: h, data: data };
+        };
+        proto.putImageData = function (image, dx, dy, dirtyX, dirtyY, dirtyWidth, dirtyHeight) {
+            if (!image || !image.data) return;
+            this.nativePutImageData(image.data, image.width, image.height, dx | 0, dy | 0, dirtyX | 0, dirtyY | 0,
+                dirtyWidth === undefined ? image.width : dirtyWidth,
+                dirtyHeight === undefined ? image.height : dirtyHeight);
+        };
+
+        proto.drawImage = function (image) {
+            if (!image) throw new Error('INVALID_STATE_ERR');
+            // An element carries its native image; the native Image class is its own.
+            var source = image.nativeImage || (native.Image && image instanceof native.Image ? image : null);
+            if (!source) return;
+            var a = arguments;
+            switch (a.length) {
+                case 3: this.nativeDrawImage(source, a[1], a[2]); break;
+                case 5: this.nativeDrawImage(source, a[1], a[2], a[3], a[4]); break;
+                case 9: this.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
+                default: throw new Error('ARGUMENTS_NUMBER_ERR');
+            }
+        };
+
+        // The canvas element's export to a temporary file, through its context.
+        var Element = native.HTMLCanvasElement;
+        var elementProto = Element && Element.prototype;
+        if (elementProto && typeof elementProto.toTempFilePathSync !== 'function') {
+            elementProto.toTempFilePathSync = function (options) {
+                options = options || {};
+                function given(name, fallback) { return options[name] !== undefined ? options[name] : fallback; }
+                var context = this.getContext('2d') || this.getContext('webgl');
+                if (!context || typeof context.toTempFilePathSync !== 'function') return '';
+                var width = given('width', this.width), height = given('height', this.height);
+                var quality = given('quality', 1);
+                if (!(quality > 0 && quality <= 1)) quality = 1;
+                return context.toTempFilePathSync(given('x', 0), given('y', 0), width, height,
+                    given('destWidth', width), given('destHeight', height), options.fileType === 'jpg', quality);
             };
-            Object.defineProperty(canvas, '__canvasState', { value: state });
+            elementProto.toTempFilePath = function (options) {
+                options = options || {};
+                var path = this.toTempFilePathSync(options);
+                var result = path ? { errMsg: 'canvasToTempFilePath:ok', tempFilePath: path }
+                    : { errMsg: 'canvasToTempFilePath:fail' };
+                var callback = path ? options.success : options.fail;
+                if (typeof callback === 'function') callback(result);
+                if (typeof options.complete === 'function') options.complete(result);
+            };
         }
-        return state;
-    }
-
-    function accessor(name, get, set) {
-        Object.defineProperty(proto, name, { get: get, set: set, configurable: true });
-    }
-
-    accessor('fillStyle', function () { return stateOf(this).fillStyle; }, function (value) {
-        if (value instanceof CanvasGradient) {
-            if (value.kind !== 0 && value.kind !== 1) {
-                console.log('unsupport gradient type');
-                return;
-            }
-            this.nativeSetFillStyle(value.kind, packGradient(value));
-        } else {
-            this.nativeSetFillStyle(parseColorString(value));
-        }
-        stateOf(this).fillStyle = value;
-    });
-
-    accessor('strokeStyle', function () { return stateOf(this).strokeStyle; }, function (value) {
-        this.nativeSetStrokeStyle(parseColorString(value));
-        stateOf(this).strokeStyle = value;
-    });
-
-    accessor('lineWidth', function () { return stateOf(this).lineWidth; }, function (value) {
-        if (typeof value === 'string') value = Number(value);
-        else if (Array.isArray(value)) value = value[0];
-        if (typeof value !== 'number' || !(value > 0)) return;
-        stateOf(this).lineWidth = value;
-        this.nativeSetLineWidth(value);
-    });
-
-    accessor('lineCap', function () { return stateOf(this).lineCap; }, function (value) {
-        stateOf(this).lineCap = value;
-        this.nativeSetLineCap(value === 'round' ? 1 : (value === 'square' ? 2 : 0));
-    });
-
-    accessor('font', function () { return stateOf(this).font; }, function (value) {
-        value = String(value);
-        var tokens = value.split(',')[0].split(' ');
-        var at = 0, sizeToken;
-        for (var i = 0; i < tokens.length; i++) {
-            if (tokens[i].indexOf('px') >= 0) { sizeToken = tokens[i]; break; }
-            at += tokens[i].length + 1;
-        }
-        if (sizeToken === undefined) return;
-        var family = value.substring(at + sizeToken.length + 1);
-        if (!family) return;
-        var state = stateOf(this);
-        var size = Number(sizeToken.replace('px', ''));
-        if (family !== state.fontFamily) {
-            state.fontFamily = family;
-            var mapped = mappedFont(family);
-            this.nativeSetFontPath(mapped || family);
-        }
-        state.font = value;
-        this.nativeSetFontInfo(size, value.indexOf('bold') >= 0, value.indexOf('italic') >= 0);
-    });
-
-    accessor('textBaseline', function () { return stateOf(this).textBaseline; }, function (value) {
-        var state = stateOf(this);
-        if (value === state.textBaseline) return;
-        state.textBaseline = value;
-        this.nativeSetTextBaseline(value);
-    });
-
-    accessor('textAlign', function () { return stateOf(this).textAlign; }, function (value) {
-        var state = stateOf(this);
-        if (value === state.textAlign) return;
-        state.textAlign = value;
-        this.nativeSetTextAlign(value);
-    });
-
-    accessor('globalAlpha', function () { return stateOf(this).globalAlpha; }, function (value) {
-        var state = stateOf(this);
-        if (value === state.globalAlpha) return;
-        state.globalAlpha = value;
-        this.nativeSetGlobalAlpha(value);
-    });
-
-    proto.setLineDash = function (list) { stateOf(this).lineDash = Array.prototype.slice.call(list || []); };
-    proto.getLineDash = function () { return stateOf(this).lineDash.slice(); };
-
-    proto.arc = function (x, y, r, start, end, anticlockwise) {
-        this.nativeArc(x, y, r, start, end, anticlockwise === undefined ? false : anticlockwise);
-    };
-
-    proto.createLinearGradient = function (x0, y0, x1, y1) {
-        return new CanvasGradient(0, [x0, y0, x1, y1]);
-    };
-    proto.createRadialGradient = function (x0, y0, r0, x1, y1, r1) {
-        return new CanvasGradient(1, [x0, y0, r0, x1, y1, r1]);
-    };
-
-    proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
-
-    proto.createImageData = function (w, h) {
-        return { width: w, height: h, data: new Uint8Array(4 * w * h) };
-    };
-    proto.getImageData = function (x, y, w, h) {
-        var data = new Uint8Array(4 * w * h);
-        this.nativeGetImageData(x, y, w, h, data);
-        return { width: w, height: h, data: data };
-    };
-    proto.putImageData = function (image, dx, dy, dirtyX, dirtyY, dirtyWidth, dirtyHeight) {
-        if (!image || !image.data) return;
-        this.nativePutImageData(image.data, image.width, image.height, dx | 0, dy | 0, dirtyX | 0, dirtyY | 0,
-            dirtyWidth === undefined ? image.width : dirtyWidth,
-            dirtyHeight === undefined ? image.height : dirtyHeight);
-    };
-
-    proto.drawImage = function (image) {
-        if (!image) throw new Error('INVALID_STATE_ERR');
-        // An element carries its native image; the native Image class is its own.
-        var source = image.nativeImage || (native.Image && image instanceof native.Image ? image : null);
-        if (!source) return;
-        var a = arguments;
-        switch (a.length) {
-            case 3: this.nativeDrawImage(source, a[1], a[2]); break;
-            case 5: this.nativeDrawImage(source, a[1], a[2], a[3], a[4]); break;
-            case 9: this.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
-            default: throw new Error('ARGUMENTS_NUMBER_ERR');
-        }
-    };
-
-    // The canvas element's export to a temporary file, through its context.
-    var Element = native.HTMLCanvasElement;
-    var elementProto = Element && Element.prototype;
-    if (elementProto && typeof elementProto.toTempFilePathSync !== 'function') {
-        elementProto.toTempFilePathSync = function (options) {
-            options = options || {};
-            function given(name, fallback) { return options[name] !== undefined ? options[name] : fallback; }
-            var context = this.getContext('2d') || this.getContext('webgl');
-            if (!context || typeof context.toTempFilePathSync !== 'function') return '';
-            var width = given('width', this.width), height = given('height', this.height);
-            var quality = given('quality', 1);
-            if (!(quality > 0 && quality <= 1)) quality = 1;
-            return context.toTempFilePathSync(given('x', 0), given('y', 0), width, height,
-                given('destWidth', width), given('destHeight', height), options.fileType === 'jpg', quality);
-        };
-        elementProto.toTempFilePath = function (options) {
-            options = options || {};
-            var path = this.toTempFilePathSync(options);
-            var result = path ? { errMsg: 'canvasToTempFilePath:ok', tempFilePath: path }
-                : { errMsg: 'canvasToTempFilePath:fail' };
-            var callback = path ? options.success : options.fail;
-            if (typeof callback === 'function') callback(result);
-            if (typeof options.complete === 'function') options.complete(result);
-        };
-    }
-})(this);
+    })();

@@ -3,10 +3,12 @@
  * services that the runtime cannot provide itself to the host app as host-object messages
  * over the external interface.
  *
- * Layout: the shared helpers (callbacks, events, host objects, the bridge) come first; then
- * one section per group of `wx` functions; the service groups (network, sockets, audio,
- * sensors, canvas, sub-packages, ads, ...) are included at the marked place and use the same
- * helpers; the last section makes the `wx` functions read-only and wraps the launch. */
+ * Layout: the shared helpers (timers, frames and Promise when the page script is absent,
+ * callbacks, events, host objects, the bridge) come first; then one section per group of
+ * `wx` functions; the service groups (network, sockets, audio, sensors, canvas,
+ * sub-packages, ads, ...) are included at the marked place and use the same helpers, with
+ * the wrappers of native objects that the page script shares (NativeWrappers.js); the last
+ * section makes the `wx` functions read-only and wraps the launch. */
 (function (global) {
     'use strict';
     var nimbo = global.nimbo_native;
@@ -28,64 +30,11 @@
 
     /* ---------------------------------------------------------------- helpers */
 
-    // Without the page script (mode 1) the timers come from here.
-    if (!isFunction(global.setTimeout)) {
-        global.setTimeout = function (handler, delay) {
-            var args = Array.prototype.slice.call(arguments, 2);
-            if (!isFunction(handler)) return 0;
-            return nimbo.addTimer(function () { handler.apply(global, args); }, Math.max(0, delay | 0), false);
-        };
-        global.setInterval = function (handler, delay) {
-            var args = Array.prototype.slice.call(arguments, 2);
-            if (!isFunction(handler)) return 0;
-            return nimbo.addTimer(function () { handler.apply(global, args); }, Math.max(0, delay | 0), true);
-        };
-        global.clearTimeout = global.clearInterval = function (id) {
-            if (id) nimbo.removeTimer(id >>> 0);
-        };
-    }
+    // Without the page script (mode 1) the timers, animation frames and Promise come from
+    // here; with it they are the page script's already.
+// @include ScriptGlobals.js
+    installScriptGlobals(null);
     function later(fn) { global.setTimeout(fn, 0); }
-
-    // Without the page script (mode 1) the animation frames come from here too: the
-    // callbacks of one frame run together through the runtime's one-shot frame callback.
-    if (!isFunction(global.requestAnimationFrame) && isFunction(nimbo.setOnUpdate)) {
-        var frameCallbacks = [];  // {id, callback}
-        var lastFrameId = 0;
-        var runFrame = function (time) {
-            var list = frameCallbacks;
-            if (list.length === 0) return false;
-            frameCallbacks = [];
-            if (typeof time !== 'number') time = isFunction(nimbo.performanceNow) ? nimbo.performanceNow() : 0;
-            // A callback that throws does not cost the others their frame; the first error
-            // is thrown again at the end, for the engine's error report.
-            var failed = false, error;
-            for (var i = 0; i < list.length; i++) {
-                try {
-                    list[i].callback(time);
-                } catch (e) {
-                    if (!failed) error = e;
-                    failed = true;
-                }
-            }
-            if (failed) throw error;
-            return true;
-        };
-        global.requestAnimationFrame = function (callback) {
-            var id = ++lastFrameId;
-            if (!isFunction(callback)) return id;
-            frameCallbacks.push({ id: id, callback: callback });
-            nimbo.setOnUpdate(runFrame);
-            return id;
-        };
-        global.cancelAnimationFrame = function (id) {
-            for (var i = 0; i < frameCallbacks.length; i++) {
-                if (frameCallbacks[i].id === id) {
-                    frameCallbacks.splice(i, 1);
-                    return;
-                }
-            }
-        };
-    }
 
     // A listener list with add (no duplicates), remove and a call that collects results.
     function Listeners() { this.list = []; }
@@ -683,9 +632,14 @@
     };
 
     // The service groups go here, each in a script file of its own that an include line
-    // (at the start of a line) pulls in; they add to `wx` through `adapter`.
+    // (at the start of a line) pulls in; they add to `wx` through `adapter`. They build on
+    // the WebGL facade and the native wrappers that the page script shares, and the canvas
+    // 2D members (with the colour parser) complete the context class.
 // @include WebGLFacade.js
+// @include NativeWrappers.js
 // @include WAGameServices.js
+// @include ColorParser.js
+// @include CanvasFacade.js
 
     /* ---------------------------------------------------------------- read-only wx */
 
@@ -717,4 +671,3 @@
         nimbo.onResume();
     };
 })(this);
-// @include CanvasFacade.js

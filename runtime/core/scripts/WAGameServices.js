@@ -178,7 +178,6 @@
 
         /* ------------------------------------------------------------ sockets */
 
-        var NativeSocket = nimbo.WebSocket;
         var lastSocketId = 0;
         var currentSocket = null;
         // Listeners of the global socket functions hear the current task.
@@ -190,49 +189,31 @@
         function SocketTask(options) {
             var task = this;
             this.socketTaskId = ++lastSocketId;
-            this.readyState = 0;
             this.events = new a.EventEmitter();
-            this.closeCode = 1005;
-            this.closeReason = '';
-            var protocols = Array.isArray(options.protocols) ? options.protocols.join(',') : '';
-            if (!NativeSocket) {
-                this.readyState = 3;
-                return;
-            }
-            this.native = new NativeSocket();
-            this.native.open(String(options.url), protocols, {
-                onOpen: function () {
-                    task.readyState = 1;
-                    socketEmit(task, 'open', { header: {} });
-                },
-                onMsg: function (data) { socketEmit(task, 'message', { data: data }); },
-                onError: function (description) {
+            this.link = new SocketLink(options.url, Array.isArray(options.protocols) ? options.protocols : [], {
+                open: function () { socketEmit(task, 'open', { header: {} }); },
+                message: function (data) { socketEmit(task, 'message', { data: data }); },
+                error: function (description) {
                     socketEmit(task, 'error', { errMsg: description === undefined ? '' : String(description) });
                 },
-                onClose: function () {
-                    task.readyState = 3;
-                    socketEmit(task, 'close', { code: task.closeCode, reason: task.closeReason });
-                }
+                close: function (code, reason) { socketEmit(task, 'close', { code: code, reason: reason }); }
             });
         }
+        Object.defineProperty(SocketTask.prototype, 'readyState', {
+            get: function () { return this.link.readyState; },
+            enumerable: true
+        });
         SocketTask.prototype.send = function (options) {
             options = opts(options);
-            if (this.readyState !== 1 || !this.native) {
+            if (!this.link.send(options.data)) {
                 a.finish(options, false, { errMsg: 'SocketTask.send:fail SocketTask.readState is not OPEN' });
                 return;
             }
-            var data = options.data;
-            if (ArrayBuffer.isView(data)) data = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
-            else if (!(data instanceof ArrayBuffer)) data = data === undefined ? '' : String(data);
-            this.native.send(data);
             a.succeed('sendSocket', options);
         };
         SocketTask.prototype.close = function (options) {
             options = opts(options);
-            if (options.code !== undefined) this.closeCode = options.code | 0;
-            if (options.reason !== undefined) this.closeReason = String(options.reason);
-            if (this.readyState < 2) this.readyState = 2;
-            if (this.native) this.native.close();
+            this.link.close(options.code, options.reason);
             a.succeed('closeSocket', options);
         };
         ['Open', 'Message', 'Error', 'Close'].forEach(function (name) {
@@ -261,10 +242,10 @@
 
         /* ------------------------------------------------------------ audio */
 
-        var NativeAudio = nimbo.NativeAudio;
-        var AUDIO_EVENTS = {
-            onCanplay: 'canplay', onPlay: 'play', onPause: 'pause', onStop: 'stop', onEnd: 'ended',
-            onTimeUpdate: 'timeupdate', onError: 'error', onWaiting: 'waiting', onSeeking: 'seeking', onSeeked: 'seeked'
+        // The media events as the audio context's on and off functions name them.
+        var AUDIO_LISTENERS = {
+            Canplay: 'canplay', Play: 'play', Pause: 'pause', Stop: 'stop', Ended: 'ended', TimeUpdate: 'timeupdate',
+            Error: 'error', Waiting: 'waiting', Seeking: 'seeking', Seeked: 'seeked'
         };
         function InnerAudioContext() {
             var context = this;
@@ -272,24 +253,16 @@
             this.startTime = 0;
             this.obeyMuteSwitch = true;
             this.srcText = '';
-            this.native = NativeAudio ? new NativeAudio() : null;
-            if (!this.native) return;
-            var callbacks = {};
-            Object.keys(AUDIO_EVENTS).forEach(function (name) {
-                var event = AUDIO_EVENTS[name];
-                callbacks[name] = function () {
-                    var value = event === 'error' ? { errMsg: '未知错误', errCode: -1 } : undefined;
-                    a.later(function () { context.events.emit(event, value); });
-                };
+            this.native = createNativeAudio(function (event) {
+                context.events.emit(event, event === 'error' ? { errMsg: '未知错误', errCode: -1 } : undefined);
             });
-            this.native.setCallbackObject(callbacks);
         }
-        Object.keys(AUDIO_EVENTS).forEach(function (name) {
-            var event = AUDIO_EVENTS[name];
-            var off = 'off' + name.substring(2);
-            InnerAudioContext.prototype[name] = function (listener) { this.events.on(event, listener); };
-            InnerAudioContext.prototype[off] = function (listener) { this.events.off(event, listener); };
+        Object.keys(AUDIO_LISTENERS).forEach(function (name) {
+            var event = AUDIO_LISTENERS[name];
+            InnerAudioContext.prototype['on' + name] = function (listener) { this.events.on(event, listener); };
+            InnerAudioContext.prototype['off' + name] = function (listener) { this.events.off(event, listener); };
         });
+        defineAudioProperties(InnerAudioContext.prototype, function (context) { return context.native; });
         Object.defineProperties(InnerAudioContext.prototype, {
             src: {
                 get: function () { return this.srcText; },
@@ -308,21 +281,8 @@
                 },
                 enumerable: true
             },
-            duration: { get: function () { return this.native ? this.native.duration : 0; }, enumerable: true },
-            currentTime: { get: function () { return this.native ? this.native.currentTime : 0; }, enumerable: true },
-            paused: { get: function () { return this.native ? this.native.paused : true; }, enumerable: true },
             buffered: { get: function () { return this.native ? this.native.duration : 0; }, enumerable: true }
         });
-        ['volume', 'loop', 'autoplay'].forEach(function (name) {
-            Object.defineProperty(InnerAudioContext.prototype, name, {
-                get: function () { return this.native ? this.native[name] : (name === 'volume' ? 1 : false); },
-                set: function (value) { if (this.native) this.native[name] = name === 'volume' ? Number(value) : !!value; },
-                enumerable: true
-            });
-        });
-        InnerAudioContext.prototype.play = function () { if (this.native) this.native.play(); };
-        InnerAudioContext.prototype.pause = function () { if (this.native) this.native.pause(); };
-        InnerAudioContext.prototype.stop = function () { if (this.native) this.native.stop(); };
         InnerAudioContext.prototype.seek = function (position) { if (this.native) this.native.currentTime = Number(position); };
         InnerAudioContext.prototype.destroy = function () {
             if (!this.native) return;
@@ -394,35 +354,23 @@
                 get: function () { return this.sizes[name]; },
                 set: function (value) {
                     this.sizes[name] = value | 0;
-                    if (this.context && isFunction(this.context[setter])) this.context[setter](this.sizes[name]);
+                    resizeCanvasContext(this.context, name, this.sizes[name]);
                     if (this === mainCanvas) call(setter, this.sizes[name]);
                 },
                 enumerable: true
             });
         });
         Canvas.prototype.getContext = function (type) {
-            type = String(type).toLowerCase();
-            var kind = type === 'webgl' || type === 'experimental-webgl' ? 'webgl' : type === '2d' ? '2d' : null;
+            var kind = canvasContextKind(type);
             if (!kind) return null;
             if (this.context) return this.contextKind === kind ? this.context : null;
-            var onScreen = this === mainCanvas, context = null;
-            if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
-                context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
-                if (context) decorateWebGL(context, this, textureSource);
-            }
-            else if (kind === '2d' && nimbo.CanvasRenderingContext2D) context = nimbo.CanvasRenderingContext2D.create(onScreen);
+            var context = createCanvasContext(this, kind, this === mainCanvas, textureSource);
             if (!context) return null;
-            try { context.canvas = this; } catch (e) { /* a read-only native member */ }
-            if (isFunction(context.setCanvasWidth)) context.setCanvasWidth(this.width);
-            if (isFunction(context.setCanvasHeight)) context.setCanvasHeight(this.height);
             this.context = context;
             this.contextKind = kind;
             return context;
         };
-        Canvas.prototype.toDataURL = function (type, quality) {
-            if (this.context && isFunction(this.context.toDataURL)) return this.context.toDataURL(type, quality);
-            return 'data:,';
-        };
+        Canvas.prototype.toDataURL = function (type, quality) { return canvasDataURL(this.context, type, quality); };
         // The region's picture written to a temporary file: its game path, or "" when it failed.
         Canvas.prototype.exportRegion = function (options) {
             options = opts(options);
@@ -451,11 +399,11 @@
         };
         wx.createCanvas = function () { return new Canvas(); };
 
-        // The native image behind an image, or the 2D canvas to copy from.
+        // Texture sources: images, and 2D canvases that copy themselves.
         function textureSource(source) {
-            if (source instanceof Canvas && source.contextKind === '2d') return { canvas: source.context };
-            if (isObject(source) && source.nativeImage) return { image: source.nativeImage };
-            return { image: source };
+            return textureSourceOf(source, function (canvas) {
+                return canvas instanceof Canvas && canvas.contextKind === '2d' ? canvas.context : null;
+            });
         }
         // Without the page script the context classes are the game's to see.
         if (a.mode !== 2) {
@@ -466,20 +414,16 @@
             if (nimbo.CanvasRenderingContext2D) global.CanvasRenderingContext2D = nimbo.CanvasRenderingContext2D;
         }
 
-        var NativeImage = nimbo.Image;
         function GameImage() {
             var image = this;
             this.srcText = '';
             this.complete = false;
             this.onload = null;
             this.onerror = null;
-            this.native = NativeImage ? new NativeImage() : null;
-            if (!this.native) return;
-            this.native.onload = function () {
+            this.native = createNativeImage(function () {
                 image.complete = true;
                 if (isFunction(image.onload)) image.onload({ type: 'load', target: image });
-            };
-            this.native.onerror = function () { image.failed(); };
+            }, function () { image.failed(); });
         }
         GameImage.prototype.failed = function () {
             this.complete = false;
@@ -497,9 +441,8 @@
                         a.later(function () { image.failed(); });
                         return;
                     }
-                    var at = this.srcText.indexOf('base64,');
-                    if (this.srcText.indexOf('data:') === 0 && at >= 0) {
-                        player.loadByBase64(this.srcText.slice(at + 7));
+                    if (isBase64Source(this.srcText)) {
+                        player.loadByBase64(this.srcText);
                         return;
                     }
                     fs.loadFileWithSrc(this.srcText, {
@@ -740,42 +683,26 @@
         wx.offAudioInterruptionEnd = function (listener) { a.offGlobal('AudioInterruptionEnd', listener); };
 
         // Touches of the types 0 to 3; a handler installed before gets them first and may
-        // consume them by answering a true value. Taps (type 4) are not reported.
-        var TOUCH_TYPES = ['touchStart', 'touchMove', 'touchEnd', 'touchCancel'];
+        // consume them by answering a true value. Taps are not reported.
         var touchEvents = new a.EventEmitter();
-        var touchesDown = [];
+        var touchTracker = new TouchTracker(function (id, x, y) {
+            return { identifier: id, clientX: x, clientY: y, pageX: x, pageY: y };
+        });
         var previousTouch = nimbo.onTouch;
-        function touchRecord(id, x, y) { return { identifier: id, clientX: x, clientY: y, pageX: x, pageY: y }; }
         nimbo.onTouch = function (type, ids, xs, ys) {
             if (isFunction(previousTouch) && previousTouch.apply(nimbo, arguments)) return 1;
-            var name = TOUCH_TYPES[type];
-            if (!name) return 0;
-            ids = ids || [];
-            xs = xs || [];
-            ys = ys || [];
-            var changed = [];
-            for (var i = 0; i < ids.length; i++) {
-                var record = touchRecord(ids[i], xs[i], ys[i]);
-                changed.push(record);
-                var at = -1;
-                for (var j = 0; j < touchesDown.length; j++) if (touchesDown[j].identifier === ids[i]) at = j;
-                if (type === 0 || type === 1) {
-                    if (at >= 0) touchesDown[at] = record;
-                    else if (type === 0) touchesDown.push(record);
-                } else if (at >= 0) {
-                    touchesDown.splice(at, 1);
-                }
-            }
+            if (type === TOUCH_TAP || !TOUCH_TYPE_NAMES[type]) return 0;
+            var name = 'touch' + TOUCH_TYPE_NAMES[type];
+            var changed = touchTracker.update(type, ids, xs, ys);
             var now = isFunction(nimbo.performanceNow) ? nimbo.performanceNow() : 0;
             touchEvents.emit(name, {
-                type: name, touches: touchesDown.slice(), changedTouches: changed, timeStamp: now - a.scriptStart
+                type: name, touches: touchTracker.touches(), changedTouches: changed, timeStamp: now - a.scriptStart
             });
             return 0;
         };
-        TOUCH_TYPES.forEach(function (name) {
-            var suffix = name.charAt(0).toUpperCase() + name.substring(1);
-            wx['on' + suffix] = function (listener) { touchEvents.on(name, listener); };
-            wx['off' + suffix] = function (listener) { touchEvents.off(name, listener); };
+        TOUCH_TYPE_NAMES.forEach(function (name) {
+            wx['onTouch' + name] = function (listener) { touchEvents.on('touch' + name, listener); };
+            wx['offTouch' + name] = function (listener) { touchEvents.off('touch' + name, listener); };
         });
 
         wx.triggerGC = function () { call('gc'); };

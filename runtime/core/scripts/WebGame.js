@@ -4,14 +4,20 @@
  * pause and resume, touches, errors, rejected promises, console encoding, the host bridge).
  *
  * The script is one closure made of sections that share the helpers of the first section.
- * Nothing of it is visible to the game but the globals it installs. Sections:
+ * Nothing of it is visible to the game but the globals it installs. Include lines pull in
+ * the parts it shares with the mini-game script (WebGLFacade.js, NativeWrappers.js,
+ * ScriptGlobals.js, ColorParser.js, CanvasFacade.js) and the WebGL command-batch writer
+ * (GLBatchWriter.js).
+ * Sections:
  *   helpers - private state, later turns, logging, events and event targets
+ *   shared native wrappers
  *   colours and styles
  *   window, timers, animation frames, Promise, console, location
  *   document and elements, script elements, anchors, touch, input and text areas
  *   resources and media: Blob, then (image, audio, video, requests, sockets, storage,
  *   canvas elements and contexts, renderer glue) added at the marked place near the end
  *   runtime entry points and the host bridge
+ *   canvas 2D members
  */
 (function (global) {
     'use strict';
@@ -203,87 +209,17 @@
         return object;
     }
 
+    /* ---------------------------------------------------------------- shared native wrappers */
+
+    // The WebGL 1 constants and context members, and the touch, audio, socket, canvas and
+    // image wrappers that the mini-game script shares.
+// @include WebGLFacade.js
+// @include NativeWrappers.js
+
     /* ---------------------------------------------------------------- colours and styles */
 
-    var colourNames = {
-        aqua: 0x00FFFF, black: 0x000000, blue: 0x0000FF, fuchsia: 0xFF00FF, gray: 0x808080,
-        green: 0x008000, lime: 0x00FF00, maroon: 0x800000, navy: 0x000080, olive: 0x808000,
-        orange: 0xFFA500, purple: 0x800080, red: 0xFF0000, silver: 0xC0C0C0, teal: 0x008080,
-        white: 0xFFFFFF, yellow: 0xFFFF00
-    };
-    function clamp(v, low, high) { return v < low ? low : v > high ? high : v; }
-    function rgba(r, g, b, a) {
-        return ((clamp(Math.round(r), 0, 255) << 24) | (clamp(Math.round(g), 0, 255) << 16) |
-                (clamp(Math.round(b), 0, 255) << 8) | clamp(Math.round(a), 0, 255)) >>> 0;
-    }
-    function hslToRgba(h, s, l, a) {
-        h = clamp(h, 0, 360) / 360;
-        s = clamp(s, 0, 100) / 100;
-        l = clamp(l, 0, 100) / 100;
-        function channel(t) {
-            var q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-            if (t < 0) t += 1;
-            if (t > 1) t -= 1;
-            if (t < 1 / 6) return p + (q - p) * 6 * t;
-            if (t < 1 / 2) return q;
-            if (t < 2 / 3) return p + (q - p) * (2 / 3 - t) * 6;
-            return p;
-        }
-        return rgba(channel(h + 1 / 3) * 255, channel(h) * 255, channel(h - 1 / 3) * 255, a * 255);
-    }
-    function percent(text) {
-        text = text.trim();
-        if (text.charAt(text.length - 1) !== '%') throw new Error('wrong format');
-        return parseFloat(text);
-    }
-    function number(text) {
-        var n = parseFloat(text);
-        if (isNaN(n)) throw new Error('wrong format');
-        return n;
-    }
-    // The colour as one 32-bit number, red in the highest byte and alpha in the lowest;
-    // undefined when the text gives no colour.
-    function parseColorValue(text) {
-        var s = String(text).trim().toLowerCase();
-        if (s.charAt(0) === '#') {
-            var hex = s.slice(1);
-            if (!/^[0-9a-f]+$/.test(hex)) throw new Error('wrong format');
-            if (hex.length === 3 || hex.length === 4) {
-                var full = '';
-                for (var i = 0; i < hex.length; i++) full += hex.charAt(i) + hex.charAt(i);
-                hex = full;
-            }
-            if (hex.length === 6) hex += 'ff';
-            if (hex.length !== 8) throw new Error('wrong format');
-            return parseInt(hex, 16) >>> 0;
-        }
-        var m = /^(rgba?|hsla?)\s*\((.*)\)$/.exec(s);
-        if (m) {
-            var parts = m[2].split(',');
-            var withAlpha = m[1].length === 4;
-            if (parts.length !== (withAlpha ? 4 : 3)) throw new Error('wrong format');
-            var alpha = withAlpha ? clamp(number(parts[3]), 0, 1) : 1;
-            if (m[1].charAt(0) === 'r')
-                return rgba(number(parts[0]), number(parts[1]), number(parts[2]), alpha * 255);
-            return hslToRgba(number(parts[0]), percent(parts[1]), percent(parts[2]), alpha);
-        }
-        if (Object.prototype.hasOwnProperty.call(colourNames, s)) return ((colourNames[s] * 256) + 255) >>> 0;
-        return undefined;
-    }
-    function parseColorString(text) {
-        var value;
-        try {
-            value = parseColorValue(text);
-        } catch (e) {
-            console.error('parseColorString error: ' + text);
-            value = undefined;
-        }
-        if (value === undefined) {
-            console.warn('parseColorString failed: (' + text + ')');
-            return 0xFFFFFFFF;
-        }
-        return value;
-    }
+// @include ColorParser.js
+
 
     /* Style objects, one per element, made on first access. */
     var styleNumbers = ['width', 'height', 'left', 'top', 'right', 'bottom', 'paddingLeft', 'paddingBottom', 'fontSize'];
@@ -437,254 +373,12 @@
         global.screen.availHeight = height;
     }
 
-    /* ---------------------------------------------------------------- timers */
+    /* ---------------------------------------------------------------- timers, frames, Promise */
 
-    // A text handler runs through an indirect eval, in the global scope.
-    var globalEval = eval;
-    function timerCallback(handler, args) {
-        if (typeof handler === 'string') return function () { globalEval(handler); };
-        if (!isFunction(handler)) return function () {};
-        if (args.length === 0) return handler;
-        return function () { handler.apply(global, args); };
-    }
-    global.setTimeout = function (handler, delay) {
-        var args = Array.prototype.slice.call(arguments, 2);
-        return nimbo.addTimer(timerCallback(handler, args), Math.max(0, delay | 0), false);
-    };
-    global.setInterval = function (handler, delay) {
-        var args = Array.prototype.slice.call(arguments, 2);
-        return nimbo.addTimer(timerCallback(handler, args), Math.max(0, delay | 0), true);
-    };
-    global.clearTimeout = global.clearInterval = function (id) {
-        if (id) nimbo.removeTimer(id >>> 0);
-    };
-
-    /* ---------------------------------------------------------------- animation frames */
-
-    var frameCallbacks = [];  // {id, callback}
-    var lastFrameId = 0;
-    var glBatchFlushers = [];  // set by the WebGL command batch when nativeGLBatch is on
-
-    function runFrame(time) {
-        var list = frameCallbacks;
-        if (list.length === 0) return false;
-        frameCallbacks = [];
-        // A callback that throws does not cost the others their frame; the first error is
-        // thrown again at the end, for the engine's error report.
-        var failed = false, error;
-        for (var i = 0; i < list.length; i++) {
-            try {
-                list[i].callback(time);
-            } catch (e) {
-                if (!failed) error = e;
-                failed = true;
-            }
-        }
-        if (nimbo.nativeGLBatch)
-            for (var j = 0; j < glBatchFlushers.length; j++) glBatchFlushers[j]();
-        if (failed) throw error;
-        return true;
-    }
-    function frameRunner(time) { return runFrame(typeof time === 'number' ? time : nativeCall('performanceNow') || 0); }
-    global.requestAnimationFrame = function (callback) {
-        var id = ++lastFrameId;
-        frameCallbacks.push({ id: id, callback: callback });
-        nimbo.setOnUpdate(frameRunner);
-        return id;
-    };
-    global.cancelAnimationFrame = function (id) {
-        for (var i = 0; i < frameCallbacks.length; i++) {
-            if (frameCallbacks[i].id === id) {
-                frameCallbacks.splice(i, 1);
-                return;
-            }
-        }
-    };
-
-    /* ---------------------------------------------------------------- Promise */
-
-    // Promises rejected with no handler yet, reported by tickPendingReject once a frame.
-    var pendingRejects = new Map();
-
-    if (nimbo.jsengine === 'jsc') {
-        var PENDING = 0, FULFILLED = 1, REJECTED = 2;
-        var reactionQueue = [];
-        var flushScheduled = false;
-
-        var flushReactions = function () {
-            flushScheduled = false;
-            var queue = reactionQueue;
-            reactionQueue = [];
-            for (var i = 0; i < queue.length; i++) queue[i]();
-        };
-        var enqueue = function (job) {
-            reactionQueue.push(job);
-            if (!flushScheduled) {
-                flushScheduled = true;
-                global.setTimeout(flushReactions, 1);
-            }
-        };
-
-        var settle = function (promise, state, value) {
-            var p = privateOf(promise);
-            if (p.state !== PENDING) return;
-            p.state = state;
-            p.value = value;
-            var reactions = p.reactions;
-            p.reactions = null;
-            if (state === REJECTED && reactions.length === 0) pendingRejects.set(promise, value);
-            for (var i = 0; i < reactions.length; i++) scheduleReaction(promise, reactions[i]);
-        };
-        var resolvePromise = function (promise, x) {
-            if (x === promise) {
-                settle(promise, REJECTED, new TypeError('A promise cannot be resolved with itself'));
-                return;
-            }
-            if (x !== null && (typeof x === 'object' || typeof x === 'function')) {
-                var then;
-                try {
-                    then = x.then;
-                } catch (e) {
-                    settle(promise, REJECTED, e);
-                    return;
-                }
-                if (isFunction(then)) {
-                    var called = false;
-                    try {
-                        then.call(x, function (y) {
-                            if (called) return;
-                            called = true;
-                            resolvePromise(promise, y);
-                        }, function (r) {
-                            if (called) return;
-                            called = true;
-                            settle(promise, REJECTED, r);
-                        });
-                    } catch (e) {
-                        if (!called) {
-                            called = true;
-                            settle(promise, REJECTED, e);
-                        }
-                    }
-                    return;
-                }
-            }
-            settle(promise, FULFILLED, x);
-        };
-        var scheduleReaction = function (promise, reaction) {
-            enqueue(function () {
-                var p = privateOf(promise);
-                var handler = p.state === FULFILLED ? reaction.onFulfilled : reaction.onRejected;
-                if (!isFunction(handler)) {
-                    if (p.state === FULFILLED) resolvePromise(reaction.promise, p.value);
-                    else settle(reaction.promise, REJECTED, p.value);
-                    return;
-                }
-                var result;
-                try {
-                    result = handler.call(undefined, p.value);
-                } catch (e) {
-                    settle(reaction.promise, REJECTED, e);
-                    return;
-                }
-                resolvePromise(reaction.promise, result);
-            });
-        };
-
-        var NimboPromise = function Promise(executor) {
-            if (!(this instanceof NimboPromise)) throw new TypeError('Promise must be called with new');
-            if (!isFunction(executor)) throw new TypeError('Promise resolver is not a function');
-            var p = privateOf(this);
-            p.state = PENDING;
-            p.reactions = [];
-            var self = this, done = false;
-            try {
-                executor(function (value) {
-                    if (done) return;
-                    done = true;
-                    resolvePromise(self, value);
-                }, function (reason) {
-                    if (done) return;
-                    done = true;
-                    settle(self, REJECTED, reason);
-                });
-            } catch (e) {
-                if (!done) {
-                    done = true;
-                    settle(self, REJECTED, e);
-                }
-            }
-        };
-        NimboPromise.prototype.then = function (onFulfilled, onRejected) {
-            var p = privateOf(this);
-            var next = new NimboPromise(function () {});
-            var reaction = { onFulfilled: onFulfilled, onRejected: onRejected, promise: next };
-            if (p.state === PENDING) {
-                p.reactions.push(reaction);
-            } else {
-                if (p.state === REJECTED) pendingRejects.delete(this);
-                scheduleReaction(this, reaction);
-            }
-            return next;
-        };
-        NimboPromise.prototype['catch'] = function (onRejected) { return this.then(undefined, onRejected); };
-        NimboPromise.prototype['finally'] = function (onFinally) {
-            if (!isFunction(onFinally)) return this.then(onFinally, onFinally);
-            return this.then(function (value) {
-                return NimboPromise.resolve(onFinally()).then(function () { return value; });
-            }, function (reason) {
-                return NimboPromise.resolve(onFinally()).then(function () { throw reason; });
-            });
-        };
-        NimboPromise.resolve = function (value) {
-            if (value instanceof NimboPromise) return value;
-            return new NimboPromise(function (resolve) { resolve(value); });
-        };
-        NimboPromise.reject = function (reason) {
-            return new NimboPromise(function (resolve, reject) { reject(reason); });
-        };
-        NimboPromise.all = function (iterable) {
-            return new NimboPromise(function (resolve, reject) {
-                var items = Array.from(iterable), results = new Array(items.length), left = items.length;
-                if (left === 0) resolve(results);
-                items.forEach(function (item, i) {
-                    NimboPromise.resolve(item).then(function (value) {
-                        results[i] = value;
-                        if (--left === 0) resolve(results);
-                    }, reject);
-                });
-            });
-        };
-        NimboPromise.allSettled = function (iterable) {
-            return NimboPromise.all(Array.from(iterable).map(function (item) {
-                return NimboPromise.resolve(item).then(function (value) {
-                    return { status: 'fulfilled', value: value };
-                }, function (reason) {
-                    return { status: 'rejected', reason: reason };
-                });
-            }));
-        };
-        NimboPromise.race = function (iterable) {
-            return new NimboPromise(function (resolve, reject) {
-                Array.from(iterable).forEach(function (item) { NimboPromise.resolve(item).then(resolve, reject); });
-            });
-        };
-        Object.defineProperty(NimboPromise.prototype, Symbol.toStringTag, { value: 'Promise' });
-        global.Promise = NimboPromise;
-    }
-
-    nimbo.tickPendingReject = function () {
-        if (pendingRejects.size === 0) return;
-        var entries = [];
-        pendingRejects.forEach(function (reason, promise) { entries.push([promise, reason]); });
-        pendingRejects.clear();
-        entries.forEach(function (entry) {
-            var reason = entry[1];
-            // The engine prints the reason whole: an error with its message and stack.
-            nativeCall('uncaughtPromise', entry[0], reason);
-            if (isFunction(nimbo.onUncaughtReject)) nimbo.onUncaughtReject(entry[0], reason);
-        });
-    };
+    // Shared with the mini-game script, which installs them itself when it runs alone.
+// @include ScriptGlobals.js
+    // The WebGL command batch goes out after each frame's callbacks.
+    installScriptGlobals(function () { if (glBatch) glBatch.flush(); });
 
     /* ---------------------------------------------------------------- console */
 
@@ -1085,9 +779,7 @@
 
     /* ---------------------------------------------------------------- touch */
 
-    var touchTypes = ['touchstart', 'touchend', 'touchmove', 'touchcancel'];
     var touchListeners = { touchstart: [], touchend: [], touchmove: [], touchcancel: [], click: [] };
-    var pointsDown = [];  // the touches still down, in the order they started
 
     function isTouchType(type) { return Object.prototype.hasOwnProperty.call(touchListeners, type); }
     // Touch and click listeners on canvases are also kept by the touch dispatcher.
@@ -1109,9 +801,7 @@
             radiusX: 2, radiusY: 2, rotationAngle: 0, force: 1
         };
     }
-    function copyTouches() {
-        return pointsDown.map(function (t) { return touchRecord(t.identifier, t.pageX, t.pageY); });
-    }
+    var touchTracker = new TouchTracker(touchRecord);
     function deliver(type, event) {
         var list = touchListeners[type].slice();
         for (var i = 0; i < list.length; i++) {
@@ -1121,31 +811,15 @@
         return list.length;
     }
     nimbo.onTouch = function (type, ids, xs, ys) {
-        ids = ids || [];
-        xs = xs || [];
-        ys = ys || [];
-        var x = xs.length ? xs[0] : 0, y = ys.length ? ys[0] : 0;
-        if (type === 4) {
+        var x = xs && xs.length ? xs[0] : 0, y = ys && ys.length ? ys[0] : 0;
+        if (type === TOUCH_TAP) {
             return deliver('click', makeEvent('click', { x: x, clientX: x, pageX: x, y: y, clientY: y, pageY: y }));
         }
-        var name = touchTypes[type];
-        if (!name) return 0;
-        var changed = [];
-        for (var i = 0; i < ids.length; i++) {
-            var record = touchRecord(ids[i], xs[i], ys[i]);
-            changed.push(record);
-            var at = -1;
-            for (var j = 0; j < pointsDown.length; j++) if (pointsDown[j].identifier === ids[i]) at = j;
-            if (type === 0 || type === 2) {
-                if (at >= 0) pointsDown[at] = record;
-                else if (type === 0) pointsDown.push(record);
-            } else if (at >= 0) {
-                pointsDown.splice(at, 1);
-            }
-        }
-        var touches = copyTouches();
+        if (!TOUCH_TYPE_NAMES[type]) return 0;
+        var name = 'touch' + TOUCH_TYPE_NAMES[type].toLowerCase();
+        var changed = touchTracker.update(type, ids, xs, ys);
         var event = makeEvent(name, {
-            changedTouches: changed, touches: touches, targetTouches: copyTouches(), pageX: x, pageY: y
+            changedTouches: changed, touches: touchTracker.touches(), targetTouches: touchTracker.touches(), pageX: x, pageY: y
         });
         return deliver(name, event);
     };
@@ -1364,17 +1038,14 @@
     /* Image and ImageData: an Image wraps a native image. Loads of one URL running at the
      * same time share one request; every image waiting on it loads from the local copy, or
      * gets "error" when the request fails. */
-    var NativeImage = nimbo.Image;
     var imageLoads = {};  // url -> the images waiting for it
     function imageState(image) {
         var state = privateOf(image);
-        if (!state.native && NativeImage) {
-            state.native = new NativeImage();
-            state.native.onload = function () {
+        if (!state.native) {
+            state.native = createNativeImage(function () {
                 state.complete = true;
                 fire(image, 'load');
-            };
-            state.native.onerror = function () { fire(image, 'error'); };
+            }, function () { fire(image, 'error'); });
         }
         return state;
     }
@@ -1435,8 +1106,7 @@
                 var text = String(value === undefined || value === null ? '' : value);
                 state.src = text;
                 if (text === '') return;
-                var at = text.indexOf('base64,');
-                if (at >= 0) {
+                if (isBase64Source(text)) {
                     if (state.native) state.native.loadByBase64(text);
                     else imageFailed(this);
                 } else {
@@ -1662,20 +1332,12 @@
     global.XMLHttpRequest = XMLHttpRequest;
 
     /* Audio over the native player: its events reach the page on a later turn. */
-    var NativeAudio = nimbo.NativeAudio;
-    var audioEvents = {
-        onCanplay: 'canplaythrough', onPlay: 'play', onPause: 'pause', onStop: 'stop', onEnd: 'ended',
-        onTimeUpdate: 'timeupdate', onError: 'error', onWaiting: 'waiting', onSeeking: 'seeking', onSeeked: 'seeked'
-    };
     function audioNative(audio) {
         var state = privateOf(audio);
-        if (!state.native && NativeAudio) {
-            state.native = new NativeAudio();
-            var callbacks = {};
-            Object.keys(audioEvents).forEach(function (name) {
-                callbacks[name] = function () { fireLater(audio, audioEvents[name]); };
+        if (!state.native) {
+            state.native = createNativeAudio(function (event) {
+                fire(audio, event === 'canplay' ? 'canplaythrough' : event);
             });
-            state.native.setCallbackObject(callbacks);
         }
         return state.native;
     }
@@ -1724,24 +1386,6 @@
             },
             enumerable: true
         },
-        duration: { get: function () { var n = audioNative(this); return n ? n.duration : 0; } },
-        currentTime: {
-            get: function () { var n = audioNative(this); return n ? n.currentTime : 0; },
-            set: function (value) { var n = audioNative(this); if (n) n.currentTime = Number(value); }
-        },
-        volume: {
-            get: function () { var n = audioNative(this); return n ? n.volume : 1; },
-            set: function (value) { var n = audioNative(this); if (n) n.volume = Number(value); }
-        },
-        loop: {
-            get: function () { var n = audioNative(this); return n ? n.loop : false; },
-            set: function (value) { var n = audioNative(this); if (n) n.loop = !!value; }
-        },
-        autoplay: {
-            get: function () { var n = audioNative(this); return n ? n.autoplay : false; },
-            set: function (value) { var n = audioNative(this); if (n) n.autoplay = !!value; }
-        },
-        paused: { get: function () { var n = audioNative(this); return n ? n.paused : true; } },
         muted: {
             get: function () { return !!privateOf(this).muted; },
             set: function (value) {
@@ -1758,13 +1402,12 @@
         },
         tagName: { value: 'AUDIO' }
     });
+    defineAudioProperties(Audio.prototype, audioNative);
+    var playAudio = Audio.prototype.play;
     Audio.prototype.play = function () {
-        var n = audioNative(this);
-        if (n) n.play();
+        playAudio.call(this);
         return typeof Promise === 'function' ? Promise.resolve() : undefined;
     };
-    Audio.prototype.pause = function () { var n = audioNative(this); if (n) n.pause(); };
-    Audio.prototype.stop = function () { var n = audioNative(this); if (n) n.stop(); };
     Audio.prototype.load = function () {};
     Audio.prototype.canPlayType = function (type) { return /audio\/(mpeg|mp3|wav|x-wav|ogg|aac|mp4|m4a)/.test(String(type)) ? 'maybe' : ''; };
     Audio.prototype.cloneNode = function () {
@@ -1843,60 +1486,34 @@
     }
 
     /* WebSocket over the native socket. */
-    var NativeSocket = nimbo.WebSocket;
     function WebSocket(url, protocols) {
         makeEventTarget(this);
-        var socket = this, state = privateOf(this);
+        var socket = this;
         this.url = String(url);
         this.protocol = '';
         this.extensions = '';
         this.binaryType = 'arraybuffer';
         this.bufferedAmount = 0;
-        this.readyState = 0;
-        state.closeCode = 1005;
-        state.closeReason = '';
-        var protocolText = Array.isArray(protocols) ? protocols.join(',') : protocols === undefined ? '' : String(protocols);
-        if (!NativeSocket) {
-            this.readyState = 3;
-            return;
-        }
-        state.native = new NativeSocket();
-        state.native.open(this.url, protocolText, {
-            onOpen: function () {
-                socket.readyState = 1;
-                fire(socket, 'open');
-            },
-            onMsg: function (data) {
-                fire(socket, 'message', { data: data, origin: 'local', ports: -1, source: null });
-            },
-            onError: function (description) {
-                socket.readyState = 3;
-                fire(socket, 'error', { message: description });
-            },
-            onClose: function () {
-                socket.readyState = 3;
-                fire(socket, 'close', { code: state.closeCode, reason: state.closeReason, wasClean: true });
-            }
+        privateOf(this).link = new SocketLink(this.url, protocols, {
+            open: function () { fire(socket, 'open'); },
+            message: function (data) { fire(socket, 'message', { data: data, origin: 'local', ports: -1, source: null }); },
+            error: function (description) { fire(socket, 'error', { message: description }); },
+            close: function (code, reason) { fire(socket, 'close', { code: code, reason: reason, wasClean: true }); }
         });
     }
     ['CONNECTING', 'OPEN', 'CLOSING', 'CLOSED'].forEach(function (name, value) {
         WebSocket[name] = value;
         WebSocket.prototype[name] = value;
     });
+    Object.defineProperty(WebSocket.prototype, 'readyState', {
+        get: function () { return privateOf(this).link.readyState; },
+        enumerable: true
+    });
     WebSocket.prototype.send = function (data) {
-        var n = privateOf(this).native;
-        if (!n || this.readyState !== 1) return;
-        if (data instanceof DataView) data = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
-        else if (data instanceof Blob) data = blobBytes(data);
-        n.send(data);
+        if (data instanceof Blob) data = blobBytes(data);
+        privateOf(this).link.send(data);
     };
-    WebSocket.prototype.close = function (code, reason) {
-        var state = privateOf(this);
-        if (code !== undefined) state.closeCode = code | 0;
-        if (reason !== undefined) state.closeReason = String(reason);
-        if (this.readyState < 2) this.readyState = 2;
-        if (state.native) state.native.close();
-    };
+    WebSocket.prototype.close = function (code, reason) { privateOf(this).link.close(code, reason); };
     global.WebSocket = WebSocket;
 
     /* localStorage and sessionStorage over the runtime's stores. */
@@ -2232,290 +1849,9 @@
             nativeCall('setCanvasStyleTransform', numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
         }
     }
-    /* The WebGL command batch (runtime option "nativeGLBatch"): the batched methods of the
-     * WebGL and 2D context prototypes write command words into one shared buffer, which goes
-     * to native code in one nativeFlushCmd per flush: when the buffer is full, after each
-     * frame's callbacks, and before every call that answers a value or is not batched. Every
-     * buffer starts by selecting its context (4001 and the context's nid). */
-    var glBatchTargetId = null;  // (context, isWebGL) -> nid, while the batch is on
-    (function setUpGLBatch() {
-        var GL = nimbo.WebGLRenderingContext, C2D = nimbo.CanvasRenderingContext2D;
-        if (!nimbo.nativeGLBatch || !nimbo.GLBatch || !GL || !GL.prototype || !C2D || !C2D.prototype) return;
-        var glProto = GL.prototype, canvasProto2d = C2D.prototype;
-        var batch = new nimbo.GLBatch();
-        var WORDS = 80000, buffer = new ArrayBuffer(WORDS * 4);
-        var u32 = new Uint32Array(buffer), f32 = new Float32Array(buffer), u8 = new Uint8Array(buffer);
-        var used = 0, selected = -1, pool = [], createdOrDrawn = false, boundBuffers = {};
-
-        function flush() {
-            if (used > 0) batch.nativeFlushCmd(buffer, used);
-            used = 0;
-            selected = -1;
-            createdOrDrawn = false;
-        }
-        glBatchFlushers.push(flush);
-        glBatchTargetId = function (context, isWebGL) { return batch.getContextBatchId(context, isWebGL); };
-
-        // Selects the context and makes room for n more words.
-        function room(context, n) {
-            var nid = context.nid;
-            if (nid !== selected) {
-                if (WORDS - used < 2) flush();
-                u32[used++] = 4001;
-                u32[used++] = nid;
-                selected = nid;
-            }
-            if (WORDS - used < n) {
-                flush();
-                room(context, n);
-            }
-        }
-        function idOf(record) { return record && record.__batchId ? record.__batchId : 0; }
-        function objectOf(record) { return record && record.__batchObj ? record.__batchObj : null; }
-        function float(value) { value = +value; return value === value ? value : 0; }
-        function utf8(text) {
-            text = String(text);
-            var bytes = [];
-            for (var i = 0; i < text.length; i++) {
-                var c = text.charCodeAt(i);
-                if (c >= 0xd800 && c < 0xdc00 && i + 1 < text.length) {
-                    var d = text.charCodeAt(i + 1);
-                    if (d >= 0xdc00 && d < 0xe000) { c = 0x10000 + ((c - 0xd800) << 10) + (d - 0xdc00); i++; }
-                }
-                if (c >= 0xd800 && c < 0xe000) c = 0xfffd;
-                if (c === 0) break;  // the string ends at its first NUL
-                if (c < 0x80) bytes.push(c);
-                else if (c < 0x800) bytes.push(0xc0 | (c >> 6), 0x80 | (c & 63));
-                else if (c < 0x10000) bytes.push(0xe0 | (c >> 12), 0x80 | ((c >> 6) & 63), 0x80 | (c & 63));
-                else bytes.push(0xf0 | (c >> 18), 0x80 | ((c >> 12) & 63), 0x80 | ((c >> 6) & 63), 0x80 | (c & 63));
-            }
-            return bytes;
-        }
-        // A command of fixed words: i integer, f float, b boolean, o batch object; an s at the
-        // end is a string.
-        function writer(id, format) {
-            var fixed = format.replace('s', '');
-            var hasString = fixed.length !== format.length;
-            return function () {
-                var text = hasString ? utf8(arguments[fixed.length]) : null;
-                var n = 1 + fixed.length + (text ? (text.length + 4) >> 2 : 0);
-                room(this, n);
-                var p = used;
-                u32[p] = id;
-                for (var k = 0; k < fixed.length; k++) {
-                    var a = arguments[k], c = fixed.charAt(k);
-                    if (c === 'i') u32[p + 1 + k] = a;
-                    else if (c === 'f') f32[p + 1 + k] = float(a);
-                    else if (c === 'b') u32[p + 1 + k] = a ? 1 : 0;
-                    else u32[p + 1 + k] = idOf(a);
-                }
-                if (text) {
-                    var at = (p + 1 + fixed.length) * 4;
-                    for (var j = 0; j < text.length; j++) u8[at + j] = text[j];
-                    u8[at + text.length] = 0;
-                }
-                used = p + n;
-                if (id === 33 || id === 34) createdOrDrawn = true;
-            };
-        }
-        // Not batched: flush, then the native method.
-        function direct(native) {
-            return function () {
-                flush();
-                return native.apply(this, arguments);
-            };
-        }
-        function patch(proto, table) {
-            Object.keys(table).forEach(function (name) { proto[name] = table[name]; });
-        }
-
-        var webgl = {}, native = {};
-        Object.getOwnPropertyNames(glProto).forEach(function (name) {
-            if (typeof glProto[name] === 'function' && name !== 'constructor') native[name] = glProto[name];
-        });
-        Object.keys(native).forEach(function (name) { webgl[name] = direct(native[name]); });
-        ('activeTexture 1 i|attachShader 2 oo|bindFramebuffer 4 io|bindRenderbuffer 5 io|bindTexture 6 io|' +
-         'blendColor 7 ffff|blendEquation 8 i|blendEquationSeparate 9 ii|blendFunc 10 ii|' +
-         'blendFuncSeparate 11 iiii|clear 12 i|clearColor 13 ffff|clearDepth 14 f|clearStencil 15 i|' +
-         'colorMask 16 bbbb|compileShader 17 o|copyTexImage2D 18 iiiiiiii|copyTexSubImage2D 19 iiiiiiii|' +
-         'cullFace 20 i|deleteBuffer 21 o|deleteFramebuffer 22 o|deleteProgram 23 o|deleteRenderbuffer 24 o|' +
-         'deleteShader 25 o|deleteTexture 26 o|depthFunc 27 i|depthMask 28 b|depthRange 29 ff|detachShader 30 oo|' +
-         'disable 31 i|disableVertexAttribArray 32 i|drawArrays 33 iii|drawElements 34 iiii|enable 35 i|' +
-         'enableVertexAttribArray 36 i|framebufferRenderbuffer 39 iiio|framebufferTexture2D 40 iiioi|' +
-         'frontFace 41 i|generateMipmap 42 i|hint 43 ii|lineWidth 44 f|linkProgram 45 o|pixelStorei 46 ii|' +
-         'polygonOffset 47 ff|renderbufferStorage 48 iiii|sampleCoverage 49 fb|stencilFunc 51 iii|' +
-         'stencilFuncSeparate 52 iiii|stencilMask 53 i|stencilMaskSeparate 54 ii|stencilOp 55 iii|' +
-         'stencilOpSeparate 56 iiii|texParameterf 57 iif|texParameteri 58 iii|uniform1f 59 if|uniform1i 61 ii|' +
-         'uniform2f 63 iff|uniform2i 65 iii|uniform3f 67 ifff|uniform3i 69 iiii|uniform4f 71 iffff|' +
-         'uniform4i 73 iiiii|useProgram 78 o|validateProgram 79 o|vertexAttrib1f 80 if|vertexAttrib2f 82 iff|' +
-         'vertexAttrib3f 84 ifff|vertexAttrib4f 86 iffff|vertexAttribPointer 88 iiibii|viewport 89 iiii|' +
-         'bindAttribLocation 98 ois|drawToDrawingBuffer 4003 |setCanvasWidth 4004 i|setCanvasHeight 4005 i'
-        ).split('|').forEach(function (entry) {
-            var parts = entry.split(' ');
-            webgl[parts[0]] = writer(Number(parts[1]), parts[2] || '');
-        });
-        var bindBufferWords = writer(3, 'io');
-        webgl.bindBuffer = function (target, record) {
-            boundBuffers[target >>> 0] = record || null;
-            bindBufferWords.call(this, target, record);
-        };
-        webgl.scissor = function (x, y, width, height) {
-            webgl.scissor.words.call(this, x, y, width === undefined ? 0 : width, height === undefined ? 0 : height);
-        };
-        webgl.scissor.words = writer(50, 'iiii');
-        // Vectors: exactly one vector or matrix is batched; other lengths go directly.
-        [['uniform1fv', 60, 1, 'f'], ['uniform2fv', 64, 2, 'f'], ['uniform3fv', 68, 3, 'f'], ['uniform4fv', 72, 4, 'f'],
-         ['uniform1iv', 62, 1, 'i'], ['uniform2iv', 66, 2, 'i'], ['uniform3iv', 70, 3, 'i'], ['uniform4iv', 74, 4, 'i'],
-         ['vertexAttrib1fv', 81, 1, 'f'], ['vertexAttrib2fv', 83, 2, 'f'], ['vertexAttrib3fv', 85, 3, 'f'],
-         ['vertexAttrib4fv', 87, 4, 'f']].forEach(function (v) {
-            var name = v[0], id = v[1], size = v[2], isFloat = v[3] === 'f';
-            webgl[name] = function (location, values) {
-                if (!values || values.length !== size) return webgl[name].direct.apply(this, arguments);
-                room(this, 2 + size);
-                u32[used] = id;
-                u32[used + 1] = location;
-                for (var k = 0; k < size; k++) {
-                    if (isFloat) f32[used + 2 + k] = float(values[k]);
-                    else u32[used + 2 + k] = values[k];
-                }
-                used += 2 + size;
-            };
-            webgl[name].direct = direct(native[name]);
-        });
-        [['uniformMatrix2fv', 75, 4], ['uniformMatrix3fv', 76, 9], ['uniformMatrix4fv', 77, 16]].forEach(function (v) {
-            var name = v[0], id = v[1], size = v[2];
-            webgl[name] = function (location, transpose, values) {
-                if (!values || values.length !== size) return webgl[name].direct.apply(this, arguments);
-                room(this, 3 + size);
-                u32[used] = id;
-                u32[used + 1] = location;
-                u32[used + 2] = transpose ? 1 : 0;
-                for (var k = 0; k < size; k++) f32[used + 3 + k] = float(values[k]);
-                used += 3 + size;
-            };
-            webgl[name].direct = direct(native[name]);
-        });
-        // Creation: a batch object from the pool, its create command, and the script's record.
-        function take() {
-            if (pool.length === 0) {
-                var made = batch.nativeCreateBatchObj(50);
-                for (var i = 0; i + 1 < made.length; i += 2) pool.push({ __batchObj: made[i], __batchId: made[i + 1] });
-            }
-            return pool.pop();
-        }
-        [['createBuffer', 90], ['createFramebuffer', 91], ['createProgram', 92], ['createRenderbuffer', 93],
-         ['createTexture', 95]].forEach(function (c) {
-            webgl[c[0]] = function () {
-                var record = take();
-                room(this, 2);
-                u32[used] = c[1];
-                u32[used + 1] = record.__batchId;
-                used += 2;
-                createdOrDrawn = true;
-                return record;
-            };
-        });
-        webgl.createShader = function (type) {
-            var record = take();
-            room(this, 3);
-            u32[used] = 94;
-            u32[used + 1] = record.__batchId;
-            u32[used + 2] = type;
-            used += 3;
-            createdOrDrawn = true;
-            return record;
-        };
-        // Uploads into the buffer last bound by the script to the target.
-        ['bufferData', 'bufferSubData'].forEach(function (name) {
-            webgl[name] = function (target) {
-                room(this, 0);
-                if (createdOrDrawn) flush();
-                else batch.bindBuffer(this.nid, target, objectOf(boundBuffers[target >>> 0]));
-                return native[name].apply(this, arguments);
-            };
-        });
-        // Image forms by the image's id; the pixel forms go directly.
-        var texImageWords = writer(96, 'iiiiii'), texSubImageWords = writer(97, 'iiiiiii');
-        webgl.texImage2D = function (target, level, internalformat, format, type, image) {
-            if (arguments.length === 6) {
-                return texImageWords.call(this, target, level, internalformat, format, type, image && image.imageId);
-            }
-            if (arguments.length === 9) return webgl.texImage2D.direct.apply(this, arguments);
-            console.log('texImage2D numargs = ' + arguments.length);
-        };
-        webgl.texImage2D.direct = direct(native.texImage2D);
-        webgl.texSubImage2D = function (target, level, x, y, format, type, image) {
-            if (arguments.length === 7) {
-                return texSubImageWords.call(this, target, level, x, y, format, type, image && image.imageId);
-            }
-            if (arguments.length === 9) return webgl.texSubImage2D.direct.apply(this, arguments);
-            console.log('texSubImage2D numargs = ' + arguments.length);
-        };
-        webgl.texSubImage2D.direct = direct(native.texSubImage2D);
-        webgl.copyTexImage2DToCurrentTexture = writer(4002, 'iii');
-        // Queries with objects: the batch's methods, after a flush on the selected context.
-        ['getActiveAttrib', 'getActiveUniform', 'getAttachedShaders', 'getAttribLocation', 'getProgramInfoLog',
-         'getProgramParameter', 'getShaderInfoLog', 'getShaderParameter', 'getShaderSource', 'getUniform',
-         'getUniformLocation', 'shaderSource', 'isBuffer', 'isFramebuffer', 'isProgram', 'isRenderbuffer',
-         'isShader', 'isTexture'].forEach(function (name) {
-            var isQuery = name.indexOf('is') === 0;
-            webgl[name] = function (record) {
-                if (isQuery && !record) return false;
-                room(this, 0);
-                flush();
-                var args = Array.prototype.slice.call(arguments);
-                args[0] = objectOf(record);
-                return batch[name].apply(batch, args);
-            };
-        });
-        patch(glProto, webgl);
-
-        var canvas = {}, native2d = {};
-        Object.getOwnPropertyNames(canvasProto2d).forEach(function (name) {
-            var value = Object.getOwnPropertyDescriptor(canvasProto2d, name).value;
-            if (typeof value === 'function' && name !== 'constructor') native2d[name] = value;
-        });
-        ['nativeGetTextWidth', 'nativeGetImageData', 'nativePutImageData', 'toDataURL', 'toTempFilePathSync']
-            .forEach(function (name) { if (native2d[name]) canvas[name] = direct(native2d[name]); });
-        ('rotate 3001 f|scale 3002 ff|translate 3003 ff|transform 3004 ffffff|setTransform 3005 ffffff|' +
-         'save 3006 |restore 3007 |copyTexImage2DToCurrentTexture 3009 iii|' +
-         'copyTexSubImage2DToCurrentTexture 3010 iiii|beginPath 3011 |closePath 3012 |moveTo 3013 ff|' +
-         'lineTo 3014 ff|fill 3015 |stroke 3017 |bezierCurveTo 3018 ffffff|quadraticCurveTo 3019 ffff|' +
-         'nativeArc 3020 fffffb|nativeSetFontPath 3022 s|nativeSetTextBaseline 3024 s|nativeSetTextAlign 3025 s|' +
-         'nativeSetGlobalAlpha 3028 f|nativeSetLineWidth 3030 i|nativeSetLineCap 3031 i|' +
-         'nativeSetStrokeStyle 3032 i|nativeSetFontInfo 3033 fbb|clearRect 3034 iiii|clip 3035 |' +
-         'fillRect 3036 ffff|rect 3037 ffff|drawToDrawingBuffer 3040 |setCanvasWidth 3041 i|setCanvasHeight 3042 i'
-        ).split('|').forEach(function (entry) {
-            var parts = entry.split(' ');
-            canvas[parts[0]] = writer(Number(parts[1]), parts[2] || '');
-        });
-        // The copies into the WebGL context's texture answer that they were queued.
-        ['copyTexImage2DToCurrentTexture', 'copyTexSubImage2DToCurrentTexture'].forEach(function (name) {
-            var words = canvas[name];
-            canvas[name] = function () { words.apply(this, arguments); return true; };
-        });
-        var fillStyleWords = writer(3029, 'i');
-        canvas.nativeSetFillStyle = function () {
-            if (arguments.length === 2) return canvas.nativeSetFillStyle.direct.apply(this, arguments);
-            fillStyleWords.apply(this, arguments);
-        };
-        canvas.nativeSetFillStyle.direct = direct(native2d.nativeSetFillStyle);
-        // Text after its position in the words.
-        [['fillText', 3039], ['strokeText', 3038]].forEach(function (t) {
-            var words = writer(t[1], 'ffs');
-            canvas[t[0]] = function (text, x, y) { words.call(this, x, y, text); };
-        });
-        canvas.nativeDrawImage = function (image) {
-            var n = arguments.length;
-            room(this, n + 2);
-            u32[used] = 3027;
-            u32[used + 1] = n;
-            u32[used + 2] = image && image.imageId;
-            for (var k = 1; k < n; k++) f32[used + 2 + k] = float(arguments[k]);
-            used += n + 2;
-        };
-        patch(canvasProto2d, canvas);
-    })();
+    // The WebGL command batch (runtime option "nativeGLBatch"), null when it is off.
+// @include GLBatchWriter.js
+    var glBatch = createGLBatchWriter(nimbo);
 
     if (canvasProto) {
         canvasProto.onAddToDocument = function () {
@@ -2535,7 +1871,7 @@
                 set: function (value) {
                     var state = privateOf(this);
                     state[name] = value | 0;
-                    if (state.context && isFunction(state.context[setter])) state.context[setter](state[name]);
+                    resizeCanvasContext(state.context, name, state[name]);
                     if (this === screenCanvas) nativeCall(setter, state[name]);
                 },
                 configurable: true
@@ -2544,8 +1880,7 @@
         Object.defineProperty(canvasProto, 'clientWidth', { get: function () { return this.width; }, configurable: true });
         Object.defineProperty(canvasProto, 'clientHeight', { get: function () { return this.height; }, configurable: true });
         canvasProto.getContext = function (type) {
-            type = String(type).toLowerCase();
-            var kind = type === 'webgl' || type === 'experimental-webgl' ? 'webgl' : type === '2d' ? '2d' : null;
+            var kind = canvasContextKind(type);
             if (!kind) return null;
             var state = privateOf(this);
             if (state.context) return state.kind === kind ? state.context : null;
@@ -2560,40 +1895,23 @@
                 screenCanvas = this;
                 pushMainCanvas(this);
             }
-            var context = null;
-            if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
-                context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
-                if (context) decorateWebGL(context, this, textureSource);
-            } else if (kind === '2d' && nimbo.CanvasRenderingContext2D) {
-                context = nimbo.CanvasRenderingContext2D.create(onScreen);
-            }
+            var context = createCanvasContext(this, kind, onScreen, textureSource, function (made) {
+                if (glBatch) made.nid = glBatch.targetId(made, kind === 'webgl');
+            });
             if (!context) return null;
-            if (glBatchTargetId) context.nid = glBatchTargetId(context, kind === 'webgl');
-            try { context.canvas = this; } catch (e) { /* a read-only native member */ }
-            if (isFunction(context.setCanvasWidth)) context.setCanvasWidth(this.width);
-            if (isFunction(context.setCanvasHeight)) context.setCanvasHeight(this.height);
             state.context = context;
             state.kind = kind;
             return context;
         };
-        canvasProto.toDataURL = function (type, quality) {
-            var context = privateOf(this).context;
-            // Only 2D contexts export their pixels; anything else reads as an empty picture.
-            if (context && isFunction(context.toDataURL)) return context.toDataURL(type, quality);
-            return 'data:,';
-        };
+        canvasProto.toDataURL = function (type, quality) { return canvasDataURL(privateOf(this).context, type, quality); };
     }
 
-    /* The WebGL context: the constants of WebGL 1 on every context, and element sources
-     * (images, 2D canvases) for texture uploads. */
-// @include WebGLFacade.js
-    // The native image behind an element source, or the 2D canvas to copy from.
+    // Element sources of texture uploads: images, and 2D canvases that copy themselves.
     function textureSource(source) {
-        if (!source || typeof source !== 'object') return { image: source };
-        if (source.nativeImage) return { image: source.nativeImage };
-        var state = privateOf(source);
-        if (state.kind === '2d' && state.context) return { canvas: state.context };
-        return { image: source };
+        return textureSourceOf(source, function (element) {
+            var state = privateOf(element);
+            return state.kind === '2d' ? state.context : null;
+        });
     }
     if (nimbo.WebGLRenderingContext) {
         global.WebGLRenderingContext = nimbo.WebGLRenderingContext;
@@ -2734,5 +2052,8 @@
             }
         };
     }
-})(this);
+
+    /* ---------------------------------------------------------------- canvas 2D members */
+
 // @include CanvasFacade.js
+})(this);

@@ -111,6 +111,18 @@ TEST_F(AdapterTest, ExitMiniProgramAnswersBeforeExitRuntimeIsSent) {
     EXPECT_EQ(calls(), recorded({"exitMiniProgram:ok", "complete", "exitRuntime "}));
 }
 
+TEST_F(AdapterTest, WithoutThePageRejectionsReachTheGameAndTextTimersRun) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    run(runtime_,
+        "wx.onUnhandledRejection(function (r) { record('rejected ' + r.reason); });"
+        "Promise.reject('late').catch(function () {});"  // handled: not reported
+        "new Promise(function (resolve, reject) { reject('lost'); });"
+        "setTimeout(\"record('text timer')\", 0);");
+    advance(0.02);
+    runtime_->tick(0.016f);
+    EXPECT_EQ(scriptCalls(), recorded({"rejected lost", "text timer"}));
+}
+
 TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
     // The custom functions exist for the plugin only; the plugin asks the host.
     nimbo::RuntimeOptions::set(
@@ -135,9 +147,12 @@ TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
     fromHost("RTGlobalEvent", R"({"cmd":"custom.tick","data":{"k":4},"id":9})");
     fromHost("RTGlobalEvent", R"({"cmd":"custom.tick","data":{"k":1}})");
     run(runtime_, "record('drained');");
-    EXPECT_EQ(calls(), recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "paid customPromise:ok 7", "tick 4",
+    // The promise's reaction runs on a later turn.
+    advance(0.02);
+    runtime_->tick(0.016f);
+    EXPECT_EQ(scriptCalls(), recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "tick 4",
                                  "RTGlobalCallback {\"cmd\":\"custom.tick\",\"id\":9,\"ret\":[8]}", "tick 1",
-                                 "drained"}));
+                                 "drained", "paid customPromise:ok 7"}));
 }
 
 TEST_F(AdapterTest, ShowCarriesTheLaunchOptionsOnEveryResumeAndHideEveryPause) {

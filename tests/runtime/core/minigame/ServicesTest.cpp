@@ -218,7 +218,7 @@ TEST_F(WxServicesTest, AudioContextPlaysAndEnds) {
     run(runtime, "var audio = wx.createInnerAudioContext();"
                  "audio.onCanplay(function () { record('canplay'); audio.play(); });"
                  "audio.onPlay(function () { record('play'); });"
-                 "audio.onEnd(function () { record('ended'); });"
+                 "audio.onEnded(function () { record('ended'); });"
                  "audio.onError(function (e) { record('error ' + e.errMsg + ' ' + e.errCode); });"
                  "audio.src = 'audio/beep.wav';");
     ASSERT_TRUE(waitFor("ended")) << joined();
@@ -327,10 +327,11 @@ TEST_F(WxServicesTest, TouchesOfTheFourTypesButNotTaps) {
                  "         e.changedTouches[0].clientX + ',' + e.changedTouches[0].pageY); }); });");
     const int64_t ids[] = {5};
     const float xs[] = {10}, ys[] = {20}, moved[] = {30};
+    // The touch system's types: 0 start, 1 end, 2 move, 3 cancel, 4 tap.
     runtime->scriptEngine->onTouch(0, 1, ids, xs, ys);
-    runtime->scriptEngine->onTouch(1, 1, ids, moved, ys);
-    runtime->scriptEngine->onTouch(4, 1, ids, xs, ys);
     runtime->scriptEngine->onTouch(2, 1, ids, moved, ys);
+    runtime->scriptEngine->onTouch(4, 1, ids, xs, ys);
+    runtime->scriptEngine->onTouch(1, 1, ids, moved, ys);
     runtime->scriptEngine->onTouch(3, 1, ids, xs, ys);
     EXPECT_EQ(joined(), "touchStart 1 5 10,20\ntouchMove 1 5 30,20\ntouchEnd 0 5 30,20\ntouchCancel 0 5 10,20\n");
 }

@@ -63,7 +63,7 @@ TEST_F(WebGameTest, ColourTable) {
     struct Case {
         const char* text;
         uint32_t value;
-        bool error;    // logs "parseColorString error: "
+        bool error;    // logs "parseColorString error: " (a malformed functional form)
         bool failed;   // logs the failure warning and gives white
     };
     const Case cases[] = {
@@ -78,7 +78,7 @@ TEST_F(WebGameTest, ColourTable) {
         {"orange", 0xFFA500FF, false, false},
         {"Teal", 0x008080FF, false, false},
         {"hsl(120, 100, 50%)", 0xFFFFFFFF, true, true},
-        {"#12345", 0xFFFFFFFF, true, true},
+        {"#12345", 0xFFFFFFFF, false, true},
         {"chartreuse", 0xFFFFFFFF, false, true},
     };
     eval("var input = document.createElement('input');");
@@ -88,7 +88,7 @@ TEST_F(WebGameTest, ColourTable) {
         eval(std::string("input.style.color = '") + c.text + "'; input.focus(); input.blur();");
         // The editor gets the colour without its alpha.
         EXPECT_EQ(evalString("String(stand.shown[stand.shown.length - 1].info.font_color)"), std::to_string(c.value >> 8));
-        EXPECT_EQ(logged(std::string("JS:ERROR:parseColorString error: ") + c.text), c.error);
+        EXPECT_EQ(loggedPrefix(std::string("JS:ERROR:parseColorString error: ") + c.text), c.error);
         EXPECT_EQ(logged(std::string("JS:WARNING:parseColorString failed: (") + c.text + ")"), c.failed);
         EXPECT_EQ(evalString("input.style.color"), c.text);
     }

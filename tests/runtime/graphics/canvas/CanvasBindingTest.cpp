@@ -104,7 +104,8 @@ TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
         {"'hsl(0, 0%, 50%)'", 0x7F7F7FFF, nullptr},
         {"'hsl(400, 100%, 25%)'", 0x7F0000FF, nullptr},  // hue clamped to 360
         {"'teal'", 0x008080FF, nullptr},
-        {"'Red'", 0xFFFFFFFF, "parseColorString failed: (Red)"},
+        {"'Red'", 0xFF0000FF, nullptr},  // names in any letter case
+        {"' teal '", 0x008080FF, nullptr},
         {"'#12'", 0xFFFFFFFF, "parseColorString failed: (#12)"},
         {"'hsl(0, 100, 50%)'", 0xFFFFFFFF, "parseColorString error: hsl(0, 100, 50%) (wrong format)"},
         {"42", 0xFFFFFFFF, "parseColorString failed: (42)"},

@@ -1,0 +1,198 @@
+    /* NativeWrappers.js: what the page script and the mini-game script both build on top of
+     * the native objects: touch reports, the audio player, the socket, canvas contexts and
+     * images. Each script wraps these in its own surface (DOM objects for the page, the `wx`
+     * objects for a mini-game). Included inside each script's function, after
+     * WebGLFacade.js; it uses the script's `nimbo`, `isFunction` and `later`. */
+
+    /* ---------------------------------------------------------------- touches */
+
+    // The touch system's report types 0 to 3, by number; 4 is a tap.
+    var TOUCH_TYPE_NAMES = ['Start', 'End', 'Move', 'Cancel'];
+    var TOUCH_START = 0, TOUCH_MOVE = 2, TOUCH_TAP = 4;
+
+    // The points down across reports; `makeRecord(id, x, y)` makes the record of one point.
+    function TouchTracker(makeRecord) {
+        this.down = [];
+        this.makeRecord = makeRecord;
+    }
+    // Applies one report: a start adds its points, a move updates those down, an end or a
+    // cancel removes them. Answers the records of the points the report names.
+    TouchTracker.prototype.update = function (type, ids, xs, ys) {
+        ids = ids || [];
+        xs = xs || [];
+        ys = ys || [];
+        var changed = [];
+        for (var i = 0; i < ids.length; i++) {
+            var record = this.makeRecord(ids[i], xs[i], ys[i]);
+            changed.push(record);
+            var at = -1;
+            for (var j = 0; j < this.down.length; j++) if (this.down[j].identifier === ids[i]) at = j;
+            if (type === TOUCH_START || type === TOUCH_MOVE) {
+                if (at >= 0) this.down[at] = record;
+                else if (type === TOUCH_START) this.down.push(record);
+            } else if (at >= 0) {
+                this.down.splice(at, 1);
+            }
+        }
+        return changed;
+    };
+    // New records of the points still down, in the order they started.
+    TouchTracker.prototype.touches = function () {
+        var make = this.makeRecord;
+        return this.down.map(function (t) { return make(t.identifier, t.pageX, t.pageY); });
+    };
+
+    /* ---------------------------------------------------------------- audio */
+
+    // The native player's callbacks and the media events they stand for.
+    var NATIVE_AUDIO_EVENTS = {
+        onCanplay: 'canplay', onPlay: 'play', onPause: 'pause', onStop: 'stop', onEnd: 'ended',
+        onTimeUpdate: 'timeupdate', onError: 'error', onWaiting: 'waiting', onSeeking: 'seeking', onSeeked: 'seeked'
+    };
+    // A new native player whose events reach emit(name) on a later turn; null without the class.
+    function createNativeAudio(emit) {
+        var NativeAudio = nimbo.NativeAudio;
+        if (!NativeAudio) return null;
+        var player = new NativeAudio();
+        var callbacks = {};
+        Object.keys(NATIVE_AUDIO_EVENTS).forEach(function (name) {
+            var event = NATIVE_AUDIO_EVENTS[name];
+            callbacks[name] = function () { later(function () { emit(event); }); };
+        });
+        player.setCallbackObject(callbacks);
+        return player;
+    }
+    // The player's settings and state as properties of a wrapper's prototype; nativeOf(wrapper)
+    // gives its player or null.
+    function defineAudioProperties(proto, nativeOf) {
+        function define(name, fallback, convert) {
+            Object.defineProperty(proto, name, {
+                get: function () { var n = nativeOf(this); return n ? n[name] : fallback; },
+                set: convert ? function (value) { var n = nativeOf(this); if (n) n[name] = convert(value); } : undefined,
+                enumerable: true,
+                configurable: true
+            });
+        }
+        function bool(value) { return !!value; }
+        define('duration', 0);
+        define('currentTime', 0, Number);
+        define('volume', 1, Number);
+        define('loop', false, bool);
+        define('autoplay', false, bool);
+        define('paused', true);
+        ['play', 'pause', 'stop'].forEach(function (name) {
+            proto[name] = function () { var n = nativeOf(this); if (n) n[name](); };
+        });
+    }
+
+    /* ---------------------------------------------------------------- sockets */
+
+    // A native socket opened to the url. `protocols` is an array (joined by ",") or a text;
+    // `on` holds open(), message(data), error(description) and close(code, reason).
+    // readyState: 0 connecting, 1 open, 2 closing, 3 closed (also after an error).
+    function SocketLink(url, protocols, on) {
+        var link = this;
+        this.readyState = 0;
+        this.closeCode = 1005;
+        this.closeReason = '';
+        this.native = null;
+        var NativeSocket = nimbo.WebSocket;
+        if (!NativeSocket) {
+            this.readyState = 3;
+            return;
+        }
+        var text = Array.isArray(protocols) ? protocols.join(',') : protocols === undefined || protocols === null ? '' : String(protocols);
+        this.native = new NativeSocket();
+        this.native.open(String(url), text, {
+            onOpen: function () {
+                link.readyState = 1;
+                on.open();
+            },
+            onMsg: function (data) { on.message(data); },
+            onError: function (description) {
+                link.readyState = 3;
+                on.error(description);
+            },
+            onClose: function () {
+                link.readyState = 3;
+                on.close(link.closeCode, link.closeReason);
+            }
+        });
+    }
+    // Sends a text, an ArrayBuffer or a view's bytes; false when the socket is not open.
+    SocketLink.prototype.send = function (data) {
+        if (!this.native || this.readyState !== 1) return false;
+        if (ArrayBuffer.isView(data)) data = new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+        else if (!(data instanceof ArrayBuffer)) data = data === undefined ? '' : String(data);
+        this.native.send(data);
+        return true;
+    };
+    // Closes with the code (1005 unless given) and reason that the close event reports.
+    SocketLink.prototype.close = function (code, reason) {
+        if (code !== undefined) this.closeCode = code | 0;
+        if (reason !== undefined) this.closeReason = String(reason);
+        if (this.readyState < 2) this.readyState = 2;
+        if (this.native) this.native.close();
+    };
+
+    /* ---------------------------------------------------------------- canvas contexts */
+
+    // "webgl" or "2d" for a getContext type, else null.
+    function canvasContextKind(type) {
+        type = String(type).toLowerCase();
+        return type === 'webgl' || type === 'experimental-webgl' ? 'webgl' : type === '2d' ? '2d' : null;
+    }
+    // Gives the context its canvas's width or height.
+    function resizeCanvasContext(context, name, value) {
+        var setter = name === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
+        if (context && isFunction(context[setter])) context[setter](value);
+    }
+    // A new context of the kind for the canvas, drawing on the screen when onScreen (a WebGL
+    // context draws off screen while the native renderer is in use), sized like the canvas;
+    // null when the kind has no class. `prepare(context)` runs before the context is sized.
+    function createCanvasContext(canvas, kind, onScreen, textureSource, prepare) {
+        var context = null;
+        if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
+            context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender);
+            if (context) decorateWebGL(context, canvas, textureSource);
+        } else if (kind === '2d' && nimbo.CanvasRenderingContext2D) {
+            context = nimbo.CanvasRenderingContext2D.create(onScreen);
+        }
+        if (!context) return null;
+        if (prepare) prepare(context);
+        try { context.canvas = canvas; } catch (e) { /* a read-only native member */ }
+        resizeCanvasContext(context, 'width', canvas.width);
+        resizeCanvasContext(context, 'height', canvas.height);
+        return context;
+    }
+    // The canvas's picture as a data URL: only 2D contexts export their pixels; anything else
+    // reads as an empty picture.
+    function canvasDataURL(context, type, quality) {
+        if (context && isFunction(context.toDataURL)) return context.toDataURL(type, quality);
+        return 'data:,';
+    }
+    // What a texture upload takes from a source: {canvas} (the 2D context of a canvas, which
+    // copies itself) or {image} (the native image behind an element, or the source itself).
+    // context2dOf(source) gives a canvas's 2D context, else null.
+    function textureSourceOf(source, context2dOf) {
+        if (!source || typeof source !== 'object') return { image: source };
+        var context = context2dOf(source);
+        if (context) return { canvas: context };
+        if (source.nativeImage) return { image: source.nativeImage };
+        return { image: source };
+    }
+
+    /* ---------------------------------------------------------------- images */
+
+    // A new native image whose load and error reach the two callbacks; null without the class.
+    function createNativeImage(onLoad, onError) {
+        var NativeImage = nimbo.Image;
+        if (!NativeImage) return null;
+        var image = new NativeImage();
+        image.onload = onLoad;
+        image.onerror = onError;
+        return image;
+    }
+    // A base64 source (a data URL) is decoded by the native image itself; other sources are
+    // files to fetch first.
+    function isBase64Source(text) { return String(text).indexOf('base64,') >= 0; }
