@@ -7,9 +7,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <sstream>
+
+#include "tools/devserver/ChannelAccounts.h"
 
 namespace devserver {
 namespace {
@@ -109,6 +112,7 @@ struct ChannelServer::Impl {
     Options options;
     DevServer* server = nullptr;
     ReplyScript<RecordedRequest> script;
+    std::atomic<bool> accountStandIn{false};
 
     void record(const RecordedRequest& request) { script.record(request); }
 
@@ -143,9 +147,13 @@ struct ChannelServer::Impl {
             rec.fields = req.params;
             rec.decoded = true;
         }
+        rec.keyProblem = channelaccounts::keyProblem(rec);
         record(rec);
 
-        std::optional<Reply> reply = script.replyFor(rec);
+        std::optional<Reply> reply;
+        if (accountStandIn && !rec.keyProblem.empty()) reply = channelaccounts::badKeysReply(rec.keyProblem);
+        else reply = script.replyFor(rec);
+        if (!reply && accountStandIn) reply = channelaccounts::defaultReply(rec);
         if (!reply) {
             res.status = 404;
             return;
@@ -183,6 +191,8 @@ void ChannelServer::queueReply(const std::string& path, Reply reply) { impl_->sc
 void ChannelServer::setHandler(const std::string& path, Handler handler) {
     impl_->script.setHandler(path, std::move(handler));
 }
+
+void ChannelServer::setAccountStandIn(bool on) { impl_->accountStandIn = on; }
 
 void ChannelServer::reset() { impl_->script.reset(); }
 

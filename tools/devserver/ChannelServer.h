@@ -12,6 +12,10 @@
 // Replies are scripted per path: a standing reply, one-off replies used first in order, or
 // a handler that sees the request. A path without a script answers 404. Every request is
 // recorded, with its decoded fields, whether or not it was answered.
+// The account paths (logins, registration, SMS codes, sub-accounts, ...) have known key
+// sets: every record says what is wrong with its keys. With the account stand-in on, a
+// request with wrong keys is refused (400) and unscripted account paths answer with
+// plausible replies of their own.
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +41,7 @@ public:
         channel::Transport transport = channel::Transport::Encoded;
         std::string json;      // encoded paths: the decoded JSON text
         bool decoded = false;  // encoded paths: whether the body decoded; others: true
+        std::string keyProblem;  // account paths: "missing z", "unexpected k"; else ""
     };
 
     using Handler = std::function<Reply(const RecordedRequest&)>;
@@ -59,6 +64,8 @@ public:
     void setReply(const std::string& path, const std::string& json);
     void queueReply(const std::string& path, Reply reply);
     void setHandler(const std::string& path, Handler handler);
+    // Account paths: refuse wrong key sets and answer unscripted requests (the demo's server).
+    void setAccountStandIn(bool on);
     // Forgets every script and record.
     void reset();
     // Loads standing replies from a JSON file {"<path>": <reply JSON>, ...}; false when it

@@ -59,8 +59,10 @@ int main(int argc, char** argv) {
     }
     if (gameUrl.empty()) gameUrl = "{base}" + (mount == "/" ? std::string() : mount) + "/index.html";
     server.setGameConfig(gameCode, appId, gameUrl);
-    // The channel server's stand-in under /sdkapicoupon2/, with the replies of a file.
+    // The channel server's stand-in under /sdkapicoupon2/, answering the account paths itself
+    // unless the replies of a file say otherwise.
     devserver::ChannelServer channel(server);
+    channel.setAccountStandIn(true);
     if (!channelReplies.empty() && !channel.loadReplies(channelReplies)) {
         std::fprintf(stderr, "devserver: cannot read channel replies %s\n", channelReplies.c_str());
         return 1;

@@ -1,0 +1,190 @@
+#include "tools/devserver/ChannelAccounts.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "sdk/channel/core/EndpointPaths.h"
+
+namespace devserver::channelaccounts {
+namespace {
+
+using Request = ChannelServer::RecordedRequest;
+
+struct KeySet {
+    const char* path;
+    std::vector<std::string> required;
+    // Keys a client leaves out when it has no value for them.
+    std::vector<std::string> optional;
+};
+
+const std::vector<KeySet>& keySets() {
+    namespace e = channel::endpoint;
+    static const std::vector<KeySet> sets = {
+        {e::loginTelregister, {"z", "c", "d", "e", "f", "x", "h", "i"}, {}},
+        {e::loginAutoLogin, {"z", "b", "c", "d", "e", "f", "x"}, {"tk"}},
+        {e::sdkhomeYzm, {"sj", "username", "type"}, {}},
+        {e::loginDologin, {"z", "b", "c", "d", "e", "f", "x"}, {}},
+        {e::loginRegister, {"z", "b", "c", "d", "e", "f", "x", "h"}, {}},
+        {e::loginIdcheck, {"id", "r", "i", "g"}, {}},
+        {e::sdkmsgGetmsg, {"z", "b", "c"}, {}},
+        {e::loginLogout, {"z", "b", "c", "e", "f", "h", "d"}, {}},
+        {e::userSetRole, {"z", "b", "i"}, {"c", "d", "e", "f", "x", "h", "xh"}},
+        {e::loginSetTime, {"n", "g"}, {}},
+        {e::loginOneRegister, {"z"}, {}},
+        {e::sdkhomeForgetpassword, {"phone", "yzm", "password"}, {}},
+        {e::loginxiaoXiaohao, {"z", "c", "e", "f", "t"}, {}},
+        {e::loginxiaoAddxiaohao, {"z", "c", "e", "f", "x", "t"}, {}},
+        {e::indexAdddllog, {"username", "cpsId", "gid", "xh", "login_device", "version", "imeil"}, {}},
+    };
+    return sets;
+}
+
+const KeySet* keySetFor(const std::string& path) {
+    for (const KeySet& set : keySets())
+        if (path == set.path) return &set;
+    return nullptr;
+}
+
+bool listed(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// A JSON object from key and text pairs, written by the JSON library so texts are escaped.
+class Json {
+public:
+    Json() { writer_.StartObject(); }
+    Json& text(const char* key, const std::string& value) {
+        writer_.Key(key);
+        writer_.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+        return *this;
+    }
+    Json& number(const char* key, int value) {
+        writer_.Key(key);
+        writer_.Int(value);
+        return *this;
+    }
+    // A member written by the caller (an array, an object).
+    Json& raw(const char* key, const std::function<void(rapidjson::Writer<rapidjson::StringBuffer>&)>& write) {
+        writer_.Key(key);
+        write(writer_);
+        return *this;
+    }
+    std::string str() {
+        writer_.EndObject();
+        return std::string(buffer_.GetString(), buffer_.GetSize());
+    }
+
+private:
+    rapidjson::StringBuffer buffer_;
+    rapidjson::Writer<rapidjson::StringBuffer> writer_{buffer_};
+};
+
+ChannelServer::Reply ok(std::string json) {
+    ChannelServer::Reply reply;
+    reply.json = std::move(json);
+    return reply;
+}
+
+// One sub-account of the demo's account.
+void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::string& userName,
+                      std::initializer_list<const char*> nicknames) {
+    w.StartArray();
+    int id = 1;
+    for (const char* nickname : nicknames) {
+        std::string subName = userName + "_" + std::to_string(id);
+        w.StartObject();
+        w.Key("id");
+        w.Int(id);
+        w.Key("nickname");
+        w.String(nickname);
+        w.Key("username");
+        w.String(subName.c_str());
+        w.Key("lasttime");
+        w.String(id == 1 ? "1" : "0");
+        w.EndObject();
+        ++id;
+    }
+    w.EndArray();
+}
+
+// A login reply accepting the account.
+std::string acceptedLogin(const std::string& userName, bool withToken) {
+    Json j;
+    j.number("z", 1).text("x", "登录成功").text("b", userName).text("sid", "sid-" + userName).number("isck", 1).number(
+        "frz", 0).number("nrz", 1);
+    j.text("url", "http://127.0.0.1/box/" + userName);
+    if (withToken) j.text("tk", "token-" + userName);
+    return j.str();
+}
+
+}  // namespace
+
+bool knows(const std::string& path) { return keySetFor(path) != nullptr; }
+
+std::string keyProblem(const Request& request) {
+    const KeySet* set = keySetFor(request.path);
+    if (!set) return {};
+    for (const std::string& key : set->required)
+        if (!request.hasField(key)) return "missing " + key;
+    for (const auto& [key, value] : request.fields)
+        if (!listed(set->required, key) && !listed(set->optional, key)) return "unexpected " + key;
+    return {};
+}
+
+ChannelServer::Reply badKeysReply(const std::string& problem) {
+    ChannelServer::Reply reply = ok(Json()
+                                        .number("z", 0)
+                                        .number("a", 0)
+                                        .number("code", 0)
+                                        .text("x", problem)
+                                        .text("b", problem)
+                                        .text("d", problem)
+                                        .text("msg", problem)
+                                        .str());
+    reply.status = 400;
+    return reply;
+}
+
+std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
+    namespace e = channel::endpoint;
+    const std::string& path = request.path;
+    if (!knows(path)) return std::nullopt;
+    if (path == e::loginDologin) return ok(acceptedLogin(request.field("z"), false));
+    if (path == e::loginTelregister) return ok(acceptedLogin("tel" + request.field("z"), true));
+    if (path == e::loginAutoLogin) {
+        if (!request.hasField("tk")) return ok(Json().number("z", 0).text("x", "请重新登录").str());
+        return ok(acceptedLogin(request.field("z"), true));
+    }
+    if (path == e::loginRegister)
+        return ok(Json().number("z", 1).text("b", request.field("z")).text("c", "").text("d", "注册成功").str());
+    if (path == e::loginOneRegister) return ok(Json().number("z", 1).text("b", std::string("vt802461")).str());
+    if (path == e::sdkhomeYzm) return ok(Json().number("a", 1).text("b", "验证码已发送").str());
+    if (path == e::sdkhomeForgetpassword) return ok(Json().number("a", 1).text("b", "密码修改成功").str());
+    if (path == e::loginIdcheck) return ok(Json().number("z", 1).text("b", "认证成功").number("frz", 0).number("nrz", 1).str());
+    if (path == e::sdkmsgGetmsg) return ok(Json().number("code", 0).text("msg", "暂无公告").str());
+    if (path == e::userSetRole) return ok(Json().number("code", 1).text("msg", "ok").str());
+    if (path == e::loginLogout) return ok(Json().number("z", 1).text("b", "退出成功").str());
+    if (path == e::loginSetTime) return ok(Json().number("z", 1).text("b", "").str());
+    std::string userName = request.field("z");
+    if (path == e::loginxiaoXiaohao)
+        return ok(Json()
+                      .raw("data", [&](auto& w) { writeSubAccounts(w, userName, {"小号1"}); })
+                      .text("headimage", "")
+                      .text("msg", "")
+                      .str());
+    if (path == e::loginxiaoAddxiaohao)
+        return ok(Json()
+                      .number("code", 1)
+                      .raw("data", [&](auto& w) { writeSubAccounts(w, userName, {"小号1", request.field("x").c_str()}); })
+                      .text("msg", "添加成功")
+                      .str());
+    if (path == e::indexAdddllog) return ok(Json().number("a", 1).text("b", "ok").str());
+    return std::nullopt;
+}
+
+}  // namespace devserver::channelaccounts
