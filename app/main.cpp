@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/gl/DisplayBackend.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/ui/Application.h"
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         gl::parseBackendArguments(argc, argv, gl::backendOptionsFor(settings.deviceProfile()));
     gl::DisplayBackend::start(backend);
     net::applyNetworkSettings();
+    // Image views load their URLs through the download and cache layer.
+    net::ImageLoader::install();
 
     ui::Application& application = ui::Application::shared();
     application.setDelegate(std::make_shared<app::AppDelegate>());

@@ -1,0 +1,22 @@
+#pragma once
+// Colours of the channel SDK's screens from numbers and hexadecimal texts.
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
+namespace channel::KQExtention {
+
+// 0xAARRGGBB: the alpha byte counts only when one of its bits is set, else alpha is 1
+// (so 0xRRGGBB is opaque).
+ui::Color fromHexValue(unsigned long value);
+// 0xRRGGBB with the given alpha; bits above the 24 colour bits are ignored.
+ui::Color fromHexValue(unsigned long value, double alpha);
+// 0xRGB, 4 bits per channel.
+ui::Color fromShortHexValue(unsigned long value);
+ui::Color fromShortHexValue(unsigned long value, double alpha);
+// "#RRGGBB", "0xRRGGBB" or "RRGGBB" (any case, white space around ignored), opaque; the
+// clear colour for any other length. A pair that does not start with a hex digit reads 0,
+// a pair with one leading hex digit reads that digit.
+ui::Color colorWithHexString(const std::string& text);
+
+}  // namespace channel::KQExtention
