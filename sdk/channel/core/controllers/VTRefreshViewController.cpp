@@ -1,0 +1,115 @@
+#include "sdk/channel/core/controllers/VTRefreshViewController.h"
+
+#include "platform/foundation/Dispatch.h"
+
+namespace channel {
+
+void VTRefreshViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    navTitleL_ = ui::make<ui::Label>();
+    navTitleL_->setFont(ui::Font::systemFont(18));
+    navTitleL_->setTextColor(ui::Color::black());
+    navTitleL_->sizeToFit();
+    navigationItem().setTitleView(navTitleL_);
+    page_ = 0;
+    showRefreshHeader_ = false;
+    showRefreshFooter_ = false;
+    view()->setBackgroundColor(ui::Color::whiteColor());
+    view()->addSubview(tableView());
+}
+
+const std::shared_ptr<ui::TableView>& VTRefreshViewController::tableView() {
+    if (!tableView_) {
+        tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
+        std::weak_ptr<VTRefreshViewController> self = weakSelf<VTRefreshViewController>();
+        tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+        tableView_->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+        tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+        tableView_->setTableFooterView(defaultFooterView());
+        tableView_->setShowsVerticalScrollIndicator(false);
+        tableView_->registerClass<ui::TableViewCell>(kDefaultCellIdentifier);
+    }
+    return tableView_;
+}
+
+const std::shared_ptr<ui::View>& VTRefreshViewController::defaultFooterView() {
+    if (!defaultFooterView_) defaultFooterView_ = ui::make<ui::View>();
+    return defaultFooterView_;
+}
+
+void VTRefreshViewController::setShowRefreshHeader(bool show) {
+    if (show == showRefreshHeader_) return;
+    showRefreshHeader_ = show;
+    if (!show) {
+        tableView()->setRefreshHeader(nullptr);
+        return;
+    }
+    auto weak = weakSelf<VTRefreshViewController>();
+    auto header = ui::RefreshHeader::create([weak] {
+        if (auto self = weak.lock()) self->tableViewDidTriggerHeaderRefresh();
+    });
+    header->stateLabel()->setHidden(true);
+    header->setAccessibilityIdentifier(kHeaderAccessibilityId);
+    tableView()->setRefreshHeader(header);
+}
+
+void VTRefreshViewController::setShowRefreshFooter(bool show) {
+    if (show == showRefreshFooter_) return;
+    showRefreshFooter_ = show;
+    if (!show) {
+        tableView()->setRefreshFooter(nullptr);
+        return;
+    }
+    auto weak = weakSelf<VTRefreshViewController>();
+    auto footer = ui::RefreshFooter::create([weak] {
+        if (auto self = weak.lock()) self->tableViewDidTriggerFooterRefresh();
+    });
+    footer->setTitle(kNoMoreDataTitle, ui::RefreshState::NoMoreData);
+    footer->setAccessibilityIdentifier(kFooterAccessibilityId);
+    tableView()->setRefreshFooter(footer);
+}
+
+bool VTRefreshViewController::isHeaderRefreshing() const {
+    return tableView_ && tableView_->refreshHeader() && tableView_->refreshHeader()->isRefreshing();
+}
+
+bool VTRefreshViewController::isFooterRefreshing() const {
+    return tableView_ && tableView_->refreshFooter() && tableView_->refreshFooter()->isRefreshing();
+}
+
+void VTRefreshViewController::autoTriggerHeaderRefresh() {
+    if (showRefreshHeader_) tableViewDidTriggerHeaderRefresh();
+}
+
+void VTRefreshViewController::tableViewDidFinishTriggerHeader(bool isHeader, bool reload) {
+    auto weak = weakSelf<VTRefreshViewController>();
+    foundation::dispatch::mainQueue()->async([weak, isHeader, reload] {
+        if (auto self = weak.lock()) self->finishPageLoad(isHeader, reload);
+    });
+}
+
+void VTRefreshViewController::finishPageLoad(bool isHeader, bool reload) {
+    auto& table = tableView();
+    if (reload) table->reloadData();
+    const auto& footer = table->refreshFooter();
+    const bool more = page_ < totalPage_;
+    if (isHeader) {
+        if (const auto& header = table->refreshHeader()) header->endRefreshing();
+        if (footer && showRefreshFooter_) {
+            if (more) footer->resetNoMoreData();
+            else footer->endRefreshingWithNoMoreData();
+        }
+        return;
+    }
+    // A footer load on a list whose footer was taken away has nothing to end.
+    if (!footer) return;
+    if (more) footer->endRefreshing();
+    else footer->endRefreshingWithNoMoreData();
+}
+
+std::shared_ptr<ui::TableViewCell> VTRefreshViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                  const ui::IndexPath& indexPath) {
+    return tableView.dequeueReusableCell(kDefaultCellIdentifier, indexPath);
+}
+
+}  // namespace channel
