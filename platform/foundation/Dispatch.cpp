@@ -73,30 +73,58 @@ public:
 class GlobalQueue final : public Queue {
 public:
     void async(Task task) override { ThreadPool::shared().submit(std::move(task)); }
+    // Nothing orders a global queue's blocks: the caller runs the block itself.
+    void sync(Task task) override { task(); }
     std::string label() const override { return "global"; }
 };
 
 // Serial and concurrent queues share one scheduler: items wait in order; a plain item
 // may start while no barrier runs (and, when serial, nothing runs); a barrier starts
-// only when nothing runs.
+// only when nothing runs. A sync item runs on the thread that waits for it, not on a pool
+// thread, so pool threads that all wait on one queue cannot starve it.
 class PoolQueue final : public Queue, public std::enable_shared_from_this<PoolQueue> {
 public:
     PoolQueue(std::string label, bool serial) : label_(std::move(label)), serial_(serial) {}
 
     void async(Task task) override { enqueue(std::move(task), false); }
     void barrierAsync(Task task) override { enqueue(std::move(task), !serial_); }
+    void sync(Task task) override {
+        auto turn = std::make_shared<SyncTurn>();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            items_.push_back({nullptr, false, turn});
+        }
+        pump();
+        {
+            std::unique_lock<std::mutex> lock(turn->mutex);
+            turn->cv.wait(lock, [&] { return turn->started; });
+        }
+        task();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --running_;
+        }
+        pump();
+    }
     std::string label() const override { return label_; }
 
 private:
+    // Tells a thread waiting in sync that its block may start.
+    struct SyncTurn {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool started = false;
+    };
     struct Item {
         Task task;
         bool barrier;
+        std::shared_ptr<SyncTurn> turn;
     };
 
     void enqueue(Task task, bool barrier) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            items_.push_back({std::move(task), barrier});
+            items_.push_back({std::move(task), barrier, nullptr});
         }
         pump();
     }
@@ -121,6 +149,14 @@ private:
         }
         auto self = shared_from_this();
         for (auto& item : start) {
+            if (item.turn) {
+                {
+                    std::lock_guard<std::mutex> lock(item.turn->mutex);
+                    item.turn->started = true;
+                }
+                item.turn->cv.notify_one();
+                continue;
+            }
             ThreadPool::shared().submit([self, task = std::move(item.task), barrier = item.barrier] {
                 task();
                 {

@@ -16,7 +16,7 @@ std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats, Bloc
 }
 
 Timer::Timer(double interval, bool repeats, Block block)
-    : interval_(interval), repeats_(repeats), block_(std::move(block)) {}
+    : interval_(interval), repeats_(repeats), block_(std::make_shared<Block>(std::move(block))) {}
 
 Timer::~Timer() {
     if (id_) RunLoop::main().cancelTimer(id_);
@@ -25,7 +25,8 @@ Timer::~Timer() {
 void Timer::fire() {
     if (!valid_) return;
     auto keep = shared_from_this();
-    if (block_) block_(*this);
+    std::shared_ptr<Block> block = block_;
+    if (block && *block) (*block)(*this);
     if (!repeats_) invalidate();
 }
 

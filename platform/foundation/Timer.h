@@ -28,7 +28,9 @@ private:
     Timer(double interval, bool repeats, Block block);
     double interval_;
     bool repeats_;
-    Block block_;
+    // Shared with a fire in progress, so a block that invalidates its own timer keeps
+    // its captures until it returns.
+    std::shared_ptr<Block> block_;
     TimerId id_ = 0;
     bool valid_ = true;
     std::shared_ptr<Timer> selfWhileScheduled_;

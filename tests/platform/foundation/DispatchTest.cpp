@@ -68,6 +68,43 @@ TEST_F(DispatchTest, BarrierBlockRunsAloneOnAConcurrentQueue) {
     EXPECT_EQ(afterBarrierStartedEarly.load(), 0);
 }
 
+TEST_F(DispatchTest, EveryPoolThreadWaitingOnOneSerialQueueAtOnceStillGetsThrough) {
+    auto queue = dispatch::createSerialQueue("test.shared");
+    const unsigned callers = dispatch::poolSize() * 2;
+    std::atomic<unsigned> done{0};
+    std::atomic<int> running{0}, maxRunning{0};
+    std::atomic<int> hold{1};
+    for (unsigned i = 0; i < callers; ++i)
+        dispatch::globalQueue()->async([&] {
+            while (hold.load()) std::this_thread::yield();  // every pool thread busy first
+            queue->sync([&] {
+                int r = ++running;
+                int m = maxRunning.load();
+                while (r > m && !maxRunning.compare_exchange_weak(m, r)) {
+                }
+                --running;
+            });
+            ++done;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    hold = 0;
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load() == callers; }, 10)) << done.load();
+    EXPECT_EQ(maxRunning.load(), 1);
+    // A serial queue's async blocks still wait for a sync block in progress.
+    std::vector<int> order;
+    std::mutex m;
+    queue->async([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard<std::mutex> lock(m);
+        order.push_back(1);
+    });
+    queue->sync([&] {
+        std::lock_guard<std::mutex> lock(m);
+        order.push_back(2);
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
 TEST_F(DispatchTest, ConcurrentQueueRunsBlocksSideBySide) {
     auto queue = dispatch::createConcurrentQueue("test.parallel");
     std::atomic<int> running{0}, maxRunning{0};

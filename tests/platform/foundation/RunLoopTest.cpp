@@ -100,6 +100,34 @@ TEST_F(RunLoopTest, RunUntilReturnsWhenThePredicateHolds) {
     EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 0.05));
 }
 
+// A countdown that stops itself at zero and then still updates its owner through what
+// its block captured.
+TEST_F(RunLoopTest, ATimerBlockThatInvalidatesItsTimerKeepsItsCapturesUntilItReturns) {
+    struct Owner {
+        int shown = 3;
+        bool* gone;
+        explicit Owner(bool* g) : gone(g) {}
+        ~Owner() { *gone = true; }
+    };
+    bool ownerGone = false;
+    bool goneWhileRunning = true;
+    int lastShown = -1;
+    {
+        auto owner = std::make_shared<Owner>(&ownerGone);
+        Timer::scheduledTimer(1.0, true, [owner, &goneWhileRunning, &lastShown, &ownerGone](Timer& timer) {
+            if (--owner->shown > 0) return;
+            timer.invalidate();
+            goneWhileRunning = ownerGone;
+            lastShown = owner->shown;  // the capture is still alive here
+        });
+    }
+    EXPECT_FALSE(ownerGone);  // the scheduled timer holds its block
+    advance(5);
+    EXPECT_FALSE(goneWhileRunning);
+    EXPECT_EQ(lastShown, 0);
+    EXPECT_TRUE(ownerGone);  // let go once the block returned
+}
+
 TEST(RealClockRunLoop, RunForWaitsForTimersInRealTime) {
     RunLoop::resetMain();
     double start = Clock::current().now();
