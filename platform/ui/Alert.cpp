@@ -220,10 +220,11 @@ void AlertController::addTextField(const std::function<void(AlertTextField&)>& c
 void AlertController::rebuild() {
     startPanel(*this, title_, message_, titleLabel_, messageLabel_, buttons_);
     for (auto& f : textFields_) addSubview(f);
-    for (const AlertAction& a : actions_) {
-        std::string title = a.title;
-        auto b = addPanelButton(*this, buttons_, title, a.style == AlertAction::Style::Cancel,
-                                [this, title] { triggerAction(title); });
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        const AlertAction& a = actions_[i];
+        // Each button runs its own action: two actions may share a title.
+        auto b = addPanelButton(*this, buttons_, a.title, a.style == AlertAction::Style::Cancel,
+                                [this, i] { triggerActionAtIndex(i); });
         if (a.style == AlertAction::Style::Destructive) b->setTitleColor(Color::rgb255(255, 59, 48));
         b->setEnabled(a.enabled);
     }
@@ -249,10 +250,14 @@ void AlertController::dismiss() {
 }
 
 bool AlertController::triggerAction(const std::string& title) {
-    auto keep = sharedSelf<AlertController>();
     auto it = std::find_if(actions_.begin(), actions_.end(), [&](const AlertAction& a) { return a.title == title; });
-    if (it == actions_.end() || !it->enabled) return false;
-    AlertAction action = *it;
+    return it != actions_.end() && triggerActionAtIndex(static_cast<std::size_t>(it - actions_.begin()));
+}
+
+bool AlertController::triggerActionAtIndex(std::size_t index) {
+    auto keep = sharedSelf<AlertController>();
+    if (index >= actions_.size() || !actions_[index].enabled) return false;
+    AlertAction action = actions_[index];
     dismiss();
     if (action.handler) action.handler(action);
     return true;

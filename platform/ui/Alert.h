@@ -97,7 +97,9 @@ public:
     void dismiss();
     bool isVisible() const { return visible_; }
     // Runs the action as a tap on its button would: the alert goes, then the handler runs.
+    // By title: the first action with it; by index: that very action.
     bool triggerAction(const std::string& title);
+    bool triggerActionAtIndex(std::size_t index);
 
     void layoutSubviews() override;
     void dumpProperties(DumpProperties& out) const override;
@@ -128,10 +130,17 @@ public:
     std::vector<std::shared_ptr<View>> visibleAlerts() const;
     void clear();
 
-    void record(Entry e) { shown_.push_back(std::move(e)); }
+    // Only while a test has turned recording on (TestDriver::setRecording); the alerts on
+    // screen are always known.
+    void record(Entry e) {
+        if (recording_) shown_.push_back(std::move(e));
+    }
+    bool isRecording() const { return recording_; }
+    void setRecording(bool on) { recording_ = on; }
 
 private:
     std::vector<Entry> shown_;
+    bool recording_ = false;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 // A record of the view animations the program asked for (kind, timing, options and the
-// animated key paths), for tests that check how something animates.
+// animated key paths), for tests that check how something animates. It records only while
+// a test has turned it on (TestDriver::setRecording).
 #include <string>
 #include <vector>
 
@@ -22,10 +23,15 @@ public:
     static AnimationLog& shared();
     const std::vector<AnimationRecord>& records() const { return records_; }
     void clear() { records_.clear(); }
-    void add(AnimationRecord r) { records_.push_back(std::move(r)); }
+    void add(AnimationRecord r) {
+        if (recording_) records_.push_back(std::move(r));
+    }
+    bool isRecording() const { return recording_; }
+    void setRecording(bool on) { recording_ = on; }
 
 private:
     std::vector<AnimationRecord> records_;
+    bool recording_ = false;
 };
 
 }  // namespace ui

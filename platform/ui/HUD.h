@@ -75,10 +75,16 @@ public:
     std::string lastText(const std::string& kind) const;
     std::size_t count(const std::string& kind) const;
     void clear() { entries_.clear(); }
-    void record(Entry e) { entries_.push_back(std::move(e)); }
+    // Only while a test has turned recording on (TestDriver::setRecording).
+    void record(Entry e) {
+        if (recording_) entries_.push_back(std::move(e));
+    }
+    bool isRecording() const { return recording_; }
+    void setRecording(bool on) { recording_ = on; }
 
 private:
     std::vector<Entry> entries_;
+    bool recording_ = false;
 };
 
 }  // namespace ui

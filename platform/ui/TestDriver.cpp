@@ -3,7 +3,11 @@
 #include <functional>
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/AnimationLog.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/ViewDump.h"
@@ -146,5 +150,12 @@ bool TestDriver::typeInto(const ViewPtr& view, const std::string& text) {
 }
 
 void TestDriver::pressReturn() { Keyboard::shared().pressReturn(); }
+
+void TestDriver::setRecording(bool on) {
+    HUDRecorder::shared().setRecording(on);
+    AlertRecorder::shared().setRecording(on);
+    AnimationLog::shared().setRecording(on);
+    WebViewRecorder::shared().setRecording(on);
+}
 
 }  // namespace ui

@@ -56,6 +56,11 @@ public:
 
     std::string dump() const;
 
+    // Turns the recorders of side effects on or off together: HUDs and toasts, alerts,
+    // animations and web views. Off unless a test turns them on, so a running app keeps
+    // no records.
+    static void setRecording(bool on);
+
 private:
     long nextTouchId_ = 1;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Screen.h"
@@ -120,6 +121,12 @@ void View::addSubview(const ViewPtr& view) { insertSubview(view, static_cast<lon
 
 void View::insertSubview(const ViewPtr& view, long index) {
     if (!view || view.get() == this) return;
+    // A view's ancestor inside it would make the tree a loop.
+    if (isDescendantOfView(view.get())) {
+        foundation::logf(foundation::LogLevel::Warning, "View", "Refused to add %s into its own descendant %s",
+                         view->className().c_str(), className().c_str());
+        return;
+    }
     // Adding a view to its own superview moves it to the new place.
     ViewPtr keep = view;
     if (view->superview_ == this) {

@@ -3,6 +3,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
+
+#include "platform/foundation/Utf16.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -10,15 +13,27 @@ namespace ui {
 
 namespace {
 
-std::string quote(const std::string& s) {
+// Texts in the dump are valid UTF-8 (invalid bytes read as U+FFFD) with control
+// characters escaped, so every node stays on its own line.
+std::string quote(const std::string& raw) {
+    const std::string s = foundation::utf16::toValidUtf8(raw);
     std::string out = "\"";
     for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default: out += c;
+            default:
+                if (u < 0x20 || u == 0x7F) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", u);
+                    out += buf;
+                } else {
+                    out += c;
+                }
         }
     }
     return out + "\"";
@@ -26,16 +41,21 @@ std::string quote(const std::string& s) {
 
 bool needsQuotes(const std::string& v) {
     if (v.empty()) return true;
-    for (char c : v)
-        if (c == ' ' || c == '"' || c == '=' || c == '\n' || static_cast<unsigned char>(c) >= 0x80) return true;
+    for (char c : v) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '"' || c == '=' || c == '\\' || u < 0x20 || u >= 0x7F) return true;
+    }
     return false;
 }
+
+// A text for the JSON dump: valid UTF-8 (the writer escapes the control characters).
+std::string jsonText(const std::string& s) { return foundation::utf16::toValidUtf8(s); }
 
 void textNode(const View& v, int depth, const DumpOptions& o, std::string& out) {
     if (v.isInternalSubview()) return;
     if (v.isHidden() && !o.includeHidden) return;
     out.append(depth * 2, ' ');
-    out += v.className();
+    out += needsQuotes(v.className()) ? quote(v.className()) : v.className();
     out += " frame=" + toString(v.frame());
     if (v.tag() != 0) out += " tag=" + std::to_string(v.tag());
     if (v.isHidden()) out += " hidden";
@@ -58,7 +78,7 @@ template <class W>
 void jsonNode(const View& v, const DumpOptions& o, W& w) {
     w.StartObject();
     w.Key("class");
-    w.String(v.className().c_str());
+    w.String(jsonText(v.className()));
     w.Key("frame");
     w.StartArray();
     Rect f = v.frame();
@@ -78,7 +98,7 @@ void jsonNode(const View& v, const DumpOptions& o, W& w) {
     }
     if (!v.accessibilityIdentifier().empty()) {
         w.Key("id");
-        w.String(v.accessibilityIdentifier().c_str());
+        w.String(jsonText(v.accessibilityIdentifier()));
     }
     DumpProperties props;
     v.dumpProperties(props);
@@ -86,8 +106,9 @@ void jsonNode(const View& v, const DumpOptions& o, W& w) {
         w.Key("props");
         w.StartObject();
         for (auto& [k, val] : props.items()) {
-            w.Key(k.c_str());
-            w.String(val.c_str());
+            std::string key = jsonText(k);
+            w.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+            w.String(jsonText(val));
         }
         w.EndObject();
     }

@@ -138,10 +138,16 @@ public:
     // Entries of one event kind.
     std::vector<Entry> entries(const std::string& event) const;
     void clear() { entries_.clear(); }
-    void record(Entry e) { entries_.push_back(std::move(e)); }
+    // Only while a test has turned recording on (TestDriver::setRecording).
+    void record(Entry e) {
+        if (recording_) entries_.push_back(std::move(e));
+    }
+    bool isRecording() const { return recording_; }
+    void setRecording(bool on) { recording_ = on; }
 
 private:
     std::vector<Entry> entries_;
+    bool recording_ = false;
 };
 
 struct WebViewConfiguration {

@@ -65,6 +65,7 @@ protected:
         net::NetworkPermissionMonitor::shared().reset();
         device::Pasteboard::general().reset();
         ui::AlertRecorder::shared().clear();
+        ui::TestDriver::setRecording(true);
         app::Platform::resetShareInstance();
         // The publisher's bridge is the bridge of the process, as the app delegate makes it.
         publisherBridge();
@@ -98,6 +99,7 @@ protected:
         nimbo::RuntimeOptions::clear();
         nimbo::ScreenGLContext::setFactory(std::move(previousFactory_));
         ui::TextMeasurer::install(nullptr);
+        ui::TestDriver::setRecording(false);
         foundation::setLogSink(std::move(previousSink_));
         server.stop();
         foundation::RunLoop::resetMain();

@@ -106,4 +106,34 @@ TEST_F(AlertHudTest, LoadingOverlayAndToast) {
     EXPECT_EQ(HUDRecorder::shared().lastText("toast"), "已复制");
 }
 
+TEST_F(AlertHudTest, ActionsWithTheSameTitleEachRunTheirOwnHandler) {
+    auto window = makeWindow();
+    auto alert = AlertController::create("提示", "选择服务器");
+    std::vector<int> ran;
+    alert->addAction({"进入", AlertAction::Style::Default, [&](const AlertAction&) { ran.push_back(1); }});
+    alert->addAction({"进入", AlertAction::Style::Default, [&](const AlertAction&) { ran.push_back(2); }});
+    alert->show();
+    auto buttons = driver.findAllByText("进入");
+    ASSERT_EQ(buttons.size(), 2u);
+    // The second button (to the right of or below the first), whichever the lookup lists first.
+    auto place = [](const ViewPtr& b) { return b->frame().minX() + b->frame().minY(); };
+    auto second = place(buttons[0]) > place(buttons[1]) ? buttons[0] : buttons[1];
+    driver.tap(second);
+    EXPECT_EQ(ran, (std::vector<int>{2}));
+}
+
+TEST_F(AlertHudTest, RecordersKeepNothingUntilATestTurnsThemOn) {
+    TestDriver::setRecording(false);
+    HUD::showErrorWithStatus("网络错误");
+    AlertController::create("提示", "")->show();
+    advance(0.1);
+    EXPECT_TRUE(HUDRecorder::shared().entries().empty());
+    EXPECT_TRUE(AlertRecorder::shared().shown().empty());
+    EXPECT_EQ(AlertRecorder::shared().visibleAlerts().size(), 1u);  // what is on screen is known
+    TestDriver::setRecording(true);
+    HUD::showErrorWithStatus("网络错误");
+    advance(0.1);
+    EXPECT_EQ(HUDRecorder::shared().lastText("error"), "网络错误");
+}
+
 }  // namespace

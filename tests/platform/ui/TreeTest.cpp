@@ -145,4 +145,37 @@ TEST_F(TreeTest, DriverFindsByTextTagClassAndId) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(TreeTest, AViewsAncestorCannotBecomeItsSubview) {
+    auto window = makeWindow();
+    auto outer = make<View>(), inner = make<View>();
+    window->addSubview(outer);
+    outer->addSubview(inner);
+    inner->addSubview(outer);   // refused: the tree stays as it was
+    inner->addSubview(window);  // the window too
+    EXPECT_EQ(outer->superview(), window.get());
+    EXPECT_TRUE(inner->subviews().empty());
+    EXPECT_EQ(inner->window(), window.get());  // and the walk up ends
+}
+
+TEST_F(TreeTest, DumpEscapesControlCharactersAndInvalidText) {
+    auto window = makeWindow();
+    auto label = make<Label>(Rect{0, 0, 100, 20});
+    std::string text = "a\rb";
+    text += '\x01';
+    text += "c";
+    text += '\x7f';
+    text += " \xff\xfe end\n";
+    label->setText(text);
+    label->setAccessibilityIdentifier(std::string("id") + '\x02');
+    window->addSubview(label);
+    std::string dump = dumpText(*window);
+    EXPECT_NE(dump.find("text=\"a\\rb\\u0001c\\u007f \xEF\xBF\xBD\xEF\xBF\xBD end\\n\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find(R"(id="id\u0002")"), std::string::npos) << dump;
+    // One line per view: the label's line is whole.
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 2);
+    // JSON: valid UTF-8, control characters escaped by the writer.
+    std::string json = dumpJson(*window);
+    EXPECT_NE(json.find("\"text\":\"a\\rb\\u0001c\x7f \xEF\xBF\xBD\xEF\xBF\xBD end\\n\""), std::string::npos) << json;
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Fixture of the toolkit tests: manual time, a fresh application and screen (the
 // settings' phone with a cutout, portrait), the fixed-width text measurer for exact
-// sizes, and a test driver.
+// sizes, a test driver, and the recorders of side effects on.
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TestDriver.h"
@@ -16,9 +16,11 @@ protected:
         ManualTimeTest::SetUp();
         ui::Application::reset();
         ui::TextMeasurer::install(std::make_shared<ui::FixedWidthTextMeasurer>());
+        ui::TestDriver::setRecording(true);
     }
     void TearDown() override {
         ui::Application::reset();
+        ui::TestDriver::setRecording(false);
         ui::TextMeasurer::install(nullptr);
         ManualTimeTest::TearDown();
     }

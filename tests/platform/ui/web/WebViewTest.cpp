@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
 #include "tools/devserver/DevServer.h"
 
@@ -20,6 +21,7 @@ protected:
         foundation::RunLoop::resetMain();
         Application::reset();
         WebViewRecorder::shared().clear();
+        TestDriver::setRecording(true);
         server.get("/page", [](const devserver::Request& r, devserver::Response& out) {
             out.contentType = "text/html";
             out.body = "<html><head><title> Pay centre </title></head><body>" + r.header("Referer") + "</body></html>";
@@ -47,6 +49,7 @@ protected:
         server.stop();
         WebView::setPageLoader(nullptr);
         Application::reset();
+        TestDriver::setRecording(false);
         foundation::RunLoop::resetMain();
     }
     devserver::DevServer server{[] {
