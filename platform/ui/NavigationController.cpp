@@ -154,12 +154,24 @@ std::vector<ViewController*> NavigationController::childrenForAppearance() const
     return {top.get()};
 }
 
+void NavigationController::placeBar() {
+    if (!bar_ || !isViewLoaded()) return;
+    Rect b = view()->bounds();
+    bar_->setFrame({0, view()->safeAreaInsets().top, b.size.width, NavigationBar::kHeight});
+}
+
+void NavigationController::viewWillLayoutSubviews() {
+    placeBar();
+    // A push or pop in progress places its views when it ends.
+    if (transitioning_) return;
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view().get())
+        top->view()->setFrame(contentFrame());
+}
+
 void NavigationController::updateNavigationBar() {
     if (!bar_ || !isViewLoaded()) return;
     auto top = topViewController();
-    Rect b = view()->bounds();
-    double topInset = view()->safeAreaInsets().top;
-    bar_->setFrame({0, topInset, b.size.width, NavigationBar::kHeight});
+    placeBar();
     auto& list = childViewControllers();
     std::string backTitle;
     if (list.size() > 1) backTitle = list[list.size() - 2]->title();
@@ -302,6 +314,8 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         auto self = weak.lock();
         if (!self) return;
         self->transitioning_ = false;
+        // The container may have changed size while the views slid.
+        if (self->isViewLoaded()) self->view()->setNeedsLayout();
         if (from && from != to && from->isViewLoaded()) from->view()->removeFromSuperview();
         if (onScreen) {
             if (to) to->endAppearanceTransition();

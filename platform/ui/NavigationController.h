@@ -101,6 +101,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The bar and the top controller's view follow the container's size.
+    void viewWillLayoutSubviews() override;
     // The top controller decides.
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
@@ -115,6 +117,7 @@ private:
     void transition(const ViewControllerPtr& from, const ViewControllerPtr& to, bool push, bool animated,
                     std::vector<ViewControllerPtr> removed);
     Rect contentFrame() const;
+    void placeBar();
     void handleEdgePan();
 
     std::shared_ptr<NavigationBar> bar_;

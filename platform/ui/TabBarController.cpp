@@ -185,6 +185,12 @@ void TabBarController::showSelected(const ViewControllerPtr& old) {
     updateTabBarVisibility();
 }
 
+void TabBarController::viewWillLayoutSubviews() {
+    if (auto now = selectedViewController(); now && now->isViewLoaded() && now->view()->superview() == view().get())
+        now->view()->setFrame(view()->bounds());
+    if (bar_) bar_->setFrame(barFrame());
+}
+
 void TabBarController::updateTabBarVisibility() {
     if (!isViewLoaded() || !bar_) return;
     bar_->setFrame(barFrame());

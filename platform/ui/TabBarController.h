@@ -84,6 +84,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The selected tab's view and the bar follow the container's size.
+    void viewWillLayoutSubviews() override;
 
 protected:
     bool forwardsAppearanceToChildren() const override { return false; }

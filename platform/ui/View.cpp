@@ -346,7 +346,11 @@ void View::layoutSubtree() {
     subtreeNeedsLayout_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
+        // The controller may drop its view meanwhile: keep it for the pass.
+        ViewPtr keep = viewController_ ? weak_from_this().lock() : nullptr;
+        if (viewController_) viewController_->viewWillLayoutSubviews();
         layoutSubviews();
+        if (viewController_) viewController_->viewDidLayoutSubviews();
     }
     auto copy = subviews_;
     for (auto& s : copy)

@@ -372,4 +372,13 @@ TabBarController* ViewController::tabBarController() const {
 
 void ViewController::attachAsRoot(Window* window) { rootWindow_ = window; }
 
+void ViewController::placePresentedView(Window& window) {
+    auto presenter = presenting_.lock();
+    if (!presenter || beingDismissed_ || !view_ || view_->superview() != &window) return;
+    Rect target = window.bounds();
+    if (overContext(presentationStyle_) && presenter->view_ && presenter->view_->window() == &window)
+        target = presenter->view_->convertRectToView(presenter->view_->bounds(), &window);
+    view_->setFrame(target);
+}
+
 }  // namespace ui

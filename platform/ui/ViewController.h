@@ -133,6 +133,10 @@ public:
     virtual void viewDidAppear(bool animated) {}
     virtual void viewWillDisappear(bool animated) {}
     virtual void viewDidDisappear(bool animated) {}
+    // Around every layout pass of the view (its size changed, or a layout was asked for):
+    // containers place their children's views here.
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
     // Whether the view is on screen (between did-appear and will-disappear).
     bool isAppeared() const { return appearState_ == AppearState::Appeared; }
 
@@ -201,6 +205,9 @@ public:
 
     // ---- used by windows
     void attachAsRoot(Window* window);
+    // A presented controller's view, when it lies on the window, takes the window's size
+    // again (or its presenter's rectangle when it presents over the current context).
+    void placePresentedView(Window& window);
     Window* rootWindow() const { return rootWindow_; }
     // Called by the view when it enters or leaves a window.
     void viewMovedToWindow(Window* window);

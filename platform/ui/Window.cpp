@@ -64,6 +64,9 @@ void Window::layoutSubviews() {
         ViewPtr v = rootViewController_->view();
         if (v->superview() == this) v->setFrame(bounds());
     }
+    // Presented controllers lie on the window too and follow its size.
+    for (const ViewPtr& v : std::vector<ViewPtr>(subviews()))
+        if (ViewController* c = v->viewController()) c->placePresentedView(*this);
 }
 
 void Window::setWindowLevel(double level) {

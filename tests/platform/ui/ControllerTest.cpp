@@ -413,3 +413,76 @@ TEST_F(ControllerTest, UnhandledTouchesReachTheController) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user centre: tabs over navigation stacks with a pushed page, and pages presented over
+// it (full screen, then over full screen).
+struct Centre {
+    std::shared_ptr<TabBarController> tabs = makeController<TabBarController>();
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<ViewController> pushed = makeController<ViewController>();
+    std::shared_ptr<ViewController> presented = makeController<ViewController>();
+    std::shared_ptr<ViewController> sheet = makeController<ViewController>();
+
+    explicit Centre(Window& window) {
+        nav = makeController<NavigationController>(makeController<ViewController>());
+        tabs->setViewControllers({nav, makeController<ViewController>()});
+        window.setRootViewController(tabs);
+        nav->pushViewController(pushed, false);
+        sheet->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    }
+
+    void present() {
+        tabs->presentViewController(presented, false);
+        presented->presentViewController(sheet, false);
+    }
+
+    // Every container and page on screen fills the size it is given.
+    void expectContainersFill(Size size) const {
+        Rect all{0, 0, size.width, size.height};
+        EXPECT_EQ(tabs->view()->frame(), all);
+        EXPECT_EQ(nav->view()->frame(), all);
+        EXPECT_EQ(pushed->view()->frame(), all);
+        EXPECT_EQ(nav->navigationBar()->frame().size.width, size.width);
+        Rect bar = tabs->tabBar()->frame();
+        EXPECT_EQ(bar.size.width, size.width);
+        EXPECT_DOUBLE_EQ(bar.maxY(), size.height);  // on screen, at the bottom
+        EXPECT_EQ(tabs->tabBar()->buttons().back()->frame().maxX(), size.width);
+    }
+    void expectPresentedFill(Size size) const {
+        Rect all{0, 0, size.width, size.height};
+        EXPECT_EQ(presented->view()->frame(), all);
+        EXPECT_EQ(sheet->view()->frame(), all);
+    }
+};
+
+}  // namespace
+
+TEST_F(ControllerTest, ContainersAndPresentedPagesFollowARotationAndAWindowResize) {
+    auto window = makeWindow();
+    Centre centre(*window);
+    driver.layout();
+    centre.expectContainersFill(Screen::main().bounds().size);
+
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
+    driver.layout();
+    Size landscape = Screen::main().bounds().size;
+    ASSERT_GT(landscape.width, landscape.height);
+    centre.expectContainersFill(landscape);
+    // The bar keeps out of the landscape safe area only at the bottom.
+    EXPECT_EQ(centre.tabs->tabBar()->frame().size.height, TabBar::kHeight + window->safeAreaInsets().bottom);
+
+    centre.present();
+    centre.expectPresentedFill(landscape);
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::Portrait);
+    driver.layout();
+    centre.expectPresentedFill(Screen::main().bounds().size);
+    window->setFrame({0, 0, 500, 320});
+    driver.layout();
+    centre.expectPresentedFill({500, 320});
+
+    centre.tabs->dismissViewControllerAnimated(false);
+    driver.layout();
+    centre.expectContainersFill({500, 320});
+}
