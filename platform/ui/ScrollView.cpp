@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/RefreshControl.h"
@@ -13,13 +14,24 @@ namespace ui {
 
 ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
 
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView() {
+    if (motionTimer_) foundation::RunLoop::main().cancelTimer(motionTimer_);
+}
 
 void ScrollView::didInit() {
     auto weak = weakSelf<ScrollView>();
     pan_ = std::make_shared<PanGestureRecognizer>([weak](GestureRecognizer&) {
         if (auto self = weak.lock()) self->handlePan();
     });
+    // A finger put on content that is still gliding or snapping stops it where it is.
+    pan_->shouldReceiveTouch = [weak](GestureRecognizer&, const Touch&) {
+        auto self = weak.lock();
+        if (self && self->decelerating_) {
+            self->stopMotion();
+            self->decelerating_ = false;
+        }
+        return true;
+    };
     pan_->shouldBegin = [weak](GestureRecognizer&) {
         auto self = weak.lock();
         return self && self->scrollEnabled_;
@@ -113,26 +125,94 @@ void ScrollView::setBounds(const Rect& b) {
     }
 }
 
-void ScrollView::setContentOffset(Point offset) {
+void ScrollView::moveTo(Point offset) {
     Rect b = bounds();
     b.origin = offset;
     setBounds(b);
 }
 
+// An offset set in code wins over a motion in progress.
+void ScrollView::setContentOffset(Point offset) {
+    stopMotion();
+    moveTo(offset);
+}
+
 void ScrollView::setContentOffset(Point offset, bool animated) {
-    ++animationGeneration_;
-    if (!animated) {
+    if (!animated || offset == contentOffset()) {
         setContentOffset(offset);
         return;
     }
-    setContentOffset(offset);
-    unsigned long gen = animationGeneration_;
+    Motion m;
+    m.curve = Motion::Curve::EaseInOut;
+    m.from = contentOffset();
+    m.to = offset;
+    m.duration = kScrollAnimationDuration;
+    startMotion(m);
+}
+
+void ScrollView::setDecelerationRate(double rate) {
+    if (rate > 0 && rate < 1) decelerationRate_ = rate;
+}
+
+// The glide's slowing down: speed falls as e^(-k t), k from the rate per millisecond.
+double ScrollView::glideRate() const { return -std::log(decelerationRate_) * 1000; }
+
+Point ScrollView::motionOffsetAt(const Motion& m, double t) const {
+    if (m.curve == Motion::Curve::Glide) {
+        double k = glideRate();
+        double travelled = (1 - std::exp(-k * std::min(t, m.duration))) / k;
+        return clampOffset({m.from.x + m.velocity.x * travelled, m.from.y + m.velocity.y * travelled});
+    }
+    if (t >= m.duration) return m.to;
+    double u = m.duration > 0 ? std::clamp(t / m.duration, 0.0, 1.0) : 1;
+    switch (m.curve) {
+        case Motion::Curve::EaseInOut: {
+            double e = u < 0.5 ? 4 * u * u * u : 1 - std::pow(-2 * u + 2, 3) / 2;
+            return {m.from.x + (m.to.x - m.from.x) * e, m.from.y + (m.to.y - m.from.y) * e};
+        }
+        case Motion::Curve::EaseOut: {
+            double e = 1 - std::pow(1 - u, 3);
+            return {m.from.x + (m.to.x - m.from.x) * e, m.from.y + (m.to.y - m.from.y) * e};
+        }
+        case Motion::Curve::Glide:
+            break;
+    }
+    return m.to;
+}
+
+void ScrollView::startMotion(Motion m) {
+    stopMotion();
+    m.start = foundation::Clock::current().now();
+    motion_ = m;
     auto weak = weakSelf<ScrollView>();
-    foundation::dispatch::after(kScrollAnimationDuration, foundation::dispatch::mainQueue(), [weak, gen] {
-        auto self = weak.lock();
-        if (!self || self->animationGeneration_ != gen) return;
-        if (auto d = self->delegate()) d->scrollViewDidEndScrollingAnimation(*self);
+    motionTimer_ = foundation::RunLoop::main().addTimer(m.start + kFrameInterval, kFrameInterval, [weak] {
+        if (auto self = weak.lock()) self->stepMotion();
     });
+}
+
+void ScrollView::stepMotion() {
+    if (!motionTimer_) return;
+    const Motion m = motion_;
+    double t = foundation::Clock::current().now() - m.start;
+    Point p = motionOffsetAt(m, t);
+    // A glide that ran into the edges it heads for is over early.
+    bool stuck = m.curve == Motion::Curve::Glide && p == m.to;
+    bool done = t >= m.duration - 1e-9 || stuck;
+    if (done) p = m.to;
+    moveTo(p);
+    if (!done || motionTimer_ == 0) return;
+    stopMotion();
+    if (m.decelerating) {
+        decelerating_ = false;
+        if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+    } else if (auto d = delegate()) {
+        d->scrollViewDidEndScrollingAnimation(*this);
+    }
+}
+
+void ScrollView::stopMotion() {
+    if (motionTimer_) foundation::RunLoop::main().cancelTimer(motionTimer_);
+    motionTimer_ = 0;
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
@@ -148,7 +228,8 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
 void ScrollView::handlePan() {
     switch (pan_->state()) {
         case GestureState::Began:
-            ++animationGeneration_;
+            // A finger on moving content stops it where it is.
+            stopMotion();
             decelerating_ = false;
             dragging_ = true;
             dragStartOffset_ = contentOffset();
@@ -177,7 +258,14 @@ void ScrollView::endDrag(Point velocity) {
     // A header pulled far enough starts refreshing first, so the content rests below it.
     if (header_) header_->scrollViewDidEndDragging();
     Point here = contentOffset();
-    Point target = clampOffset(here);
+    Point rest = clampOffset(here);
+    // The content's speed, towards larger offsets, along the axes it moves in.
+    Point speed{canScrollHorizontally() ? -velocity.x : 0, canScrollVertically() ? -velocity.y : 0};
+    Motion m;
+    m.from = here;
+    m.decelerating = true;
+    m.curve = Motion::Curve::EaseOut;
+    m.duration = kScrollAnimationDuration;
     if (paging_) {
         // The page nearest to where the finger left it, one page further with a flick.
         Size page = bounds().size;
@@ -190,30 +278,40 @@ void ScrollView::endDrag(Point velocity) {
             else if (moved < -0.5 || (v > 300 && moved < 0)) pageIndex = current - 1;
             return pageIndex * size;
         };
-        target = clampOffset({snap(here.x, dragStartOffset_.x, page.width, velocity.x),
-                              snap(here.y, dragStartOffset_.y, page.height, velocity.y)});
-    } else if (target == here) {
-        // Free scrolling: the content glides a little further in the flick's direction.
-        target = clampOffset({here.x - velocity.x * 0.1, here.y - velocity.y * 0.1});
+        m.to = clampOffset({snap(here.x, dragStartOffset_.x, page.width, velocity.x),
+                            snap(here.y, dragStartOffset_.y, page.height, velocity.y)});
+    } else if (!(rest == here)) {
+        // Let go beyond an edge: the content springs back.
+        m.to = rest;
+    } else {
+        // Free scrolling: the content glides on and slows down until it is slow enough to
+        // stop, or stops at an edge.
+        double k = glideRate();
+        double fastest = std::max(std::abs(speed.x), std::abs(speed.y));
+        m.curve = Motion::Curve::Glide;
+        m.velocity = speed;
+        m.duration = fastest > kMinimumGlideSpeed ? std::log(fastest / kMinimumGlideSpeed) / k : 0;
+        m.to = motionOffsetAt(m, m.duration);
     }
     // Velocity in the delegate's convention: points per millisecond, positive towards
-    // larger offsets.
-    Point v{-velocity.x / 1000, -velocity.y / 1000};
+    // larger offsets. A target the delegate changes is reached like a paging snap.
+    Point v{speed.x / 1000, speed.y / 1000};
+    Point target = m.to;
     if (auto d = delegate()) d->scrollViewWillEndDragging(*this, v, target);
-    bool decelerate = !(target == here);
+    if (!(target == m.to)) {
+        m.curve = Motion::Curve::EaseOut;
+        m.duration = kScrollAnimationDuration;
+        m.to = clampOffset(target);
+    }
+    bool decelerate = std::abs(m.to.x - here.x) >= 0.5 || std::abs(m.to.y - here.y) >= 0.5;
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
-    if (!decelerate) return;
+    if (!decelerate) {
+        if (!(m.to == here)) moveTo(m.to);
+        return;
+    }
     decelerating_ = true;
     if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
-    setContentOffset(target);
-    unsigned long gen = ++animationGeneration_;
-    auto weak = weakSelf<ScrollView>();
-    foundation::dispatch::after(kScrollAnimationDuration, foundation::dispatch::mainQueue(), [weak, gen] {
-        auto self = weak.lock();
-        if (!self || self->animationGeneration_ != gen) return;
-        self->decelerating_ = false;
-        if (auto d = self->delegate()) d->scrollViewDidEndDecelerating(*self);
-    });
+    startMotion(m);
 }
 
 void ScrollView::setRefreshHeader(std::shared_ptr<RefreshHeader> header) {

@@ -1,10 +1,14 @@
 #pragma once
 // A scroll view: shows a window onto its content (content size; the content offset is
 // the bounds' origin), scrolled by a pan of the finger or in code, optionally by pages.
-// A drag that ends with speed decelerates to a stop over 0.3 s on the run loop's clock; a
-// drag beyond the edges springs back. The delegate hears every step. Pull-to-refresh
-// controls attach to it (RefreshControl.h).
+// Motion runs on the run loop's clock, one step a frame, and the delegate hears every step:
+// a drag that ends with speed glides on and slows down at the deceleration rate (stopping
+// at the edges); paging snaps to a page and a drag beyond the edges springs back, both over
+// 0.3 s; an animated offset change moves over 0.3 s. Pull-to-refresh controls attach to it
+// (RefreshControl.h).
 #include <memory>
+
+#include "platform/foundation/RunLoop.h"
 
 #include "platform/ui/View.h"
 
@@ -70,6 +74,11 @@ public:
     void setShowsHorizontalScrollIndicator(bool s) { showsHorizontal_ = s; }
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
+    // How much of the gliding speed is left after each millisecond.
+    double decelerationRate() const { return decelerationRate_; }
+    void setDecelerationRate(double rate);
+    static constexpr double kDecelerationRateNormal = 0.998;
+    static constexpr double kDecelerationRateFast = 0.99;
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
@@ -84,14 +93,27 @@ public:
     void setBounds(const Rect& bounds) override;
     void dumpProperties(DumpProperties& out) const override;
 
-    // Seconds a deceleration or an animated offset change takes.
+    // Seconds an animated offset change, a paging snap or a spring back takes.
     static constexpr double kScrollAnimationDuration = 0.3;
+    // A glide ends when it is slower than this (points per second).
+    static constexpr double kMinimumGlideSpeed = 10;
+    // Seconds between two steps of a motion.
+    static constexpr double kFrameInterval = 1.0 / 60;
 
 protected:
     // Runs after every change of the offset (before the delegate hears of it).
     virtual void didChangeContentOffset() {}
 
 private:
+    // A change of the offset over time.
+    struct Motion {
+        enum class Curve { EaseInOut, EaseOut, Glide };
+        Curve curve = Curve::EaseInOut;
+        Point from, to;
+        Point velocity;  // Glide: points per second at the start
+        double start = 0, duration = 0;
+        bool decelerating = false;  // ends with did-end-decelerating, else did-end-scrolling-animation
+    };
     void didInit();
     void handlePan();
     Point clampOffset(Point p) const;
@@ -99,6 +121,12 @@ private:
     void endDrag(Point velocity);
     bool canScrollVertically() const;
     bool canScrollHorizontally() const;
+    double glideRate() const;
+    Point motionOffsetAt(const Motion& m, double t) const;
+    void startMotion(Motion m);
+    void stepMotion();
+    void stopMotion();
+    void moveTo(Point offset);
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -117,7 +145,9 @@ private:
     std::shared_ptr<PanGestureRecognizer> pan_;
     std::shared_ptr<RefreshHeader> header_;
     std::shared_ptr<RefreshFooter> footer_;
-    unsigned long animationGeneration_ = 0;
+    double decelerationRate_ = kDecelerationRateNormal;
+    Motion motion_;
+    foundation::TimerId motionTimer_ = 0;
 };
 
 }  // namespace ui

@@ -199,7 +199,11 @@ TEST_F(ListTest, ScrollViewPagingAndEndOfScrollCallbacks) {
         void scrollViewDidEndDecelerating(ScrollView&) override { log.push_back("endDecel"); }
         void scrollViewDidEndScrollingAnimation(ScrollView&) override { log.push_back("endAnim"); }
         double maxAbsY = 0;
-        void scrollViewDidScroll(ScrollView& sv) override { maxAbsY = std::max(maxAbsY, std::abs(sv.contentOffset().y)); }
+        std::vector<double> xs;
+        void scrollViewDidScroll(ScrollView& sv) override {
+            maxAbsY = std::max(maxAbsY, std::abs(sv.contentOffset().y));
+            xs.push_back(sv.contentOffset().x);
+        }
     };
     auto window = makeWindow();
     auto sv = make<ScrollView>(Rect{0, 100, 300, 200});
@@ -210,10 +214,19 @@ TEST_F(ListTest, ScrollViewPagingAndEndOfScrollCallbacks) {
     window->addSubview(sv);
 
     driver.drag({250, 200}, {80, 200}, 10, 0.5);  // more than half a page to the left
-    EXPECT_EQ(sv->contentOffset(), (Point{300, 0}));
     EXPECT_EQ(events->log, (std::vector<std::string>{"beginDrag", "endDrag+"}));
     EXPECT_TRUE(sv->isDecelerating());
-    advance(ScrollView::kScrollAnimationDuration + 0.01);
+    // The snap to the next page moves over time, the delegate hearing each step.
+    double released = sv->contentOffset().x;
+    events->xs.clear();
+    advance(ScrollView::kScrollAnimationDuration / 2);
+    EXPECT_GT(sv->contentOffset().x, released);
+    EXPECT_LT(sv->contentOffset().x, 300);
+    EXPECT_GE(events->xs.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(events->xs.begin(), events->xs.end()));
+    EXPECT_TRUE(sv->isDecelerating());
+    advance(ScrollView::kScrollAnimationDuration / 2 + 0.01);
+    EXPECT_EQ(sv->contentOffset(), (Point{300, 0}));
     EXPECT_FALSE(sv->isDecelerating());
     EXPECT_EQ(events->log.back(), "endDecel");
 
@@ -226,11 +239,82 @@ TEST_F(ListTest, ScrollViewPagingAndEndOfScrollCallbacks) {
     EXPECT_EQ(events->maxAbsY, 0);
     advance(ScrollView::kScrollAnimationDuration + 0.01);
 
+    // An animated offset change moves over 0.3 s, then tells the delegate.
+    events->log.clear();
     sv->setContentOffset({600, 0}, true);
+    EXPECT_EQ(sv->contentOffset(), (Point{300, 0}));
+    advance(ScrollView::kScrollAnimationDuration / 2);
+    EXPECT_NEAR(sv->contentOffset().x, 450, 1);  // half way, eased in and out
+    EXPECT_TRUE(events->log.empty());
+    advance(ScrollView::kScrollAnimationDuration / 2 + 0.01);
     EXPECT_EQ(sv->contentOffset(), (Point{600, 0}));
-    advance(ScrollView::kScrollAnimationDuration + 0.01);
-    EXPECT_EQ(events->log.back(), "endAnim");
+    EXPECT_EQ(events->log, (std::vector<std::string>{"endAnim"}));
     EXPECT_EQ(sv->maximumContentOffset(), (Point{600, 0}));
+}
+
+// A flick glides on, slowing at the deceleration rate: the offset at a time t after the
+// release is start + v (1 - e^(-k t)) / k, with k = -ln(rate) per millisecond.
+TEST_F(ListTest, AFlickDeceleratesOnTheClockAndTheTableFollowsWithCells) {
+    struct Glide : TableViewDataSource, ScrollViewDelegate {
+        Point released;
+        Point velocity;  // points per millisecond
+        int scrolls = 0;
+        bool ended = false;
+        long numberOfRowsInSection(TableView&, long) override { return 200; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tv, const IndexPath& ip) override {
+            auto cell = tv.dequeueReusableCell("row", ip);
+            cell->textLabel()->setText("row " + std::to_string(ip.row));
+            return cell;
+        }
+        void scrollViewWillEndDragging(ScrollView& sv, Point v, Point&) override {
+            released = sv.contentOffset();
+            velocity = v;
+        }
+        void scrollViewDidScroll(ScrollView&) override { ++scrolls; }
+        void scrollViewDidEndDecelerating(ScrollView&) override { ended = true; }
+    };
+    auto window = makeWindow();
+    auto glide = std::make_shared<Glide>();
+    auto table = make<TableView>(Rect{0, 0, 320, 400});
+    table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    table->registerClass<TableViewCell>("row");
+    table->setRowHeight(50);
+    table->setDataSource(glide);
+    table->setDelegate(glide);
+    window->addSubview(table);
+    driver.layout();
+
+    driver.drag({160, 350}, {160, 150}, 10, 0.2);
+    ASSERT_GT(glide->velocity.y, 0.5);  // upwards flick: the offset grows
+    const double k = -std::log(ScrollView::kDecelerationRateNormal) * 1000;
+    const double v = glide->velocity.y * 1000;
+    auto expected = [&](double t) { return glide->released.y + v * (1 - std::exp(-k * t)) / k; };
+    EXPECT_TRUE(table->isDecelerating());
+    for (double t : {0.1, 0.5, 1.0}) {
+        advance(t - (t == 0.1 ? 0 : t == 0.5 ? 0.1 : 0.5));
+        EXPECT_NEAR(table->contentOffset().y, expected(t), 1e-6) << "at " << t << " s";
+        // The rows on screen are the ones at the offset.
+        long firstRow = static_cast<long>(table->contentOffset().y / 50);
+        EXPECT_NE(driver.findByText("row " + std::to_string(firstRow + 1)), nullptr) << "at " << t << " s";
+    }
+    EXPECT_GT(glide->scrolls, 50);
+    EXPECT_FALSE(glide->ended);
+    // It ends once slower than the stopping speed.
+    double end = std::log(v / ScrollView::kMinimumGlideSpeed) / k;
+    advance(end - 1.0 + 0.02);
+    EXPECT_TRUE(glide->ended);
+    EXPECT_FALSE(table->isDecelerating());
+    EXPECT_NEAR(table->contentOffset().y, expected(end), 1e-6);
+
+    // A drag on gliding content stops the glide: only the slow drag's 30 points (and its
+    // short glide) follow, not the rest of the flick.
+    driver.drag({160, 350}, {160, 150}, 10, 0.2);
+    advance(0.2);
+    double y = table->contentOffset().y;
+    driver.drag({160, 200}, {160, 170}, 10, 1.0);
+    advance(5);
+    EXPECT_GT(table->contentOffset().y, y + 25);
+    EXPECT_LT(table->contentOffset().y, y + 60);
 }
 
 TEST_F(ListTest, PullToRefreshHeaderAndAutoLoadingFooter) {
@@ -258,12 +342,12 @@ TEST_F(ListTest, PullToRefreshHeaderAndAutoLoadingFooter) {
     footer->endRefreshingWithNoMoreData();
     EXPECT_EQ(footer->stateLabel()->text(), "已全部加载完毕");
     driver.drag({160, 250}, {160, 50}, 10, 0.5);
+    advance(1);  // the content springs back from beyond the end
     EXPECT_EQ(footerRuns, 1);  // nothing loads in the no-more-data state
     footer->resetNoMoreData();
     EXPECT_EQ(footer->state(), RefreshState::Idle);
 
     // Code that only changes the offset does not load.
-    advance(1);
     f.table->setContentOffset({0, 0});
     f.table->setContentOffset({0, 1754});
     EXPECT_EQ(footerRuns, 1);
