@@ -105,12 +105,22 @@ void Keyboard::setFloating(bool floating, const Rect& floatingFrame) {
     if (visible_ && !(from == lastFrame_)) post(nullptr, nullptr, from, lastFrame_);
 }
 
+Rect Keyboard::takeNewFrame() {
+    Rect from = lastFrame_;
+    lastFrame_ = frame();
+    return from;
+}
+
 void Keyboard::reloadInputViews() {
     if (!visible_) return;
-    Rect from = lastFrame_;
-    Rect to = frame();
-    lastFrame_ = to;
-    if (!(from == to)) post(nullptr, nullptr, from, to);
+    Rect from = takeNewFrame();
+    post(KeyboardWillShowNotification, KeyboardDidShowNotification, from, lastFrame_);
+}
+
+void Keyboard::interfaceDidTurn() {
+    if (!visible_) return;
+    Rect from = takeNewFrame();
+    if (!(from == lastFrame_)) post(nullptr, nullptr, from, lastFrame_);
 }
 
 void Keyboard::attach(TextInput* input, View*) {
@@ -118,8 +128,9 @@ void Keyboard::attach(TextInput* input, View*) {
     input_ = input;
     hidePending_ = false;
     if (wasVisible) {
-        // The new input may bring a keyboard of another height.
-        reloadInputViews();
+        // The new input may bring another keyboard (its own input view): it comes in.
+        Rect from = takeNewFrame();
+        if (!(from == lastFrame_)) post(KeyboardWillShowNotification, KeyboardDidShowNotification, from, lastFrame_);
         return;
     }
     Rect from = offscreenFrame();

@@ -115,12 +115,13 @@ public:
     void setMarkedText(const std::string& text);
     void commitMarkedText();
 
-    // The input's input view changed: the keyboard takes the new one's height (posting the
-    // frame-change notifications when it shows).
+    // The input's input view changed (the system keyboard for an emoji keyboard, say): a
+    // keyboard on screen is replaced by the new one, announced as the phone does with
+    // will-show and did-show (and the frame-change pair) carrying its frame.
     void reloadInputViews();
     // The interface turned: a keyboard on screen takes its new frame (frame-change
     // notifications).
-    void interfaceDidTurn() { reloadInputViews(); }
+    void interfaceDidTurn();
 
     // ---- used by text inputs
     void attach(TextInput* input, View* view);
@@ -134,6 +135,8 @@ private:
     Rect dockedFrame() const;
     Rect offscreenFrame() const;
     void post(const char* willName, const char* didName, const Rect& from, const Rect& to);
+    // Takes the frame of the input's keyboard; returns the frame it had.
+    Rect takeNewFrame();
     void endHandOver();
 
     bool visible_ = false;

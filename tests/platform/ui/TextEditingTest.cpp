@@ -358,4 +358,58 @@ TEST_F(TextEditingTest, AnInputViewSetsTheKeyboardHeightAndEmptyInputKeepsReturn
     NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+// A comment bar switching between the text keyboard and an emoji keyboard: each switch is
+// announced as a keyboard coming in, and a bar that follows will-show sits on it.
+TEST_F(TextEditingTest, SwitchingTheInputViewAnnouncesTheNewKeyboardAndTheBarFollows) {
+    auto window = makeWindow();
+    auto bar = make<View>(Rect{0, 0, 375, 44});
+    auto tv = make<TextView>(Rect{10, 5, 300, 34});
+    bar->addSubview(tv);
+    window->addSubview(bar);
+    struct Seen {
+        std::string name;
+        Rect end;
+    };
+    std::vector<Seen> seen;
+    std::vector<foundation::ObserverToken> tokens;
+    for (const char* n : {KeyboardWillShowNotification, KeyboardDidShowNotification, KeyboardWillHideNotification,
+                          KeyboardDidHideNotification, KeyboardWillChangeFrameNotification,
+                          KeyboardDidChangeFrameNotification})
+        tokens.push_back(NotificationCenter::defaultCenter().addObserver(n, nullptr, [&](const foundation::Notification& x) {
+            seen.push_back({x.name, keyboardFrame(x, KeyboardFrameEndUserInfoKey)});
+        }));
+    tokens.push_back(NotificationCenter::defaultCenter().addObserver(
+        KeyboardWillShowNotification, nullptr, [&](const foundation::Notification& x) {
+            Rect f = bar->frame();
+            f.origin.y = keyboardFrame(x, KeyboardFrameEndUserInfoKey).minY() - f.size.height;
+            bar->setFrame(f);
+        }));
+    const double inset = Screen::main().safeAreaInsets().bottom;
+    const double screenHeight = Screen::main().bounds().size.height;
+    const double screenWidth = Screen::main().bounds().size.width;
+    auto names = [&](std::size_t from) {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < seen.size(); ++i) out.push_back(seen[i].name);
+        return out;
+    };
+    const std::vector<std::string> comesIn{KeyboardWillChangeFrameNotification, KeyboardWillShowNotification};
+    const std::vector<std::string> cameIn{KeyboardDidChangeFrameNotification, KeyboardDidShowNotification};
+
+    tv->becomeFirstResponder();
+    advance(0.3);
+    EXPECT_EQ(bar->frame().maxY(), screenHeight - 216 - inset);
+    for (double height : {250.0, 216.0}) {
+        std::size_t start = seen.size();
+        tv->setInputView(height == 216 ? nullptr : make<View>(Rect{0, 0, 375, height}));
+        tv->reloadInputViews();
+        EXPECT_EQ(names(start), comesIn) << height;
+        advance(0.25);
+        EXPECT_EQ(names(start + 2), cameIn) << height;
+        for (std::size_t i = start; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i].end, (Rect{0, screenHeight - height - inset, screenWidth, height + inset})) << seen[i].name;
+        EXPECT_EQ(bar->frame().maxY(), screenHeight - height - inset);
+    }
+    for (auto& t : tokens) NotificationCenter::defaultCenter().removeObserver(t);
+}
+
 }  // namespace
