@@ -156,6 +156,13 @@ void Button::layoutSubviews() {
     Rect content = b.insetBy(contentInsets_);
     ImagePtr image = currentImage();
     Size is = image ? image->size() : Size{0, 0};
+    // An image larger than the content rectangle is scaled down to fit it, keeping its shape.
+    Size room{std::max(0.0, content.size.width - imageInsets_.left - imageInsets_.right),
+              std::max(0.0, content.size.height - imageInsets_.top - imageInsets_.bottom)};
+    if (is.width > room.width || is.height > room.height) {
+        double k = std::min(is.width > 0 ? room.width / is.width : 1, is.height > 0 ? room.height / is.height : 1);
+        is = {is.width * k, is.height * k};
+    }
     Size ts = titleSize();
     // The title gets what the image leaves of the content width.
     ts.width = std::max(0.0, std::min(ts.width, content.size.width - is.width));

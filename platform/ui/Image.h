@@ -12,6 +12,12 @@
 
 namespace ui {
 
+// How a resizable image fills the parts between its caps.
+enum class ImageResizingMode { Tile, Stretch };
+// How an image is drawn: as it is, or as a template (its shape filled with the tint
+// colour of the view that shows it). Automatic draws it as it is.
+enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
 class Image {
 public:
     Image(int pixelWidth, int pixelHeight, double scale, std::vector<std::uint8_t> rgba, std::string name = {});
@@ -42,12 +48,35 @@ public:
     // The colour of one pixel (transparent outside the image).
     Color pixelAt(int x, int y) const;
 
+    // ---- drawing variants (the pixels are shared with this image)
+    // The image with cap insets (points): drawn at another size its corners keep their size,
+    // its edges fill their length and the centre both ways, tiled or stretched.
+    std::shared_ptr<Image> resizableImageWithCapInsets(EdgeInsets capInsets,
+                                                       ImageResizingMode mode = ImageResizingMode::Tile) const;
+    bool isResizable() const { return resizable_; }
+    EdgeInsets capInsets() const { return capInsets_; }
+    ImageResizingMode resizingMode() const { return resizingMode_; }
+    std::shared_ptr<Image> imageWithRenderingMode(ImageRenderingMode mode) const;
+    ImageRenderingMode renderingMode() const { return renderingMode_; }
+
+    // The image drawn into a rectangle of the size (points) at the scale: resizable images by
+    // their caps, others scaled to fill. Null for an empty size.
+    std::shared_ptr<Image> drawnAtSize(Size size, double scale) const;
+    // The image's shape (its alpha) filled with the colour.
+    std::shared_ptr<Image> filledWithColor(Color color) const;
+    // PNG bytes of the pixels ("" when the image is empty).
+    std::string pngData() const;
+
 private:
     int pixelWidth_;
     int pixelHeight_;
     double scale_;
     std::vector<std::uint8_t> pixels_;
     std::string name_;
+    bool resizable_ = false;
+    EdgeInsets capInsets_;
+    ImageResizingMode resizingMode_ = ImageResizingMode::Tile;
+    ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
 };
 
 using ImagePtr = std::shared_ptr<Image>;

@@ -297,6 +297,12 @@ void View::setBackgroundColor(Color color) {
     backgroundColor_ = color;
 }
 
+Color View::tintColor() const {
+    for (const View* v = this; v; v = v->superview_)
+        if (v->tintColor_) return *v->tintColor_;
+    return Color::rgb255(0, 122, 255);
+}
+
 double View::contentScaleFactor() const {
     return contentScaleFactor_ > 0 ? contentScaleFactor_ : Screen::main().scale();
 }

@@ -6,6 +6,7 @@
 // with ui::make (Make.h), which runs each class's set-up.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,10 @@ public:
     void setAlpha(double alpha);
     Color backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(Color color);
+    // The colour template images are drawn in: the view's own, else its superview's, else
+    // the system blue.
+    Color tintColor() const;
+    void setTintColor(std::optional<Color> color) { tintColor_ = color; }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
@@ -257,6 +262,7 @@ private:
     bool hidden_ = false;
     double alpha_ = 1;
     Color backgroundColor_ = Color::clear();
+    std::optional<Color> tintColor_;
     bool opaque_ = true;
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;

@@ -32,6 +32,17 @@ struct ViewRenderer::TextCache {
     unsigned long generation = 0;
 };
 
+// Images drawn for their view: resizable images at the view's size, template images in the
+// view's tint colour; kept while they are shown.
+struct ViewRenderer::ImageCache {
+    struct Entry {
+        std::weak_ptr<const Image> source;
+        std::shared_ptr<Image> image;
+        unsigned long used = 0;
+    };
+    std::unordered_map<std::string, Entry> entries;
+};
+
 namespace {
 
 // ---- text rasterising
@@ -244,7 +255,8 @@ bool isDrawOp(DrawOp::Kind k) { return k == DrawOp::Kind::Fill || k == DrawOp::K
 
 }  // namespace
 
-ViewRenderer::ViewRenderer(double scale) : scale_(scale > 0 ? scale : 1), texts_(std::make_unique<TextCache>()) {}
+ViewRenderer::ViewRenderer(double scale)
+    : scale_(scale > 0 ? scale : 1), texts_(std::make_unique<TextCache>()), images_(std::make_unique<ImageCache>()) {}
 
 ViewRenderer::~ViewRenderer() = default;
 
@@ -252,6 +264,7 @@ void ViewRenderer::setScale(double scale) {
     if (scale <= 0 || scale == scale_) return;
     scale_ = scale;
     texts_->entries.clear();
+    images_->entries.clear();
 }
 
 bool ViewRenderer::update() {
@@ -277,6 +290,8 @@ bool ViewRenderer::update(const std::vector<View*>& roots) {
     // Text images not shown any more are let go.
     for (auto it = texts_->entries.begin(); it != texts_->entries.end();)
         it = it->second.used == texts_->generation ? std::next(it) : texts_->entries.erase(it);
+    for (auto it = images_->entries.begin(); it != images_->entries.end();)
+        it = it->second.used == texts_->generation ? std::next(it) : images_->entries.erase(it);
     if (ops_ == previous_) return false;
     ++version_;
     return true;
@@ -420,6 +435,25 @@ void ViewRenderer::recordText(const std::string& key, const std::function<std::s
     ops_.push_back(std::move(op));
 }
 
+// What an image view draws: the image itself, or, for a resizable image, the image drawn
+// at the rectangle's size by its caps, and for a template the shape in the tint colour.
+std::shared_ptr<const Image> ViewRenderer::shownImage(const ImagePtr& image, Size size, Color tint) {
+    const bool templated = image->renderingMode() == ImageRenderingMode::AlwaysTemplate;
+    if (!image->isResizable() && !templated) return image;
+    char key[160];
+    std::snprintf(key, sizeof key, "%p|%.3f|%.3f|%d|%.4f,%.4f,%.4f,%.4f", static_cast<const void*>(image.get()),
+                  size.width, size.height, templated ? 1 : 0, tint.red, tint.green, tint.blue, tint.alpha);
+    auto& entry = images_->entries[key];
+    entry.used = texts_->generation;
+    if (entry.image && entry.source.lock() == image) return entry.image;
+    entry.source = image;
+    ImagePtr shown = image;
+    if (image->isResizable()) shown = image->drawnAtSize(size, scale_);
+    if (shown && templated) shown = shown->filledWithColor(tint);
+    entry.image = shown;
+    return shown;
+}
+
 void ViewRenderer::recordContent(View& view, double alpha) {
     const Rect bounds = view.bounds();
     auto keyed = [&](std::string key) {
@@ -432,10 +466,10 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         if (ImagePtr image = iv->displayedImage()) {
             DrawOp op;
             op.kind = DrawOp::Kind::Image;
-            op.image = image;
             op.rect = imageRect(view.contentMode(), image->size(), bounds);
+            op.image = shownImage(image, op.rect.size, view.tintColor());
             op.alpha = alpha;
-            ops_.push_back(std::move(op));
+            if (op.image) ops_.push_back(std::move(op));
         }
         return;
     }

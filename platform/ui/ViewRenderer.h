@@ -82,10 +82,12 @@ public:
 
     struct TextKey;
     struct TextCache;
+    struct ImageCache;
 
 private:
     void record(View& view, double alpha);
     void recordContent(View& view, double alpha);
+    std::shared_ptr<const Image> shownImage(const std::shared_ptr<Image>& image, Size size, Color tint);
     void recordText(const std::string& key, const std::function<std::shared_ptr<Image>()>& make, const Rect& dest,
                     double alpha);
 
@@ -95,6 +97,7 @@ private:
     std::vector<DrawOp> ops_;
     std::vector<DrawOp> previous_;
     std::unique_ptr<TextCache> texts_;
+    std::unique_ptr<ImageCache> images_;
     std::size_t textImagesMade_ = 0;
     unsigned long version_ = 0;
 };
