@@ -235,4 +235,41 @@ TextRange rangeOfComposedCharacterSequencesForRange(std::string_view utf8, TextR
     return {first.location, end - first.location};
 }
 
+std::vector<std::size_t> graphemeBoundaries(std::string_view utf8) {
+    std::vector<std::size_t> out{0};
+    if (utf8.empty()) return out;
+    // Byte offset of every UTF-16 unit, so the iterator's UTF-16 boundaries map back.
+    std::u16string units;
+    std::vector<std::size_t> byteAt;
+    units.reserve(utf8.size());
+    byteAt.reserve(utf8.size() + 1);
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        std::size_t start = pos;
+        char32_t c = decodeNext(utf8, pos);
+        if (c >= 0x10000) {
+            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            byteAt.push_back(start);
+            byteAt.push_back(start);
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+            byteAt.push_back(start);
+        }
+    }
+    byteAt.push_back(utf8.size());
+    icu::BreakIterator* it = characterIterator();
+    if (!it) {
+        for (std::size_t i = 1; i < byteAt.size(); ++i)
+            if (byteAt[i] != out.back()) out.push_back(byteAt[i]);
+        return out;
+    }
+    icu::UnicodeString text(false, units.data(), static_cast<int32_t>(units.size()));
+    it->setText(text);
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
+        if (byteAt[static_cast<std::size_t>(b)] != out.back()) out.push_back(byteAt[static_cast<std::size_t>(b)]);
+    it->setText(icu::UnicodeString());
+    if (out.back() != utf8.size()) out.push_back(utf8.size());
+    return out;
+}
+
 }  // namespace foundation::utf16

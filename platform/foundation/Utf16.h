@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foundation {
 
@@ -48,6 +49,9 @@ TextRange utf16Range(std::string_view utf8, TextRange byteRange);
 // marks, a surrogate pair, an emoji sequence), in UTF-16 units.
 TextRange rangeOfComposedCharacterSequenceAtIndex(std::string_view utf8, std::size_t index);
 TextRange rangeOfComposedCharacterSequencesForRange(std::string_view utf8, TextRange range);
+// The byte offsets between user-perceived characters, from 0 to the text's size, in one
+// pass over the text (invalid bytes count as characters of their own).
+std::vector<std::size_t> graphemeBoundaries(std::string_view utf8);
 
 }  // namespace utf16
 }  // namespace foundation

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Utf16.h"
+
 namespace ui {
 
 namespace {
@@ -25,7 +27,14 @@ std::size_t utf8Length(unsigned char c) {
 double Font::lineHeight() const { return TextMeasurer::current().lineHeight(*this); }
 
 std::string Font::description() const {
-    std::string n = name.empty() ? (bold ? "system-bold" : "system") : name;
+    std::string n = name.empty() ? "system" : name;
+    switch (weight) {
+        case FontWeight::Regular: break;
+        case FontWeight::Medium: n += "-medium"; break;
+        case FontWeight::Semibold: n += "-semibold"; break;
+        case FontWeight::Bold: n += "-bold"; break;
+    }
+    if (italic) n += "-italic";
     return n + " " + formatNumber(pointSize);
 }
 
@@ -93,6 +102,118 @@ std::vector<std::string> FixedWidthTextMeasurer::breakLines(const std::string& t
         start = nl + 1;
     }
     return out;
+}
+
+std::vector<double> TextMeasurer::prefixWidths(const std::string& text, const Font& font,
+                                               const std::vector<std::size_t>& ends) {
+    std::vector<double> out;
+    out.reserve(ends.size());
+    for (std::size_t e : ends) out.push_back(lineWidth(text.substr(0, std::min(e, text.size())), font));
+    return out;
+}
+
+std::vector<double> FixedWidthTextMeasurer::prefixWidths(const std::string& text, const Font& font,
+                                                         const std::vector<std::size_t>& ends) {
+    std::vector<double> out;
+    out.reserve(ends.size());
+    double w = 0;
+    std::size_t i = 0;
+    for (std::size_t e : ends) {
+        e = std::min(e, text.size());
+        while (i < e) {
+            std::size_t n = utf8Length(static_cast<unsigned char>(text[i]));
+            w += n == 1 ? font.pointSize * 0.5 : font.pointSize;
+            i += n;
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+namespace {
+// Trims spaces that would stand next to the ellipsis.
+std::string trimmedEnd(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+std::string trimmedStart(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return s.substr(i);
+}
+}  // namespace
+
+namespace {
+
+// One end of a line measured between its user-perceived characters: a leading (or
+// trailing) part of the line, grown until it is wider than needed or is the whole line, so
+// a long line is not measured to its far end.
+struct MeasuredEnd {
+    std::size_t start = 0;            // byte offset of the part in the line
+    std::vector<std::size_t> cuts;    // offsets in the line between characters
+    std::vector<double> widths;       // width of the part's text before each cut
+    bool whole = false;
+    double total() const { return widths.back(); }
+};
+
+MeasuredEnd measureEnd(const std::string& line, const Font& font, double enough, bool leading) {
+    TextMeasurer& m = TextMeasurer::current();
+    MeasuredEnd out;
+    std::size_t size = 64;
+    while (true) {
+        size = std::min(size, line.size());
+        std::size_t from = leading ? 0 : line.size() - size;
+        // Keep whole UTF-8 sequences.
+        if (leading)
+            while (size < line.size() && (static_cast<unsigned char>(line[size]) & 0xC0) == 0x80) ++size;
+        else
+            while (from > 0 && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80) --from;
+        std::string part = leading ? line.substr(0, size) : line.substr(from);
+        out.start = from;
+        out.cuts = foundation::utf16::graphemeBoundaries(part);
+        out.widths = m.prefixWidths(part, font, out.cuts);
+        for (auto& c : out.cuts) c += from;
+        out.whole = part.size() == line.size();
+        if (out.whole || out.total() > enough) return out;
+        size *= 4;
+    }
+}
+
+// The last cut whose leading text fits in the room (the first cut when none does).
+std::size_t lastFitting(const MeasuredEnd& e, double room) {
+    auto it = std::upper_bound(e.widths.begin(), e.widths.end(), room + 1e-9);
+    return it == e.widths.begin() ? 0 : static_cast<std::size_t>(it - e.widths.begin() - 1);
+}
+
+// The first cut whose trailing text (to the line's end) fits in the room.
+std::size_t firstFittingEnd(const MeasuredEnd& e, double room, std::size_t notBefore) {
+    auto it = std::lower_bound(e.widths.begin(), e.widths.end(), e.total() - room - 1e-9);
+    std::size_t i = it == e.widths.end() ? e.cuts.size() - 1 : static_cast<std::size_t>(it - e.widths.begin());
+    while (i + 1 < e.cuts.size() && e.cuts[i] < notBefore) ++i;
+    return e.cuts[i];
+}
+
+}  // namespace
+
+std::string truncateLine(const std::string& line, const Font& font, double width, LineBreakMode mode, bool more) {
+    if (width <= 0 || line.empty()) return more && width > 0 ? "\xE2\x80\xA6" : line;
+    static const std::string ellipsis = "\xE2\x80\xA6";
+    const double room = width - TextMeasurer::current().lineWidth(ellipsis, font);
+    const bool head = !more && mode == LineBreakMode::TruncateHead;
+    const bool middle = !more && mode == LineBreakMode::TruncateMiddle;
+    if (!head) {
+        MeasuredEnd front = measureEnd(line, font, width, true);
+        if (!more && front.whole && front.total() <= width + 1e-9) return line;
+        if (!middle) return trimmedEnd(line.substr(0, front.cuts[lastFitting(front, room)])) + ellipsis;
+        std::size_t i = lastFitting(front, room / 2);
+        std::size_t left = front.cuts[i];
+        MeasuredEnd back = measureEnd(line, font, width, false);
+        std::size_t right = firstFittingEnd(back, room - front.widths[i], left);
+        return trimmedEnd(line.substr(0, left)) + ellipsis + trimmedStart(line.substr(right));
+    }
+    MeasuredEnd back = measureEnd(line, font, width, false);
+    if (back.whole && back.total() <= width + 1e-9) return line;
+    return ellipsis + trimmedStart(line.substr(firstFittingEnd(back, room, 0)));
 }
 
 Size measureText(const std::string& text, const Font& font, double maxWidth, int lines, LineBreakMode mode) {

@@ -13,19 +13,32 @@ namespace ui {
 
 class AttributedString;
 
+enum class FontWeight { Regular, Medium, Semibold, Bold };
+
+// A font by family and size, with a weight and a slant. The system family and named
+// families alike take every weight and italic: from their own files where the family has
+// them, else made up when drawn (bold thickened, italic slanted).
 struct Font {
     std::string name;  // empty: the system font
     double pointSize = 17;
-    bool bold = false;
+    FontWeight weight = FontWeight::Regular;
+    bool italic = false;
 
-    static Font systemFont(double size) { return {"", size, false}; }
-    static Font boldSystemFont(double size) { return {"", size, true}; }
+    static Font systemFont(double size, FontWeight weight = FontWeight::Regular) { return {"", size, weight, false}; }
+    static Font boldSystemFont(double size) { return {"", size, FontWeight::Bold, false}; }
+    static Font italicSystemFont(double size) { return {"", size, FontWeight::Regular, true}; }
     // A named face (a missing face falls back to the system font when drawn).
-    static Font named(std::string name, double size) { return {std::move(name), size, false}; }
+    static Font named(std::string name, double size, FontWeight weight = FontWeight::Regular, bool italic = false) {
+        return {std::move(name), size, weight, italic};
+    }
 
-    Font withSize(double size) const { return {name, size, bold}; }
+    Font withSize(double size) const { return {name, size, weight, italic}; }
+    Font withWeight(FontWeight w) const { return {name, pointSize, w, italic}; }
+    Font withItalic(bool i) const { return {name, pointSize, weight, i}; }
+    bool isBold() const { return weight == FontWeight::Bold || weight == FontWeight::Semibold; }
     // Height of one line of text.
     double lineHeight() const;
+    // "system 17", "system-bold 17", "Name-medium-italic 12", ...
     std::string description() const;
     bool operator==(const Font&) const = default;
 };
@@ -47,6 +60,10 @@ public:
     // Size of styled text (each run in its font, attachments as their bounds); by default
     // the platform's styled text layout.
     virtual Size attributedSize(const AttributedString& text, double maxWidth, const Font& defaultFont);
+    // Widths, on one line, of the text's beginnings that end at the given byte offsets
+    // (ascending). By default one measure per offset.
+    virtual std::vector<double> prefixWidths(const std::string& text, const Font& font,
+                                             const std::vector<std::size_t>& ends);
 
     // The measurer in force (the platform's text layout unless another was installed).
     static TextMeasurer& current();
@@ -60,6 +77,9 @@ public:
     double lineWidth(const std::string& text, const Font& font) override;
     std::vector<std::string> breakLines(const std::string& text, const Font& font, double maxWidth,
                                         LineBreakMode mode) override;
+    // One shaping of the whole text.
+    std::vector<double> prefixWidths(const std::string& text, const Font& font,
+                                     const std::vector<std::size_t>& ends) override;
 };
 
 // The fixed-width measurer: every ASCII character is half the point size wide, every other
@@ -73,7 +93,17 @@ public:
     double lineWidth(const std::string& text, const Font& font) override;
     std::vector<std::string> breakLines(const std::string& text, const Font& font, double maxWidth,
                                         LineBreakMode mode) override;
+    std::vector<double> prefixWidths(const std::string& text, const Font& font,
+                                     const std::vector<std::size_t>& ends) override;
 };
+
+// One line cut to the width with an ellipsis ("…") at its end (TruncateTail; also every
+// mode that does not truncate), its start (TruncateHead) or its middle (TruncateMiddle),
+// always between user-perceived characters. `more`: text that does not show follows the
+// line, so it ends with the ellipsis even when it fits. A line that fits (without `more`)
+// and a width of 0 or less leave the line as it is.
+std::string truncateLine(const std::string& line, const Font& font, double width, LineBreakMode mode,
+                         bool more = false);
 
 // Size of a text laid out at a width (<= 0: unbounded) with at most `lines` lines (0: any).
 Size measureText(const std::string& text, const Font& font, double maxWidth, int lines = 0,

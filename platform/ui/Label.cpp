@@ -1,5 +1,6 @@
 #include "platform/ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -22,12 +23,30 @@ void Label::setFont(const Font& font) { font_ = font; }
 
 void Label::setNumberOfLines(int n) { lines_ = n < 0 ? 0 : n; }
 
-Font Label::measuringFont() const {
-    if (attributed_ && !attributed_->runs().empty()) {
-        TextAttributes a = attributed_->attributesAt(0);
-        if (a.font) return *a.font;
+// The one font of an attributed text (runs without a font take the label's), or none when
+// it mixes fonts or holds attachments.
+std::optional<Font> Label::uniformFont() const {
+    if (!attributed_) return font_;
+    std::vector<std::size_t> cuts{0};
+    for (const auto& r : attributed_->runs()) {
+        if (r.attributes.attachment) return std::nullopt;
+        cuts.push_back(r.location);
+        cuts.push_back(r.location + r.length);
     }
-    return font_;
+    std::optional<Font> found;
+    for (std::size_t at : cuts) {
+        if (at >= attributed_->length()) continue;
+        Font f = attributed_->attributesAt(at).font.value_or(font_);
+        if (found && !(*found == f)) return std::nullopt;
+        found = f;
+    }
+    return found ? found : std::optional<Font>(font_);
+}
+
+Font Label::measuringFont() const {
+    if (auto f = uniformFont()) return *f;
+    TextAttributes a = attributed_->attributesAt(0);
+    return a.font.value_or(font_);
 }
 
 std::vector<std::string> Label::allLines(double width) const {
@@ -37,40 +56,71 @@ std::vector<std::string> Label::allLines(double width) const {
     return TextMeasurer::current().breakLines(text_, measuringFont(), lines_ == 1 ? 0 : width, mode);
 }
 
+namespace {
+
+// Hard line breaks shown on one line read as spaces.
+std::string onOneLine(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        if (s[i] == '\n' || s[i] == '\r') {
+            out += ' ';
+        } else if (s.compare(i, 3, "\xE2\x80\xA8") == 0 || s.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            out += ' ';
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::string> Label::displayedLines() const {
-    double width = bounds().size.width;
-    Font font = measuringFont();
+    if (text_.empty()) return {};
+    const double width = bounds().size.width;
+    const Font font = measuringFont();
     TextMeasurer& m = TextMeasurer::current();
-    auto lines = allLines(width);
-    std::size_t maxLines = lines_ > 0 ? static_cast<std::size_t>(lines_) : lines.size();
+    const bool truncating = lineBreakMode_ == LineBreakMode::TruncateTail ||
+                            lineBreakMode_ == LineBreakMode::TruncateHead ||
+                            lineBreakMode_ == LineBreakMode::TruncateMiddle;
+    if (lines_ == 1) {
+        // The text on one line, cut once: a long text is not broken into lines first.
+        std::string line = onOneLine(text_);
+        return {truncating ? truncateLine(line, font, width, lineBreakMode_) : line};
+    }
+    std::size_t maxLines = lines_ > 0 ? static_cast<std::size_t>(lines_) : 0;
     double lineHeight = m.lineHeight(font);
     if (lineHeight > 0 && bounds().size.height > 0) {
-        auto fit = static_cast<std::size_t>(std::floor(bounds().size.height / lineHeight + 1e-9));
-        maxLines = std::min(maxLines, std::max<std::size_t>(fit, 1));
+        auto fit = std::max<std::size_t>(static_cast<std::size_t>(std::floor(bounds().size.height / lineHeight + 1e-9)), 1);
+        maxLines = maxLines ? std::min(maxLines, fit) : fit;
     }
-    bool cut = lines.size() > maxLines;
-    if (cut) {
-        // The last shown line carries on with the rest of the text, to be truncated below.
-        const char* joint = lineBreakMode_ == LineBreakMode::CharWrap ? "" : " ";
-        for (std::size_t i = maxLines; i < lines.size(); ++i) lines[maxLines - 1] += joint + lines[i];
-        lines.resize(maxLines);
-    }
+    auto lines = allLines(width);
     if (lines.empty()) return lines;
-    std::string& last = lines.back();
-    bool truncating = lineBreakMode_ == LineBreakMode::TruncateTail || lineBreakMode_ == LineBreakMode::TruncateHead ||
-                      lineBreakMode_ == LineBreakMode::TruncateMiddle;
-    if (truncating && (cut || (width > 0 && m.lineWidth(last, font) > width + 1e-9))) {
-        // Drop characters from the end until the text and the ellipsis fit.
-        const std::string ellipsis = "\xE2\x80\xA6";
-        std::string s = last;
-        while (!s.empty() && width > 0 && m.lineWidth(s + ellipsis, font) > width + 1e-9) {
-            std::size_t i = s.size() - 1;
-            while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-            s.erase(i);
+    bool cut = maxLines > 0 && lines.size() > maxLines;
+    bool more = false;
+    if (cut) {
+        // The last shown line carries on with the rest of its paragraph as it stands in the
+        // text (no spaces are made up where the lines were wrapped), cut below; what
+        // follows the paragraph does not show.
+        std::size_t at = 0;
+        for (std::size_t i = 0; i + 1 < maxLines; ++i) {
+            std::size_t found = text_.find(lines[i], at);
+            if (found == std::string::npos) break;
+            at = found + lines[i].size();
         }
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        last = s + ellipsis;
+        std::size_t start = text_.find(lines[maxLines - 1], at);
+        if (start == std::string::npos) start = at;
+        std::size_t end = text_.find_first_of("\r\n", start);
+        more = end != std::string::npos;
+        lines.resize(maxLines);
+        lines.back() = text_.substr(start, more ? end - start : std::string::npos);
     }
+    std::string& last = lines.back();
+    if (truncating && (more || (width > 0 && m.lineWidth(last, font) > width + 1e-9)))
+        last = truncateLine(last, font, width, lineBreakMode_, more);
     return lines;
 }
 
@@ -82,8 +132,9 @@ bool Label::isTruncated() const {
 
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
-    if (attributed_ && needsStyledMeasure(*attributed_)) {
-        // Runs in several fonts or images in the text: the styled measure.
+    if (attributed_ && !uniformFont()) {
+        // Runs in several fonts (a partial-range font included) or images in the text: each
+        // piece measured in its own font.
         return TextMeasurer::current().attributedSize(*attributed_, lines_ == 1 ? 0 : size.width, font_);
     }
     Font font = measuringFont();
@@ -91,18 +142,6 @@ Size Label::sizeThatFits(Size size) const {
     Size s = measureText(text_, font, width, lines_,
                          lineBreakMode_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap);
     return {std::ceil(s.width), std::ceil(s.height)};
-}
-
-// Attachments, or runs in more than one font.
-bool Label::needsStyledMeasure(const AttributedString& s) {
-    std::optional<Font> first;
-    for (const auto& r : s.runs()) {
-        if (r.attributes.attachment) return true;
-        if (!r.attributes.font) continue;
-        if (first && !(*first == *r.attributes.font)) return true;
-        first = r.attributes.font;
-    }
-    return false;
 }
 
 Size Label::intrinsicContentSize() const { return sizeThatFits({0, 0}); }

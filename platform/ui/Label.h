@@ -46,7 +46,7 @@ public:
     std::string displayText() const override { return text_; }
 
 private:
-    static bool needsStyledMeasure(const AttributedString& s);
+    std::optional<Font> uniformFont() const;
     Font measuringFont() const;
     std::vector<std::string> allLines(double width) const;
 

@@ -1,5 +1,8 @@
 // Text measuring through the platform's font registry and line layout.
+#include <algorithm>
+
 #include "platform/text/FontRegistry.h"
+#include "platform/text/TextShaper.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/PlatformFont.h"
@@ -10,7 +13,13 @@ text::Font platformFont(const Font& f) {
     text::FontDescriptor d;
     d.family = f.name;
     d.size = static_cast<float>(f.pointSize);
-    d.weight = f.bold ? text::FontWeight::Bold : text::FontWeight::Regular;
+    switch (f.weight) {
+        case FontWeight::Regular: d.weight = text::FontWeight::Regular; break;
+        case FontWeight::Medium: d.weight = text::FontWeight::Medium; break;
+        case FontWeight::Semibold: d.weight = text::FontWeight::Semibold; break;
+        case FontWeight::Bold: d.weight = text::FontWeight::Bold; break;
+    }
+    d.italic = f.italic;
     return text::FontRegistry::shared().font(d);
 }
 
@@ -40,6 +49,25 @@ std::vector<std::string> SystemTextMeasurer::breakLines(const std::string& s, co
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::vector<double> SystemTextMeasurer::prefixWidths(const std::string& s, const Font& font,
+                                                     const std::vector<std::size_t>& ends) {
+    // Each glyph's advance belongs to the characters it shows (its cluster's offset).
+    text::ShapedRun run = text::shapeText(resolve(font), s);
+    std::vector<std::pair<std::uint32_t, float>> advances;
+    advances.reserve(run.glyphs.size());
+    for (const auto& g : run.glyphs) advances.emplace_back(g.cluster, g.advance);
+    std::sort(advances.begin(), advances.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<double> out;
+    out.reserve(ends.size());
+    double w = 0;
+    std::size_t i = 0;
+    for (std::size_t e : ends) {
+        while (i < advances.size() && advances[i].first < e) w += advances[i++].second;
+        out.push_back(w);
+    }
+    return out;
 }
 
 }  // namespace ui

@@ -170,12 +170,15 @@ void appendColor(std::string& key, Color c) {
 
 void appendFont(std::string& key, const Font& f) {
     key += f.name;
-    key += f.bold ? "|b" : "|r";
+    key += "|";
+    key += f.description();
     appendNumber(key, f.pointSize);
 }
 
-// The block of an attributed text: a span per attribute run (so the shaper splits runs
-// where the style changes), styles from the runs' colours, stroke and shadow.
+// The block of an attributed text: the text cut where any run starts or ends, each piece
+// drawn with the attributes merged over it (later runs win, as when measuring): its own
+// font where a run sets one, else the default; its colour, stroke and shadow. Every piece
+// is a span of its own, so the shaper splits the line where the style changes.
 TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color color, std::string& key) {
     TextBlockSpec spec;
     spec.text = s.string();
@@ -184,9 +187,17 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
     appendFont(key, font);
     appendColor(key, color);
     key += s.string();
+    std::vector<std::size_t> cuts{0, s.length()};
     for (const auto& run : s.runs()) {
-        auto bytes = utf16::byteRange(s.string(), {run.location, run.length});
-        const TextAttributes& a = run.attributes;
+        cuts.push_back(run.location);
+        cuts.push_back(run.location + run.length);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        auto bytes = utf16::byteRange(s.string(), {cuts[i], cuts[i + 1] - cuts[i]});
+        if (bytes.length == 0) continue;
+        const TextAttributes a = s.attributesAt(cuts[i]);
         Font f = a.font.value_or(font);
         spec.spans.push_back({bytes.location, bytes.length, platformFont(f)});
         TextStyle style;
@@ -210,10 +221,10 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
             appendNumber(key, style.shadow->offset.height);
         }
     }
-    if (spec.styles.empty() || spec.styles.front().first != 0) {
+    if (spec.styles.empty()) {
         TextStyle plain;
         plain.fill = color;
-        spec.styles.insert(spec.styles.begin(), {0, plain});
+        spec.styles.emplace_back(0, plain);
     }
     return spec;
 }
