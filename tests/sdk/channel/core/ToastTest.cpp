@@ -23,9 +23,11 @@ protected:
         ManualTimeTest::SetUp();
         ui::Application::reset();
         ui::HUDRecorder::shared().clear();
+        ui::HUDRecorder::shared().setRecording(true);
         ui::TextMeasurer::install(std::make_shared<ui::FixedWidthTextMeasurer>());
     }
     void TearDown() override {
+        ui::HUDRecorder::shared().setRecording(false);
         ui::Application::reset();
         ui::TextMeasurer::install(nullptr);
         ManualTimeTest::TearDown();

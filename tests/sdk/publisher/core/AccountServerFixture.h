@@ -33,9 +33,11 @@ protected:
         foundation::RunLoop::resetMain();
         ui::HUD::reset();
         ui::HUDRecorder::shared().clear();
+        ui::HUDRecorder::shared().setRecording(true);
         startServer(devserver::DevServer::Options());
     }
     void TearDown() override {
+        ui::HUDRecorder::shared().setRecording(false);
         server.reset();
         foundation::RandomSource::install(nullptr);
         ui::HUD::reset();

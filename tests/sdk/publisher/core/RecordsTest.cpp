@@ -17,8 +17,10 @@ protected:
         ManualTimeTest::SetUp();
         ui::HUD::reset();
         ui::HUDRecorder::shared().clear();
+        ui::HUDRecorder::shared().setRecording(true);
     }
     void TearDown() override {
+        ui::HUDRecorder::shared().setRecording(false);
         ui::HUD::reset();
         ManualTimeTest::TearDown();
     }
