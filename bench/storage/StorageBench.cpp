@@ -1,5 +1,6 @@
 // Storage writes: 10,000 localStorage sets in each backend; 10,000 IndexedDB puts in one
-// store (new keys, then the same keys again as updates).
+// store (new keys, then the same keys again as updates); 1,000 IndexedDB puts made in one
+// turn of the main queue, with the turn's end that delivers their results.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/UserDefaults.h"
+#include "runtime/core/AsyncTaskManager.h"
 #include "runtime/core/CurrentRuntime.h"
 #include "runtime/core/ScriptEngineHost.h"
 #include "runtime/core/NativeValue.h"
@@ -92,6 +94,39 @@ void BM_IndexedDBPut(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSets);
 }
 
+// A game saving 1,000 records from one script call: the puts, then the drain of the
+// main-thread queue that follows the script's turn.
+void BM_IndexedDBPutsInOneTurn(benchmark::State& state) {
+    constexpr int kPuts = 1000;
+    Scratch scratch;
+    nimbo::AsyncTaskManager::create();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string path = scratch.root + "/turn" + std::to_string(round++) + ".db";
+        sqlite3* handle = nullptr;
+        sqlite3_open(path.c_str(), &handle);
+        auto* db = new nimbo::IndexedDBDatabase(handle);
+        db->createObjectStore("items", {});
+        nimbo::AsyncTaskManager::runMainThreadCallbacks();
+        state.ResumeTiming();
+        for (int i = 0; i < kPuts; ++i) {
+            nimbo::IndexedDBRecord record{{"id", nimbo::NativeValue::makeNumber(i)},
+                                          {"name", nimbo::NativeValue::makeString("item " + std::to_string(i))}};
+            db->put("items", nullptr, "id", record);
+            for (auto& entry : record) nimbo::NativeValue::release(entry.second);
+        }
+        nimbo::AsyncTaskManager::runMainThreadCallbacks();
+        state.PauseTiming();
+        db->close();
+        db->releaseRef();
+        state.ResumeTiming();
+    }
+    nimbo::AsyncTaskManager::destroy();
+    state.SetItemsProcessed(state.iterations() * kPuts);
+}
+
+BENCHMARK(BM_IndexedDBPutsInOneTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexedDBPut)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LocalStorageSetDefaults)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LocalStorageSetDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
