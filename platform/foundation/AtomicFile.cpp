@@ -47,10 +47,10 @@ bool readWholeFile(const std::string& path, std::string& out) {
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
+bool writeFileAtomically(const std::string& path, std::string_view data, mode_t mode, bool createParents) {
     std::filesystem::path target(path);
     std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (createParents && target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
 
     std::string temp = path + ".tmp-XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);

@@ -14,8 +14,12 @@ bool readWholeFile(const std::string& path, std::string& out);
 
 // Writes `data` to `path` through a temporary file and a rename; the file gets `mode`
 // (before any byte is written, so a secret is never readable by others). Creates
-// missing parent folders. Returns false and leaves the old file untouched on failure.
-bool writeFileAtomically(const std::string& path, std::string_view data, mode_t mode = 0644);
+// missing parent folders unless `createParents` is false (then a missing folder is a
+// failure). Returns false and leaves the old file untouched, with no temporary file
+// behind, on any failure: a short write (a full disk), a failed close or rename (a
+// folder in the way).
+bool writeFileAtomically(const std::string& path, std::string_view data, mode_t mode = 0644,
+                         bool createParents = true);
 
 // Tests only: called with the temporary file's path after it is written and before the
 // rename, to simulate a crash at the worst moment. Empty removes the hook.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 
 namespace nimbo::PlatformFiles {
@@ -77,11 +78,12 @@ bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] =
 bool isAbsolutePathC(const char* path) { return path && path[0] == '/'; }
 
 bool writeFile(const std::string& path, const void* bytes, size_t length) {
-    if (!bytes && length != 0) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    if (length != 0) std::fwrite(bytes, 1, length, file);
-    return std::fclose(file) == 0;
+    if (path.empty() || (!bytes && length != 0)) return false;
+    // A file that is replaced keeps its permissions; a new one is readable by all.
+    struct stat info {};
+    mode_t mode = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? (info.st_mode & 07777) : 0644;
+    std::string_view data(static_cast<const char*>(bytes), bytes ? length : 0);
+    return foundation::writeFileAtomically(path, data, mode, false);
 }
 
 bool appendFile(const std::string& path, const void* bytes, size_t length) {

@@ -25,7 +25,10 @@ bool bundleDirectoryExists(const std::string& relativePath);
 bool isAbsolutePath(const std::string& path);
 bool isAbsolutePathC(const char* path);
 
-// Replaces the file with the bytes.
+// Replaces the file with the bytes through a temporary file beside it and a rename, so the
+// file is either the old one or the new one whole. False, with the old file untouched and
+// no temporary file left, when the folder is missing, the disk is full or a folder stands
+// at the path.
 bool writeFile(const std::string& path, const void* bytes, size_t length);
 // Appends to an absolute path, creating the file when it is missing.
 bool appendFile(const std::string& path, const void* bytes, size_t length);

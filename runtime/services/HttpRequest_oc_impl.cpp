@@ -105,7 +105,18 @@ void HttpRequest_oc_impl::resume() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!task_ || dataTask_ || !session_) return;
-        if (loadedLength_ > 0) request_.headers.set("Range", "bytes=" + std::to_string(loadedLength_) + "-");
+        // The rest is asked for only on the condition that the resource is unchanged
+        // (If-Range); a changed one comes back whole and the body starts again. Without a
+        // validator nothing could tell, so the transfer starts again from the first byte.
+        std::string validator = loadedLength_ > 0 ? task_->rangeValidator() : std::string();
+        if (validator.empty()) {
+            loadedLength_ = 0;
+            request_.headers.remove("Range");
+            request_.headers.remove("If-Range");
+        } else {
+            request_.headers.set("Range", "bytes=" + std::to_string(loadedLength_) + "-");
+            request_.headers.set("If-Range", validator);
+        }
     }
     startDataTask();
 }

@@ -13,6 +13,7 @@
 
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
+#include "runtime/core/PlatformFiles.h"
 #include "runtime/services/FileUtils.h"
 
 namespace nimbo {
@@ -196,12 +197,15 @@ HttpResponseHeader readCacheHeaders(const std::string& bodyPath) {
 void saveCacheHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, long status) {
     if (!(status == 200 || (status >= 301 && status <= 304))) return;
     HttpResponseHeader merged = readCacheHeaders(bodyPath);
+    // The stored response code belongs to the response stored last: a 304 confirms it,
+    // any other response replaces it (a new 301 brings its own), so one redirect does not
+    // outlive the responses after it.
+    if (status != 304)
+        while (merged.find("Nimbo-Response-Code")) merged.remove("Nimbo-Response-Code");
     merged.merge(headers);
     std::string text = merged.toText();
-    FILE* f = std::fopen(headerPathFor(bodyPath).c_str(), "w");
-    if (!f) return;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    // Replaced whole or not at all: a full disk leaves the previous side file.
+    if (!PlatformFiles::writeFile(headerPathFor(bodyPath), text.data(), text.size())) return;
     if (status == 304) utime(bodyPath.c_str(), nullptr);
 }
 

@@ -25,6 +25,16 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// Whether the path names a file below the work directory, without a ".." step out of it.
+bool isInsideWorkDirectory(const std::string& path) {
+    const std::string& work = FileUtils::shared().getWorkDirectory();
+    if (work.size() < 2 || path.size() <= work.size() || path.compare(0, work.size(), work) != 0) return false;
+    std::string rest = "/";
+    rest.append(path, work.size(), std::string::npos);
+    rest += '/';
+    return rest.find("/../") == std::string::npos && rest.find("/./") == std::string::npos;
+}
+
 }  // namespace
 
 HandleTable& requestHandleTable() {
@@ -101,9 +111,15 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
     closeFile();
     if (info && info->method == RequestInfo::Upload) return readUpload();
     if (!info || !info->writesFile()) return true;
+    if (!isInsideWorkDirectory(path)) {
+        // A body is only ever written into the game's own folder.
+        Log::print(Log::Error, "Could not create file: %s", path.c_str());
+        return false;
+    }
     tempPath = tempPathFor(path);
     std::string dir = directoryOf(tempPath);
     if (!dir.empty()) FileUtils::shared().createDirectory(dir);
+    writeFailed_ = false;
     file = path.empty() ? nullptr : std::fopen(tempPath.c_str(), "wb");
     if (!file) {
         Log::print(Log::Error, "Could not create file: %s", tempPath.c_str());
@@ -144,6 +160,7 @@ void HttpTask::onResponse(int newStatus) {
         std::fclose(file);
         file = std::fopen(tempPath.c_str(), "wb");
         loaded = 0;
+        writeFailed_ = !file;
     }
 }
 
@@ -159,6 +176,8 @@ void HttpTask::onData(const char* bytes, std::size_t size) {
     if (info && info->writesFile()) {
         if (!file) return;
         size_t written = std::fwrite(bytes, 1, size, file);
+        // A short write (a full disk) spoils the whole body.
+        if (written != size) writeFailed_ = true;
         loaded += static_cast<std::int64_t>(written);
         if (total > 0 && callback) callback->onProgress(loaded, total);
         return;
@@ -171,11 +190,38 @@ void HttpTask::closeFile() {
     file = nullptr;
 }
 
+bool HttpTask::finishFile() {
+    bool ok = file && !writeFailed_;
+    if (file) {
+        if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
+        if (std::fclose(file) != 0) ok = false;
+        file = nullptr;
+    }
+    return ok;
+}
+
+bool HttpTask::moveTempFileTo(const std::string& target) {
+    // rename() replaces the old file in one step; it fails on a folder in the way, and
+    // then the old target stays as it was.
+    if (PlatformFiles::renameFile(tempPath, target)) return true;
+    Log::print(Log::Error, "Could not save file: %s", target.c_str());
+    PlatformFiles::removeFile(tempPath);
+    return false;
+}
+
+std::string HttpTask::rangeValidator() const {
+    // Only a strong entity tag or a date can tell that the resource is still the same.
+    std::string etag = headers.get("ETag");
+    if (!etag.empty() && etag.rfind("W/", 0) != 0) return etag;
+    return headers.get("Last-Modified");
+}
+
 void HttpTask::onComplete(int error) {
     if (!headerReported && callback && status != 0 && !isRedirect(status)) reportHeader(true);
+    bool toFile = info && info->writesFile();
+    bool fileWritten = toFile ? finishFile() : true;
     closeFile();
     FileUtils& files = FileUtils::shared();
-    bool toFile = info && info->writesFile();
     int outcome = error;
     if (error == 0 && info) {
         if (isRedirect(status)) {
@@ -202,8 +248,15 @@ void HttpTask::onComplete(int error) {
                     // file of its own.
                     path = errorBodyPathFor(path);
                 }
-                files.removeFile(path);
-                files.renameFile(tempPath, path);
+                // A body that was not written whole, or cannot take the target's place, is
+                // a failed transfer: the old target stays and no temporary file is left.
+                if (!fileWritten) {
+                    Log::print(Log::Error, "Could not write file: %s", tempPath.c_str());
+                    files.removeFile(tempPath);
+                    outcome = IUrlTaskCallback::Error;
+                } else if (!moveTempFileTo(path)) {
+                    outcome = IUrlTaskCallback::Error;
+                }
             }
         }
         if (outcome != IUrlTaskCallback::Error) {

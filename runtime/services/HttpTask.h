@@ -43,8 +43,12 @@ public:
     bool open(std::shared_ptr<HttpRequest_oc_impl> platformObject);
     void onResponse(int newStatus);
     void onData(const char* bytes, std::size_t size);
-    // Completes with a result code (0 when the transfer itself succeeded).
+    // Completes with a result code (0 when the transfer itself succeeded). A body written
+    // to a file replaces its target only when it was written whole.
     void onComplete(int error);
+    // The validator that a resumed range must match (If-Range): the first response's
+    // strong ETag, else its Last-Modified; empty when there is none. Delegate queue.
+    std::string rangeValidator() const;
 
     RequestInfo* info = nullptr;
     std::string path;
@@ -71,7 +75,13 @@ private:
     // Builds the upload body from the file; false (logged) when the file cannot be read.
     bool readUpload();
     void closeFile();
+    // Flushes and closes the temporary file; false when any write, the flush or the close
+    // failed.
+    bool finishFile();
+    // Renames the temporary file over the target; on failure removes it (logged).
+    bool moveTempFileTo(const std::string& target);
     std::vector<std::string> conditionalHeaders_;
+    bool writeFailed_ = false;
 };
 
 // Escapes the bytes that may not stand in a URL (controls, space, non-ASCII and

@@ -190,12 +190,9 @@ long Network::makeRequest(RequestInfo* info, NetworkListener* listener, bool asy
     if (prepareFromCache(task)) {
         if (async) {
             std::weak_ptr<int> alive = alive_;
-            std::string url = info->url;
-            AsyncTaskManager::runOnMainThread([this, alive, task, url] {
+            AsyncTaskManager::runOnMainThread([this, alive, task] {
                 if (alive.expired() || !isLive(task)) return;
-                if (NetworkListener* l = callbackOf(task)->listener())
-                    l->onHeader(resourceCache_.getCachedHeadersJson(url), 200);
-                finish(IUrlTaskCallback::Success, task);
+                answerLocally(task);
             });
         } else {
             finish(IUrlTaskCallback::Success, task);
@@ -212,6 +209,12 @@ long Network::makeRequest(RequestInfo* info, NetworkListener* listener, bool asy
     start(task);
     waitFor(task);
     return -1;
+}
+
+void Network::answerLocally(HttpTask* task) {
+    if (NetworkListener* listener = callbackOf(task)->listener())
+        listener->onHeader(resourceCache_.getCachedHeadersJson(task->info->url), 200);
+    finish(IUrlTaskCallback::Success, task);
 }
 
 void Network::start(HttpTask* task) {
@@ -251,8 +254,9 @@ void Network::finish(int result, HttpTask* task) {
     if (result == IUrlTaskCallback::Redirect) {
         if (!callback->async()) return;  // the waiting caller continues it
         info->url = resourceCache_.join(info->url);
-        prepareFromCache(task);
-        start(task);
+        // A target with a local copy is answered from it, never downloaded over it.
+        if (prepareFromCache(task)) answerLocally(task);
+        else start(task);
         return;
     }
     NetworkListener* listener = callback->takeListener();

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "../resources/ZipFixture.h"
 #include "NetworkTestSupport.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/Url.h"
 #include "runtime/services/CacheName.h"
 #include "runtime/services/HttpResponseHeader.h"
 #include "runtime/services/HttpTask.h"
+#include "support/FileSizeLimit.h"
 
 using namespace nimbo;
 using devserver::Request;
@@ -61,6 +63,25 @@ protected:
             res.setHeader("Cache-Control", "max-age=600");
             res.body = "final body";
         });
+        server.get("/to-preload", [](const Request&, Response& res) {
+            res.status = 302;
+            res.setHeader("Location", "/pre/a.txt");
+        });
+        server.get("/to-package", [](const Request&, Response& res) {
+            res.status = 302;
+            res.setHeader("Location", "/pkgdir/b.txt");
+        });
+        server.get("/pre/a.txt", [](const Request&, Response& res) { res.body = "from the server"; });
+        server.get("/pkgdir/b.txt", [](const Request&, Response& res) { res.body = "from the server"; });
+        server.get("/moved-once", [this](const Request&, Response& res) {
+            if (movedOnceHits++ == 0) {
+                res.status = 301;
+                res.setHeader("Location", "/final");
+                return;
+            }
+            res.setHeader("Cache-Control", "no-cache");
+            res.body = "here now";
+        });
         server.get("/loop", [](const Request&, Response& res) {
             res.status = 302;
             res.setHeader("Location", "/loop");
@@ -83,6 +104,7 @@ protected:
 
     std::string lastIfNoneMatch;
     std::atomic<bool> flakyFails{false};
+    std::atomic<int> movedOnceHits{0};
 };
 
 TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
@@ -176,6 +198,52 @@ TEST_F(HttpRequestTest, RedirectChainWithRelativeLocation) {
     auto loop = run(info(url("/loop"), RequestInfo::GetNoCache));
     EXPECT_EQ(joined(loop->events), "error");
     EXPECT_EQ(server.hitCount("/loop"), HttpTask::kMaxRedirects + 1);
+}
+
+// A redirect onto a URL with a local copy is answered from that copy, asynchronously as
+// synchronously: the preload file is not overwritten, and a package entry's name never
+// becomes a file in the process's working folder.
+TEST_F(HttpRequestTest, RedirectsOntoLocalCopiesAreAnsweredFromThem) {
+    testsupport::TempDir preload;
+    std::filesystem::create_directories(preload / "pre");
+    testsupport::writeBytes(preload / "pre/a.txt", "preloaded");
+    ASSERT_TRUE(testsupport::writeZip(work / "game.zip", {{"pkgdir/b.txt", "packaged"}}));
+    ASSERT_TRUE(FileUtils::shared().addPackage(work / "game.zip"));
+    for (bool async : {true, false}) {
+        auto fresh = newNetwork();
+        fresh->resourceCache()->setPreloadPath(preload.path().c_str());
+        struct Case {
+            const char* from;
+            std::string path;
+        } cases[] = {{"/to-preload", preload / "pre/a.txt"}, {"/to-package", "pkgdir/b.txt"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.from) + (async ? " async" : " sync"));
+            std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+            if (async) heard = run(info(url(c.from), RequestInfo::Get), fresh.get());
+            else fresh->requestSync(info(url(c.from), RequestInfo::Get), new RecordingListener(heard));
+            EXPECT_EQ(joined(heard->events), async ? "header 200,success" : "success");
+            EXPECT_EQ(heard->path, c.path);
+        }
+    }
+    EXPECT_EQ(readFile(preload / "pre/a.txt"), "preloaded");
+    EXPECT_FALSE(std::filesystem::exists(preload / "pre/a.txt#temp"));
+    EXPECT_FALSE(std::filesystem::exists("pkgdir"));
+    EXPECT_EQ(server.hitCount("/pre/a.txt") + server.hitCount("/pkgdir/b.txt"), 0);
+    FileUtils::shared().removeAllPackages();
+}
+
+// The stored response code follows the latest response: a URL that once answered 301 and
+// now answers 200 with no-cache is asked again on every run.
+TEST_F(HttpRequestTest, StoredResponseCodeFollowsTheLatestResponse) {
+    for (int runs = 0; runs < 3; ++runs) {
+        auto fresh = newNetwork();
+        auto heard = run(info(url("/moved-once"), RequestInfo::Get), fresh.get());
+        EXPECT_EQ(joined(heard->events), "header 200,success");
+    }
+    EXPECT_EQ(server.hitCount("/moved-once"), 3);
+    std::string side = readFile(cachePath(url("/moved-once")) + "#header");
+    EXPECT_EQ(side.find("Nimbo-Response-Code"), std::string::npos) << side;
+    EXPECT_NE(side.find("Cache-Control: no-cache"), std::string::npos) << side;
 }
 
 TEST_F(HttpRequestTest, SynchronousRequestFollowsRedirects) {
@@ -292,6 +360,43 @@ TEST_F(HttpRequestTest, DownloadToSavePathReportsProgress) {
     EXPECT_FALSE(std::filesystem::exists(target + "#header"));
 }
 
+// A download that cannot take its target's place whole (a folder in the way, a full disk)
+// is a failure: the old target stays as it was and no temporary file is left behind.
+TEST_F(HttpRequestTest, FailedDownloadsLeaveTheOldTargetWhole) {
+    std::string folder = work / "in-the-way";
+    std::filesystem::create_directories(folder + "/inner");
+    testsupport::writeBytes(folder + "/inner/keep.txt", "kept");
+    RequestInfo* onFolder = info(url("/bin"), RequestInfo::Download);
+    onFolder->savePath = folder;
+    auto heard = run(onFolder);
+    EXPECT_EQ(joined(heard->events), "header 200,error");
+    EXPECT_EQ(readFile(folder + "/inner/keep.txt"), "kept");
+
+    std::string target = work / "saved.bin";
+    testsupport::writeBytes(target, "old content");
+    {
+        testsupport::FileSizeLimit full(1000);  // the 3000-byte body does not fit
+        RequestInfo* onFullDisk = info(url("/bin"), RequestInfo::Download);
+        onFullDisk->savePath = target;
+        heard = run(onFullDisk);
+    }
+    EXPECT_EQ(joined(heard->events), "header 200,error");
+    EXPECT_EQ(readFile(target), "old content");
+
+    // A cached GET on a full disk keeps the cached copy it had.
+    std::string cached = cachePath(url("/fresh"));
+    std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
+    testsupport::writeBytes(cached, "old copy");
+    {
+        testsupport::FileSizeLimit full(4);
+        heard = run(info(url("/fresh"), RequestInfo::Get));
+    }
+    EXPECT_EQ(joined(heard->events), "header 200,error");
+    EXPECT_EQ(readFile(cached), "old copy");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work.path()))
+        EXPECT_EQ(entry.path().string().find("#temp"), std::string::npos) << entry.path();
+}
+
 TEST_F(HttpRequestTest, SelfSignedCertificateIsRefused) {
     testsupport::TempDir certs;
     devserver::DevServer::Options options;
@@ -307,39 +412,62 @@ TEST_F(HttpRequestTest, SelfSignedCertificateIsRefused) {
 }
 
 // Pause and resume: the first connection delivers half of the body and is held open; the
-// resumed request asks for the rest with a Range header.
+// resumed request asks for the rest only if the resource is unchanged (If-Range with the
+// first response's validator). A changed resource, or one without a validator, comes back
+// whole and replaces the half already written: bodies are never spliced.
 TEST_F(HttpRequestTest, PauseAndResumeWithRange) {
     std::string full = std::string(500, 'a') + std::string(500, 'b');
-    for (bool serverHonoursRange : {true, false}) {
-        ScriptedServer scripted([&](int index, const std::string&, int fd, ScriptedServer& self) {
+    std::string changed = std::string(1000, 'c');
+    struct Case {
+        const char* name;
+        const char* validator;  // header line of the first response, or ""
+        bool unchanged;         // the server still has the first version
+        const char* ifRange;    // expected If-Range value, or "" for no range request
+    } cases[] = {
+        {"unchanged etag", "ETag: \"v1\"\r\n", true, "\"v1\""},
+        {"unchanged date", "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\n", true,
+         "Sun, 06 Nov 1994 08:49:37 GMT"},
+        {"changed", "ETag: \"v1\"\r\n", false, "\"v1\""},
+        {"weak etag", "ETag: W/\"v1\"\r\n", true, ""},
+        {"no validator", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer scripted([&](int index, const std::string& request, int fd, ScriptedServer& self) {
             if (index == 0) {
-                ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nX-First: 1\r\n\r\n" +
-                                             full.substr(0, 500));
+                ScriptedServer::send(fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n") + c.validator +
+                                             "\r\n" + full.substr(0, 500));
                 self.waitForPeerClose(fd);
-            } else if (serverHonoursRange) {
+            } else if (c.unchanged && request.find("Range: bytes=500-") != std::string::npos) {
                 ScriptedServer::send(fd, "HTTP/1.1 206 Partial Content\r\nContent-Length: 500\r\n"
                                          "Content-Range: bytes 500-999/1000\r\n\r\n" + full.substr(500));
             } else {
-                ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nX-Second: 1\r\n\r\n" + full);
+                const std::string& body = c.unchanged ? full : changed;
+                ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + body);
             }
         });
-        std::string target = work.path() + "/paused-" + std::to_string(serverHonoursRange);
+        std::string target = work.path() + "/paused-" + std::to_string(&c - cases);
         RequestInfo* i = info(scripted.url("/big"), RequestInfo::Download);
         i->savePath = target;
         std::shared_ptr<Heard> heard;
         start(i, heard);
-        ASSERT_TRUE(pumpUntil([&] { return heard->loaded == 500; }));
+        ASSERT_TRUE(pumpUntil([&] { return heard->loaded == 500; })) << c.name;
         network->pause();
         pumpUntil([] { return false; }, 0.1);
-        EXPECT_FALSE(heard->finished);  // a pause calls nothing
+        EXPECT_FALSE(heard->finished) << c.name;  // a pause calls nothing
         network->resume();
-        ASSERT_TRUE(pumpUntil([&] { return heard->finished; }));
-        EXPECT_EQ(joined(heard->events), "header 200,success");
-        EXPECT_EQ(readFile(target), full);
+        ASSERT_TRUE(pumpUntil([&] { return heard->finished; })) << c.name;
+        EXPECT_EQ(joined(heard->events), "header 200,success") << c.name;
+        EXPECT_EQ(readFile(target), c.unchanged ? full : changed) << c.name;
         auto requests = scripted.requests();
-        ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
-        EXPECT_NE(requests[1].find("Range: bytes=500-"), std::string::npos) << requests[1];
+        ASSERT_EQ(requests.size(), 2u) << c.name;
+        EXPECT_EQ(requests[0].find("Range:"), std::string::npos) << c.name;
+        if (*c.ifRange) {
+            EXPECT_NE(requests[1].find("\r\nRange: bytes=500-\r\n"), std::string::npos) << requests[1];
+            EXPECT_NE(requests[1].find(std::string("If-Range: ") + c.ifRange + "\r\n"), std::string::npos)
+                << requests[1];
+        } else {
+            EXPECT_EQ(requests[1].find("Range:"), std::string::npos) << requests[1];
+        }
     }
 }
 
