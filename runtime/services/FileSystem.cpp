@@ -36,6 +36,18 @@ void FileSystem::initRoots(bool create) {
 
 const FileSystem::Roots& FileSystem::roots() { return g_roots; }
 
+bool FileSystem::isRoot(const std::string& diskPath) {
+    std::string path = diskPath;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::lock_guard<std::mutex> lock(g_rootsMutex);
+    for (const std::string* root : {&g_roots.user, &g_roots.cache, &g_roots.tmp, &g_roots.package, &g_roots.subpacks}) {
+        if (root->empty()) continue;
+        std::string bare = root->substr(0, root->find_last_not_of('/') + 1);
+        if (path == bare) return true;
+    }
+    return false;
+}
+
 void FileSystem::makeTempFilePath(std::string* diskPath, std::string* gamePath, const std::string& extension) {
     unsigned n = ++g_tempFileCounter;
     struct timeval tv;

@@ -27,6 +27,9 @@ public:
     // temporary folder.
     static void initRoots(bool create);
     static const Roots& roots();
+    // Whether the disk path is one of the roots themselves (with or without its final
+    // '/'), which scripts may never remove or rename.
+    static bool isRoot(const std::string& diskPath);
 
     // A new temporary file name "tmp_<n><seconds><microseconds>" + extension, as a disk
     // path under the tmp root and as a game path under "user://tmp/". No file is made.

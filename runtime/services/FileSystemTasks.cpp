@@ -94,7 +94,7 @@ public:
     void run() override {
         FilePath p = FilePath::parse(path_);
         if (!p.isDirectory()) code_ = NoSuchFile;
-        else if (p.kind != FilePath::User) code_ = PermissionDenied;
+        else if (p.kind != FilePath::User || FileSystem::isRoot(p.diskPath)) code_ = PermissionDenied;
         else if (!FileSystem::removePath(p.diskPath, recursive_)) code_ = DirectoryNotEmpty;
     }
 
@@ -169,6 +169,7 @@ public:
         FilePath to = FilePath::parse(newPath_);
         if (!from.exists() && !from.isDirectory()) code_ = NoSuchFile;
         else if (to.kind != FilePath::User) code_ = PermissionDenied;
+        else if (FileSystem::isRoot(from.diskPath) || FileSystem::isRoot(to.diskPath)) code_ = PermissionDenied;
         else if (std::rename(from.diskPath.c_str(), to.diskPath.c_str()) != 0) code_ = PermissionDenied;
     }
 
@@ -202,8 +203,8 @@ public:
             std::string name = temp.diskPath.substr(tmpRoot.size());
             result_ = std::string(FileSystem::kScheme) + "cache/" + name;
             FilePath target = FilePath::parse(result_);
+            // A failed move keeps the temporary file: it is all the game has of the data.
             if (!files.renameFile(temp.diskPath, target.diskPath)) code_ = NoSuchFile;
-            files.removeFile(temp.diskPath);
             return;
         }
         code_ = PermissionDenied;
@@ -347,15 +348,28 @@ public:
         ZipFile archive;
         if (!archive.openMemory(zip.readData(true))) return;
         FileUtils& files = FileUtils::shared();
+        const std::uint64_t limit = ZipLimits::fromSettings().maxUnzipSize;
+        std::uint64_t total = 0;
         for (const std::string& name : archive.entryNames()) {
             // An entry may never be written outside the target folder.
             if (leavesFolder(name)) continue;
+            // The extraction stops before it would write more than the limit.
+            std::uint64_t declared = archive.entryInfo(name).size;
+            if (declared > limit - total) {
+                code_ = NotPermitted;
+                break;
+            }
             ByteBuffer bytes = archive.readEntry(name);
             // An empty buffer is an unreadable entry, unless the entry itself is empty.
-            if (bytes.isNull() && archive.entryInfo(name).size != 0) continue;
+            if (bytes.isNull() && declared != 0) continue;
             std::string out = folder + name;
             if (!FileSystem::makeParentDirectory(out)) continue;
-            files.writeFile(out, bytes.data(), bytes.size());
+            // A file that cannot be written (a full disk) ends the extraction as a failure.
+            if (!files.writeFile(out, bytes.data(), bytes.size())) {
+                code_ = PermissionDenied;
+                break;
+            }
+            total += bytes.size();
         }
         archive.close();
     }

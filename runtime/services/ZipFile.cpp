@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/Settings.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/PlatformFiles.h"
 #include "runtime/services/FileUtils.h"
 
@@ -53,7 +55,21 @@ long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int memClose(voidpf, voidpf) { return 0; }
 int memError(voidpf, voidpf) { return 0; }
 
+// Deflate gives at most about 1032 bytes per compressed byte.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::uint64_t kDefaultMaxEntrySize = 256ull << 20;
+constexpr std::uint64_t kDefaultMaxUnzipSize = 1ull << 30;
+
+std::uint64_t sizeSetting(const char* key, std::uint64_t fallback) {
+    long value = foundation::Settings::shared().integer(key, static_cast<long>(fallback));
+    return value > 0 ? static_cast<std::uint64_t>(value) : fallback;
+}
+
 }  // namespace
+
+ZipLimits ZipLimits::fromSettings() {
+    return {sizeSetting("zip.maxEntrySize", kDefaultMaxEntrySize), sizeSetting("zip.maxUnzipSize", kDefaultMaxUnzipSize)};
+}
 
 ZipFile::ZipFile() = default;
 
@@ -61,6 +77,8 @@ ZipFile::~ZipFile() { close(); }
 
 bool ZipFile::openFile(const std::string& path) {
     close();
+    archiveSize_ = static_cast<std::uint64_t>(std::max<std::int64_t>(PlatformFiles::fileSize(path), 0));
+    maxEntrySize_ = ZipLimits::fromSettings().maxEntrySize;
     handle_ = unzOpen64(path.c_str());
     if (handle_) buildIndex();
     return handle_ != nullptr;
@@ -72,6 +90,8 @@ bool ZipFile::openMemory(ByteBuffer bytes) {
     memory_ = std::make_unique<MemorySource>();
     memory_->base = bytes_.data();
     memory_->size = bytes_.size();
+    archiveSize_ = bytes_.size();
+    maxEntrySize_ = ZipLimits::fromSettings().maxEntrySize;
     zlib_filefunc64_def functions{};
     functions.zopen64_file = memOpen;
     functions.zread_file = memRead;
@@ -110,7 +130,8 @@ void ZipFile::buildIndex() {
         unz64_file_pos pos;
         if (unzGetFilePos64(handle_, &pos) != UNZ_OK) continue;
         index_.emplace(std::move(entry),
-                       ZipEntryInfo{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size, info.dosDate});
+                       ZipEntryInfo{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size, info.dosDate,
+                                    info.compressed_size, static_cast<int>(info.compression_method)});
     }
 }
 
@@ -134,10 +155,21 @@ std::vector<std::string> ZipFile::entryNames() const {
     return names;
 }
 
+bool ZipFile::sizeIsPlausible(const std::string& name, const ZipEntryInfo& info) const {
+    // The compressed bytes lie inside the archive, so the product below cannot overflow.
+    bool possible = info.compressedSize <= archiveSize_ &&
+                    info.size <= (info.method == 0 ? info.compressedSize : info.compressedSize * kMaxDeflateRatio + 64);
+    if (possible && info.size <= maxEntrySize_) return true;
+    Log::print(Log::Error, "zip entry %s refused: %llu bytes declared for %llu compressed", name.c_str(),
+               static_cast<unsigned long long>(info.size), static_cast<unsigned long long>(info.compressedSize));
+    return false;
+}
+
 ByteBuffer ZipFile::readEntry(const std::string& name) {
     ByteBuffer out;
     auto it = index_.find(name);
     if (it == index_.end() || !handle_) return out;
+    if (!sizeIsPlausible(name, it->second)) return out;
     unz64_file_pos pos{it->second.directoryOffset, it->second.entryNumber};
     if (unzGoToFilePos64(handle_, &pos) != UNZ_OK) return out;
     if (unzOpenCurrentFilePassword(handle_, nullptr) != UNZ_OK) return out;

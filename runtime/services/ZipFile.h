@@ -24,6 +24,19 @@ struct ZipEntryInfo {
     std::uint64_t entryNumber = 0;
     std::uint64_t size = 0;
     std::uint64_t dosDateTime = 0;
+    std::uint64_t compressedSize = 0;
+    int method = 0;
+};
+
+// The sizes an archive is trusted with: its entries' declared sizes are checked before any
+// memory is set aside for them. From the settings "zip.maxEntrySize" and
+// "zip.maxUnzipSize" (bytes).
+struct ZipLimits {
+    // The largest entry that is read.
+    std::uint64_t maxEntrySize;
+    // The most bytes one extraction of an archive writes.
+    std::uint64_t maxUnzipSize;
+    static ZipLimits fromSettings();
 };
 
 class ZipFile {
@@ -42,7 +55,9 @@ public:
     // The indexed entry names in the archive's own order.
     std::vector<std::string> entryNames() const;
     // The entry's bytes (a NUL follows them), or an empty buffer when the name is not
-    // indexed or the stored data does not decompress or check.
+    // indexed, the stored data does not decompress or check, or the entry's declared size
+    // cannot be true (more than its compressed bytes can give, compressed bytes beyond the
+    // archive's end) or is over the limit (logged).
     ByteBuffer readEntry(const std::string& name);
     ZipEntryStat entryInfo(const std::string& name) const;
 
@@ -51,8 +66,12 @@ public:
 
 private:
     void buildIndex();
+    // Whether the declared sizes of an entry are possible and allowed.
+    bool sizeIsPlausible(const std::string& name, const ZipEntryInfo& info) const;
 
     void* handle_ = nullptr;
+    std::uint64_t archiveSize_ = 0;
+    std::uint64_t maxEntrySize_ = 0;
     std::unique_ptr<MemorySource> memory_;
     ByteBuffer bytes_;
     std::unordered_map<std::string, ZipEntryInfo> index_;

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "FsFixture.h"
+#include "platform/foundation/Settings.h"
 #include "runtime/services/FilePath.h"
+#include "support/FileSizeLimit.h"
 
 namespace fstest {
 namespace {
@@ -43,6 +45,13 @@ TEST_F(FileOperationsTest, FailuresReportTheirCodesOnTheCallingThreadAndOnWorker
         {"fs.rmdir('user://user/dir', false, CB, ASYNC)", 4},
         {"fs.rmdir('user://cache', false, CB, ASYNC)", 6},
         {"fs.rmdir('user://user/missing', true, CB, ASYNC)", 1},
+        // The roots themselves can never be removed or renamed.
+        {"fs.rmdir('user://user', true, CB, ASYNC)", 6},
+        {"fs.rmdir('user://user/dir/..', true, CB, ASYNC)", 6},
+        {"fs.renameFile('user://user/', 'user://user/moved', CB, ASYNC)", 6},
+        {"fs.renameFile('user://cache', 'user://user/cache2', CB, ASYNC)", 6},
+        {"fs.renameFile('user://tmp/', 'user://user/tmp2', CB, ASYNC)", 6},
+        {"fs.renameFile('user://user/dir', 'user://user', CB, ASYNC)", 6},
         {"fs.readDir('user://cache/', CB, ASYNC)", 6},
         {"fs.readDir('user://user/file.txt', CB, ASYNC)", 3},
         {"fs.readDir('user://user/missing', CB, ASYNC)", 1},
@@ -85,6 +94,8 @@ TEST_F(FileOperationsTest, FailuresReportTheirCodesOnTheCallingThreadAndOnWorker
     EXPECT_NE(both.find("r:error:2"), std::string::npos) << both;
     EXPECT_NE(both.find("z:error:1"), std::string::npos) << both;
     // Nothing was written outside the user root, and nothing failed silently on disk.
+    EXPECT_TRUE(exists("user/dir/f.txt") && exists("cache/c.txt") && exists("tmp"));
+    EXPECT_FALSE(exists("user/moved") || exists("user/cache2") || exists("user/tmp2"));
     EXPECT_FALSE(exists("escape.txt"));
     EXPECT_FALSE(stdfs::exists(stdfs::path(work).parent_path().parent_path() / "escape.txt"));
     EXPECT_EQ(read("user/file.txt"), "hello");
@@ -209,6 +220,49 @@ TEST_F(FileOperationsTest, SavedFilesMoveFromTmpToCacheAndAreListed) {
     eval("fs.removeSavedFile('user://cache/" + name + "', cb('r'));");
     EXPECT_EQ(deliver(), "r:success");
     EXPECT_FALSE(exists("cache/" + name));
+
+    // A save that cannot move the file (a folder in the way) fails and keeps the temp file.
+    nimbo::FileSystem::makeTempFilePath(&disk, &game, ".dat");
+    testsupport::writeBytes(disk, "precious");
+    name = game.substr(std::string("user://tmp/").size());
+    writeFile("cache/" + name + "/blocker", "x");
+    eval("fs.saveFile('" + game + "', '', cb('f'), false);");
+    EXPECT_EQ(str("take()"), "f:error:1");
+    EXPECT_EQ(testsupport::readBytes(disk), "precious");
+}
+
+// Writes replace a file whole or not at all: on a full disk they fail, and the old file
+// and no temporary file are left.
+TEST_F(FileOperationsTest, WritesOnAFullDiskFailAndKeepTheOldFile) {
+    ASSERT_TRUE(testsupport::writeZip(work + "user/pack.zip", {{"file.txt", std::string(5000, 'z')}}));
+    stdfs::create_directories(work + "user/out");
+    writeFile("user/out/file.txt", "old entry");
+    writeFile("user/big.txt", std::string(5000, 'b'));
+    {
+        testsupport::FileSizeLimit full(1000);
+        eval("fs.writeFileString('user://user/file.txt', new Array(2001).join('n'), cb('w'), false);"
+             "fs.copyFile('user://user/big.txt', 'user://user/file.txt', cb('c'), false);");
+        EXPECT_EQ(str("take()"), "w:error:6|c:error:6");
+        eval("fs.unzipFile('user://user/pack.zip', 'user://user/out', cb('z'));");
+        EXPECT_EQ(deliver(), "z:error:6");
+    }
+    EXPECT_EQ(read("user/file.txt"), "hello");
+    EXPECT_EQ(read("user/out/file.txt"), "old entry");
+    for (const auto& entry : stdfs::recursive_directory_iterator(work + "user"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// An extraction stops before it writes more than the limit, and says so.
+TEST_F(FileOperationsTest, UnzipStopsAtTheTotalSizeLimit) {
+    ASSERT_TRUE(testsupport::writeZip(work + "user/pack.zip",
+                                      {{"a.txt", std::string(600, 'a')}, {"b.txt", std::string(600, 'b')}}));
+    stdfs::create_directories(work + "user/out");
+    foundation::Settings::shared().set("zip.maxUnzipSize", 1000);
+    eval("fs.unzipFile('user://user/pack.zip', 'user://user/out', cb('z'));");
+    EXPECT_EQ(deliver(), "z:error:8");
+    foundation::Settings::shared().set("zip.maxUnzipSize", foundation::Value());
+    EXPECT_EQ(read("user/out/a.txt"), std::string(600, 'a'));
+    EXPECT_FALSE(exists("user/out/b.txt"));
 }
 
 TEST_F(FileOperationsTest, UnzipWritesEntriesOnlyInsideTheTarget) {

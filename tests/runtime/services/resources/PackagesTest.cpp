@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Settings.h"
 #include "runtime/services/FileSystem.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/HandleTable.h"
 #include "runtime/services/ResourceCache.h"
+#include "runtime/services/ZipFile.h"
 #include "support/TempDir.h"
 #include "ZipFixture.h"
 
@@ -57,6 +60,43 @@ TEST_F(PackagesTest, FirstLoadedPackageAnswersAndADamagedCopyFallsThrough) {
     ASSERT_TRUE(files.addPackage(dir / "a-bad.zip"));
     ASSERT_TRUE(files.addPackage(dir / "b.zip"));
     EXPECT_EQ(text(files.readPackageFile("img/a.png")), "from-b");
+}
+
+// The process's peak address-space size in KiB.
+long peakVirtualKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+    return 0;
+}
+
+// An entry's declared size is believed only when its compressed bytes could give it and it
+// is within the limit: a few hundred bytes of archive never set aside gigabytes.
+TEST_F(PackagesTest, EntriesDeclaringImpossibleOrOverlargeSizesAreRefused) {
+    ASSERT_TRUE(writeZip(dir / "real.zip", {{"big.bin", std::string(100, 'x')}}));
+    std::string forged = testsupport::withDeclaredSize(readBytes(dir / "real.zip"), 0xFFFFFFF0u);
+    ASSERT_LT(forged.size(), 400u);
+    writeBytes(dir / "forged.zip", forged);
+    auto& files = FileUtils::shared();
+    long before = peakVirtualKiB();
+    for (bool inMemory : {false, true}) {
+        ZipFile zip;
+        ByteBuffer bytes;
+        bytes.copyFrom(forged.data(), forged.size());
+        ASSERT_TRUE(inMemory ? zip.openMemory(std::move(bytes)) : zip.openFile(dir / "forged.zip"));
+        EXPECT_EQ(zip.entryInfo("big.bin").size, 0xFFFFFFF0u);
+        EXPECT_TRUE(zip.readEntry("big.bin").isNull());
+    }
+    EXPECT_LT(peakVirtualKiB() - before, 512L * 1024) << "the forged size was allocated";
+
+    // The per-entry limit is a setting.
+    foundation::Settings::shared().set("zip.maxEntrySize", 1000);
+    ASSERT_TRUE(writeZip(dir / "sizes.zip", {{"small", std::string(1000, 'a')}, {"large", std::string(1001, 'a')}}));
+    ASSERT_TRUE(files.addPackage(dir / "sizes.zip"));
+    EXPECT_EQ(files.readPackageFile("small").size(), 1000u);
+    EXPECT_TRUE(files.readPackageFile("large").isNull());
+    foundation::Settings::shared().set("zip.maxEntrySize", foundation::Value());
 }
 
 TEST_F(PackagesTest, EncipheredPackagesOpenOnlyWithTheirKey) {

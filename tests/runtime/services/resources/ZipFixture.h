@@ -2,6 +2,7 @@
 // Writes small zip packages for the tests with minizip's writer.
 #include <minizip/zip.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -22,6 +23,18 @@ inline bool writeZip(const std::string& path, const std::vector<std::pair<std::s
         zipCloseFileInZip(zf);
     }
     return zipClose(zf, nullptr) == ZIP_OK;
+}
+
+// Rewrites the archive so that every entry declares `size` uncompressed bytes, in its local
+// header and in the central directory, as a forged archive would.
+inline std::string withDeclaredSize(std::string zip, std::uint32_t size) {
+    auto patch = [&](const char* signature, size_t offset) {
+        for (size_t at = zip.find(signature, 0, 4); at != std::string::npos; at = zip.find(signature, at + 4, 4))
+            for (int i = 0; i < 4; ++i) zip[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    patch("PK\x03\x04", 22);  // local file header
+    patch("PK\x01\x02", 24);  // central directory record
+    return zip;
 }
 
 inline std::string readBytes(const std::string& path) {
