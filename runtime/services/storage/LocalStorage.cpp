@@ -1,12 +1,19 @@
 #include "runtime/services/storage/LocalStorage.h"
 
+#include <strings.h>
+
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/Log.h"
 
 namespace nimbo {
 
 std::string LocalStorage::suiteNameFor(const std::string& identification) {
-    return identification.empty() ? "nimbo.localStorage" : identification;
+    if (identification.empty()) return "nimbo.localStorage";
+    // A game whose host is called like the app's own suite gets a suite beside it, so its
+    // storage can never read, replace or clear the app's settings.
+    const std::string& appSuite = foundation::UserDefaults::standardUserDefaults()->suiteName();
+    if (strcasecmp(identification.c_str(), appSuite.c_str()) == 0) return "nimbo.localStorage." + identification;
+    return identification;
 }
 
 // The suite's file name is made safe by the defaults themselves: any identification, also

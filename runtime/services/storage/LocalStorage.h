@@ -24,9 +24,9 @@ public:
     void removeItem(const std::string& key) override;
     void clear() override;
 
-    // The suite that serves an identification. The empty identification gets a suite of its
-    // own rather than the app's standard one, so that clearing a game's storage can never
-    // remove the app's settings.
+    // The suite that serves an identification. Neither the empty identification nor one
+    // named like the app's standard suite is served by that suite: each gets a suite of its
+    // own, so that a game's storage can never read, change or clear the app's settings.
     static std::string suiteNameFor(const std::string& identification);
 
 private:

@@ -198,15 +198,29 @@ TEST_F(WebStorageTest, MiniGameIdentificationNamesASuiteInsidePreferences) {
     EXPECT_EQ(fs::path(files[0]).parent_path(), fs::path(preferences()));
 }
 
-TEST_F(WebStorageTest, EmptyIdentificationLeavesTheAppsOwnDefaultsAlone) {
-    foundation::UserDefaults::standardUserDefaults()->setString("app", "setting");
-    runtime.mode = 1;  // a mini-game without "wx.identification"
-    WebStorage::open("");
-    EXPECT_EQ(WebStorage::identification(), "");
-    WebStorage::localSetItem("k", "v");
-    EXPECT_EQ(localGet("setting"), "<missing>");
-    WebStorage::localClear();
-    EXPECT_EQ(foundation::UserDefaults::standardUserDefaults()->stringForKey("setting"), "app");
+// Whatever the game is called, its localStorage is never the app's own defaults suite: a
+// mini-game without an identification, and a web game served from a host named like the
+// app's suite (in any case), neither read nor clear the app's settings.
+TEST_F(WebStorageTest, GamesNeverShareTheAppsOwnDefaults) {
+    auto app = foundation::UserDefaults::standardUserDefaults();
+    std::string appSuite = app->suiteName();
+    std::string upper = appSuite;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        int mode;
+        std::string url;
+    } cases[] = {{1, ""}, {0, "http://" + appSuite + "/index.html"}, {0, "http://" + upper + ":8080/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        app->setString("app", "setting");
+        runtime.mode = c.mode;
+        WebStorage::open(c.url.c_str());
+        EXPECT_EQ(localGet("setting"), "<missing>");
+        WebStorage::localSetItem("setting", "game");
+        WebStorage::localClear();
+        WebStorage::close();
+        EXPECT_EQ(app->stringForKey("setting"), "app");
+    }
 }
 
 }  // namespace
