@@ -1761,7 +1761,14 @@
         global.indexedDB = {
             open: function (name, version) {
                 name = String(name);
-                version = version === undefined ? 1 : version | 0;
+                if (version === undefined) {
+                    version = 1;
+                } else {
+                    // A whole number from 1 to 2^53 - 1 (fractions dropped), as the web API takes it.
+                    version = Math.trunc(Number(version));
+                    if (!(version >= 1 && version <= Number.MAX_SAFE_INTEGER))
+                        throw new TypeError('indexedDB.open: the version must be a number from 1 to 2^53 - 1');
+                }
                 var request = new IDBRequest(null, null), db = null;
                 function databaseOf(native) {
                     if (!db) db = new IDBDatabase(native, name, version);

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
+#include "runtime/core/AsyncTaskManager.h"
 #include "runtime/core/PlatformFiles.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/storage/IndexedDBRequest.h"
@@ -104,6 +106,100 @@ bool exec(sqlite3* handle, const std::string& sql) {
     return stmt.run();
 }
 
+// The writes made during one turn of the main queue share one transaction: the first write
+// begins it and posts its commit, which runs before the results of that turn are
+// delivered. A statement on another connection commits it first, so connections never
+// wait on each other's locks. When the commit fails (or SQLite rolled the transaction back
+// itself, after a full disk or an I/O error), the writes of the turn are lost, and their
+// requests are told so through `failed`. Main thread only.
+struct WriteBatch {
+    sqlite3* handle = nullptr;
+    std::shared_ptr<bool> failed;
+    unsigned serial = 0;
+};
+
+WriteBatch& writeBatch() {
+    static WriteBatch batch;
+    return batch;
+}
+
+void commitBatch() {
+    WriteBatch& batch = writeBatch();
+    if (!batch.handle) return;
+    sqlite3* handle = batch.handle;
+    batch.handle = nullptr;
+    bool ok = !sqlite3_get_autocommit(handle) && exec(handle, "COMMIT");
+    if (!ok) {
+        if (!sqlite3_get_autocommit(handle)) exec(handle, "ROLLBACK");
+        *batch.failed = true;
+    }
+    batch.failed.reset();
+}
+
+// Before a statement on `handle` (none: before anything that is no statement).
+void settleBatch(sqlite3* handle) {
+    if (writeBatch().handle && writeBatch().handle != handle) commitBatch();
+}
+
+// Joins (or begins) the turn's transaction on `handle`; the flag that tells whether it
+// failed, or none when the write runs on its own.
+std::shared_ptr<bool> beginWrite(sqlite3* handle) {
+    if (!handle) return nullptr;
+    WriteBatch& batch = writeBatch();
+    if (batch.handle == handle) {
+        if (!sqlite3_get_autocommit(handle)) return batch.failed;
+        commitBatch();  // rolled back under us: reported as failed
+    }
+    settleBatch(handle);
+    // Without a main queue no turn ever ends: each write commits by itself.
+    if (!AsyncTaskManager::exists() || !exec(handle, "BEGIN")) return nullptr;
+    batch.handle = handle;
+    batch.failed = std::make_shared<bool>(false);
+    unsigned serial = ++batch.serial;
+    AsyncTaskManager::runOnMainThread([serial] {
+        if (writeBatch().serial == serial) commitBatch();
+    });
+    return batch.failed;
+}
+
+// The columns of a table; empty when there is no such table.
+std::set<std::string> columnsOf(sqlite3* handle, const std::string& table) {
+    std::set<std::string> columns;
+    SqlStatement info(handle, "SELECT name FROM pragma_table_info(?1)");
+    info.bindText(1, table);
+    while (info.step() == SQLITE_ROW) columns.insert(info.columnText(0));
+    return columns;
+}
+
+// Whether the store exists without that column: such a key path names nothing, and
+// matches no row.
+bool lacksColumn(sqlite3* handle, const std::string& store, const std::string& column) {
+    std::set<std::string> columns = columnsOf(handle, store);
+    return !columns.empty() && columns.count(column) == 0;
+}
+
+// Versions are whole numbers from 1 to 2^53 - 1, kept in the file's two 32-bit header
+// numbers: the low half in user_version and the high half in application_id.
+constexpr uint64_t kMaxVersion = (1ull << 53) - 1;
+
+bool readVersion(sqlite3* handle, uint64_t& version) {
+    int64_t halves[2] = {0, 0};
+    const char* pragmas[2] = {"PRAGMA user_version;", "PRAGMA application_id;"};
+    for (int i = 0; i < 2; ++i) {
+        SqlStatement read(handle, pragmas[i]);
+        int step = read.step();
+        if (step != SQLITE_ROW && step != SQLITE_DONE) return false;
+        if (step == SQLITE_ROW) halves[i] = read.columnInt64(0);
+    }
+    version = static_cast<uint32_t>(halves[0]) | (static_cast<uint64_t>(static_cast<uint32_t>(halves[1])) << 32);
+    return true;
+}
+
+void writeVersion(sqlite3* handle, uint64_t version) {
+    exec(handle, "PRAGMA user_version = " + std::to_string(static_cast<int32_t>(static_cast<uint32_t>(version))));
+    exec(handle, "PRAGMA application_id = " + std::to_string(static_cast<int32_t>(version >> 32)));
+}
+
 }  // namespace
 
 // ---- IndexedDB ----
@@ -118,13 +214,14 @@ std::string IndexedDB::databaseDirectory() {
     return work.empty() ? std::string() : work + "databases/";
 }
 
-void IndexedDB::open(const std::string& name, uint32_t version, ScriptObject* callbacks) {
+void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* callbacks) {
     if (!callbacks) return;
     std::string folder = databaseDirectory();
-    if (folder.empty() || !isValidName(name)) {
+    if (folder.empty() || !isValidName(name) || version > kMaxVersion) {
         IndexedDBRequest::postOpen(callbacks, nullptr, false);
         return;
     }
+    settleBatch(nullptr);
     FileUtils& files = FileUtils::shared();
     if (!files.isDirectoryExist(folder)) files.createDirectory(folder);
 
@@ -136,20 +233,18 @@ void IndexedDB::open(const std::string& name, uint32_t version, ScriptObject* ca
         IndexedDBRequest::postOpen(callbacks, nullptr, false);
         return;
     }
+    // Names in double quotes are names only: a missing column is an error, never the text.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 
     // A file that is not a database fails here, not on some later call.
-    int64_t stored = 0;
-    {
-        SqlStatement read(handle, "PRAGMA user_version;");
-        int step = read.step();
-        if (step != SQLITE_ROW && step != SQLITE_DONE) {
-            IndexedDBRequest::postOpen(callbacks, nullptr, false);
-            return;
-        }
-        if (step == SQLITE_ROW) stored = read.columnInt64(0);
+    uint64_t stored = 0;
+    if (!readVersion(handle, stored)) {
+        IndexedDBRequest::postOpen(callbacks, nullptr, false);
+        return;
     }
-    bool upgrade = stored < static_cast<int64_t>(version);
-    if (upgrade && version > 0) exec(handle, "PRAGMA user_version = " + std::to_string(version));
+    bool upgrade = stored < version;
+    if (upgrade) writeVersion(handle, version);
 
     ObjectRef<IndexedDBDatabase> database = ObjectRef<IndexedDBDatabase>::adopt(new IndexedDBDatabase(handle));
     IndexedDBRequest::postOpen(callbacks, database.get(), upgrade);
@@ -158,6 +253,7 @@ void IndexedDB::open(const std::string& name, uint32_t version, ScriptObject* ca
 void IndexedDB::deleteDatabase(const std::string& name) {
     std::string folder = databaseDirectory();
     if (folder.empty() || !isValidName(name)) return;
+    settleBatch(nullptr);
     std::string path = folder + name;
     if (PlatformFiles::isFile(path)) PlatformFiles::removeFile(path);
 }
@@ -171,6 +267,7 @@ int IndexedDB::compare(const std::string& first, const std::string& second) {
 }
 
 void IndexedDB::closeAll() {
+    commitBatch();
     auto& map = connections();
     for (auto& [handle, database] : map) {
         if (database) database->handle_ = nullptr;
@@ -198,17 +295,20 @@ void IndexedDBDatabase::createScriptObject(JSContextRef ctx) { createBinding(ctx
 
 void IndexedDBDatabase::createObjectStore(const std::string& store, const std::vector<std::string>& keyPaths) {
     if (store.empty()) return;
+    beginWrite(handle_);
     std::string key = keyPaths.empty() || keyPaths.front().empty() ? std::string("id") : keyPaths.front();
     exec(handle_, "CREATE TABLE " + quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(key) + " PRIMARY KEY)");
 }
 
 void IndexedDBDatabase::deleteObjectStore(const std::string& store) {
     if (store.empty()) return;
+    beginWrite(handle_);
     exec(handle_, "DROP TABLE " + quoteSqlIdentifier(store));
 }
 
 int IndexedDBDatabase::close() {
     if (!handle_) return SQLITE_MISUSE;
+    if (writeBatch().handle == handle_) commitBatch();
     connections().erase(handle_);
     int rc = sqlite3_close(handle_);
     handle_ = nullptr;
@@ -217,6 +317,7 @@ int IndexedDBDatabase::close() {
 
 bool IndexedDBDatabase::hasObjectStore(const std::string& store) {
     if (store.empty() || !handle_) return false;
+    settleBatch(handle_);
     SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"));
     stmt.bindText(1, store);
     return stmt.step() == SQLITE_ROW;
@@ -225,6 +326,7 @@ bool IndexedDBDatabase::hasObjectStore(const std::string& store) {
 std::string IndexedDBDatabase::getKeyPath(const std::string& store) {
     std::string key = "id";
     if (!handle_) return key;
+    settleBatch(handle_);
     SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)");
     stmt.bindText(1, store);
     while (stmt.step() == SQLITE_ROW)
@@ -235,22 +337,23 @@ std::string IndexedDBDatabase::getKeyPath(const std::string& store) {
 void IndexedDBDatabase::createIndex(const std::string& store, const std::string& index, const std::string& keyPath,
                                    bool unique) {
     if (store.empty()) return;
+    beginWrite(handle_);
+    // The indexed property becomes a column now, as it would with the first record that
+    // has it, so the index covers it from the start.
+    if (handle_ && lacksColumn(handle_, store, keyPath))
+        exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(keyPath));
     exec(handle_, std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + quoteSqlIdentifier(index) + " ON " +
                       quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(keyPath) + ")");
 }
 
 void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string& index) {
     if (store.empty()) return;
+    beginWrite(handle_);
     exec(handle_, "DROP INDEX " + quoteSqlIdentifier(index));
 }
 
 void IndexedDBDatabase::addMissingColumns(const std::string& store, const IndexedDBRecord& record) {
-    std::set<std::string> columns;
-    {
-        SqlStatement info(handle_, "SELECT name FROM pragma_table_info(?1)");
-        info.bindText(1, store);
-        while (info.step() == SQLITE_ROW) columns.insert(info.columnText(0));
-    }
+    std::set<std::string> columns = columnsOf(handle_, store);
     if (columns.empty()) return;  // no such store: the write that follows fails
     for (const auto& [name, value] : record) {
         if (!isWritable(value) || !columns.insert(name).second) continue;
@@ -280,6 +383,7 @@ bool IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& 
 
 bool IndexedDBDatabase::selectRows(const std::string& sql, const NativeValue* key, std::vector<std::string>& rows) {
     if (!handle_) return false;
+    settleBatch(handle_);
     SqlStatement stmt(handle_, sql);
     if (key) bindValue(stmt, 1, *key);
     int rc;
@@ -289,12 +393,14 @@ bool IndexedDBDatabase::selectRows(const std::string& sql, const NativeValue* ke
 
 void IndexedDBDatabase::add(const std::string& store, ScriptObject* callbacks, const IndexedDBRecord& record) {
     if (store.empty() || record.empty()) return;
-    IndexedDBRequest::postDone(callbacks, this, insert(store, record));
+    std::shared_ptr<bool> failed = beginWrite(handle_);
+    IndexedDBRequest::postDone(callbacks, this, insert(store, record), failed);
 }
 
 void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
                             const IndexedDBRecord& record) {
     if (store.empty()) return;
+    std::shared_ptr<bool> failed = beginWrite(handle_);
     const NativeValue* key = nullptr;
     for (const auto& [name, value] : record)
         if (name == keyPath && isWritable(value)) key = &value;
@@ -306,7 +412,7 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         exists = !rows.empty();
     }
     if (!exists) {
-        IndexedDBRequest::postDone(callbacks, this, insert(store, record));
+        IndexedDBRequest::postDone(callbacks, this, insert(store, record), failed);
         return;
     }
 
@@ -328,15 +434,16 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         bindValue(stmt, static_cast<int>(values.size() + 1), *key);
         ok = stmt.run();
     }
-    IndexedDBRequest::postDone(callbacks, this, ok);
+    IndexedDBRequest::postDone(callbacks, this, ok, failed);
 }
 
 void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
                             const NativeValue& key) {
     if (store.empty()) return;
     std::vector<std::string> rows;
-    bool ok = !keyPath.empty() &&
-              selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), &key, rows);
+    bool ok = !keyPath.empty() && handle_ &&
+              (lacksColumn(handle_, store, keyPath) ||
+               selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), &key, rows));
     std::string text;
     for (const std::string& row : rows) text += row;
     IndexedDBRequest::postText(callbacks, this, ok, text);
@@ -344,6 +451,7 @@ void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, c
 
 void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* callbacks, const NativeValue& key) {
     if (store.empty()) return;
+    std::shared_ptr<bool> failed = beginWrite(handle_);
     bool ok = false;
     if (handle_) {
         SqlStatement stmt(handle_, "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " +
@@ -351,12 +459,13 @@ void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* cal
         bindValue(stmt, 1, key);
         ok = stmt.run();
     }
-    IndexedDBRequest::postDone(callbacks, this, ok);
+    IndexedDBRequest::postDone(callbacks, this, ok, failed);
 }
 
 void IndexedDBDatabase::clear(const std::string& store, ScriptObject* callbacks) {
     if (store.empty()) return;
-    IndexedDBRequest::postDone(callbacks, this, exec(handle_, "DELETE FROM " + quoteSqlIdentifier(store)));
+    std::shared_ptr<bool> failed = beginWrite(handle_);
+    IndexedDBRequest::postDone(callbacks, this, exec(handle_, "DELETE FROM " + quoteSqlIdentifier(store)), failed);
 }
 
 void IndexedDBDatabase::count(const std::string& store, ScriptObject* callbacks, const std::string& keyText) {
@@ -364,6 +473,7 @@ void IndexedDBDatabase::count(const std::string& store, ScriptObject* callbacks,
     bool ok = false;
     int64_t n = 0;
     if (handle_) {
+        settleBatch(handle_);
         // A key text matches a key stored as that text, and one stored as the number it spells.
         std::string condition;
         double number = 0;
@@ -390,7 +500,8 @@ void IndexedDBDatabase::openKeyCursor(const std::string& store, ScriptObject* ca
     if (store.empty()) return;
     std::vector<std::string> rows;
     std::string columns = keyPath.empty() ? std::string() : quoteSqlIdentifier(keyPath);
-    bool ok = selectRows(selectSql(columns, quoteSqlIdentifier(store), ""), nullptr, rows);
+    bool ok = (!keyPath.empty() && handle_ && lacksColumn(handle_, store, keyPath)) ||
+              selectRows(selectSql(columns, quoteSqlIdentifier(store), ""), nullptr, rows);
     std::string list = "[";
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i) list += ',';

@@ -6,9 +6,11 @@
 //
 // Every statement runs at once on the main thread inside the script call that asked for it;
 // only its result is delivered later, to the request's callbacks object, through the
-// main-thread task queue (see IndexedDBRequest.h). Values are bound and names quoted, so any
-// text is stored as it is. Rows go back to scripts as JSON objects in column order, strings
-// quoted, numbers as SQLite prints them and missing values as null.
+// main-thread task queue (see IndexedDBRequest.h). The writes of one turn of that queue
+// share one transaction, committed before their results are delivered. Values are bound
+// and names quoted (and never read as text), so any text is stored as it is and a key path
+// that names no column matches no row. Rows go back to scripts as JSON objects in column
+// order, strings quoted, numbers as SQLite prints them and missing values as null.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,11 +31,11 @@ using IndexedDBRecord = std::vector<std::pair<std::string, NativeValue>>;
 
 class IndexedDB {
 public:
-    // Opens (or makes) the database and moves it to the requested version. Without callbacks
-    // nothing happens. Delivers onUpgradeNeeded(database) when the stored version was lower,
-    // then onSuccess(database); onError(false) when the name is refused or the file cannot
-    // be opened.
-    static void open(const std::string& name, uint32_t version, ScriptObject* callbacks);
+    // Opens (or makes) the database and moves it to the requested version (0 keeps the
+    // stored one). Without callbacks nothing happens. Delivers onUpgradeNeeded(database)
+    // when the stored version was lower, then onSuccess(database); onError(false) when the
+    // name or a version above 2^53 - 1 is refused or the file cannot be opened.
+    static void open(const std::string& name, uint64_t version, ScriptObject* callbacks);
     // Removes the database file; open connections keep working on the unlinked file.
     static void deleteDatabase(const std::string& name);
     // Bytewise order of the common prefix, then the shorter first: -1, 0 or 1.

@@ -2,6 +2,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,9 +72,24 @@ private:
 
 // ---- functions of the constructor object ----
 
+// The requested version: none (undefined) keeps the stored one; a number is truncated
+// toward zero and must lie from 1 to 2^53 - 1, as for the script API, else it is refused.
+bool versionArg(const ScriptCall& call, size_t i, uint64_t& version) {
+    JSValueRef v = call.arg(i);
+    version = 0;
+    if (!v || JSValueIsUndefined(call.ctx, v)) return true;
+    double number = std::trunc(call.toNumber(i));
+    if (!(number >= 1 && number <= 9007199254740991.0)) return false;
+    version = static_cast<uint64_t>(number);
+    return true;
+}
+
 JSValueRef jsOpen(ScriptCall& call) {
     CallbacksArg callbacks(call, 2);
-    IndexedDB::open(call.toString(0), static_cast<uint32_t>(call.toInt(1)), callbacks.get());
+    uint64_t version = 0;
+    // A refused version fails the open the way a refused name does.
+    if (!versionArg(call, 1, version)) version = UINT64_MAX;
+    IndexedDB::open(call.toString(0), version, callbacks.get());
     return call.undefined();
 }
 

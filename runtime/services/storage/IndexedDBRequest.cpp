@@ -22,19 +22,22 @@ struct Delivery {
     Payload payload = Payload::Empty;
     std::string text;
     int64_t count = 0;
+    std::shared_ptr<const bool> failed;
 
     void operator()() const {
         ScriptObject* target = callbacks.get();
         if (!target) return;
+        bool lost = failed && *failed;
+        const char* name = lost ? "onError" : member;
         NativeValue argument;
-        switch (payload) {
+        switch (lost ? Payload::False : payload) {
             case Payload::Empty: argument = NativeValue::makeString(""); break;
             case Payload::Text: argument = NativeValue::makeString(text); break;
             case Payload::Count: argument = NativeValue::makeNumber(static_cast<double>(count)); break;
             case Payload::Database: argument = NativeValue::makeObject(database.get()); break;
             case Payload::False: argument = NativeValue::makeBool(false); break;
         }
-        NativeValue result = target->callMethod(NativeValue::Undefined, member, 1, &argument);
+        NativeValue result = target->callMethod(NativeValue::Undefined, name, 1, &argument);
         NativeValue::release(result);
         NativeValue::release(argument);
     }
@@ -57,8 +60,10 @@ void post(Delivery d) { AsyncTaskManager::runOnMainThread(std::move(d)); }
 
 }  // namespace
 
-void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok) {
-    post(delivery(callbacks, database, ok, Payload::Empty));
+void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, std::shared_ptr<const bool> failed) {
+    Delivery d = delivery(callbacks, database, ok, Payload::Empty);
+    d.failed = std::move(failed);
+    post(std::move(d));
 }
 
 void postText(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, const std::string& text) {

@@ -5,6 +5,7 @@
 // and holds a reference on the database until it has run (or is dropped unrun). A missing
 // member, or one that is not a function, is skipped.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace nimbo {
@@ -14,8 +15,10 @@ class ScriptObject;
 
 namespace IndexedDBRequest {
 
-// onSuccess("") or onError(false).
-void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok);
+// onSuccess("") or onError(false); a write whose transaction failed after it ran (the
+// flag `failed` set by the time the result is delivered) also gets onError(false).
+void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok,
+              std::shared_ptr<const bool> failed = nullptr);
 // onSuccess(text) or onError(false).
 void postText(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, const std::string& text);
 // onSuccess(count) or onError(false).

@@ -212,6 +212,20 @@ TEST_F(WebGameNetTest, IndexedDbStoresAndReadsRecordsThroughRequests) {
     EXPECT_EQ(records(), expected);
 }
 
+TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {
+    startBlank();
+    run(runtime, "[0, -1, NaN, Math.pow(2, 53), 'x'].forEach(function (v) {"
+                 "  try { indexedDB.open('save', v); record('opened ' + v); } catch (e) { record(e.name); }"
+                 "});"
+                 "var big = indexedDB.open('save', Math.pow(2, 40) + 0.5);"
+                 "big.onupgradeneeded = function (e) { record('upgrade ' + e.newVersion); };"
+                 "big.onsuccess = function () { record('version ' + big.result.version); };");
+    ASSERT_TRUE(recorded(7)) << records().size();
+    std::vector<std::string> expected = {"TypeError", "TypeError", "TypeError", "TypeError", "TypeError",
+                                         "upgrade 1099511627776", "version 1099511627776"};
+    EXPECT_EQ(records(), expected);
+}
+
 TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageIsTheMainOne) {
     startBlank();
     run(runtime, "var c = document.createElement('canvas');"

@@ -3,6 +3,7 @@
 // left of a database after close and closeAll.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "runtime/core/script/ScriptFixture.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/storage/IndexedDB.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 using nimbo::AsyncTaskManager;
@@ -119,6 +121,30 @@ TEST_F(IndexedDBTest, OpenUpgradesOnlyToAHigherVersion) {
     eval("IDB.open('silent', 1);");
     EXPECT_EQ(deliver(), "");
     EXPECT_FALSE(fs::exists(databasePath("silent")));
+}
+
+// Versions are whole numbers from 1 to 2^53 - 1 (fractions truncated), kept whole also
+// above 32 bits; anything else is refused, like a refused name.
+TEST_F(IndexedDBTest, VersionsOutsideTheScriptRangeAreRefused) {
+    for (const char* bad : {"0", "-1", "NaN", "Infinity", "9007199254740992", "0.5", "'x'"}) {
+        SCOPED_TRACE(bad);
+        eval(std::string("IDB.open('v', ") + bad + ", cb('open'));");
+        EXPECT_EQ(deliver(), "open:error:false:boolean");
+    }
+    EXPECT_FALSE(fs::exists(databasePath("v")));
+    struct Step {
+        const char* version;
+        bool upgrade;
+    } steps[] = {{"1.9", true}, {"4294967296", true}, {"4294967297", true}, {"4294967296", false},
+                 {"9007199254740991", true}, {"undefined", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.version);
+        eval(std::string("IDB.open('v', ") + step.version + ", cb('open'));");
+        std::string heard = deliver();
+        EXPECT_EQ(heard.find("open:upgrade") == 0, step.upgrade) << heard;
+    }
+    // The high half of the version is kept beside the low half.
+    EXPECT_EQ(query("v", "PRAGMA user_version") + "," + query("v", "PRAGMA application_id"), "-1,2097151");
 }
 
 TEST_F(IndexedDBTest, RefusedNamesTouchNothingOutsideTheDatabasesFolder) {
@@ -231,6 +257,58 @@ TEST_F(IndexedDBTest, UniqueIndexRefusesDuplicatesUntilDeleted) {
          "db.store_deleteIndex('items', 'byName');"
          "db.store_add('items', cb('third'), {id: 2, name: 'n'});");
     EXPECT_EQ(deliver(), "first:success:|second:error:false:boolean|third:success:");
+}
+
+// A key path or index that names no column matches nothing: it is never read as a text.
+TEST_F(IndexedDBTest, KeyPathsThatNameNoColumnMatchNoRow) {
+    openShop();
+    eval("db.store_add('items', null, {id: 1, name: 'nope'}); db.store_add('items', null, {id: 2, name: 'b'});"
+         "db.store_get('items', cb('get'), 'nope', 'nope');"
+         "db.store_openKeyCursor('items', cb('keys'), 'nope');"
+         "db.store_createIndex('items', 'byNope', 'nope', true);"
+         "db.store_add('items', cb('third'), {id: 3});"
+         "db.store_add('items', cb('fourth'), {id: 4});");
+    EXPECT_EQ(deliver(), "get:success:|keys:success:[]|third:success:|fourth:success:");
+}
+
+// The writes of one turn of the main queue are one transaction, committed before their
+// results are delivered; the results then tell what the file holds, also on a full disk.
+TEST_F(IndexedDBTest, WritesOfOneTurnShareOneTransaction) {
+    openShop();
+    auto changeCounter = [&] {
+        std::ifstream in(databasePath("shop"), std::ios::binary);
+        unsigned char header[28] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        return (header[24] << 24) | (header[25] << 16) | (header[26] << 8) | header[27];
+    };
+    int before = changeCounter();
+    eval("for (var i = 1; i <= 50; i++) db.store_put('items', cb('p' + i), 'id', {id: i, name: 'n' + i});");
+    std::string heard = deliver();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), '|'), 49) << heard;
+    EXPECT_EQ(heard.find("error"), std::string::npos) << heard;
+    EXPECT_EQ(changeCounter() - before, 1);
+    EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM items"), "50");
+
+    // Stopping the runtime before the turn ends still keeps the writes.
+    eval("db.store_add('items', null, {id: 99});");
+    IndexedDB::closeAll();
+    EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM items WHERE id = 99"), "1");
+
+    // On a full disk, a write is reported as done only when the file holds it.
+    eval("IDB.open('shop', 1, cb('again'));");
+    ASSERT_EQ(deliver(), "again:success:db1");
+    eval("db = seen[1]; db.store_add('items', cb('small'), {id: 100});");
+    {
+        testsupport::FileSizeLimit full(1);
+        eval("db.store_add('items', cb('large'), {id: 101, name: new Array(20000).join('x')});");
+        heard = deliver();
+    }
+    for (const char* id : {"100", "101"}) {
+        bool stored = query("shop", std::string("SELECT COUNT(*) FROM items WHERE id = ") + id) == "1";
+        std::string tag = std::string(id) == "100" ? "small" : "large";
+        EXPECT_EQ(heard.find(tag + ":success") != std::string::npos, stored) << heard;
+        EXPECT_NE(heard.find(tag + ":"), std::string::npos) << heard;
+    }
 }
 
 TEST_F(IndexedDBTest, CallbacksThatAreMissingOrThrowDoNotStopOthers) {
