@@ -132,6 +132,7 @@ bool NativeContext::init() {
     timers->init();
     imageSystem->init();
     mediaSystem->init();
+    mediaSystem->setSourceResolver([this](const std::string& source) { return packagedSoundFile(source); });
     touchSystem->init();
     if (textInputObject) textInputObject->init();
     network->init();
@@ -175,6 +176,14 @@ void NativeContext::startScripts() {
 
     tickCounter.reset();
     presentCounter.reset();
+}
+
+std::string NativeContext::packagedSoundFile(const std::string& source) {
+    ResourceCache* cache = resourceCache();
+    ResolvedResource resolved;
+    if (!cache || !cache->resolveUrl(source, &resolved) || resolved.kind != ResolvedResource::Package) return {};
+    // The decoder reads files: the entry is copied out of its package.
+    return FileSystem::extractPackageFileToDisk(resolved.path);
 }
 
 void NativeContext::runBuiltinScript(const char* url) {

@@ -145,6 +145,9 @@ protected:
     virtual void loadMiniGamePlugin();
     // Runs one built-in script by its pseudo-URL; an empty script is skipped.
     void runBuiltinScript(const char* url);
+    // The sound lookup of mode 2: a source that resolves to a package entry is played from
+    // the entry copied to disk; empty (the source as given) otherwise.
+    std::string packagedSoundFile(const std::string& source);
 
     int state_ = Created;
 };
