@@ -1,6 +1,8 @@
 #include "runtime/core/GameConfig.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <mutex>
 
@@ -42,6 +44,19 @@ std::optional<std::string> GameConfig::getString(const std::string& member) {
     auto it = s.document.FindMember(member.c_str());
     if (it == s.document.MemberEnd() || !it->value.IsString()) return std::nullopt;
     return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+std::optional<std::string> GameConfig::getJson(const std::string& member) {
+    ConfigState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.loaded) load(s);
+    if (s.failed) return std::nullopt;
+    auto it = s.document.FindMember(member.c_str());
+    if (it == s.document.MemberEnd()) return std::nullopt;
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    it->value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 void GameConfig::reset() {

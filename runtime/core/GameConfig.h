@@ -12,6 +12,9 @@ public:
     // The string value of a top-level member; none when the member is missing, is not a
     // string, or the document failed.
     static std::optional<std::string> getString(const std::string& member);
+    // A top-level member of any kind as JSON text; none when it is missing or the document
+    // failed.
+    static std::optional<std::string> getJson(const std::string& member);
     // Forgets the parsed document, so that the next lookup reads the file again (a new
     // game package was loaded).
     static void reset();

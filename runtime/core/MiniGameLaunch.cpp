@@ -7,6 +7,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/ScriptEngine.h"
+#include "runtime/services/FileExpectation.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/ZipFile.h"
 
@@ -71,9 +72,14 @@ void loadPlugin(ScriptEngine* engine) {
     if (path.empty()) return;
     auto start = std::chrono::steady_clock::now();
 
-    // The plugin's package is a set of its own and never joins the game's packages.
+    // The plugin's package is a set of its own and never joins the game's packages. When
+    // game.json gives its size or digest ("plugin": {"size", "sha256"}), a package that
+    // does not match is not opened, so its code never runs.
     ZipPackageSet plugin;
-    if (!plugin.addWithoutKey(path)) Log::print(Log::Error, "load plugin package(%s) failed", path.c_str());
+    FileExpectation expected = FileExpectation::fromJson(GameConfig::getJson("plugin").value_or(""));
+    bool trusted = expected.empty() || expected.matches(FileUtils::shared().getFileData(path, true).view());
+    if (!trusted || !plugin.addWithoutKey(path))
+        Log::print(Log::Error, "load plugin package(%s) failed", path.c_str());
     ByteBuffer source = plugin.readFile("plugin.js");
     if (source.size() > 0) {
         if (engine)

@@ -81,7 +81,11 @@ public:
     // Transfers through the runtime's Network. downloadFile returns the request id, or -1.
     static long downloadFile(const std::string& url, const std::string& filePath, const std::string& headerJson,
                              ScriptObject* callbacks, bool reportErrors = false);
-    static void downloadSubpack(const std::string& url, ScriptObject* callbacks);
+    // A sub-package into the subpacks root, over https only (plain http for loopback hosts);
+    // with an expectation (a JSON object with "size" and "sha256"), a file that does not
+    // match it is refused, also one already there.
+    static void downloadSubpack(const std::string& url, ScriptObject* callbacks,
+                                const std::string& expectationJson = std::string());
     // A multipart/form-data POST of the file (a user, cache or tmp path, or a package
     // entry) under the field name, with the fields of the form-data JSON object. Returns
     // the request id, or -1.

@@ -144,7 +144,7 @@ JSValueRef jsDownloadFile(ScriptCall& c) {
 
 JSValueRef jsDownloadSubpack(ScriptCall& c) {
     CallbacksArg cb(c, 1);
-    FileSystem::downloadSubpack(c.toString(0), cb.get());
+    FileSystem::downloadSubpack(c.toString(0), cb.get(), c.has(2) ? c.toString(2) : std::string());
     return c.undefined();
 }
 

@@ -2,6 +2,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include "runtime/core/PlatformFiles.h"
 #include "runtime/core/ScriptValue.h"
 #include "runtime/services/RequestInfo.h"
 #include "runtime/services/ResourceCache.h"
@@ -63,6 +64,12 @@ void DownloadFileListener::onAbort() {
 void SubpackListener::onSuccess(RequestInfo* info, const std::string& path) {
     if (status_ != 200) {
         onError(formatNetworkResultJson(info ? info->url : std::string(), path, status_));
+        return;
+    }
+    if (!expected_.empty() && !expected_.matchesFile(path)) {
+        // Code that is not the package the game names never runs.
+        PlatformFiles::removeFile(path);
+        onError(kSubpackMismatch);
         return;
     }
     callString("onSuccess", path);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/core/ScriptObject.h"
+#include "runtime/services/FileExpectation.h"
 #include "runtime/services/NetworkListener.h"
 
 namespace nimbo {
@@ -42,10 +43,16 @@ private:
     bool reportErrors_;
 };
 
-// downloadSubpack: only a 200 answer is a success.
+// The error texts of a refused sub-package.
+inline constexpr const char* kSubpackInsecure = "downloadSubpack:fail the url is not https";
+inline constexpr const char* kSubpackMismatch = "downloadSubpack:fail the file does not match its size or digest";
+
+// downloadSubpack: only a 200 answer whose file matches the expected size and digest is a
+// success; a file that does not match is removed.
 class SubpackListener : public ScriptCallbacksListener {
 public:
-    using ScriptCallbacksListener::ScriptCallbacksListener;
+    SubpackListener(ScriptObject* callbacks, FileExpectation expected)
+        : ScriptCallbacksListener(callbacks), expected_(std::move(expected)) {}
 
     void onSuccess(RequestInfo* info, const std::string& path) override;
     void onError(const std::string& resultJson) override { callString("onError", resultJson); }
@@ -54,6 +61,7 @@ public:
     void onProgress(std::int64_t loaded, std::int64_t total) override;
 
 private:
+    FileExpectation expected_;
     long status_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // The file system's network-backed operations: downloads into game files, subpackage
 // downloads, uploads of game files and the local path of an image or audio source.
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "runtime/services/FilePath.h"
 #include "runtime/services/FileSystem.h"
 #include "runtime/services/FileTransferListeners.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/services/FileExpectation.h"
 #include "runtime/services/FileUtils.h"
 #include "runtime/services/Network.h"
 #include "runtime/services/RequestInfo.h"
@@ -22,6 +25,26 @@ namespace {
 Network* currentNetwork() {
     NativeContext* runtime = NativeContext::current();
     return runtime ? runtime->network.get() : nullptr;
+}
+
+// https, or http to this machine (127.0.0.0/8, localhost, ::1).
+bool isSecureCodeUrl(const std::string& text) {
+    Url url(text);
+    if (!url.isValid() || !url.scheme()) return false;
+    std::string scheme = url.scheme();
+    if (scheme == "https") return true;
+    if (scheme != "http" || !url.host()) return false;
+    // The host part holds user information and the port too.
+    std::string host = url.host();
+    size_t at = host.rfind('@');
+    if (at != std::string::npos) host.erase(0, at + 1);
+    if (!host.empty() && host[0] == '[') host = host.substr(0, host.find(']') + 1);
+    else host = host.substr(0, host.find(':'));
+    if (host == "localhost" || host == "[::1]") return true;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char extra = 0;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) == 4 && a == 127 && b < 256 &&
+           c < 256 && d < 256;
 }
 
 void reportSuccess(ScriptObject* callbacks, const std::string& text) {
@@ -82,7 +105,7 @@ long FileSystem::downloadFile(const std::string& url, const std::string& filePat
     return network->request(info, new DownloadFileListener(callbacks, gamePath, reportErrors));
 }
 
-void FileSystem::downloadSubpack(const std::string& url, ScriptObject* callbacks) {
+void FileSystem::downloadSubpack(const std::string& url, ScriptObject* callbacks, const std::string& expectationJson) {
     if (!callbacks) return;
     size_t slash = url.rfind('/');
     std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
@@ -90,23 +113,33 @@ void FileSystem::downloadSubpack(const std::string& url, ScriptObject* callbacks
         reportSuccess(callbacks, name);
         return;
     }
+    FileExpectation expected = FileExpectation::fromJson(expectationJson);
     std::string diskPath = roots().subpacks + name;
     // A name that is empty or a dot segment would not name a file inside the folder.
     bool usable = !name.empty() && name != "." && name != "..";
     if (usable && FileUtils::shared().isFileExist(diskPath)) {
-        reportSuccess(callbacks, diskPath);
-        return;
+        if (expected.empty() || expected.matchesFile(diskPath)) {
+            reportSuccess(callbacks, diskPath);
+            return;
+        }
+        PlatformFiles::removeFile(diskPath);  // not the package the game names: fetched again
     }
     Network* network = currentNetwork();
     if (!usable || !network) {
         reportError(callbacks, "no such file or directory");
         return;
     }
+    // Code comes over an authenticated connection only; plain http serves loopback hosts.
+    std::string target = network->resourceCache()->join(url);
+    if (!isSecureCodeUrl(target)) {
+        reportError(callbacks, kSubpackInsecure);
+        return;
+    }
     auto* info = new RequestInfo();
     info->url = url;
     info->method = RequestInfo::Download;
     info->savePath = diskPath;
-    network->request(info, new SubpackListener(callbacks));
+    network->request(info, new SubpackListener(callbacks, std::move(expected)));
 }
 
 long FileSystem::uploadFile(const std::string& url, const std::string& filePath, const std::string& fieldName,

@@ -525,6 +525,9 @@
                 failed('download subpackage failed');
                 return task;
             }
+            // The size and digest that game.json gives the sub-package are checked before its
+            // code runs.
+            var expected = JSON.stringify({ size: entry.size, sha256: entry.sha256 });
             fs.downloadSubpack(url, {
                 onProgress: function (loaded, total) {
                     events.emit('progress', {
@@ -542,7 +545,7 @@
                     a.succeed('loadSubpackage', options);
                 },
                 onError: function () { a.fail('loadSubpackage', options, 'download subpackage failed'); }
-            });
+            }, expected);
             return task;
         };
 

@@ -1,10 +1,12 @@
 // The package launch and the plugin load of a mini-game start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "runtime/core/GameConfig.h"
 #include "runtime/core/MiniGameLaunch.h"
+#include "runtime/services/FileExpectation.h"
 #include "tests/runtime/core/minigame/MiniGameFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -118,6 +120,35 @@ TEST_F(MiniGameTest, PluginRunsFromItsOwnPackage) {
     EXPECT_EQ(nimbo::FileUtils::shared().packages().size(), 1u);
     EXPECT_FALSE(nimbo::FileUtils::shared().isPackageFile("plugin.js"));
     (void)runtime;
+}
+
+// When game.json gives the plugin package's size or digest, a package that does not match
+// is never opened and its code never runs.
+TEST_F(MiniGameTest, PluginRunsOnlyWhenItMatchesTheSizeAndDigestOfGameJson) {
+    std::string path = writePackage("plugin.zip", {{"plugin.js", "record('plugin');"}});
+    std::string bytes = testsupport::readBytes(path);
+    std::string digest = nimbo::sha256Hex(bytes);
+    std::string size = std::to_string(bytes.size());
+    struct Case {
+        std::string plugin;  // game.json's "plugin" member
+        bool runs;
+    } cases[] = {
+        {"{\"size\":" + size + ",\"sha256\":\"" + digest + "\"}", true},
+        {"{\"size\":" + std::to_string(bytes.size() + 1) + "}", false},
+        {"{\"sha256\":\"" + std::string(64, 'a') + "\"}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        RuntimeOptions::clear();
+        runtimetest::calls().clear();
+        RuntimeOptions::set("wx.pluginPath", path);
+        testsupport::LogCapture log;
+        startGame({{"game.json", "{\"plugin\":" + c.plugin + "}"}});
+        EXPECT_EQ(std::find(runtimetest::calls().begin(), runtimetest::calls().end(), "plugin") !=
+                      runtimetest::calls().end(),
+                  c.runs);
+        EXPECT_EQ(log.contains("ERROR", "load plugin package(" + path + ") failed"), !c.runs);
+    }
 }
 
 TEST_F(MiniGameTest, PluginFailuresAreLoggedAndEmptyPathIsSilent) {

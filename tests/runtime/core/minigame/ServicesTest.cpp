@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <functional>
@@ -17,6 +18,9 @@
 #include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Sensors.h"
 #include "runtime/core/Timers.h"
+#include "runtime/services/FileExpectation.h"
+#include "runtime/services/FileSystem.h"
+#include "runtime/services/FileUtils.h"
 #include "runtime/services/media/MediaSystem.h"
 #include "tests/runtime/core/minigame/MiniGameFixture.h"
 #include "tests/runtime/services/resources/ZipFixture.h"
@@ -77,15 +81,25 @@ protected:
             response.body = stagePack;
             response.contentType = "application/zip";
         });
+        server.get("/packs/forged/.zip", [this](const devserver::Request&, devserver::Response& response) {
+            response.body = forgedPack;
+            response.contentType = "application/zip";
+        });
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(testsupport::writeZip(home + "/stage.zip", {{"stage/game.js", "record('stage ' + typeof require);"}}));
         std::ifstream in(home + "/stage.zip", std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         stagePack = bytes.str();
+        ASSERT_TRUE(testsupport::writeZip(home + "/forged.zip", {{"forged/game.js", "record('forged ran');"}}));
+        forgedPack = testsupport::readBytes(home + "/forged.zip");
         nimbo::RuntimeOptions::set("wx.packHost", server.baseUrl() + "/packs/");
         nimbo::RuntimeOptions::set("wx.packExt", ".zip");
-        runtime = startGame({{"game.json", R"({"subpackages":[{"name":"stage","root":"stage/"},{"name":"gone","root":"gone/"}]})"},
+        // The stage package is the one game.json names; the forged one is not.
+        std::string subpackages = "[{\"name\":\"stage\",\"root\":\"stage/\",\"size\":" + std::to_string(stagePack.size()) +
+                                  ",\"sha256\":\"" + nimbo::sha256Hex(stagePack) + "\"},{\"name\":\"gone\",\"root\":\"gone/\"},"
+                                  "{\"name\":\"forged\",\"root\":\"forged/\",\"sha256\":\"" + nimbo::sha256Hex(stagePack) + "\"}]";
+        runtime = startGame({{"game.json", "{\"subpackages\":" + subpackages + "}"},
                              {"game.js", ""},
                              {"audio/beep.wav", silentWav(400)},
                              {"img/dot.png", std::string(kDotPng, sizeof kDotPng - 1)}});
@@ -138,6 +152,7 @@ protected:
 
     devserver::DevServer server;
     std::string stagePack;
+    std::string forgedPack;
     nimbo::iOSNativeContext* runtime = nullptr;
 };
 
@@ -319,6 +334,15 @@ TEST_F(WxServicesTest, SubpackageIsDownloadedLoadedAndRequiredOnce) {
     run(runtime, "wx.loadSubpackage({name: 'stage', complete: function (r) { record(r.errMsg); }});");
     ASSERT_TRUE(waitFor("loadSubpackage:ok")) << joined();
     EXPECT_EQ(joined(), "loadSubpackage:ok\n");  // not run again
+}
+
+TEST_F(WxServicesTest, SubpackageThatIsNotTheOneGameJsonNamesNeverRuns) {
+    run(runtime, "wx.loadSubpackage({name: 'forged', complete: function (r) { record(r.errMsg); }});");
+    ASSERT_TRUE(waitFor("loadSubpackage:fail download subpackage failed")) << joined();
+    EXPECT_FALSE(recorded("forged ran")) << joined();
+    // The refused file is not kept, nor loaded as a package.
+    EXPECT_FALSE(std::filesystem::exists(nimbo::FileSystem::roots().subpacks + ".zip"));
+    EXPECT_FALSE(nimbo::FileUtils::shared().isPackageFile("forged/game.js"));
 }
 
 TEST_F(WxServicesTest, TouchesOfTheFourTypesButNotTaps) {

@@ -1,11 +1,14 @@
 // Downloads into game files, subpackages, uploads and source loading against the dev
 // server on 127.0.0.1.
+#include <cctype>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "FsFixture.h"
+#include "runtime/services/FileExpectation.h"
 #include "runtime/services/FilePath.h"
 #include "runtime/services/Network.h"
 #include "tools/devserver/DevServer.h"
@@ -134,6 +137,44 @@ TEST_F(FileTransfersTest, SubpackagesAlreadyPresentAnswerWithoutARequest) {
     std::string heard = deliver();
     EXPECT_EQ(heard.rfind("n:error:{\"url\":", 0), 0u) << heard;
     EXPECT_NE(heard.find("\"code\":404"), std::string::npos) << heard;
+}
+
+// Sub-package code comes over https only (plain http to this machine for the tests) and,
+// when the game gives a size or digest, only a file that matches it is kept.
+TEST_F(FileTransfersTest, SubpackagesComeOverHttpsAndMatchTheirSizeAndDigest) {
+    eval("fs.downloadSubpack('http://example.com/sub/pack1.zip', cb('h'));"
+         "fs.downloadSubpack('ftp://127.0.0.1/sub/pack1.zip', cb('f'));");
+    EXPECT_EQ(str("take()"), "h:error:downloadSubpack:fail the url is not https|"
+                             "f:error:downloadSubpack:fail the url is not https");
+
+    std::string digest = nimbo::sha256Hex("ZIPDATA");
+    std::string loud = digest;
+    for (char& c : loud) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        std::string expectation;
+        bool kept;
+    } cases[] = {
+        {"{\"size\":7,\"sha256\":\"" + digest + "\"}", true},
+        {"{\"sha256\":\"" + loud + "\"}", true},
+        {"{}", true},
+        {"{\"size\":8}", false},
+        {"{\"size\":7,\"sha256\":\"" + std::string(64, '0') + "\"}", false},
+        {"{\"sha256\":\"not hex\"}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectation);
+        std::filesystem::remove(work + "subpacks/pack1.zip");
+        eval("fs.downloadSubpack(base + '/sub/pack1.zip', cb('d'), '" + c.expectation + "');");
+        EXPECT_EQ(deliver(), c.kept ? "d:success:" + work + "subpacks/pack1.zip"
+                                    : "d:error:downloadSubpack:fail the file does not match its size or digest");
+        EXPECT_EQ(exists("subpacks/pack1.zip"), c.kept);
+    }
+
+    // A file already there that does not match is fetched again.
+    writeFile("subpacks/pack1.zip", "FORGED");
+    eval("fs.downloadSubpack(base + '/sub/pack1.zip', cb('r'), '{\"sha256\":\"" + digest + "\"}');");
+    EXPECT_EQ(deliver(), "r:success:" + work + "subpacks/pack1.zip");
+    EXPECT_EQ(read("subpacks/pack1.zip"), "ZIPDATA");
 }
 
 TEST_F(FileTransfersTest, UploadsArriveAsMultipartWithTheFileAndFields) {
