@@ -62,9 +62,11 @@ protected:
         ScriptTest::TearDown();
     }
 
-    // Runs the queued deliveries and returns what the callbacks recorded.
+    // Runs the queued deliveries (and what they queue, such as the commit of the writes
+    // their callbacks make), and returns what the callbacks recorded.
     std::string deliver() {
-        AsyncTaskManager::runMainThreadCallbacks();
+        do AsyncTaskManager::runMainThreadCallbacks();
+        while (AsyncTaskManager::pendingCallbacks() > 0);
         return evalString("takeLog()");
     }
     // Opens "shop" at version 1 with the stores items (key "id") and users (key "uid") made
