@@ -24,8 +24,10 @@
             createdOrDrawn = false;
         }
 
-        // Selects the context and makes room for n more words.
+        // Selects the context and makes room for n more words; false for a command that does
+        // not fit even in an empty buffer (a long string), which the caller sends directly.
         function room(context, n) {
+            if (n + 2 > WORDS) return false;
             var nid = context.nid;
             if (nid !== selected) {
                 if (WORDS - used < 2) flush();
@@ -35,8 +37,9 @@
             }
             if (WORDS - used < n) {
                 flush();
-                room(context, n);
+                return room(context, n);
             }
+            return true;
         }
         function idOf(record) { return record && record.__batchId ? record.__batchId : 0; }
         function objectOf(record) { return record && record.__batchObj ? record.__batchObj : null; }
@@ -60,14 +63,18 @@
             return bytes;
         }
         // A command of fixed words: i integer, f float, b boolean, o batch object; an s at the
-        // end is a string.
-        function writer(id, format) {
+        // end is a string. A command too long for the buffer goes to `direct` (the native
+        // method, called with the writer's arguments) after a flush.
+        function writer(id, format, directCall) {
             var fixed = format.replace('s', '');
             var hasString = fixed.length !== format.length;
             return function () {
                 var text = hasString ? utf8(arguments[fixed.length]) : null;
                 var n = 1 + fixed.length + (text ? (text.length + 4) >> 2 : 0);
-                room(this, n);
+                if (!room(this, n)) {
+                    flush();
+                    return directCall ? directCall.apply(this, arguments) : undefined;
+                }
                 var p = used;
                 u32[p] = id;
                 for (var k = 0; k < fixed.length; k++) {
@@ -120,6 +127,8 @@
          'bindAttribLocation 98 ois|drawToDrawingBuffer 4003 |setCanvasWidth 4004 i|setCanvasHeight 4005 i'
         ).split('|').forEach(function (entry) {
             var parts = entry.split(' ');
+            // The one WebGL command with a string names a batch object, which a direct call
+            // cannot: a name longer than the buffer (far beyond WebGL's 256) is dropped.
             webgl[parts[0]] = writer(Number(parts[1]), parts[2] || '');
         });
         var bindBufferWords = writer(3, 'io');
@@ -255,7 +264,7 @@
          'fillRect 3036 ffff|rect 3037 ffff|drawToDrawingBuffer 3040 |setCanvasWidth 3041 i|setCanvasHeight 3042 i'
         ).split('|').forEach(function (entry) {
             var parts = entry.split(' ');
-            canvas[parts[0]] = writer(Number(parts[1]), parts[2] || '');
+            canvas[parts[0]] = writer(Number(parts[1]), parts[2] || '', native2d[parts[0]]);
         });
         // The copies into the WebGL context's texture answer that they were queued.
         ['copyTexImage2DToCurrentTexture', 'copyTexSubImage2DToCurrentTexture'].forEach(function (name) {
@@ -270,12 +279,13 @@
         canvas.nativeSetFillStyle.direct = direct(native2d.nativeSetFillStyle);
         // Text after its position in the words.
         [['fillText', 3039], ['strokeText', 3038]].forEach(function (t) {
-            var words = writer(t[1], 'ffs');
+            var words = writer(t[1], 'ffs', function (x, y, text) { return native2d[t[0]].call(this, text, x, y); });
             canvas[t[0]] = function (text, x, y) { words.call(this, x, y, text); };
         });
         canvas.nativeDrawImage = function (image) {
             var n = arguments.length;
-            room(this, n + 2);
+            // Only 3, 5 or 9 arguments draw; a call with more than the buffer holds draws nothing.
+            if (!room(this, n + 2)) return;
             u32[used] = 3027;
             u32[used + 1] = n;
             u32[used + 2] = image && image.imageId;

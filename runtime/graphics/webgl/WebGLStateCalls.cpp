@@ -3,6 +3,8 @@
 // GL call of the game: no allocation, no GL queries.
 #include <GLES2/gl2.h>
 
+#include <cstring>
+
 #include "runtime/core/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
@@ -56,7 +58,8 @@ void WebGLRenderingContextBase::activeTexture(GLenum texture) {
 
 void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint index, const char* name) {
     if (!program || !name || !ensureCurrent()) return;
-    if (refused(index >= attribs_.size() ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
+    // WebGL 1 takes names of at most 256 characters.
+    if (refused(index >= attribs_.size() || std::strlen(name) > 256 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
     GLCalls::glBindAttribLocation(program->name(), index, name);
 }
 

@@ -120,6 +120,27 @@ TEST_F(GLBatchPageTest, TextureUploadsFromA2DCanvasAreQueuedOnTheCanvas) {
               eval("'1 4001 ' + source.nid + ' 3041 0 3042 0 3010 3553 0 1 2 3009 3553 0 6408'"));
 }
 
+TEST_F(GLBatchPageTest, StringsLongerThanTheSharedBufferGoDirectly) {
+    start("YES");
+    // 400,000 bytes: more than the whole shared buffer of 80,000 words.
+    run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
+                 "var gl = c.getContext('webgl'), ctx = document.createElement('canvas').getContext('2d');"
+                 "var long = new Array(400001).join('a');"
+                 "try {"
+                 "  var p = gl.createProgram(); gl.bindAttribLocation(p, 0, long);"
+                 "  ctx.font = '12px sans-serif'; ctx.fillText(long, 1, 1); ctx.fillText('short', 1, 1);"
+                 "  gl.clearColor(0, 0, 1, 1); gl.finish();"
+                 "  record('done');"
+                 "} catch (e) { record('threw ' + e); }");
+    ASSERT_FALSE(calls().empty());
+    EXPECT_EQ(calls().back(), "done");
+    // The batch went on after them (the long text was drawn by a direct call; the name,
+    // longer than WebGL allows, was dropped).
+    auto* clear = gl->last("glClearColor");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->arg(2), 1);
+}
+
 TEST_F(GLBatchPageTest, WithoutTheOptionNothingIsBatched) {
     start("NO");
     run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
