@@ -28,6 +28,7 @@ uLong memRead(voidpf, voidpf stream, void* buf, uLong size) {
     auto* m = static_cast<ZipFile::MemorySource*>(stream);
     std::uint64_t left = m->size - m->position;
     uLong n = static_cast<uLong>(size < left ? size : left);
+    if (n == 0) return 0;  // an empty archive has no bytes to copy from
     std::memcpy(buf, m->base + m->position, n);
     m->position += n;
     return n;

@@ -595,9 +595,11 @@ void Backend::setBlend(const GLenum* blend) {
 
 void Backend::pointAttributes(int base) {
     m_attribBase = base;
-    const char* offset = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(base) * sizeof(Vertex));
-    G::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset);
-    G::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset + 2 * sizeof(float));
+    // Offsets into the bound buffer, made from integers (not by pointer arithmetic on null).
+    const std::uintptr_t offset = static_cast<std::uintptr_t>(base) * sizeof(Vertex);
+    G::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+    G::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                             reinterpret_cast<const void*>(offset + 2 * sizeof(float)));
 }
 
 void Backend::drawArrays(GLenum mode, int first, int count) {

@@ -525,7 +525,10 @@ void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) 
             while (da > 0.0f) da -= kPi * 2;
         }
     }
-    int ndivs = std::max(1, std::min(static_cast<int>(std::fabs(da) / (kPi * 0.5f) + 0.5f), 5));
+    // Angles from a script may be NaN or infinite: those take one division, never an
+    // undefined conversion.
+    const float quarters = std::fabs(da) / (kPi * 0.5f) + 0.5f;
+    int ndivs = quarters >= 1.0f && quarters < 6.0f ? std::min(static_cast<int>(quarters), 5) : (quarters >= 6.0f ? 5 : 1);
     float hda = (da / static_cast<float>(ndivs)) / 2.0f;
     float kappa = std::fabs(4.0f / 3.0f * (1.0f - std::cos(hda)) / std::sin(hda));
     if (dir == kArcCounterClockwise) kappa = -kappa;

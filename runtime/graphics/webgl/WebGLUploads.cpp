@@ -29,9 +29,9 @@ constexpr GLenum kDepthStencil = 0x84F9;
 constexpr GLenum kDepth24Stencil8 = 0x88F0;
 constexpr GLenum kDepthComponent24 = 0x81A6;
 constexpr GLenum kHalfFloat = 0x8D61;  // HALF_FLOAT_OES
-// The largest buffer a script may ask for: a GL refuses larger ones with OUT_OF_MEMORY,
-// and index buffers keep a copy of their data for the draw checks.
-constexpr GLsizeiptr kMaxBufferSize = GLsizeiptr{1} << 30;
+// The largest buffer a script may ask for (256 MiB): larger ones give OUT_OF_MEMORY, as a
+// GL would; index buffers keep a copy of their data for the draw checks.
+constexpr GLsizeiptr kMaxBufferSize = GLsizeiptr{1} << 28;
 // The largest side of a read-back buffer: beyond any GL's drawing-buffer limit.
 constexpr GLsizei kMaxReadSide = 16384;
 

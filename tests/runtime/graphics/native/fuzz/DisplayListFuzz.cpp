@@ -1,6 +1,8 @@
-// Fuzzes the display-list command buffer. Every input runs against a fresh display list
-// with a few nodes of every type, filters and bitmap data (ids 1 up), and everything is
-// destroyed again afterwards, so inputs do not depend on each other.
+// Fuzzes the display-list command buffer and the drawing of what it builds. Every input runs
+// against a fresh display list with a few nodes of every type, filters and bitmap data (ids
+// 1 up); the tree is measured, mapped and rendered with the GL renderer on Mesa, and
+// everything is destroyed again afterwards, so inputs do not depend on each other. Fonts
+// come from the fixed mapping only, so that text never reaches fontconfig.
 //
 // An input whose first byte is even gets a header whose end index covers the whole input;
 // an odd one is taken as the whole buffer, header included.
@@ -9,7 +11,14 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/HeadlessFrameSink.h"
+#include "platform/text/FontRegistry.h"
+#include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Log.h"
+#include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/native/OpenGLRenderer.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/DisplayList.h"
 #include "runtime/graphics/native/DisplayListCommands.h"
@@ -27,17 +36,38 @@ public:
     void nodeDestroyed(DisplayNode*) override {}
 };
 
+// A 64 x 64 screen on Mesa for the renderer's GL context.
+struct Screen {
+    std::shared_ptr<gl::CAEAGLLayer> layer = gl::CAEAGLLayer::create();
+    std::unique_ptr<GLContextIOS> main;
+    Screen() {
+        Log::setSystemLogSink([](int, std::string_view, std::string_view) {});
+        text::FontSetup fonts;
+        text::FontSetup::loadFile(NIMBO_SOURCE_DIR "/resources/fonts/FontMapping.json", fonts);
+        fonts.useFontconfig = false;
+        text::FontRegistry::configureShared(fonts);
+        CanvasLayout::reset(nullptr);
+        CanvasLayout::setViewSize(64, 64);
+        CanvasLayout::setCanvasWidth(64);
+        CanvasLayout::setCanvasHeight(64);
+        layer->setBounds(64, 64);
+        layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
+        main = std::make_unique<GLContextIOS>();
+        main->layoutRenderbuffers(layer);
+        WebGLHost::setMainContext(main.get());
+        NativeRenderer::setRendererFactory([] { return std::make_unique<OpenGLRenderer>(); });
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        Log::setSystemLogSink([](int, std::string_view, std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    static Screen* screen = new Screen();
+    (void)screen;
     static Owner owner;
 
     NativeRenderer::init();
+    NativeRenderer::resize(64, 64);
     for (std::int32_t type : {13, 0, 1, 7, 8, 9, 10, 11, 12, 14, 0, 1})
         NativeRenderer::createNode(type, &owner);
     std::vector<FilterData*> filters;
@@ -63,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         node->measure(true);
         NativeRenderer::globalToLocal(static_cast<std::int32_t>(id), 1, 1);
     });
+    // And the frame draws it, with a node drawn on its own as a snapshot would.
+    NativeRenderer::render();
+    NativeRenderer::renderDisplayObject(2, 1, true, 0, 0);
 
     for (FilterData* f : filters) {
         NativeRenderer::releaseFilter(f);
