@@ -116,9 +116,37 @@ void main(void) {
     } else if (type == 3) {
         result = texel(ftcoord) * scissor * innerCol;
     } else if (type == 4) {
+        // The largest t whose circle, between (c0, r0) and (c1, r1), passes through the point
+        // with a radius of at least 0; no such circle leaves the point unpainted.
         vec2 pt = (paintMat * vec3(fpos, 1.0)).xy;
-        float t = clamp((sdroundrect(pt, extent, radius) + feather * 0.5) / feather, 0.0, 1.0);
-        result = texel(vec2(t, t)) * innerCol * strokeAlpha * scissor;
+        vec2 c0 = frag[9].xy;
+        float r0 = frag[9].z;
+        vec2 cd = frag[7].xy - c0;
+        float dr = frag[7].z - r0;
+        vec2 pd = pt - c0;
+        float a = dot(cd, cd) - dr * dr;
+        float b = dot(pd, cd) + r0 * dr;
+        float c = dot(pd, pd) - r0 * r0;
+        float t = 0.0;
+        bool painted = true;
+        if (abs(a) < 1e-6) {
+            painted = abs(b) > 1e-6;
+            if (painted) t = c / (2.0 * b);
+            painted = painted && r0 + t * dr >= 0.0;
+        } else {
+            float disc = b * b - a * c;
+            painted = disc >= 0.0;
+            if (painted) {
+                float root = sqrt(disc);
+                float hi = max((b + root) / a, (b - root) / a);
+                float lo = min((b + root) / a, (b - root) / a);
+                if (r0 + hi * dr >= 0.0) t = hi;
+                else if (r0 + lo * dr >= 0.0) t = lo;
+                else painted = false;
+            }
+        }
+        t = clamp(t, 0.0, 1.0);
+        result = painted ? texel(vec2(t, 0.5)) * innerCol * strokeAlpha * scissor : vec4(0.0);
     } else if (type == 5) {
         result = texture2D(tex, ftcoord) * innerCol.a * scissor;
     } else {
@@ -136,6 +164,7 @@ struct Texture {
 
 struct Call {
     int type = 0;
+    int fillRule = kFillNonZero;
     int image = 0;  // texture id; for text and image calls the index of the command
     int pathOffset = 0, pathCount = 0;
     int triangleOffset = 0, triangleCount = 0;
@@ -149,6 +178,7 @@ struct Call {
 };
 
 struct Path {
+    bool reversed = false;  // the fan runs against the direction the path was drawn in
     int fillIndexOffset = 0, fillCount = 0;
     int strokeIndexOffset = 0, strokeCount = 0;
     int fillVertexOffset = 0, strokeVertexOffset = 0;
@@ -255,7 +285,7 @@ public:
         m_view[1] = static_cast<float>(h);
     }
     void fill(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
-              const float bounds[4], const FlatPath* paths, int npaths);
+              const float bounds[4], const FlatPath* paths, int npaths, int fillRule);
     void stroke(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                 float strokeWidth, const FlatPath* paths, int npaths);
     void clip(const CompositeState& composite, const FlatPath* paths, int npaths);
@@ -278,20 +308,25 @@ private:
     void drawArrays(GLenum mode, int first, int count);
     void drawIndexed(const Call& call, GLenum mode, int offset, int count);
     void drawFills(const Call& call);
+    // The stencil operations of a fill's fans: counting windings by facing (turned round
+    // for a fan that runs against its path) or flipping the parity.
+    void setFanStencil(int fillRule, bool reversed);
     void drawFringes(const Call& call);
     void finishLastCall();
     int appendVertices(int count);
     bool fitsIndexed(const Call& call, int extraVertices) const;
     bool mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
-                        float fringe, int extraVertices) const;
+                        float fringe, float strokeWidth, int extraVertices) const;
     // Copies count vertices to offset and advances it; gives the first one's index.
     int copyVertices(const Vertex* source, int count, int& offset);
     void addPaintCall(Call& call, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
-                      float fringe);
+                      float fringe, float strokeWidth);
     void drawFill(const Call& call);
     void drawConvexFill(const Call& call);
     void drawStroke(const Call& call);
     void drawClipCall(const Call& call);
+    // Sets the stencil where every clip on the stack covers the target.
+    void stencilClips();
     void drawRestoreCall();
     void drawTextCall(const Call& call);
     void drawImageCall(const Call& call);
@@ -339,6 +374,7 @@ private:
     CompositeState m_lastComposite{};
     Scissor m_lastScissor{};
     float m_lastFringe = 0;
+    float m_lastStrokeWidth = 0;
     float m_mergedBounds[4] = {0, 0, 0, 0};
 };
 
@@ -532,9 +568,16 @@ void Backend::convertPaint(FragUniforms& frag, const Paint& paint, const Scissor
             std::memcpy(xform, m1, sizeof xform);
         }
         if (paint.kind == static_cast<int>(PaintKind::RadialRamp)) {
+            // The start circle in (extent, radius), the end circle in the outer colour,
+            // which the ramp does not use.
             frag.type = kShaderRamp;
-            frag.radius = paint.radius;
-            frag.feather = paint.feather;
+            frag.extent[0] = paint.circles[0];
+            frag.extent[1] = paint.circles[1];
+            frag.radius = paint.circles[2];
+            frag.outerCol[0] = paint.circles[3];
+            frag.outerCol[1] = paint.circles[4];
+            frag.outerCol[2] = paint.circles[5];
+            frag.outerCol[3] = 0;
             transformInverse(inv, paint.transform);
         } else {
             frag.type = kShaderImage;
@@ -620,9 +663,14 @@ void Backend::drawFills(const Call& call) {
         drawIndexed(call, GL_TRIANGLES, call.fillIndexOffset, call.fillIndexCount);
         return;
     }
+    // A fan that runs against its path's drawn direction counts the other way round.
+    const bool counting = call.type == kCallFill || call.type == kCallClip;
     for (int i = 0; i < call.pathCount; ++i) {
         const Path& p = m_paths[call.pathOffset + i];
-        if (p.fillCount > 2) drawArrays(GL_TRIANGLE_FAN, p.fillVertexOffset, p.fillCount);
+        if (p.fillCount <= 2) continue;
+        if (counting && p.reversed) setFanStencil(call.fillRule, true);
+        drawArrays(GL_TRIANGLE_FAN, p.fillVertexOffset, p.fillCount);
+        if (counting && p.reversed) setFanStencil(call.fillRule, false);
     }
 }
 
@@ -669,11 +717,15 @@ void Backend::finishLastCall() {
                 Path& p = m_paths[call.pathOffset + i];
                 p.fillIndexOffset = static_cast<int>(m_indices.size());
                 if (p.fillCount < 3) continue;
+                // A reversed path's triangles are wound back to its drawn direction, so that
+                // the stencil counts its winding as drawn (a convex fill draws them as they
+                // face).
+                const bool back = p.reversed && call.type == kCallFill;
                 int f = p.fillVertexOffset;
                 for (int k = 0; k + 2 < p.fillCount; ++k) {
                     index(f);
-                    index(f + 1 + k);
-                    index(f + 2 + k);
+                    index(back ? f + 2 + k : f + 1 + k);
+                    index(back ? f + 1 + k : f + 2 + k);
                 }
                 call.fillIndexCount += 3 * (p.fillCount - 2);
             }
@@ -717,14 +769,27 @@ void Backend::finishLastCall() {
     }
 }
 
+// Whether a draw of the paint leaves the same pixels however often it covers them: an
+// opaque colour drawn over the target.
+bool paintsOpaque(const Paint& paint, const CompositeState& composite) {
+    const CompositeState over = CompositeState::sourceOver();
+    return paint.image == 0 && paint.innerColour[3] >= 1.0f && paint.outerColour[3] >= 1.0f &&
+           std::memcmp(&composite, &over, sizeof over) == 0;
+}
+
+// Merged draws share one stencil and one set of uniforms, so only draws that give the same
+// pixels merged as apart may merge: convex fills (no stencil) and strokes, of one opaque
+// paint, and for strokes of one width (their antialiasing depends on it). Overlapping
+// translucent draws must composite their overlap twice, and stencil fills must count their
+// own windings.
 bool Backend::mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
-                             float fringe, int extraVertices) const {
-    if (m_unfinished < 0) return false;
+                             float fringe, float strokeWidth, int extraVertices) const {
+    if (m_unfinished < 0 || type == kCallFill || !paintsOpaque(paint, composite)) return false;
     const Call& last = m_calls[m_unfinished];
     return last.type == type && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
            std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
            std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
-           fitsIndexed(last, extraVertices);
+           strokeWidth == m_lastStrokeWidth && fitsIndexed(last, extraVertices);
 }
 
 int Backend::copyVertices(const Vertex* source, int count, int& offset) {
@@ -736,7 +801,7 @@ int Backend::copyVertices(const Vertex* source, int count, int& offset) {
 }
 
 void Backend::addPaintCall(Call& call, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
-                           float fringe) {
+                           float fringe, float strokeWidth) {
     call.image = paint.image;
     blendFactors(call.blend, composite);
     m_calls.push_back(call);
@@ -745,16 +810,17 @@ void Backend::addPaintCall(Call& call, const Paint& paint, const CompositeState&
     m_lastComposite = composite;
     m_lastScissor = scissor;
     m_lastFringe = fringe;
+    m_lastStrokeWidth = strokeWidth;
 }
 
 void Backend::fill(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
-                   const float bounds[4], const FlatPath* paths, int npaths) {
+                   const float bounds[4], const FlatPath* paths, int npaths, int fillRule) {
     try {
         int type = (npaths == 1 && paths[0].convex) ? kCallConvexFill : kCallFill;
         int nverts = 0;
         for (int i = 0; i < npaths; ++i) nverts += paths[i].nfill + paths[i].nstroke;
         int budget = nverts + 2 * npaths;
-        bool merge = mergesWithLast(type, paint, composite, scissor, fringe, nverts + 6);
+        bool merge = mergesWithLast(type, paint, composite, scissor, fringe, 0, nverts + 6);
         if (!merge) finishLastCall();
 
         // All fans first, then all fringes.
@@ -764,6 +830,7 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
         for (int i = 0; i < npaths; ++i) {
             Path& p = m_paths[pathOffset + i];
             p = Path{};
+            p.reversed = paths[i].reversed;
             p.fillCount = std::max(paths[i].nfill, 0);
             p.fillVertexOffset = copyVertices(paths[i].fill, paths[i].nfill, offset);
         }
@@ -786,6 +853,7 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
 
         Call call;
         call.type = type;
+        call.fillRule = fillRule == kFillEvenOdd ? kFillEvenOdd : kFillNonZero;
         call.pathOffset = pathOffset;
         call.pathCount = npaths;
         call.indexBudget = budget;
@@ -801,7 +869,7 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
         FragUniforms frag;
         convertPaint(frag, paint, scissor, fringe, fringe, -1.0f);
         m_uniforms.push_back(frag);
-        addPaintCall(call, paint, composite, scissor, fringe);
+        addPaintCall(call, paint, composite, scissor, fringe, 0);
         std::copy(bounds, bounds + 4, m_mergedBounds);
     } catch (const std::bad_alloc&) {
         // The fill is abandoned.
@@ -814,8 +882,7 @@ void Backend::stroke(const Paint& paint, const CompositeState& composite, const 
         int nverts = 0;
         for (int i = 0; i < npaths; ++i) nverts += paths[i].nstroke;
         int budget = nverts + 2 * npaths;
-        // Merged strokes share the first stroke's uniforms, whatever their widths.
-        bool merge = mergesWithLast(kCallStroke, paint, composite, scissor, fringe, nverts);
+        bool merge = mergesWithLast(kCallStroke, paint, composite, scissor, fringe, strokeWidth, nverts);
         if (!merge) finishLastCall();
 
         int pathOffset = static_cast<int>(m_paths.size());
@@ -848,7 +915,7 @@ void Backend::stroke(const Paint& paint, const CompositeState& composite, const 
             convertPaint(frag, paint, scissor, strokeWidth, fringe, 1.0f - 0.5f / 255.0f);
             m_uniforms.push_back(frag);
         }
-        addPaintCall(call, paint, composite, scissor, fringe);
+        addPaintCall(call, paint, composite, scissor, fringe, strokeWidth);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -983,6 +1050,10 @@ void Backend::queueCommand(int type, TextCommand* text, ImageCommand* image, con
         Call call;
         call.type = type;
         call.image = static_cast<int>(m_commands.size());
+        if (image && image->replace) {
+            const GLenum copy[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+            std::copy(copy, copy + 4, call.blend);
+        }
         m_commands.push_back(QueuedCommand{text, image});
         text = nullptr;
         image = nullptr;
@@ -1007,25 +1078,52 @@ void Backend::clearLayer() {
     G::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+void Backend::stencilClips() {
+    const Call& top = m_clipStack.back();
+    setStencilMask(0xff);
+    G::glClear(GL_STENCIL_BUFFER_BIT);
+    setUniforms(top.uniformOffset, 0, false);
+    checkError("clip");
+    if (m_clipStack.size() == 1) {
+        // One clip: its winding numbers; the layer goes where they are not zero.
+        setStencilFunc(GL_ALWAYS, 0, 0xff);
+        setFanStencil(kFillNonZero, false);
+        drawFills(top);
+        setStencilFunc(GL_NOTEQUAL, 0, 0xff);
+        return;
+    }
+    // Nested clips intersect. Bit 0x80 marks the pixels inside every clip so far; the low
+    // bits count the next clip's winding there, and the pixels where it is zero leave.
+    glApi().glClearStencil(0x80);
+    G::glClear(GL_STENCIL_BUFFER_BIT);
+    glApi().glClearStencil(0);
+    for (const Call& clip : m_clipStack) {
+        setStencilMask(0x7f);
+        setStencilFunc(GL_EQUAL, 0x80, 0x80);
+        setFanStencil(kFillNonZero, false);
+        drawFills(clip);
+        setStencilMask(0xff);
+        setStencilFunc(GL_EQUAL, 0, 0x7f);
+        G::glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+        drawArrays(GL_TRIANGLES, m_clip->quadOffset, 6);
+        setStencilFunc(GL_NOTEQUAL, 0x80, 0x7f);
+        G::glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        drawArrays(GL_TRIANGLES, m_clip->quadOffset, 6);
+    }
+    setStencilFunc(GL_EQUAL, 0x80, 0xff);
+}
+
 void Backend::applyClip() {
     if (!m_clip || !m_clip->active || !m_clip->dirty || m_clipStack.empty()) return;
     const Call& clip = m_clipStack.back();
     G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     G::glEnable(GL_STENCIL_TEST);
-    setStencilMask(0xff);
-    G::glClear(GL_STENCIL_BUFFER_BIT);
-    setStencilFunc(GL_ALWAYS, 0, 0xff);
     G::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    setUniforms(clip.uniformOffset, 0, false);
-    checkError("clip");
-    G::glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-    G::glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
     G::glDisable(GL_CULL_FACE);
-    drawFills(clip);
+    stencilClips();
     G::glEnable(GL_CULL_FACE);
     G::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    setStencilFunc(GL_NOTEQUAL, 0, 0xff);
     G::glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     // The layer holds premultiplied colour: it goes over the target with the clip's own
     // blending, whatever the last call inside the clip used.
@@ -1038,15 +1136,26 @@ void Backend::applyClip() {
     m_clip->dirty = false;
 }
 
+void Backend::setFanStencil(int fillRule, bool reversed) {
+    if (fillRule == kFillEvenOdd) {
+        G::glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+        return;
+    }
+    G::glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, reversed ? GL_DECR_WRAP : GL_INCR_WRAP);
+    G::glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, reversed ? GL_INCR_WRAP : GL_DECR_WRAP);
+}
+
 void Backend::drawFill(const Call& call) {
+    // The winding numbers (non-zero) or their parity (even-odd) in the stencil, then the
+    // fringes where it is empty and the cover where it is set.
+    const GLuint ruleMask = call.fillRule == kFillEvenOdd ? 0x01 : 0xff;
     G::glEnable(GL_STENCIL_TEST);
     setStencilMask(0xff);
     setStencilFunc(GL_ALWAYS, 0, 0xff);
     G::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     setUniforms(call.uniformOffset, 0, false);
     checkError("fill simple");
-    G::glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
-    G::glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    setFanStencil(call.fillRule, false);
     G::glDisable(GL_CULL_FACE);
     drawFills(call);
     G::glEnable(GL_CULL_FACE);
@@ -1055,11 +1164,11 @@ void Backend::drawFill(const Call& call) {
     setUniforms(call.uniformOffset + 1, call.image, true);
     checkError("fill fill");
     if (m_flags & kPathAntialias) {
-        setStencilFunc(GL_EQUAL, 0, 0xff);
+        setStencilFunc(GL_EQUAL, 0, ruleMask);
         G::glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         drawFringes(call);
     }
-    setStencilFunc(GL_NOTEQUAL, 0, 0xff);
+    setStencilFunc(GL_NOTEQUAL, 0, ruleMask);
     G::glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     drawArrays(GL_TRIANGLES, call.triangleOffset, call.triangleCount);
     G::glDisable(GL_STENCIL_TEST);
@@ -1313,8 +1422,8 @@ RenderParams makeGLPathBackend(int flags, bool onScreen, GLuint framebuffer, GLu
     p.viewport = [](void* u, int w, int h, float) { self(u)->viewport(w, h); };
     p.flush = [](void* u, int flipY) { self(u)->flush(flipY); };
     p.fill = [](void* u, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
-                const float bounds[4], const FlatPath* paths, int npaths) {
-        self(u)->fill(paint, composite, scissor, fringe, bounds, paths, npaths);
+                const float bounds[4], const FlatPath* paths, int npaths, int fillRule) {
+        self(u)->fill(paint, composite, scissor, fringe, bounds, paths, npaths, fillRule);
     };
     p.stroke = [](void* u, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                   float width, const FlatPath* paths, int npaths) {

@@ -220,6 +220,26 @@ Vertex* roundCapEnd(Vertex* dst, const PathPoint& p, float dx, float dy, float w
     return dst;
 }
 
+// Whether the edge directions of a closed outline go round once: each component of the
+// direction changes its sign at most twice on the way.
+bool turnsOnce(const PathPoint* pts, int count) {
+    int changesX = 0, changesY = 0, lastX = 0, lastY = 0, firstX = 0, firstY = 0;
+    auto step = [](float v, int& last, int& first, int& changes) {
+        int sign = v > 1e-6f ? 1 : (v < -1e-6f ? -1 : 0);
+        if (sign == 0) return;
+        if (first == 0) first = sign;
+        else if (sign != last) ++changes;
+        last = sign;
+    };
+    for (int i = 0; i < count; ++i) {
+        step(pts[i].dx, lastX, firstX, changesX);
+        step(pts[i].dy, lastY, firstY, changesY);
+    }
+    if (lastX != 0 && lastX != firstX) ++changesX;
+    if (lastY != 0 && lastY != firstY) ++changesY;
+    return changesX <= 2 && changesY <= 2;
+}
+
 int rampTexel(float offset) {
     if (!(offset > 0)) return 0;
     if (offset >= 1) return PathContext::kRampWidth;
@@ -567,7 +587,7 @@ void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) 
 void PathContext::addPath() {
     FlatPath path;
     path.first = static_cast<int>(m_cache->points.size());
-    path.winding = kWindingSolid;
+    path.winding = kWindingAsDrawn;
     try {
         m_cache->paths.push_back(path);
     } catch (const std::bad_alloc&) {
@@ -696,23 +716,132 @@ void PathContext::finishPaths() {
                 path.closed = 1;
             }
         }
-        if (path.count > 2) {
+        // An explicit winding turns the path to it and counts in that direction; the others
+        // keep the direction they were drawn in (the fills turn them as they need).
+        if (path.winding != kWindingAsDrawn && path.count > 2) {
             float area = polygonArea(pts, path.count);
             if ((path.winding == kWindingSolid && area < 0.0f) || (path.winding == kWindingHole && area > 0.0f))
                 reversePolygon(pts, path.count);
+            path.reversed = false;
         }
         if (path.count == 0) continue;
-        PathPoint* p0 = &pts[path.count - 1];
-        PathPoint* p1 = &pts[0];
-        for (int i = 0; i < path.count; ++i) {
-            p0->dx = p1->x - p0->x;
-            p0->dy = p1->y - p0->y;
-            p0->len = normalize(p0->dx, p0->dy);
-            cache->bounds[0] = std::min(cache->bounds[0], p0->x);
-            cache->bounds[1] = std::min(cache->bounds[1], p0->y);
-            cache->bounds[2] = std::max(cache->bounds[2], p0->x);
-            cache->bounds[3] = std::max(cache->bounds[3], p0->y);
-            p0 = p1++;
+        pathDirections(path);
+        const PathPoint* p = pts;
+        for (int i = 0; i < path.count; ++i, ++p) {
+            cache->bounds[0] = std::min(cache->bounds[0], p->x);
+            cache->bounds[1] = std::min(cache->bounds[1], p->y);
+            cache->bounds[2] = std::max(cache->bounds[2], p->x);
+            cache->bounds[3] = std::max(cache->bounds[3], p->y);
+        }
+    }
+}
+
+void PathContext::pathDirections(FlatPath& path) {
+    if (path.count == 0) return;
+    PathPoint* pts = m_cache->points.data() + path.first;
+    PathPoint* p0 = &pts[path.count - 1];
+    PathPoint* p1 = &pts[0];
+    for (int i = 0; i < path.count; ++i) {
+        p0->dx = p1->x - p0->x;
+        p0->dy = p1->y - p0->y;
+        p0->len = normalize(p0->dx, p0->dy);
+        p0 = p1++;
+    }
+}
+
+void PathContext::reversePath(FlatPath& path) {
+    reversePolygon(m_cache->points.data() + path.first, path.count);
+    path.reversed = !path.reversed;
+    pathDirections(path);
+}
+
+namespace {
+
+// The winding number of the point against one path in the direction it was drawn in.
+int windingAround(const PathPoint* pts, int count, bool reversed, float x, float y) {
+    int winding = 0;
+    for (int i = 0; i < count; ++i) {
+        const PathPoint& a = pts[i];
+        const PathPoint& b = pts[i + 1 < count ? i + 1 : 0];
+        const float side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+        if (a.y <= y) {
+            if (b.y > y && side > 0) ++winding;
+        } else if (b.y <= y && side < 0) {
+            --winding;
+        }
+    }
+    return reversed ? -winding : winding;
+}
+
+bool covers(int winding, int fillRule) { return fillRule == kFillEvenOdd ? (winding & 1) != 0 : winding != 0; }
+
+}  // namespace
+
+void PathContext::orientPaths(int fillRule) {
+    std::vector<FlatPath>& paths = m_cache->paths;
+    auto byArea = [&](FlatPath& path) {
+        if (path.count > 2 && polygonArea(m_cache->points.data() + path.first, path.count) < 0.0f) reversePath(path);
+    };
+    for (FlatPath& path : paths) path.noFringe = false;
+    if (paths.size() == 1) {
+        // One path is filled on the inside of its outline, whatever crossings it has.
+        byArea(paths[0]);
+        return;
+    }
+    // Each path's bounds: outside them its winding number is 0.
+    std::vector<float> bounds(paths.size() * 4);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        float* b = &bounds[i * 4];
+        b[0] = b[1] = 1e30f;
+        b[2] = b[3] = -1e30f;
+        const PathPoint* pts = m_cache->points.data() + paths[i].first;
+        for (int k = 0; k < paths[i].count; ++k) {
+            b[0] = std::min(b[0], pts[k].x), b[1] = std::min(b[1], pts[k].y);
+            b[2] = std::max(b[2], pts[k].x), b[3] = std::max(b[3], pts[k].y);
+        }
+    }
+    auto windingAt = [&](float x, float y) {
+        int winding = 0;
+        for (std::size_t j = 0; j < paths.size(); ++j) {
+            const float* b = &bounds[j * 4];
+            if (paths[j].count < 3 || x < b[0] || x > b[2] || y < b[1] || y > b[3]) continue;
+            winding += windingAround(m_cache->points.data() + paths[j].first, paths[j].count, paths[j].reversed, x, y);
+        }
+        return winding;
+    };
+    // A path's fringe grows away from its filled side: the side of an edge that the fill
+    // covers, found by the winding numbers just beside the edge's middle. The longest edge
+    // is asked first, then a few others while the answer is "both sides" or "neither" (an
+    // edge shared with another path).
+    constexpr float kSide = 0.01f;
+    constexpr int kTries = 8;
+    for (FlatPath& path : paths) {
+        if (path.count < 3) continue;
+        const PathPoint* pts = m_cache->points.data() + path.first;
+        int longest = 0;
+        for (int k = 1; k < path.count; ++k)
+            if (pts[k].len > pts[longest].len) longest = k;
+        int filledSide = 0;  // 1: the side of the normal (d.y, -d.x), -1: the other, 0: none found
+        for (int tried = 0, k = -1; tried < kTries && k < path.count; ++k) {
+            const int e = k < 0 ? longest : k;
+            if ((k >= 0 && e == longest) || !(pts[e].len > kSide * 4)) continue;
+            ++tried;
+            const PathPoint& a = pts[e];
+            const PathPoint& b = pts[e + 1 < path.count ? e + 1 : 0];
+            const float mx = (a.x + b.x) * 0.5f, my = (a.y + b.y) * 0.5f;
+            const bool normalSide = covers(windingAt(mx + a.dy * kSide, my - a.dx * kSide), fillRule);
+            const bool otherSide = covers(windingAt(mx - a.dy * kSide, my + a.dx * kSide), fillRule);
+            if (normalSide != otherSide) {
+                filledSide = normalSide ? 1 : -1;
+                break;
+            }
+        }
+        if (filledSide < 0) {
+            reversePath(path);
+        } else if (filledSide == 0) {
+            byArea(path);
+            // Edges with the fill on both sides or on neither bound nothing: no fringe.
+            path.noFringe = true;
         }
     }
 }
@@ -752,7 +881,9 @@ void PathContext::calculateJoins(float w, int lineJoin, float miterLimit) {
             if (p1->flags & (kPointBevel | kPointInnerBevel)) ++path.nbevel;
             p0 = p1++;
         }
-        path.convex = nleft == path.count ? 1 : 0;
+        // Convex: every corner turns left and the outline goes round once (a star's corners
+        // all turn left too, but its outline goes round twice).
+        path.convex = nleft == path.count && turnsOnce(pts, path.count) ? 1 : 0;
     }
 }
 
@@ -813,7 +944,7 @@ bool PathContext::expandFill(float w, int lineJoin, float miterLimit) {
         path.nfill = static_cast<int>(dst - verts);
         verts = dst;
 
-        if (fringe && path.count > 0) {
+        if (fringe && path.count > 0 && !path.noFringe) {
             float lw = w + woff, rw = w - woff, lu = 0, ru = 1;
             dst = verts;
             path.stroke = dst;
@@ -939,7 +1070,11 @@ bool PathContext::expandClip() {
         path.stroke = nullptr;
         path.nstroke = 0;
         path.clip = verts;
-        for (int j = 0; j < path.count; ++j) verts = put(verts, pts[j].x, pts[j].y, 0.5f, 1);
+        // In the direction the path was drawn in: the clip counts its winding.
+        for (int j = 0; j < path.count; ++j) {
+            const PathPoint& p = pts[path.reversed ? path.count - 1 - j : j];
+            verts = put(verts, p.x, p.y, 0.5f, 1);
+        }
         path.nclip = path.count;
     }
     return true;
@@ -947,17 +1082,19 @@ bool PathContext::expandClip() {
 
 // ---- drawing ----
 
-void PathContext::fill() {
+void PathContext::fill(int fillRule) {
     const PathState& s = state();
     Paint paint = s.fill;
     transformMultiply(paint.transform, s.transform);
     multiplyAlpha(paint, s.alpha);
     flattenPaths();
+    if (fillRule != kFillEvenOdd) fillRule = kFillNonZero;
+    orientPaths(fillRule);
     float fringe = m_params.edgeAntiAlias ? m_fringeWidth : 0.0f;
     if (!expandFill(fringe, kJoinMiter, 2.4f)) return;
     if (!m_cache->paths.empty() && m_params.fill)
         m_params.fill(m_params.user, paint, s.composite, s.scissor, m_fringeWidth, m_cache->bounds,
-                      m_cache->paths.data(), static_cast<int>(m_cache->paths.size()));
+                      m_cache->paths.data(), static_cast<int>(m_cache->paths.size()), fillRule);
 }
 
 void PathContext::stroke() {
@@ -1011,13 +1148,16 @@ void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
     }
     closeLastPath();
     finishPaths();
+    orientPaths(kFillNonZero);
 
     Paint paint = s.fill;
     CompositeState composite = s.composite;
     if (clear) {
-        std::memset(paint.innerColour, 0, sizeof paint.innerColour);
-        std::memset(paint.outerColour, 0, sizeof paint.outerColour);
-        composite = CompositeState::copy();
+        // Erases by coverage: inside the rectangle to transparent, its antialiased edge
+        // pixels in part, nothing beyond it.
+        const float opaque[4] = {0, 0, 0, 1};
+        colourPaint(paint, opaque);
+        composite = CompositeState::destinationOut();
     } else {
         transformMultiply(paint.transform, s.transform);
         multiplyAlpha(paint, s.alpha);
@@ -1025,24 +1165,26 @@ void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
     float fringe = m_params.edgeAntiAlias ? m_fringeWidth : 0.0f;
     if (expandFill(fringe, kJoinMiter, 2.4f) && !m_rectCache.paths.empty() && m_params.fill)
         m_params.fill(m_params.user, paint, composite, s.scissor, m_fringeWidth, m_rectCache.bounds,
-                      m_rectCache.paths.data(), static_cast<int>(m_rectCache.paths.size()));
+                      m_rectCache.paths.data(), static_cast<int>(m_rectCache.paths.size()), kFillNonZero);
     m_cache = &m_mainCache;
 }
 
 void PathContext::fillRect(float x, float y, float w, float h) { drawRect(x, y, w, h, false); }
 void PathContext::clearRect(float x, float y, float w, float h) { drawRect(x, y, w, h, true); }
 
-Paint PathContext::commandPaint() {
-    const PathState& s = state();
-    Paint paint = s.fill;
-    multiplyAlpha(paint, s.alpha);
+Paint PathContext::commandPaint(float alpha) {
+    // Texts and images bring their own colours: the paint carries only their alpha.
+    const float white[4] = {1, 1, 1, 1};
+    Paint paint;
+    colourPaint(paint, white);
+    multiplyAlpha(paint, alpha);
     return paint;
 }
 
 void PathContext::text(TextCommand* command) {
     if (!command) return;
     if (m_params.text)
-        m_params.text(m_params.user, command, commandPaint(), state().scissor);
+        m_params.text(m_params.user, command, commandPaint(command->alpha * state().alpha), state().scissor);
     else
         delete command;
 }
@@ -1050,7 +1192,8 @@ void PathContext::text(TextCommand* command) {
 void PathContext::image(ImageCommand* command) {
     if (!command) return;
     if (m_params.image)
-        m_params.image(m_params.user, command, commandPaint(), state().scissor);
+        // Pixels that replace the target are not faded by the global alpha.
+        m_params.image(m_params.user, command, commandPaint(command->replace ? 1.0f : state().alpha), state().scissor);
     else
         delete command;
 }
@@ -1115,17 +1258,14 @@ Paint PathContext::linearGradient(float x0, float y0, float x1, float y1, const 
     return p;
 }
 
-Paint PathContext::radialGradient(float x0, float y0, float, float, float, float r1, const float* offsets,
+Paint PathContext::radialGradient(float x0, float y0, float r0, float x1, float y1, float r1, const float* offsets,
                                   const std::uint32_t* colours, int count) {
+    // The ramp runs from the start circle to the end circle; the backend finds for each
+    // point the circle between them (or beyond them) that passes through it.
     Paint p = rampPaint(createRampTexture(offsets, colours, count), PaintKind::RadialRamp);
-    float translate[6];
-    transformScale(p.transform, r1, r1);
-    transformTranslate(translate, x0, y0);
-    transformMultiply(p.transform, translate);
-    p.extent[0] = 0.5f;
-    p.extent[1] = 0.5f;
-    p.radius = 0.5f;
-    p.feather = 1.0f;
+    transformIdentity(p.transform);
+    const float circles[6] = {x0, y0, r0, x1, y1, r1};
+    std::memcpy(p.circles, circles, sizeof circles);
     return p;
 }
 

@@ -83,7 +83,7 @@ public:
     void closePath();
     void pathWinding(int winding);
 
-    void fill();
+    void fill(int fillRule = kFillNonZero);
     void stroke();
     void clip();
     void fillRect(float x, float y, float w, float h);
@@ -93,8 +93,8 @@ public:
     void image(ImageCommand* command);
 
     // A gradient paint from its header and stops (offset, 0xRRGGBBAA); linear when the
-    // header has 4 floats (x0, y0, x1, y1), radial for 6 (x0, y0, r0, x1, y1, r1). Bakes
-    // the stops into a ramp texture.
+    // header has 4 floats (x0, y0, x1, y1), radial between two circles for 6 (x0, y0, r0,
+    // x1, y1, r1). Bakes the stops into a ramp texture.
     Paint linearGradient(float x0, float y0, float x1, float y1, const float* offsets, const std::uint32_t* colours,
                          int count);
     Paint radialGradient(float x0, float y0, float r0, float x1, float y1, float r1, const float* offsets,
@@ -127,6 +127,13 @@ private:
     void tesselateBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int level,
                          int type);
     void finishPaths();
+    // Each path's direction and length to its next point.
+    void pathDirections(FlatPath& path);
+    // Turns the path's points round (and marks it so that its fill still counts as drawn).
+    void reversePath(FlatPath& path);
+    // Turns each path so that its filled side under the rule is the side its fill fringe
+    // grows away from; marks paths whose edges bound no filled region.
+    void orientPaths(int fillRule);
     void calculateJoins(float w, int lineJoin, float miterLimit);
     bool expandFill(float w, int lineJoin, float miterLimit);
     bool expandStroke(float w, float fringe, int lineCap, int lineJoin, float miterLimit);
@@ -135,7 +142,8 @@ private:
     void setTolerances(float ratio);
     void drawRect(float x, float y, float w, float h, bool clear);
     int createRampTexture(const float* offsets, const std::uint32_t* colours, int count);
-    Paint commandPaint();
+    // A white paint of the alpha, for texts and images.
+    Paint commandPaint(float alpha);
 
     RenderParams m_params;
     std::vector<float> m_commands;

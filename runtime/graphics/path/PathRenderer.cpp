@@ -105,7 +105,7 @@ void PathRenderer::arc(bool counterClockwise, float x, float y, float r, float a
     m_context->arc(counterClockwise ? kArcCounterClockwise : kArcClockwise, x, y, r, a0, a1);
 }
 
-void PathRenderer::fill() { m_context->fill(); }
+void PathRenderer::fill(int fillRule) { m_context->fill(fillRule); }
 void PathRenderer::stroke() { m_context->stroke(); }
 void PathRenderer::clip() { m_context->clip(); }
 void PathRenderer::fillRect(float x, float y, float w, float h) { m_context->fillRect(x, y, w, h); }

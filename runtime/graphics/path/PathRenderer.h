@@ -27,8 +27,8 @@ public:
 
     void setFillColour(std::uint32_t rgba);
     void setStrokeColour(std::uint32_t rgba);
-    // kind 0: linear, header x0, y0, x1, y1; other kinds: radial, header x0, y0, r0, x1,
-    // y1, r1. Then pairs of (offset float, colour 0xRRGGBBAA) words. Becomes the fill paint.
+    // kind 0: linear, header x0, y0, x1, y1; other kinds: radial between the circles of
+    // the header x0, y0, r0, x1, y1, r1. Then pairs of (offset float, colour 0xRRGGBBAA) words. Becomes the fill paint.
     void setGradient(int kind, int byteLength, const std::uint32_t* words);
     // 1 round, 2 square, anything else butt.
     void setLineCap(int cap);
@@ -56,7 +56,8 @@ public:
     void rect(float x, float y, float w, float h);
     void arc(bool counterClockwise, float x, float y, float r, float a0, float a1);
 
-    void fill();
+    // Non-zero winding, or kFillEvenOdd.
+    void fill(int fillRule = kFillNonZero);
     void stroke();
     void clip();
     void fillRect(float x, float y, float w, float h);

@@ -25,6 +25,9 @@ struct Paint {
     float outerColour[4];
     int image;             // texture id, 0 none
     int kind;              // PaintKind
+    // A radial ramp's two circles, in the coordinates that the paint transform maps to the
+    // target: x0, y0, r0 (the start circle) and x1, y1, r1 (the end circle).
+    float circles[6];
 };
 
 // Blend factors, one bit each.
@@ -46,6 +49,10 @@ struct CompositeState {
     int srcRGB, dstRGB, srcAlpha, dstAlpha;
     static CompositeState sourceOver() { return {kBlendOne, kBlendOneMinusSrcAlpha, kBlendOne, kBlendOneMinusSrcAlpha}; }
     static CompositeState copy() { return {kBlendOne, kBlendZero, kBlendOne, kBlendZero}; }
+    // Keeps the target where the source is not: erasing by the source's alpha.
+    static CompositeState destinationOut() {
+        return {kBlendZero, kBlendOneMinusSrcAlpha, kBlendZero, kBlendOneMinusSrcAlpha};
+    }
 };
 
 // A scissor rectangle; extent (−1, −1) means none.
@@ -56,7 +63,10 @@ struct Scissor {
 
 enum LineCap : int { kCapButt = 0, kCapRound = 1, kCapSquare = 2 };
 enum LineJoin : int { kJoinRound = 1, kJoinBevel = 3, kJoinMiter = 4 };
-enum Winding : int { kWindingSolid = 1, kWindingHole = 2 };  // counter-clockwise, clockwise
+// A path's winding as set explicitly; paths without one keep the direction they were drawn in.
+enum Winding : int { kWindingAsDrawn = 0, kWindingSolid = 1, kWindingHole = 2 };  // -, counter-clockwise, clockwise
+// Which points a fill covers: a non-zero winding number, or an odd one.
+enum FillRule : int { kFillNonZero = 0, kFillEvenOdd = 1 };
 enum ArcDirection : int { kArcCounterClockwise = 1, kArcClockwise = 2 };
 
 // Texture types and flags of RenderParams::createTexture.
@@ -92,8 +102,14 @@ struct FlatPath {
     int nstroke = 0;
     Vertex* clip = nullptr;
     int nclip = 0;
-    int winding = kWindingSolid;
+    int winding = kWindingAsDrawn;
     int convex = 0;
+    // The points run against the direction the path was drawn in (turned so that its filled
+    // side is the one its fringe grows away from); its fill fan then counts the other way.
+    bool reversed = false;
+    // The path's edges bound no filled region (the fill lies on both sides or on neither):
+    // it gets no antialiased fringe.
+    bool noFringe = false;
     int commandStart = -1;  // the command that started the path in this frame's list, −1 none
 };
 
@@ -102,6 +118,8 @@ struct FlatPath {
 class TextCommand {
 public:
     virtual ~TextCommand() = default;
+    // The alpha of the text's own colour; the global alpha multiplies it.
+    float alpha = 1;
     // Draws the text, usually as a textured quad through drawClientQuad (GLPathBackend.h).
     virtual void draw() = 0;
 };
@@ -119,6 +137,8 @@ public:
     float corners[8] = {};
     float s0 = 0, t0 = 0, ds = 1, dt = 1;
     unsigned textureName = 0;
+    // The pixels replace what lies under them instead of being blended over it.
+    bool replace = false;
 };
 
 // The backend's callback table. `user` is handed back to every callback.
@@ -131,7 +151,7 @@ struct RenderParams {
     void (*viewport)(void* user, int width, int height, float ratio) = nullptr;
     void (*flush)(void* user, int flipY) = nullptr;
     void (*fill)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
-                 const float bounds[4], const FlatPath* paths, int npaths) = nullptr;
+                 const float bounds[4], const FlatPath* paths, int npaths, int fillRule) = nullptr;
     void (*stroke)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                    float strokeWidth, const FlatPath* paths, int npaths) = nullptr;
     void (*clip)(void* user, const CompositeState& composite, const FlatPath* paths, int npaths) = nullptr;

@@ -28,38 +28,59 @@ protected:
     std::unique_ptr<PathRenderer> renderer_;
 };
 
-TEST_F(GLPathBackendRecordedTest, EqualPaintsMergeIntoOneCall) {
+// Only draws whose pixels come out the same merged as apart merge: convex fills and strokes
+// of one opaque paint (and strokes of one width).
+TEST_F(GLPathBackendRecordedTest, OnlyOpaqueEqualPaintsMerge) {
     struct Row {
         std::uint32_t first, second;
         int uniformBlocks, draws;
     } rows[] = {
         {0xff0000ffu, 0xff0000ffu, 1, 2},  // one convex fill: fans and fringes, one draw each
         {0xff0000ffu, 0x0000ffffu, 2, 4},
+        {0xff000080u, 0xff000080u, 2, 4},  // translucent: the overlap composites twice
     };
     for (const Row& r : rows) {
         renderer_->beginFrame(100, 100);
         renderer_->setFillColour(r.first);
         renderer_->fillRect(0, 0, 10, 10);
         renderer_->setFillColour(r.second);
-        renderer_->fillRect(50, 50, 10, 10);
+        renderer_->fillRect(5, 5, 10, 10);
         gl_.clear();
         renderer_->endFrame(false);
         EXPECT_EQ(gl_.count("glUniform4fv"), r.uniformBlocks) << std::hex << r.second;
         EXPECT_EQ(drawCalls(), r.draws) << std::hex << r.second;
     }
 
-    // Two merged strokes draw their three stencil passes once.
+    // Strokes draw three stencil passes per call: strokes of one width merge into one call,
+    // strokes of two widths keep their own antialiasing.
+    for (float second : {2.0f, 6.0f}) {
+        renderer_->beginFrame(100, 100);
+        for (float width : {2.0f, second}) {
+            renderer_->beginPath();
+            renderer_->setStrokeWidth(width);
+            renderer_->moveTo(10, 10);
+            renderer_->lineTo(90, 10 + width * 10);
+            renderer_->stroke();
+        }
+        gl_.clear();
+        renderer_->endFrame(false);
+        EXPECT_EQ(gl_.count("glDrawElements"), second == 2.0f ? 3 : 6) << second;
+    }
+
+    // Two stencil fills never merge: each counts its own windings.
     renderer_->beginFrame(100, 100);
-    for (float width : {2.0f, 6.0f}) {
+    for (float x : {0.0f, 20.0f}) {
         renderer_->beginPath();
-        renderer_->setStrokeWidth(width);
-        renderer_->moveTo(10, 10);
-        renderer_->lineTo(90, 10 + width * 10);
-        renderer_->stroke();
+        renderer_->moveTo(x, 0);
+        renderer_->lineTo(x + 10, 0);
+        renderer_->lineTo(x + 5, 5);
+        renderer_->lineTo(x + 10, 10);
+        renderer_->lineTo(x, 10);
+        renderer_->fill();
     }
     gl_.clear();
     renderer_->endFrame(false);
-    EXPECT_EQ(gl_.count("glDrawElements"), 3);
+    EXPECT_EQ(gl_.count("glUniform4fv"), 4);
 }
 
 TEST_F(GLPathBackendRecordedTest, FlushSetsFacingFromTheFlip) {

@@ -137,6 +137,73 @@ TEST_F(PathContextTest, WindingOrdersThePoints) {
     }
 }
 
+// A fill keeps each sub-path's drawn direction for counting windings and turns its points
+// only so that its fringe grows away from the side the rule fills; an edge with the fill on
+// both sides gets no fringe.
+TEST_F(PathContextTest, FillsTurnEachPathToTheSideTheRuleFills) {
+    // A square drawn clockwise on screen, or the other way round.
+    auto square = [&](float at, float size, bool clockwise) {
+        const float x0 = at, x1 = at + size;
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {x0, x0, x1, x1};
+        for (int k = 0; k < 4; ++k) {
+            int i = clockwise ? k : (4 - k) % 4;
+            if (k == 0) ctx_->moveTo(xs[i], ys[i]);
+            else ctx_->lineTo(xs[i], ys[i]);
+        }
+        ctx_->closePath();
+    };
+    // Solid: the inside on the fringe's inner side (negative area here, y down).
+    auto solid = [&](int path) { return pointsArea(path) < 0; };
+    struct Case {
+        const char* name;
+        bool innerClockwise;
+        int rule;
+        bool innerFringe, innerSolid;
+    } cases[] = {
+        {"opposite ring, non-zero", false, nimbo::kFillNonZero, true, false},
+        {"same-direction ring, non-zero", true, nimbo::kFillNonZero, false, false},
+        {"same-direction ring, even-odd", true, nimbo::kFillEvenOdd, true, false},
+        {"opposite ring, even-odd", false, nimbo::kFillEvenOdd, true, false},
+    };
+    for (const Case& c : cases) {
+        rec_.calls.clear();
+        ctx_->beginPath();
+        square(0, 40, true);
+        square(10, 20, c.innerClockwise);
+        ctx_->fill(c.rule);
+        ASSERT_EQ(rec_.kinds(), std::vector<std::string>{"fill"}) << c.name;
+        EXPECT_EQ(rec_.calls[0].fillRule, c.rule) << c.name;
+        const auto& paths = rec_.calls[0].paths;
+        ASSERT_EQ(paths.size(), 2u) << c.name;
+        EXPECT_TRUE(solid(0)) << c.name;
+        EXPECT_TRUE(paths[0].reversed) << c.name;  // drawn clockwise: turned
+        EXPECT_FALSE(paths[0].noFringe) << c.name;
+        EXPECT_EQ(paths[1].noFringe, !c.innerFringe) << c.name;
+        EXPECT_EQ(paths[1].stroke.empty(), !c.innerFringe) << c.name;
+        if (c.innerFringe) EXPECT_EQ(solid(1), c.innerSolid) << c.name;
+        // The reversed mark tells the stored direction from the drawn one.
+        EXPECT_EQ(paths[1].reversed, solid(1) == c.innerClockwise) << c.name;
+    }
+}
+
+// Convex fills skip the stencil: a star, whose corners all turn one way, is not convex.
+TEST_F(PathContextTest, OnlyOutlinesGoingRoundOnceAreConvex) {
+    for (int step : {1, 2}) {  // a pentagon, then the star through every second corner
+        rec_.calls.clear();
+        ctx_->beginPath();
+        for (int k = 0; k < 5; ++k) {
+            const float a = -kPi / 2 + 2 * kPi * static_cast<float>((k * step) % 5) / 5;
+            const float x = 50 + 40 * std::cos(a), y = 50 + 40 * std::sin(a);
+            if (k == 0) ctx_->moveTo(x, y);
+            else ctx_->lineTo(x, y);
+        }
+        ctx_->closePath();
+        ctx_->fill();
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        EXPECT_EQ(rec_.calls[0].paths.at(0).convex, step == 1) << step;
+    }
+}
+
 TEST_F(PathContextTest, GrowingPathIsFlattenedInCommandOrder) {
     ctx_->moveTo(0, 0);
     ctx_->lineTo(0, 10);
@@ -346,8 +413,8 @@ TEST_F(PathContextTest, StateStackAndPaints) {
     ctx_->beginFrame(10, 10, 1.0f);
     EXPECT_EQ(ctx_->stateCount(), 1);
 
-    const float red[4] = {1, 0, 0, 1};
-    ctx_->setFillColour(red);
+    const float translucentRed[4] = {1, 0, 0, 0.4f};
+    ctx_->setFillColour(translucentRed);
     ctx_->setGlobalAlpha(0.5f);
     ctx_->clearRect(0, 0, 5, 5);
     ctx_->fillRect(0, 0, 5, 5);
@@ -355,15 +422,27 @@ TEST_F(PathContextTest, StateStackAndPaints) {
     struct Text : nimbo::TextCommand {
         void draw() override {}
     };
-    ctx_->text(new Text);
-    ASSERT_EQ(rec_.kinds(), (std::vector<std::string>{"fill", "fill", "text"}));
-    // clearRect: transparent paint with the copy composite.
-    EXPECT_FLOAT_EQ(rec_.calls[0].paint.innerColour[3], 0.0f);
-    EXPECT_EQ(rec_.calls[0].composite.dstRGB, nimbo::kBlendZero);
-    EXPECT_FLOAT_EQ(rec_.calls[1].paint.innerColour[3], 0.5f);
+    auto* text = new Text;
+    text->alpha = 0.6f;
+    ctx_->text(text);
+    ctx_->image(new nimbo::ImageCommand);
+    auto* put = new nimbo::ImageCommand;
+    put->replace = true;
+    ctx_->image(put);
+    ASSERT_EQ(rec_.kinds(), (std::vector<std::string>{"fill", "fill", "text", "image", "image"}));
+    // clearRect erases by coverage, whatever the global alpha: an opaque paint that keeps
+    // the target only where it does not cover.
+    EXPECT_FLOAT_EQ(rec_.calls[0].paint.innerColour[3], 1.0f);
+    EXPECT_EQ(rec_.calls[0].composite.srcRGB, nimbo::kBlendZero);
+    EXPECT_EQ(rec_.calls[0].composite.dstRGB, nimbo::kBlendOneMinusSrcAlpha);
+    EXPECT_FLOAT_EQ(rec_.calls[1].paint.innerColour[3], 0.2f);
     EXPECT_EQ(rec_.calls[1].composite.dstRGB, nimbo::kBlendOneMinusSrcAlpha);
+    // Texts and images take no alpha from the fill colour: texts their own colour's alpha
+    // times the global alpha, images the global alpha, replacing pixels none.
     EXPECT_FLOAT_EQ(rec_.calls[2].paint.innerColour[0], 1.0f);
-    EXPECT_FLOAT_EQ(rec_.calls[2].paint.innerColour[3], 0.5f);
+    EXPECT_FLOAT_EQ(rec_.calls[2].paint.innerColour[3], 0.3f);
+    EXPECT_FLOAT_EQ(rec_.calls[3].paint.innerColour[3], 0.5f);
+    EXPECT_FLOAT_EQ(rec_.calls[4].paint.innerColour[3], 1.0f);
 }
 
 }  // namespace

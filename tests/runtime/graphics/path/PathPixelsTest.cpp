@@ -179,23 +179,43 @@ TEST_F(PathPixelsTest, ClipAndRestoreWithNothingBetween) {
     expectPixel(25, 25, kRed);
 }
 
-TEST_F(PathPixelsTest, NestedClipsUseTheInnerPath) {
-    renderer_->save();
-    renderer_->beginPath();
-    renderer_->rect(0, 0, 40, 40);
-    renderer_->clip();
-    renderer_->save();
-    renderer_->beginPath();
-    renderer_->rect(20, 20, 40, 40);
-    renderer_->clip();
-    renderer_->setFillColour(kRed);
-    renderer_->fillRect(0, 0, kSize, kSize);
-    renderer_->restore();
-    renderer_->restore();
-    renderer_->endFrame(false);
-    expectPixel(30, 30, kRed);
-    expectPixel(50, 50, kRed);  // outside the outer clip, inside the inner one
-    expectPixel(10, 10, 0);
+TEST_F(PathPixelsTest, NestedClipsIntersect) {
+    for (bool onScreen : {false, true}) {
+        make(onScreen);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_->save();
+        renderer_->beginPath();
+        renderer_->rect(0, 0, 40, 40);
+        renderer_->clip();
+        renderer_->save();
+        renderer_->beginPath();
+        renderer_->rect(20, 20, 40, 40);
+        renderer_->clip();
+        renderer_->save();
+        // The third clip, a ring of two opposite sub-paths, counts its windings.
+        renderer_->beginPath();
+        renderer_->rect(10, 10, 44, 44);
+        renderer_->moveTo(28, 28);
+        renderer_->lineTo(36, 28);
+        renderer_->lineTo(36, 36);
+        renderer_->lineTo(28, 36);
+        renderer_->closePath();
+        renderer_->clip();
+        renderer_->setFillColour(kRed);
+        renderer_->fillRect(0, 0, kSize, kSize);
+        renderer_->restore();
+        // Under the two outer clips again.
+        renderer_->setFillColour(kBlue);
+        renderer_->fillRect(30, 30, 4, 4);
+        renderer_->restore();
+        renderer_->restore();
+        renderer_->endFrame(false);
+        expectPixel(24, 24, kRed);
+        expectPixel(50, 50, 0);  // inside the inner clips, outside the first
+        expectPixel(10, 10, 0);  // inside the first, outside the second
+        expectPixel(32, 32, kBlue);  // the ring's hole, filled after its clip ended
+        expectPixel(29, 29, 0);  // the hole outside the blue square
+    }
 }
 
 TEST_F(PathPixelsTest, ClearRectUnderAClipClearsOnlyTheLayer) {

@@ -13,6 +13,8 @@ struct RecordedPath {
     int winding = 0;
     bool closed = false;
     bool convex = false;
+    bool reversed = false;
+    bool noFringe = false;
 };
 
 struct RecordedCall {
@@ -20,6 +22,7 @@ struct RecordedCall {
     nimbo::Paint paint{};
     nimbo::CompositeState composite{};
     float fringe = 0, strokeWidth = 0;
+    int fillRule = 0;
     float bounds[4] = {};
     std::vector<RecordedPath> paths;
     int flipY = 0;
@@ -44,6 +47,8 @@ struct Recorder {
             r.winding = p.winding;
             r.closed = p.closed;
             r.convex = p.convex;
+            r.reversed = p.reversed;
+            r.noFringe = p.noFringe;
             out.push_back(std::move(r));
         }
         return out;
@@ -69,9 +74,10 @@ struct Recorder {
             of(u).calls.push_back(c);
         };
         p.fill = [](void* u, const nimbo::Paint& paint, const nimbo::CompositeState& comp, const nimbo::Scissor&,
-                    float fringe, const float bounds[4], const nimbo::FlatPath* paths, int n) {
+                    float fringe, const float bounds[4], const nimbo::FlatPath* paths, int n, int fillRule) {
             RecordedCall c;
             c.kind = "fill";
+            c.fillRule = fillRule;
             c.paint = paint;
             c.composite = comp;
             c.fringe = fringe;
