@@ -63,6 +63,29 @@
             Object.defineProperty(proto, name, { get: get, set: set, configurable: true });
         }
 
+        // save and restore keep the remembered members with the native state, so that a value
+        // set again after a restore reaches the native side when it differs from the restored one.
+        var nativeSave = proto.save, nativeRestore = proto.restore;
+        function savedStatesOf(canvas) {
+            if (!canvas.__canvasStates) Object.defineProperty(canvas, '__canvasStates', { value: [] });
+            return canvas.__canvasStates;
+        }
+        proto.save = function () {
+            var state = stateOf(this), copy = {};
+            for (var name in state) copy[name] = state[name];
+            copy.lineDash = state.lineDash.slice();
+            savedStatesOf(this).push(copy);
+            return nativeSave.apply(this, arguments);
+        };
+        proto.restore = function () {
+            var saved = savedStatesOf(this).pop();
+            if (saved) {
+                var state = stateOf(this);
+                for (var name in saved) state[name] = saved[name];
+            }
+            return nativeRestore.apply(this, arguments);
+        };
+
         accessor('fillStyle', function () { return stateOf(this).fillStyle; }, function (value) {
             if (value instanceof CanvasGradient) {
                 if (value.kind !== 0 && value.kind !== 1) {
@@ -168,10 +191,21 @@
                 dirtyHeight === undefined ? image.height : dirtyHeight);
         };
 
+        // The 2D or WebGL context of a canvas element (the page script says which one an element
+        // has; the mini-game's canvases carry theirs).
+        function canvasContextOf(element) {
+            var context = typeof native.__canvasContextOf === 'function' ? native.__canvasContextOf(element)
+                : element.context;
+            var WebGL = native.WebGLRenderingContext;
+            return context && (context instanceof Canvas || (WebGL && context instanceof WebGL)) ? context : null;
+        }
+
         proto.drawImage = function (image) {
             if (!image) throw new Error('INVALID_STATE_ERR');
-            // An element carries its native image; the native Image class is its own.
-            var source = image.nativeImage || (native.Image && image instanceof native.Image ? image : null);
+            // An element carries its native image; the native Image class is its own; a canvas
+            // draws its current picture.
+            var source = image.nativeImage || (native.Image && image instanceof native.Image ? image : null) ||
+                canvasContextOf(image);
             if (!source) return;
             var a = arguments;
             switch (a.length) {

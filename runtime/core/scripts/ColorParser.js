@@ -17,7 +17,8 @@
 
     function clampColour(value, low, high) { return value < low ? low : (value > high ? high : value); }
     function packRgba(r, g, b, a) { return (((r & 0xFF) << 24) | ((g & 0xFF) << 16) | ((b & 0xFF) << 8) | (a & 0xFF)) >>> 0; }
-    function alphaOf(text) { return (255 * clampColour(Number(text), 0, 1)) & 0xFF; }
+    // Alpha to the nearest of 256 steps, as the HTML canvas keeps it (0.5 is 128).
+    function alphaOf(text) { return Math.round(255 * clampColour(Number(text), 0, 1)) & 0xFF; }
 
     function parseHexColour(digits) {
         if (!/^[0-9a-f]+$/.test(digits)) return undefined;

@@ -271,6 +271,12 @@
             var words = canvas[name];
             canvas[name] = function () { words.apply(this, arguments); return true; };
         });
+        // fill('evenodd') has no command word: it goes directly.
+        var fillWords = canvas.fill, fillDirect = direct(native2d.fill);
+        canvas.fill = function (rule) {
+            if (rule === 'evenodd') return fillDirect.apply(this, arguments);
+            fillWords.apply(this, arguments);
+        };
         var fillStyleWords = writer(3029, 'i');
         canvas.nativeSetFillStyle = function () {
             if (arguments.length === 2) return canvas.nativeSetFillStyle.direct.apply(this, arguments);
@@ -282,7 +288,10 @@
             var words = writer(t[1], 'ffs', function (x, y, text) { return native2d[t[0]].call(this, text, x, y); });
             canvas[t[0]] = function (text, x, y) { words.call(this, x, y, text); };
         });
+        // A canvas as the image draws its picture now, after the commands before it.
+        var drawCanvas = direct(native2d.nativeDrawImage);
         canvas.nativeDrawImage = function (image) {
+            if (image && image.imageId === undefined) return drawCanvas.apply(this, arguments);
             var n = arguments.length;
             // Only 3, 5 or 9 arguments draw; a call with more than the buffer holds draws nothing.
             if (!room(this, n + 2)) return;

@@ -1925,6 +1925,11 @@
         defineGlConstants(global.WebGLRenderingContext);
     }
     if (nimbo.CanvasRenderingContext2D) global.CanvasRenderingContext2D = nimbo.CanvasRenderingContext2D;
+    // The canvas facade draws canvas elements through their contexts.
+    nimbo.__canvasContextOf = function (element) {
+        var state = element && typeof element === 'object' ? privates.get(element) : null;
+        return state ? state.context : null;
+    };
 
     /* The native display-list renderer: entry points for the engine library. */
     if (nimbo.nativeRender) {

@@ -13,6 +13,7 @@
 #include "runtime/graphics/canvas/CanvasFonts.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
 
 namespace nimbo {
 
@@ -84,7 +85,8 @@ NIMBO_CALL(clearRect, canvas.clearRect(static_cast<float>(intArg(c, 0)), static_
 NIMBO_CALL(beginPath, canvas.beginPath())
 NIMBO_CALL(closePath, canvas.closePath())
 NIMBO_CALL(clip, canvas.clip())
-NIMBO_CALL(fill, canvas.fill())
+// fill('evenodd') fills by the even-odd rule, anything else by the non-zero rule.
+NIMBO_CALL(fill, canvas.fill(c.has(0) && c.toString(0) == "evenodd" ? kFillEvenOdd : kFillNonZero))
 NIMBO_CALL(stroke, canvas.stroke())
 NIMBO_CALL(fillRect, canvas.fillRect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
 NIMBO_CALL(rect, canvas.rect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
@@ -109,6 +111,17 @@ NIMBO_CALL(copyTexSubImage2DToCurrentTexture,
 
 JSValueRef nativeDrawImage(Canvas& canvas, Call& c) {
     Image* image = c.object<Image>(0);
+    // A canvas (2D or WebGL) draws its current picture.
+    Canvas* sourceCanvas = image ? nullptr : c.object<Canvas>(0);
+    WebGLRenderingContextBase* sourceWebGL = image || sourceCanvas ? nullptr : c.object<WebGLRenderingContextBase>(0);
+    if ((sourceCanvas || sourceWebGL) && (c.argc == 3 || c.argc == 5 || c.argc == 9)) {
+        float numbers[8];
+        const int count = static_cast<int>(c.argc) - 1;
+        for (int i = 0; i < count; ++i) numbers[i] = c.toFloat(static_cast<size_t>(i) + 1);
+        if (sourceCanvas) canvas.nativeDrawCanvas(sourceCanvas, numbers, count);
+        else canvas.nativeDrawWebGL(sourceWebGL, numbers, count);
+        return c.undefined();
+    }
     switch (c.argc) {
         case 3:
             canvas.nativeDrawImage(image, c.toFloat(1), c.toFloat(2));

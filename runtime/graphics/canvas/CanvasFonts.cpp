@@ -36,6 +36,9 @@ bool equalsIgnoringAsciiCase(const std::string& a, const char* b) {
     return true;
 }
 
+// The hanging baseline's height above the alphabetic one, as a share of the ascent.
+constexpr float kHangingBaseline = 0.8f;
+
 void mapPoint(const float t[6], float x, float y, float* out) {
     out[0] = t[0] * x + t[2] * y + t[4];
     out[1] = t[1] * x + t[3] * y + t[5];
@@ -55,7 +58,8 @@ int textBaselineCode(const std::string& name) {
 
 int textAlignCode(const std::string& name) {
     if (name == "center") return kAlignCenter;
-    if (name == "right") return kAlignRight;
+    // Text runs left to right: its end is on the right.
+    if (name == "right" || name == "end") return kAlignRight;
     return kAlignLeft;
 }
 
@@ -258,13 +262,25 @@ void CanvasFonts::drawTextCommand(const CanvasTextCommand& command) {
                               bitmap.pixels.data());
         const float scale = command.textScale > 0 ? command.textScale : 1;
         const float w = static_cast<float>(bitmap.width) / scale, h = static_cast<float>(bitmap.height) / scale;
-        float left = command.x;
-        if (command.textAlign == kAlignCenter) left -= w / 2;
-        else if (command.textAlign == kAlignRight) left -= w;
-        float top = command.y;
-        if (command.textBaseline == kBaselineAlphabetic) top -= bitmap.ascent / scale;
-        else if (command.textBaseline == kBaselineMiddle) top -= h / 2;
-        else if (command.textBaseline == kBaselineBottom) top -= h;
+        // A stroke's bitmap is padded by half its width on every side; the text's own box
+        // (its advance, the font's ascent and descent) is placed by the alignment and the
+        // baseline.
+        const float pad = command.font->strokeWidth / 2 / scale;
+        const float textWidth = w - 2 * pad;
+        float left = command.x - pad;
+        if (command.textAlign == kAlignCenter) left -= textWidth / 2;
+        else if (command.textAlign == kAlignRight) left -= textWidth;
+        const float ascent = command.font->ascent / scale, descent = command.font->descent / scale;
+        float baseline = command.y;  // alphabetic
+        switch (command.textBaseline) {
+            case kBaselineTop: baseline += ascent; break;
+            case kBaselineHanging: baseline += ascent * kHangingBaseline; break;
+            case kBaselineMiddle: baseline += (ascent - descent) / 2; break;
+            case kBaselineIdeographic:
+            case kBaselineBottom: baseline -= descent; break;
+            default: break;
+        }
+        const float top = baseline - bitmap.ascent / scale - pad;
 
         float quad[16];
         const float corners[4][4] = {{left, top + h, 0, 1}, {left, top, 0, 0}, {left + w, top + h, 1, 1},

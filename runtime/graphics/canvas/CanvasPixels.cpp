@@ -1,6 +1,8 @@
 // Pixels in and out of a canvas: reading rectangles, exports as a PNG data URL or an image
-// file, and copies into the WebGL texture bound on the on-screen context. (Drawing pixels
-// into the canvas, nativePutImageData, queues an image command beside nativeDrawImage.)
+// file, and copies into the WebGL texture bound on the on-screen context. The canvas keeps
+// premultiplied colour; what leaves it as image data or a file is straight RGBA. (Drawing
+// pixels into the canvas, nativePutImageData, queues an image command beside
+// nativeDrawImage.)
 #include <GLES2/gl2.h>
 
 #include <cstddef>
@@ -27,6 +29,16 @@ std::size_t rgbaBytes(int width, int height) {
     return static_cast<std::size_t>(bytes);
 }
 
+// Premultiplied RGBA to straight RGBA, in place.
+void unpremultiply(std::uint8_t* pixels, std::size_t bytes) {
+    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
+        const unsigned a = pixels[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            pixels[i + c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (pixels[i + c] * 255u + a / 2) / a));
+    }
+}
+
 }  // namespace
 
 bool CanvasRenderingContext2D::readsScreen() const { return onScreen_ && glContext_ && glContext_->isMain(); }
@@ -42,8 +54,8 @@ void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::uint8
     if (!readsScreen()) {
         // Rows top first, whatever the WebGL unpack flip says: this is image data, not a
         // texture for WebGL.
-        renderInto(snapshotTexture_, false);
-        // A canvas that never rendered has no snapshot yet: nothing to read.
+        if (onScreen_) renderInto(snapshotTexture_, false);
+        else renderSnapshot();
         if (!glApi().glIsTexture(snapshotTexture_)) return;
         GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
         // Canvases sharing this context attach their own snapshots: attach ours again.
@@ -55,22 +67,27 @@ void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::uint8
     GLCalls::glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
-void CanvasRenderingContext2D::nativeGetImageData(int x, int y, int w, int h, std::uint8_t* out) {
-    if (!out || rgbaBytes(w, h) == 0 || !ensureContext()) return;
+bool CanvasRenderingContext2D::readRegion(int x, int y, int w, int h, std::uint8_t* out) {
+    if (!out || rgbaBytes(w, h) == 0 || !ensureContext()) return false;
     if (!readsScreen()) {
         readPixels(x, y, w, h, out);
-        return;
+        return true;
     }
     Rect r = mapToScreen(x, y, w, h);
     std::size_t size = rgbaBytes(r.width, r.height);
-    if (size == 0) return;
+    if (size == 0) return false;
     std::vector<std::uint8_t> pixels(size);
     readPixels(r.x, r.y, r.width, r.height, pixels.data());
     if (r.width == w && r.height == h) {
         std::copy(pixels.begin(), pixels.end(), out);
-        return;
+        return true;
     }
     resizeImage(pixels.data(), r.width, r.height, out, w, h, 4);
+    return true;
+}
+
+void CanvasRenderingContext2D::nativeGetImageData(int x, int y, int w, int h, std::uint8_t* out) {
+    if (readRegion(x, y, w, h, out)) unpremultiply(out, rgbaBytes(w, h));
 }
 
 std::string CanvasRenderingContext2D::toDataURL() {
@@ -85,6 +102,7 @@ std::string CanvasRenderingContext2D::toDataURL() {
     if (size == 0) return "data:,";
     std::vector<std::uint8_t> pixels(size);
     readPixels(0, 0, w, h, pixels.data());
+    unpremultiply(pixels.data(), size);
     // A picture of the canvas size already is not resampled.
     const bool resize = w != width_ || h != height_;
     return encodePngDataUrl(pixels.data(), w, h, screen, resize ? width_ : 0, resize ? height_ : 0);
@@ -107,6 +125,7 @@ std::string CanvasRenderingContext2D::toTempFilePathSync(int x, int y, int width
     if (size == 0) return {};
     std::vector<std::uint8_t> pixels(size);
     readPixels(x, y, width, height, pixels.data());
+    unpremultiply(pixels.data(), size);
     PlatformFiles::createParentDirectories(diskPath);
     if (!writeImageFile(diskPath, pixels.data(), width, height, screen, destWidth, destHeight, 4, quality, jpeg))
         return {};
@@ -128,14 +147,28 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int target, int
     main->makeCurrent();
     GLuint destination = main->stateCache()->texture;
     if (!destination || !ensureContext()) return;
-    renderToTexture(snapshotTexture_);
-    if (!readsScreen() && !glApi().glIsTexture(snapshotTexture_)) return;
-    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
-    if (!readsScreen())
-        GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, snapshotTexture_, 0);
-    if (glApi().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return;
-    GLCalls::glBindTexture(static_cast<GLenum>(target), destination);
-    GLCalls::glCopyTexSubImage2D(static_cast<GLenum>(target), level, xOffset, yOffset, 0, 0, width_, height_);
+    // The pixels to copy from: the screen, or a texture of the canvas's picture (turned
+    // upside down when the WebGL unpack flip asks for it).
+    GLuint source = snapshotTexture_, turned = 0;
+    if (onScreen_) {
+        renderInto(snapshotTexture_, unpackFlipY());
+    } else {
+        renderSnapshot();
+        if (unpackFlipY()) {
+            turned = source = GLCalls::glGenTextures();
+            blitSnapshot(turned, true);
+        }
+    }
+    if (readsScreen() || glApi().glIsTexture(source)) {
+        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
+        if (!readsScreen())
+            GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+        if (glApi().glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            GLCalls::glBindTexture(static_cast<GLenum>(target), destination);
+            GLCalls::glCopyTexSubImage2D(static_cast<GLenum>(target), level, xOffset, yOffset, 0, 0, width_, height_);
+        }
+    }
+    if (turned) GLCalls::glDeleteTextures(turned);
 }
 
 }  // namespace nimbo

@@ -11,8 +11,10 @@
 #include "runtime/graphics/gl/SharedGLContext.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/graphics/path/PathContext.h"
 #include "runtime/graphics/path/PathRenderer.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
 
 namespace nimbo {
 
@@ -41,10 +43,15 @@ public:
         if (image_) image_->releaseRef();
     }
     unsigned texture() override {
-        if (ownsTexture) return textureName;
+        if (picture) return picture->texture();
+        if (!image_) return textureName;
         return CanvasRenderingContext2D::imageTexture(image_);
     }
-    // Set for a command that brings its own texture (pixels put into the canvas).
+    // A canvas's picture, kept alive until drawn.
+    ObjectRef<CanvasTextureHolder> picture;
+    // Set for a command that brings a texture of its own (pixels put into the canvas, a
+    // canvas's picture), deleted with it; a command without image or own texture draws
+    // the texture it names.
     bool ownsTexture = false;
 
 private:
@@ -80,7 +87,7 @@ CanvasRenderingContext2D* CanvasRenderingContext2D::create(bool onScreen) {
 CanvasRenderingContext2D::~CanvasRenderingContext2D() {
     if (glContext_) glContext_->makeCurrent();
     pathRenderer_.reset();
-    if (snapshotTexture_ && glContext_) GLCalls::glDeleteTextures(snapshotTexture_);
+    snapshot_.reset();
     if (glContext_ && glContext_->owner == this) glContext_->owner = nullptr;
     if (secondary_) {
         secondary_->releaseRef();
@@ -119,8 +126,12 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     GLCalls::glEnable(GL_BLEND);
     GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    if (!snapshotTexture_) snapshotTexture_ = GLCalls::glGenTextures();
-    textStyle_ = CanvasTextStyle();
+    if (!snapshot_) {
+        snapshot_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
+        snapshotTexture_ = snapshot_->texture();
+    }
+    snapshotWidth_ = snapshotHeight_ = 0;
+    state_.textStyle = CanvasTextStyle();
     pathRenderer_ = PathRenderer::create(context->isMain(), context->defaultFramebuffer(), context->stencilRenderbuffer());
     if (!pathRenderer_) Log::print(Log::Error, "CanvasRenderingContext2D: the path renderer could not be made");
     resize();
@@ -170,8 +181,8 @@ int CanvasRenderingContext2D::clampToTextureSize(int value, int width, int heigh
 void CanvasRenderingContext2D::beginFrame() {
     if (!pathRenderer_ && !ensureContext()) return;
     pathRenderer_->beginFrame(width_, height_);
-    const float* t = transform_;
-    pathRenderer_->setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
+    applyState();
+    std::fill(savedInRenderer_.begin(), savedInRenderer_.end(), false);
     hasPendingMove_ = false;
     frameOpen_ = true;
 }
@@ -216,21 +227,71 @@ void CanvasRenderingContext2D::flushOnScreen() {
     glContext_->drawn = true;
 }
 
-void CanvasRenderingContext2D::renderToTexture(GLuint texture) {
-    GLContext* main = WebGLHost::mainContext();
-    bool flipY = main && main->stateCache() && main->stateCache()->unpackFlipY;
-    renderInto(texture, flipY);
+void CanvasRenderingContext2D::applyState() {
+    if (!pathRenderer_) return;
+    const CanvasState& s = state_;
+    if (s.gradient.empty())
+        pathRenderer_->setFillColour(s.fillColour);
+    else
+        pathRenderer_->setGradient(s.gradientKind, static_cast<int>(s.gradient.size() * 4), s.gradient.data());
+    pathRenderer_->setStrokeColour(s.strokeColour);
+    pathRenderer_->setStrokeWidth(s.lineWidth);
+    pathRenderer_->setLineCap(s.lineCap);
+    pathRenderer_->setGlobalAlpha(s.globalAlpha);
+    const float* t = s.transform;
+    pathRenderer_->setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
 }
 
-void CanvasRenderingContext2D::renderInto(GLuint texture, bool flipY) {
-    if (!frameOpen_ || !ensureContext()) return;
+bool CanvasRenderingContext2D::unpackFlipY() {
+    GLContext* main = WebGLHost::mainContext();
+    return main && main->stateCache() && main->stateCache()->unpackFlipY;
+}
+
+void CanvasRenderingContext2D::renderToTexture(GLuint texture) {
+    if (onScreen_) {
+        renderInto(texture, unpackFlipY());
+        return;
+    }
+    renderSnapshot();
+    if (texture != snapshotTexture_) blitSnapshot(texture, unpackFlipY());
+}
+
+void CanvasRenderingContext2D::renderSnapshot() {
+    const bool blank = snapshotWidth_ != width_ || snapshotHeight_ != height_;
+    // An unchanged picture needs no GL (nor a switch of the current context).
+    if (!blank && !frameOpen_ && snapshot_) return;
+    if (!ensureContext()) return;
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
     sizeContext();
+    if (snapshot_->refCount() > 1) {
+        // Draws of the picture still to be made show it as it is: the canvas goes on in a
+        // copy of its own.
+        const GLuint old = snapshotTexture_;
+        snapshot_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
+        snapshotTexture_ = snapshot_->texture();
+        if (!blank) GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
+        allocateTexture(snapshotTexture_);
+        if (!blank) GLCalls::glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
+    } else if (blank) {
+        allocateTexture(snapshotTexture_);
+    }
+    // The picture so far stays: the recording draws over it.
+    bindTarget(snapshotTexture_, blank);
+    snapshotWidth_ = width_;
+    snapshotHeight_ = height_;
+    closeFrame(false);
+}
+
+void CanvasRenderingContext2D::allocateTexture(GLuint texture) {
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void CanvasRenderingContext2D::bindTarget(GLuint texture, bool clearColour) {
     GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     GLCalls::glEnable(GL_BLEND);
     GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -241,13 +302,44 @@ void CanvasRenderingContext2D::renderInto(GLuint texture, bool flipY) {
     glContext_->setViewportScaled(false);
     GLCalls::glClearColor(0, 0, 0, 0);
     glApi().glClearStencil(0);
-    GLCalls::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GLCalls::glClear(clearColour ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
+}
+
+void CanvasRenderingContext2D::blitSnapshot(GLuint texture, bool flipY) {
+    if (!pathRenderer_) return;
+    // A renderer frame of its own that draws the picture 1:1 with source-over into the
+    // cleared texture; the canvas's state goes into a fresh frame afterwards.
+    pathRenderer_->beginFrame(width_, height_);
+    auto* command = new CanvasImageCommand(nullptr);
+    command->textureName = snapshotTexture_;
+    const float identity[6] = {1, 0, 0, 1, 0, 0};
+    placeImage(command, identity, 0, 0, static_cast<float>(width_), static_cast<float>(height_));
+    pathRenderer_->image(command);
+    frameOpen_ = true;
+    renderInto(texture, flipY);
+    frameBegun_ = false;
+}
+
+void CanvasRenderingContext2D::clearPicture() {
+    // The recording goes onto the old picture, which is then forgotten.
+    if (frameOpen_ && !onScreen_) renderSnapshot();
+    snapshotWidth_ = snapshotHeight_ = 0;
+}
+
+void CanvasRenderingContext2D::renderInto(GLuint texture, bool flipY) {
+    if (!frameOpen_ || !ensureContext()) return;
+    if (texture == snapshotTexture_) snapshotWidth_ = snapshotHeight_ = 0;
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
+    sizeContext();
+    allocateTexture(texture);
+    bindTarget(texture, true);
     closeFrame(flipY);
 }
 
 void CanvasRenderingContext2D::drawIntoTexture(CanvasTextureHolder* holder) {
     if (!holder || !ensureContext()) return;
-    renderToTexture(holder->texture());
+    // A fresh picture of the recording alone.
+    renderInto(holder->texture(), unpackFlipY());
     frameBegun_ = false;
 }
 
@@ -269,7 +361,10 @@ CanvasTextureHolder* CanvasRenderingContext2D::prepareTexture(CanvasTextureHolde
 
 // ---- size and display ----
 
+// Setting an off-screen canvas's size, even to the size it has, blanks its picture, as
+// games expect when they reuse a canvas.
 void CanvasRenderingContext2D::setCanvasWidth(int width) {
+    if (!onScreen_) clearPicture();
     if (width == width_) return;
     width = clampToTextureSize(width, width, height_);
     width_ = width <= 0 ? 1 : width;
@@ -278,6 +373,7 @@ void CanvasRenderingContext2D::setCanvasWidth(int width) {
 }
 
 void CanvasRenderingContext2D::setCanvasHeight(int height) {
+    if (!onScreen_) clearPicture();
     if (height == height_) return;
     height = clampToTextureSize(height, width_, height);
     height_ = height <= 0 ? 1 : height;
@@ -303,93 +399,114 @@ void CanvasRenderingContext2D::drawToDrawingBuffer() {
 
 // ---- transform and state ----
 
+// While a renderer frame has begun, transform and state changes go to the renderer too
+// (a read closes the frame but the renderer's state carries on).
+
 void CanvasRenderingContext2D::scale(float x, float y) {
-    transform_[0] *= x;
-    transform_[1] *= x;
-    transform_[2] *= y;
-    transform_[3] *= y;
-    if (frameOpen_ && pathRenderer_) pathRenderer_->scale(x, y);
+    float* t = state_.transform;
+    t[0] *= x;
+    t[1] *= x;
+    t[2] *= y;
+    t[3] *= y;
+    if (frameBegun_ && pathRenderer_) pathRenderer_->scale(x, y);
 }
 
 void CanvasRenderingContext2D::rotate(float angle) {
     float c = std::cos(angle), s = std::sin(angle);
     const float r[6] = {c, s, -s, c, 0, 0};
-    multiply(transform_, r);
-    if (frameOpen_ && pathRenderer_) pathRenderer_->rotate(angle);
+    multiply(state_.transform, r);
+    if (frameBegun_ && pathRenderer_) pathRenderer_->rotate(angle);
 }
 
 void CanvasRenderingContext2D::translate(float x, float y) {
-    transform_[4] += x * transform_[0] + y * transform_[2];
-    transform_[5] += x * transform_[1] + y * transform_[3];
-    if (frameOpen_ && pathRenderer_) pathRenderer_->translate(x, y);
+    float* t = state_.transform;
+    t[4] += x * t[0] + y * t[2];
+    t[5] += x * t[1] + y * t[3];
+    if (frameBegun_ && pathRenderer_) pathRenderer_->translate(x, y);
 }
 
 void CanvasRenderingContext2D::transform(float a, float b, float c, float d, float e, float f) {
     const float m[6] = {a, b, c, d, e, f};
-    multiply(transform_, m);
-    if (frameOpen_ && pathRenderer_) pathRenderer_->transform(a, b, c, d, e, f);
+    multiply(state_.transform, m);
+    if (frameBegun_ && pathRenderer_) pathRenderer_->transform(a, b, c, d, e, f);
 }
 
 void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f) {
     const float m[6] = {a, b, c, d, e, f};
-    for (int i = 0; i < 6; ++i) transform_[i] = m[i];
-    if (frameOpen_ && pathRenderer_) pathRenderer_->setTransform(a, b, c, d, e, f);
+    std::copy(m, m + 6, state_.transform);
+    if (frameBegun_ && pathRenderer_) pathRenderer_->setTransform(a, b, c, d, e, f);
 }
 
 void CanvasRenderingContext2D::save() {
-    std::array<float, 6> t;
-    for (int i = 0; i < 6; ++i) t[i] = transform_[i];
-    savedTransforms_.push_back(t);
-    if (frameOpen_ && pathRenderer_) pathRenderer_->save();
+    savedStates_.push_back(state_);
+    bool inRenderer = false;
+    if (frameBegun_ && pathRenderer_) {
+        const int before = pathRenderer_->context().stateCount();
+        pathRenderer_->save();
+        inRenderer = pathRenderer_->context().stateCount() > before;
+    }
+    savedInRenderer_.push_back(inRenderer);
 }
 
 void CanvasRenderingContext2D::restore() {
-    if (!savedTransforms_.empty()) {
-        for (int i = 0; i < 6; ++i) transform_[i] = savedTransforms_.back()[i];
-        savedTransforms_.pop_back();
-    }
-    if (frameOpen_ && pathRenderer_) pathRenderer_->restore();
+    if (savedStates_.empty()) return;
+    state_ = std::move(savedStates_.back());
+    savedStates_.pop_back();
+    const bool inRenderer = savedInRenderer_.back();
+    savedInRenderer_.pop_back();
+    if (!frameBegun_ || !pathRenderer_) return;
+    // The renderer ends the clips made since the save; a state saved before this renderer
+    // frame began is not on its stack and goes in again.
+    pathRenderer_->restore();
+    if (!inRenderer) applyState();
 }
 
 // ---- styles ----
 
 void CanvasRenderingContext2D::nativeSetFillStyle(std::uint32_t colour) {
     touch();
+    state_.fillColour = colour;
+    state_.gradient.clear();
     if (pathRenderer_) pathRenderer_->setFillColour(colour);
-    fillColour_ = colour;
 }
 
 void CanvasRenderingContext2D::nativeSetFillStyle(int kind, const void* data, int byteLength) {
     touch();
-    if (pathRenderer_ && data && byteLength > 0)
-        pathRenderer_->setGradient(kind, byteLength, static_cast<const std::uint32_t*>(data));
+    if (!data || byteLength <= 0) return;
+    const auto* words = static_cast<const std::uint32_t*>(data);
+    state_.gradientKind = kind;
+    state_.gradient.assign(words, words + byteLength / 4);
+    if (pathRenderer_) pathRenderer_->setGradient(kind, byteLength, words);
 }
 
 void CanvasRenderingContext2D::nativeSetStrokeStyle(std::uint32_t colour) {
     touch();
+    state_.strokeColour = colour;
     if (pathRenderer_) pathRenderer_->setStrokeColour(colour);
-    strokeColour_ = colour;
 }
 
 void CanvasRenderingContext2D::nativeSetLineWidth(float width) {
     touch();
+    state_.lineWidth = width;
     if (pathRenderer_) pathRenderer_->setStrokeWidth(width);
 }
 
 void CanvasRenderingContext2D::nativeSetLineCap(int cap) {
     touch();
+    state_.lineCap = cap;
     if (pathRenderer_) pathRenderer_->setLineCap(cap);
 }
 
 void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
     touch();
+    state_.globalAlpha = alpha;
     if (pathRenderer_) pathRenderer_->setGlobalAlpha(alpha);
 }
 
 void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool bold, bool italic) {
-    fontSize_ = size;
-    bold_ = bold;
-    italic_ = italic;
+    state_.fontSize = size;
+    state_.bold = bold;
+    state_.italic = italic;
 }
 
 // ---- paths and drawing ----
@@ -404,9 +521,9 @@ void CanvasRenderingContext2D::closePath() {
     if (pathRenderer_) pathRenderer_->closePath();
 }
 
-void CanvasRenderingContext2D::fill() {
+void CanvasRenderingContext2D::fill(int fillRule) {
     touch();
-    if (pathRenderer_) pathRenderer_->fill();
+    if (pathRenderer_) pathRenderer_->fill(fillRule);
 }
 
 void CanvasRenderingContext2D::stroke() {
@@ -507,33 +624,130 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
     command->t0 = sy / h;
     command->ds = sw / w;
     command->dt = sh / h;
-    placeImage(command, transform_, dx, dy, dw, dh);
+    placeImage(command, state_.transform, dx, dy, dw, dh);
     pathRenderer_->image(command);
 }
 
 void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int width, int height, int dx, int dy,
                                                   int dirtyX, int dirtyY, int dirtyWidth, int dirtyHeight) {
-    if (!data || width <= 0 || height <= 0 || !ensureContext()) return;
+    if (!data || width <= 0 || height <= 0) return;
+    // The dirty rectangle, turned to positive sizes and cut to the data.
+    long long x = dirtyX, y = dirtyY, w = dirtyWidth, h = dirtyHeight;
+    if (w < 0) x += w, w = -w;
+    if (h < 0) y += h, h = -h;
+    if (x < 0) w += x, x = 0;
+    if (y < 0) h += y, y = 0;
+    w = std::min<long long>(w, width - x);
+    h = std::min<long long>(h, height - y);
+    if (w <= 0 || h <= 0) return;
+    // Kept premultiplied, as everything the canvas draws.
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(w * h * 4));
+    for (long long row = 0; row < h; ++row) {
+        const std::uint8_t* in = data + ((y + row) * width + x) * 4;
+        std::uint8_t* out = block.data() + row * w * 4;
+        for (long long k = 0; k < w; ++k, in += 4, out += 4) {
+            const unsigned a = in[3];
+            out[0] = static_cast<std::uint8_t>((in[0] * a + 127) / 255);
+            out[1] = static_cast<std::uint8_t>((in[1] * a + 127) / 255);
+            out[2] = static_cast<std::uint8_t>((in[2] * a + 127) / 255);
+            out[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    if (!ensureContext()) return;
     touch();
     if (!pathRenderer_) return;
+    auto* command = new CanvasImageCommand(nullptr);
+    command->ownsTexture = true;
+    command->replace = true;
+    command->textureName = uploadTexture(block.data(), static_cast<int>(w), static_cast<int>(h), true);
+    const float identity[6] = {1, 0, 0, 1, 0, 0};
+    placeImage(command, identity, static_cast<float>(dx + x), static_cast<float>(dy + y), static_cast<float>(w),
+               static_cast<float>(h));
+    pathRenderer_->image(command);
+}
+
+GLuint CanvasRenderingContext2D::uploadTexture(const std::uint8_t* pixels, int width, int height, bool exact) {
     GLuint texture = GLCalls::glGenTextures();
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
-    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = exact ? GL_NEAREST : GL_LINEAR;
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return texture;
+}
+
+// ---- canvases as images ----
+
+CanvasRenderingContext2D::Picture CanvasRenderingContext2D::takePicture() {
+    Picture picture;
+    picture.width = width_;
+    picture.height = height_;
+    if (!onScreen_) {
+        if (!glContext_ && !ensureContext()) return picture;
+        renderSnapshot();
+        if (snapshotWidth_ == width_ && snapshotHeight_ == height_) picture.texture = snapshot_;
+        return picture;
+    }
+    // An on-screen canvas: its last displayed picture, read back.
+    if (!ensureContext()) return picture;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * 4);
+    if (!readRegion(0, 0, width_, height_, pixels.data())) return picture;
+    picture.bottomFirst = readsScreen();
+    picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
+        new CanvasTextureHolder(uploadTexture(pixels.data(), width_, height_, false)));
+    return picture;
+}
+
+void CanvasRenderingContext2D::nativeDrawCanvas(CanvasRenderingContext2D* source, const float* numbers, int count) {
+    if (!source || (count != 2 && count != 4 && count != 8)) return;
+    drawPicture(source->takePicture(), numbers, count);
+}
+
+void CanvasRenderingContext2D::nativeDrawWebGL(WebGLRenderingContextBase* source, const float* numbers, int count) {
+    if (!source || (count != 2 && count != 4 && count != 8)) return;
+    Picture picture;
+    picture.width = source->width();
+    picture.height = source->height();
+    picture.bottomFirst = true;  // the drawing buffer's rows, bottom first
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(std::max(picture.width, 0)) *
+                                     static_cast<std::size_t>(std::max(picture.height, 0)) * 4);
+    if (pixels.empty()) return;
+    if (!source->readPixelsInto(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(),
+                                pixels.size(), 1))
+        return;
+    if (!ensureContext()) return;
+    picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
+        new CanvasTextureHolder(uploadTexture(pixels.data(), picture.width, picture.height, false)));
+    drawPicture(picture, numbers, count);
+}
+
+void CanvasRenderingContext2D::drawPicture(const Picture& picture, const float* numbers, int count) {
+    // The command keeps the picture until it is drawn.
     auto* command = new CanvasImageCommand(nullptr);
-    command->ownsTexture = true;
-    command->textureName = texture;
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    command->s0 = static_cast<float>(dirtyX) / w;
-    command->t0 = static_cast<float>(dirtyY) / h;
-    command->ds = static_cast<float>(dirtyWidth) / w;
-    command->dt = static_cast<float>(dirtyHeight) / h;
-    placeImage(command, transform_, static_cast<float>(dx), static_cast<float>(dy), w, h);
-    pathRenderer_->image(command);
+    command->picture = picture.texture;
+    std::unique_ptr<CanvasImageCommand> owned(command);
+    const float w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
+    float sx = 0, sy = 0, sw = w, sh = h, dx = numbers[0], dy = numbers[1], dw = w, dh = h;
+    if (count == 4) {
+        dw = numbers[2];
+        dh = numbers[3];
+    } else if (count == 8) {
+        sx = numbers[0], sy = numbers[1], sw = numbers[2], sh = numbers[3];
+        dx = numbers[4], dy = numbers[5], dw = numbers[6], dh = numbers[7];
+    }
+    if (!picture.texture || !(w > 0) || !(h > 0) || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+    if (!ensureContext()) return;
+    touch();
+    if (!pathRenderer_) return;
+    command->s0 = sx / w;
+    command->ds = sw / w;
+    command->t0 = picture.bottomFirst ? 1 - sy / h : sy / h;
+    command->dt = picture.bottomFirst ? -sh / h : sh / h;
+    placeImage(command, state_.transform, dx, dy, dw, dh);
+    pathRenderer_->image(owned.release());
 }
 
 // ---- image textures ----

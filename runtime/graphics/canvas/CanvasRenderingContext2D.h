@@ -6,13 +6,14 @@
 //
 // The on-screen canvas draws on the runtime's on-screen GL context and is flushed into its
 // default framebuffer at the end of every display frame (flushFrame). Off-screen canvases
-// share one secondary GL context; their recording is rendered into a texture only when
-// something reads their pixels (renderToTexture) or draws them into a texture.
+// share one secondary GL context; their recording is rendered onto their picture, a kept
+// snapshot texture, only when something reads their pixels or draws them elsewhere. The
+// picture keeps what was drawn before until the canvas is resized.
 //
 // Frames: the first style, path or drawing operation after a flush begins a renderer frame
-// at the canvas size, whose state starts from the renderer's defaults with only the canvas
-// transform carried in. Main thread only, inside the engine's GL scope.
-#include <array>
+// at the canvas size, into which the canvas carries its own state (transform, styles and
+// alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
+// engine's GL scope.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ namespace nimbo {
 class Image;
 class PathRenderer;
 class SharedGLContext;
+class WebGLRenderingContextBase;
 
 // A reference-counted GL texture that a canvas draws into for the native renderer.
 class CanvasTextureHolder : public ScriptObject {
@@ -43,6 +45,24 @@ private:
 class CanvasBatchTarget {
 public:
     virtual ~CanvasBatchTarget() = default;
+};
+
+// What save and restore keep of a canvas: its transform, styles and text settings.
+struct CanvasState {
+    float transform[6] = {1, 0, 0, 1, 0, 0};
+    std::uint32_t fillColour = 0x000000FF;  // the last solid fill colour (texts use it)
+    int gradientKind = 0;
+    std::vector<std::uint32_t> gradient;    // the fill's gradient words; empty for a colour
+    std::uint32_t strokeColour = 0x000000FF;
+    float lineWidth = 1;
+    int lineCap = 0;
+    float globalAlpha = 1;
+    float fontSize = 10;
+    bool bold = false;
+    bool italic = false;
+    CanvasTextStyle textStyle;
+    int textBaseline = kBaselineAlphabetic;
+    int textAlign = kAlignLeft;
 };
 
 class CanvasRenderingContext2D : public ScriptObject, public GLContextOwner {
@@ -70,8 +90,9 @@ public:
     void closeFrame(bool flipY);
     // The end-of-display-frame flush of the on-screen canvas into the cleared screen.
     void flushOnScreen();
-    // Renders the recording since the last read into the texture (fresh storage of the
-    // canvas size); without recording the texture keeps its content.
+    // The canvas's picture into the texture (fresh storage of the canvas size), turned
+    // upside down when the on-screen context's UNPACK_FLIP_Y_WEBGL is set. An off-screen
+    // canvas first draws its recording onto its picture.
     void renderToTexture(GLuint texture);
     // Native renderer: renders into the holder's texture and starts a fresh frame next.
     void drawIntoTexture(CanvasTextureHolder* holder);
@@ -117,7 +138,8 @@ public:
     // Paths and drawing.
     void beginPath();
     void closePath();
-    void fill();
+    // kFillNonZero or kFillEvenOdd.
+    void fill(int fillRule = kFillNonZero);
     void stroke();
     void clip();
     void rect(float x, float y, float w, float h);
@@ -131,6 +153,10 @@ public:
     void nativeDrawImage(Image* image, float dx, float dy);
     void nativeDrawImage(Image* image, float dx, float dy, float dw, float dh);
     void nativeDrawImage(Image* image, float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh);
+    // Draws a canvas's current picture (this canvas's own too) or a WebGL context's, as an
+    // image: `numbers` holds 2, 4 or 8 of the image forms' numbers; other counts draw nothing.
+    void nativeDrawCanvas(CanvasRenderingContext2D* source, const float* numbers, int count);
+    void nativeDrawWebGL(WebGLRenderingContextBase* source, const float* numbers, int count);
 
     // Pixel access and export. Image data is RGBA, 8 bits per channel, straight alpha.
     // An off-screen canvas's recording is rendered into its snapshot texture first, rows top
@@ -138,8 +164,9 @@ public:
     // (rows bottom first, y from the bottom) and resized back to canvas units. `out` holds at
     // least 4 × w × h bytes; a failed read leaves it as it was.
     void nativeGetImageData(int x, int y, int w, int h, std::uint8_t* out);
-    // Draws width × height pixels (4 × width × height bytes) at (dx, dy) through the current
-    // transform; the dirty rectangle of the data is stretched over the whole destination.
+    // Replaces the pixels under the dirty rectangle of the width × height data (4 × width ×
+    // height bytes of straight RGBA), placed with the data's origin at (dx, dy) in canvas
+    // pixels; the transform, the global alpha and blending do not apply.
     void nativePutImageData(const std::uint8_t* data, int width, int height, int dx, int dy, int dirtyX, int dirtyY,
                             int dirtyWidth, int dirtyHeight);
     // "data:image/png;base64,..." of the whole canvas at the canvas size.
@@ -166,35 +193,70 @@ public:
     // Read-only views for the binding, pixel access and tests.
     int width() const { return width_; }
     int height() const { return height_; }
-    const float* currentTransform() const { return transform_; }
+    const float* currentTransform() const { return state_.transform; }
     GLContext* glContext() const { return glContext_; }
     PathRenderer* pathRenderer() const { return pathRenderer_.get(); }
     GLuint snapshotTexture() const { return snapshotTexture_; }
-    const CanvasTextStyle& textStyle() const { return textStyle_; }
+    const CanvasTextStyle& textStyle() const { return state_.textStyle; }
     bool onScreen() const { return onScreen_; }
     bool frameOpen() const { return frameOpen_; }
     bool frameBegun() const { return frameBegun_; }
-    std::uint32_t fillColour() const { return fillColour_; }
-    std::uint32_t strokeColour() const { return strokeColour_; }
-    float fontSize() const { return fontSize_; }
-    bool bold() const { return bold_; }
-    bool italic() const { return italic_; }
-    int textBaseline() const { return textBaseline_; }
-    int textAlign() const { return textAlign_; }
+    std::uint32_t fillColour() const { return state_.fillColour; }
+    std::uint32_t strokeColour() const { return state_.strokeColour; }
+    float fontSize() const { return state_.fontSize; }
+    bool bold() const { return state_.bold; }
+    bool italic() const { return state_.italic; }
+    int textBaseline() const { return state_.textBaseline; }
+    int textAlign() const { return state_.textAlign; }
     CanvasBatchTarget* batchTarget() const { return batchTarget_.get(); }
     void setBatchTarget(std::unique_ptr<CanvasBatchTarget> target) { batchTarget_ = std::move(target); }
 
 private:
+    // A picture to draw: a texture of its own, its size, and whether its rows run bottom
+    // first (read from a framebuffer) rather than top first.
+    struct Picture {
+        ObjectRef<CanvasTextureHolder> texture;
+        int width = 0, height = 0;
+        bool bottomFirst = false;
+    };
+
     CanvasRenderingContext2D() = default;
     void resize();
     void sizeContext();
+    // The canvas's state into the renderer's current state.
+    void applyState();
     // Whether the pixels are the on-screen context's default framebuffer.
     bool readsScreen() const;
-    // Binds a framebuffer holding the canvas's pixels and reads a rectangle of them.
+    // Binds a framebuffer holding the canvas's pixels and reads a rectangle of them,
+    // premultiplied as they are kept.
     void readPixels(int x, int y, int w, int h, std::uint8_t* out);
+    // A rectangle in canvas units, premultiplied; the screen's at the canvas size.
+    bool readRegion(int x, int y, int w, int h, std::uint8_t* out);
     // The on-screen rectangle in drawable pixels.
     Rect mapToScreen(int x, int y, int w, int h) const;
+    // Renders the recording into the texture, cleared first.
     void renderInto(GLuint texture, bool flipY);
+    // Renders the recording onto the picture of an off-screen canvas (a blank picture of
+    // the canvas size when there is none yet).
+    void renderSnapshot();
+    // Draws the picture into the texture (fresh storage), turned upside down on request.
+    void blitSnapshot(GLuint texture, bool flipY);
+    // Whether the on-screen context's WebGL unpack flip is set.
+    static bool unpackFlipY();
+    // Forgets the picture and the recording not yet drawn (the canvas is blank again).
+    void clearPicture();
+    // This canvas's current picture: an off-screen canvas hands out its snapshot itself (it
+    // draws on in a copy when that is still in use); an on-screen one is read back.
+    Picture takePicture();
+    // Gives the texture fresh storage of the canvas size, linear filtering, clamped edges.
+    void allocateTexture(GLuint texture);
+    // Makes the texture the target of the context's framebuffer with the stencil, the
+    // canvas's viewport and source-over blending; clears the stencil, and the colour too
+    // when asked.
+    void bindTarget(GLuint texture, bool clearColour);
+    // A new texture of the RGBA pixels (nearest filtering when `exact`).
+    static GLuint uploadTexture(const std::uint8_t* pixels, int width, int height, bool exact);
+    void drawPicture(const Picture& picture, const float* numbers, int count);
     int clampToTextureSize(int value, int width, int height);
     void flushPendingMove();
     void queueText(const std::string& text, float x, float y, bool stroke);
@@ -202,15 +264,20 @@ private:
 
     Rect viewport_;
     Rect scissor_;
-    float transform_[6] = {1, 0, 0, 1, 0, 0};
-    std::vector<std::array<float, 6>> savedTransforms_;
+    CanvasState state_;
+    std::vector<CanvasState> savedStates_;
+    // For each saved state, whether the renderer saved its own state with it (in this
+    // renderer frame).
+    std::vector<bool> savedInRenderer_;
     SharedGLContext* secondary_ = nullptr;
     GLContext* glContext_ = nullptr;
-    CanvasTextStyle textStyle_;
     std::unique_ptr<PathRenderer> pathRenderer_;
+    // The snapshot texture and its holder, which draws of the picture share.
+    ObjectRef<CanvasTextureHolder> snapshot_;
     GLuint snapshotTexture_ = 0;
-    int textBaseline_ = kBaselineAlphabetic;
-    int textAlign_ = kAlignLeft;
+    // The size of the picture in the snapshot texture; 0 × 0 when there is none.
+    int snapshotWidth_ = 0;
+    int snapshotHeight_ = 0;
     bool frameBegun_ = false;
     float pendingMoveX_ = 0, pendingMoveY_ = 0;
     bool hasPendingMove_ = false;
@@ -218,11 +285,6 @@ private:
     bool onScreen_ = false;
     int width_ = 1;
     int height_ = 1;
-    std::uint32_t fillColour_ = 0;
-    std::uint32_t strokeColour_ = 0;
-    float fontSize_ = 10;
-    bool bold_ = false;
-    bool italic_ = false;
     std::unique_ptr<CanvasBatchTarget> batchTarget_;
     int maxTextureSize_ = 0;
 };

@@ -13,63 +13,71 @@ namespace nimbo {
 
 void CanvasRenderingContext2D::nativeSetFontPath(const std::string& pathOrFamily) {
     ensureContext();
-    if (pathOrFamily == textStyle_.fontPath) return;
-    textStyle_.fontPath = pathOrFamily;
+    CanvasTextStyle& style = state_.textStyle;
+    if (pathOrFamily == style.fontPath) return;
+    style.fontPath = pathOrFamily;
     ResolvedResource resolved;
     NativeContext* runtime = NativeContext::current();
     ResourceCache* resources = runtime ? runtime->resourceCache() : nullptr;
     if (resources && resources->resolveUrl(pathOrFamily, &resolved) && !resolved.path.empty() &&
         FileUtils::shared().isFileExist(resolved.path)) {
-        textStyle_.family = resolved.path;
+        style.family = resolved.path;
     } else {
-        textStyle_.family = pathOrFamily;
+        style.family = pathOrFamily;
     }
 }
 
-void CanvasRenderingContext2D::nativeSetTextBaseline(const std::string& name) { textBaseline_ = textBaselineCode(name); }
+void CanvasRenderingContext2D::nativeSetTextBaseline(const std::string& name) {
+    state_.textBaseline = textBaselineCode(name);
+}
 
-void CanvasRenderingContext2D::nativeSetTextAlign(const std::string& name) { textAlign_ = textAlignCode(name); }
+void CanvasRenderingContext2D::nativeSetTextAlign(const std::string& name) { state_.textAlign = textAlignCode(name); }
 
 std::shared_ptr<CanvasFont> CanvasRenderingContext2D::measuringFont() {
     FontKey key;
-    key.family = textStyle_.family;
-    key.size = fontSize_;
-    key.bold = bold_;
-    key.italic = italic_;
+    key.family = state_.textStyle.family;
+    key.size = state_.fontSize;
+    key.bold = state_.bold;
+    key.italic = state_.italic;
     return CanvasFonts::shared().font(std::move(key));
 }
 
 float CanvasRenderingContext2D::nativeGetTextWidth(const std::string& text) {
-    if (std::fabs(fontSize_) < kMinFontSize) return 0;
+    if (std::fabs(state_.fontSize) < kMinFontSize) return 0;
     return CanvasFonts::shared().measure(*measuringFont(), text);
 }
 
 int CanvasRenderingContext2D::fitTextLength(const std::string& text, float maxWidth) {
-    if (std::fabs(fontSize_) < kMinFontSize) return -1;
+    if (std::fabs(state_.fontSize) < kMinFontSize) return -1;
     return CanvasFonts::shared().fitTextLength(*measuringFont(), text, maxWidth);
 }
 
 void CanvasRenderingContext2D::queueText(const std::string& text, float x, float y, bool stroke) {
-    if (std::fabs(fontSize_) < kMinFontSize) return;
+    const CanvasState& s = state_;
+    if (std::fabs(s.fontSize) < kMinFontSize) return;
     touch();
     if (!pathRenderer_) return;
     auto* command = new CanvasTextCommand();
-    command->textScale = std::max({transform_[0], transform_[3], 1.0f});
+    const float* t = s.transform;
+    command->textScale = std::max({t[0], t[3], 1.0f});
     FontKey key;
-    key.family = textStyle_.family;
-    key.bold = bold_;
-    key.italic = italic_;
-    key.size = fontSize_ * command->textScale;
-    key.strokeWidth = pathRenderer_->strokeWidth() * command->textScale;
+    key.family = s.textStyle.family;
+    key.bold = s.bold;
+    key.italic = s.italic;
+    key.size = s.fontSize * command->textScale;
+    // Only a stroke takes the line width; a fill draws the glyphs as they are.
+    key.strokeWidth = stroke ? s.lineWidth * command->textScale : 0;
     command->font = CanvasFonts::shared().font(std::move(key));
-    command->colour = (stroke ? strokeColour_ : fillColour_) >> 8;
+    const std::uint32_t colour = stroke ? s.strokeColour : s.fillColour;
+    command->colour = colour >> 8;
+    command->alpha = static_cast<float>(colour & 0xFF) / 255.0f;
     command->stroke = stroke;
     command->x = x;
     command->y = y;
     command->text = text;
-    std::copy(transform_, transform_ + 6, command->transform);
-    command->textAlign = textAlign_;
-    command->textBaseline = textBaseline_;
+    std::copy(t, t + 6, command->transform);
+    command->textAlign = s.textAlign;
+    command->textBaseline = s.textBaseline;
     pathRenderer_->text(command);
 }
 

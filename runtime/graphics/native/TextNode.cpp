@@ -546,7 +546,10 @@ bool TextNode::drawTexture(CanvasRenderingContext2D* canvas) {
                                   (st.bold >= 0 ? st.bold : defaultStyle.bold) != 0,
                                   (st.italic >= 0 ? st.italic : defaultStyle.italic) != 0);
         if (st.stroke > 0) {
-            canvas->nativeSetStrokeStyle(st.strokeColor ? st.strokeColor : defaultStyle.strokeColor);
+            // A stroke colour never set (no alpha) strokes opaque, in black unless given.
+            std::uint32_t strokeColor = st.strokeColor ? st.strokeColor : defaultStyle.strokeColor;
+            if ((strokeColor & 0xFFu) == 0) strokeColor |= 0xFFu;
+            canvas->nativeSetStrokeStyle(strokeColor);
             canvas->nativeSetLineWidth(std::trunc(2 * st.stroke));
             canvas->strokeText(item.run->text, item.x, item.y);
         }

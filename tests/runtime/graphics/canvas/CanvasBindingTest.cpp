@@ -6,69 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "runtime/core/BuiltinScripts.h"
-#include "runtime/core/ScriptEngine.h"
-#include "runtime/core/script/ScriptFixture.h"
 #include "runtime/services/FileSystem.h"
 #include "runtime/services/FileUtils.h"
-#include "tests/runtime/graphics/canvas/CanvasFixture.h"
+#include "tests/runtime/graphics/canvas/CanvasScriptFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
+using canvastest::CanvasScriptTest;
 using nimbo::BuiltinScripts;
-
-class CanvasScriptTest : public canvastest::CanvasTest {
-protected:
-    void SetUp() override {
-        CanvasTest::SetUp();
-        previousSink_ = nimbo::Log::setSystemLogSink([this](int, std::string_view name, std::string_view text) {
-            logLines.push_back(std::string(name) + ":" + std::string(text));
-        });
-        engine = std::make_unique<nimbo::ScriptEngine>(&host);
-        engine->init();
-        ctx = engine->context();
-        // The mini-game script carries the same canvas members as the page script.
-        ASSERT_TRUE(BuiltinScripts::inflate());
-        eval(BuiltinScripts::source(BuiltinScripts::kMiniGameUrl));
-        eval("var N = nimbo_native, C = N.CanvasRenderingContext2D;");
-    }
-    void TearDown() override {
-        engine->destroy();
-        engine.reset();
-        nimbo::Log::setSystemLogSink(previousSink_);
-        CanvasTest::TearDown();
-    }
-
-    JSValueRef eval(const std::string& source, std::string* thrown = nullptr) {
-        JSStringRef s = JSStringCreateWithUTF8CString(source.c_str());
-        JSValueRef exception = nullptr;
-        JSValueRef v = JSEvaluateScript(ctx, s, nullptr, nullptr, 1, &exception);
-        JSStringRelease(s);
-        if (thrown) *thrown = exception ? nimbo::ScriptEngine::exceptionToString(ctx, exception) : "";
-        else EXPECT_EQ(exception, nullptr) << source << ": " << nimbo::ScriptEngine::exceptionToString(ctx, exception);
-        return v;
-    }
-    std::string evalString(const std::string& source) { return nimbo::ScriptValue::toStdString(ctx, eval(source)); }
-    double evalNumber(const std::string& source) { return JSValueToNumber(ctx, eval(source), nullptr); }
-    bool loggedSuffix(const std::string& suffix) const {
-        for (const std::string& l : logLines)
-            if (l.size() >= suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0)
-                return true;
-        return false;
-    }
-    nimbo::CanvasRenderingContext2D* native(const char* variable) {
-        return nimbo::ScriptObject::unwrap<nimbo::CanvasRenderingContext2D>(ctx, eval(variable));
-    }
-
-    scripttest::RecordingHost host;
-    std::unique_ptr<nimbo::ScriptEngine> engine;
-    JSGlobalContextRef ctx = nullptr;
-    std::vector<std::string> logLines;
-
-private:
-    nimbo::Log::SystemLogSink previousSink_;
-};
 
 TEST_F(CanvasScriptTest, ConstructorFunctionsAndTheClass) {
     std::string thrown;
@@ -97,10 +43,10 @@ TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
         {"'#F80A'", 0xFF8800AA, nullptr},
         {"'#12345678'", 0x12345678, nullptr},
         {"'#00ff7f'", 0x00FF7FFF, nullptr},
-        {"'rgba(300, -5, 10, 0.5)'", 0xFF000A7F, nullptr},
+        {"'rgba(300, -5, 10, 0.5)'", 0xFF000A80, nullptr},
         {"'RGB( 1, 2, 3 )'", 0x010203FF, nullptr},
         {"'hsl(120, 100%, 50%)'", 0x00FF00FF, nullptr},
-        {"'hsla(240, 100%, 50%, 0.5)'", 0x0000FF7F, nullptr},
+        {"'hsla(240, 100%, 50%, 0.5)'", 0x0000FF80, nullptr},
         {"'hsl(0, 0%, 50%)'", 0x7F7F7FFF, nullptr},
         {"'hsl(400, 100%, 25%)'", 0x7F0000FF, nullptr},  // hue clamped to 360
         {"'teal'", 0x008080FF, nullptr},
@@ -168,6 +114,26 @@ TEST_F(CanvasScriptTest, RememberedMembersSkipUnchangedValues) {
     EXPECT_EQ(evalString("c.textBaseline + ' ' + c.textAlign + ' ' + c.globalAlpha"), "top center 0.5");
 }
 
+// The members remembered in script and the native state restore together, so that a value
+// set again after a restore is not skipped.
+TEST_F(CanvasScriptTest, RememberedMembersFollowSaveAndRestore) {
+    eval("var c = C.create(false); c.font = '12px serif'; c.save();"
+         "c.textAlign = 'right'; c.textBaseline = 'top'; c.font = 'bold 20px mono'; c.globalAlpha = 0.3;"
+         "c.lineWidth = 5; c.fillStyle = 'red'; c.restore(); c.restore();");
+    EXPECT_EQ(evalString("[c.textAlign, c.textBaseline, c.font, c.globalAlpha, c.lineWidth, c.fillStyle].join()"),
+              "left,alphabetic,12px serif,1,1,#000000");
+    nimbo::CanvasRenderingContext2D* canvas = native("c");
+    EXPECT_EQ(canvas->textAlign(), nimbo::kAlignLeft);
+    EXPECT_EQ(canvas->textBaseline(), nimbo::kBaselineAlphabetic);
+    EXPECT_EQ(canvas->textStyle().fontPath, "serif");
+    EXPECT_FLOAT_EQ(canvas->fontSize(), 12);
+    EXPECT_EQ(canvas->fillColour(), 0x000000FFu);
+    eval("c.textAlign = 'right'; c.font = 'bold 20px mono';");
+    EXPECT_EQ(canvas->textAlign(), nimbo::kAlignRight);
+    EXPECT_EQ(canvas->textStyle().fontPath, "mono");
+    EXPECT_TRUE(canvas->bold());
+}
+
 TEST_F(CanvasScriptTest, LineWidthIsCutToWholeUnits) {
     // A vertical line at x = 8 drawn 2.7 wide covers two whole columns (2.7 would reach a
     // third of the way into the columns beside them).
@@ -191,14 +157,14 @@ TEST_F(CanvasScriptTest, ImageDataRoundTripsThroughScript) {
     EXPECT_EQ(evalString("plain.join()"), "255,0,0,255");
 
     // createImageData, then putImageData with a dirty rectangle: pixels 2 and 3 of the data
-    // (blue) stretched over the whole 4 × 1 destination at (4, 4); without one, 1:1.
+    // (blue) land where they lie in the data placed at (4, 4); without one, all of it.
     eval("var blue = c.createImageData(4, 1);"
          "blue.data.set([0, 0, 255, 255, 0, 0, 255, 255], 8);"
          "c.putImageData(blue, 4, 4, 2, 0, 2, 1);"
          "c.putImageData(blue, 0, 6);"
          "c.putImageData(null, 0, 0);"
          "var out = c.getImageData(0, 4, 8, 3).data;");
-    EXPECT_EQ(evalString("Array.prototype.slice.call(out, 20, 28).join()"), "0,0,255,255,0,0,255,255");
+    EXPECT_EQ(evalString("Array.prototype.slice.call(out, 16, 32).join()"), "0,0,0,0,0,0,0,0,0,0,255,255,0,0,255,255");
     EXPECT_EQ(evalString("Array.prototype.slice.call(out, 64, 80).join()"), "0,0,0,0,0,0,0,0,0,0,255,255,0,0,255,255");
 }
 

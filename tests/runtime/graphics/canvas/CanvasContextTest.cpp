@@ -17,7 +17,7 @@ using namespace nimbo;
 using canvastest::kSize;
 using canvastest::near;
 
-constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0x0000ffffu, kWhite = 0xffffffffu, kClear = 0;
+constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0x0000ffffu, kBlack = 0x000000ffu, kClear = 0;
 
 class CanvasContextTest : public canvastest::CanvasTest {
 protected:
@@ -51,7 +51,7 @@ TEST_F(CanvasContextTest, ASecondMoveToReplacesThePendingOneAndAMoveAloneDrawsNo
     EXPECT_TRUE(main->drawn);
 }
 
-TEST_F(CanvasContextTest, StylesResetAfterTheDisplayFrameAndTheScreenShowsOnlyTheNewFrame) {
+TEST_F(CanvasContextTest, StylesCarryIntoTheNextFrameAndTheScreenShowsOnlyTheNewFrame) {
     CanvasRenderingContext2D* canvas = make(true);
     canvas->nativeSetFillStyle(kRed);
     canvas->fillRect(0, 0, 20, 20);
@@ -63,12 +63,12 @@ TEST_F(CanvasContextTest, StylesResetAfterTheDisplayFrameAndTheScreenShowsOnlyTh
 
     canvas->fillRect(30, 30, 20, 20);
     main->endFrame();
-    expectScreen(40, 40, kWhite);  // the renderer's default fill, not the last colour
+    expectScreen(40, 40, kRed);    // the canvas's fill goes into the new frame
     expectScreen(10, 10, kClear);  // the flush cleared the screen first
 
     // A display frame without drawing leaves the screen as it is.
     main->endFrame();
-    expectScreen(40, 40, kWhite);
+    expectScreen(40, 40, kRed);
 }
 
 TEST_F(CanvasContextTest, TheCanvasTransformCarriesIntoTheNextFrame) {
@@ -79,14 +79,14 @@ TEST_F(CanvasContextTest, TheCanvasTransformCarriesIntoTheNextFrame) {
     canvas->fillRect(0, 0, 5, 5);  // 20..30
     canvas->restore();
     main->endFrame();
-    expectScreen(28, 8, kWhite);
+    expectScreen(28, 8, kBlack);
     canvas->fillRect(0, 20, 5, 5);  // next frame: translate only
     main->endFrame();
-    expectScreen(22, 22, kWhite);
+    expectScreen(22, 22, kBlack);
     expectScreen(28, 22, kClear);
 }
 
-TEST_F(CanvasContextTest, OffScreenReadsShowTheDrawingSinceTheLastRead) {
+TEST_F(CanvasContextTest, OffScreenReadsKeepTheEarlierDrawing) {
     CanvasRenderingContext2D* canvas = make(false, 32, 16);
     canvas->nativeSetFillStyle(kBlue);
     canvas->fillRect(0, 0, 8, 8);
@@ -100,11 +100,12 @@ TEST_F(CanvasContextTest, OffScreenReadsShowTheDrawingSinceTheLastRead) {
     canvas->renderToTexture(texture);
     expectTexel(texture, 2, 2, kBlue);
 
-    // The renderer's state carries on across a read: the fill is still blue.
+    // The state carries on across a read (the fill is still blue), and the new drawing
+    // goes onto the picture.
     canvas->fillRect(20, 8, 8, 8);
     canvas->renderToTexture(texture);
     expectTexel(texture, 24, 12, kBlue);
-    expectTexel(texture, 2, 2, kClear);
+    expectTexel(texture, 2, 2, kBlue);
 }
 
 TEST_F(CanvasContextTest, OffScreenCanvasesShareOneSecondaryContext) {
@@ -118,7 +119,7 @@ TEST_F(CanvasContextTest, OffScreenCanvasesShareOneSecondaryContext) {
     EXPECT_EQ(a->glContext()->owner, b);
     a->renderToTexture(a->snapshotTexture());
     b->renderToTexture(b->snapshotTexture());
-    expectTexel(a->snapshotTexture(), 6, 6, kWhite);
+    expectTexel(a->snapshotTexture(), 6, 6, kBlack);
     expectTexel(b->snapshotTexture(), 6, 6, kClear);
 }
 

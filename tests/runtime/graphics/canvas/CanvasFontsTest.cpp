@@ -1,5 +1,6 @@
 // Canvas text: the family mapping and text codes, measuring against the shaper, fitting
 // by whole characters, fonts per text scale, custom fonts from packages, and text pixels.
+#include <algorithm>
 #include <filesystem>
 
 #include "CanvasFixture.h"
@@ -44,7 +45,8 @@ TEST(CanvasFontNames, BaselineAndAlignCodes) {
                                                      {"middle", 3},     {"ideographic", 4}, {"bottom", 5},
                                                      {"Top", 3},        {"", 3}};
     for (const auto& [name, code] : baselines) EXPECT_EQ(textBaselineCode(name), code) << name;
-    const std::pair<const char*, int> aligns[] = {{"left", 0}, {"center", 1}, {"right", 2}, {"start", 0}, {"Right", 0}};
+    const std::pair<const char*, int> aligns[] = {{"left", 0},  {"center", 1}, {"right", 2},
+                                                  {"start", 0}, {"end", 2},    {"Right", 0}};
     for (const auto& [name, code] : aligns) EXPECT_EQ(textAlignCode(name), code) << name;
 }
 
@@ -94,23 +96,26 @@ TEST_F(CanvasFontsTest, TextIsRasterisedAtTheTextScaleAndDrawnAtCanvasSize) {
     canvas->nativeSetFontInfo(10, false, false);
     canvas->scale(2, 2);
     canvas->fillText("x", 0, 10);
+    canvas->strokeText("x", 0, 10);
     std::size_t count = fonts.cachedFontCount();
-    // The command's font: size and stroke width scaled by 2.
+    // The commands' fonts: the size and a stroke's width scaled by 2; a fill has no stroke
+    // width (the line width does not move or pad filled text).
     FontKey key;
     key.size = 20;
+    fonts.font(key);
     key.strokeWidth = 2;
     fonts.font(key);
     EXPECT_EQ(fonts.cachedFontCount(), count);
 
     canvas->setTransform(0.5f, 0, 0, 0.5f, 0, 0);
-    canvas->fillText("x", 0, 10);
+    canvas->strokeText("x", 0, 10);
     count = fonts.cachedFontCount();
     key.size = 10;
     key.strokeWidth = 1;
     fonts.font(key);
     EXPECT_EQ(fonts.cachedFontCount(), count);  // the scale never falls below 1
 
-    // A bitmap at twice the size is twice as large; fill text is padded by the stroke width.
+    // A bitmap at twice the size is twice as large; a font with a stroke width pads it.
     auto small = fonts.font({10, 0, "", false, false});
     auto large = fonts.font({20, 0, "", false, false});
     auto padded = fonts.font({20, 4, "", false, false});
@@ -139,6 +144,118 @@ TEST_F(CanvasFontsTest, FilledTextReachesTheScreenWithItsColourAlignmentAndBasel
     EXPECT_EQ(screenPixel(62, 52), 0u);
     EXPECT_TRUE(isRed(screenPixel(5, 5))) << std::hex << screenPixel(5, 5);
     EXPECT_TRUE(isRed(screenPixel(20, 30))) << std::hex << screenPixel(20, 30);
+}
+
+// The inked box of what the screen shows (alpha above half), in canvas pixels.
+struct InkBox {
+    int left = kSize, top = kSize, right = -1, bottom = -1;
+};
+
+class CanvasTextPlacementTest : public CanvasFontsTest {
+protected:
+    // One full block of 20 px drawn by `draw` at (24, 32) on a fresh display frame.
+    template <typename Draw>
+    InkBox inkOf(Draw draw) {
+        CanvasRenderingContext2D* canvas = make(true);
+        canvas->nativeSetFontInfo(20, false, false);
+        draw(*canvas);
+        main->endFrame();
+        InkBox box;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if ((screenPixel(x, y) & 0xFF) > 127) {
+                    box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                    box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    }
+    static constexpr const char* kBlock = "\xe2\x96\x88";
+};
+
+// Alignments move the text by its advance, baselines by the font's ascent and descent, as
+// the HTML canvas places them; "end" is the right edge of left-to-right text.
+TEST_F(CanvasTextPlacementTest, TextSitsAtItsAlignmentAndBaseline) {
+    InkBox reference = inkOf([](CanvasRenderingContext2D& c) { c.fillText(kBlock, 24, 32); });
+    ASSERT_GT(reference.right, reference.left);
+    auto font = CanvasFonts::shared().font({20, 0, "", false, false});
+    float advance = 0;
+    inkOf([&](CanvasRenderingContext2D& c) { advance = c.nativeGetTextWidth(kBlock); });
+    struct Case {
+        const char* align;
+        const char* baseline;
+        float dx, dy;
+    } cases[] = {
+        {"right", "alphabetic", -advance, 0},
+        {"end", "alphabetic", -advance, 0},
+        {"center", "alphabetic", -advance / 2, 0},
+        {"start", "top", 0, font->ascent},
+        {"left", "hanging", 0, font->ascent * 0.8f},
+        {"left", "middle", 0, (font->ascent - font->descent) / 2},
+        {"left", "ideographic", 0, -font->descent},
+        {"left", "bottom", 0, -font->descent},
+    };
+    for (const Case& c : cases) {
+        InkBox box = inkOf([&](CanvasRenderingContext2D& canvas) {
+            canvas.nativeSetTextAlign(c.align);
+            canvas.nativeSetTextBaseline(c.baseline);
+            canvas.fillText(kBlock, 24, 32);
+        });
+        EXPECT_NEAR(box.left, reference.left + c.dx, 1) << c.align << " " << c.baseline;
+        EXPECT_NEAR(box.top, reference.top + c.dy, 1) << c.align << " " << c.baseline;
+        EXPECT_NEAR(box.bottom, reference.bottom + c.dy, 1) << c.align << " " << c.baseline;
+    }
+}
+
+// The line width pads only stroked text, centred on the glyphs' outlines: filled text stays
+// where it is, whatever the line width.
+TEST_F(CanvasTextPlacementTest, TheLineWidthMovesNoText) {
+    InkBox thin = inkOf([](CanvasRenderingContext2D& c) { c.fillText(kBlock, 24, 32); });
+    InkBox wide = inkOf([](CanvasRenderingContext2D& c) {
+        c.nativeSetLineWidth(12);
+        c.fillText(kBlock, 24, 32);
+    });
+    EXPECT_EQ(wide.left, thin.left);
+    EXPECT_EQ(wide.top, thin.top);
+    EXPECT_EQ(wide.right, thin.right);
+    EXPECT_EQ(wide.bottom, thin.bottom);
+    InkBox stroked = inkOf([](CanvasRenderingContext2D& c) {
+        c.nativeSetLineWidth(6);
+        c.strokeText(kBlock, 24, 32);
+    });
+    EXPECT_NEAR(stroked.left, thin.left - 3, 1);
+    EXPECT_NEAR(stroked.right, thin.right + 3, 1);
+    EXPECT_NEAR(stroked.top, thin.top - 3, 1);
+    EXPECT_NEAR(stroked.bottom, thin.bottom + 3, 1);
+}
+
+// Text takes its alpha from its own colour and the global alpha: a translucent fill colour
+// does not fade stroked text.
+TEST_F(CanvasTextPlacementTest, TextAlphaComesFromItsColourAndTheGlobalAlpha) {
+    struct Case {
+        std::uint32_t fill, stroke;
+        float globalAlpha;
+        bool stroked;
+        unsigned alpha;
+    } cases[] = {
+        {0xff000080u, 0x0000ffffu, 1, false, 128},
+        {0xff0000ffu, 0x0000ffffu, 0.5f, false, 128},
+        {0xff000033u, 0x0000ffffu, 1, true, 255},
+    };
+    for (const Case& c : cases) {
+        CanvasRenderingContext2D* canvas = make(true);
+        canvas->nativeSetFontInfo(20, false, false);
+        canvas->nativeSetFillStyle(c.fill);
+        canvas->nativeSetStrokeStyle(c.stroke);
+        canvas->nativeSetGlobalAlpha(c.globalAlpha);
+        canvas->nativeSetLineWidth(8);
+        canvas->nativeSetTextBaseline("middle");
+        if (c.stroked) canvas->strokeText(kBlock, 24, 32);
+        else canvas->fillText(kBlock, 24, 32);
+        main->endFrame();
+        unsigned most = 0;
+        for (int x = 20; x < 44; ++x) most = std::max(most, screenPixel(x, 32) & 0xFFu);
+        EXPECT_NEAR(most, c.alpha, 3) << std::hex << c.fill << " " << c.globalAlpha;
+    }
 }
 
 TEST_F(CanvasFontsTest, EveryTextOfAFrameKeepsItsOwnPicture) {

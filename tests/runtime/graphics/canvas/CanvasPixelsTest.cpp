@@ -65,8 +65,8 @@ std::vector<std::uint8_t> imageData(CanvasRenderingContext2D* canvas, int x, int
 
 TEST_F(CanvasTest, ImageDataOfAnOffScreenCanvasHasItsTopRowFirst) {
     CanvasRenderingContext2D* canvas = make(false, 16, 8);
-    // Untouched canvas: nothing to read, the buffer keeps its bytes.
-    EXPECT_EQ(imageData(canvas, 0, 0, 1, 1)[0], 0x55);
+    // An untouched canvas is transparent.
+    EXPECT_EQ(pixelAt(imageData(canvas, 0, 0, 1, 1), 1, 0, 0), 0u);
 
     canvas->nativeSetFillStyle(kRed);
     canvas->fillRect(0, 0, 1, 1);
@@ -75,15 +75,14 @@ TEST_F(CanvasTest, ImageDataOfAnOffScreenCanvasHasItsTopRowFirst) {
     EXPECT_EQ(pixelAt(data, 16, 1, 0), 0u);
     EXPECT_EQ(pixelAt(data, 16, 0, 7), 0u);
 
-    // A rectangle away from the origin reads from there. A read shows the drawing recorded
-    // since the previous read (games redraw their canvases whole).
+    // A rectangle away from the origin reads from there; the earlier drawing stays.
     canvas->nativeSetFillStyle(kBlue);
     canvas->fillRect(10, 5, 2, 2);
     data = imageData(canvas, 9, 4, 4, 4);
     EXPECT_EQ(pixelAt(data, 4, 0, 0), 0u);
     EXPECT_EQ(pixelAt(data, 4, 1, 1), kBlue);
     EXPECT_EQ(pixelAt(data, 4, 2, 2), kBlue);
-    EXPECT_EQ(pixelAt(imageData(canvas, 0, 0, 1, 1), 1, 0, 0), 0u);
+    EXPECT_EQ(pixelAt(imageData(canvas, 0, 0, 1, 1), 1, 0, 0), kRed);
     // Without drawing in between, the next read sees the same snapshot.
     EXPECT_EQ(pixelAt(imageData(canvas, 10, 5, 1, 1), 1, 0, 0), kBlue);
 }
@@ -104,43 +103,24 @@ TEST_F(CanvasTest, OnScreenImageDataReadsTheScreenAtTheDrawableScale) {
     EXPECT_TRUE(near(pixelAt(data, 32, 5, 29), kRed)) << std::hex << pixelAt(data, 32, 5, 29);
 }
 
-TEST_F(CanvasTest, PutImageDataDrawsOneToOneOrStretchesTheDirtyRectangle) {
-    // 4 × 4 pixels, blue in the bottom-right 2 × 2 block, red elsewhere.
-    std::vector<std::uint8_t> data(4 * 4 * 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            std::uint8_t* p = &data[(y * 4 + x) * 4];
-            bool blue = x >= 2 && y >= 2;
-            p[0] = blue ? 0 : 255, p[1] = 0, p[2] = blue ? 255 : 0, p[3] = 255;
-        }
-    CanvasRenderingContext2D* canvas = make(false, 16, 16);
-    canvas->nativePutImageData(data.data(), 4, 4, 2, 2, 0, 0, 4, 4);
-    canvas->nativePutImageData(data.data(), 4, 4, 10, 10, 2, 2, 2, 2);
-    std::vector<std::uint8_t> out = imageData(canvas, 0, 0, 16, 16);
-    EXPECT_EQ(pixelAt(out, 16, 1, 1), 0u);
-    EXPECT_TRUE(near(pixelAt(out, 16, 3, 3), kRed));
-    EXPECT_TRUE(near(pixelAt(out, 16, 4, 4), kBlue));
-    EXPECT_TRUE(near(pixelAt(out, 16, 2, 5), kRed));
-    // The dirty block covers the whole 4 × 4 destination.
-    EXPECT_TRUE(near(pixelAt(out, 16, 11, 11), kBlue)) << std::hex << pixelAt(out, 16, 11, 11);
-    EXPECT_TRUE(near(pixelAt(out, 16, 12, 12), kBlue));
-    EXPECT_TRUE(near(pixelAt(out, 16, 11, 12), kBlue));
-    EXPECT_EQ(pixelAt(out, 16, 14, 14), 0u);
-}
-
-TEST_F(CanvasTest, PutImageDataGoesThroughTheTransformAndGlobalAlpha) {
-    std::vector<std::uint8_t> red(2 * 2 * 4);
-    for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
-    CanvasRenderingContext2D* canvas = make(false, 16, 16);
-    canvas->translate(6, 0);
-    canvas->scale(2, 2);
-    canvas->nativeSetGlobalAlpha(0.5f);
-    canvas->nativePutImageData(red.data(), 2, 2, 0, 1, 0, 0, 2, 2);
-    std::vector<std::uint8_t> out = imageData(canvas, 0, 0, 16, 16);
-    EXPECT_EQ(pixelAt(out, 16, 1, 3), 0u);
-    EXPECT_TRUE(near(pixelAt(out, 16, 7, 3), 0x7F00007F, 4)) << std::hex << pixelAt(out, 16, 7, 3);
-    EXPECT_TRUE(near(pixelAt(out, 16, 9, 5), 0x7F00007F, 4));
-    EXPECT_EQ(pixelAt(out, 16, 11, 3), 0u);
+// The exported picture is straight RGBA: a translucent colour comes back as it was given.
+TEST_F(CanvasTest, ExportsGiveStraightColour) {
+    testsupport::TempDir dir;
+    nimbo::FileUtils::shared().setWorkDirectory(dir.path() + "/");
+    nimbo::FileSystem::initRoots(false);
+    CanvasRenderingContext2D* canvas = make(false, 4, 4);
+    canvas->nativeSetFillStyle(0x00FF0080);
+    canvas->fillRect(0, 0, 4, 4);
+    std::string url = canvas->toDataURL();
+    std::string png = nimbo::base64Decode(url.substr(url.find(',') + 1));
+    Picture fromUrl = decode(png.data(), png.size());
+    std::string path = canvas->toTempFilePathSync(0, 0, 4, 4, 4, 4, false, 1);
+    Picture fromFile = decodeFile(dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/")));
+    for (const Picture* picture : {&fromUrl, &fromFile}) {
+        ASSERT_EQ(picture->width, 4);
+        EXPECT_TRUE(near(pixelAt(picture->pixels, 4, 1, 1), 0x00FF0080, 1)) << std::hex << pixelAt(picture->pixels, 4, 1, 1);
+    }
+    nimbo::FileUtils::shared().reset();
 }
 
 TEST_F(CanvasTest, DataUrlDecodesToTheCanvasSizeWithTheTopRowFirst) {

@@ -1,6 +1,6 @@
-// Whole game pages in nimbo-run with the command batch on: the sample game and the page of
-// the 2D engine library draw the same pictures through the batch as through direct calls,
-// without script errors or batch errors.
+// Whole game pages in nimbo-run with the command batch on: the sample game, the page of
+// the 2D engine library and a page drawn with the 2D canvas alone draw the same pictures
+// through the batch as through direct calls, without script errors or batch errors.
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
 namespace {
@@ -38,6 +38,23 @@ TEST_F(GLBatchGamePagesTest, EngineLibraryPageDrawsThroughTheBatch) {
     EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r > 230 && g < 20 && b < 20; }), 20000);
     EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; }), 1000);
     EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; }), 20000);
+}
+
+// A canvas element drawn into the stage canvas and an even-odd fill: calls that the batch
+// has no command words for go directly, after the batched calls before them.
+TEST_F(GLBatchGamePagesTest, CanvasPageDrawsTheSameWithAndWithoutTheBatch) {
+    ASSERT_TRUE(server.addStaticRoot("/page", NIMBO_SOURCE_DIR "/tests/fixtures/webgame/canvas"));
+    ASSERT_TRUE(server.start());
+    for (const char* option : {"", kBatchOn}) {
+        gamepages::RunResult run = runPage(server.baseUrl() + "/page/index.html", 30, option);
+        expectClean(run);
+        EXPECT_NE(run.output.find("JS:INFO:canvas page drew 10 frames"), std::string::npos) << run.output;
+        // At the runner's scale 3: the red square, and the blue square without its hole.
+        int red = countPixels(30, [](int r, int g, int b) { return r > 230 && g < 20 && b < 20; });
+        int blue = countPixels(30, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; });
+        EXPECT_NEAR(red, 64 * 64 * 9, 2000) << option;
+        EXPECT_NEAR(blue, (100 * 100 - 50 * 50) * 9, 3000) << option;
+    }
 }
 
 }  // namespace
