@@ -1,11 +1,7 @@
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <mutex>
 #include <unordered_map>
 
 #include "platform/device/DeviceFacts.h"
@@ -14,9 +10,8 @@
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/Utf16.h"
-#include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/ImageSource.h"
 #include "platform/ui/Window.h"
 
 namespace publisher {
@@ -143,34 +138,6 @@ const std::unordered_map<std::string, std::string>& deviceModelTable() {
     return table;
 }
 
-// The image bytes behind a URL: a file URL or path is read from disk, http(s) is fetched
-// (the calling thread waits for the loader).
-bool loadImageBytes(const std::string& url, std::string& out) {
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-        std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return true;
-    }
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false, ok = false;
-    auto task = net::URLSession::sharedSession()->dataTask(
-        net::URLRequest(url), [&](const std::string& data, std::shared_ptr<const net::HTTPURLResponse>,
-                                  const net::URLError& error) {
-            std::lock_guard<std::mutex> lock(mutex);
-            ok = !error.isError();
-            if (ok) out = data;
-            finished = true;
-            done.notify_one();
-        });
-    task->resume();
-    std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [&] { return finished; });
-    return ok;
-}
-
 }  // namespace
 
 bool ZelJHFunDataFormat::isBlankString(const foundation::Value& value) {
@@ -253,11 +220,9 @@ bool ZelJHFunDataFormat::isHasChineseChar(std::string_view text) {
 }
 
 ZelJHFunDataFormat::ImageSize ZelJHFunDataFormat::getImageSizeWithURL(const std::string& url) {
-    std::string bytes;
-    if (url.empty() || !loadImageBytes(url, bytes) || bytes.empty()) return {};
-    auto image = ui::Image::fromData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (!image) return {};
-    return {static_cast<double>(image->pixelWidth()), static_cast<double>(image->pixelHeight())};
+    auto properties = ui::ImageSource::propertiesAtURL(url);
+    if (!properties) return {};
+    return {static_cast<double>(properties->pixelWidth), static_cast<double>(properties->pixelHeight)};
 }
 
 ui::AttributedString ZelJHFunDataFormat::attContentText(const std::string& text) {

@@ -1,0 +1,124 @@
+#include "sdk/mall/core/ZelJHCountdown.h"
+
+#include <cstdio>
+
+namespace mall {
+
+using foundation::dispatch::TimerSource;
+
+struct ZelJHCountdown::Run {
+    std::string key;
+    double remaining;  // read and changed on the main thread only
+    Progress progress;
+    Finish finish;
+};
+
+ZelJHCountdown::ZelJHCountdown() : queue_(foundation::dispatch::createConcurrentQueue("com.ZelJHCountdown.queue")) {}
+
+ZelJHCountdown& ZelJHCountdown::shareInstance() {
+    static ZelJHCountdown* registry = new ZelJHCountdown();
+    return *registry;
+}
+
+void ZelJHCountdown::resetShareInstance() {
+    ZelJHCountdown& registry = shareInstance();
+    std::map<std::string, Entry> table;
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex_);
+        table.swap(registry.timerDictionary_);
+    }
+    for (auto& [key, entry] : table) entry.timer->cancel();
+}
+
+void ZelJHCountdown::countdown(double seconds, Progress progress, Finish finish, const std::string& key) {
+    auto run = std::make_shared<Run>(Run{key, seconds, std::move(progress), std::move(finish)});
+    std::lock_guard<std::mutex> lock(mutex_);
+    Entry& entry = timerDictionary_[key];
+    const bool fresh = !entry.timer;
+    // The timer fires on the main thread, where the count and the blocks live.
+    if (fresh) entry.timer = TimerSource::create(foundation::dispatch::mainQueue());
+    entry.run = run;
+    entry.timer->setEventHandler([this, run] { tick(run); });
+    entry.timer->setTimer(0, 1);  // (re)armed: first tick now, then every second
+    if (fresh) entry.timer->resume();
+}
+
+void ZelJHCountdown::tick(const std::shared_ptr<Run>& run) {
+    std::shared_ptr<TimerSource> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = timerDictionary_.find(run->key);
+        // A tick of a run that was restarted or cancelled meanwhile does nothing.
+        if (it == timerDictionary_.end() || it->second.run != run) return;
+        if (run->remaining <= 0) {
+            finished = std::move(it->second.timer);
+            timerDictionary_.erase(it);
+        }
+    }
+    if (!finished) {
+        if (run->progress) run->progress(run->remaining);
+        run->remaining -= 1;
+        return;
+    }
+    finished->cancel();
+    if (run->finish) run->finish(run->key);
+}
+
+void ZelJHCountdown::cancelTimer(const std::string& key) {
+    std::shared_ptr<TimerSource> timer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = timerDictionary_.find(key);
+        if (it == timerDictionary_.end()) return;
+        timer = std::move(it->second.timer);
+        timerDictionary_.erase(it);
+    }
+    timer->cancel();
+}
+
+void ZelJHCountdown::checkExistTimer(const std::string& key, std::function<void(bool exists)> completion) {
+    if (!completion) return;
+    queue_->async([this, key, completion = std::move(completion)] {
+        bool exists;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            exists = timerDictionary_.count(key) > 0;
+        }
+        completion(exists);
+    });
+}
+
+std::vector<std::string> ZelJHCountdown::timerKeys() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> keys;
+    keys.reserve(timerDictionary_.size());
+    for (const auto& [key, entry] : timerDictionary_) keys.push_back(key);
+    return keys;
+}
+
+namespace {
+
+// The whole seconds of a count: truncated, 0 for negative and not-a-number counts,
+// bounded far above any countdown.
+long long wholeSeconds(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return seconds < 1e15 ? static_cast<long long>(seconds) : 1000000000000000LL;
+}
+
+}  // namespace
+
+std::string ZelJHCountdown::createTimeStingWithTime(double seconds) {
+    const long long t = wholeSeconds(seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", t / 3600, t % 3600 / 60, t % 60);
+    return text;
+}
+
+std::string ZelJHCountdown::createMMSS(double seconds) {
+    const long long t = wholeSeconds(seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", t / 60, t % 60);
+    return text;
+}
+
+}  // namespace mall

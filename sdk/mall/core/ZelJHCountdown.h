@@ -1,0 +1,77 @@
+#pragma once
+// The mall's one registry of second-by-second countdowns, each named by a text key: the
+// boot cycle's timers, the feature cards' refresh countdowns and the popups' auto-close.
+// One timer runs per key; starting a running key again restarts it with the new count
+// and blocks.
+//
+// Key conventions: the boot keys "luck_time", "online_time_report", "shop_time" and
+// "bug_time" are cancelled only by the facade's logout (and the lucky bag cancels
+// "luck_time"); a feature's keys begin with its menu id and "-", so that a window cancels
+// them by prefix when it leaves the menu.
+//
+// Threads: start, cancel and the key list may be called from any thread; the table is
+// kept under a lock and readers get a copy of its keys. The timers run on the platform
+// clock; progress and finish blocks run on the main thread.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Dispatch.h"
+
+namespace mall {
+
+class ZelJHCountdown {
+public:
+    using Progress = std::function<void(double remaining)>;
+    using Finish = std::function<void(const std::string& key)>;
+
+    static ZelJHCountdown& shareInstance();
+    // Tests: cancels every countdown without calling its blocks.
+    static void resetShareInstance();
+
+    // Starts or restarts the key: progress runs at once with the count, then every second
+    // with one less while the count is above 0; the first tick that finds it at 0 or
+    // below forgets the key and calls finish with it. n whole seconds give n progress
+    // calls and the finish n seconds after the start; a count of 0 or less finishes at
+    // once.
+    void countdown(double seconds, Progress progress, Finish finish, const std::string& key);
+    void timeTimeDownFinishTimeKey(double seconds, Progress progress, Finish finish, const std::string& key) {
+        countdown(seconds, std::move(progress), std::move(finish), key);
+    }
+    // Stops and forgets the key's countdown without calling its blocks; an unknown key is
+    // ignored.
+    void cancelTimer(const std::string& key);
+    // Calls the completion, on the registry's queue, with whether the key runs.
+    void checkExistTimer(const std::string& key, std::function<void(bool exists)> completion);
+
+    // A copy of the running keys, in key order: what callers read to cancel by prefix.
+    std::vector<std::string> timerKeys() const;
+    // The registry's queue "com.ZelJHCountdown.queue".
+    const foundation::dispatch::QueuePtr& queue() const { return queue_; }
+
+    // "hh:mm:ss" of the whole seconds (hours may take more digits); "00:00:00" when
+    // negative.
+    static std::string createTimeStingWithTime(double seconds);
+    // "mm:ss" of the whole seconds, minutes not wrapped at 60; "00:00" when negative.
+    static std::string createMMSS(double seconds);
+
+private:
+    ZelJHCountdown();
+    // One start of a key: its count and blocks. A restart replaces the run but keeps the
+    // key's timer.
+    struct Run;
+    struct Entry {
+        std::shared_ptr<foundation::dispatch::TimerSource> timer;
+        std::shared_ptr<Run> run;
+    };
+    void tick(const std::shared_ptr<Run>& run);
+
+    foundation::dispatch::QueuePtr queue_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> timerDictionary_;
+};
+
+}  // namespace mall

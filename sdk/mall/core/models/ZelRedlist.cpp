@@ -1,0 +1,22 @@
+#include "sdk/mall/core/models/ZelRedlist.h"
+
+namespace mall {
+
+const ModelFields<ZelRedlistItem>& ZelRedlistItem::fields() {
+    static const auto table = ModelFields<ZelRedlistItem>()
+                                  .text("menu_id", &ZelRedlistItem::menu_id)
+                                  .integer("red_status", &ZelRedlistItem::red_status);
+    return table;
+}
+
+const ModelFields<ZelRedlist>& ZelRedlist::fields() {
+    static const auto table = ModelFields<ZelRedlist>().objects("list", &ZelRedlist::list);
+    return table;
+}
+
+const ModelFields<ZelRedlistData>& ZelRedlistData::fields() {
+    static const auto table = ModelFields<ZelRedlistData>().object("data", &ZelRedlistData::data);
+    return table;
+}
+
+}  // namespace mall
