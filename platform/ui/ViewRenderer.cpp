@@ -308,6 +308,32 @@ bool ViewRenderer::update(const std::vector<View*>& roots) {
     return true;
 }
 
+Rect ViewRenderer::shownBounds(const View& view) {
+    Rect bounds = view.bounds();
+    const Layer& layer = view.layer();
+    if (!layer.animationKeys().empty()) {
+        auto b = layer.presentationValue("bounds", bounds);
+        if (auto* r = std::get_if<Rect>(&b)) bounds = *r;
+    }
+    return bounds;
+}
+
+AffineTransform ViewRenderer::placementInSuperview(const View& view) {
+    const Rect bounds = shownBounds(view);
+    Point center = view.center();
+    AffineTransform transform = view.transform();
+    const Layer& layer = view.layer();
+    if (!layer.animationKeys().empty()) {
+        auto c = layer.presentationValue("position", center);
+        if (auto* p = std::get_if<Point>(&c)) center = *p;
+        auto t = layer.presentationValue("transform", transform);
+        if (auto* m = std::get_if<AffineTransform>(&t)) transform = *m;
+    }
+    Point anchor = view.anchorPoint();
+    double ax = bounds.origin.x + bounds.size.width * anchor.x, ay = bounds.origin.y + bounds.size.height * anchor.y;
+    return AffineTransform::translation(-ax, -ay).concat(transform).concat(AffineTransform::translation(center.x, center.y));
+}
+
 void ViewRenderer::record(View& view, double parentAlpha) {
     if (view.isHidden()) return;
     auto surface = surface_.lock();
@@ -321,17 +347,9 @@ void ViewRenderer::record(View& view, double parentAlpha) {
     double alpha = parentAlpha * (animated ? view.presentationAlpha() : view.alpha());
     if (alpha < 0.01) return;
 
-    Rect bounds = view.bounds();
-    Point center = view.center();
-    AffineTransform transform = view.transform();
+    Rect bounds = shownBounds(view);
     Color background = view.backgroundColor();
     if (animated) {
-        auto b = layer.presentationValue("bounds", bounds);
-        if (auto* r = std::get_if<Rect>(&b)) bounds = *r;
-        auto c = layer.presentationValue("position", center);
-        if (auto* p = std::get_if<Point>(&c)) center = *p;
-        auto t = layer.presentationValue("transform", transform);
-        if (auto* m = std::get_if<AffineTransform>(&t)) transform = *m;
         auto bg = layer.presentationValue("backgroundColor", background);
         if (auto* col = std::get_if<Color>(&bg)) background = *col;
     }
@@ -342,14 +360,11 @@ void ViewRenderer::record(View& view, double parentAlpha) {
         ops_.push_back(std::move(op));
     };
 
-    Point anchor = view.anchorPoint();
-    double ax = bounds.origin.x + bounds.size.width * anchor.x, ay = bounds.origin.y + bounds.size.height * anchor.y;
     DrawOp save;
     push(save);
     DrawOp concat;
     concat.kind = DrawOp::Kind::Concat;
-    concat.transform = AffineTransform::translation(-ax, -ay).concat(transform).concat(
-        AffineTransform::translation(center.x, center.y));
+    concat.transform = placementInSuperview(view);
     push(concat);
 
     const bool drawsSelf = drawing_;

@@ -80,6 +80,11 @@ public:
     // Text images made since the start (tests: caching keeps this flat).
     std::size_t textImagesMade() const { return textImagesMade_; }
 
+    // The view's bounds and the transform from them into its superview as drawn now
+    // (running animations applied).
+    static Rect shownBounds(const View& view);
+    static AffineTransform placementInSuperview(const View& view);
+
     struct TextKey;
     struct TextCache;
     struct ImageCache;

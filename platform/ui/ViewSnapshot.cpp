@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <variant>
 #include <vector>
 
 #include "platform/ui/Image.h"
@@ -134,26 +133,6 @@ private:
     std::vector<State> stack_;
 };
 
-// The transform the renderer gives the view in its superview, read the way it reads it
-// (the values shown now when the view animates).
-AffineTransform placementInSuperview(const View& view) {
-    Rect bounds = view.bounds();
-    Point center = view.center();
-    AffineTransform transform = view.transform();
-    const Layer& layer = view.layer();
-    if (!layer.animationKeys().empty()) {
-        auto b = layer.presentationValue("bounds", bounds);
-        if (auto* r = std::get_if<Rect>(&b)) bounds = *r;
-        auto c = layer.presentationValue("position", center);
-        if (auto* p = std::get_if<Point>(&c)) center = *p;
-        auto t = layer.presentationValue("transform", transform);
-        if (auto* m = std::get_if<AffineTransform>(&t)) transform = *m;
-    }
-    Point anchor = view.anchorPoint();
-    double ax = bounds.origin.x + bounds.size.width * anchor.x, ay = bounds.origin.y + bounds.size.height * anchor.y;
-    return AffineTransform::translation(-ax, -ay).concat(transform).concat(AffineTransform::translation(center.x, center.y));
-}
-
 }  // namespace
 
 std::shared_ptr<Image> snapshotView(View& view, double scale) {
@@ -164,9 +143,9 @@ std::shared_ptr<Image> snapshotView(View& view, double scale) {
 
     // The renderer places the view in its superview; undo that, then move the bounds
     // origin to the image's corner and scale to pixels.
-    const AffineTransform placement = placementInSuperview(view);
+    const AffineTransform placement = ViewRenderer::placementInSuperview(view);
     if (!placement.isInvertible()) return nullptr;
-    const Rect bounds = view.bounds();
+    const Rect bounds = ViewRenderer::shownBounds(view);
     const AffineTransform base = placement.inverted()
                                      .concat(AffineTransform::translation(-bounds.origin.x, -bounds.origin.y))
                                      .concat(AffineTransform::scale(scale, scale));

@@ -5,13 +5,12 @@
 
 #include <fstream>
 
-#include "platform/ui/HUD.h"
 #include "sdk/mall/core/ZelDetectParam.h"
 #include "sdk/mall/core/ZelJHDataFormat.h"
 #include "sdk/mall/core/ZelJHLog.h"
 #include "sdk/mall/core/models/ZelRedlist.h"
 #include "support/ExifImages.h"
-#include "support/ManualTime.h"
+#include "support/HUDTest.h"
 #include "support/TempDir.h"
 
 namespace mall {
@@ -59,25 +58,8 @@ TEST(DataFormatTest, ImageSizeFollowsTheTransposingOrientations) {
     EXPECT_EQ(none.height, 0);
 }
 
-class ChecksTest : public testsupport::ManualTimeTest {
+class ChecksTest : public testsupport::HUDTest {
 protected:
-    void SetUp() override {
-        ManualTimeTest::SetUp();
-        ui::HUD::reset();
-        ui::HUDRecorder::shared().clear();
-    }
-    void TearDown() override {
-        ui::HUD::reset();
-        ManualTimeTest::TearDown();
-    }
-    std::vector<std::string> shownErrors() {
-        advance(0);
-        std::vector<std::string> out;
-        for (const auto& e : ui::HUDRecorder::shared().entries())
-            if (e.kind == "error") out.push_back(e.text);
-        ui::HUDRecorder::shared().clear();
-        return out;
-    }
     ZelDetectParam detect;
 };
 

@@ -2,38 +2,16 @@
 // messages the player sees, and the defaults that follow the checks.
 #include <gtest/gtest.h>
 
-#include "platform/ui/HUD.h"
 #include "sdk/publisher/core/SZelDetectParam.h"
-#include "support/ManualTime.h"
+#include "support/HUDTest.h"
 
 namespace publisher {
 namespace {
 
 using foundation::Value;
 
-class RecordsTest : public testsupport::ManualTimeTest {
+class RecordsTest : public testsupport::HUDTest {
 protected:
-    void SetUp() override {
-        ManualTimeTest::SetUp();
-        ui::HUD::reset();
-        ui::HUDRecorder::shared().clear();
-        ui::HUDRecorder::shared().setRecording(true);
-    }
-    void TearDown() override {
-        ui::HUDRecorder::shared().setRecording(false);
-        ui::HUD::reset();
-        ManualTimeTest::TearDown();
-    }
-    // The error messages the checks showed since the last call.
-    std::vector<std::string> shownErrors() {
-        advance(0);
-        std::vector<std::string> out;
-        for (const auto& e : ui::HUDRecorder::shared().entries())
-            if (e.kind == "error") out.push_back(e.text);
-        ui::HUDRecorder::shared().clear();
-        return out;
-    }
-
     static Value fullRole() {
         return Value::dictionary({{"super_user_id", "9001"}, {"service_id", "3"}, {"service_name", "三区"},
                                   {"role_name", "阿狸"}, {"role_level", 12}, {"game_id", "100"},
