@@ -7,6 +7,7 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Settings.h"
 
 namespace device {
 namespace fs = std::filesystem;
@@ -31,7 +32,13 @@ PhotoAlbum& PhotoAlbum::shared() {
 
 std::string PhotoAlbum::folder() { return foundation::AppHome::root() + "/PhotoAlbum"; }
 
+bool PhotoAlbum::isAccessAllowed() { return foundation::Settings::shared().boolean("device.photoAlbumAccess", true); }
+
 std::string PhotoAlbum::saveImageNow(const std::string& bytes, std::string* error) {
+    if (!isAccessAllowed()) {
+        if (error) *error = kAccessRefused;
+        return "";
+    }
     const char* ext = extensionFor(bytes);
     if (!ext) {
         if (error) *error = "the data is not a PNG or JPEG image";

@@ -1,6 +1,8 @@
 #pragma once
 // The photo album: a folder of the app home where saved pictures land under names the
-// album makes itself (a caller never chooses a file name or path).
+// album makes itself (a caller never chooses a file name or path). Whether the player lets
+// the app add pictures is the setting "device.photoAlbumAccess" (allowed when absent); a
+// refused save writes nothing and reports the refusal.
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@ public:
 
     // The album folder: "PhotoAlbum" in the app home.
     static std::string folder();
+
+    static bool isAccessAllowed();
+    // The error a save reports when the player refused access.
+    static constexpr const char* kAccessRefused = "access to the photo album was refused";
 
     // Saves encoded image bytes (PNG or JPEG). The completion runs on the main queue
     // with an empty error on success, else the reason.

@@ -32,6 +32,9 @@ public:
     // New top-level views of the nib; empty (logged) when there is no such nib.
     std::vector<ViewPtr> loadNib(const std::string& nibName) const;
     bool hasNib(const std::string& nibName) const { return nibs_.count(nibName) > 0; }
+    bool hasScene(const std::string& storyboard, const std::string& identifier) const {
+        return scenes_.count({storyboard, identifier}) > 0;
+    }
 
     // Tests: forgets every registration.
     void clear();

@@ -114,6 +114,16 @@ TEST_F(DeviceServicesTest, AlbumNamesItsOwnFilesAndRefusesNonImages) {
     EXPECT_EQ(fs::path(saved[0]).parent_path(), fs::path(PhotoAlbum::folder()));
 }
 
+TEST_F(DeviceServicesTest, AlbumRefusedByThePlayerWritesNothing) {
+    foundation::Settings::shared().set("device.photoAlbumAccess", false);
+    std::string png("\x89PNG\r\n\x1a\n....", 12);
+    std::string error;
+    PhotoAlbum::shared().saveImage(png, [&](const std::string& e) { error = e; });
+    advance(0);
+    EXPECT_EQ(error, PhotoAlbum::kAccessRefused);
+    EXPECT_TRUE(PhotoAlbum::shared().savedImages().empty());
+}
+
 TEST_F(DeviceServicesTest, DeviceFactsComeFromTheProfile) {
     auto& settings = foundation::Settings::shared();
     settings.set("device.machine", "iPad8,1");
