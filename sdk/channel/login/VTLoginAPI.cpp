@@ -26,10 +26,14 @@ private:
     Value dic_ = Value::dictionary();
 };
 
-std::shared_ptr<ShareVale> share() { return ShareVale::sharedInstance(); }
+std::shared_ptr<ShareVale> share() {
+    return ShareVale::sharedInstance();
+}
 
 // Read at the moment of the request, not the cached device id of the shared state.
-Value advertisingId() { return Value(device::DeviceFacts::advertisingIdentifier()); }
+Value advertisingId() {
+    return Value(device::DeviceFacts::advertisingIdentifier());
+}
 
 using OnReply = std::function<void(const Value& reply)>;
 using OnFailure = std::function<void()>;
@@ -52,18 +56,25 @@ void post(const char* path, const Params& params, OnReply onReply, OnFailure onF
     };
     const EndpointPath* endpoint = endpoint::find(path);
     if (endpoint && endpoint->transport == Transport::Form)
-        HOBSdpNetTool::sharedTool()->PostWithURLString(path, params.value(), std::move(success), std::move(failure));
+        HOBSdpNetTool::sharedTool()->PostWithURLString(path, params.value(), std::move(success),
+                                                       std::move(failure));
     else
-        NetWorkManager::sharedInstance()->PostCouponURL(path, params.value(), std::move(success), std::move(failure));
+        NetWorkManager::sharedInstance()->PostCouponURL(path, params.value(), std::move(success),
+                                                        std::move(failure));
 }
 
-int codeOf(const Value& reply, const char* key) { return reply[key].intValue(); }
+int codeOf(const Value& reply, const char* key) {
+    return reply[key].intValue();
+}
 
 // The parameters every login and registration sends besides its own.
 Params& addClientKeys(Params& p) {
     auto s = share();
-    return p.put("c", s->phoneType()).put("d", s->gameID()).put("e", advertisingId()).put("f", s->chanelid()).put(
-        "x", s->appID());
+    return p.put("c", s->phoneType())
+        .put("d", s->gameID())
+        .put("e", advertisingId())
+        .put("f", s->chanelid())
+        .put("x", s->appID());
 }
 
 // The three logins share their reply handling: z 1 accepts (after `accepted` stored what
@@ -133,7 +144,8 @@ void doNoPwdLoginWithSuccess(LoginSuccess success, FailedWithCode failed) {
 }
 
 void getSdkCodeWithNumber(const std::string& phone, const std::string& name, const std::string& type,
-                          std::function<void(const std::shared_ptr<VTBaseResponse>& result)> success, Failed failed) {
+                          std::function<void(const std::shared_ptr<VTBaseResponse>& result)> success,
+                          Failed failed) {
     Params p;
     p.put("sj", phone).put("username", name).put("type", type);
     post(
@@ -156,8 +168,8 @@ void LonginWithUsername(const std::string& userName, const std::string& password
     p.put("z", userName).put("b", password);
     addClientKeys(p);
     login(
-        endpoint::loginDologin, p, [](const Value& reply) { share()->setIosWapBoxUrl(reply["url"]); }, kServerError,
-        std::move(success), std::move(failed));
+        endpoint::loginDologin, p, [](const Value& reply) { share()->setIosWapBoxUrl(reply["url"]); },
+        kServerError, std::move(success), std::move(failed));
 }
 
 void registerNewWithUsername(const std::string& userName, const std::string& password,
@@ -167,7 +179,7 @@ void registerNewWithUsername(const std::string& userName, const std::string& pas
     p.put("z", userName).put("b", password);
     addClientKeys(p).put("h", share()->version());
     post(endpoint::loginRegister, p, modelOrRefusal<RegisterResult>("d", std::move(success), failed),
-                failWith(failed, kServerError));
+         failWith(failed, kServerError));
 }
 
 void postRealNameToServerWithRealName(const std::string& realName, const std::string& userNumber,
@@ -177,7 +189,7 @@ void postRealNameToServerWithRealName(const std::string& realName, const std::st
     Params p;
     p.put("id", userNumber).put("r", realName).put("i", s->userName()).put("g", s->gameID());
     post(endpoint::loginIdcheck, p, modelOrRefusal<rzResult>("b", std::move(success), failed),
-                failWith(failed, kServerError));
+         failWith(failed, kServerError));
 }
 
 void GetNoticeWithSuccess(std::function<void(const std::shared_ptr<GetNotice>& notice)> success,
@@ -209,7 +221,8 @@ void LonginOutSendToService() {
         .put("f", s->appID())
         .put("h", s->version())
         .put("d", advertisingId());
-    post(endpoint::loginLogout, p, [](const Value&) { share()->setUserName(Value("")); }, nullptr);
+    post(
+        endpoint::loginLogout, p, [](const Value&) { share()->setUserName(Value("")); }, nullptr);
 }
 
 void SetRoleInfoWithInfoDic(const Value& info, std::function<void()> success, Failed failed) {
@@ -277,7 +290,11 @@ namespace {
 Params subAccountParams() {
     auto s = share();
     Params p;
-    p.put("z", s->userName()).put("c", s->gameID()).put("e", s->chanelid()).put("f", s->appID()).put("t", "ios");
+    p.put("z", s->userName())
+        .put("c", s->gameID())
+        .put("e", s->chanelid())
+        .put("f", s->appID())
+        .put("t", "ios");
     return p;
 }
 }  // namespace

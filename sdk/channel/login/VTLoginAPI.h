@@ -40,7 +40,8 @@ void doNoPwdLoginWithSuccess(LoginSuccess success, FailedWithCode failed);
 // Asks for an SMS code of a kind ("Sdkhome/yzm", form): "8" phone login, "5" password
 // reset, "4" and "7" phone binding and unbinding.
 void getSdkCodeWithNumber(const std::string& phone, const std::string& name, const std::string& type,
-                          std::function<void(const std::shared_ptr<VTBaseResponse>& result)> success, Failed failed);
+                          std::function<void(const std::shared_ptr<VTBaseResponse>& result)> success,
+                          Failed failed);
 // User name and password ("login/dologin"). On acceptance the reply's "url" becomes the
 // box URL; the login token is left as it was.
 void LonginWithUsername(const std::string& userName, const std::string& password, LoginSuccess success,

@@ -1,0 +1,469 @@
+// The login window against the channel server's stand-in on the manual clock: the pages'
+// checks, the SMS countdown, the whole road from a login to a picked sub-account, the
+// one-click registration's picture, and the anti-addiction lock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/device/PhotoAlbum.h"
+#include "platform/device/UrlOpener.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/SceneRegistry.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Window.h"
+#include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/HOBWindowManager.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/login/HelperButton.h"
+#include "sdk/channel/login/LoginScenes.h"
+#include "sdk/channel/login/VTGameOverView.h"
+#include "sdk/channel/login/VTLoginVC.h"
+#include "support/ChannelTestSupport.h"
+
+using namespace channel;
+using devserver::ChannelServer;
+using foundation::Value;
+namespace e = channel::endpoint;
+
+namespace {
+
+ChannelServer::Reply reply(std::string json) {
+    ChannelServer::Reply r;
+    r.json = std::move(json);
+    return r;
+}
+
+class LoginWindowTest : public testsupport::ChannelServerTest {
+protected:
+    void SetUp() override {
+        ChannelServerTest::SetUp();
+        clock = foundation::RunLoop::installManualClock();
+        ui::Application::reset();
+        ui::SceneRegistry::shared().clear();
+        ui::TextMeasurer::install(std::make_shared<ui::FixedWidthTextMeasurer>());
+        ui::TestDriver::setRecording(true);
+        ui::HUDRecorder::shared().clear();
+        ui::AlertRecorder::shared().clear();
+        device::UrlOpener::shared().reset();
+        HelperButton::install(nullptr);
+        channelServer->setAccountStandIn(true);
+        auto s = ShareVale::sharedInstance();
+        s->setAppID("77");
+        s->setGameID("88");
+        s->setChanelid("agent7");
+        registerLoginScenes();
+        game = ui::make<ui::Window>();
+        game->setBackgroundColor(ui::Color::rgb255(0, 80, 0));
+        game->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        HelperButton::install(nullptr);
+        game.reset();
+        ui::TestDriver::setRecording(false);
+        ui::HUD::reset();
+        ui::TextMeasurer::install(nullptr);
+        ui::SceneRegistry::shared().clear();
+        ui::Application::reset();
+        foundation::Clock::install(nullptr);
+        ChannelServerTest::TearDown();
+    }
+
+    void advance(double seconds) { clock->advance(seconds); }
+    // Waits (real time, the manual clock stands) until the stand-in answered `count` requests
+    // of the path and their replies had their turn on the main queue.
+    void waitForRequests(const std::string& path, int count = 1) {
+        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
+        settle();
+    }
+    // Lets replies already on their way land.
+    void settle() {
+        waitFor([] { return false; }, 0.1);
+    }
+    std::string lastToast() const { return ui::HUDRecorder::shared().lastText("toast"); }
+    std::shared_ptr<RecordingHelperButton> helper() const {
+        return std::dynamic_pointer_cast<RecordingHelperButton>(HelperButton::shared());
+    }
+
+    struct Finished {
+        int calls = 0;
+        Value logintime, userName, sign, rzStatus;
+    };
+    struct Failure {
+        int calls = 0;
+        Value message, code;
+    };
+    std::shared_ptr<VTLoginVC> open() {
+        return VTLoginVC::loadAlterLoginVCResultSuccess(
+            [this](const Value& t, const Value& u, const Value& s, const Value& rz) {
+                ++finished.calls;
+                finished.logintime = t;
+                finished.userName = u;
+                finished.sign = s;
+                finished.rzStatus = rz;
+            },
+            [this](const Value& m, const Value& c) {
+                ++failure.calls;
+                failure.message = m;
+                failure.code = c;
+            });
+    }
+    static bool contains(const std::shared_ptr<ui::View>& parent, const std::shared_ptr<ui::View>& child) {
+        return parent && child && child->superview() == parent.get();
+    }
+
+    std::shared_ptr<foundation::ManualClock> clock;
+    std::shared_ptr<ui::Window> game;
+    ui::TestDriver driver;
+    Finished finished;
+    Failure failure;
+};
+
+TEST_F(LoginWindowTest, PagesCheckTheirFieldsInOrderAndSendNothingUntilValid) {
+    enum Page { Phone, Pwd, Random };
+    struct Case {
+        Page page;
+        bool ticked;
+        const char* first;
+        const char* second;
+        const char* toast;  // nullptr: the values go to loginBlock
+    };
+    const Case cases[] = {
+        {Phone, false, "1380013800", "", "请确认用户协议"},
+        {Phone, true, "1380013800", "1234", "请检查手机号"},
+        {Phone, true, "138001380000", "1234", "请检查手机号"},
+        {Phone, true, "13800138000", "", "输入验证码"},
+        {Phone, true, "13800138000", "1234", nullptr},
+        {Pwd, false, "abcde", "", "用户名不少于6位"},
+        {Pwd, false, "abcdef", "", "请输入密码"},
+        {Pwd, false, "abcdef", "x", "请确认用户协议"},
+        {Pwd, true, "玩家名字六位", "x", nullptr},
+        {Random, false, "abc", "abc", "请确认用户协议"},
+        {Random, true, "abcde", "abcdef", "用户名不少于6位"},
+        {Random, true, "abcdef", "abcde", "密码不能少于6位"},
+        {Random, true, "abcdef", "abcdef", nullptr},
+    };
+    auto phone = Extension::ViewFromXib<VTPhoneLoginView>("VTPhoneLoginView");
+    auto pwd = Extension::ViewFromXib<VTPwdLoginView>("VTPwdLoginView");
+    auto random = Extension::ViewFromXib<VTRandomLoginView>("VTRandomLoginView");
+    ASSERT_TRUE(phone && pwd && random);
+    std::vector<std::string> submitted;
+    auto record = [&](const std::string& a, const std::string& b) { submitted.push_back(a + "|" + b); };
+    for (VTLoginPage* page : std::initializer_list<VTLoginPage*>{phone.get(), pwd.get(), random.get()})
+        page->setLoginBlock(record);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        ui::HUDRecorder::shared().clear();
+        submitted.clear();
+        std::shared_ptr<ui::TextField> first, second;
+        std::shared_ptr<ui::Button> tick;
+        std::function<void()> press;
+        switch (c.page) {
+            case Phone:
+                first = phone->phoneF(), second = phone->codeF(), tick = phone->protocolBtn();
+                press = [&] { phone->loginBtnClick(*tick); };
+                break;
+            case Pwd:
+                first = pwd->nameF(), second = pwd->pwdF(), tick = pwd->protocolBtn();
+                press = [&] { pwd->loginBtnClick(*tick); };
+                break;
+            case Random:
+                first = random->nameF(), second = random->pwdF(), tick = random->protocolBtn();
+                press = [&] { random->doLoginBtnClick(*tick); };
+                break;
+        }
+        first->setText(c.first);
+        second->setText(c.second);
+        tick->setSelected(c.ticked);
+        press();
+        if (c.toast) {
+            EXPECT_EQ(lastToast(), c.toast);
+            EXPECT_TRUE(submitted.empty());
+        } else {
+            EXPECT_EQ(ui::HUDRecorder::shared().count("toast"), 0u);
+            EXPECT_EQ(submitted, std::vector<std::string>{std::string(c.first) + "|" + c.second});
+        }
+    }
+    settle();
+    EXPECT_EQ(channelServer->count(e::loginDologin) + channelServer->count(e::loginTelregister) +
+                  channelServer->count(e::loginRegister),
+              0);
+}
+
+TEST_F(LoginWindowTest, SmsButtonCountsDownThirtySecondsAndRecoversFromAFailure) {
+    auto phone = Extension::ViewFromXib<VTPhoneLoginView>("VTPhoneLoginView");
+    ASSERT_TRUE(phone);
+    auto button = phone->codeBtn();
+
+    phone->phoneF()->setText("1380013800");
+    phone->getCode(*button);
+    EXPECT_EQ(lastToast(), "请检查手机号");
+
+    phone->phoneF()->setText("13800138000");
+    phone->getCode(*button);
+    waitForRequests(e::sdkhomeYzm);
+    EXPECT_EQ(channelServer->lastRequest(e::sdkhomeYzm)->field("type"), "8");
+    EXPECT_EQ(lastToast(), "验证码已发送");
+    EXPECT_EQ(button->currentTitle(), "剩余30秒");
+    EXPECT_FALSE(button->isEnabled());
+    advance(1);
+    EXPECT_EQ(button->currentTitle(), "剩余29秒");
+    advance(28);
+    EXPECT_EQ(button->currentTitle(), "剩余1秒");
+    advance(1);
+    EXPECT_EQ(button->currentTitle(), "重新获取");
+    EXPECT_TRUE(button->isEnabled());
+
+    channelServer->queueReply(e::sdkhomeYzm, reply(R"({"a":0,"b":"操作太频繁"})"));
+    phone->getCode(*button);
+    waitForRequests(e::sdkhomeYzm, 2);
+    EXPECT_EQ(lastToast(), "操作太频繁");
+    EXPECT_EQ(button->currentTitle(), "获取验证码");
+    EXPECT_TRUE(button->isEnabled());
+
+    // The reset form sends any number for a code; the server judges it.
+    auto forget = Extension::ViewFromXib<VTSuForgetView>("VTSuForgetView");
+    ASSERT_TRUE(forget);
+    forget->numF()->setText("1380013800");
+    forget->doSendCode(*forget->codeBtn());
+    waitForRequests(e::sdkhomeYzm, 3);
+    auto sent = channelServer->lastRequest(e::sdkhomeYzm);
+    EXPECT_EQ(sent->field("sj"), "1380013800");
+    EXPECT_EQ(sent->field("type"), "5");
+    EXPECT_EQ(forget->codeBtn()->currentTitle(), "剩余30秒");
+}
+
+// Auto login with a reply that asks for the real-name check: the form comes before the
+// notice, a new notice shows and its id is kept, and the picked sub-account finishes.
+TEST_F(LoginWindowTest, AutoLoginLeadsThroughRealNameNoticeAndChooserToTheFinish) {
+    auto s = ShareVale::sharedInstance();
+    s->setUserName("player01");
+    s->setPassWord("secret01");
+    s->setLoginStyle(1);
+    s->setNoticeId(Value(6));
+    channelServer->setReply(
+        e::loginDologin,
+        R"({"z":1,"x":"ok","b":"player01","c":"secret02","sid":"s-9","isck":0,"rz":"1","frz":1,"nrz":0})");
+    channelServer->setReply(e::loginIdcheck, R"({"z":1,"b":"认证成功","frz":0,"nrz":1})");
+    channelServer->setReply(e::sdkmsgGetmsg, R"({"code":1,"data":{"status":0,"id":7,"content":"今晚维护"}})");
+    channelServer->setReply(
+        e::loginxiaoXiaohao,
+        R"({"data":[{"id":31,"nickname":"大号","username":"player01_31","sign":"sg","login_time":"1700000000","lasttime":"1"}],"headimage":"","msg":""})");
+
+    auto vc = open();
+    ASSERT_TRUE(vc);
+    std::weak_ptr<ui::Window> window = vc->keyWindow();
+    advance(0.6);
+    waitForRequests(e::loginDologin);
+    EXPECT_EQ(channelServer->lastRequest(e::loginDologin)->field("b"), "secret01");
+    EXPECT_EQ(s->sid().stringValue(), "s-9");
+    EXPECT_EQ(s->loginStyle(), 1u);
+
+    advance(1.0);
+    auto form = vc->rzView();
+    ASSERT_TRUE(contains(vc->loginView(), form));
+    EXPECT_TRUE(form->closeBtn()->isHidden());
+    EXPECT_EQ(form->rzBtnLeft()->constant(), VTLoginRzView::kCommitLeftAlone);
+    settle();
+    EXPECT_EQ(channelServer->count(e::sdkmsgGetmsg), 0);
+
+    form->nameF()->setText("张三");
+    form->codeF()->setText("110101199001011234");
+    form->doCommit();
+    waitForRequests(e::loginIdcheck);
+    EXPECT_EQ(s->isRz().intValue(), 1);
+    EXPECT_FALSE(contains(vc->loginView(), form));
+    waitForRequests(e::sdkmsgGetmsg);
+
+    auto notice = driver.find<ui::TextView>("TextView");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), "今晚维护");
+    EXPECT_EQ(s->noticeId().intValue(), 7);
+    EXPECT_TRUE(vc->loginView()->isHidden());
+    EXPECT_EQ(channelServer->count(e::loginxiaoXiaohao), 0);
+    ASSERT_TRUE(driver.tapText("我知道了"));
+    waitForRequests(e::loginxiaoXiaohao);
+    EXPECT_FALSE(vc->loginView()->isHidden());
+    EXPECT_TRUE(vc->childViewControllers().empty());
+
+    ASSERT_TRUE(driver.tapText("大号"));
+    EXPECT_EQ(s->xiaohao_nickName().stringValue(), "大号");
+    waitForRequests(e::indexAdddllog);
+    EXPECT_EQ(channelServer->lastRequest(e::indexAdddllog)->field("xh"), "player01_31");
+    advance(0.3);
+    EXPECT_EQ(finished.calls, 1);
+    EXPECT_EQ(finished.logintime.stringValue(), "1700000000");
+    EXPECT_EQ(finished.userName.stringValue(), "player01_31");
+    EXPECT_EQ(finished.sign.stringValue(), "sg");
+    EXPECT_EQ(finished.rzStatus.intValue(), 1);
+    EXPECT_EQ(s->subUserName().stringValue(), "player01_31");
+    EXPECT_EQ(s->xiaohao_id().intValue(), 31);
+    EXPECT_EQ(s->isRz().intValue(), 1);
+    auto button = helper();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isShown());
+    EXPECT_TRUE(button->hasTimer());
+    EXPECT_TRUE(button->failedBlock());
+    EXPECT_EQ(button->loginData(), vc->loginData());
+
+    vc.reset();
+    advance(0.3);
+    EXPECT_TRUE(window.expired());
+    EXPECT_TRUE(game->isKeyWindow());
+    EXPECT_EQ(failure.calls, 0);
+}
+
+TEST_F(LoginWindowTest, NoticeShowsOnlyWhenNewOrFlaggedAndNotNull) {
+    struct Case {
+        const char* data;
+        bool shown;
+    };
+    const Case cases[] = {
+        {R"({"status":0,"id":5,"content":"旧公告"})", false},
+        {R"({"status":1,"id":5,"content":"置顶公告"})", true},
+        {R"({"status":0,"id":8,"content":"新公告"})", true},
+        {R"({"status":1,"id":9,"content":null})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        channelServer->reset();
+        channelServer->setAccountStandIn(true);
+        auto s = ShareVale::sharedInstance();
+        s->setNoticeId(Value(5));
+        s->setUserName("player01");
+        s->setPassWord("secret01");
+        s->setLoginStyle(1);
+        channelServer->setReply(e::sdkmsgGetmsg, std::string(R"({"code":1,"data":)") + c.data + "}");
+        auto vc = open();
+        ASSERT_TRUE(vc);
+        waitForRequests(e::loginDologin);
+        advance(1.0);
+        waitForRequests(e::sdkmsgGetmsg);
+        EXPECT_EQ(vc->childViewControllers().size(), c.shown ? 1u : 0u);
+        if (!c.shown) waitForRequests(e::loginxiaoXiaohao);
+        EXPECT_EQ(channelServer->count(e::loginxiaoXiaohao), c.shown ? 0 : 1);
+        vc->goBackToPreviousWindow();
+        advance(0.3);
+    }
+}
+
+TEST_F(LoginWindowTest, RefusedPickShowsTheServersWordAndItsButtonRemovesTheChooser) {
+    channelServer->setReply(e::sdkmsgGetmsg, R"({"code":0,"msg":"无"})");
+    channelServer->setReply(e::indexAdddllog, R"({"a":0,"b":"该小号已被封禁"})");
+    auto vc = open();
+    vc->pwdLoginWithName("player01", "secret01");
+    waitForRequests(e::loginDologin);
+    advance(1.0);
+    waitForRequests(e::loginxiaoXiaohao);
+    auto chooser = vc->subNameView();
+    ASSERT_TRUE(contains(vc->loginView(), chooser));
+    ASSERT_TRUE(driver.tapText("小号1"));
+    waitForRequests(e::indexAdddllog);
+    const auto& shown = ui::AlertRecorder::shared().shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "提示");
+    EXPECT_EQ(shown[0].message, "该小号已被封禁");
+    auto alerts = ui::AlertRecorder::shared().visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ui::AlertController>(alerts[0])->triggerAction("确定"));
+    EXPECT_FALSE(contains(vc->loginView(), chooser));
+    EXPECT_TRUE(chooser->dataSource().empty());
+    EXPECT_TRUE(ui::TestDriver::isVisible(*vc->phoneView()));
+    EXPECT_EQ(finished.calls, 0);
+}
+
+TEST_F(LoginWindowTest, FailedLoginToastsReportsAndKeepsThePages) {
+    channelServer->setReply(e::loginDologin, R"({"z":-3,"x":"密码错误"})");
+    auto vc = open();
+    vc->pwdLoginWithName("player01", "wrong01");
+    waitForRequests(e::loginDologin);
+    EXPECT_EQ(lastToast(), "密码错误");
+    EXPECT_EQ(failure.calls, 1);
+    EXPECT_EQ(failure.message.stringValue(), "密码错误");
+    EXPECT_EQ(failure.code.intValue(), -3);
+    EXPECT_EQ(ui::HUDRecorder::shared().count("overlayHide"), 1u);
+    advance(2.0);
+    EXPECT_EQ(channelServer->count(e::sdkmsgGetmsg), 0);
+    EXPECT_TRUE(ui::TestDriver::isVisible(*vc->pwdView()));
+}
+
+TEST_F(LoginWindowTest, OneClickRegistrationSavesAPictureThenLogsIn) {
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "album allowed" : "album refused");
+        channelServer->reset();
+        channelServer->setAccountStandIn(true);
+        ui::HUDRecorder::shared().clear();
+        foundation::Settings::shared().set("device.photoAlbumAccess", allowed);
+        // The first round's login would log the second window in by itself.
+        ShareVale::sharedInstance()->setLoginStyle(2);
+        auto vc = open();
+        vc->doRegisterWithName("newbie01", "pass0001");
+        waitForRequests(e::loginRegister);
+        settle();
+        if (!allowed) {
+            EXPECT_EQ(channelServer->count(e::loginDologin), 1);
+            EXPECT_EQ(ui::HUDRecorder::shared().count("toast"), 0u);
+            EXPECT_TRUE(device::PhotoAlbum::shared().savedImages().empty());
+        } else {
+            EXPECT_EQ(lastToast(), "注册成功，已截图");
+            auto saved = device::PhotoAlbum::shared().savedImages();
+            ASSERT_EQ(saved.size(), 1u);
+            EXPECT_EQ(std::filesystem::path(saved[0]).extension(), ".png");
+            EXPECT_EQ(channelServer->count(e::loginDologin), 0);
+            advance(1.0);
+            waitForRequests(e::loginDologin);
+        }
+        auto login = channelServer->lastRequest(e::loginDologin);
+        ASSERT_TRUE(login);
+        EXPECT_EQ(login->field("z"), "newbie01");
+        EXPECT_EQ(login->field("b"), "pass0001");
+        vc->goBackToPreviousWindow();
+        advance(0.3);
+    }
+}
+
+TEST_F(LoginWindowTest, OnlineReportLocksTheTopWindowOnlyOnMinusTwo) {
+    struct Case {
+        const char* reply;
+        bool locked;
+    };
+    const Case cases[] = {
+        {R"({"z":"-2","b":"今日时长已用完"})", true},
+        {R"({"z":-1,"b":"x"})", false},
+        {R"({"z":0,"b":"x"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        channelServer->reset();
+        channelServer->setReply(e::loginSetTime, c.reply);
+        ShareVale::sharedInstance()->setUserName("player01");
+        for (auto& v : std::vector<ui::ViewPtr>(game->subviews())) v->removeFromSuperview();
+        HelperButton::install(nullptr);
+        HelperButton::shared()->startTimer();
+        advance(1);
+        settle();
+        EXPECT_EQ(channelServer->count(e::loginSetTime), 0);
+        advance(OnlineTimeReport::kInterval);
+        waitForRequests(e::loginSetTime);
+        auto lock = driver.find<VTGameOverView>("VTGameOverView");
+        EXPECT_EQ(lock != nullptr, c.locked);
+        EXPECT_EQ(HelperButton::shared()->hasTimer(), !c.locked);
+        if (lock) {
+            EXPECT_EQ(lock->superview(), game.get());
+            EXPECT_TRUE(driver.findByText(VTGameOverView::kTitle));
+            EXPECT_TRUE(driver.findByText(VTGameOverView::kMessage));
+            EXPECT_FALSE(driver.findByText("今日时长已用完"));
+        }
+    }
+}
+
+}  // namespace
