@@ -24,6 +24,7 @@
 #include "runtime/graphics/canvas/CanvasFonts.h"
 #include "runtime/graphics/gl/SharedGLContext.h"
 #include "runtime/graphics/image/ImageCache.h"
+#include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/services/FileSystem.h"
 #include "runtime/services/FileUtils.h"
@@ -233,6 +234,9 @@ void NativeContext::stop(bool clearOptions) {
     mediaSystem.reset();
     textInputObject.reset();
     asyncTaskSystem.reset();
+    // The display-list renderer's GL objects belong to this runtime's context, which is still
+    // current here: they go now, with the display list and what waits in its release lists.
+    if (nativeRender || NativeRenderer::renderer() || NativeRenderer::displayList()) NativeRenderer::shutdown();
     imageCache.reset();
     CanvasFonts::shared().releaseAll();
     releaseSharedGLContext();

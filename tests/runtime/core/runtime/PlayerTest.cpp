@@ -9,6 +9,7 @@
 #include "platform/ui/ViewController.h"
 #include "runtime/core/Timers.h"
 #include "runtime/graphics/image/ImageCache.h"
+#include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/ios/MemoryUsageInfo.h"
 #include "runtime/ios/NimboRenderTicker.h"
 #include "support/LogCapture.h"
@@ -108,6 +109,40 @@ TEST_F(RuntimeTest, ReloadRequestedInAFrameReplacesTheNextTick) {
     calls().clear();
     advance(kRefresh);  // the new runtime's first frame
     EXPECT_EQ(std::count(calls().begin(), calls().end(), "frame2"), 1);
+}
+
+// The display-list renderer's GL objects live in the runtime's context: a reload shuts the
+// renderer down while that context is still current, and leaves nothing for the next page
+// (which starts a renderer of its own), as the player's destroy does.
+TEST_F(RuntimeTest, ReloadAndDestroyShutTheNativeRendererDownWithItsContext) {
+    nimbo::ScreenGLContext::setFactory(nullptr);
+    RuntimeOptions::set("nativeRender", "true");
+    NimboNativePlayer_ios* player = startPlayer();
+    nimbo::iOSNativeContext* first = player->getContext();
+    run(first, "nimbo_native.nrInit(); nimbo_native.nrResize(32, 32);"
+               "var root = new nimbo_native.NrNode(13), bitmap = new nimbo_native.NativeBitmapData();"
+               "nimbo_native.nrSetCustomFont('Title', 'title.ttf');");
+    setFrameCallback(first, "function() { nimbo_native.nrRender(); }");
+    player->update();
+    ASSERT_NE(nimbo::NativeRenderer::renderer(), nullptr);
+    ASSERT_EQ(nimbo::NativeRenderer::mappedFont("Title"), "title.ttf");
+
+    player->reload();
+    EXPECT_EQ(nimbo::NativeRenderer::renderer(), nullptr);
+    EXPECT_EQ(nimbo::NativeRenderer::displayList(), nullptr);
+    EXPECT_EQ(nimbo::NativeRenderer::mappedFont("Title"), "Title");
+
+    nimbo::iOSNativeContext* second = player->getContext();
+    installRecorder(second);
+    run(second, "nimbo_native.nrInit(); var root = new nimbo_native.NrNode(13);");
+    setFrameCallback(second, "function() { nimbo_native.nrRender(); record('drew'); }");
+    player->update();
+    EXPECT_EQ(std::count(calls().begin(), calls().end(), "drew"), 1);
+    EXPECT_NE(nimbo::NativeRenderer::renderer(), nullptr);
+
+    playerIfAny()->destroy();
+    EXPECT_EQ(nimbo::NativeRenderer::renderer(), nullptr);
+    EXPECT_EQ(nimbo::NativeRenderer::displayList(), nullptr);
 }
 
 TEST_F(RuntimeTest, FrameIntervalFromTheFrameTime) {
