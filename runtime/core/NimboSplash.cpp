@@ -164,6 +164,7 @@ void NimboSplash::draw(ScreenGLContext* screen, double dt) {
         if (context) release();
         return;
     }
+    if (resourcesFailed) return;
     if (time < 0 || (fading && fade <= 0)) {
         if (!(logoMode & 2) && context) release();
         return;
@@ -188,10 +189,12 @@ void NimboSplash::draw(ScreenGLContext* screen, double dt) {
     }
 
     if (!program) {
-        // A failed creation leaves nothing behind and is tried again at the next frame;
-        // the logo is never drawn without its program.
+        // A failed creation leaves nothing behind, not even its texture binding; the logo
+        // is never drawn without its program, and not tried again.
         if (!createResources()) {
             release();
+            GLCalls::glBindTexture(GL_TEXTURE_2D, savedTexture);
+            resourcesFailed = true;
             return;
         }
         if (!clearScreen) {

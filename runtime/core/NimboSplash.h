@@ -63,11 +63,13 @@ public:
     float quadHeight = 0;
     float quadX = 0;
     float quadY = 0;
+    // Making the GL objects failed once: the logo is left out for the rest of the run rather
+    // than tried (and logged) again at every frame.
+    bool resourcesFailed = false;
 
 private:
     // Makes the texture, shaders, program and buffer and sizes the quad. False, with
-    // whatever was made deleted again, when a step fails (logged); the next frame tries
-    // again.
+    // whatever was made deleted again, when a step fails (logged).
     bool createResources();
 };
 

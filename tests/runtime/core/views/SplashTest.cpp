@@ -159,23 +159,28 @@ TEST_F(SplashTest, LogoOptionZeroCreatesNothing) {
 
 // A shader that does not compile: logged, nothing drawn, what was made is deleted, and the
 // next frame tries again.
-TEST_F(SplashTest, FailedShaderIsLoggedAndRetriedWithoutDrawing) {
-    nimbo::NimboNativePlayer_ios* player = start("1");
+TEST_F(SplashTest, FailedShaderIsLoggedOnceAndTheLogoLeftOut) {
+    nimbo::NimboNativePlayer_ios* player = start("3");
     const NimboSplash& splash = *player->getContext()->splash;
     testsupport::LogCapture log;
     nimbo::RecordingGL gl;
     gl.setInteger(0x8B81 /* GL_COMPILE_STATUS */, 0);
-    for (int frame = 0; frame < 2; ++frame) {
+    for (int frame = 0; frame < 5; ++frame) {
         advance(kRefresh);
         player->update();
     }
+    // Even a resume that would show the logo again in its corner leaves it out.
+    player->pause();
+    player->resume();
+    advance(kRefresh);
+    player->update();
     EXPECT_EQ(gl.count("glDrawArrays"), 0);
-    EXPECT_EQ(gl.count("glCreateShader"), 2);  // one try per frame
-    EXPECT_EQ(gl.count("glDeleteTextures"), 2);
+    EXPECT_EQ(gl.count("glCreateShader"), 1);  // one try for the whole run
+    EXPECT_EQ(gl.count("glDeleteTextures"), 1);
     EXPECT_FALSE(splash.hasResources());
     EXPECT_EQ(splash.texture, 0u);
-    EXPECT_TRUE(log.contains("ERROR", "NimboSplash create GL_VERTEX_SHADER failed"));
-    EXPECT_TRUE(log.contains("WARNING", "DrawingBuffer::createShader fail: "));
+    EXPECT_EQ(log.count("ERROR", "NimboSplash create GL_VERTEX_SHADER failed"), 1);
+    EXPECT_EQ(log.count("WARNING", "DrawingBuffer::createShader fail: "), 1);
 }
 
 }  // namespace
