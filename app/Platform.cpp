@@ -88,9 +88,12 @@ void Platform::gameInfoArrived(const net::URLError& error, const std::optional<s
         appLog("GetGameMainUrl data error");
         return;
     }
+    // Without a game URL there is no page to start: the player is told, as for any other
+    // unreadable configuration, instead of waiting on the launch screen for good.
     const foundation::Value& gameUrl = gameData["game_url"];
-    if (!gameUrl.isString()) {
+    if (!gameUrl.isString() || gameUrl.asString().empty()) {
         appLog("GetGameMainUrl game_url error");
+        showAlert("数据错误", "数据异常");
         return;
     }
     gameRunnerUrl_ = gameUrl.asString();

@@ -1,5 +1,7 @@
 // The game-configuration request against the dev server: every kind of reply ends in its
 // alert, its log line or the game's start.
+#include <algorithm>
+
 #include "AppShellFixture.h"
 
 namespace apptest {
@@ -29,7 +31,9 @@ TEST_F(AppShellTest, ConfigurationRepliesEndInTheirAlertLogOrStart) {
         {"no code", 200, R"({"data":{"game_url":"{url}"}})", "游戏地址错误", "地址异常", nullptr, false},
         {"no data", 200, R"({"code":0})", nullptr, nullptr, "GetGameMainUrl data error", false},
         {"data not an object", 200, R"({"code":0,"data":"{url}"})", nullptr, nullptr, "GetGameMainUrl data error", false},
-        {"no game_url", 200, R"({"code":0,"data":{}})", nullptr, nullptr, "GetGameMainUrl game_url error", false},
+        // Without a game URL nothing can start: the player sees the data alert.
+        {"no game_url", 200, R"({"code":0,"data":{}})", "数据错误", "数据异常", nullptr, false},
+        {"empty game_url", 200, R"({"code":0,"data":{"game_url":""}})", "数据错误", "数据异常", nullptr, false},
         {"good", 200, R"({"code":0,"data":{"game_url":"{url}"}})", nullptr, nullptr, nullptr, true},
         // The value of "code" is not examined, nor the HTTP status.
         {"good with an error code", 500, R"({"code":500,"data":{"game_url":"{url}"}})", nullptr, nullptr, nullptr, true},
@@ -48,11 +52,17 @@ TEST_F(AppShellTest, ConfigurationRepliesEndInTheirAlertLogOrStart) {
         ui::AlertRecorder::shared().clear();
         nimbo::RuntimeOptions::clear();
 
+        // Only this case's lines count: an earlier case logs the same ones.
+        size_t firstLine = logLines().size();
+        auto loggedHere = [&](const char* line) {
+            std::vector<std::string> lines = logLines();
+            return std::find(lines.begin() + std::min(firstLine, lines.size()), lines.end(), line) != lines.end();
+        };
         auto& controller = app::NimboController::shareInstance();
         controller.setupNimbo();
         controller.start();
         ASSERT_TRUE(waitFor([&] {
-            return !ui::AlertRecorder::shared().shown().empty() || (c.logLine && logged(c.logLine)) ||
+            return !ui::AlertRecorder::shared().shown().empty() || (c.logLine && loggedHere(c.logLine)) ||
                    gameStartedOn(url);
         })) << logDump();
         drain();
