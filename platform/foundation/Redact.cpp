@@ -35,6 +35,23 @@ void redactValue(foundation::Value& value) {
     }
 }
 
+// The text with the value (group 3) of every match whose key (group 1) is secret replaced.
+std::string redactPairs(const std::string& text, const std::regex& pattern) {
+    std::string out;
+    std::size_t last = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (!isSecretKey(m[1].str()) || m[3].length() == 0) continue;
+        std::size_t valuePos = static_cast<std::size_t>(m.position(3));
+        out.append(text, last, valuePos - last);
+        out += "***";
+        last = valuePos + static_cast<std::size_t>(m.length(3));
+    }
+    if (last == 0) return text;
+    out.append(text, last, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
 std::string redactSecrets(const std::string& text) {
@@ -47,22 +64,11 @@ std::string redactSecrets(const std::string& text) {
             return copy == value ? text : copy.toJSON();
         }
     }
-    // key=value pairs (forms, queries) and "key":"value" pairs of texts that do not parse.
+    // key=value pairs (forms, queries) and "key":"value" pairs of texts that do not parse,
+    // also with escaped quotes (a JSON text held in a string of a broken text).
     static const std::regex pair(R"(([A-Za-z_][A-Za-z0-9_\-]*)(=|"\s*:\s*")([^&"\s,}]*))");
-    std::string out;
-    auto begin = std::sregex_iterator(text.begin(), text.end(), pair);
-    std::size_t last = 0;
-    for (auto it = begin; it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (!isSecretKey(m[1].str()) || m[3].length() == 0) continue;
-        std::size_t valuePos = static_cast<std::size_t>(m.position(3));
-        out.append(text, last, valuePos - last);
-        out += "***";
-        last = valuePos + static_cast<std::size_t>(m.length(3));
-    }
-    if (last == 0) return text;
-    out.append(text, last, std::string::npos);
-    return out;
+    static const std::regex escapedPair(R"(([A-Za-z_][A-Za-z0-9_\-]*)(\\"\s*:\s*\\")([^"\\]*))");
+    return redactPairs(redactPairs(text, pair), escapedPair);
 }
 
 }  // namespace foundation

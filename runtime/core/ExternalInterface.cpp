@@ -44,7 +44,8 @@ void ExternalInterface::toNative(const std::string& message) {
     doc.Parse(message.data(), message.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("functionName") || !doc["functionName"].IsString() ||
         !doc.HasMember("value") || !doc["value"].IsString()) {
-        Log::print(Log::Error, "ExternalInterface: message without string functionName and value: %s", message.c_str());
+        Log::print(Log::Error, "ExternalInterface: message without string functionName and value: %s",
+                   foundation::redactSecrets(message).c_str());
         return;
     }
     std::string name(doc["functionName"].GetString(), doc["functionName"].GetStringLength());

@@ -87,6 +87,8 @@ TEST(RedactionTest, SecretsInJsonFormsAndNestedTexts) {
          R"({"functionName":"__login","value":"{\"token\":\"***\"}"})"},
         {"user=a&password=b&c=d", "user=a&password=***&c=d"},
         {R"(broken {"token":"abc", )", R"(broken {"token":"***", )"},
+        {R"({"functionName":"__pay","value":"{\"sign\":\"s1\",\"n\":\"2\"})",
+         R"({"functionName":"__pay","value":"{\"sign\":\"***\",\"n\":\"2\"})"},
         {"plain text", "plain text"},
     };
     for (const Case& c : cases) EXPECT_EQ(app::Utils::redactSecrets(c.in), c.out) << c.in;

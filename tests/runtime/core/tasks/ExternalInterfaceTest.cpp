@@ -119,6 +119,17 @@ TEST_F(ExternalInterfaceTest, RefusedNamesAndMessages) {
         ExternalInterface::toNative(bad);
         EXPECT_TRUE(loggedPrefix("ERROR:ExternalInterface: message without string functionName and value")) << bad;
     }
+    // A refused message is logged with its secrets masked, whether it parses or not.
+    for (const char* bad : {R"({"functionName":"__login","value":{"token":"tk-31"}})",
+                            R"({"functionName":"__login","password":"pw-32")",
+                            R"({"functionName":"__pay","value":"{\"sign\":\"sg-33\"")"}) {
+        logLines.clear();
+        ExternalInterface::toNative(bad);
+        ASSERT_EQ(logLines.size(), 1u) << bad;
+        EXPECT_NE(logLines[0].find("***"), std::string::npos) << logLines[0];
+        for (const char* secret : {"tk-31", "pw-32", "sg-33"})
+            EXPECT_EQ(logLines[0].find(secret), std::string::npos) << logLines[0];
+    }
     turnMainQueue();
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(notes.empty());  // unknown names post no notification
