@@ -20,6 +20,12 @@ void NrNode::nodeDestroyed(DisplayNode* node) {
     if (node == node_) node_ = nullptr;
 }
 
+// A particle system's finite emission has ended: the script's node hears "oncomplete".
+void NrNode::notifyComplete() {
+    NativeValue result = callMethod(NativeValue::Undefined, "oncomplete", 0, nullptr);
+    NativeValue::release(result);
+}
+
 std::int32_t NrNode::nativeId() const { return node_ ? node_->id : -1; }
 
 void NrNode::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }

@@ -24,6 +24,7 @@ public:
     static ScriptClass& scriptClass();
     void createScriptObject(JSContextRef ctx) override;
     void nodeDestroyed(DisplayNode* node) override;
+    void notifyComplete() override;
     // The node's id in the node table; -1 when the type has no node or the node was destroyed.
     std::int32_t nativeId() const;
     DisplayNode* node() const { return node_; }

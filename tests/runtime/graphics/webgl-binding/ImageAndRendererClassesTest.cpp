@@ -14,6 +14,7 @@
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/NativeRendererClasses.h"
+#include "runtime/graphics/native/ParticleNode.h"
 
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
@@ -126,6 +127,20 @@ TEST_F(RendererClassesTest, HandlesExposeTheirNativeIds) {
     EXPECT_EQ(evalString("node.nativeId"), "-1");
     EXPECT_EQ(evalString("typeof Object.getOwnPropertyDescriptor(N.NrNode.prototype, 'nativeId')"), "undefined");
     EXPECT_EQ(evalString("typeof N.NativeFilter.prototype.setFilterData.call(bitmap, 'a', 'b', 'c')"), "undefined");
+}
+
+// A particle system whose finite emission ends calls "oncomplete" on its script node, once.
+TEST_F(RendererClassesTest, ParticleCompletionReachesTheScriptNode) {
+    eval("var done = 0, p = new N.NrNode(10); p.oncomplete = function () { done++; };");
+    auto* particles = static_cast<ParticleNode*>(NativeRenderer::node(ScriptValue::toInt(ctx, eval("p.nativeId"))));
+    ASSERT_NE(particles, nullptr);
+    // 200 ms of emission, at most 10 particles living 100 ms each.
+    const float pairs[] = {2, 200, 3, 10, 10, 100};
+    particles->configure(pairs, 6);
+    particles->start();
+    for (int step = 0; step < 40; ++step) NativeRenderer::updateCallbackList(16);
+    EXPECT_FALSE(particles->running);
+    EXPECT_EQ(evalString("String(done)"), "1");
 }
 
 TEST_F(RendererClassesTest, CollectedHandlesReleaseTheirNativeParts) {
