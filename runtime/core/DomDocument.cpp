@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <cctype>
 #include <utility>
 
 #include "runtime/core/DomParser.h"
@@ -68,6 +69,25 @@ DomDocument::~DomDocument() {
 int DomDocument::tagOf(const std::string& name) { return gumbo_tag_enum(name.c_str()); }
 
 int DomDocument::scriptTag() { return GUMBO_TAG_SCRIPT; }
+
+bool DomDocument::runsAsJavaScript(const DomNode& script) {
+    const std::string* type = script.attribute("type");
+    if (!type) return true;
+    // The type's essence: before any parameter, without surrounding blanks, in lower case.
+    std::string essence = type->substr(0, type->find(';'));
+    size_t first = essence.find_first_not_of(" \t\r\n\f");
+    size_t last = essence.find_last_not_of(" \t\r\n\f");
+    essence = first == std::string::npos ? std::string() : essence.substr(first, last - first + 1);
+    for (char& c : essence) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const kJavaScriptTypes[] = {
+        "", "module", "application/ecmascript", "application/javascript", "application/x-ecmascript",
+        "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0", "text/javascript1.1",
+        "text/javascript1.2", "text/javascript1.3", "text/javascript1.4", "text/javascript1.5", "text/jscript",
+        "text/livescript", "text/x-ecmascript", "text/x-javascript"};
+    for (const char* known : kJavaScriptTypes)
+        if (essence == known) return true;
+    return false;
+}
 
 DomNode* DomDocument::makeNode(DomNode::Kind kind) {
     nodes_.push_back(std::make_unique<DomNode>());
@@ -222,6 +242,9 @@ void DomDocument::pump() {
 bool DomDocument::scriptStep(DomNode* script) {
     lastScript_ = script;
     lastScriptParent_ = script->parent;
+    // Shader sources, templates and data blocks are script elements of another type: their
+    // text stays in the page for its scripts to read, and nothing is fetched or run.
+    if (!runsAsJavaScript(*script)) return true;
     PageHost* host = owner_ ? owner_->pageHost() : nullptr;
     if (const std::string* src = script->attribute("src")) {
         if (!host) return true;
@@ -229,7 +252,6 @@ bool DomDocument::scriptStep(DomNode* script) {
         host->loadScript(*src, std::make_unique<DocumentScriptCallback>(this, alive_));
         return !held_;
     }
-    // Every script element runs as JavaScript, whatever its type.
     std::vector<DomNode*> texts;
     for (DomNode* child : script->children)
         if (child->kind == DomNode::Text) texts.push_back(child);

@@ -49,20 +49,53 @@ void dropBrokenHeaders(RequestInfo& info) {
         Log::print(Log::Error, "NimboNative: %zu request header(s) with a line break refused", before - info.headers.size());
 }
 
-// url, method, headers, body, binary, listener, timeout. Returns the request id, or -1 when
-// nothing started or a local copy answered.
-long startRequest(ScriptCall& c, bool bypassCache, bool sync) {
+// The method argument as the request's code and, for any other method, its verb in upper
+// case. False when it is no string or no HTTP method token.
+bool takeMethod(ScriptCall& c, size_t index, RequestInfo& info) {
+    JSValueRef value = c.arg(index);
+    if (!value || ScriptValue::typeOf(c.ctx, value) != ScriptValue::String) return false;
+    std::string text = ScriptValue::toStdString(c.ctx, value);
+    info.method = requestMethodCode(text);
+    if (info.method != RequestInfo::Other) return true;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    info.verb = text;
+    return RequestInfo::isValidVerb(text);
+}
+
+// Makes the call throw an Error with the message.
+JSValueRef throwError(ScriptCall& c, const std::string& message) {
+    JSValueRef text = ScriptValue::makeString(c.ctx, message);
+    JSObjectRef error = JSObjectMakeError(c.ctx, 1, &text, nullptr);
+    if (c.exception) *c.exception = error;
+    return JSValueMakeUndefined(c.ctx);
+}
+
+enum class Started { Request, NoMethod };
+
+// url, method, headers, body, binary, listener, timeout. Gives the request id, or -1 when
+// nothing started or a local copy answered; an invalid method starts nothing and is the
+// caller's to throw.
+Started startRequest(ScriptCall& c, bool bypassCache, bool sync, long* id) {
+    *id = -1;
     CoreObject* listener = CoreObject::fromScript(c.ctx, c.arg(5));
-    if (!listener) return -1;
+    if (!listener) return Started::Request;
+    auto* info = new RequestInfo();
+    if (!takeMethod(c, 1, *info)) {
+        delete info;
+        listener->releaseRef();
+        return Started::NoMethod;
+    }
     NativeContext* runtime = NativeContext::current();
     if (!runtime || !runtime->network) {
+        delete info;
         listener->releaseRef();
-        return -1;
+        return Started::Request;
     }
-    auto* info = new RequestInfo();
     info->url = c.toString(0);
-    info->method = requestMethodCode(c.toString(1));
     if (bypassCache && info->method == RequestInfo::Get) info->method = RequestInfo::GetNoCache;
+    // The page's requests follow the HTTP caching of what they fetch; the two-argument
+    // loadResource of images, sounds and scripts keeps the local copy once it has one.
+    if (info->method == RequestInfo::Get) info->checkCacheFreshness = true;
     info->addHeadersFromJson(c.toString(2));
     dropBrokenHeaders(*info);
     takeBody(c, 3, *info);
@@ -70,8 +103,17 @@ long startRequest(ScriptCall& c, bool bypassCache, bool sync) {
     info->timeout = c.toUInt(6);
     auto* scriptListener = new ScriptRequestListener(info->url, listener);
     listener->releaseRef();
-    if (sync) return runtime->network->requestSync(info, scriptListener);
-    return runtime->network->request(info, scriptListener);
+    *id = sync ? runtime->network->requestSync(info, scriptListener) : runtime->network->request(info, scriptListener);
+    return Started::Request;
+}
+
+// Runs startRequest for a binding: the request id as a number (undefined for the
+// synchronous form), or the error of an invalid method.
+JSValueRef requestCall(ScriptCall& c, bool bypassCache, bool sync) {
+    long id = -1;
+    if (startRequest(c, bypassCache, sync, &id) == Started::NoMethod)
+        return throwError(c, "invalid HTTP method: " + c.toString(1));
+    return sync ? c.undefined() : c.number(static_cast<double>(id));
 }
 
 // ---- local reads
@@ -135,7 +177,7 @@ int requestMethodCode(const std::string& method) {
 // loadResource(url, listener) loads as a text GET and returns undefined; the seven-argument
 // form returns the request id. Any other argument count does nothing.
 JSValueRef nimboLoadResource(ScriptCall& c) {
-    if (c.argc == 7) return c.number(static_cast<double>(startRequest(c, false, false)));
+    if (c.argc == 7) return requestCall(c, false, false);
     if (c.argc != 2) return c.undefined();
     CoreObject* listener = CoreObject::fromScript(c.ctx, c.arg(1));
     if (!listener) return c.undefined();
@@ -150,12 +192,9 @@ JSValueRef nimboLoadResource(ScriptCall& c) {
     return c.undefined();
 }
 
-JSValueRef nimboLoadResourceSync(ScriptCall& c) {
-    startRequest(c, false, true);
-    return c.undefined();
-}
+JSValueRef nimboLoadResourceSync(ScriptCall& c) { return requestCall(c, false, true); }
 
-JSValueRef nimboHttpRequest(ScriptCall& c) { return c.number(static_cast<double>(startRequest(c, true, false))); }
+JSValueRef nimboHttpRequest(ScriptCall& c) { return requestCall(c, true, false); }
 
 JSValueRef nimboAbortNetworkTask(ScriptCall& c) {
     double id = c.toNumber(0);

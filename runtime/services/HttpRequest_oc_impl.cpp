@@ -49,6 +49,10 @@ void HttpRequest_oc_impl::download(HttpTask* task, foundation::dispatch::QueuePt
         request_.httpMethod = info.method == RequestInfo::Post ? "POST" : "PUT";
         request_.httpBody.assign(info.body.view());
         break;
+    case RequestInfo::Other:  // the task refused a verb that is no HTTP token
+        request_.httpMethod = info.verb;
+        request_.httpBody.assign(info.body.view());
+        break;
     case RequestInfo::Upload:
         request_.httpMethod = "POST";
         request_.httpBody = task->uploadBody;

@@ -109,6 +109,11 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
     headers = HttpResponseHeader();
     body.clear();
     closeFile();
+    if (info && info->method == RequestInfo::Other && !RequestInfo::isValidVerb(info->verb)) {
+        // Text that is no method never reaches a request line, nor goes out as another method.
+        Log::print(Log::Error, "HttpTask: invalid request method: %s", info->verb.c_str());
+        return false;
+    }
     if (info && info->method == RequestInfo::Upload) return readUpload();
     if (!info || !info->writesFile()) return true;
     if (!isInsideWorkDirectory(path)) {

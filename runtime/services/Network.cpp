@@ -170,7 +170,9 @@ bool Network::prepareFromCache(HttpTask* task) {
     RequestInfo* info = task->info;
     if (!info->savePath.empty() || !info->writesFile()) return false;
     ResolvedResource resolved;
-    if (!resourceCache_.resolve(info->url, &resolved)) return false;
+    bool found = info->checkCacheFreshness ? resourceCache_.resolveFresh(info->url, &resolved)
+                                           : resourceCache_.resolve(info->url, &resolved);
+    if (!found) return false;
     task->prepare(resolved.path);
     return resolved.kind != ResolvedResource::None;
 }

@@ -1,5 +1,7 @@
 #include "runtime/services/RequestInfo.h"
 
+#include <cstring>
+
 #include "rapidjson/document.h"
 
 namespace nimbo {
@@ -14,6 +16,15 @@ void RequestInfo::addHeadersFromJson(const std::string& json) {
         headers.push_back(std::string(member.name.GetString(), member.name.GetStringLength()) + ": " +
                           std::string(member.value.GetString(), member.value.GetStringLength()));
     }
+}
+
+bool RequestInfo::isValidVerb(const std::string& text) {
+    if (text.empty()) return false;
+    for (unsigned char c : text) {
+        bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!alphanumeric && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr) return false;
+    }
+    return true;
 }
 
 }  // namespace nimbo

@@ -21,11 +21,17 @@ struct RequestInfo {
         Post = 4,
         Upload = 5,      // upload (file system)
         Put = 6,
-        Other = 7,
+        Other = 7,       // any other verb, named by `verb`
     };
 
     std::string url;
     int method = Get;
+    // The verb of an Other request (upper case, a valid HTTP token); empty for the others.
+    std::string verb;
+    // A Get whose copy in the HTTP disk cache is checked against its caching headers at
+    // every request (the page's XMLHttpRequest), instead of being trusted for the rest of
+    // the run once stored.
+    bool checkCacheFreshness = false;
     // Request header lines: name, ": ", value.
     std::vector<std::string> headers;
     ByteBuffer body;
@@ -44,6 +50,9 @@ struct RequestInfo {
     // Appends one header line per member of a JSON object whose value is a string; other
     // texts and members add nothing.
     void addHeadersFromJson(const std::string& json);
+
+    // Whether the text is an HTTP method token (letters, digits and !#$%&'*+-.^_`|~).
+    static bool isValidVerb(const std::string& text);
 };
 
 }  // namespace nimbo

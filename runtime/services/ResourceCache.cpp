@@ -60,6 +60,12 @@ bool ResourceCache::resolveUrl(const std::string& url, ResolvedResource* out) {
     return resolve(join(url), out);
 }
 
+bool ResourceCache::resolveFresh(const std::string& url, ResolvedResource* out) {
+    if (!resolve(url, out)) return false;
+    if (out->kind == ResolvedResource::Cache && !isCacheValid(out->path)) out->kind = ResolvedResource::None;
+    return true;
+}
+
 void ResourceCache::markCached(const std::string& url) {
     auto it = memo_.find(url);
     if (it != memo_.end() && it->second.kind == ResolvedResource::None) it->second.kind = ResolvedResource::Cache;

@@ -33,6 +33,10 @@ public:
     std::string join(const std::string& url) const;
     bool resolve(const std::string& url, ResolvedResource* out, std::string* redirect = nullptr);
     bool resolveUrl(const std::string& url, ResolvedResource* out);
+    // As resolve, but a copy in the HTTP disk cache is checked against its caching headers
+    // now: one that may not be used without the server any more gives None (with its cache
+    // path, so the request stores its answer there). The remembered answer stays.
+    bool resolveFresh(const std::string& url, ResolvedResource* out);
     // A remembered kind None becomes Cache (after a download was stored).
     void markCached(const std::string& url);
 

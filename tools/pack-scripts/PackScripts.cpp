@@ -5,7 +5,7 @@
 //
 // The inflated stream holds three UTF-8 scripts, each followed by one NUL byte, in this
 // order: NXMLParser.js (the xmldom modules wrapped so that running the script defines
-// DOMParser, XMLSerializer and the DOM classes on the global object), WAGame.js and
+// DOMParser and XMLSerializer on the global object), WAGame.js and
 // WebGame.js (both from the scripts folder). A line "// @include <file>" in those two is
 // replaced by that file of the scripts folder, so both carry shared parts. The output file is only rewritten when its
 // text changes, so an unchanged pack recompiles nothing.
@@ -39,8 +39,8 @@ bool wrapXmldom(const fs::path& folder, std::string& script) {
     fs::path lib = folder / "lib";
     std::ostringstream out;
     out << "/* NXMLParser.js: the XML parser and DOM of the @xmldom/xmldom package, wrapped as one\n"
-           " * script that installs DOMParser, XMLSerializer and the DOM classes on the global\n"
-           " * object. The package's licence is in its own LICENSE file. */\n"
+           " * script that installs DOMParser and XMLSerializer on the global object. The\n"
+           " * package's licence is in its own LICENSE file. */\n"
            "(function (global) {\n"
            "'use strict';\n"
            "var factories = {};\n"
@@ -64,16 +64,12 @@ bool wrapXmldom(const fs::path& folder, std::string& script) {
         out << "factories['" << name << "'] = function (module, exports, require) {\n"
             << source << "\n};\n";
     }
+    // Only the parser and the serializer become globals: the DOM classes of the parsed
+    // documents stay the parser's own, so the page's Element, Node, NodeList and the rest are
+    // the page environment's.
     out << "var xmldom = require('index');\n"
-           "var dom = require('dom');\n"
            "global.DOMParser = xmldom.DOMParser;\n"
            "global.XMLSerializer = xmldom.XMLSerializer;\n"
-           "global.DOMImplementation = xmldom.DOMImplementation;\n"
-           "global.DOMException = dom.DOMException;\n"
-           "global.DocumentType = dom.DocumentType;\n"
-           "global.Element = dom.Element;\n"
-           "global.Node = dom.Node;\n"
-           "global.NodeList = dom.NodeList;\n"
            "})(this);\n";
     script = out.str();
     return true;

@@ -1,6 +1,6 @@
     /* NativeWrappers.js: what the page script and the mini-game script both build on top of
-     * the native objects: touch reports, the audio player, the socket, canvas contexts and
-     * images. Each script wraps these in its own surface (DOM objects for the page, the `wx`
+     * the native objects: touch reports, the audio player, the socket, canvas contexts,
+     * request methods and images. Each script wraps these in its own surface (DOM objects for the page, the `wx`
      * objects for a mini-game). Included inside each script's function, after
      * WebGLFacade.js; it uses the script's `nimbo`, `isFunction` and `later`. */
 
@@ -181,6 +181,11 @@
         if (source.nativeImage) return { image: source.nativeImage };
         return { image: source };
     }
+
+    /* ---------------------------------------------------------------- requests */
+
+    // Whether a text is an HTTP method (a token: letters, digits and !#$%&'*+-.^_`|~).
+    function isHttpMethod(text) { return typeof text === 'string' && /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/.test(text); }
 
     /* ---------------------------------------------------------------- images */
 

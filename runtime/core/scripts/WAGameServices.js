@@ -53,6 +53,17 @@
             }
             return String(data);
         }
+        // The url with the data as query pairs (an object) or text, before any fragment.
+        function withQuery(url, data) {
+            var query = isObject(data) && !(data instanceof ArrayBuffer) && !ArrayBuffer.isView(data) ? encodePairs(data)
+                : typeof data === 'string' ? data : '';
+            if (query === '') return url;
+            var hash = url.indexOf('#');
+            var fragment = hash >= 0 ? url.substring(hash) : '';
+            var base = hash >= 0 ? url.substring(0, hash) : url;
+            var joiner = base.indexOf('?') < 0 ? '?' : /[?&]$/.test(base) ? '' : '&';
+            return base + joiner + query + fragment;
+        }
         function headerOf(headers, name) {
             for (var key in headers)
                 if (Object.prototype.hasOwnProperty.call(headers, key) && key.toLowerCase() === name) return headers[key];
@@ -97,10 +108,18 @@
             var end = settle(task, 'request', options);
             task.failAbort = function () { end(false, 'abort'); };
             var method = options.method === undefined ? 'GET' : String(options.method).toUpperCase();
+            if (!isHttpMethod(method)) {
+                a.failLater('request', options, 'invalid method ' + method);
+                return task;
+            }
             var dataType = options.dataType === undefined ? 'json' : options.dataType;
             var wantsBytes = options.responseType === 'arraybuffer';
             var headers = requestHeaders(options.header);
-            var body = requestBody(method, options.data, headers);
+            var url = String(options.url);
+            var body = '';
+            // A GET's data goes into the query string; other methods send it as their body.
+            if (method === 'GET') url = withQuery(url, options.data);
+            else body = requestBody(method, options.data, headers);
             var status = 0, responseHeaders = {};
             var listener = {
                 onHeader: function (text, code) {
@@ -127,7 +146,7 @@
                 a.failLater('request', options, 'network not available');
                 return task;
             }
-            task.id = nimbo.httpRequest(String(options.url), method, JSON.stringify(headers), body, wantsBytes, listener,
+            task.id = nimbo.httpRequest(url, method, JSON.stringify(headers), body, wantsBytes, listener,
                                         options.timeout | 0);
             if (!(task.id >= 0)) a.later(function () { end(false, 'network not available'); });
             return task;

@@ -84,7 +84,25 @@
     Event.prototype.preventDefault = function () {};
     Event.prototype.stopPropagation = function () {};
     Event.prototype.stopImmediatePropagation = function () {};
-    Event.prototype.initMouseEvent = function () {};
+    // (type, canBubble, cancelable, view, detail, screenX, screenY, clientX, clientY, ctrlKey,
+    // altKey, shiftKey, metaKey, button, relatedTarget)
+    Event.prototype.initMouseEvent = function (type, bubbles, cancelable, view, detail, screenX, screenY,
+                                               clientX, clientY, ctrlKey, altKey, shiftKey, metaKey, button,
+                                               relatedTarget) {
+        this.initEvent(type, bubbles, cancelable);
+        this.view = view === undefined ? null : view;
+        this.detail = detail | 0;
+        this.screenX = +screenX || 0;
+        this.screenY = +screenY || 0;
+        this.clientX = this.pageX = +clientX || 0;
+        this.clientY = this.pageY = +clientY || 0;
+        this.ctrlKey = !!ctrlKey;
+        this.altKey = !!altKey;
+        this.shiftKey = !!shiftKey;
+        this.metaKey = !!metaKey;
+        this.button = button | 0;
+        this.relatedTarget = relatedTarget === undefined ? null : relatedTarget;
+    };
 
     function CustomEvent(type, init) {
         Event.call(this, type, init);
@@ -589,6 +607,42 @@
     domClassNames.forEach(function (name) {
         if (nimbo[name]) global[name] = nimbo[name];
     });
+    // Every element of the page is an HTMLElement: that class stands for Element too.
+    if (nimbo.HTMLElement) global.Element = nimbo.HTMLElement;
+
+    /* The page's DOM classes that have no native side: node lists, DOM exceptions, the
+     * document type and the DOM implementation. */
+    function illegalConstructor() { throw new TypeError('Illegal constructor'); }
+    // Node lists are arrays whose prototype adds item(); array methods still give arrays.
+    function NodeList() { illegalConstructor(); }
+    NodeList.prototype = Object.create(Array.prototype);
+    Object.defineProperty(NodeList.prototype, 'item', {
+        value: function (i) { return this[i] === undefined ? null : this[i]; }, writable: true, configurable: true
+    });
+    Object.defineProperty(NodeList.prototype, Symbol.toStringTag, { value: 'NodeList' });
+    var domExceptionCodes = {
+        IndexSizeError: 1, HierarchyRequestError: 3, WrongDocumentError: 4, InvalidCharacterError: 5,
+        NoModificationAllowedError: 7, NotFoundError: 8, NotSupportedError: 9, InvalidStateError: 11,
+        SyntaxError: 12, InvalidModificationError: 13, NamespaceError: 14, InvalidAccessError: 15,
+        TypeMismatchError: 17, SecurityError: 18, NetworkError: 19, AbortError: 20, URLMismatchError: 21,
+        QuotaExceededError: 22, TimeoutError: 23, InvalidNodeTypeError: 24, DataCloneError: 25
+    };
+    function DOMException(message, name) {
+        if (!(this instanceof DOMException)) throw new TypeError("Constructor DOMException requires 'new'");
+        this.message = message === undefined ? '' : String(message);
+        this.name = name === undefined ? 'Error' : String(name);
+        this.code = domExceptionCodes[this.name] || 0;
+        this.stack = new Error(this.message).stack;
+    }
+    DOMException.prototype = Object.create(Error.prototype);
+    DOMException.prototype.constructor = DOMException;
+    function DocumentType() { illegalConstructor(); }
+    function DOMImplementation() { illegalConstructor(); }
+    DOMImplementation.prototype.hasFeature = function () { return true; };
+    global.NodeList = NodeList;
+    global.DOMException = DOMException;
+    global.DocumentType = DocumentType;
+    global.DOMImplementation = DOMImplementation;
     function protoOf(name) {
         var cls = nimbo[name];
         return cls && cls.prototype ? cls.prototype : null;
@@ -652,8 +706,7 @@
     function elementList(array, tagName) {
         var list = Array.isArray(array) ? array.slice() : [];
         list.forEach(function (element) { adopt(element, tagName); });
-        list.item = function (i) { return list[i] === undefined ? null : list[i]; };
-        return list;
+        return Object.setPrototypeOf(list, NodeList.prototype);
     }
     function parserCall(name, argument) {
         return parser && isFunction(parser[name]) ? parser[name](argument) : undefined;
@@ -674,6 +727,7 @@
     document.hidden = false;
     document.cookie = '';
     document.style = new Style(document);
+    document.implementation = Object.create(DOMImplementation.prototype);
     Object.defineProperties(document, {
         head: { get: function () { return firstOf('head'); }, enumerable: true },
         body: { get: function () { return firstOf('body'); }, enumerable: true },
@@ -713,16 +767,37 @@
     };
     global.document = document;
 
-    /* Script elements: joining the document loads "src", or runs the element's text. */
+    /* Script elements: joining the document loads "src", or runs the element's text. Only
+     * JavaScript runs: a script element of another type (shader sources, templates, data)
+     * keeps its text for the page to read. */
+    var javaScriptTypes = ['', 'module', 'application/ecmascript', 'application/javascript', 'application/x-ecmascript',
+                           'application/x-javascript', 'text/ecmascript', 'text/javascript', 'text/javascript1.0',
+                           'text/javascript1.1', 'text/javascript1.2', 'text/javascript1.3', 'text/javascript1.4',
+                           'text/javascript1.5', 'text/jscript', 'text/livescript', 'text/x-ecmascript',
+                           'text/x-javascript'];
+    function runsAsJavaScript(element) {
+        var state = privateOf(element);
+        var type = state.type !== undefined ? state.type : element.getAttribute('type');
+        if (type === null || type === undefined) return true;
+        return javaScriptTypes.indexOf(String(type).split(';')[0].trim().toLowerCase()) >= 0;
+    }
     function loadScriptElement(element) {
         var state = privateOf(element);
-        if (state.started) return;
+        if (state.started || !runsAsJavaScript(element)) return;
         var src = state.src !== undefined ? state.src : element.getAttribute('src');
         var text = state.text !== undefined ? state.text : element.innerText;
         if (src) {
             state.started = true;
+            var status = 200;
             nimbo.loadResource(String(src), {
+                onHeader: function (headers, code) { status = code; },
                 onSuccess: function (url, path) {
+                    // An error page is no script: nothing runs.
+                    if (status !== 200) {
+                        downloadFailed(src, status);
+                        fire(element, 'error');
+                        return;
+                    }
                     nativeCall('require', path);
                     fire(element, 'load');
                 },
@@ -747,31 +822,35 @@
             privateOf(this).inDocument = true;
             loadScriptElement(this);
         };
-        [['src', 'src'], ['innerHTML', 'text'], ['text', 'text']].forEach(function (pair) {
+        var scriptProperties = [['src', 'src'], ['innerHTML', 'text'], ['text', 'text'], ['textContent', 'text'],
+                                ['type', 'type']];
+        scriptProperties.forEach(function (pair) {
             Object.defineProperty(scriptProto, pair[0], {
                 get: function () {
                     var state = privateOf(this);
                     if (state[pair[1]] !== undefined) return state[pair[1]];
-                    return pair[1] === 'src' ? (this.getAttribute('src') || '') : (this.innerText || '');
+                    if (pair[1] === 'text') return this.innerText || '';
+                    return this.getAttribute(pair[1]) || '';
                 },
                 set: function (value) {
                     var state = privateOf(this);
                     state[pair[1]] = String(value);
-                    if (state.inDocument) loadScriptElement(this);
+                    if (state.inDocument && pair[1] !== 'type') loadScriptElement(this);
                 },
                 configurable: true
             });
         });
     }
 
-    /* Anchors: a dispatched mouse event saves the href under the download name. */
+    /* Anchors: a dispatched click (the event a page makes with createEvent("MouseEvents") and
+     * initMouseEvent("click", ...), or one of type "MouseEvents") saves the href under the
+     * download name; the anchor's listeners hear it as well. */
     var anchorProto = protoOf('HTMLAnchorElement');
     if (anchorProto) {
         anchorProto.dispatchEvent = function (event) {
-            if (event && event.type === 'MouseEvents') {
+            if (event && (event.type === 'click' || event.type === 'MouseEvents')) {
                 nativeCall('saveToFile', String(this.download || this.getAttribute('download') || ''),
                            String(this.href || this.getAttribute('href') || ''));
-                return true;
             }
             return dispatch(this, event);
         };
@@ -1167,9 +1246,11 @@
     }
     global.ImageData = ImageData;
 
-    /* XMLHttpRequest over the runtime's requests. Asynchronous GET and HEAD requests of one
-     * URL running at the same time share one native request; a method that changes the
-     * resource (POST, PUT, DELETE, PATCH, ...) always makes its own. */
+    /* XMLHttpRequest over the runtime's requests. Every method goes out as itself, with its
+     * body (GET and HEAD without one). Asynchronous GET and HEAD requests of one URL running
+     * at the same time share one native request; a method that changes the resource (POST,
+     * PUT, DELETE, PATCH, ...) always makes its own. GETs may be answered by a local copy as
+     * HTTP caching allows. */
     var sharedRequests = {};  // 'GET url' -> the requests waiting for it
     function XMLHttpRequest() {
         makeEventTarget(this);
@@ -1195,7 +1276,9 @@
     }
     XMLHttpRequest.prototype.open = function (method, url, async) {
         var state = privateOf(this);
-        state.method = String(method || 'GET').toUpperCase();
+        method = String(method);
+        if (!isHttpMethod(method)) throw new DOMException("'" + method + "' is not a valid HTTP method.", 'SyntaxError');
+        state.method = method.toUpperCase();
         state.url = String(url);
         state.async = async === undefined ? true : !!async;
         state.requestHeaders = {};
@@ -1308,7 +1391,8 @@
         var xhr = this, state = privateOf(this);
         if (this.readyState !== 1) return;
         var method = state.method, url = state.url;
-        var data = requestBody(state, body);
+        // GET and HEAD carry no body; every other method sends its own.
+        var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
         var headers = JSON.stringify(state.requestHeaders);
         if (!state.async) {
             nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this),

@@ -18,6 +18,8 @@
 #include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Sensors.h"
 #include "runtime/core/Timers.h"
+#include "runtime/core/TouchEventArray.h"
+#include "runtime/core/TouchSystem.h"
 #include "runtime/services/FileExpectation.h"
 #include "runtime/services/FileSystem.h"
 #include "runtime/services/FileUtils.h"
@@ -73,6 +75,15 @@ protected:
                 if (name == "content-type" || name == "Content-Type") type = value;
             response.body = type + "|" + request.body;
         });
+        // What a request carried: its method, its query pairs in order and its body.
+        auto carried = [](const devserver::Request& request, devserver::Response& response) {
+            std::string pairs;
+            for (const auto& [name, value] : request.params) pairs += (pairs.empty() ? "" : "&") + name + "=" + value;
+            response.body = request.method + " " + pairs + " " + request.body;
+            response.contentType = "text/plain";
+        };
+        server.get("/carried", carried);
+        server.handle("DELETE", "/carried", carried);
         server.get("/file.bin", [](const devserver::Request&, devserver::Response& response) {
             response.body = "0123456789";
             response.contentType = "application/octet-stream";
@@ -202,6 +213,42 @@ TEST_F(WxServicesTest, RequestParsesJsonUnlessTheAnswerIsAnotherTypeAndSendsBodi
     EXPECT_TRUE(recorded("text string {\"n\":7}")) << joined();
     EXPECT_TRUE(recorded("post application/json|{\"a\":1,\"b\":\"x y\"}")) << joined();
     EXPECT_TRUE(recorded("form application/x-www-form-urlencoded|a=1&b=x%20y")) << joined();
+}
+
+// A GET's data goes into the query string (after a query already there); another method
+// goes out as itself with its data as the body; a method that is no HTTP token fails.
+TEST_F(WxServicesTest, RequestDataGoesIntoTheQueryOfAGetAndMethodsGoOutAsThemselves) {
+    std::string base = server.baseUrl();
+    run(runtime, "wx.request({url: '" + base + "/carried?z=0', data: {a: 1, b: 'x y'}, dataType: 'text',"
+                 "  success: function (r) { record('get ' + r.data); }});"
+                 "wx.request({url: '" + base + "/carried', data: 'q=2', dataType: 'text',"
+                 "  success: function (r) { record('text ' + r.data); }});"
+                 "wx.request({url: '" + base + "/carried', method: 'delete', data: 'gone', dataType: 'text',"
+                 "  header: {'Content-Type': 'text/plain'},"
+                 "  success: function (r) { record('delete ' + r.data); }});"
+                 "wx.request({url: '" + base + "/carried', method: 'GET /x HTTP/1.1',"
+                 "  fail: function (r) { record(r.errMsg); }});");
+    ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 4; })) << joined();
+    EXPECT_TRUE(recorded("get GET a=1&b=x y&z=0 ")) << joined();  // the server lists pairs by name
+    EXPECT_TRUE(recorded("text GET q=2 ")) << joined();
+    EXPECT_TRUE(recorded("delete DELETE  gone")) << joined();
+    EXPECT_TRUE(recorded("request:fail invalid method GET /X HTTP/1.1")) << joined();
+}
+
+// A finger's start, move and end through the runtime's touch system reach the wx listeners
+// of those types, in that order.
+TEST_F(WxServicesTest, TouchSequenceThroughTheTouchSystem) {
+    run(runtime, "['Start', 'Move', 'End', 'Cancel'].forEach(function (n) { wx['onTouch' + n](function (e) {"
+                 "  record(e.type + ' ' + e.touches.length + ' ' + e.changedTouches.length); }); });");
+    nimbo::TouchEventArray start, move, end;
+    start.add(1, 10, 20, 0.0);
+    move.add(1, 80, 20, 0.1);
+    end.add(1, 80, 20, 0.2);
+    runtime->touchSystem->began(start);
+    runtime->touchSystem->moved(move);
+    runtime->touchSystem->flushPendingMoves();
+    runtime->touchSystem->ended(end);
+    EXPECT_EQ(joined(), "touchStart 1 1\ntouchMove 1 1\ntouchEnd 0 1\n");
 }
 
 TEST_F(WxServicesTest, DownloadGivesATemporaryFileWithItsBytes) {

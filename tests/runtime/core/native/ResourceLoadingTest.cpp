@@ -40,7 +40,7 @@ protected:
             res.body = std::string("\x00\x01\x02\xff", 4);
             res.contentType = "application/octet-stream";
         });
-        for (const char* method : {"GET", "POST", "PUT"}) {
+        for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}) {
             server.handle(method, "/echo", [this](const Request& req, Response& res) {
                 std::lock_guard<std::mutex> lock(mutex);
                 received.push_back({req.method, req.body, req.header("X-Ok"), req.header("X-Bad"),
@@ -140,7 +140,10 @@ TEST_F(ResourceTest, MethodCodesBodiesAndHeaders) {
         {"'post'", "new Uint8Array([9, 1, 2, 9]).subarray(1, 3)", "POST", std::string("\x01\x02", 2)},
         {"'post'", "42", "POST", ""},  // a number sends no body
         {"'put'", "'\\u00e9'", "PUT", "\xC3\xA9"},
-        {"'PATCH'", "'ignored'", "GET", ""},  // code 7 goes out as a GET
+        // Any other method goes out as itself, upper-cased, with its body.
+        {"'patch'", "'fix'", "PATCH", "fix"},
+        {"'DELETE'", "'gone'", "DELETE", "gone"},
+        {"'OPTIONS'", "''", "OPTIONS", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + c.body);
@@ -154,6 +157,18 @@ TEST_F(ResourceTest, MethodCodesBodiesAndHeaders) {
         EXPECT_EQ(got[0].method, c.sent);
         EXPECT_EQ(got[0].body, c.received);
     }
+
+    // Text that is no method is an error to the script, and nothing is sent.
+    for (const char* method : {"'GET /x HTTP/1.1\\r\\nX: 1'", "'DE LETE'", "''", "undefined", "7"}) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(str(std::string("(function () { try { nimbo_native.httpRequest(base + '/echo', ") + method +
+                      ", '', 'b', false, L(), 0); return 'sent'; } catch (e) { return e instanceof Error; } })()"),
+                  "true");
+        EXPECT_EQ(str(std::string("(function () { try { nimbo_native.loadResourceSync(base + '/echo', ") + method +
+                      ", '', 'b', false, L(), 0); return 'sent'; } catch (e) { return e instanceof Error; } })()"),
+                  "true");
+    }
+    EXPECT_TRUE(takeReceived().empty());
 
     // Header members become header lines; one with a line break in its name or value is left out.
     testsupport::LogCapture log;

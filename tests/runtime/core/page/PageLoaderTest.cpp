@@ -112,15 +112,23 @@ TEST_F(PageTest, PageInItsCharsetIsConvertedBeforeParsing) {
     }
 }
 
-TEST_F(PageTest, ScriptsRunInOrderWithEmptyScriptsAndAnyTypeAndThrowingOnes) {
+// Only JavaScript runs: shader sources, templates and data blocks keep their text for the
+// page's scripts, and a source of another type is not even fetched.
+TEST_F(PageTest, ScriptsRunInOrderWithEmptyScriptsJavaScriptTypesAndThrowingOnes) {
     page("lib.js", "record('external');", "application/javascript");
+    page("data.js", "record('data fetched and run');", "application/javascript");
     page("kinds.html",
          "<head><script></script><script>   </script><script type='text/template'>record('template type');</script>"
+         "<script type='x-shader/x-vertex' id='vs'>attribute vec4 p; void main() { gl_Position = p; }</script>"
+         "<script type='application/json' src='data.js'></script>"
          "<script>throw new Error('boom');</script><script src='lib.js'></script>"
-         "<script>record('inline after');</script></head>");
+         "<script type=' Text/JavaScript '>record('typed ' + document.getElementById('vs').textContent);</script>"
+         "<script>record('inline after ' + (document.getElementById('vs') instanceof Element));</script></head>");
     load("kinds.html");
-    EXPECT_EQ(calls(), (Calls{"launch " + url("kinds.html"), "template type", "external", "inline after",
+    EXPECT_EQ(calls(), (Calls{"launch " + url("kinds.html"), "external",
+                              "typed attribute vec4 p; void main() { gl_Position = p; }", "inline after true",
                               "onHtmlLoaded"}));
+    EXPECT_EQ(server.hitCount("/p/data.js"), 0);
 }
 
 TEST_F(PageTest, DemonstrationPageLogsItsScriptsInOrder) {

@@ -61,16 +61,17 @@ TEST(BuiltinScriptsBlob, DamagedStreamIsRefused) {
         {BuiltinScripts::kBlob.data, BuiltinScripts::kBlob.size, BuiltinScripts::kBlob.inflatedSize - 1}, text));
 }
 
-TEST(BuiltinScriptsBlob, XmlParserScriptDefinesParserSerializerAndDomClasses) {
+// The parser's DOM classes stay its own: the page's globals are the page environment's.
+TEST(BuiltinScriptsBlob, XmlParserScriptDefinesOnlyTheParserAndSerializer) {
     ASSERT_TRUE(BuiltinScripts::inflate());
     JSGlobalContextRef ctx = JSGlobalContextCreate(nullptr);
     EXPECT_EQ(evalText(ctx, BuiltinScripts::source(BuiltinScripts::kXmlParserUrl) + "\n'ran'"), "ran");
     EXPECT_EQ(evalText(ctx, "[typeof DOMParser, typeof XMLSerializer, typeof DOMImplementation, typeof Node, "
-                            "typeof Element, typeof require].join()"),
-              "function,function,function,function,function,undefined");
+                            "typeof Element, typeof NodeList, typeof DOMException, typeof DocumentType, typeof require].join()"),
+              "function,function,undefined,undefined,undefined,undefined,undefined,undefined,undefined");
     EXPECT_EQ(evalText(ctx, "var doc = new DOMParser().parseFromString('<ui w=\"3\"><b>x</b><b/></ui>', 'text/xml');"
                             "[doc.documentElement.getAttribute('w'), doc.getElementsByTagName('b').length,"
-                            " doc.documentElement.firstChild.textContent, doc.documentElement.nodeType === Node.ELEMENT_NODE,"
+                            " doc.documentElement.firstChild.textContent, doc.documentElement.nodeType === 1,"
                             " new XMLSerializer().serializeToString(doc)].join('|')"),
               "3|2|x|true|<ui w=\"3\"><b>x</b><b/></ui>");
     JSGlobalContextRelease(ctx);

@@ -4,6 +4,7 @@
 // network answers in real time.
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,10 @@ TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOw
         ++writes;
         response.body = request.method + " " + request.body;
     });
-    // Whatever method the transfer gives a DELETE, each one reaches the server.
-    server.get("/gone", [](const devserver::Request&, devserver::Response& response) { response.body = "gone"; });
+    // A DELETE goes out as itself, with its body.
+    server.handle("DELETE", "/gone", [](const devserver::Request& request, devserver::Response& response) {
+        response.body = request.method + " " + request.body;
+    });
     startBlank();
     run(runtime, "function request(method, path, body, type) {"
                  "  var x = new XMLHttpRequest();"
@@ -82,16 +85,79 @@ TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOw
                  "}"
                  "request('GET', '/data'); request('GET', '/data', null, 'arraybuffer');"
                  "request('PUT', '/item', 'a'); request('PUT', '/item', 'b');"
-                 "request('DELETE', '/gone'); request('DELETE', '/gone');");
+                 "request('DELETE', '/gone', 'x'); request('DELETE', '/gone', 'y');");
     ASSERT_TRUE(recorded(6)) << records().size();
     std::vector<std::string> expected = {
-        "DELETE 200 4 gone", "DELETE 200 4 gone", "GET 200 4 shared body data", "GET 200 4 shared body data",
+        "DELETE 200 4 DELETE x", "DELETE 200 4 DELETE y", "GET 200 4 shared body data", "GET 200 4 shared body data",
         "PUT 200 4 PUT a",      "PUT 200 4 PUT b",
     };
     EXPECT_EQ(sorted(), expected);
     EXPECT_EQ(server.hitCount("/data"), 1);
     EXPECT_EQ(writes.load(), 2);
     EXPECT_EQ(server.hitCount("/gone"), 2);
+}
+
+// A GET of the page asks the server as the answer's caching headers say: a no-store answer
+// is fetched again, a fresh one (max-age) is used as it is, and one that must be checked
+// (no-cache with an ETag) is asked again with its validator and kept on 304.
+TEST_F(WebGameNetTest, XhrGetsFollowTheHttpCachingOfTheirAnswers) {
+    std::atomic<int> polls{0}, fresh{0}, checked{0};
+    std::mutex mutex;
+    std::vector<std::string> validators;
+    server.get("/poll", [&polls](const devserver::Request&, devserver::Response& response) {
+        response.body = "poll " + std::to_string(++polls);
+        response.setHeader("Cache-Control", "no-store");
+    });
+    server.get("/fresh", [&fresh](const devserver::Request&, devserver::Response& response) {
+        response.body = "fresh " + std::to_string(++fresh);
+        response.setHeader("Cache-Control", "max-age=600");
+    });
+    server.get("/checked", [&](const devserver::Request& request, devserver::Response& response) {
+        int n = ++checked;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            validators.push_back(request.header("If-None-Match"));
+        }
+        if (request.header("If-None-Match") == "\"v1\"") {
+            response.status = 304;
+            return;
+        }
+        response.body = "checked " + std::to_string(n);
+        response.setHeader("Cache-Control", "no-cache");
+        response.setHeader("ETag", "\"v1\"");
+    });
+    startBlank();
+    run(runtime, "function get(path, then) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', '" + server.baseUrl() + "' + path);"
+                 "  x.onload = function () { record(path + ' ' + x.status + ' ' + x.responseText); if (then) then(); };"
+                 "  x.send();"
+                 "}"
+                 "['/poll', '/fresh', '/checked'].forEach(function (path) { get(path, function () { get(path); }); });");
+    ASSERT_TRUE(recorded(6)) << records().size();
+    std::vector<std::string> expected = {"/checked 200 checked 1", "/checked 200 checked 1", "/fresh 200 fresh 1",
+                                         "/fresh 200 fresh 1",     "/poll 200 poll 1",       "/poll 200 poll 2"};
+    EXPECT_EQ(sorted(), expected);
+    EXPECT_EQ(server.hitCount("/poll"), 2);
+    EXPECT_EQ(server.hitCount("/fresh"), 1);
+    EXPECT_EQ(server.hitCount("/checked"), 2);
+    EXPECT_EQ(validators, (std::vector<std::string>{"", "\"v1\""}));
+}
+
+// The page's DOM classes are its own (the XML parser keeps its classes to itself), and an
+// XMLHttpRequest refuses a method that is no HTTP token with the page's DOMException.
+TEST_F(WebGameNetTest, DomClassesAreThePagesOwn) {
+    startBlank();
+    run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
+                 "var list = document.getElementsByTagName('canvas');"
+                 "record([c instanceof Element, c instanceof HTMLElement, list instanceof NodeList, list.length,"
+                 "        list.item(0) === c, list.item(1), Array.isArray(list), typeof list.map(String)[0],"
+                 "        new DOMParser().parseFromString('<a/>', 'text/xml').documentElement instanceof Element,"
+                 "        document.implementation instanceof DOMImplementation].join());"
+                 "try { new XMLHttpRequest().open('GET /x HTTP/1.1', '/x'); record('opened'); } catch (e) {"
+                 "  record([e.name, e instanceof DOMException, e instanceof Error, e.code].join(' ')); }");
+    EXPECT_EQ(records(), (std::vector<std::string>{"true,true,true,1,true,,true,string,false,true",
+                                                   "SyntaxError true true 12"}));
 }
 
 TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinishInTheCall) {

@@ -45,7 +45,7 @@
         child.parent = undefined;
     };
     Object.defineProperty(Node.prototype, 'parentNode', { get: function () { return this.parent; } });
-    Object.defineProperty(Node.prototype, 'innerText', { get: function () { return this.textContent || null; } });
+    Object.defineProperty(Node.prototype, 'innerText', { get: function () { return this.innerTextValue || null; } });
     function HTMLElement() { Node.call(this); }
     HTMLElement.prototype = Object.create(Node.prototype);
     HTMLElement.prototype.getAttribute = function (name) {

@@ -222,6 +222,26 @@ TEST_F(WebGameTest, ElementsGetStylesAttributesHandlersAndScriptLoading) {
          "external.src = 'game.js';");
     EXPECT_EQ(evalString("heard.slice(3).join()"), "load game.js,error");
     EXPECT_TRUE(logged("JS:ERROR:Downloading game.js FAILED. errorCode: 404"));
+    // An error page answers with its body, but it is no script: nothing runs, error fires.
+    eval("heard = [];"
+         "nimbo_native.require = function (path) { heard.push('require ' + path); };"
+         "nimbo_native.loadResource = function (url, listener) {"
+         "  listener.onHeader('{}', 404); listener.onSuccess(url, '/cache/' + url); };"
+         "var missing = document.createElement('script');"
+         "missing.onload = function () { heard.push('load'); };"
+         "missing.onerror = function () { heard.push('error'); };"
+         "missing.src = 'missing.js'; body.appendChild(missing);");
+    EXPECT_EQ(evalString("heard.join()"), "error");
+    // Script elements of another type keep their text and never run; JavaScript types do.
+    eval("heard = [];"
+         "[['x-shader/x-vertex', 'void main() {}'], ['text/template', '<b></b>'], ['application/json', '{}'],"
+         " ['text/javascript; charset=utf-8', 'js'], ['module', 'mod'], ['', 'empty']].forEach(function (kind) {"
+         "  var s = document.createElement('script'); s.setAttribute('type', kind[0]); s.text = kind[1];"
+         "  body.appendChild(s); heard.push(s.type + '=' + s.textContent);"
+         "});");
+    EXPECT_EQ(evalString("heard.join('|')"),
+              "x-shader/x-vertex=void main() {}|text/template=<b></b>|application/json={}|"
+              "index:js|text/javascript; charset=utf-8=js|index:mod|module=mod|index:empty|=empty");
 }
 
 TEST_F(WebGameTest, InputElementsShowTheEditorAndTakeItsText) {
@@ -344,6 +364,23 @@ TEST_F(WebGameTest, ArchivesLoadedThroughTheWindowReportSuccessOrFailure) {
     EXPECT_EQ(evalString("out.join()"),
               "open /local/ok.zip,ok.zip success,open /local/bad.zip,bad.zip error,gone.zip error");
     EXPECT_TRUE(logged("JS:ERROR:Downloading gone.zip FAILED. errorCode: 404"));
+}
+
+// Events made with createEvent and its init functions reach the listeners; a click made so
+// on an anchor (the download-by-anchor pattern) also saves its href under the download name.
+TEST_F(WebGameTest, CreatedEventsReachListenersAndAnAnchorClickSaves) {
+    startPage();
+    eval("var out = [];"
+         "nimbo_native.saveToFile = function (name, href) { out.push('save ' + name + ' ' + href); };"
+         "var a = document.createElement('a'); a.href = 'data:image/png;base64,AAAA'; a.download = 'shot.png';"
+         "a.addEventListener('click', function (e) { out.push('click ' + e.clientX + ' ' + e.button + ' ' + e.bubbles); });"
+         "var e = document.createEvent('MouseEvents');"
+         "e.initMouseEvent('click', true, false, window, 0, 0, 0, 12, 0, false, false, false, false, 1, null);"
+         "out.push(String(a.dispatchEvent(e)));"
+         "var c = document.createElement('canvas');"
+         "c.addEventListener('ready', function (ev) { out.push('ready ' + ev.target.tagName); });"
+         "var r = document.createEvent('Event'); r.initEvent('ready', false, false); c.dispatchEvent(r);");
+    EXPECT_EQ(evalString("out.join('|')"), "save shot.png data:image/png;base64,AAAA|click 12 1 true|true|ready CANVAS");
 }
 
 TEST_F(WebGameTest, EngineLibraryHooksEventsBlobsAndAnchors) {

@@ -98,6 +98,7 @@ protected:
         server.post("/echo", echo);
         server.handle("PUT", "/echo", echo);
         server.handle("HEAD", "/echo", echo);
+        server.handle("DELETE", "/echo", echo);
     }
 
     std::string cachePath(const std::string& u) { return work.path() + "/" + toCacheName(Url(u)).full; }
@@ -268,18 +269,25 @@ TEST_F(HttpRequestTest, MethodsBodiesAndHeadersInMemory) {
         {RequestInfo::GetNoCache, "", "GET /echo x=a b h=yes body="},
         {RequestInfo::Post, "p=1", "POST /echo x=a b h=yes body=p=1"},
         {RequestInfo::Put, "put!", "PUT /echo x=a b h=yes body=put!"},
-        {RequestInfo::Other, "ignored", "GET /echo x=a b h=yes body="},
+        {RequestInfo::Other, "gone", "DELETE /echo x=a b h=yes body=gone"},
         {RequestInfo::Head, "", ""},
     };
     for (const auto& c : cases) {
         // An escape already in the URL is kept; the space is escaped once.
         RequestInfo* i = info(url("/echo?x=a%20b"), c.method);
+        if (c.method == RequestInfo::Other) i->verb = "DELETE";
         i->body.copyFrom(c.body, std::strlen(c.body));
         i->addHeadersFromJson(R"({"X-Custom":"yes","X-Number":5})");
         auto heard = run(i);
         EXPECT_EQ(joined(heard->events), "header 200,data") << c.method;
         EXPECT_EQ(heard->data, c.expected) << c.method;
     }
+    EXPECT_EQ(server.hitCount("/echo"), 5);
+    // A verb that is no HTTP method is refused as an error, never sent as another method.
+    RequestInfo* bad = info(url("/echo"), RequestInfo::Other);
+    bad->verb = "GET /x HTTP/1.1\r\nX:";
+    auto heard = run(bad);
+    EXPECT_EQ(joined(heard->events), "error");
     EXPECT_EQ(server.hitCount("/echo"), 5);
     EXPECT_EQ(network->liveRequests(), 0u);
 }
