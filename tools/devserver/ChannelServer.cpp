@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tools/devserver/ChannelAccounts.h"
+#include "tools/devserver/ChannelPayments.h"
 
 namespace devserver {
 namespace {
@@ -147,13 +148,15 @@ struct ChannelServer::Impl {
             rec.fields = req.params;
             rec.decoded = true;
         }
-        rec.keyProblem = channelaccounts::keyProblem(rec);
+        rec.keyProblem = channelaccounts::knows(rec.path) ? channelaccounts::keyProblem(rec)
+                                                           : channelpayments::keyProblem(rec);
         record(rec);
 
         std::optional<Reply> reply;
         if (accountStandIn && !rec.keyProblem.empty()) reply = channelaccounts::badKeysReply(rec.keyProblem);
         else reply = script.replyFor(rec);
         if (!reply && accountStandIn) reply = channelaccounts::defaultReply(rec);
+        if (!reply && accountStandIn) reply = channelpayments::defaultReply(rec);
         if (!reply) {
             res.status = 404;
             return;

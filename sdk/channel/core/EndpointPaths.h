@@ -53,6 +53,7 @@ inline constexpr const char* payPayRecords = "pay/payRecords";
 inline constexpr const char* alipayAlipay = "Alipay/alipay";
 inline constexpr const char* wxh5ptbWxpay = "Wxh5ptb/wxpay";
 inline constexpr const char* serviceGetkefu = "Service/getkefu";
+inline constexpr const char* gameDetail = "d";
 
 // User centre and community.
 inline constexpr const char* sdkhomexiaoIndex = "sdkhomexiao/index";
@@ -130,6 +131,7 @@ inline constexpr EndpointPath kPaths[] = {
     {alipayAlipay, Transport::Encoded},
     {wxh5ptbWxpay, Transport::Encoded},
     {serviceGetkefu, Transport::Encoded},
+    {gameDetail, Transport::Encoded},
     {sdkhomexiaoIndex, Transport::Encoded},
     {sdkhomeMyxiaohao, Transport::Encoded},
     {sdkhomeEditxiaohao, Transport::Encoded},

@@ -1,0 +1,25 @@
+#include "sdk/channel/pay/PayScenes.h"
+
+#include "sdk/channel/core/ui/VTScenes.h"
+#include "sdk/channel/pay/VTCouponsCell.h"
+#include "sdk/channel/pay/VTCouponsVC.h"
+#include "sdk/channel/pay/VTPayCell.h"
+#include "sdk/channel/pay/VTPayNoticeView.h"
+#include "sdk/channel/pay/VTPayVC.h"
+
+namespace channel::PayScenes {
+
+void registerPayScenes() {
+    auto& registry = ui::SceneRegistry::shared();
+    if (!registry.hasNib("VTPayCell"))
+        VTScenes::registerNib("VTPayCell", [] { return std::vector<ui::ViewPtr>{VTPayCell::fromNib()}; });
+    if (!registry.hasNib("VTCouponsCell"))
+        VTScenes::registerNib("VTCouponsCell", [] { return std::vector<ui::ViewPtr>{VTCouponsCell::fromNib()}; });
+    if (!registry.hasNib("VTPayNoticeView"))
+        VTScenes::registerNib("VTPayNoticeView", [] { return std::vector<ui::ViewPtr>{VTPayNoticeView::fromNib()}; });
+    // Scenes are registered every time: a registration replaces the same one.
+    VTScenes::registerScene(VTScenes::kPayVC, "VTPayVC", [] { return ui::makeController<VTPayVC>(); });
+    VTScenes::registerScene(VTScenes::kPayVC, "VTCouponsVC", [] { return ui::makeController<VTCouponsVC>(); });
+}
+
+}  // namespace channel::PayScenes

@@ -1,0 +1,94 @@
+#include "sdk/channel/pay/VTCouponsCell.h"
+
+#include <algorithm>
+
+#include "sdk/channel/core/ui/VTColor.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+
+namespace channel {
+namespace {
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color color) {
+    auto l = ui::make<ui::Label>(frame);
+    l->setFont(ui::Font::systemFont(size));
+    l->setTextColor(color);
+    return l;
+}
+
+}  // namespace
+
+std::shared_ptr<VTCouponsCell> VTCouponsCell::fromNib() {
+    auto cell = ui::make<VTCouponsCell>(ui::TableViewCellStyle::Default, "VTCouponsCell");
+    cell->setFrame({0, 0, 355, 100});
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    auto bg = ui::make<ui::View>(ui::Rect{10, 5, 335, 90});
+    bg->setBackgroundColor(ui::Color::whiteColor());
+    auto amount = label({10, 15, 90, 30}, 22, ui::Color::rgb255(255, 80, 60));
+    auto threshold = label({10, 50, 90, 20}, 12, ui::Color::rgb255(150, 150, 150));
+    auto name = label({110, 10, 140, 22}, 15, ui::Color::black());
+    auto time = label({110, 38, 140, 18}, 11, ui::Color::rgb255(150, 150, 150));
+    auto kind = label({110, 60, 140, 18}, 11, ui::Color::rgb255(97, 55, 231));
+    auto use = ui::make<ui::Button>(ui::Rect{260, 27, 65, 36});
+    use->setTitle("立即使用");
+    use->setTitleColor(ui::Color::whiteColor());
+    auto weak = cell->weakSelf<VTCouponsCell>();
+    use->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->btnClick();
+        },
+        ui::ControlEventTouchUpInside);
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{amount, threshold, name, time, kind, use}) bg->addSubview(v);
+    cell->contentView()->addSubview(bg);
+    cell->bgView_ = bg;
+    cell->couponsL_ = amount;
+    cell->moneyL_ = threshold;
+    cell->nameL_ = name;
+    cell->timeL_ = time;
+    cell->showL_ = kind;
+    cell->btn_ = use;
+    return cell;
+}
+
+void VTCouponsCell::awakeFromNib() {
+    ui::TableViewCell::awakeFromNib();
+    setBackgroundColor(ui::Color::clear());
+    auto button = btn();
+    auto panel = bgView();
+    if (!button || !panel) return;
+    button->titleLabel()->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    Extension::setLayerCornerRadius(*panel, 5);
+    Extension::setLayerCornerRadius(*button, 5);
+    button->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(48, 146, 246)), ui::ControlStateNormal);
+    button->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(170, 170, 170)), ui::ControlStateDisabled);
+}
+
+void VTCouponsCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    // The panel fills the row less its margins; the use button keeps to its right end.
+    auto panel = bgView();
+    auto button = btn();
+    if (!panel || !button) return;
+    const ui::Rect b = bounds();
+    panel->setFrame({10, 5, std::max(0.0, b.size.width - 20), std::max(0.0, b.size.height - 10)});
+    button->setFrame({panel->frame().size.width - 75, (panel->frame().size.height - 36) / 2, 65, 36});
+}
+
+void VTCouponsCell::setModel(std::shared_ptr<VTCouponsModel> model) {
+    model_ = std::move(model);
+    if (!model_) return;
+    if (auto b = btn()) {
+        b->setEnabled(model_->isUsable());
+        VTColor::setBorderUIColor(b->layer(), ui::Color::rgb255(40, 144, 249));
+    }
+    if (auto l = nameL()) l->setText(model_->coupon_name.description());
+    if (auto l = couponsL()) l->setText(model_->coupon_money + "元");
+    if (auto l = moneyL()) l->setText("满" + model_->pay_money + "元可用");
+    if (auto l = timeL()) l->setText("有效期:" + model_->av_time.description());
+    if (auto l = showL()) l->setText(model_->isDedicated() ? "专用券" : "通用券");
+}
+
+void VTCouponsCell::btnClick() {
+    if (couponsBlock_ && model_) couponsBlock_(model_);
+}
+
+}  // namespace channel

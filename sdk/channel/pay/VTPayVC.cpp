@@ -1,0 +1,651 @@
+#include "sdk/channel/pay/VTPayVC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/HOBMessage.h"
+#include "sdk/channel/core/HOBWindowManager.h"
+#include "sdk/channel/core/NetWorkManager.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/URLEncode.h"
+#include "sdk/channel/core/controllers/VTBaseNav.h"
+#include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/VTColor.h"
+#include "sdk/channel/core/ui/VTScenes.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/pay/PayFloatButton.h"
+#include "sdk/channel/pay/PayHandOver.h"
+#include "sdk/channel/pay/PayLinks.h"
+#include "sdk/channel/pay/PayScenes.h"
+#include "sdk/channel/pay/VTCouponsVC.h"
+#include "sdk/channel/pay/VTPayAPI.h"
+#include "sdk/channel/pay/VTPayCell.h"
+
+namespace channel {
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kCouponTitle = "选择抵扣券";
+constexpr const char* kCouponBlocked = "不可使用";
+
+PayCentreOrder& order() { return PayCentreOrder::shared(); }
+
+template <class... Args>
+std::string format(const char* pattern, Args... args) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+// Money texts are worked on as the server's clients do: single-precision values, 1 yuan
+// = 10 platform coins, amounts rounded up to whole coins or yuan.
+float moneyValue(const std::string& text) { return Value(text).floatValue(); }
+long long roundedUp(float value) {
+    float up = std::ceil(value);
+    // Far outside any order's money; keeps the conversion defined.
+    if (!(up > -9.0e15f && up < 9.0e15f)) return 0;
+    return static_cast<long long>(up);
+}
+long long coinsUp(const std::string& money) { return roundedUp(moneyValue(money) * 10.0f); }
+std::string coinsText(const std::string& money) { return std::to_string(coinsUp(money)); }
+std::string yuanUpText(const std::string& money) { return format("%.f", static_cast<double>(roundedUp(moneyValue(money)))); }
+// The money times a factor: decimal arithmetic on the factor's "%f" text.
+std::string times(const std::string& money, double factor) {
+    return URLEncode::calculateMoney(money, format("%f", factor), "*");
+}
+bool isNegative(const std::string& money) { return Value(money).doubleValue() < 0; }
+
+// A row's "c" compared with 1 (the subsidy and voucher buttons).
+bool supportsBillion(const Value& row) { return row["c"].intValue() == 1 && !row["c"].isNothing(); }
+
+ui::Color hex(const std::string& text) { return KQExtention::colorWithHexString(text); }
+
+}  // namespace
+
+// ---- opening
+
+void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
+                                    const std::string& aliPayMoney, const std::string& cpExtend,
+                                    const std::string& productName, const std::string& productDesc,
+                                    PayCentreOrder::Success success, PayCentreOrder::Failed faild) {
+    order().open(roleid, ServiceID, aliPayMoney, cpExtend, productName, productDesc, std::move(success),
+                 std::move(faild));
+    if (!URLEncode::isNumber(aliPayMoney)) {
+        HOBMessage::showMessage(std::string("金额格式异常"));
+        return;
+    }
+    PayFloatButton::hide();
+    PayScenes::registerPayScenes();
+    auto payVC = VTScenes::instantiateViewController(VTScenes::kPayVC, "VTPayVC");
+    auto window = HOBWindowManager::topWindow();
+    auto presenter = window ? window->rootViewController() : nullptr;
+    if (!payVC || !presenter) {
+        foundation::log(foundation::LogLevel::Error, "VTPay", "no window to show the pay centre on");
+        return;
+    }
+    auto nav = ui::makeController<VTBaseNav>(payVC);
+    nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    presenter->presentViewController(nav, true);
+}
+
+// ---- the scene
+
+void VTPayVC::loadView() {
+    auto root = ui::make<ui::View>(ui::Screen::main().bounds());
+    auto label = [&](double size, ui::Color colour) {
+        auto l = ui::make<ui::Label>();
+        l->setFont(ui::Font::systemFont(size));
+        l->setTextColor(colour);
+        root->addSubview(l);
+        return l;
+    };
+    auto name = label(16, ui::Color::black());
+    auto money = label(13, ui::Color::rgb255(150, 150, 150));
+    auto real = label(22, ui::Color::rgb255(255, 80, 60));
+    auto discountLabel = label(13, ui::Color::rgb255(255, 80, 60));
+
+    auto bar = ui::make<ui::View>();
+    bar->setBackgroundColor(ui::Color::rgb255(255, 244, 230));
+    bar->setClipsToBounds(true);
+    auto barTitle = ui::make<ui::Label>(ui::Rect{15, 0, 80, kBillionBarHeight});
+    barTitle->setText("百亿补贴");
+    barTitle->setFont(ui::Font::boldSystemFont(14));
+    auto barShow = ui::make<ui::Label>(ui::Rect{95, 0, 120, kBillionBarHeight});
+    barShow->setFont(ui::Font::systemFont(13));
+    barShow->setTextColor(ui::Color::rgb255(255, 80, 60));
+    auto barButton = ui::make<ui::Button>();
+    barButton->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(220, 220, 220)), ui::ControlStateNormal);
+    barButton->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(97, 55, 231)), ui::ControlStateSelected);
+    barButton->layer().setCornerRadius(11);
+    barButton->setClipsToBounds(true);
+    bar->addSubview(barTitle);
+    bar->addSubview(barShow);
+    bar->addSubview(barButton);
+    root->addSubview(bar);
+
+    auto couponRow = ui::make<ui::View>();
+    couponRow->setBackgroundColor(ui::Color::whiteColor());
+    auto couponLabel = ui::make<ui::Label>(ui::Rect{15, 0, 80, 44});
+    couponLabel->setText("抵扣券");
+    couponLabel->setFont(ui::Font::systemFont(15));
+    auto coupon = ui::make<ui::Button>();
+    coupon->setTitle(kCouponTitle);
+    coupon->setTitleColor(hex("#6137E7"));
+    couponRow->addSubview(couponLabel);
+    couponRow->addSubview(coupon);
+    root->addSubview(couponRow);
+
+    auto table = ui::make<ui::TableView>();
+    table->setScrollEnabled(false);
+    table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    root->addSubview(table);
+
+    auto pay = ui::make<ui::Button>();
+    pay->setTitle("立即支付");
+    pay->setTitleColor(ui::Color::whiteColor());
+    pay->setBackgroundImage(VTColor::imageWithColor(hex("#6137E7")), ui::ControlStateNormal);
+    pay->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(170, 170, 170)), ui::ControlStateDisabled);
+    Extension::setLayerCornerRadius(*pay, 22);
+    root->addSubview(pay);
+    setView(root);
+
+    auto weak = weakSelf<VTPayVC>();
+    barButton->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->doBillionBtnClick();
+        },
+        ui::ControlEventTouchUpInside);
+    coupon->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->goToCoupons();
+        },
+        ui::ControlEventTouchUpInside);
+    pay->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->doPay();
+        },
+        ui::ControlEventTouchUpInside);
+
+    productNameL_ = name;
+    moneyL_ = money;
+    realMoneyL_ = real;
+    discountL_ = discountLabel;
+    billionView_ = bar;
+    billionShowL_ = barShow;
+    billionBtn_ = barButton;
+    couponRow_ = couponRow;
+    couponBtn_ = coupon;
+    tableView_ = table;
+    payBtn_ = pay;
+    auto relayout = [weak](double) {
+        if (auto self = weak.lock()) self->layoutScene();
+    };
+    billionViewHOwned_ = std::make_shared<ui::LayoutConstraint>(0, relayout, root);
+    tableViewHOwned_ = std::make_shared<ui::LayoutConstraint>(0, relayout, root);
+    billionViewH_ = billionViewHOwned_;
+    tableViewH_ = tableViewHOwned_;
+    layoutScene();
+}
+
+void VTPayVC::layoutScene() {
+    if (!isViewLoaded()) return;
+    const double width = view()->bounds().size.width;
+    const double height = view()->bounds().size.height;
+    double y = 64 + 16;
+    if (auto l = productNameL()) l->setFrame({15, y, width - 30, 22});
+    y += 30;
+    if (auto l = realMoneyL()) l->setFrame({15, y, 160, 30});
+    if (auto l = discountL()) l->setFrame({175, y, 110, 30});
+    y += 34;
+    if (auto l = moneyL()) l->setFrame({15, y, 160, 18});
+    y += 30;
+    const double barHeight = billionViewHOwned_ ? billionViewHOwned_->constant() : 0;
+    if (auto bar = billionView_.lock()) bar->setFrame({0, y, width, barHeight});
+    if (auto b = billionBtn()) b->setFrame({width - 60, (kBillionBarHeight - 22) / 2, 44, 22});
+    y += barHeight;
+    if (auto row = couponRow_.lock()) row->setFrame({0, y, width, 44});
+    if (auto b = couponBtn()) b->setFrame({width - 175, 0, 160, 44});
+    y += 52;
+    if (auto t = tableView()) t->setFrame({0, y, width, tableViewHOwned_ ? tableViewHOwned_->constant() : 0});
+    if (auto p = payBtn()) p->setFrame({30, std::max(y, height - 80), std::max(0.0, width - 60), 44});
+}
+
+void VTPayVC::viewDidLoad() {
+    VTBaseVC::viewDidLoad();
+    dataSource_ = Value::array();
+    SetBarTitleViewWithTitle("充值中心", VTColor::sdkImageNamed("vor_pay_titleIcon"));
+    view()->setBackgroundColor(ui::Color::rgb255(250, 250, 250));
+    if (auto table = tableView()) {
+        table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
+        table->setTableDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
+        table->registerNib("VTPayCell", "VTPayCell");
+        table->setRowHeight(kRowHeight);
+    }
+    discount_ = 1;
+    billionDiscount_ = 1;
+    initUI();
+    loadData();
+}
+
+void VTPayVC::initUI() {
+    auto& o = order();
+    if (auto l = productNameL()) l->setText(o.productName);
+    if (auto l = moneyL()) l->setText(o.aliPayMoney + "元");
+    o.realMoney = times(o.aliPayMoney, discount_);
+    if (auto l = realMoneyL()) l->setText(o.realMoney + "元");
+    if (auto l = discountL()) l->setText(format("（%.1f折）", discount_ * 10));
+}
+
+// ---- pay ways
+
+void VTPayVC::loadData() {
+    ui::HUD::showLoadingAddedTo(view());
+    auto s = ShareVale::sharedInstance();
+    Value body = Value::dictionary();
+    auto put = [&body](const char* key, const Value& v) {
+        if (!v.isNil()) body.set(key, v);
+    };
+    put("zz", s->userName());
+    put("z", s->appID());
+    put("b", s->gameID());
+    put("bb", s->chanelid());
+    auto weak = weakSelf<VTPayVC>();
+    NetWorkManager::sharedInstance()->PostCouponURL(
+        endpoint::payBillionGetPayWayios, body,
+        [weak](const Value& reply) {
+            foundation::log(foundation::LogLevel::Info, "VTPay", "结果 = " + reply.description());
+            if (auto self = weak.lock()) self->applyPayWays(reply);
+        },
+        [weak](const net::URLError&) {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::HUD::hideLoadingForView(self->view());
+            self->showMessage(std::string("服务器错误"));
+        });
+}
+
+void VTPayVC::applyPayWays(const Value& reply) {
+    ui::HUD::hideLoadingForView(view());
+    if (reply["code"].intValue() != 1 || reply["code"].isNothing()) {
+        showMessage(reply["msg"]);
+        return;
+    }
+    if (!reply["data"].isArray()) {
+        showMessage(std::string("数据格式错误"));
+        return;
+    }
+    dataSource_ = reply["data"];
+    djq_ = reply["djq"].floatValue();
+    ptb_ = reply["ttb"].floatValue();
+    xin_ = reply["starcoin"].floatValue();
+    discount_ = reply["discount"].floatValue();
+    const bool billion = reply["billion"].boolValue();
+    if (auto h = billionViewH()) h->setConstant(billion ? kBillionBarHeight : 0);
+    billionDiscount_ = reply["b_discount"].floatValue();
+    isBillionSupportCoupon_ = reply["coupon"].boolValue();
+    if (auto l = billionShowL()) l->setText(format("优惠%.f%%", (1 - billionDiscount_) * 100));
+    auto table = tableView();
+    if (table) table->reloadData();
+    if (auto h = tableViewH()) h->setConstant(static_cast<double>(dataSource_.count()) * kRowHeight);
+    initUI();
+    auto weak = weakSelf<VTPayVC>();
+    foundation::RunLoop::main().post([weak, billion] {
+        if (auto self = weak.lock()) self->selectFirstRow(billion);
+    });
+}
+
+void VTPayVC::selectFirstRow(bool billion) {
+    // An empty list selects and applies nothing: the pay button then does nothing.
+    if (dataSource_.count() == 0) return;
+    selectedIndex_ = 0;
+    if (auto table = tableView()) table->selectRowAtIndexPath(ui::IndexPath{0, 0}, true, ui::TableViewScrollPosition::None);
+    const Value& first = dataSource_.at(0);
+    setPayViewWithPayStyle(static_cast<unsigned long>(first["z"].integerValue()), first["c"].boolValue());
+    if (billion) doBillionBtnClick();
+}
+
+const Value& VTPayVC::selectedRow() const {
+    if (selectedIndex_ < 0 || static_cast<std::size_t>(selectedIndex_) >= dataSource_.count()) return Value::nil();
+    return dataSource_.at(static_cast<std::size_t>(selectedIndex_));
+}
+
+bool VTPayVC::selectedRowSupportsBillion() const { return supportsBillion(selectedRow()); }
+
+void VTPayVC::setCouponTitle(const std::string& title, const std::string& hexColour) {
+    auto b = couponBtn();
+    if (!b) return;
+    b->setTitle(title);
+    b->setTitleColor(hex(hexColour));
+}
+
+void VTPayVC::setPayViewWithPayStyle(unsigned long style, bool isSupprotBillion) {
+    auto& o = order();
+    payStyle_ = style;
+    auto billion = billionBtn();
+    if (!isSupprotBillion && billion && billion->isSelected()) {
+        showMessage(std::string("该支付不支持百亿补贴"));
+        billion->setSelected(false);
+    }
+    if (billion && billion->isSelected() && isSupprotBillion) {
+        finalDiscount_ = billionDiscount_;
+        if (isBillionSupportCoupon_) {
+            isShowCoupon_ = true;
+        } else {
+            isShowCoupon_ = false;
+            setCouponTitle(kCouponBlocked, "#969696");
+            o.cid = Value();
+            o.afterCouponMoney = o.aliPayMoney;
+        }
+    } else {
+        isShowCoupon_ = true;
+        finalDiscount_ = discount_;
+    }
+    auto coupon = couponBtn();
+    if (o.cid.isNil() && isShowCoupon_ && coupon && coupon->titleForState(ui::ControlStateNormal) == kCouponBlocked)
+        setCouponTitle(kCouponTitle, "#6137E7");
+
+    o.realMoney = times(o.afterCouponMoney, finalDiscount_);
+    std::string full, due;
+    if (style == 1) {
+        full = format("%.f平台币", static_cast<double>(moneyValue(o.aliPayMoney) * 10.0f));
+        due = coinsText(o.realMoney) + "平台币";
+    } else if (style == 4 || style == 10) {
+        full = o.aliPayMoney + "元";
+        due = yuanUpText(o.realMoney) + "元";
+    } else {
+        full = o.aliPayMoney + "元";
+        due = o.realMoney + "元";
+    }
+    if (auto l = moneyL()) {
+        // The full price, struck through over its whole length.
+        ui::TextAttributes struck;
+        struck.strikethrough = true;
+        ui::AttributedString text(full);
+        text.addAttributes(0, text.length(), struck);
+        l->setAttributedText(text);
+    }
+    if (auto l = realMoneyL()) l->setText(due);
+    if (auto l = discountL()) l->setText(format("（%.1f折）", finalDiscount_ * 10));
+}
+
+// ---- table
+
+long VTPayVC::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(dataSource_.count()); }
+
+std::shared_ptr<ui::TableViewCell> VTPayVC::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                   const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<VTPayCell>(tableView.dequeueReusableCell("VTPayCell", indexPath));
+    if (!cell) return ui::make<ui::TableViewCell>();
+    const Value& row = dataSource_.at(static_cast<std::size_t>(std::max(0L, indexPath.row)));
+    cell->setDic(row);
+    if (auto balance = cell->moneyL()) {
+        switch (row["z"].integerValue()) {
+            case 1: balance->setText(format("（余额:%.f平台币）", ptb_)); break;
+            case 4: balance->setText(format("（余额:%.f元）", djq_)); break;
+            case 10: balance->setText(format("（余额:%.f元）", xin_)); break;
+            default: break;
+        }
+    }
+    if (auto line = cell->line()) line->setHidden(indexPath.row + 1 == static_cast<long>(dataSource_.count()));
+    return cell;
+}
+
+void VTPayVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= dataSource_.count()) return;
+    selectedIndex_ = indexPath.row;
+    const Value& row = selectedRow();
+    setPayViewWithPayStyle(static_cast<unsigned long>(row["z"].integerValue()), row["c"].boolValue());
+}
+
+// ---- subsidy and vouchers
+
+void VTPayVC::doBillionBtnClick() {
+    auto billion = billionBtn();
+    if (!billion || !selectedRowSupportsBillion()) {
+        showMessage(std::string("当前支付不支持百亿补贴"));
+        return;
+    }
+    billion->setSelected(!billion->isSelected());
+    const Value& row = selectedRow();
+    setPayViewWithPayStyle(static_cast<unsigned long>(row["z"].integerValue()), row["c"].boolValue());
+}
+
+void VTPayVC::goToCoupons() {
+    if (!isShowCoupon_) {
+        showMessage(std::string("百亿补贴不支持抵扣券"));
+        return;
+    }
+    auto billion = billionBtn();
+    finalDiscount_ = billion && billion->isSelected() && selectedRowSupportsBillion() ? billionDiscount_ : discount_;
+    auto picker = std::dynamic_pointer_cast<VTCouponsVC>(VTScenes::instantiateViewController(VTScenes::kPayVC, "VTCouponsVC"));
+    if (!picker) return;
+    picker->setMoney(order().aliPayMoney);
+    auto weak = weakSelf<VTPayVC>();
+    picker->setCouponsBlock([weak](const std::shared_ptr<VTCouponsModel>& coupon) {
+        if (auto self = weak.lock()) self->chooseCoupon(coupon);
+    });
+    picker->setModalPresentationStyle(ui::ModalPresentationStyle::Custom);
+    picker->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    presentViewController(picker, true);
+}
+
+void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
+    if (!coupon) return;
+    auto& o = order();
+    o.cid = Value(coupon->cid);
+    setCouponTitle("满" + coupon->pay_money + "减" + coupon->coupon_money, "#6137E7");
+    o.afterCouponMoney = URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-");
+    if (isNegative(o.afterCouponMoney)) o.afterCouponMoney = "0";
+    o.realMoney = times(o.afterCouponMoney, finalDiscount_);
+    if (isNegative(o.realMoney)) o.realMoney = "0";
+    if (auto l = realMoneyL()) l->setText(payStyle_ == 1 ? coinsText(o.realMoney) + "平台币" : o.realMoney + "元");
+}
+
+// ---- paying
+
+void VTPayVC::doPay() {
+    switch (payStyle_) {
+        case 1: goToPtbPay(); break;
+        case 4: goToDjqPay(); break;
+        case 5: goToAlipayAppPayWithUrl(endpoint::alipayappBillionApppay); break;
+        case 6: goToGFWxPayWithUrl(endpoint::wxh5BillionH5pay); break;
+        case 10: goToXinPay(); break;
+        case 31: goToAlipayAppPayWithUrl(endpoint::alipayappotherBillionApppay); break;
+        case 32: goToGFWxPayWithUrl(endpoint::wxh5otherBillionH5pay); break;
+        default: break;
+    }
+}
+
+namespace {
+
+// The order's keys as every payment sends them; the caller sets money and realMoney.
+VTPayAPI::PayOrder payOrder(const VTPayVC& vc) {
+    auto& o = PayCentreOrder::shared();
+    VTPayAPI::PayOrder p;
+    p.cid = o.cid;
+    auto billion = vc.billionBtn();
+    p.sb = Value(billion && billion->isSelected() ? "1" : "0");
+    p.discount = Value(format("%.2f", vc.finalDiscount()));
+    p.roleId = Value(o.roleid);
+    p.serverId = Value(o.ServiceID);
+    p.productName = Value(o.productName);
+    p.productDesc = Value(o.productDesc);
+    p.cpExtend = Value(o.cpExtend);
+    return p;
+}
+
+}  // namespace
+
+void VTPayVC::balancePaid(const Value& message) {
+    order().reportSuccess(message);
+    popAction();
+}
+
+void VTPayVC::balanceRefused(const Value& message, const Value& code) {
+    showMessage(message);
+    if (auto b = payBtn()) b->setEnabled(true);
+    order().reportFailure(message, code);
+}
+
+void VTPayVC::goToPtbPay() {
+    if (auto b = payBtn()) b->setEnabled(false);
+    auto& o = order();
+    VTPayAPI::PayOrder p = payOrder(*this);
+    p.money = Value(coinsText(o.aliPayMoney));
+    p.realMoney = Value(coinsText(o.realMoney));
+    p.orderNumber = Value(URLEncode::getOrderNumber());
+    auto weak = weakSelf<VTPayVC>();
+    VTPayAPI::doPtbPayWithMoney(
+        p,
+        [weak](const std::shared_ptr<PtbPay>& paid) {
+            if (auto self = weak.lock()) self->balancePaid(paid ? paid->mesage() : Value());
+        },
+        [weak](const Value& message, const Value& code) {
+            if (auto self = weak.lock()) self->balanceRefused(message, code);
+        });
+}
+
+// The cash-voucher and star-coin payments: the order money as it is, the amount due
+// rounded up to whole yuan.
+void VTPayVC::payFromBalance(BalancePayment payment) {
+    if (auto b = payBtn()) b->setEnabled(false);
+    auto& o = order();
+    VTPayAPI::PayOrder p = payOrder(*this);
+    p.money = Value(o.aliPayMoney);
+    p.realMoney = Value(yuanUpText(o.realMoney));
+    auto weak = weakSelf<VTPayVC>();
+    payment(
+        p,
+        [weak](const std::shared_ptr<DiscountPayWay>& paid) {
+            if (auto self = weak.lock()) self->balancePaid(paid ? paid->mesage() : Value());
+        },
+        [weak](const Value& message, const Value& code) {
+            if (auto self = weak.lock()) self->balanceRefused(message, code);
+        });
+}
+
+void VTPayVC::goToDjqPay() { payFromBalance(&VTPayAPI::doDjqPayWithMoney); }
+
+void VTPayVC::goToXinPay() { payFromBalance(&VTPayAPI::doStarsPayWithMoney); }
+
+// An Alipay or WeChat order the server did not make: "11" means nothing is owed.
+void VTPayVC::orderRefused(const Value& message) {
+    if (auto b = payBtn()) b->setEnabled(true);
+    if (message.isString() && message.asString() == VTPayAPI::kFreeOrderCode) {
+        payWithFree();
+        return;
+    }
+    showMessage(message);
+    order().reportFailure(Value("无法通知服务器"), Value("3"));
+}
+
+void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
+    if (auto b = payBtn()) b->setEnabled(false);
+    auto& o = order();
+    VTPayAPI::PayOrder p = payOrder(*this);
+    p.money = Value(o.aliPayMoney);
+    p.realMoney = Value(o.realMoney);
+    p.orderNumber = Value(URLEncode::getOrderNumber());
+    p.url = Value(path);
+    auto weak = weakSelf<VTPayVC>();
+    VTPayAPI::doAlipayAppPayWithMoney(
+        p,
+        [weak](const std::shared_ptr<AlipayInfo>& info) {
+            // The pay button stays off: the notice ends this payment.
+            PayHandOver::shared()->payWithAlipay(
+                info, [weak](const std::string& message, const std::optional<PayError>& error) {
+                    if (auto self = weak.lock()) self->showNoticeWithStatus(message, message, error);
+                });
+        },
+        [weak](const Value& message) {
+            if (auto self = weak.lock()) self->orderRefused(message);
+        });
+}
+
+void VTPayVC::goToGFWxPayWithUrl(const std::string& path) {
+    if (auto b = payBtn()) b->setEnabled(false);
+    auto& o = order();
+    VTPayAPI::PayOrder p = payOrder(*this);
+    p.money = Value(o.aliPayMoney);
+    p.realMoney = Value(o.realMoney);
+    p.orderNumber = Value(URLEncode::getOrderNumber());
+    p.url = Value(path);
+    auto weak = weakSelf<VTPayVC>();
+    VTPayAPI::doWxPayWithMoney(
+        p,
+        [weak](const std::shared_ptr<NotifyServer>& page) {
+            auto self = weak.lock();
+            if (self) PayHandOver::shared()->showWxPayPage(self, page ? page->url().stringValue() : std::string());
+        },
+        [weak](const Value& message) {
+            if (auto self = weak.lock()) self->orderRefused(message);
+        });
+}
+
+void VTPayVC::payWithFree() { showNoticeWithStatus("支付成功", "支付成功", std::nullopt); }
+
+// ---- the result notice
+
+void VTPayVC::showNoticeWithStatus(const std::string& statusText, const std::string& payStatus,
+                                   const std::optional<PayError>& error) {
+    if (!coverView_) {
+        coverView_ = ui::make<ui::View>(view()->frame());
+        coverView_->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.2));
+    }
+    if (!noticeView_) {
+        noticeView_ = Extension::ViewFromXib<VTPayNoticeView>("VTPayNoticeView");
+        if (!noticeView_) return;
+        auto weak = weakSelf<VTPayVC>();
+        noticeView_->setGoToGameBlock([weak](const std::optional<PayError>& e, const std::string& status) {
+            if (auto self = weak.lock()) self->closeNotice(e, status, false);
+        });
+        noticeView_->setGoToApplyBlock([weak](const std::optional<PayError>& e, const std::string& status) {
+            if (auto self = weak.lock()) self->closeNotice(e, status, true);
+        });
+    }
+    if (auto l = noticeView_->statusL()) l->setText(statusText);
+    noticeView_->setPayStatus(payStatus);
+    noticeView_->setPayError(error);
+    const ui::Rect bounds = view()->bounds();
+    noticeView_->setCenter({bounds.size.width / 2, bounds.size.height / 2});
+    coverView_->addSubview(noticeView_);
+    if (auto window = HOBWindowManager::topWindow()) window->addSubview(coverView_);
+}
+
+void VTPayVC::closeNotice(const std::optional<PayError>& error, const std::string& status, bool apply) {
+    if (coverView_) coverView_->removeFromSuperview();
+    popAction();
+    if (error) order().reportFailure(Value(status), Value("1"));
+    else order().reportSuccess(Value(status));
+    if (apply) PayLinks::openRebatePage(ShareVale::sharedInstance()->chanelid());
+}
+
+// ---- closing
+
+void VTPayVC::popAction() {
+    hiddenLeftBtn();
+    if (isViewLoaded()) ui::HUD::hideLoadingForView(view());
+    if (!ShareVale::sharedInstance()->isHideSuspend()) PayFloatButton::show();
+    order().clearWorkings();
+    VTBaseVC::popAction();
+}
+
+// ---- toasts on the pay centre's view
+
+void VTPayVC::showMessage(const std::string& text) { HOBMessage::showMessage(text, view()); }
+
+void VTPayVC::showMessage(const Value& text) {
+    if (text.isNothing()) return;
+    HOBMessage::showMessage(text.description(), view());
+}
+
+}  // namespace channel

@@ -1,0 +1,141 @@
+#pragma once
+// The channel SDK's checkout screen for one order of the game: the pay ways the server
+// allows with the user's balances, the subsidy switch, the voucher choice and the amount
+// due; it pays with the selected pay way and reports one outcome through the order's
+// blocks (none when the user leaves with the back button).
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/TableView.h"
+#include "sdk/channel/core/controllers/VTBaseVC.h"
+#include "sdk/channel/pay/PayCentreOrder.h"
+#include "sdk/channel/pay/PayError.h"
+#include "sdk/channel/pay/VTPayAPI.h"
+#include "sdk/channel/pay/VTCouponsModel.h"
+#include "sdk/channel/pay/VTPayNoticeView.h"
+
+namespace channel {
+
+class VTPayVC : public VTBaseVC, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    UI_CONTROLLER_CLASS(VTPayVC, VTBaseVC)
+
+    static constexpr double kRowHeight = 50;
+    static constexpr double kBillionBarHeight = 42;
+
+    // Stores the order and opens the pay centre over the top window; a money text that is
+    // no number shows "金额格式异常" and opens nothing.
+    static void loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
+                                      const std::string& aliPayMoney, const std::string& cpExtend,
+                                      const std::string& productName, const std::string& productDesc,
+                                      PayCentreOrder::Success success, PayCentreOrder::Failed faild);
+
+    void loadView() override;
+    void viewDidLoad() override;
+    bool shouldAutorotate() const override { return false; }
+    // Leaves the pay centre: no outcome is reported here.
+    void popAction() override;
+
+    // Applies a pay way: its style and whether it allows the subsidy.
+    void setPayViewWithPayStyle(unsigned long style, bool isSupprotBillion);
+    void setSelectedIndex(long index) { selectedIndex_ = index; }
+
+    // Storyboard actions.
+    void doBillionBtnClick();
+    void goToCoupons();
+    void doPay();
+
+    // The result notice of the Alipay, WeChat and free payments: shows the notice with the
+    // status, holding the error (none for a paid order) that closing it reports.
+    void showNoticeWithStatus(const std::string& statusText, const std::string& payStatus,
+                              const std::optional<PayError>& error);
+    void payWithFree();
+
+    // ---- table
+    long numberOfRowsInSection(ui::TableView& tableView, long section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return kRowHeight; }
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // ---- state, for the bridge and the page that finish Alipay and WeChat payments
+    const foundation::Value& dataSource() const { return dataSource_; }
+    long selectedIndex() const { return selectedIndex_; }
+    unsigned long payStyle() const { return payStyle_; }
+    double djq() const { return djq_; }
+    double ptb() const { return ptb_; }
+    double xin() const { return xin_; }
+    double discount() const { return discount_; }
+    double billionDiscount() const { return billionDiscount_; }
+    double finalDiscount() const { return finalDiscount_; }
+    bool isBillionSupportCoupon() const { return isBillionSupportCoupon_; }
+    bool isShowCoupon() const { return isShowCoupon_; }
+    const std::shared_ptr<VTPayNoticeView>& noticeView() const { return noticeView_; }
+    const std::shared_ptr<ui::View>& coverView() const { return coverView_; }
+
+    // ---- outlets
+    std::shared_ptr<ui::TableView> tableView() const { return tableView_.lock(); }
+    std::shared_ptr<ui::LayoutConstraint> tableViewH() const { return tableViewH_.lock(); }
+    std::shared_ptr<ui::Button> couponBtn() const { return couponBtn_.lock(); }
+    std::shared_ptr<ui::Button> payBtn() const { return payBtn_.lock(); }
+    std::shared_ptr<ui::Label> productNameL() const { return productNameL_.lock(); }
+    std::shared_ptr<ui::Label> moneyL() const { return moneyL_.lock(); }
+    std::shared_ptr<ui::Label> realMoneyL() const { return realMoneyL_.lock(); }
+    std::shared_ptr<ui::Label> discountL() const { return discountL_.lock(); }
+    std::shared_ptr<ui::LayoutConstraint> billionViewH() const { return billionViewH_.lock(); }
+    std::shared_ptr<ui::Button> billionBtn() const { return billionBtn_.lock(); }
+    std::shared_ptr<ui::Label> billionShowL() const { return billionShowL_.lock(); }
+
+private:
+    void initUI();
+    void loadData();
+    void applyPayWays(const foundation::Value& reply);
+    void selectFirstRow(bool billion);
+    const foundation::Value& selectedRow() const;
+    bool selectedRowSupportsBillion() const;
+    void chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon);
+    void showMessage(const std::string& text);
+    void showMessage(const foundation::Value& text);
+    void setCouponTitle(const std::string& title, const std::string& hexColour);
+    void layoutScene();
+
+    // Payments.
+    void goToPtbPay();
+    void goToDjqPay();
+    void goToXinPay();
+    using BalancePayment = void (*)(const VTPayAPI::PayOrder&,
+                                    std::function<void(const std::shared_ptr<DiscountPayWay>&)>,
+                                    VTPayAPI::FailedWithCode);
+    void payFromBalance(BalancePayment payment);
+    void goToAlipayAppPayWithUrl(const std::string& path);
+    void goToGFWxPayWithUrl(const std::string& path);
+    void orderRefused(const foundation::Value& message);
+    void balancePaid(const foundation::Value& message);
+    void balanceRefused(const foundation::Value& message, const foundation::Value& code);
+    void closeNotice(const std::optional<PayError>& error, const std::string& status, bool apply);
+
+    foundation::Value dataSource_ = foundation::Value::array();
+    long selectedIndex_ = -1;
+    unsigned long payStyle_ = 0;
+    double djq_ = 0, ptb_ = 0, xin_ = 0;
+    double discount_ = 1, billionDiscount_ = 1, finalDiscount_ = 1;
+    bool isBillionSupportCoupon_ = false;
+    bool isShowCoupon_ = false;
+    std::shared_ptr<VTPayNoticeView> noticeView_;
+    std::shared_ptr<ui::View> coverView_;
+
+    std::weak_ptr<ui::TableView> tableView_;
+    std::weak_ptr<ui::Button> couponBtn_, payBtn_, billionBtn_;
+    std::weak_ptr<ui::Label> productNameL_, moneyL_, realMoneyL_, discountL_, billionShowL_;
+    std::weak_ptr<ui::View> billionView_, couponRow_;
+    // The scene owns its constraints; the outlets are weak.
+    std::shared_ptr<ui::LayoutConstraint> tableViewHOwned_, billionViewHOwned_;
+    std::weak_ptr<ui::LayoutConstraint> tableViewH_, billionViewH_;
+};
+
+}  // namespace channel
