@@ -1,0 +1,442 @@
+// The pay centre from its opening call: pay ways, amounts, the subsidy and voucher
+// states, payments and the one outcome each order reports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PayUiFixture.h"
+#include "platform/ui/NavigationController.h"
+#include "sdk/channel/core/ui/VTScenes.h"
+#include "sdk/channel/pay/PayFloatButton.h"
+#include "sdk/channel/pay/PayHandOver.h"
+#include "sdk/channel/pay/VTCouponsCell.h"
+#include "sdk/channel/pay/VTCouponsVC.h"
+#include "sdk/channel/pay/VTPayCell.h"
+#include "sdk/channel/pay/VTPayVC.h"
+
+using namespace channel;
+using devserver::ChannelServer;
+using foundation::Value;
+
+namespace {
+
+// Pay ways: coins (subsidy), cash voucher, Alipay (subsidy), WeChat (subsidy), star coins.
+std::string payWays(const char* discount, bool billion = false, const char* bDiscount = "1", bool coupon = false) {
+    return std::string(R"({"code":1,"data":[{"z":1,"b":"平台币","c":1},{"z":4,"b":"代金券","c":0},)") +
+           R"({"z":5,"b":"支付宝","c":1},{"z":6,"b":"微信","c":"1"},{"z":10,"b":"星币","c":0}],)" +
+           R"("djq":"20","ttb":"500","starcoin":"30","discount":")" + discount + R"(","billion":)" +
+           (billion ? "true" : "false") + R"(,"b_discount":")" + bDiscount + R"(","coupon":)" +
+           (coupon ? "true" : "false") + "}";
+}
+constexpr int kCoins = 0, kVoucherBalance = 1, kAlipay = 2, kStars = 4;
+
+struct Outcome {
+    std::string kind;  // "success" or "failure"
+    Value message, code;
+    std::string money;
+};
+
+class PayCentreTest : public testsupport::PayUiTest {
+protected:
+    void SetUp() override {
+        PayUiTest::SetUp();
+        handOver = std::make_shared<RecordingPayHandOver>();
+        PayHandOver::install(handOver);
+        PayFloatButton::install(nullptr);
+    }
+    void TearDown() override {
+        PayHandOver::install(nullptr);
+        PayUiTest::TearDown();
+    }
+
+    void open(const std::string& money) {
+        VTPayVC::loadToPayVCWithroleid(
+            "role9", "s3", money, "ext1", "60钻石", "钻石礼包",
+            [this](const Value& message, const std::string& m) { outcomes.push_back({"success", message, Value(), m}); },
+            [this](const Value& message, const Value& code, const std::string& m) {
+                outcomes.push_back({"failure", message, code, m});
+            });
+    }
+    // Opens the pay centre for the money over the server's pay ways and waits until the
+    // first row is applied.
+    std::shared_ptr<VTPayVC> openWith(const std::string& money, const std::string& ways) {
+        channelServer->setReply("PayBillion/getPayWayios", ways);
+        if (!root) showRoot();
+        open(money);
+        advance(1);
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+        if (!nav) return nullptr;
+        auto pay = std::dynamic_pointer_cast<VTPayVC>(nav->topViewController());
+        if (!pay) return nullptr;
+        EXPECT_TRUE(waitFor([&] { return pay->dataSource().count() > 0 || !toasts().empty(); }));
+        advance(0.1);  // the first row is applied on a later turn
+        driver.layout();
+        return pay;
+    }
+    void closeAll() {
+        if (!presented()) return;
+        root->dismissViewControllerAnimated(false);
+        advance(1);
+    }
+    void select(const std::shared_ptr<VTPayVC>& pay, int row) {
+        ASSERT_TRUE(pay);
+        auto cell = pay->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, row});
+        ASSERT_TRUE(cell) << "row " << row;
+        ASSERT_TRUE(driver.tap(cell));
+    }
+    std::string due(const std::shared_ptr<VTPayVC>& pay) { return pay->realMoneyL()->text(); }
+    std::string full(const std::shared_ptr<VTPayVC>& pay) {
+        auto& text = pay->moneyL()->attributedText();
+        return text ? text->string() : pay->moneyL()->text();
+    }
+    bool fullPriceStruck(const std::shared_ptr<VTPayVC>& pay) {
+        auto& text = pay->moneyL()->attributedText();
+        if (!text || text->length() == 0) return false;
+        for (std::size_t i = 0; i < text->length(); ++i)
+            if (!text->attributesAt(i).strikethrough) return false;
+        return true;
+    }
+    // Pays and waits for the request of the path to be answered and heard.
+    void payAndWait(const std::shared_ptr<VTPayVC>& pay, const std::string& path) {
+        int before = channelServer->count(path);
+        ASSERT_TRUE(driver.tap(pay->payBtn()));
+        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) > before; })) << path;
+    }
+    bool presented() const { return root && root->presentedViewController() != nullptr; }
+
+    std::shared_ptr<RecordingPayHandOver> handOver;
+    std::vector<Outcome> outcomes;
+};
+
+TEST_F(PayCentreTest, AmountsFollowTheDiscountAndThePayWay) {
+    auto pay = openWith("6", payWays("0.9"));
+    ASSERT_TRUE(pay);
+    EXPECT_FALSE(PayFloatButton::isShown());
+    auto sent = channelServer->lastRequest("PayBillion/getPayWayios");
+    EXPECT_EQ(sent->keyProblem, "");
+    EXPECT_EQ(sent->field("zz"), "player01");
+    EXPECT_EQ(pay->tableViewH()->constant(), 250);
+    EXPECT_EQ(pay->billionViewH()->constant(), 0);
+    EXPECT_TRUE(driver.findByText("充值中心"));
+    EXPECT_TRUE(driver.findByText("（余额:500平台币）"));
+    EXPECT_TRUE(driver.findByText("（余额:30元）"));
+    auto last = std::dynamic_pointer_cast<VTPayCell>(pay->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 4}));
+    EXPECT_TRUE(last->line()->isHidden());
+    EXPECT_FALSE(std::dynamic_pointer_cast<VTPayCell>(pay->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}))
+                     ->line()
+                     ->isHidden());
+
+    // The first row (platform coins) is selected: 1 yuan = 10 coins, rounded up.
+    EXPECT_EQ(pay->selectedIndex(), 0);
+    EXPECT_EQ(full(pay), "60平台币");
+    EXPECT_EQ(due(pay), "54平台币");
+    payAndWait(pay, "TtbpayBillion/ttbnew");
+    auto coins = channelServer->lastRequest("TtbpayBillion/ttbnew");
+    EXPECT_EQ(coins->field("p"), "60");
+    EXPECT_EQ(coins->field("b"), "54");
+    EXPECT_EQ(coins->field("c"), "IDFA-0001");
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_EQ(outcomes[0].message, Value("支付成功"));
+    EXPECT_EQ(outcomes[0].money, "6");
+
+    // Alipay: the amount due as decimal money, the full price struck through.
+    outcomes.clear();
+    closeAll();
+    pay = openWith("6", payWays("0.9"));
+    select(pay, kAlipay);
+    EXPECT_EQ(due(pay), "5.4元");
+    EXPECT_EQ(full(pay), "6元");
+    EXPECT_TRUE(fullPriceStruck(pay));
+    EXPECT_EQ(pay->discountL()->text(), "（9.0折）");
+    payAndWait(pay, "AlipayappBillion/apppay");
+    auto alipay = channelServer->lastRequest("AlipayappBillion/apppay");
+    EXPECT_EQ(alipay->keyProblem, "");
+    EXPECT_EQ(alipay->field("p"), "6");
+    EXPECT_EQ(alipay->field("b"), "5.4");
+    EXPECT_EQ(alipay->field("xx"), "0.90");
+    EXPECT_EQ(alipay->field("sb"), "0");
+    EXPECT_FALSE(alipay->hasField("cid"));
+
+    // The cash-voucher balance: the amount due rounded up to whole yuan.
+    closeAll();
+    pay = openWith("10", payWays("0.95"));
+    select(pay, kVoucherBalance);
+    EXPECT_EQ(due(pay), "10元");
+    EXPECT_EQ(full(pay), "10元");
+    EXPECT_EQ(pay->discountL()->text(), "（9.5折）");
+    payAndWait(pay, "TtbpayBillion/djqpay");
+    EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/djqpay")->field("b"), "10");
+    EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/djqpay")->field("p"), "10");
+}
+
+TEST_F(PayCentreTest, VoucherLowersTheAmountDueNeverBelowZero) {
+    channelServer->setReply("payxiao/getcoupons",
+                            R"({"code":1,"data":[{"cid":12,"pay_money":5,"coupon_money":20,"av":"1","gid":0}]})");
+    auto pay = openWith("10", payWays("1"));
+    select(pay, kAlipay);
+    ASSERT_TRUE(driver.tap(pay->couponBtn()));
+    advance(1);
+    auto picker = std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->money(), "10");
+    ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
+    driver.layout();
+    auto cell = std::dynamic_pointer_cast<VTCouponsCell>(picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver.tap(cell->btn()));
+    advance(1);
+    EXPECT_EQ(PayCentreOrder::shared().afterCouponMoney, "0");
+    EXPECT_EQ(due(pay), "0元");
+    EXPECT_EQ(pay->couponBtn()->currentTitle(), "满5减20");
+    payAndWait(pay, "AlipayappBillion/apppay");
+    EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("cid"), "12");
+    EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), "0");
+}
+
+TEST_F(PayCentreTest, SubsidyAndVoucherStates) {
+    channelServer->setReply("payxiao/getcoupons",
+                            R"({"code":1,"data":[{"cid":"7","pay_money":"6","coupon_money":"1","av":"1","gid":0}]})");
+    // The subsidy is offered: it is switched on for the first row, without vouchers.
+    auto pay = openWith("6", payWays("0.9", true, "0.95", false));
+    EXPECT_EQ(pay->billionViewH()->constant(), 42);
+    EXPECT_EQ(pay->billionShowL()->text(), "优惠5%");
+    EXPECT_TRUE(pay->billionBtn()->isSelected());
+    EXPECT_EQ(pay->couponBtn()->currentTitle(), "不可使用");
+    EXPECT_EQ(pay->couponBtn()->currentTitleColor(), ui::Color::rgb255(0x96, 0x96, 0x96));
+    ASSERT_TRUE(driver.tap(pay->couponBtn()));
+    EXPECT_EQ(toasts().back(), "百亿补贴不支持抵扣券");
+    EXPECT_EQ(pay->navigationController()->presentedViewController(), nullptr);
+
+    // Off again: vouchers come back; choose one on Alipay.
+    select(pay, kAlipay);
+    ASSERT_TRUE(driver.tap(pay->billionBtn()));
+    EXPECT_FALSE(pay->billionBtn()->isSelected());
+    EXPECT_EQ(pay->couponBtn()->currentTitle(), "选择抵扣券");
+    EXPECT_EQ(pay->couponBtn()->currentTitleColor(), ui::Color::rgb255(0x61, 0x37, 0xE7));
+    ASSERT_TRUE(driver.tap(pay->couponBtn()));
+    advance(1);
+    auto picker = std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
+    driver.layout();
+    auto cell = std::dynamic_pointer_cast<VTCouponsCell>(picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+    ASSERT_TRUE(driver.tap(cell->btn()));
+    advance(1);
+    EXPECT_EQ(due(pay), "4.5元");  // (6 - 1) x 0.9
+    EXPECT_EQ(PayCentreOrder::shared().cid, Value("7"));
+
+    // The subsidy on again drops the voucher: the amount due is the money x 0.95.
+    ASSERT_TRUE(driver.tap(pay->billionBtn()));
+    EXPECT_TRUE(pay->billionBtn()->isSelected());
+    EXPECT_TRUE(PayCentreOrder::shared().cid.isNil());
+    EXPECT_EQ(due(pay), "5.7元");
+    EXPECT_EQ(pay->couponBtn()->currentTitle(), "不可使用");
+
+    // A pay way without the subsidy turns it off and the plain discount applies.
+    select(pay, kVoucherBalance);
+    EXPECT_EQ(toasts().back(), "该支付不支持百亿补贴");
+    EXPECT_FALSE(pay->billionBtn()->isSelected());
+    EXPECT_EQ(pay->discountL()->text(), "（9.0折）");
+    EXPECT_EQ(pay->couponBtn()->currentTitle(), "选择抵扣券");
+    ASSERT_TRUE(driver.tap(pay->billionBtn()));
+    EXPECT_EQ(toasts().back(), "当前支付不支持百亿补贴");
+    EXPECT_FALSE(pay->billionBtn()->isSelected());
+
+    // The subsidy on a balance payment is sent as sb "1" with its factor.
+    select(pay, kCoins);
+    ASSERT_TRUE(driver.tap(pay->billionBtn()));
+    payAndWait(pay, "TtbpayBillion/ttbnew");
+    EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/ttbnew")->field("sb"), "1");
+    EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/ttbnew")->field("xx"), "0.95");
+    EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/ttbnew")->field("b"), "57");
+}
+
+TEST_F(PayCentreTest, RefusedOrFailedBalancePaymentKeepsTheScreen) {
+    struct Case {
+        const char* name;
+        ChannelServer::Reply reply;
+        Value message, code;
+    };
+    ChannelServer::Reply refused;
+    refused.json = R"({"z":0,"c":"余额不足"})";
+    ChannelServer::Reply dropped;
+    dropped.closeConnection = true;
+    const Case cases[] = {{"refused", refused, Value("余额不足"), Value(0)},
+                          {"no answer", dropped, Value("服务器错误"), Value("501")}};
+    for (const Case& c : cases) {
+        outcomes.clear();
+        ui::HUDRecorder::shared().clear();
+        closeAll();
+        auto pay = openWith("6", payWays("1"));
+        select(pay, kStars);
+        channelServer->queueReply("TtbpayBillion/starcoinpay", c.reply);
+        ASSERT_TRUE(driver.tap(pay->payBtn()));
+        EXPECT_FALSE(pay->payBtn()->isEnabled());
+        ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); })) << c.name;
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, "failure") << c.name;
+        EXPECT_EQ(outcomes[0].message, c.message) << c.name;
+        EXPECT_EQ(outcomes[0].code, c.code) << c.name;
+        EXPECT_EQ(outcomes[0].money, "6") << c.name;
+        EXPECT_EQ(toasts().back(), c.message.description()) << c.name;
+        EXPECT_TRUE(pay->payBtn()->isEnabled()) << c.name;
+        EXPECT_TRUE(presented()) << c.name;
+    }
+}
+
+TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
+    auto pay = openWith("6", payWays("0.9"));
+    PayCentreOrder::shared().cid = Value("3");
+    auto back = std::dynamic_pointer_cast<ui::View>(pay->navigationItem().leftBarButtonItem()->customView);
+    ASSERT_TRUE(back);
+    pay->popAction();
+    advance(1);
+    EXPECT_FALSE(presented());
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(PayFloatButton::isShown());
+    EXPECT_TRUE(PayCentreOrder::shared().realMoney.empty());
+    EXPECT_TRUE(PayCentreOrder::shared().cid.isNil());
+
+    // A user who hid the float button keeps it hidden.
+    ShareVale::sharedInstance()->setIsHideSuspend(true);
+    pay = openWith("6", payWays("0.9"));
+    pay->popAction();
+    advance(1);
+    EXPECT_FALSE(PayFloatButton::isShown());
+}
+
+TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothing) {
+    showRoot();
+    open("12a");
+    advance(1);
+    EXPECT_FALSE(presented());
+    EXPECT_EQ(toasts(), std::vector<std::string>{"金额格式异常"});
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_EQ(channelServer->count("PayBillion/getPayWayios"), 0);
+}
+
+TEST_F(PayCentreTest, PayWayLoadProblemsLeaveAnEmptyTableAndAnIdlePayButton) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"empty list", R"({"code":1,"data":[],"discount":"1"})", nullptr},
+        {"data not a list", R"({"code":1,"data":{"z":1}})", "数据格式错误"},
+        {"refused", R"({"code":0,"msg":"暂停充值"})", "暂停充值"},
+    };
+    for (const Case& c : cases) {
+        closeAll();
+        ui::HUDRecorder::shared().clear();
+        channelServer->setReply("PayBillion/getPayWayios", c.reply);
+        showRoot();
+        open("6");
+        advance(1);
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+        auto pay = std::dynamic_pointer_cast<VTPayVC>(nav->topViewController());
+        ASSERT_TRUE(waitFor([&] { return ui::HUDRecorder::shared().count("overlayHide") > 0; })) << c.name;
+        advance(0.1);
+        if (c.toast) {
+            ASSERT_TRUE(waitFor([&] { return !toasts().empty(); })) << c.name;
+            EXPECT_EQ(toasts().back(), c.toast) << c.name;
+        }
+        EXPECT_EQ(pay->dataSource().count(), 0u) << c.name;
+        EXPECT_EQ(pay->selectedIndex(), -1) << c.name;
+        const int sentBefore = static_cast<int>(channelServer->requests().size());
+        ASSERT_TRUE(driver.tap(pay->payBtn()));
+        ASSERT_TRUE(driver.tap(pay->billionBtn()));
+        advance(1);
+        EXPECT_EQ(static_cast<int>(channelServer->requests().size()), sentBefore) << c.name;
+        EXPECT_TRUE(pay->payBtn()->isEnabled()) << c.name;
+        EXPECT_TRUE(outcomes.empty()) << c.name;
+        channelServer->reset();
+    }
+}
+
+TEST_F(PayCentreTest, AlipayEndsWithTheNoticeWhoseClosingReportsOnce) {
+    auto pay = openWith("6", payWays("0.9"));
+    select(pay, kAlipay);
+    channelServer->queueReply("AlipayappBillion/apppay", ChannelServer::Reply{R"({"z":1,"c":"signed-order"})"});
+    payAndWait(pay, "AlipayappBillion/apppay");
+    ASSERT_TRUE(waitFor([&] { return !handOver->records().empty(); }));
+    EXPECT_EQ(handOver->records()[0].kind, "alipay");
+    EXPECT_EQ(handOver->records()[0].detail, "signed-order");
+    EXPECT_FALSE(pay->payBtn()->isEnabled());
+
+    // The payment app says cancelled: the notice holds it; closing reports failure "1".
+    handOver->lastAlipayDone()("取消充值", PayError{"支付失败,用户取消支付", 6001, Value()});
+    ASSERT_TRUE(pay->noticeView());
+    EXPECT_EQ(pay->noticeView()->statusL()->text(), "取消充值");
+    EXPECT_EQ(pay->coverView()->superview(), window.get());
+    pay->noticeView()->doCancel();
+    advance(1);
+    EXPECT_EQ(pay->coverView()->superview(), nullptr);
+    EXPECT_FALSE(presented());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, Value("取消充值"));
+    EXPECT_EQ(outcomes[0].code, Value("1"));
+    EXPECT_EQ(outcomes[0].money, "6");
+
+    // A late report of the same order changes nothing.
+    handOver->lastAlipayDone()("充值成功", std::nullopt);
+    pay->noticeView()->doCancel();
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(PayCentreTest, FreeOrderAndRefusedOrders) {
+    // z 11: nothing is owed; the notice says paid and applying opens the rebate page.
+    auto pay = openWith("6", payWays("0.9"));
+    select(pay, kAlipay);
+    channelServer->queueReply("AlipayappBillion/apppay", ChannelServer::Reply{R"({"z":11,"b":"免单"})"});
+    payAndWait(pay, "AlipayappBillion/apppay");
+    ASSERT_TRUE(waitFor([&] { return pay->noticeView() != nullptr; }));
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_EQ(pay->noticeView()->statusL()->text(), "支付成功");
+    EXPECT_TRUE(pay->payBtn()->isEnabled());
+    pay->noticeView()->doGo();
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_EQ(outcomes[0].message, Value("支付成功"));
+    auto opened = device::UrlOpener::shared().opened();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(opened.back().find("?ag=agent7"), std::string::npos) << opened.back();
+
+    // A refused WeChat order: the server's text as a toast, "无法通知服务器" with code "3".
+    outcomes.clear();
+    pay = openWith("6", payWays("0.9"));
+    select(pay, 3);
+    channelServer->queueReply("Wxh5Billion/h5pay", ChannelServer::Reply{R"({"code":0,"msg":"渠道维护"})"});
+    payAndWait(pay, "Wxh5Billion/h5pay");
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes[0].message, Value("无法通知服务器"));
+    EXPECT_EQ(outcomes[0].code, Value("3"));
+    EXPECT_EQ(toasts().back(), "渠道维护");
+    EXPECT_TRUE(pay->payBtn()->isEnabled());
+
+    // An accepted WeChat order goes to the pay page.
+    channelServer->queueReply("Wxh5Billion/h5pay", ChannelServer::Reply{R"({"code":1,"data":"https://pay.example/wx"})"});
+    payAndWait(pay, "Wxh5Billion/h5pay");
+    ASSERT_TRUE(waitFor([&] { return !handOver->records().empty(); }));
+    EXPECT_EQ(handOver->records().back().kind, "wxpage");
+    EXPECT_EQ(handOver->records().back().detail, "https://pay.example/wx");
+}
+
+TEST_F(PayCentreTest, SecondOpeningWhileTheFirstIsUpDoesNotCrash) {
+    auto pay = openWith("6", payWays("0.9"));
+    ASSERT_TRUE(pay);
+    open("8");
+    advance(1);
+    EXPECT_EQ(PayCentreOrder::shared().aliPayMoney, "8");
+    select(pay, kStars);
+    payAndWait(pay, "TtbpayBillion/starcoinpay");
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].money, "8");
+}
+
+}  // namespace
