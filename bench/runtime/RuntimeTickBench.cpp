@@ -1,5 +1,6 @@
-// The frame tick of an empty game: the runtime's tick alone, and the player's whole frame
-// on the headless GL context (with the present's read-back).
+// The frame tick of an empty game: the runtime's tick alone, the player's whole frame on
+// the headless GL context with a sink that keeps every frame's pixels (a test capture), and
+// the player's frame on the app's headless screen at scale 3 with no frames asked for.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,9 +9,11 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/DisplayBackend.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/iOSNativeContext.h"
+#include "platform/ui/Screen.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace {
@@ -43,5 +46,21 @@ void BM_EmptyPlayerFrame(benchmark::State& state) {
     player->destroy();
 }
 BENCHMARK(BM_EmptyPlayerFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyHeadlessScreenFrame(benchmark::State& state) {
+    useBenchHome();
+    ui::DeviceProfile profile = ui::Screen::main().profile();
+    profile.scale = 3;
+    ui::Screen::main().setProfile(profile);
+    gl::BackendOptions options = gl::backendOptionsFor(profile);
+    options.kind = gl::BackendKind::Headless;
+    gl::DisplayBackend::start(options);
+    auto* player = nimbo::NimboNativePlayer_ios::getInstance();
+    player->start();
+    for (auto _ : state) player->update();
+    player->destroy();
+    gl::DisplayBackend::stop();
+}
+BENCHMARK(BM_EmptyHeadlessScreenFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,8 @@
 //    frame so the GL work is counted).
 //  - RedrawEveryFrame: one view changes colour every frame, so the whole picture is drawn
 //    again through the path renderer before it is laid over.
+//  - SmallViewOverGame: one 50×50 floating button over the 750×1334 game, unchanged, laid
+//    over the game's frame every frame.
 //  - EmptyTree: the cost of a frame with no screen over the game.
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -142,6 +144,31 @@ void RedrawEveryFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(RedrawEveryFrame)->Unit(benchmark::kMillisecond);
+
+void SmallViewOverGame(benchmark::State& state) {
+    foundation::RunLoop::resetMain();
+    GLTarget target;
+    if (!target.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    auto root = ui::make<ui::View>(ui::Rect{0, 0, kWidth, kHeight});
+    auto button = ui::make<ui::View>(ui::Rect{10, 200, 50, 50});
+    button->setBackgroundColor(ui::Color::rgba(0.2, 0.6, 1, 0.9));
+    button->layer().setCornerRadius(25);
+    root->addSubview(button);
+    {
+        nimbo::NimboUIOverlay overlay(kScale);
+        for (auto _ : state) {
+            overlay.renderer().update({root.get()});
+            overlay.draw(target.framebuffer, GLTarget::W, GLTarget::H);
+            glFinish();
+        }
+        state.counters["drawCalls"] = overlay.lastDrawCalls();
+        overlay.releaseGL();
+    }
+}
+BENCHMARK(SmallViewOverGame)->Unit(benchmark::kMillisecond);
 
 void EmptyTree(benchmark::State& state) {
     auto root = ui::make<ui::View>(ui::Rect{0, 0, kWidth, kHeight});
