@@ -21,6 +21,30 @@ struct EAGLDrawableProperties {
     std::string colorFormat = kEAGLColorFormatRGBA8;
 };
 
+// Where a present draws the picture that goes to the screen: a framebuffer of the
+// presenting context, bound, `width` × `height` pixels with row 0 at the bottom. It holds
+// the layer's own picture (`layerWidth` × `layerHeight` pixels, scaled to the target).
+struct PresentTarget {
+    unsigned framebuffer = 0;
+    int width = 0;
+    int height = 0;
+    int layerWidth = 0;
+    int layerHeight = 0;
+};
+
+// What shows over a layer on the screen (the platform's screens over the game's view). The
+// presenting context draws it into the picture it sends to the screen, never into the
+// layer's own renderbuffer, so the layer's picture stays as it was drawn.
+class LayerOverlay {
+public:
+    virtual ~LayerOverlay() = default;
+    // Whether there is anything to draw.
+    virtual bool visible() const = 0;
+    // Draws over the target with the presenting context current; gives back every GL
+    // binding and state it changed.
+    virtual void drawOver(const PresentTarget& target) = 0;
+};
+
 class CAEAGLLayer : public std::enable_shared_from_this<CAEAGLLayer> {
 public:
     static std::shared_ptr<CAEAGLLayer> create();
@@ -46,11 +70,18 @@ public:
     void setFrameSink(std::shared_ptr<FrameSink> sink) { sink_ = std::move(sink); }
     std::shared_ptr<FrameSink> frameSink() const;
 
+    // What shows over the layer's pictures on the screen (none by default).
+    void setOverlay(std::shared_ptr<LayerOverlay> overlay) { overlay_ = std::move(overlay); }
+    const std::shared_ptr<LayerOverlay>& overlay() const { return overlay_; }
+
     // Presents made into this layer so far.
     std::uint64_t presentCount() const { return presents_; }
 
-    // Called by the presenting context with the renderbuffer's pixels.
+    // Called by the presenting context with the renderbuffer's pixels (or, for a sink that
+    // wants none, with its size only).
     void showFrame(Frame& frame);
+    // Called by the presenting context for a present that went straight to a window surface.
+    void countPresent() { ++presents_; }
 
 private:
     CAEAGLLayer() = default;
@@ -60,6 +91,7 @@ private:
     bool opaque_ = false;
     EAGLDrawableProperties properties_;
     std::shared_ptr<FrameSink> sink_;
+    std::shared_ptr<LayerOverlay> overlay_;
     std::uint64_t presents_ = 0;
 };
 

@@ -78,7 +78,9 @@ DisplayBackend& DisplayBackend::start(const BackendOptions& options) {
     }
     if (!backend->window_) {
         backend->kind_ = BackendKind::Headless;
-        backend->headless_ = std::make_shared<HeadlessFrameSink>(options.frameFolder);
+        // Pixels are read back only for the frames folder or a capture asked for.
+        backend->headless_ =
+            std::make_shared<HeadlessFrameSink>(options.frameFolder, HeadlessFrameSink::Pixels::WhenAsked);
         setScreenFrameSink(backend->headless_);
     }
     slot() = std::move(backend);

@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/X11Display.h"
 
 namespace gl {
 
@@ -37,9 +38,22 @@ struct Display {
     bool surfaceless = false;    // contexts can be current without a surface
     bool robustAccess = false;   // contexts can be asked for robust buffer access
     std::string platform;
+    void* x11 = nullptr;         // the X connection under an "x11" display
 
     bool ok() const { return display != EGL_NO_DISPLAY; }
 };
+
+// Names of GL ES 3 that ES 2's headers lack; Mesa's ES 2 contexts are ES 3 contexts.
+constexpr GLenum kReadFramebuffer = 0x8CA8;
+constexpr GLenum kDrawFramebuffer = 0x8CA9;
+constexpr GLenum kReadFramebufferBinding = 0x8CAA;
+constexpr GLenum kDrawFramebufferBinding = 0x8CA6;
+using BlitFramebuffer = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+
+BlitFramebuffer blitFramebuffer() {
+    static auto blit = reinterpret_cast<BlitFramebuffer>(eglGetProcAddress("glBlitFramebuffer"));
+    return blit;
+}
 
 EGLDisplay tryInitialise(EGLDisplay display) {
     if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
@@ -48,12 +62,22 @@ EGLDisplay tryInitialise(EGLDisplay display) {
     return display;
 }
 
-Display openDisplay() {
+// Opens the display on the X server (`x11` is a connection to it), or, without one, on the
+// first platform that answers.
+Display openDisplay(void* x11) {
     Display d;
     const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay && hasWord(client, "EGL_MESA_platform_surfaceless")) {
+    if (x11 && getPlatformDisplay &&
+        (hasWord(client, "EGL_EXT_platform_x11") || hasWord(client, "EGL_KHR_platform_x11"))) {
+        d.display = tryInitialise(getPlatformDisplay(EGL_PLATFORM_X11_EXT, x11, nullptr));
+        if (d.display != EGL_NO_DISPLAY) {
+            d.platform = "x11";
+            d.x11 = x11;
+        }
+    }
+    if (d.display == EGL_NO_DISPLAY && getPlatformDisplay && hasWord(client, "EGL_MESA_platform_surfaceless")) {
         d.display = tryInitialise(getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr));
         if (d.display != EGL_NO_DISPLAY) d.platform = "surfaceless";
     }
@@ -81,7 +105,9 @@ Display openDisplay() {
     if (d.surfaceless && hasWord(ext, "EGL_KHR_no_config_context")) {
         d.config = EGL_NO_CONFIG_KHR;
     } else {
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+        // On a window system the one config serves the window surfaces too.
+        const EGLint surfaces = d.x11 ? EGL_PBUFFER_BIT | EGL_WINDOW_BIT : EGL_PBUFFER_BIT;
+        const EGLint attributes[] = {EGL_SURFACE_TYPE, surfaces, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
                                      EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(d.display, attributes, &d.config, 1, &count) || count < 1) {
@@ -92,9 +118,51 @@ Display openDisplay() {
     return d;
 }
 
+struct DisplaySlot {
+    Display display;
+    bool opened = false;
+};
+
+DisplaySlot& displaySlot() {
+    static DisplaySlot slot;
+    return slot;
+}
+
 Display& display() {
-    static Display d = openDisplay();
-    return d;
+    DisplaySlot& slot = displaySlot();
+    if (!slot.opened) {
+        slot.display = openDisplay(nullptr);
+        slot.opened = true;
+    }
+    return slot.display;
+}
+
+// The display on the named X server when EGL is not open yet, else the display as it is.
+Display& displayForX11(const char* name) {
+    DisplaySlot& slot = displaySlot();
+    if (!slot.opened) {
+        if (void* x11 = x11::processDisplay(name)) slot.display = openDisplay(x11);
+        if (!slot.display.ok()) slot.display = openDisplay(nullptr);
+        slot.opened = true;
+    }
+    return slot.display;
+}
+
+// The window config whose X visual is the window's, else the first one for windows.
+EGLConfig windowConfig(const Display& d, unsigned long window) {
+    if (d.config != EGL_NO_CONFIG_KHR) return d.config;
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    if (!eglChooseConfig(d.display, attributes, configs, 64, &count) || count < 1) return nullptr;
+    const unsigned long visual = x11::windowVisual(d.x11, window);
+    for (EGLint i = 0; i < count; ++i) {
+        EGLint id = 0;
+        if (eglGetConfigAttrib(d.display, configs[i], EGL_NATIVE_VISUAL_ID, &id) && static_cast<unsigned long>(id) == visual)
+            return configs[i];
+    }
+    return configs[0];
 }
 
 thread_local std::shared_ptr<EAGLContext> tCurrent;
@@ -166,6 +234,20 @@ std::shared_ptr<EAGLContext> EAGLContext::create(int api, const std::shared_ptr<
 EAGLContext::~EAGLContext() {
     Display& d = display();
     if (!d.ok()) return;
+    if (composeRenderbuffer_ && context_) {
+        // The compose renderbuffer lives in the sharegroup: delete it with this context current.
+        EGLContext previous = eglGetCurrentContext();
+        EGLSurface draw = eglGetCurrentSurface(EGL_DRAW), read = eglGetCurrentSurface(EGL_READ);
+        if (makeCurrentRaw()) {
+            glDeleteRenderbuffers(1, &composeRenderbuffer_);
+            if (composeFramebuffer_) glDeleteFramebuffers(1, &composeFramebuffer_);
+            if (previous != EGL_NO_CONTEXT) {
+                eglMakeCurrent(d.display, draw, read, previous);
+            } else {
+                eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            }
+        }
+    }
     if (context_ && eglGetCurrentContext() == static_cast<EGLContext>(context_)) {
         eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
@@ -265,7 +347,8 @@ bool EAGLContext::presentRenderbuffer(unsigned target) {
         drawables.erase(it);
         return false;
     }
-    if (!layer->frameSink()) {
+    std::shared_ptr<FrameSink> sink = layer->frameSink();
+    if (!sink) {
         // Nothing shows the layer: the present succeeds without reading pixels back.
         Frame nothing;
         layer->showFrame(nothing);
@@ -276,16 +359,124 @@ bool EAGLContext::presentRenderbuffer(unsigned target) {
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
     if (width <= 0 || height <= 0) return false;
 
-    // Reads the renderbuffer through a framebuffer of this context's own, leaving the
-    // caller's framebuffer binding and pack alignment as they were.
+    if (EAGLWindowSurface* surface = sink->windowSurface()) {
+        return presentToWindow(static_cast<GLuint>(bound), width, height, *layer, *surface);
+    }
+    Frame& frame = presentFrame_;
+    if (!sink->wantsPixels()) {
+        // Nobody looks at the pixels of this present: its size and count are all it shows.
+        frame.width = width;
+        frame.height = height;
+        frame.rgba.clear();
+        layer->showFrame(frame);
+        return true;
+    }
+    if (!readBack(static_cast<GLuint>(bound), width, height, *layer, frame)) return false;
+    layer->showFrame(frame);
+    return true;
+}
+
+bool EAGLContext::compose(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer,
+                          const PresentTarget& target) {
+    BlitFramebuffer blit = blitFramebuffer();
+    if (!blit) {
+        static bool logged = false;
+        if (!logged) foundation::log(foundation::LogLevel::Error, kTag, "EAGLContext: no framebuffer blit");
+        logged = true;
+        return false;
+    }
+    if (readFramebuffer_ == 0) glGenFramebuffers(1, &readFramebuffer_);
+    glBindFramebuffer(kReadFramebuffer, readFramebuffer_);
+    glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glBindFramebuffer(kDrawFramebuffer, target.framebuffer);
+    // A blit passes the scissor test: the whole picture goes over.
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    const bool scaled = target.width != width || target.height != height;
+    blit(0, 0, width, height, 0, 0, target.width, target.height, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glFramebufferRenderbuffer(kReadFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    if (const auto& overlay = layer.overlay(); overlay && overlay->visible()) overlay->drawOver(target);
+    return true;
+}
+
+bool EAGLContext::presentToWindow(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer,
+                                  EAGLWindowSurface& surface) {
+    Display& d = display();
+    EGLSurface window = static_cast<EGLSurface>(surface.surface_);
+    GLint previousRead = 0, previousDraw = 0;
+    glGetIntegerv(kReadFramebufferBinding, &previousRead);
+    glGetIntegerv(kDrawFramebufferBinding, &previousDraw);
+    eglBindAPI(EGL_OPENGL_ES_API);
+    if (!eglMakeCurrent(d.display, window, window, static_cast<EGLContext>(context_))) {
+        foundation::logf(foundation::LogLevel::Error, kTag, "EAGLContext: window surface not current (0x%X)",
+                         eglGetError());
+        makeCurrentRaw();
+        return false;
+    }
+    if (!surface.intervalSet_) {
+        // The display link paces the frames; a swap never waits for the screen.
+        eglSwapInterval(d.display, 0);
+        surface.intervalSet_ = true;
+    }
+    PresentTarget target;
+    target.framebuffer = 0;
+    target.width = surface.width();
+    target.height = surface.height();
+    target.layerWidth = width;
+    target.layerHeight = height;
+    bool ok = target.width > 0 && target.height > 0 && compose(renderbuffer, width, height, layer, target);
+    if (ok) {
+        ok = eglSwapBuffers(d.display, window) == EGL_TRUE;
+        if (ok) ++surface.swaps_;
+    }
+    // The window surface is current only during a present.
+    makeCurrentRaw();
+    glBindFramebuffer(kReadFramebuffer, static_cast<GLuint>(previousRead));
+    glBindFramebuffer(kDrawFramebuffer, static_cast<GLuint>(previousDraw));
+    if (ok) layer.countPresent();
+    return ok;
+}
+
+bool EAGLContext::readBack(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, Frame& frame) {
+    // Reads through a framebuffer of this context's own, leaving the caller's framebuffer
+    // binding and pack alignment as they were.
     GLint previousFramebuffer = 0, previousAlignment = 4;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
-    if (readFramebuffer_ == 0) glGenFramebuffers(1, &readFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, static_cast<GLuint>(bound));
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    Frame& frame = presentFrame_;
+    bool ok = false;
+    const auto& overlay = layer.overlay();
+    if (overlay && overlay->visible()) {
+        // The overlay goes over a copy: the renderbuffer keeps the layer's own picture.
+        if (composeFramebuffer_ == 0) glGenFramebuffers(1, &composeFramebuffer_);
+        if (composeRenderbuffer_ == 0) glGenRenderbuffers(1, &composeRenderbuffer_);
+        GLint previousRenderbuffer = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
+        if (composeWidth_ != width || composeHeight_ != height) {
+            glBindRenderbuffer(GL_RENDERBUFFER, composeRenderbuffer_);
+            glRenderbufferStorage(GL_RENDERBUFFER, hasExtension("GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4, width,
+                                  height);
+            glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
+            composeWidth_ = width;
+            composeHeight_ = height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, composeFramebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, composeRenderbuffer_);
+        PresentTarget target;
+        target.framebuffer = composeFramebuffer_;
+        target.width = target.layerWidth = width;
+        target.height = target.layerHeight = height;
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+             compose(renderbuffer, width, height, layer, target);
+        glBindFramebuffer(GL_FRAMEBUFFER, composeFramebuffer_);
+    }
+    if (!ok) {
+        if (readFramebuffer_ == 0) glGenFramebuffers(1, &readFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     if (ok) {
         std::size_t row = static_cast<std::size_t>(width) * 4;
         frame.width = width;
@@ -304,11 +495,59 @@ bool EAGLContext::presentRenderbuffer(unsigned target) {
             std::memcpy(bottom, swap.data(), row);
         }
     }
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    if (readFramebuffer_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-    if (!ok) return false;
-    layer->showFrame(frame);
-    return true;
+    return ok;
+}
+
+std::unique_ptr<EAGLWindowSurface> EAGLWindowSurface::createForX11Window(const char* displayName,
+                                                                         unsigned long window) {
+    Display& d = displayForX11(displayName);
+    if (!d.ok() || d.platform != "x11" || !window) {
+        foundation::logf(foundation::LogLevel::Info, kTag, "EGL on %s: the window shows read-back frames",
+                         d.ok() ? d.platform.c_str() : "no display");
+        return nullptr;
+    }
+    EGLConfig config = windowConfig(d, window);
+    EGLSurface surface = EGL_NO_SURFACE;
+    auto createPlatform = reinterpret_cast<PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC>(
+        eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
+    if (config && createPlatform) {
+        unsigned long native = window;
+        surface = createPlatform(d.display, config, &native, nullptr);
+    }
+    if (config && surface == EGL_NO_SURFACE) {
+        surface = eglCreateWindowSurface(d.display, config, static_cast<EGLNativeWindowType>(window), nullptr);
+    }
+    if (surface == EGL_NO_SURFACE) {
+        foundation::logf(foundation::LogLevel::Error, kTag, "EGL: no window surface (0x%X)", eglGetError());
+        return nullptr;
+    }
+    std::unique_ptr<EAGLWindowSurface> result(new EAGLWindowSurface());
+    result->surface_ = surface;
+    return result;
+}
+
+EAGLWindowSurface::~EAGLWindowSurface() {
+    Display& d = display();
+    if (surface_ && d.ok()) eglDestroySurface(d.display, static_cast<EGLSurface>(surface_));
+}
+
+int EAGLWindowSurface::width() const {
+    if (windowWidth_ > 0) return windowWidth_;
+    EGLint value = 0;
+    eglQuerySurface(display().display, static_cast<EGLSurface>(surface_), EGL_WIDTH, &value);
+    return value;
+}
+
+int EAGLWindowSurface::height() const {
+    if (windowHeight_ > 0) return windowHeight_;
+    EGLint value = 0;
+    eglQuerySurface(display().display, static_cast<EGLSurface>(surface_), EGL_HEIGHT, &value);
+    return value;
 }
 
 }  // namespace gl

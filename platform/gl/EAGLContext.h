@@ -3,10 +3,13 @@
 // buffers, renderbuffers and programs. A context draws into framebuffers it makes
 // itself; its colour renderbuffer gets storage from a layer and is presented into it.
 //
-// The EGL display is opened on first use: the surfaceless platform (Mesa's software
-// rasteriser when there is no GPU), else the device platform, else the default display.
-// Contexts never draw to a window surface: presents read the renderbuffer back and hand
-// the pixels to the layer's frame sink (the window, or the headless keeper).
+// The EGL display is opened once, by the first context or window surface. A window opened
+// on X11 before any context puts EGL on that X server, so that frames go to the window
+// through an EGL window surface: a present copies the renderbuffer into it on the GPU,
+// draws the layer's overlay over it and swaps. Otherwise the display is the surfaceless
+// platform (Mesa's software rasteriser when there is no GPU), else the device platform,
+// else the default display, and a present reads the renderbuffer back for the layer's
+// frame sink when the sink wants the pixels. The process makes no other GL context.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@ namespace gl {
 
 class CAEAGLLayer;
 class EAGLContext;
+struct PresentTarget;
 
 enum EAGLRenderingAPI { kEAGLRenderingAPIOpenGLES2 = 2 };
 
@@ -34,6 +38,38 @@ private:
     EAGLSharegroup() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// The EGL surface of a desktop window. Contexts present into it one at a time: the surface
+// is current only during a present.
+class EAGLWindowSurface {
+public:
+    // The surface of an X11 window (the server's display name, the window's id); null
+    // (logged) when EGL runs on another platform in this process or refuses the window.
+    static std::unique_ptr<EAGLWindowSurface> createForX11Window(const char* displayName, unsigned long window);
+    ~EAGLWindowSurface();
+    EAGLWindowSurface(const EAGLWindowSurface&) = delete;
+    EAGLWindowSurface& operator=(const EAGLWindowSurface&) = delete;
+
+    // The surface's size in pixels: the window's as the window system last told it, else
+    // as EGL reports it (which may lag a resize by a frame).
+    int width() const;
+    int height() const;
+    void setWindowSize(int width, int height) {
+        windowWidth_ = width;
+        windowHeight_ = height;
+    }
+    // Presents swapped into the surface so far.
+    std::uint64_t swapCount() const { return swaps_; }
+
+private:
+    friend class EAGLContext;
+    EAGLWindowSurface() = default;
+    void* surface_ = nullptr;  // EGLSurface
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
+    bool intervalSet_ = false;
+    std::uint64_t swaps_ = 0;
 };
 
 class EAGLContext : public std::enable_shared_from_this<EAGLContext> {
@@ -60,21 +96,30 @@ public:
     // must be current. False when no renderbuffer is bound, the layer has no size or GL
     // refuses the storage.
     bool renderbufferStorageFromDrawable(unsigned target, const std::shared_ptr<CAEAGLLayer>& drawable);
-    // Shows the contents of the renderbuffer bound to `target` in its layer. The context
-    // must be current. False when the renderbuffer has no layer storage or cannot be read.
+    // Shows the contents of the renderbuffer bound to `target` in its layer, with the
+    // layer's overlay drawn over them on the way (the renderbuffer itself is left as it
+    // was). The context must be current. False when the renderbuffer has no layer storage
+    // or cannot be read.
     bool presentRenderbuffer(unsigned target);
 
     // Whether the context's GL offers an extension (GL_EXT_discard_framebuffer, ...).
     bool hasExtension(std::string_view name);
 
-    // Which EGL display serves the contexts ("surfaceless", "device" or "default"); empty
-    // when EGL could not be initialised.
+    // Which EGL display serves the contexts ("x11", "surfaceless", "device" or
+    // "default"); empty when EGL could not be initialised.
     static std::string displayPlatform();
 
 private:
     EAGLContext() = default;
     bool makeCurrentRaw() const;
     void loadExtensions();
+    // The steps of a present: into a window surface, or read back for a sink.
+    bool presentToWindow(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer,
+                         EAGLWindowSurface& surface);
+    bool readBack(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, Frame& frame);
+    // Copies the renderbuffer into the framebuffer `target` (scaled to its size) and draws
+    // the layer's overlay over it.
+    bool compose(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, const PresentTarget& target);
 
     int api_ = 0;
     std::shared_ptr<EAGLSharegroup> sharegroup_;
@@ -82,6 +127,11 @@ private:
     void* surface_ = nullptr;   // EGLSurface: a 1×1 pbuffer where surfaceless contexts are missing
     bool ownsContext_ = true;   // false for the sharegroup's anchor, which the group destroys
     unsigned readFramebuffer_ = 0;
+    // The picture with the overlay over it, for a read-back (made when first needed).
+    unsigned composeFramebuffer_ = 0;
+    unsigned composeRenderbuffer_ = 0;
+    int composeWidth_ = 0;
+    int composeHeight_ = 0;
     Frame presentFrame_;  // reused by every present of this context
     bool extensionsLoaded_ = false;
     std::unordered_set<std::string> extensions_;

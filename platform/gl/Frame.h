@@ -19,12 +19,20 @@ struct Frame {
     std::uint32_t pixel(int x, int y) const;
 };
 
+class EAGLWindowSurface;
+
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
     // Called on the presenting thread (the main thread) for every present of a layer
     // that shows in this sink. The frame is only valid during the call.
     virtual void presentFrame(const Frame& frame) = 0;
+    // Whether the next present needs the frame's pixels. When not, the present reads
+    // nothing back and the sink gets the frame's size and index with no pixels.
+    virtual bool wantsPixels() const { return true; }
+    // The window surface this sink shows, when it has one: presents then go into it on the
+    // GPU and are swapped, and presentFrame is not called.
+    virtual EAGLWindowSurface* windowSurface() { return nullptr; }
 };
 
 // The sink of the screen: where layers without a sink of their own show their frames.

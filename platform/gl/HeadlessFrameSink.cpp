@@ -9,17 +9,30 @@
 
 namespace gl {
 
+bool HeadlessFrameSink::wantsPixels() const {
+    if (pixels_ == Pixels::EveryFrame || !pngFolder_.empty()) return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return captures_ > 0;
+}
+
+void HeadlessFrameSink::capture(int frames) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (frames > captures_) captures_ = frames;
+}
+
 void HeadlessFrameSink::presentFrame(const Frame& frame) {
     std::uint64_t count;
+    bool hasPixels = frame.rgba.size() >= static_cast<std::size_t>(frame.width) * frame.height * 4 && !frame.empty();
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (hasPixels && captures_ > 0) --captures_;
         last_.width = frame.width;
         last_.height = frame.height;
         last_.index = frame.index;
         last_.rgba.assign(frame.rgba.begin(), frame.rgba.end());
         count = ++count_;
     }
-    if (pngFolder_.empty()) return;
+    if (pngFolder_.empty() || !hasPixels) return;
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(count));
     std::error_code ec;

@@ -1,6 +1,10 @@
 #pragma once
 // The screen of a run without a display: keeps the last presented frame and, when a
 // folder is given, writes every frame there as frame-NNNNNN.png.
+//
+// A sink made to keep pixels (a test's capture, the default) has every frame read back. The
+// screen of a headless run asks for pixels only while something needs them: a folder of
+// frames, or a capture asked for; its other presents read nothing back and cost no copy.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -11,10 +15,18 @@ namespace gl {
 
 class HeadlessFrameSink final : public FrameSink {
 public:
+    enum class Pixels { EveryFrame, WhenAsked };
+
     HeadlessFrameSink() = default;
-    explicit HeadlessFrameSink(std::string pngFolder) : pngFolder_(std::move(pngFolder)) {}
+    explicit HeadlessFrameSink(std::string pngFolder, Pixels pixels = Pixels::EveryFrame)
+        : pngFolder_(std::move(pngFolder)), pixels_(pixels) {}
 
     void presentFrame(const Frame& frame) override;
+    bool wantsPixels() const override;
+
+    // Asks for the pixels of the next `frames` presents (a screenshot); their last one is
+    // then lastFrame().
+    void capture(int frames = 1);
 
     // A copy of the last frame (empty before the first present).
     Frame lastFrame() const;
@@ -26,7 +38,9 @@ public:
 
 private:
     std::string pngFolder_;
+    Pixels pixels_ = Pixels::EveryFrame;
     mutable std::mutex mutex_;
+    int captures_ = 0;
     Frame last_;
     std::uint64_t count_ = 0;
 };

@@ -7,6 +7,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 
+// Last: it brings the window systems' own headers and their macros.
+#include <SDL2/SDL_syswm.h>
+
 namespace gl {
 
 namespace {
@@ -40,12 +43,18 @@ unsigned modifiersFor(Uint16 mod) {
 }
 }  // namespace
 
-// Shows frames in the window's surface; detached when the window goes.
+// Shows frames in the window: through its EGL surface, else in its software framebuffer;
+// detached when the window goes.
 struct Window::Sink final : FrameSink {
     SDL_Window* window = nullptr;
+    EAGLWindowSurface* surface = nullptr;
+
+    EAGLWindowSurface* windowSurface() override { return window ? surface : nullptr; }
 
     void presentFrame(const Frame& frame) override {
-        if (!window || frame.empty()) return;
+        // With a GL surface the frames never come as pixels, and the window's framebuffer
+        // must not be touched: the surface owns the window's contents.
+        if (!window || surface || frame.empty() || frame.rgba.empty()) return;
         SDL_Surface* target = SDL_GetWindowSurface(window);
         if (!target) return;
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -67,6 +76,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     // Touches and the mouse each arrive once: no synthesised copies of the other kind.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The window's software framebuffer stays in software: an accelerated one would make a
+    // GL context beside the process's EGL contexts.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         foundation::logf(foundation::LogLevel::Error, kTag, "Window: no video (%s)", SDL_GetError());
         return nullptr;
@@ -87,15 +99,32 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
     result->width_ = width;
     result->height_ = height;
     result->scale_ = options.scale > 0 ? options.scale : 1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        result->surface_ = EAGLWindowSurface::createForX11Window(
+            info.info.x11.display ? XDisplayString(info.info.x11.display) : nullptr, info.info.x11.window);
+    }
+    if (result->surface_) {
+        int pixelsWide = 0, pixelsHigh = 0;
+        SDL_GetWindowSizeInPixels(window, &pixelsWide, &pixelsHigh);
+        result->surface_->setWindowSize(pixelsWide, pixelsHigh);
+    }
     result->sink_ = std::make_shared<Sink>();
     result->sink_->window = window;
+    result->sink_->surface = result->surface_.get();
     SDL_StartTextInput();
     return result;
 }
 
 Window::~Window() {
     if (loop_ && source_) loop_->removeSource(source_);
-    if (sink_) sink_->window = nullptr;
+    if (sink_) {
+        sink_->window = nullptr;
+        sink_->surface = nullptr;
+    }
+    // The surface goes before its window.
+    surface_.reset();
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -234,6 +263,11 @@ void Window::handle(const void* raw) {
                     if (e.window.data1 == width_ && e.window.data2 == height_) return;
                     width_ = e.window.data1;
                     height_ = e.window.data2;
+                    if (surface_) {
+                        int pixelsWide = 0, pixelsHigh = 0;
+                        SDL_GetWindowSizeInPixels(static_cast<SDL_Window*>(window_), &pixelsWide, &pixelsHigh);
+                        surface_->setWindowSize(pixelsWide, pixelsHigh);
+                    }
                     out.type = WindowEvent::Type::Resized;
                     out.width = width_;
                     out.height = height_;
@@ -250,8 +284,23 @@ void Window::handle(const void* raw) {
     }
 }
 
+std::optional<std::string> Window::clipboardText() const {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string result(text);
+    SDL_free(text);
+    return result;
+}
+
+void Window::setClipboardText(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        foundation::logf(foundation::LogLevel::Warning, kTag, "Window: clipboard not set (%s)", SDL_GetError());
+}
+
 Frame Window::snapshot() const {
     Frame frame;
+    if (surface_) return frame;
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(static_cast<SDL_Window*>(window_)) : nullptr;
     if (!surface) return frame;
     frame.width = surface->w;

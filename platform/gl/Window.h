@@ -2,11 +2,18 @@
 // A desktop window that stands for the phone's screen: it shows presented frames
 // (scaled to the window) and turns the window system's mouse, touch, keyboard, focus
 // and size events into WindowEvents on the main run loop.
+//
+// On X11 the window carries an EGL window surface: presents copy the GL picture into it and
+// swap, with nothing read back. Elsewhere (or when EGL was opened on another platform
+// before the window) frames arrive as pixels and are copied into the window's software
+// framebuffer. The window system's library never makes a GL context of its own.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/gl/EAGLContext.h"
 #include "platform/gl/Frame.h"
 #include "platform/gl/WindowEvent.h"
 
@@ -39,8 +46,14 @@ public:
 
     // The sink that shows frames in this window.
     std::shared_ptr<FrameSink> frameSink() const;
-    // The pixels the window shows now.
+    // The pixels the window shows now (software framebuffer only; empty with a GL surface).
     Frame snapshot() const;
+    // The window system's clipboard text (nothing when it holds no text), and a new text on it.
+    std::optional<std::string> clipboardText() const;
+    void setClipboardText(const std::string& text);
+
+    // The EGL surface presents go into, or null when frames arrive as pixels.
+    EAGLWindowSurface* glSurface() const { return surface_.get(); }
 
     double width() const { return width_; }
     double height() const { return height_; }
@@ -58,6 +71,7 @@ private:
 
     struct Sink;
     void* window_ = nullptr;  // SDL_Window
+    std::unique_ptr<EAGLWindowSurface> surface_;
     unsigned windowId_ = 0;
     double width_ = 0;
     double height_ = 0;
