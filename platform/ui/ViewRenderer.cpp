@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/foundation/Utf16.h"
@@ -305,6 +306,7 @@ bool ViewRenderer::update(const std::vector<View*>& roots) {
         it = it->second.used == texts_->generation ? std::next(it) : images_->entries.erase(it);
     if (ops_ == previous_) return false;
     ++version_;
+    covered_ = coveredRects(ops_);
     return true;
 }
 
@@ -604,10 +606,11 @@ void ViewRenderer::recordContent(View& view, double alpha) {
             text::Font font = platformFont(field->font());
             double width = placeholder ? 0 : text::measureText(font, shown, 0, text::LineBreakMode::NoWrap).width;
             double lineHeight = font.metrics().lineHeight;
+            // Where the aligned text starts, then its end.
             double x = textBox.origin.x;
             if (field->textAlignment() == TextAlignment::Center) x += (textBox.size.width - width) / 2;
-            if (field->textAlignment() == TextAlignment::Right) x += textBox.size.width - width;
-            else x += width;
+            else if (field->textAlignment() == TextAlignment::Right) x += textBox.size.width - width;
+            x += width;
             DrawOp caret;
             caret.kind = DrawOp::Kind::Fill;
             caret.rect = {std::min(x, textBox.origin.x + textBox.size.width - 2), bounds.origin.y + (bounds.size.height - lineHeight) / 2,
@@ -679,6 +682,85 @@ void ViewRenderer::recordContent(View& view, double alpha) {
             ops_.push_back(line);
         }
     }
+}
+
+namespace {
+
+double area(const Rect& r) { return r.isNull() ? 0 : r.size.width * r.size.height; }
+
+// Merges rectangles that overlap into their union, until none overlap.
+void mergeOverlapping(std::vector<Rect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                if (!rects[i].intersects(rects[j])) continue;
+                rects[i] = rects[i].unionWith(rects[j]);
+                rects.erase(rects.begin() + static_cast<long>(j));
+                merged = true;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Rect> coveredRects(const std::vector<DrawOp>& ops, std::size_t limit) {
+    struct State {
+        AffineTransform matrix;
+        Rect clip = Rect::null();  // null: unclipped
+    };
+    State state;
+    std::vector<State> stack;
+    std::vector<Rect> rects;
+    auto paint = [&](Rect shape) {
+        Rect r = state.matrix.apply(shape);
+        if (!state.clip.isNull()) r = r.intersection(state.clip);
+        if (!r.isNull() && r.size.width > 0 && r.size.height > 0) rects.push_back(r);
+    };
+    for (const DrawOp& op : ops) {
+        switch (op.kind) {
+        case DrawOp::Kind::Save: stack.push_back(state); break;
+        case DrawOp::Kind::Restore:
+            if (!stack.empty()) {
+                state = stack.back();
+                stack.pop_back();
+            }
+            break;
+        case DrawOp::Kind::Concat: state.matrix = op.transform.concat(state.matrix); break;
+        case DrawOp::Kind::Clip: {
+            Rect r = state.matrix.apply(op.rect);
+            state.clip = state.clip.isNull() ? r : state.clip.intersection(r);
+            // An empty clip paints nothing: an empty rectangle far away keeps it so.
+            if (state.clip.isNull()) state.clip = Rect{-1e9, -1e9, 0, 0};
+            break;
+        }
+        case DrawOp::Kind::Fill: paint(op.rect); break;
+        case DrawOp::Kind::Stroke: paint(op.rect.insetBy(-op.width / 2, -op.width / 2)); break;
+        case DrawOp::Kind::Image: paint(op.rect); break;
+        }
+    }
+    mergeOverlapping(rects);
+    // Too many: merge the pair whose union adds the least area, until few enough.
+    while (rects.size() > std::max<std::size_t>(limit, 1)) {
+        std::size_t bestI = 0, bestJ = 1;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                double added = area(rects[i].unionWith(rects[j])) - area(rects[i]) - area(rects[j]);
+                if (added < best) {
+                    best = added;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        }
+        rects[bestI] = rects[bestI].unionWith(rects[bestJ]);
+        rects.erase(rects.begin() + static_cast<long>(bestJ));
+        mergeOverlapping(rects);
+    }
+    return rects;
 }
 
 void ViewRenderer::replay(Canvas& canvas) const {

@@ -51,6 +51,12 @@ public:
     virtual void drawImage(const std::shared_ptr<const Image>& image, const Rect& dest, double alpha) = 0;
 };
 
+// The parts of the roots' coordinate space (points) that the operations paint: the bounds
+// of each painted shape or image, within its clips, merged where they overlap, at most
+// `limit` of them (more are merged into the fewest that add the least area). A picture
+// costs only these rectangles to draw and to lay over the game.
+std::vector<Rect> coveredRects(const std::vector<DrawOp>& ops, std::size_t limit = 16);
+
 class ViewRenderer {
 public:
     // `scale`: pixels per point of the target, the resolution text is rasterised at.
@@ -75,6 +81,8 @@ public:
     unsigned long version() const { return version_; }
     // Nothing to draw: no visible view in front of the surface shows anything.
     bool empty() const { return ops_.empty(); }
+    // What the recorded picture covers (coveredRects of its operations), in points.
+    const std::vector<Rect>& covered() const { return covered_; }
     void replay(Canvas& canvas) const;
 
     // Text images made since the start (tests: caching keeps this flat).
@@ -101,6 +109,7 @@ private:
     bool drawing_ = true;  // false until the walk has passed the surface view
     std::vector<DrawOp> ops_;
     std::vector<DrawOp> previous_;
+    std::vector<Rect> covered_;
     std::unique_ptr<TextCache> texts_;
     std::unique_ptr<ImageCache> images_;
     std::size_t textImagesMade_ = 0;

@@ -350,6 +350,32 @@ TEST_F(ViewRendererEditing, TextFieldShowsPlaceholderThenTextAndACaretWhileEditi
     EXPECT_EQ(count(r, DrawOp::Kind::Fill), fillsBefore);
 }
 
+// Whatever the alignment, the caret stands right after the last glyph drawn.
+TEST_F(ViewRendererEditing, CaretStandsAfterTheTextWhateverItsAlignment) {
+    for (TextAlignment alignment : {TextAlignment::Left, TextAlignment::Center, TextAlignment::Right}) {
+        auto field = make<TextField>(Rect{10, 10, 150, 30});
+        field->setTextAlignment(alignment);
+        field->setText("abc");
+        window->addSubview(field);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        ViewRenderer r(1);
+        r.update({window.get()});
+        const DrawOp* caret = fillOf(r, 0);
+        const DrawOp* text = nullptr;
+        for (const auto& op : r.ops())
+            if (op.kind == DrawOp::Kind::Image) text = &op;
+        ASSERT_TRUE(caret && text && text->image);
+        int inkRight = -1;
+        for (int x = 0; x < text->image->pixelWidth(); ++x)
+            for (int y = 0; y < text->image->pixelHeight(); ++y)
+                if (text->image->pixelAt(x, y).alpha > 0.5) inkRight = x + 1;
+        ASSERT_GT(inkRight, 0);
+        EXPECT_NEAR(caret->rect.origin.x, text->rect.origin.x + inkRight, 2.5) << static_cast<int>(alignment);
+        field->resignFirstResponder();
+        field->removeFromSuperview();
+    }
+}
+
 TEST_F(ViewRendererEditing, TextViewWrapsFromTheTopAndMaskedCornersClip) {
     auto tv = make<TextView>(Rect{0, 0, 120, 100});
     tv->setText("a long line of text that wraps over several lines");
