@@ -46,6 +46,9 @@ public:
     virtual void endFrame() = 0;
     // Presents the colour buffer; a failure is logged and the loop goes on.
     virtual void swapBuffers() = 0;
+    // Presents the last presented picture again (for a change of the screens over the game
+    // in a frame the game did not draw); the colour buffer being drawn is left alone.
+    virtual void presentLastFrame() {}
     // Sets both draw-call counters to 0.
     virtual void resetDrawCallCounters() {}
     // Gives the colour buffer storage from the view's layer (at its first layout, and again

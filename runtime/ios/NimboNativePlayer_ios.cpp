@@ -29,6 +29,7 @@
 #include "runtime/ios/NimboRenderTicker.h"
 #include "runtime/ios/NimboUIOverlay.h"
 #include "runtime/graphics/gl/GLContext.h"
+#include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/services/Reachability.h"
 
 namespace nimbo {
@@ -51,6 +52,8 @@ NimboNativePlayer_ios* NimboNativePlayer_ios::getInstance() {
     return g_player;
 }
 
+NimboNativePlayer_ios* NimboNativePlayer_ios::existingInstance() { return g_player; }
+
 NimboNativePlayer_ios::NimboNativePlayer_ios() {
     networkStateListener_ = std::make_shared<NetworkStateListener>();
     networkStateListener_->attach();
@@ -63,8 +66,10 @@ NimboNativePlayer_ios::NimboNativePlayer_ios() {
     eaglView_ = rtRootView_->getGLView();
     eaglLayer_ = eaglView_->eaglLayer();
     eaglView_->setCtx(runtime_.get());
-    uiOverlay_ = std::make_unique<NimboUIOverlay>(ui::Screen::main().scale());
+    uiOverlay_ = std::make_shared<NimboUIOverlay>(eaglView_->contentScaleFactor());
     uiOverlay_->renderer().setSurfaceView(eaglView_);
+    // The screens go over every picture presented into the GL view's layer.
+    eaglLayer_->setOverlay(uiOverlay_);
 }
 
 std::string NimboNativePlayer_ios::getNetworkStatus() const {
@@ -208,16 +213,18 @@ void NimboNativePlayer_ios::update() {
     runtime->frameDelta = static_cast<double>(delta.seconds) + static_cast<double>(delta.microseconds) * 1e-6;
 
     bool produced = runtime->tick(static_cast<float>(runtime->frameDelta));
-    // The platform's screens: a frame is also due when they changed or animate, even if the
-    // game drew nothing; an empty tree costs nothing.
-    bool screensChanged = uiOverlay_ && uiOverlay_->update();
+    // The platform's screens go over every presented picture; a change of theirs is shown
+    // even in a frame the game did not draw, over the game's last picture. An empty tree
+    // costs nothing.
+    bool screensChanged = updateScreens();
     // The tick may have ended the runtime's GL work; the context is still the runtime's.
-    if ((produced || screensChanged) && runtime->glContext) {
-        drawUIOverlay();
+    if (produced && runtime->glContext) {
         clearScreenBuffer_ = true;
         runtime->presentCounter.tick(TimeValue::now());
         runtime->glContext->swapBuffers();
         sweepLiveList();
+    } else if (screensChanged && runtime->glContext) {
+        runtime->glContext->presentLastFrame();
     }
 
     bool low = memoryUsageInfo_ && memoryUsageInfo_->lowMemory();
@@ -226,13 +233,36 @@ void NimboNativePlayer_ios::update() {
     exitEAGLContext();
 }
 
-void NimboNativePlayer_ios::drawUIOverlay() {
-    if (!uiOverlay_ || !uiOverlay_->visible() || !runtime_ || !runtime_->glContext) return;
-    GLContext* context = runtime_->glContext->context();
-    if (!context) return;
-    context->makeCurrent();
+bool NimboNativePlayer_ios::updateScreens() {
+    if (!uiOverlay_) return false;
     uiOverlay_->renderer().setScale(eaglView_ ? eaglView_->contentScaleFactor() : ui::Screen::main().scale());
-    uiOverlay_->draw(context->defaultFramebuffer(), CanvasLayout::drawableWidth(), CanvasLayout::drawableHeight());
+    return uiOverlay_->update();
+}
+
+bool NimboNativePlayer_ios::drawableReady() const {
+    auto* context = runtime_ && runtime_->glContext ? dynamic_cast<GLContextIOS*>(runtime_->glContext->context()) : nullptr;
+    return context && context->renderbufferWidth() == eaglLayer_->pixelWidth() &&
+           context->renderbufferHeight() == eaglLayer_->pixelHeight();
+}
+
+bool NimboNativePlayer_ios::framesRunning() const {
+    return runtime_ && runtime_->running && runtime_->glContext && renderTicker_ && renderTicker_->isRunning();
+}
+
+bool NimboNativePlayer_ios::presentScreens(bool force) {
+    if (!runtime_ || !runtime_->glContext) return false;
+    enterEAGLContext();
+    bool changed = updateScreens();
+    bool presented = false;
+    if (changed || force) {
+        // The GL view gets its renderbuffers at its layout; a screen shown before the game
+        // starts (before the view is in a window to be laid out) may come first.
+        if (!drawableReady()) layoutView();
+        runtime_->glContext->presentLastFrame();
+        presented = true;
+    }
+    exitEAGLContext();
+    return presented;
 }
 
 void NimboNativePlayer_ios::releaseUIOverlay() {

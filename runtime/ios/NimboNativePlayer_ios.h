@@ -63,6 +63,13 @@ public:
     void stop(bool clearOptions);
     // One frame.
     void update();
+    // Whether the game's frame loop presents frames now: its display link runs and so does
+    // the runtime. Otherwise the screens over the game are shown through presentScreens.
+    bool framesRunning() const;
+    // Shows the screens over the game's last picture when they changed (or with force),
+    // outside the game's frames (before the start, while paused or stopped). True when a
+    // picture was presented.
+    bool presentScreens(bool force = false);
     // A new runtime in place of the current one, with the options kept.
     void reload();
     // Stops everything and clears the process-wide player; the next getInstance makes a
@@ -104,8 +111,10 @@ public:
     const std::shared_ptr<NimboRTRootView>& rtRootView() const { return rtRootView_; }
     const std::shared_ptr<NimboEAGLView>& eaglView() const { return eaglView_; }
     MemoryUsageInfo* memoryUsageInfo() const { return memoryUsageInfo_.get(); }
-    // The platform's screens drawn over each presented frame (the GL view is the game's part).
+    // The platform's screens drawn over each presented picture (the GL view is the game's part).
     NimboUIOverlay* uiOverlay() const { return uiOverlay_.get(); }
+    // The process-wide player when one exists (getInstance makes one).
+    static NimboNativePlayer_ios* existingInstance();
     bool clearScreenBuffer() const { return clearScreenBuffer_; }
 
 private:
@@ -113,8 +122,10 @@ private:
     void createRuntime();
     // Lays the GL view out, which gives the runtime's context its renderbuffers.
     void layoutView();
-    // Draws the view tree over the game's frame (when it shows anything).
-    void drawUIOverlay();
+    // Records the screens at the GL view's scale; true when their picture changed.
+    bool updateScreens();
+    // Whether the runtime's context has renderbuffers from the GL view's layer.
+    bool drawableReady() const;
     // Deletes the overlay's GL objects while the runtime's context still exists.
     void releaseUIOverlay();
 
@@ -127,7 +138,7 @@ private:
     std::weak_ptr<ui::ViewController> viewController_;
     std::unique_ptr<MemoryUsageInfo> memoryUsageInfo_;
     std::unique_ptr<NimboRenderTicker> renderTicker_;
-    std::unique_ptr<NimboUIOverlay> uiOverlay_;
+    std::shared_ptr<NimboUIOverlay> uiOverlay_;
     std::shared_ptr<NetworkStateListener> networkStateListener_;
     bool clearScreenBuffer_ = false;
     bool useCutout_ = false;

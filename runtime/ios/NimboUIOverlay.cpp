@@ -169,11 +169,65 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Lays a texture's parts over the target: positions in clip space, texture coordinates.
+const char* const kCompositeVertex = R"(
+attribute vec2 a_position;
+attribute vec2 a_texcoord;
+varying vec2 v_texcoord;
+void main() {
+    v_texcoord = a_texcoord;
+    gl_Position = vec4(a_position, 0.0, 1.0);
+})";
+const char* const kCompositeFragment = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texcoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texcoord);
+})";
+
+GLuint compileShader(GLenum type, const char* source) {
+    GLuint shader = GLCalls::glCreateShader(type);
+    GLCalls::glShaderSource(shader, 1, &source);
+    GLCalls::glCompileShader(shader);
+    GLint ok = 0;
+    GLCalls::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLCalls::glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Pixels of a picture w × h covering the points rectangle at `scale`, with a pixel of
+// margin for antialiased edges; empty when it lies outside.
+NimboUIOverlay::PixelRect toPixels(const ui::Rect& r, double scale, int w, int h) {
+    int x0 = std::max(0, static_cast<int>(std::floor(r.minX() * scale)) - 1);
+    int y0 = std::max(0, static_cast<int>(std::floor(r.minY() * scale)) - 1);
+    int x1 = std::min(w, static_cast<int>(std::ceil(r.maxX() * scale)) + 1);
+    int y1 = std::min(h, static_cast<int>(std::ceil(r.maxY() * scale)) + 1);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 NimboUIOverlay::NimboUIOverlay(double scale) : renderer_(scale), textures_(std::make_unique<Textures>()) {}
 
 NimboUIOverlay::~NimboUIOverlay() = default;
 
+void NimboUIOverlay::pixelRects(int width, int height, std::vector<PixelRect>& out) const {
+    out.clear();
+    for (const ui::Rect& r : renderer_.covered()) {
+        PixelRect p = toPixels(r, renderer_.scale(), width, height);
+        if (p.width > 0) out.push_back(p);
+    }
+}
+
 bool NimboUIOverlay::renderCache(int width, int height) {
+    bool fresh = false;
     if (!cacheFramebuffer_ || cacheWidth_ != width || cacheHeight_ != height) {
         cachePath_.reset();
         if (!cacheFramebuffer_) {
@@ -195,6 +249,7 @@ bool NimboUIOverlay::renderCache(int width, int height) {
         cacheWidth_ = width;
         cacheHeight_ = height;
         cacheValid_ = false;
+        fresh = true;
     }
     if (!cachePath_) {
         cachePath_ = PathRenderer::create(false, cacheFramebuffer_, cacheStencil_);
@@ -204,85 +259,188 @@ bool NimboUIOverlay::renderCache(int width, int height) {
     if (cacheValid_ && cachedVersion_ == renderer_.version()) return true;
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer_);
     GLCalls::glViewport(0, 0, width, height);
-    GLCalls::glDisable(GL_SCISSOR_TEST);
     GLCalls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     GLCalls::glClearColor(0, 0, 0, 0);
     glApi().glClearStencil(0);
-    GLCalls::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Only what the last picture and the new one cover is cleared; the rest of the texture
+    // stays transparent from its first clear.
+    std::vector<PixelRect> clear;
+    pixelRects(width, height, clear);
+    if (fresh || !cacheValid_) {
+        clear.assign(1, PixelRect{0, 0, width, height});
+    } else {
+        clear.insert(clear.end(), drawnRects_.begin(), drawnRects_.end());
+    }
+    GLCalls::glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& r : clear) {
+        // The texture's rows run as the picture's: row 0 at the top.
+        GLCalls::glScissor(r.x, r.y, r.width, r.height);
+        GLCalls::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    GLCalls::glDisable(GL_SCISSOR_TEST);
     ++textures_->generation;
     cachePath_->beginFrame(width, height);
     PathCanvas canvas(*cachePath_, *textures_, renderer_.scale());
     renderer_.replay(canvas);
     cachePath_->endFrame(false);
     textures_->sweep();
+    pixelRects(width, height, drawnRects_);
     cachedVersion_ = renderer_.version();
     cacheValid_ = true;
     return true;
 }
 
-bool NimboUIOverlay::draw(unsigned framebuffer, int pixelWidth, int pixelHeight, bool onScreen) {
+bool NimboUIOverlay::makeComposite() {
+    if (compositeProgram_) return true;
+    GLuint vertex = compileShader(GL_VERTEX_SHADER, kCompositeVertex);
+    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kCompositeFragment);
+    if (!vertex || !fragment) {
+        if (vertex) GLCalls::glDeleteShader(vertex);
+        if (fragment) GLCalls::glDeleteShader(fragment);
+        return false;
+    }
+    GLuint program = GLCalls::glCreateProgram();
+    GLCalls::glAttachShader(program, vertex);
+    GLCalls::glAttachShader(program, fragment);
+    GLCalls::glBindAttribLocation(program, 0, "a_position");
+    GLCalls::glBindAttribLocation(program, 1, "a_texcoord");
+    GLCalls::glLinkProgram(program);
+    GLCalls::glDeleteShader(vertex);
+    GLCalls::glDeleteShader(fragment);
+    GLint linked = 0;
+    GLCalls::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        GLCalls::glDeleteProgram(program);
+        return false;
+    }
+    compositeProgram_ = program;
+    compositeSampler_ = GLCalls::glGetUniformLocation(program, "u_texture");
+    compositeBuffer_ = GLCalls::glGenBuffers();
+    return true;
+}
+
+void NimboUIOverlay::composite(const gl::PresentTarget& target) {
+    // Two triangles a rectangle: clip-space corners and the picture's texture coordinates
+    // (texture row 0 is the picture's top row, clip space runs bottom up).
+    std::vector<GLfloat> vertices;
+    vertices.reserve(drawnRects_.size() * 24);
+    const float pw = float(cacheWidth_), ph = float(cacheHeight_);
+    for (const PixelRect& r : drawnRects_) {
+        const float s0 = r.x / pw, s1 = (r.x + r.width) / pw;
+        const float t0 = r.y / ph, t1 = (r.y + r.height) / ph;
+        const float x0 = 2 * s0 - 1, x1 = 2 * s1 - 1;
+        const float yTop = 1 - 2 * t0, yBottom = 1 - 2 * t1;
+        const GLfloat quad[24] = {x0, yBottom, s0, t1, x1, yBottom, s1, t1, x1, yTop, s1, t0,
+                                  x0, yBottom, s0, t1, x1, yTop,    s1, t0, x0, yTop, s0, t0};
+        vertices.insert(vertices.end(), quad, quad + 24);
+    }
+    if (vertices.empty()) return;
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    GLCalls::glViewport(0, 0, target.width, target.height);
+    GLCalls::glDisable(GL_SCISSOR_TEST);
+    GLCalls::glDisable(GL_DEPTH_TEST);
+    GLCalls::glDisable(GL_STENCIL_TEST);
+    GLCalls::glDisable(GL_CULL_FACE);
+    GLCalls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLCalls::glEnable(GL_BLEND);
+    // The picture holds premultiplied colour.
+    GLCalls::glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLCalls::glUseProgram(compositeProgram_);
+    GLCalls::glActiveTexture(GL_TEXTURE0);
+    GLCalls::glBindTexture(GL_TEXTURE_2D, cacheTexture_);
+    // A target of another size than the picture (a window) samples between pixels.
+    const GLint filter = target.width == cacheWidth_ && target.height == cacheHeight_ ? GL_NEAREST : GL_LINEAR;
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    GLCalls::glUniform1i(compositeSampler_, 0);
+    GLCalls::glBindBuffer(GL_ARRAY_BUFFER, compositeBuffer_);
+    GLCalls::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GLfloat)),
+                          vertices.data(), GL_STREAM_DRAW);
+    GLCalls::glEnableVertexAttribArray(0);
+    GLCalls::glEnableVertexAttribArray(1);
+    GLCalls::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), nullptr);
+    GLCalls::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat),
+                                   reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+    GLCalls::glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / 4));
+    GLCalls::glDisableVertexAttribArray(0);
+    GLCalls::glDisableVertexAttribArray(1);
+}
+
+void NimboUIOverlay::drawOver(const gl::PresentTarget& target) {
+    lastDrawCalls_ = 0;
+    if (renderer_.empty() || target.width <= 0 || target.height <= 0 || target.layerWidth <= 0 ||
+        target.layerHeight <= 0) {
+        return;
+    }
+    // The screens draw with GL state of their own: the game's state (its blending, depth
+    // test, program, buffers, attributes) is given back whole afterwards.
+    GLStateCache* game = GLStateCache::current;
+    GLint unitZero = 0, activeUnit = GL_TEXTURE0;
+    glApi().glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    if (activeUnit != GL_TEXTURE0) glApi().glActiveTexture(GL_TEXTURE0);
+    glApi().glGetIntegerv(GL_TEXTURE_BINDING_2D, &unitZero);
+    if (activeUnit != GL_TEXTURE0) glApi().glActiveTexture(static_cast<GLenum>(activeUnit));
+    // The stencil clear value is GL state outside the cache.
+    GLint stencilClear = 0;
+    glApi().glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClear);
+    if (!state_) {
+        state_ = std::make_unique<GLStateCache>();
+        state_->initVertexAttribs();
+    }
+    GLStateCache::bind(state_.get(), true);
+    const int before = drawCallCount;
+    if (renderCache(target.layerWidth, target.layerHeight) && makeComposite()) composite(target);
+    lastDrawCalls_ = drawCallCount - before;
+    // Back to the game's state: unit 0's texture first (the cache restores the active unit's).
+    glApi().glClearStencil(stencilClear);
+    glApi().glActiveTexture(GL_TEXTURE0);
+    glApi().glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(unitZero));
+    if (game) {
+        GLStateCache::bind(game, true);
+        if (game->activeTexture == 0 && game->textureTarget != GL_TEXTURE_2D)
+            glApi().glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(unitZero));
+    } else {
+        GLStateCache::bind(nullptr, false);
+        glApi().glActiveTexture(static_cast<GLenum>(activeUnit));
+    }
+}
+
+bool NimboUIOverlay::draw(unsigned framebuffer, int pixelWidth, int pixelHeight) {
     lastDrawCalls_ = 0;
     if (renderer_.empty() || pixelWidth <= 0 || pixelHeight <= 0) return false;
-    GLStateCache* cache = GLStateCache::current;
-    const GLuint savedFramebuffer = cache ? cache->framebuffer : 0;
-    const GLuint savedTexture = cache ? cache->texture : 0;
-    const GLuint savedProgram = cache ? cache->program : 0;
-    GLfloat savedClearColor[4] = {0, 0, 0, 0};
-    GLint savedViewport[4] = {0, 0, -1, -1};
-    if (cache) {
-        for (int i = 0; i < 4; ++i) {
-            savedViewport[i] = cache->viewport[i];
-            savedClearColor[i] = cache->clearColor[i];
-        }
-    }
-    const bool scissorWasOn = cache && cache->isEnabled(GL_SCISSOR_TEST);
-    const int before = drawCallCount;
-
-    if (path_ && (pathFramebuffer_ != framebuffer || pathOnScreen_ != onScreen)) path_.reset();
-    if (!path_) {
-        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        // The composite draws no clip, so no stencil storage is shared.
-        path_ = PathRenderer::create(onScreen, framebuffer, 0);
-        pathFramebuffer_ = framebuffer;
-        pathOnScreen_ = onScreen;
-    }
-    bool drew = false;
-    if (path_ && renderCache(pixelWidth, pixelHeight)) {
-        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        GLCalls::glViewport(0, 0, pixelWidth, pixelHeight);
-        path_->beginFrame(pixelWidth, pixelHeight);
-        auto* command = new ImageCommand;
-        command->textureName = cacheTexture_;
-        const float w = float(pixelWidth), h = float(pixelHeight);
-        const float corners[8] = {0, h, 0, 0, w, h, w, 0};
-        std::copy(corners, corners + 8, command->corners);
-        path_->image(command);
-        path_->endFrame(false);
-        drew = true;
-    }
-    lastDrawCalls_ = drawCallCount - before;
-    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, savedFramebuffer);
-    if (savedViewport[2] > 0 && savedViewport[3] > 0)
-        GLCalls::glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
-    GLCalls::glClearColor(savedClearColor[0], savedClearColor[1], savedClearColor[2], savedClearColor[3]);
-    if (scissorWasOn) GLCalls::glEnable(GL_SCISSOR_TEST);
-    GLCalls::glUseProgram(savedProgram);
-    GLCalls::glBindTexture(GL_TEXTURE_2D, savedTexture);
-    return drew;
+    // Without the engine's state cache (a bare context) the framebuffer binding is kept here.
+    GLint savedFramebuffer = 0;
+    if (!GLStateCache::current) glApi().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
+    gl::PresentTarget target;
+    target.framebuffer = framebuffer;
+    target.width = target.layerWidth = pixelWidth;
+    target.height = target.layerHeight = pixelHeight;
+    drawOver(target);
+    if (!GLStateCache::current) glApi().glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+    return lastDrawCalls_ > 0;
 }
 
 void NimboUIOverlay::releaseGL() {
+    GLStateCache* game = GLStateCache::current;
+    if (state_) GLStateCache::bind(state_.get(), false);
     textures_->clear();
-    path_.reset();
     cachePath_.reset();
     if (cacheFramebuffer_) {
         glApi().glDeleteFramebuffers(1, &cacheFramebuffer_);
         glApi().glDeleteRenderbuffers(1, &cacheStencil_);
         GLCalls::glDeleteTextures(cacheTexture_);
     }
+    if (compositeProgram_) GLCalls::glDeleteProgram(compositeProgram_);
+    if (compositeBuffer_) GLCalls::glDeleteBuffers(compositeBuffer_);
+    compositeProgram_ = compositeBuffer_ = 0;
     cacheFramebuffer_ = cacheStencil_ = cacheTexture_ = 0;
     cacheWidth_ = cacheHeight_ = 0;
     cacheValid_ = false;
+    drawnRects_.clear();
+    if (state_) {
+        GLStateCache::bind(game == state_.get() ? nullptr : game, false);
+        state_.reset();
+    }
 }
 
 gl::Frame NimboUIOverlay::readPixels(unsigned framebuffer, int pixelWidth, int pixelHeight, bool onScreen) {

@@ -44,6 +44,8 @@ void OnScreenGLContext::endFrame() { context_->endFrame(); }
 
 void OnScreenGLContext::swapBuffers() { context_->swapBuffers(); }
 
+void OnScreenGLContext::presentLastFrame() { context_->presentLastFrame(); }
+
 void OnScreenGLContext::resetDrawCallCounters() {
     drawCallCount = 0;
     lastFrameDrawCalls = 0;

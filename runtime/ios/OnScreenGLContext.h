@@ -21,6 +21,7 @@ public:
     bool hasOwner() const override;
     void endFrame() override;
     void swapBuffers() override;
+    void presentLastFrame() override;
     void resetDrawCallCounters() override;
     bool layoutDrawable(const std::shared_ptr<gl::CAEAGLLayer>& layer) override;
     std::shared_ptr<gl::EAGLContext> platformContext() const override;

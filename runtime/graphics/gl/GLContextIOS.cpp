@@ -7,19 +7,47 @@
 #include "platform/gl/EAGLContext.h"
 #include "runtime/core/Log.h"
 #include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLStateCache.h"
+
+#include <algorithm>
 
 namespace nimbo {
 
 GLContextIOS::GLContextIOS() : GLContext(nullptr) {}
 
 GLContextIOS::~GLContextIOS() {
-    if (!colourRenderbuffer_ && !depthStencilRenderbuffer_) return;
+    if (!colourRenderbuffers_[0] && !colourRenderbuffers_[1] && !depthStencilRenderbuffer_) return;
     GLContext* previous = current == this ? nullptr : current;
     makeCurrent();
-    if (colourRenderbuffer_) glApi().glDeleteRenderbuffers(1, &colourRenderbuffer_);
+    for (GLuint& colour : colourRenderbuffers_) {
+        if (colour) glApi().glDeleteRenderbuffers(1, &colour);
+        colour = 0;
+    }
     if (depthStencilRenderbuffer_) glApi().glDeleteRenderbuffers(1, &depthStencilRenderbuffer_);
-    colourRenderbuffer_ = depthStencilRenderbuffer_ = 0;
+    depthStencilRenderbuffer_ = 0;
     if (previous) previous->makeCurrent();
+}
+
+void GLContextIOS::attachColour(GLuint renderbuffer, bool clear) {
+    GLStateCache* cache = stateCache();
+    const GLuint framebuffer = cache->framebuffer;
+    if (framebuffer != defaultFramebuffer()) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
+    GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    if (clear) {
+        const bool scissor = cache->isEnabled(GL_SCISSOR_TEST);
+        GLfloat colour[4];
+        bool mask[4];
+        std::copy(cache->clearColor, cache->clearColor + 4, colour);
+        std::copy(cache->colorMask, cache->colorMask + 4, mask);
+        if (scissor) GLCalls::glDisable(GL_SCISSOR_TEST);
+        GLCalls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GLCalls::glClearColor(0, 0, 0, 0);
+        GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+        GLCalls::glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        GLCalls::glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) GLCalls::glEnable(GL_SCISSOR_TEST);
+    }
+    if (framebuffer != defaultFramebuffer()) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& layer) {
@@ -27,18 +55,23 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
     if (!renderbuffersMade_) {
         renderbuffersMade_ = true;
-        colourRenderbuffer_ = GLCalls::glGenRenderbuffers();
-        if (colourRenderbuffer_ == 0) Log::print(Log::Error, "create color buffer failed");
+        colourRenderbuffers_[0] = GLCalls::glGenRenderbuffers();
+        colourRenderbuffers_[1] = GLCalls::glGenRenderbuffers();
+        if (colourRenderbuffers_[0] == 0 || colourRenderbuffers_[1] == 0)
+            Log::print(Log::Error, "create color buffer failed");
         depthStencilRenderbuffer_ = GLCalls::glGenRenderbuffers();
         if (depthStencilRenderbuffer_ == 0) Log::print(Log::Error, "create depth buffer failed");
         // A generated name becomes a renderbuffer when first bound; only then can it be attached.
-        GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer_);
+        GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
         GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                           colourRenderbuffer_);
+                                           colourRenderbuffer());
     }
-    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer_);
-    if (!platformContext() || !platformContext()->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layer)) {
-        Log::print(Log::Error, "set render buffer failed");
+    // The front renderbuffer first, so that the one drawn into stays bound.
+    for (GLuint colour : {frontRenderbuffer(), colourRenderbuffer()}) {
+        GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        if (!platformContext() || !platformContext()->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layer)) {
+            Log::print(Log::Error, "set render buffer failed");
+        }
     }
     GLint width = 0, height = 0;
     glApi().glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
@@ -58,6 +91,11 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
         Log::print(Log::Error, "Failed to make complete framebuffer object 0x%X", status);
         return false;
     }
+    // New storage holds no picture yet: the front one is shown by a present of the screens
+    // alone, so it starts cleared.
+    attachColour(frontRenderbuffer(), true);
+    attachColour(colourRenderbuffer(), false);
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
     return true;
 }
 
@@ -67,10 +105,27 @@ void GLContextIOS::swapBuffers() {
         const GLenum attachments[] = {GL_DEPTH_ATTACHMENT};
         glApi().glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
     }
-    glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer_);
-    if (!context || !context->presentRenderbuffer(GL_RENDERBUFFER)) {
+    present(colourRenderbuffer());
+    if (!colourRenderbuffers_[0] || !colourRenderbuffers_[1]) return;
+    back_ = 1 - back_;
+    attachColour(colourRenderbuffer(), false);
+    glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
+}
+
+void GLContextIOS::presentLastFrame() {
+    makeCurrent();
+    present(frontRenderbuffer());
+    glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
+}
+
+bool GLContextIOS::present(GLuint renderbuffer) {
+    gl::EAGLContext* context = platformContext();
+    glApi().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    if (!context || !renderbuffer || !context->presentRenderbuffer(GL_RENDERBUFFER)) {
         Log::print(Log::Debug, "GLContext: swap buffer failed");
+        return false;
     }
+    return true;
 }
 
 }  // namespace nimbo

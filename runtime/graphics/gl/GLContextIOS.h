@@ -2,6 +2,11 @@
 // The on-screen main context: its default framebuffer has a colour renderbuffer whose
 // storage comes from the GL view's layer and a packed depth-stencil renderbuffer of the
 // same size; swapBuffers presents the colour renderbuffer into the layer.
+//
+// The colour renderbuffers are two, swapped at every present as a window system's buffers
+// are: the one presented last keeps the picture the screen shows, while the game draws the
+// next frame into the other. A present of the screens alone (the platform's views over the
+// game changed while the game drew nothing) shows that last picture again under them.
 #include <memory>
 
 #include "runtime/graphics/gl/GLContext.h"
@@ -26,16 +31,28 @@ public:
     bool layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& layer);
 
     // Discards depth, then presents the colour renderbuffer; a failed present is logged.
+    // The presented renderbuffer becomes the front one; the other one is attached in its place.
     void swapBuffers() override;
+    // Presents the front renderbuffer (the last presented picture, cleared before the first
+    // present) again; nothing is swapped.
+    void presentLastFrame();
 
-    GLuint colourRenderbuffer() const { return colourRenderbuffer_; }
+    // The colour renderbuffer attached to the default framebuffer (the one drawn into).
+    GLuint colourRenderbuffer() const { return colourRenderbuffers_[back_]; }
+    GLuint frontRenderbuffer() const { return colourRenderbuffers_[1 - back_]; }
     GLuint depthStencilRenderbuffer() const { return depthStencilRenderbuffer_; }
     // The colour storage's size after the last layout.
     GLint renderbufferWidth() const { return renderbufferWidth_; }
     GLint renderbufferHeight() const { return renderbufferHeight_; }
 
 private:
-    GLuint colourRenderbuffer_ = 0;
+    // Attaches the renderbuffer as the default framebuffer's colour, leaving the bindings as
+    // they were; with `clear`, clears it to transparent black on the way.
+    void attachColour(GLuint renderbuffer, bool clear);
+    bool present(GLuint renderbuffer);
+
+    GLuint colourRenderbuffers_[2] = {0, 0};
+    int back_ = 0;
     GLuint depthStencilRenderbuffer_ = 0;
     bool renderbuffersMade_ = false;
     GLint renderbufferWidth_ = 0;

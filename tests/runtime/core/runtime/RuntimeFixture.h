@@ -68,6 +68,7 @@ struct FakeScreen : nimbo::ScreenGLContext {
     bool hasOwner() const override { return owner; }
     void endFrame() override { calls().push_back("endFrame"); }
     void swapBuffers() override { calls().push_back("present"); }
+    void presentLastFrame() override { calls().push_back("present last"); }
     bool drawn_ = false;
 };
 

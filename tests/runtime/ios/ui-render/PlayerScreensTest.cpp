@@ -55,7 +55,8 @@ TEST_F(PlayerScreensTest, ChangedScreensArePresentedWhenTheGameDrewNothing) {
     nimbo::iOSNativeContext* runtime = player->getContext();
     runtime->setState(nimbo::NativeContext::Running);
     FakeScreen::owner = true;
-    auto presents = [] { return std::count(calls().begin(), calls().end(), "present"); };
+    // A frame of the screens alone shows the game's last picture again: it is no game frame.
+    auto presents = [] { return std::count(calls().begin(), calls().end(), "present last"); };
     calls().clear();
     player->update();
     EXPECT_EQ(presents(), 0);  // a canvas that drew nothing, no screens
@@ -67,6 +68,7 @@ TEST_F(PlayerScreensTest, ChangedScreensArePresentedWhenTheGameDrewNothing) {
     square_->setBackgroundColor(ui::Color::rgba(0, 1, 0));
     player->update();
     EXPECT_EQ(presents(), 2);
+    EXPECT_EQ(std::count(calls().begin(), calls().end(), "present"), 0);
 }
 
 }  // namespace
