@@ -208,21 +208,54 @@ void Application::setStatusBarOrientation(InterfaceOrientation orientation) {
     Screen& s = Screen::main();
     if (orientation == s.orientation_) return;
     if (orientation == InterfaceOrientation::Unknown) return;
+    changeScreen(orientation, s.profile_.screenWidth, s.profile_.screenHeight);
+}
+
+void Application::setScreenSize(double width, double height) {
+    Screen& s = Screen::main();
+    if (!(width > 0) || !(height > 0)) return;
+    Rect bounds = s.bounds();
+    if (bounds.size.width == width && bounds.size.height == height) return;
+    InterfaceOrientation orientation = s.orientation_;
+    const bool landscape = width > height;
+    if (landscape != isLandscape(orientation)) {
+        // Turned the other way: the profile's own orientation when it is of that kind.
+        InterfaceOrientation own = s.profile_.orientation;
+        if (landscape) {
+            orientation = isLandscape(own) ? own : InterfaceOrientation::LandscapeRight;
+        } else {
+            orientation = isPortrait(own) && own != InterfaceOrientation::Unknown ? own : InterfaceOrientation::Portrait;
+        }
+    }
+    changeScreen(orientation, landscape ? height : width, landscape ? width : height);
+}
+
+void Application::changeScreen(InterfaceOrientation orientation, double portraitWidth, double portraitHeight) {
+    Screen& s = Screen::main();
+    const bool turning = orientation != s.orientation_;
     Rect oldBounds = s.bounds();
     EdgeInsets oldInsets = s.safeAreaInsets();
-    post(ApplicationWillChangeStatusBarOrientationNotification,
-         foundation::Value::dictionary({{"orientation", static_cast<int>(orientation)}}));
+    if (turning) {
+        post(ApplicationWillChangeStatusBarOrientationNotification,
+             foundation::Value::dictionary({{"orientation", static_cast<int>(orientation)}}));
+    }
     post(ApplicationWillChangeStatusBarFrameNotification,
          foundation::Value::dictionary({{"frame", frameValue(statusBarFrame())}}));
     s.orientation_ = orientation;
+    s.profile_.screenWidth = portraitWidth;
+    s.profile_.screenHeight = portraitHeight;
     Rect newBounds = s.bounds();
     bool insetsChanged = !(oldInsets == s.safeAreaInsets());
+    const bool resized = !(oldBounds == newBounds);
     for (auto& w : windows()) {
         if (w->frame() == oldBounds) w->setFrame(newBounds);
         w->setNeedsLayout();
-        if (insetsChanged) {
+        if (insetsChanged || resized) {
+            // Views that place themselves by the screen (centred panels, full-screen
+            // sheets) lay out again on a new screen, whether or not their own size changed.
             std::function<void(View*)> tell = [&](View* v) {
-                v->safeAreaInsetsDidChange();
+                if (insetsChanged) v->safeAreaInsetsDidChange();
+                if (resized) v->setNeedsLayout();
                 for (auto& sub : v->subviews()) tell(sub.get());
             };
             tell(w.get());
@@ -230,8 +263,10 @@ void Application::setStatusBarOrientation(InterfaceOrientation orientation) {
     }
     // A keyboard on screen turns with the interface.
     Keyboard::shared().interfaceDidTurn();
-    post(ApplicationDidChangeStatusBarOrientationNotification,
-         foundation::Value::dictionary({{"orientation", static_cast<int>(orientation)}}));
+    if (turning) {
+        post(ApplicationDidChangeStatusBarOrientationNotification,
+             foundation::Value::dictionary({{"orientation", static_cast<int>(orientation)}}));
+    }
     post(ApplicationDidChangeStatusBarFrameNotification,
          foundation::Value::dictionary({{"frame", frameValue(statusBarFrame())}}));
 }

@@ -103,6 +103,11 @@ public:
     // Turns the interface: posts the will/did orientation and status-bar frame
     // notifications, resizes the full-screen windows and lays them out again.
     void setStatusBarOrientation(InterfaceOrientation orientation);
+    // A new size of the screen in points (the desktop window that stands for it was
+    // resized): the full-screen windows take the new bounds and are laid out again. A size
+    // wider than high turns the interface to landscape, a higher one to portrait, with the
+    // notifications of a turn.
+    void setScreenSize(double width, double height);
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden);
     Rect statusBarFrame() const;
@@ -121,6 +126,8 @@ public:
 private:
     Application() = default;
     void post(const char* name, const foundation::Value& info = foundation::Value());
+    // Turns to `orientation` (or stays) while the screen takes the portrait size given.
+    void changeScreen(InterfaceOrientation orientation, double portraitWidth, double portraitHeight);
 
     std::shared_ptr<ApplicationDelegate> delegate_;
     struct WindowEntry {

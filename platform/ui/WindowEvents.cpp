@@ -35,10 +35,17 @@ bool handleWindowEvent(const gl::WindowEvent& event) {
                 default: return false;
             }
         case gl::WindowEvent::Type::FocusLost:
-            Application::shared().resignActive();
+            // A window in the background is an app in the background: the game pauses.
+            Application::shared().enterBackground();
             return true;
         case gl::WindowEvent::Type::FocusGained:
-            if (Application::shared().isLaunched()) Application::shared().becomeActive();
+            if (Application::shared().isLaunched()) {
+                Application::shared().enterForeground();
+                Application::shared().becomeActive();
+            }
+            return true;
+        case gl::WindowEvent::Type::Resized:
+            Application::shared().setScreenSize(event.width, event.height);
             return true;
         default:
             return false;

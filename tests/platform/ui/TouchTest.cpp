@@ -141,7 +141,7 @@ TEST_F(TouchTest, WindowBackendEventsReachViewsAndTheLifecycle) {
     gl::WindowEvent focus;
     focus.type = gl::WindowEvent::Type::FocusLost;
     handleWindowEvent(focus);
-    EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Inactive);
+    EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Background);
     focus.type = gl::WindowEvent::Type::FocusGained;
     handleWindowEvent(focus);
     EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Active);
