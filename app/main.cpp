@@ -3,6 +3,8 @@
 // frames show), --service-root URL (the game-configuration service for this run) and
 // --seconds N (quit after N seconds of the clock; the app runs until closed otherwise) and
 // --open-url URL (a URL opened in the app as by another app, once it has launched).
+// Closing the window ends the app: the game stops, its storage is written and the status
+// is 0.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "app/WindowHost.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,6 +21,7 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/ui/Application.h"
+#include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace {
 
@@ -63,7 +67,8 @@ int main(int argc, char** argv) {
 
     gl::BackendOptions backend =
         gl::parseBackendArguments(argc, argv, gl::backendOptionsFor(settings.deviceProfile()));
-    gl::DisplayBackend::start(backend);
+    // The screen comes first: a window puts the process's GL on it.
+    gl::DisplayBackend& display = gl::DisplayBackend::start(backend);
     net::applyNetworkSettings();
     // Image views load their URLs through the download and cache layer.
     net::ImageLoader::install();
@@ -73,14 +78,20 @@ int main(int argc, char** argv) {
     // A URL given on the command line arrives as if another app had opened it.
     std::string openUrl;
     if (option(argc, argv, "--open-url", openUrl)) device::UrlOpener::shared().deliverIncoming(openUrl);
-    application.launch();
 
     foundation::RunLoop& loop = foundation::RunLoop::main();
-    if (seconds >= 0) loop.runFor(seconds);
-    else loop.run();
+    {
+        app::WindowHost host(display, loop);
+        application.launch();
+        if (seconds >= 0) loop.runFor(seconds);
+        else loop.run();
+    }
 
     application.terminate();
+    // The delegate takes the game down with it; a player made only for the screens goes too.
+    // Stopping the runtime closes its storage.
     application.setDelegate(nullptr);
+    if (auto* player = nimbo::NimboNativePlayer_ios::existingInstance()) player->destroy();
     gl::DisplayBackend::stop();
     return 0;
 }

@@ -169,8 +169,9 @@
     if (t.clientY > height - 100 && t.clientX < 100) sendToHost('__openGmShop', {});
     if (t.clientY > height - 100 && t.clientX > width - 100) sendToHost('__clipboard', 'best ' + best);
   }
-  document.addEventListener('touchstart', onTouch);
-  document.addEventListener('touchmove', onTouch);
+  // On the stage itself: the runtime hands touches to the listeners of canvases.
+  canvas.addEventListener('touchstart', onTouch);
+  canvas.addEventListener('touchmove', onTouch);
 
   window.sampleGame = { bridgeLog: bridgeLog, score: function () { return score; } };
   console.log('sample game started ' + width + 'x' + height + ' best ' + best);

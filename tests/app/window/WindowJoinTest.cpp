@@ -1,0 +1,139 @@
+// The app in its window, in process: the app delegate and controller on the real GL, the
+// window backend on an X server, and the window host between them. Input goes through the
+// X server; what the window shows is read back from it. The screens over the game show
+// from the first frame, before any game runs.
+#include "X11Driver.h"
+#include "app/AppShellFixture.h"
+
+#include <memory>
+
+#include "app/AppDelegate.h"
+#include "app/WindowHost.h"
+#include "platform/gl/DisplayBackend.h"
+#include "platform/gl/Window.h"
+#include "platform/ui/Screen.h"
+#include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/core/iOSNativeContext.h"
+#include "runtime/ios/NimboNativePlayer_ios.h"
+#include "runtime/ios/NimboScreenTicker.h"
+
+namespace apptest {
+namespace {
+
+using State = net::NetworkPermissionMonitor::State;
+
+// The alert panel's white and the dimmed black around it.
+constexpr std::uint32_t kPanelWhite = 0xf7f7f7;
+
+class WindowJoinTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        display_ = std::make_unique<xtest::VirtualDisplay>();
+        if (!display_->ok()) GTEST_SKIP() << "no X server: " << display_->error();
+        AppShellTest::SetUp();
+        nimbo::ScreenGLContext::setFactory(nullptr);  // the real GL
+        ui::DeviceProfile profile = ui::Screen::main().profile();
+        profile.screenWidth = 320;
+        profile.screenHeight = 480;
+        profile.scale = 1;
+        profile.safeAreaInsets = {};
+        ui::Screen::main().setProfile(profile);
+        gl::BackendOptions options = gl::backendOptionsFor(profile);
+        options.kind = gl::BackendKind::Window;
+        backend_ = &gl::DisplayBackend::start(options);
+        ASSERT_NE(backend_->window(), nullptr);
+        // The process's GL is EGL on the window itself.
+        ASSERT_NE(backend_->window()->glSurface(), nullptr);
+        host_ = std::make_unique<app::WindowHost>(*backend_, foundation::RunLoop::main());
+        x_ = std::make_unique<xtest::X11Client>();
+        window_ = x_->findWindow("Nimbo", 10);
+        ASSERT_NE(window_, 0u);
+    }
+
+    void TearDown() override {
+        host_.reset();
+        ui::Application::shared().setDelegate(nullptr);
+        delegate_.reset();
+        if (auto* player = nimbo::NimboNativePlayer_ios::existingInstance()) player->destroy();
+        if (display_ && display_->ok()) AppShellTest::TearDown();
+        gl::DisplayBackend::stop();
+    }
+
+    void launch(State permission) {
+        net::NetworkPermissionMonitor::shared().setSimulatedState(permission);
+        delegate_ = std::make_shared<app::AppDelegate>();
+        ui::Application::shared().setDelegate(delegate_);
+        ui::Application::shared().launch();
+        drain();
+    }
+
+    // Runs frames (1/60 s each) until the condition holds; what the X server sent the
+    // window arrives on the way.
+    bool framesUntil(const std::function<bool()>& condition, int frames = 120) {
+        for (int i = 0; i < frames; ++i) {
+            if (condition()) return true;
+            advance(1.0 / 60);
+        }
+        return condition();
+    }
+
+    // A click at the centre of the visible view showing the text, in window coordinates.
+    void clickText(const std::string& text) {
+        auto view = driver.findByText(text);
+        ASSERT_TRUE(view) << driver.dump();
+        ui::Rect r = view->convertRectToView(view->bounds(), nullptr);
+        x_->click(window_, static_cast<int>(r.midX()), static_cast<int>(r.midY()));
+    }
+
+    std::unique_ptr<xtest::VirtualDisplay> display_;
+    std::unique_ptr<xtest::X11Client> x_;
+    gl::DisplayBackend* backend_ = nullptr;
+    std::unique_ptr<app::WindowHost> host_;
+    unsigned long window_ = 0;
+    std::shared_ptr<app::AppDelegate> delegate_;
+};
+
+// With the network permission refused the permission alert shows in the window before any
+// game runs; a click on its cancel button, sent through the X server, runs the button's
+// action: the failure screen replaces it.
+TEST_F(WindowJoinTest, ClickOnTheAlertsButtonRunsItsActionInTheApp) {
+    launch(State::Restricted);
+    xtest::Picture shown;
+    ASSERT_TRUE(framesUntil([&] { return (shown = x_->capture(window_)).count(kPanelWhite, 4) > 270 * 60; }))
+        << "panel pixels " << shown.count(kPanelWhite, 4);
+    EXPECT_GT(nimbo::NimboScreenTicker::presentCount(), 0u);
+
+    clickText("取消");
+    ASSERT_TRUE(framesUntil([&] { return delegate_->isPlatformFailed(); })) << driver.dump();
+    auto failed = visibleLabels(app::NimboController::kFailedLabelTag);
+    ASSERT_EQ(failed.size(), 1u);
+    // The alert is gone from the window; the failure screen is what it shows.
+    ASSERT_TRUE(framesUntil([&] { return (shown = x_->capture(window_)).count(kPanelWhite, 4) < 270 * 20; }));
+}
+
+// The window turned to landscape: the screen takes the new bounds, the windows are laid out
+// again and the alert on screen shows centred in the landscape window.
+TEST_F(WindowJoinTest, ResizeToLandscapeLaysOutThePresentedScreen) {
+    launch(State::Restricted);
+    ASSERT_TRUE(framesUntil([&] { return x_->capture(window_).count(kPanelWhite, 4) > 270 * 60; }));
+
+    x_->resize(window_, 480, 320);
+    ASSERT_TRUE(framesUntil([&] { return ui::Screen::main().bounds().size.width == 480; }));
+    EXPECT_EQ(ui::Screen::main().bounds().size.height, 320);
+    EXPECT_TRUE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+    auto cancel = driver.findByText("取消");
+    ASSERT_TRUE(cancel);
+    ui::Rect button = cancel->convertRectToView(cancel->bounds(), nullptr);
+    // The alert's panel is 270 points wide, centred: its right button ends at 240 + 135.
+    EXPECT_NEAR(button.maxX(), 240 + 135, 1);
+
+    // What the window shows: the panel's white centred across the wider window.
+    xtest::Picture shown;
+    ASSERT_TRUE(framesUntil([&] {
+        shown = x_->capture(window_);
+        return shown.width == 480 && shown.at(240, 160) == kPanelWhite && shown.at(100, 160) != kPanelWhite;
+    })) << std::hex << shown.at(240, 160) << " " << shown.at(100, 160);
+}
+
+}  // namespace
+}  // namespace apptest
