@@ -59,4 +59,15 @@ struct HTTPURLResponse {
     std::string valueForHTTPHeaderField(const std::string& field) const { return headers.get(field); }
 };
 
+// Whether two absolute URLs lie in one origin: the same scheme, host and port (the
+// scheme's own port when none is written). False when either cannot be read.
+bool sameOrigin(const std::string& a, const std::string& b);
+
+// Drops the fields that carry the caller's credentials: Authorization,
+// Proxy-Authorization, Cookie, and every field whose name holds "token". A request
+// redirected to another origin goes on without them.
+void dropCredentialHeaders(HTTPHeaderFields& headers);
+// Whether a field name is one of those.
+bool isCredentialHeader(const std::string& name);
+
 }  // namespace net

@@ -39,6 +39,7 @@ struct URLSessionTask::Transfer {
     bool keepFile = false;
     std::int64_t written = 0;
     int redirects = 0;
+    bool crossedOrigin = false;  // a redirect left the origin of the task's first request
     SteadyClock::time_point lastActivity;
     double timeout = 60;
     bool completed = false;
@@ -326,6 +327,7 @@ private:
         }
 
         HTTPHeaderFields headers = config.httpAdditionalHeaders;
+        if (t.crossedOrigin) dropCredentialHeaders(headers);
         for (const auto& [name, value] : request.headers.all()) headers.set(name, value);
         if (!headers.has("User-Agent")) headers.set("User-Agent", "Nimbo/1.0 (Linux)");
         if (!headers.has("Accept-Language")) headers.set("Accept-Language", "zh-Hans-CN;q=1");
@@ -563,6 +565,12 @@ private:
             return;
         }
         URLRequest next = task->currentRequest();
+        // Credentials stay with the origin they were meant for: a redirect to another
+        // scheme, host or port goes on without them, and so does every later request.
+        if (!target.empty() && !sameOrigin(next.url, target)) {
+            dropCredentialHeaders(next.headers);
+            t.crossedOrigin = true;
+        }
         next.url = target;
         int status = response->statusCode;
         if (status == 303 || ((status == 301 || status == 302) && next.httpMethod == "POST")) {

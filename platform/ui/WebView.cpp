@@ -309,6 +309,8 @@ void WebView::handleResult(const net::URLRequest& request, long historyTarget, i
         }
         net::URLRequest next = request;
         next.url = resolveURL(r.url.empty() ? request.url : r.url, location);
+        // Credentials stay with their origin: another scheme, host or port gets none.
+        if (!net::sameOrigin(request.url, next.url)) net::dropCredentialHeaders(next.headers);
         // 301, 302 and 303 turn a POST into a GET without a body, as browsers do.
         if (r.statusCode == 303 || ((r.statusCode == 301 || r.statusCode == 302) && request.httpMethod == "POST")) {
             next.httpMethod = "GET";
