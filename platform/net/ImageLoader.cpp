@@ -1,5 +1,7 @@
 #include "platform/net/ImageLoader.h"
 
+#include "platform/ui/ImageLimits.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -98,8 +100,10 @@ ImageLoader::ImageLoader() {
             finish(url, nullptr, error);
             return;
         }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+        // An image declaring more pixels than allowed is refused before any are decoded.
         ui::ImagePtr image =
-            ui::Image::fromData(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), 1.0, url);
+            ui::encodedImageAllowed(bytes, body.size()) ? ui::Image::fromData(bytes, body.size(), 1.0, url) : nullptr;
         if (!image) {
             finish(url, nullptr, URLError::make(URLErrorCannotDecodeContentData));
             return;
@@ -217,8 +221,10 @@ void ImageLoader::loadImage(const std::string& url, Completion done) {
                 std::ostringstream bytes;
                 bytes << in.rdbuf();
                 std::string data = bytes.str();
-                ui::ImagePtr image =
-                    ui::Image::fromData(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), 1.0, url);
+                const auto* encoded = reinterpret_cast<const std::uint8_t*>(data.data());
+                ui::ImagePtr image = ui::encodedImageAllowed(encoded, data.size())
+                                         ? ui::Image::fromData(encoded, data.size(), 1.0, url)
+                                         : nullptr;
                 if (image) {
                     finish(url, image, URLError());
                     return;

@@ -16,6 +16,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/PlatformFiles.h"
 #include "runtime/services/FileUtils.h"
+#include "platform/ui/ImageLimits.h"
 
 namespace nimbo {
 namespace {
@@ -90,6 +91,8 @@ std::uint8_t* finish(std::uint8_t* pixels, int width, int height, unsigned glTyp
 }
 
 std::uint8_t* decodeMemory(const void* bytes, size_t length, int* width, int* height, int components) {
+    // The size an image declares is checked before any pixel memory is taken for it.
+    if (!ui::encodedImageAllowed(static_cast<const std::uint8_t*>(bytes), length)) return nullptr;
     int n = 0;
     std::uint8_t* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), width,
                                                  height, &n, components);
@@ -123,6 +126,8 @@ std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* wi
     }
     png_set_read_fn(png, &source, pngRead);
     png_read_info(png, info);
+    if (!ui::imageSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info)))
+        png_error(png, "image too large");
     int depth = png_get_bit_depth(png, info);
     int type = png_get_color_type(png, info);
     if (depth == 16) png_set_strip_16(png);
@@ -162,7 +167,9 @@ std::uint8_t* decodeImageFile(const std::string& path, int* width, int* height, 
                               bool premultiply, bool flip) {
     if (path.empty()) return nullptr;
     int n = 0;
-    std::uint8_t* pixels = stbi_load(path.c_str(), width, height, &n, components);
+    std::uint8_t* pixels = ui::encodedImageFileAllowed(path.c_str())
+                               ? stbi_load(path.c_str(), width, height, &n, components)
+                               : nullptr;
     if (!pixels) {
         ByteBuffer file = FileUtils::shared().getFileData(path, true);
         if (!file.isNull()) pixels = decodeMemory(file.data(), file.size(), width, height, components);

@@ -1,0 +1,25 @@
+#pragma once
+// The largest picture an encoded image may declare before it is decoded: the settings'
+// "images.maxDimension" per side (16384 by default) and "images.maxPixels" in all
+// (67,108,864, 64 megapixels, by default). Images come from servers and game pages, so
+// their declared size is checked before any pixel memory is taken for them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace ui {
+
+// The width and height an encoded image (PNG, JPEG, GIF, BMP, ...) declares in its
+// header; false when the header cannot be read.
+bool declaredImageSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+
+// Whether a picture of that size may be decoded.
+bool imageSizeAllowed(long width, long height);
+
+// Both: true when the data declares a size within the limits, or declares none that can
+// be read (the decoder then refuses it on its own).
+bool encodedImageAllowed(const std::uint8_t* data, std::size_t size);
+// The same for an image file on disk (true when it cannot be opened or read).
+bool encodedImageFileAllowed(const char* path);
+
+}  // namespace ui
