@@ -61,6 +61,6 @@ void BM_EmptyHeadlessScreenFrame(benchmark::State& state) {
     player->destroy();
     gl::DisplayBackend::stop();
 }
-BENCHMARK(BM_EmptyHeadlessScreenFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EmptyHeadlessScreenFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -85,4 +85,51 @@ TEST_F(AppWindowTest, DemoRunsInAWindowTakesATapAndClosesCleanly) {
     EXPECT_FALSE(demo.printed("BadAccess")) << demo.output();
 }
 
+// The pixels of a PNG frame as 0xRRGGBB, row 0 at the top; empty when unreadable.
+xtest::Picture readFrame(const std::string& path) {
+    xtest::Picture picture;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+    if (!pixels) return picture;
+    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    for (std::size_t i = 0; i < picture.rgb.size(); ++i)
+        picture.rgb[i] = (std::uint32_t(pixels[i * 4]) << 16) | (std::uint32_t(pixels[i * 4 + 1]) << 8) | pixels[i * 4 + 2];
+    stbi_image_free(pixels);
+    return picture;
+}
+
+// Headless, the screens show in the frames from the start, with no game running: the
+// alert of a refused game-configuration service, the alert of a refused network
+// permission, each in the first frames of the app's run (which lasts two seconds here, to
+// leave room for a busy machine).
+TEST_F(AppWindowTest, HeadlessFramesShowTheAlertsFromTheFirstSecond) {
+    // Port 9 (discard) has nothing listening: the request is refused at once.
+    struct Case {
+        std::string name;
+        std::string settings;
+        std::string serviceRoot;
+    } cases[] = {
+        {"refused service root", R"({"device":{"screen":{"scale":1}}})", "http://127.0.0.1:9"},
+        {"restricted permission", R"({"device":{"screen":{"scale":1}},"network":{"permission":"restricted"}})",
+         "http://127.0.0.1:9"},
+    };
+    for (const Case& c : cases) {
+        std::string home = work + "/" + std::to_string(&c - cases) + "-home";
+        std::string frames = work + "/" + std::to_string(&c - cases) + "-frames";
+        fs::create_directories(home);
+        std::ofstream(home + "/settings.json") << c.settings;
+        xtest::Process app({NIMBO_APP_PROGRAM, "--home", home, "--service-root", c.serviceRoot, "--gl-backend=headless",
+                            "--gl-frames=" + frames, "--seconds", "2"},
+                           {"ALSOFT_DRIVERS=null"}, work + "/app.log");
+        ASSERT_EQ(app.wait(30), 0) << c.name << "\n" << app.output();
+        int withAlert = 0, written = 0;
+        for (const auto& entry : fs::directory_iterator(frames)) {
+            ++written;
+            // The alert's panel: a 270-point wide white box.
+            if (readFrame(entry.path().string()).count(0xf7f7f7, 4) > 270 * 60) ++withAlert;
+        }
+        EXPECT_GT(withAlert, 0) << c.name << ": " << written << " frames\n" << app.output();
+    }
+}
+
 }  // namespace

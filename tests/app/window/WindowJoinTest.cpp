@@ -5,6 +5,8 @@
 #include "X11Driver.h"
 #include "app/AppShellFixture.h"
 
+#include <SDL2/SDL.h>
+
 #include <memory>
 
 #include "app/AppDelegate.h"
@@ -133,6 +135,85 @@ TEST_F(WindowJoinTest, ResizeToLandscapeLaysOutThePresentedScreen) {
         shown = x_->capture(window_);
         return shown.width == 480 && shown.at(240, 160) == kPanelWhite && shown.at(100, 160) != kPanelWhite;
     })) << std::hex << shown.at(240, 160) << " " << shown.at(100, 160);
+}
+
+// Focus is the app's foreground: a window that loses it sends the app to the background,
+// where the game pauses; one that regains it brings the game back.
+TEST_F(WindowJoinTest, FocusLostPausesTheGameAndFocusRegainedResumesIt) {
+    launch(State::Accessible);
+    ASSERT_TRUE(waitFor([&] { return gameStartedOn(gameUrl()); })) << logDump();
+    nimbo::iOSNativeContext* runtime = nimbo::NimboNativePlayer_ios::existingInstance()->getContext();
+    ASSERT_NE(runtime, nullptr);
+    ASSERT_TRUE(runtime->running);
+    auto focus = [&](Uint8 kind) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = backend_->window()->windowId();
+        e.window.event = kind;
+        SDL_PushEvent(&e);
+    };
+    focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(framesUntil([&] { return !runtime->running; }));
+    EXPECT_EQ(ui::Application::shared().applicationState(), ui::ApplicationState::Background);
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(framesUntil([&] { return runtime->running; }));
+    EXPECT_EQ(ui::Application::shared().applicationState(), ui::ApplicationState::Active);
+}
+
+// Without a display the same screens go to the headless screen's frames: the failure screen
+// after the permission alert was cancelled.
+class HeadlessJoinTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        nimbo::ScreenGLContext::setFactory(nullptr);
+        ui::DeviceProfile profile = ui::Screen::main().profile();
+        profile.scale = 1;
+        ui::Screen::main().setProfile(profile);
+        gl::BackendOptions options = gl::backendOptionsFor(profile);
+        options.kind = gl::BackendKind::Headless;
+        backend_ = &gl::DisplayBackend::start(options);
+        host_ = std::make_unique<app::WindowHost>(*backend_, foundation::RunLoop::main());
+    }
+    void TearDown() override {
+        host_.reset();
+        ui::Application::shared().setDelegate(nullptr);
+        if (auto* player = nimbo::NimboNativePlayer_ios::existingInstance()) player->destroy();
+        AppShellTest::TearDown();
+        gl::DisplayBackend::stop();
+    }
+    gl::DisplayBackend* backend_ = nullptr;
+    std::unique_ptr<app::WindowHost> host_;
+};
+
+TEST_F(HeadlessJoinTest, FailureScreenShowsInTheFrames) {
+    net::NetworkPermissionMonitor::shared().setSimulatedState(State::Restricted);
+    auto delegate = std::make_shared<app::AppDelegate>();
+    ui::Application::shared().setDelegate(delegate);
+    ui::Application::shared().launch();
+    drain();
+    ASSERT_TRUE(driver.tapText("取消")) << driver.dump();
+    drain();
+    ASSERT_TRUE(delegate->isPlatformFailed());
+    auto screen = backend_->headlessSink();
+    screen->capture();
+    const auto before = screen->frameCount();
+    advance(2.0 / 60);
+    ASSERT_GT(screen->frameCount(), before);
+    gl::Frame frame = screen->lastFrame();
+    ASSERT_FALSE(frame.rgba.empty());
+    // The launch screen's dark blue, and the failure text in its light red.
+    int background = 0, text = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            std::uint32_t p = frame.pixel(x, y) >> 8;
+            background += p == 0x0b1a2b;
+            int r = p >> 16, g = (p >> 8) & 0xff, b = p & 0xff;
+            text += r > 200 && g > 110 && g < 160 && b > 100 && b < 150;
+        }
+    }
+    EXPECT_GT(background, frame.width * frame.height / 2);
+    EXPECT_GT(text, 20);
 }
 
 }  // namespace

@@ -97,6 +97,56 @@ TEST_F(EAGLContextTest, PresentLeavesTheCallersBindingsAndReachesOnlyItsLayer) {
     glDeleteFramebuffers(1, &other);
 }
 
+// What a layer's overlay draws goes over the picture sent to the sink, never into the
+// renderbuffer: a later present without it shows the renderbuffer as drawn. A sink that
+// wants no pixels gets the frame's size alone, with nothing read back or drawn.
+TEST_F(EAGLContextTest, OverlayGoesOverThePresentedPictureOnly) {
+    struct RedCorner : gl::LayerOverlay {
+        bool shown = true;
+        int draws = 0;
+        gl::PresentTarget target;
+        bool visible() const override { return shown; }
+        void drawOver(const gl::PresentTarget& t) override {
+            ++draws;
+            target = t;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 2, 2);
+            gltest::clearTo(1, 0, 0, 1);
+            glDisable(GL_SCISSOR_TEST);
+        }
+    };
+    gltest::ViewTarget view;
+    ASSERT_TRUE(view.make(8, 4, 1));
+    auto overlay = std::make_shared<RedCorner>();
+    view.layer->setOverlay(overlay);
+    gltest::clearTo(0, 0, 1, 1);
+    ASSERT_TRUE(view.drawable.present(*view.context));
+    gl::Frame frame = view.sink->lastFrame();
+    EXPECT_EQ(overlay->target.width, 8);
+    EXPECT_EQ(overlay->target.layerHeight, 4);
+    EXPECT_TRUE(near(frame.pixel(0, 3), 0xff0000ff));  // GL's bottom-left corner: the frame's last rows
+    EXPECT_TRUE(near(frame.pixel(7, 0), 0x0000ffff));
+
+    overlay->shown = false;
+    ASSERT_TRUE(view.drawable.present(*view.context));
+    EXPECT_TRUE(near(view.sink->lastFrame().pixel(0, 3), 0x0000ffff));
+    EXPECT_EQ(overlay->draws, 1);
+
+    struct Blind : gl::FrameSink {
+        gl::Frame last;
+        void presentFrame(const gl::Frame& f) override { last = f; }
+        bool wantsPixels() const override { return false; }
+    };
+    auto blind = std::make_shared<Blind>();
+    view.layer->setFrameSink(blind);
+    overlay->shown = true;
+    ASSERT_TRUE(view.drawable.present(*view.context));
+    EXPECT_EQ(blind->last.width, 8);
+    EXPECT_TRUE(blind->last.rgba.empty());
+    EXPECT_EQ(overlay->draws, 1);
+    EXPECT_EQ(view.layer->presentCount(), 3u);
+}
+
 TEST_F(EAGLContextTest, OpaqueLayerShowsFullAlpha) {
     struct Case {
         bool opaque;

@@ -122,6 +122,57 @@ TEST(ViewRendererOps, SurfaceViewAndWhatLiesBehindItAreNotDrawn) {
     EXPECT_NE(fillOf(r, 0.4), nullptr);
 }
 
+// What a picture covers: each painted shape's bounds in the roots' points, strokes out by
+// half their width, within clips, through transforms; overlapping parts merged, and many
+// parts merged down to the limit.
+TEST(ViewRendererOps, CoveredRectanglesFollowShapesClipsAndTransforms) {
+    auto fill = [](Rect r) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Fill;
+        op.rect = r;
+        return op;
+    };
+    auto op = [](DrawOp::Kind kind) {
+        DrawOp o;
+        o.kind = kind;
+        return o;
+    };
+    DrawOp stroke = fill({10, 10, 20, 20});
+    stroke.kind = DrawOp::Kind::Stroke;
+    stroke.width = 4;
+    DrawOp clip = fill({0, 0, 15, 100});
+    clip.kind = DrawOp::Kind::Clip;
+    DrawOp shift = op(DrawOp::Kind::Concat);
+    shift.transform = AffineTransform::translation(100, 50);
+    struct Case {
+        std::string name;
+        std::vector<DrawOp> ops;
+        std::vector<Rect> covered;
+    } cases[] = {
+        {"one fill", {fill({5, 6, 7, 8})}, {{5, 6, 7, 8}}},
+        {"a stroke's width", {stroke}, {{8, 8, 24, 24}}},
+        {"clipped, then the clip restored",
+         {op(DrawOp::Kind::Save), clip, fill({10, 10, 20, 20}), op(DrawOp::Kind::Restore), fill({200, 0, 1, 1})},
+         {{10, 10, 5, 20}, {200, 0, 1, 1}}},
+        {"translated", {op(DrawOp::Kind::Save), shift, fill({0, 0, 10, 10}), op(DrawOp::Kind::Restore)},
+         {{100, 50, 10, 10}}},
+        {"overlapping merged", {fill({0, 0, 10, 10}), fill({5, 5, 10, 10})}, {{0, 0, 15, 15}}},
+        {"outside its clip", {op(DrawOp::Kind::Save), clip, fill({50, 0, 10, 10}), op(DrawOp::Kind::Restore)}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(coveredRects(c.ops), c.covered) << c.name;
+
+    // A hundred apart go down to the limit, still covering every one of them.
+    std::vector<DrawOp> many;
+    for (int i = 0; i < 100; ++i) many.push_back(fill({i * 20.0, (i % 7) * 30.0, 5, 5}));
+    std::vector<Rect> merged = coveredRects(many, 8);
+    EXPECT_LE(merged.size(), 8u);
+    for (const DrawOp& f : many) {
+        bool inside = false;
+        for (const Rect& r : merged) inside |= r.contains(f.rect);
+        EXPECT_TRUE(inside) << f.rect.x() << "," << f.rect.y();
+    }
+}
+
 TEST(ViewRendererOps, TextImagesAreMadeOnceWhileTheLabelIsUnchanged) {
     auto label = make<Label>(Rect{0, 0, 120, 30});
     label->setText("你好 Nimbo");

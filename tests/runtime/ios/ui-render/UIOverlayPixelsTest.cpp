@@ -19,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/ios/NimboUIOverlay.h"
 
@@ -218,6 +219,80 @@ TEST_F(UIOverlayPixelsTest, UnchangedPictureIsLaidOverWithOneDrawCallAndChangesR
     v->setBackgroundColor(ui::Color::rgba(0, 1, 0));
     frame = drawTree(*root);
     EXPECT_EQ(frame.pixel(int(10 * kScale), int(10 * kScale)), 0x00ff00ffu);
+}
+
+// A small view costs its own area: only the rectangle it covers (and a pixel of margin for
+// its antialiased edge) is laid over the game, and the rest of the frame is left alone.
+TEST_F(UIOverlayPixelsTest, OnlyTheCoveredRectangleIsLaidOver) {
+    auto root = screen();
+    auto button = ui::make<ui::View>(ui::Rect{10, 20, 25, 15});
+    button->setBackgroundColor(ui::Color::rgba(1, 0, 0));
+    root->addSubview(button);
+    gl::Frame frame = drawTree(*root);
+    ASSERT_EQ(overlay_.drawnRects().size(), 1u);
+    EXPECT_EQ(overlay_.drawnRects()[0], (NimboUIOverlay::PixelRect{19, 39, 52, 32}));
+    EXPECT_EQ(frame.pixel(int(20 * kScale), int(25 * kScale)), 0xff0000ffu);
+    EXPECT_EQ(frame.pixel(int(60 * kScale), int(50 * kScale)), 0x333333ffu);
+}
+
+// The screens draw with GL state of their own: the game's blending, depth test, program,
+// viewport, buffers and attributes are as the game left them afterwards.
+TEST_F(UIOverlayPixelsTest, TheGamesGLStateIsGivenBackWhole) {
+    nimbo::GLStateCache game;
+    game.initVertexAttribs();
+    nimbo::GLStateCache::bind(&game, false);
+    namespace G = nimbo::GLCalls;
+    GLuint buffer = G::glGenBuffers();
+    G::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    G::glUseProgram(0);
+    G::glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    G::glEnable(GL_DEPTH_TEST);
+    G::glEnable(GL_CULL_FACE);
+    G::glEnable(GL_SCISSOR_TEST);
+    G::glScissor(1, 2, 3, 4);
+    G::glViewport(5, 6, 70, 80);
+    G::glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    G::glEnableVertexAttribArray(3);
+    G::glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<const void*>(16));
+
+    auto root = screen();
+    auto v = ui::make<ui::View>(ui::Rect{0, 0, 20, 20});
+    v->setBackgroundColor(ui::Color::rgba(0, 1, 0));
+    v->layer().setCornerRadius(4);
+    root->addSubview(v);
+    overlay_.renderer().update({root.get()});
+    ASSERT_TRUE(overlay_.draw(framebuffer_, W, H));
+
+    auto integer = [](GLenum name) {
+        GLint value[4] = {};
+        glGetIntegerv(name, value);
+        return value[0];
+    };
+    EXPECT_EQ(nimbo::GLStateCache::current, &game);
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(GLuint(integer(GL_ARRAY_BUFFER_BINDING)), buffer);
+    EXPECT_EQ(GLuint(integer(GL_FRAMEBUFFER_BINDING)), framebuffer_);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLint viewport[4], scissor[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{5, 6, 70, 80}));
+    EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE);
+    GLint enabled = 0;
+    glGetVertexAttribiv(3, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, GL_TRUE);
+    for (GLuint attribute : {0u, 1u}) {
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        EXPECT_EQ(enabled, GL_FALSE) << attribute;
+    }
+    overlay_.releaseGL();
+    nimbo::GLStateCache::bind(nullptr, false);
+    glDeleteBuffers(1, &buffer);
 }
 
 TEST(UIOverlayCost, EmptyTreeIssuesNoGLCall) {
