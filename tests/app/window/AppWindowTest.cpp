@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -100,30 +102,32 @@ xtest::Picture readFrame(const std::string& path) {
 
 // Headless, the screens show in the frames from the start, with no game running: the
 // alert of a refused game-configuration service, the alert of a refused network
-// permission, each in the first frames of the app's run (which lasts two seconds here, to
-// leave room for a busy machine).
-TEST_F(AppWindowTest, HeadlessFramesShowTheAlertsFromTheFirstSecond) {
+// permission. (The runs last five seconds, side by side, to leave room for a busy machine;
+// the first second is checked in process, on the app's own clock.)
+TEST_F(AppWindowTest, HeadlessFramesShowTheAlerts) {
     // Port 9 (discard) has nothing listening: the request is refused at once.
     struct Case {
         std::string name;
         std::string settings;
-        std::string serviceRoot;
     } cases[] = {
-        {"refused service root", R"({"device":{"screen":{"scale":1}}})", "http://127.0.0.1:9"},
-        {"restricted permission", R"({"device":{"screen":{"scale":1}},"network":{"permission":"restricted"}})",
-         "http://127.0.0.1:9"},
+        {"refused service root", R"({"device":{"screen":{"scale":1}}})"},
+        {"restricted permission", R"({"device":{"screen":{"scale":1}},"network":{"permission":"restricted"}})"},
     };
+    std::vector<std::unique_ptr<xtest::Process>> apps;
     for (const Case& c : cases) {
-        std::string home = work + "/" + std::to_string(&c - cases) + "-home";
-        std::string frames = work + "/" + std::to_string(&c - cases) + "-frames";
-        fs::create_directories(home);
-        std::ofstream(home + "/settings.json") << c.settings;
-        xtest::Process app({NIMBO_APP_PROGRAM, "--home", home, "--service-root", c.serviceRoot, "--gl-backend=headless",
-                            "--gl-frames=" + frames, "--seconds", "2"},
-                           {"ALSOFT_DRIVERS=null"}, work + "/app.log");
-        ASSERT_EQ(app.wait(30), 0) << c.name << "\n" << app.output();
+        std::string dir = work + "/" + std::to_string(&c - cases);
+        fs::create_directories(dir + "/home");
+        std::ofstream(dir + "/home/settings.json") << c.settings;
+        apps.push_back(std::make_unique<xtest::Process>(
+            std::vector<std::string>{NIMBO_APP_PROGRAM, "--home", dir + "/home", "--service-root", "http://127.0.0.1:9",
+                                     "--gl-backend=headless", "--gl-frames=" + dir + "/frames", "--seconds", "5"},
+            std::vector<std::string>{"ALSOFT_DRIVERS=null"}, dir + "/app.log"));
+    }
+    for (const Case& c : cases) {
+        auto& app = *apps[&c - cases];
+        ASSERT_EQ(app.wait(60), 0) << c.name << "\n" << app.output();
         int withAlert = 0, written = 0;
-        for (const auto& entry : fs::directory_iterator(frames)) {
+        for (const auto& entry : fs::directory_iterator(work + "/" + std::to_string(&c - cases) + "/frames")) {
             ++written;
             // The alert's panel: a 270-point wide white box.
             if (readFrame(entry.path().string()).count(0xf7f7f7, 4) > 270 * 60) ++withAlert;

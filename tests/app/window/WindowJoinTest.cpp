@@ -186,6 +186,34 @@ protected:
     std::unique_ptr<app::WindowHost> host_;
 };
 
+// A refused game-configuration service: its alert is in the frames of the app's first
+// second (on its clock), with no game running.
+TEST_F(HeadlessJoinTest, RefusedServiceRootShowsItsAlertInTheFirstSecond) {
+    foundation::Settings::shared().set("gameConfig.serviceRoot", "http://127.0.0.1:9");
+    net::NetworkPermissionMonitor::shared().setSimulatedState(State::Accessible);
+    auto delegate = std::make_shared<app::AppDelegate>();
+    ui::Application::shared().setDelegate(delegate);
+    ui::Application::shared().launch();
+    auto screen = backend_->headlessSink();
+    int frame = 0;
+    auto alertShows = [&] {
+        gl::Frame last = screen->lastFrame();
+        int panel = 0;
+        for (int y = 0; y < last.height && !last.rgba.empty(); ++y)
+            for (int x = 0; x < last.width; ++x) panel += (last.pixel(x, y) >> 8) == 0xf7f7f7;
+        return panel > 270 * 60;
+    };
+    // Every frame of the first second is read back.
+    screen->capture(60);
+    for (; frame < 60 && !alertShows(); ++frame) {
+        advance(1.0 / 60);
+        // The refused request's answer comes from the network's thread.
+        waitFor([&] { return !ui::AlertRecorder::shared().shown().empty(); }, 0.05);
+    }
+    EXPECT_TRUE(alertShows()) << logDump() << driver.dump();
+    EXPECT_LT(frame, 60);
+}
+
 TEST_F(HeadlessJoinTest, FailureScreenShowsInTheFrames) {
     net::NetworkPermissionMonitor::shared().setSimulatedState(State::Restricted);
     auto delegate = std::make_shared<app::AppDelegate>();
@@ -196,7 +224,7 @@ TEST_F(HeadlessJoinTest, FailureScreenShowsInTheFrames) {
     drain();
     ASSERT_TRUE(delegate->isPlatformFailed());
     auto screen = backend_->headlessSink();
-    screen->capture();
+    screen->capture(2);
     const auto before = screen->frameCount();
     advance(2.0 / 60);
     ASSERT_GT(screen->frameCount(), before);
