@@ -466,4 +466,156 @@ TEST_F(LoginWindowTest, OnlineReportLocksTheTopWindowOnlyOnMinusTwo) {
     }
 }
 
+TEST_F(LoginWindowTest, PagerFollowsItsButtonsAndDragsAndStaysPutWithoutAutoLogin) {
+    auto s = ShareVale::sharedInstance();
+    s->setUserName("player01");
+    s->setPassWord("secret01");
+    s->setLoginStyle(1);
+    s->setIsNotAutoLogin(true);
+    auto vc = open();
+    ASSERT_TRUE(vc);
+    advance(0.6);
+    settle();
+    EXPECT_EQ(channelServer->count(e::loginDologin), 0);
+    auto pager = vc->scrollView();
+    EXPECT_EQ(vc->nowBtn(), vc->oneBtn());
+    EXPECT_EQ(vc->pwdView()->nameF()->text(), "player01");
+
+    auto second = std::dynamic_pointer_cast<ui::Button>(vc->btnsView()->viewWithTag(11));
+    driver.tap(second);
+    advance(0.3);
+    EXPECT_EQ(pager->contentOffset().x, 300);
+    EXPECT_EQ(vc->nowBtn(), second);
+    EXPECT_TRUE(second->isSelected());
+    EXPECT_FALSE(vc->oneBtn()->isSelected());
+    EXPECT_EQ(Extension::centerX(*vc->indicator()), Extension::centerX(*second));
+    driver.tap(second);
+    advance(0.3);
+    EXPECT_EQ(pager->contentOffset().x, 300);
+    EXPECT_TRUE(second->isSelected());
+
+    ui::Point centre = ui::TestDriver::screenCenter(*pager);
+    driver.drag(centre, {centre.x - 200, centre.y});
+    advance(1.0);
+    EXPECT_EQ(pager->contentOffset().x, 600);
+    EXPECT_EQ(vc->nowBtn()->tag(), 12);
+}
+
+TEST_F(LoginWindowTest, ClosingTheOptionalRealNameFormGoesOnToTheNoticeAndChooser) {
+    channelServer->setReply(e::loginDologin, R"({"z":1,"b":"player01","rz":1,"frz":0,"nrz":0})");
+    auto vc = open();
+    vc->pwdLoginWithName("player01", "secret01");
+    waitForRequests(e::loginDologin);
+    advance(1.0);
+    auto form = vc->rzView();
+    ASSERT_TRUE(contains(vc->loginView(), form));
+    EXPECT_FALSE(form->closeBtn()->isHidden());
+    EXPECT_EQ(form->rzBtnLeft()->constant(), VTLoginRzView::kCommitLeftPaired);
+    form->nameF()->setText("张三");
+    ASSERT_TRUE(driver.tapText("稍后认证"));
+    EXPECT_FALSE(contains(vc->loginView(), form));
+    EXPECT_EQ(form->nameF()->text(), "");
+    waitForRequests(e::sdkmsgGetmsg);
+    waitForRequests(e::loginxiaoXiaohao);
+    EXPECT_EQ(channelServer->count(e::loginIdcheck), 0);
+    EXPECT_TRUE(contains(vc->loginView(), vc->subNameView()));
+}
+
+TEST_F(LoginWindowTest, NewSubAccountNamesAreOneToEightUnits) {
+    ShareVale::sharedInstance()->setUserName("player01");
+    auto chooser = Extension::ViewFromXib<VTSubView>("VTSubView");
+    ASSERT_TRUE(chooser);
+    game->addSubview(chooser);
+    struct Case {
+        const char* name;
+        bool sent;
+    };
+    const Case cases[] = {{"", false}, {"一二三四五六七八九", false}, {"一二三四五六七八", true}};
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::HUDRecorder::shared().clear();
+        chooser->addSub(*ui::make<ui::Button>());
+        auto alerts = ui::AlertRecorder::shared().visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        auto alert = std::dynamic_pointer_cast<ui::AlertController>(alerts[0]);
+        EXPECT_EQ(alert->title(), "添加新小号");
+        EXPECT_EQ(alert->textFields().at(0)->placeholder(), "名称不能超过8个字符");
+        alert->textFields()[0]->setText(c.name);
+        ASSERT_TRUE(alert->triggerAction("确认"));
+        if (c.sent) {
+            waitForRequests(e::loginxiaoAddxiaohao, ++sent);
+            EXPECT_EQ(channelServer->lastRequest(e::loginxiaoAddxiaohao)->field("x"), c.name);
+            ASSERT_EQ(chooser->dataSource().size(), 2u);
+            EXPECT_EQ(chooser->dataSource()[1]->nickname().stringValue(), c.name);
+        } else {
+            EXPECT_EQ(lastToast(), "请输入有效字符");
+        }
+    }
+    settle();
+    EXPECT_EQ(channelServer->count(e::loginxiaoAddxiaohao), 1);
+}
+
+TEST_F(LoginWindowTest, PasswordResetClosesWithItsCoverHalfASecondAfterTheToast) {
+    auto cover = ui::make<ui::View>(game->bounds());
+    game->addSubview(cover);
+    auto form = Extension::ViewFromXib<VTSuForgetView>("VTSuForgetView");
+    form->setIsShowCover(true);
+    cover->addSubview(form);
+    form->numF()->setText("13800138000");
+    form->pwdF()->setText("12345");
+    form->codeF()->setText("6666");
+    form->doCommit();
+    EXPECT_EQ(lastToast(), "密码不少于6位");
+    form->pwdF()->setText("123456");
+    form->doCommit();
+    waitForRequests(e::sdkhomeForgetpassword);
+    EXPECT_EQ(lastToast(), "密码修改成功");
+    EXPECT_EQ(form->superview(), cover.get());
+    advance(0.5);
+    EXPECT_EQ(form->superview(), nullptr);
+    EXPECT_EQ(cover->superview(), nullptr);
+    EXPECT_EQ(form->numF()->text(), "");
+}
+
+TEST_F(LoginWindowTest, QuickLoginOpensTheBoxAppOrItsDownloadPage) {
+    auto quick = Extension::ViewFromXib<VTQuickLoginView>("VTQuickLoginView");
+    ASSERT_TRUE(quick);
+    auto& opener = device::UrlOpener::shared();
+    opener.setInstalledSchemes({});
+    quick->doBtnClick();
+    opener.setInstalledSchemes({"fennbox"});
+    quick->doBtnClick();
+    EXPECT_EQ(opener.opened(),
+              (std::vector<std::string>{e::boxPage() + "?ag=agent7", "fennBox://quickLogin&88"}));
+}
+
+TEST_F(LoginWindowTest, AddressesFromTheServerOpenOrLoadOnlyOverHttp) {
+    auto& opener = device::UrlOpener::shared();
+    auto page = Extension::ViewFromXib<VTLoginWebView>("VTLoginWebView");
+    ASSERT_TRUE(page);
+    page->setName("实名奖励领取");
+    EXPECT_EQ(page->titleL()->text(), "实名奖励领取");
+    page->setIsShowMore(false);
+    EXPECT_TRUE(page->moreBtn()->isHidden());
+    for (const char* address : {"javascript:alert(1)", "file:///etc/passwd", "不是网址"}) {
+        SCOPED_TRACE(address);
+        page->setUrl(address);
+        EXPECT_EQ(page->webView()->URL(), "");
+        page->doMoreBtnClick();
+    }
+    auto form = Extension::ViewFromXib<VTLoginRzView>("VTLoginRzView");
+    ShareVale::sharedInstance()->setIosWapBoxUrl(Value("fennBox://wap"));
+    form->doReceive();
+    EXPECT_TRUE(opener.opened().empty());
+
+    std::string web = channelServer->baseUrl() + "Agreement/Information2";
+    page->setUrl(web);
+    EXPECT_EQ(page->webView()->URL(), web);
+    page->doMoreBtnClick();
+    ShareVale::sharedInstance()->setIosWapBoxUrl(Value("http://127.0.0.1/box/player01"));
+    form->doReceive();
+    EXPECT_EQ(opener.opened(), (std::vector<std::string>{web, "http://127.0.0.1/box/player01"}));
+}
+
 }  // namespace
