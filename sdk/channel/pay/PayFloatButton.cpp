@@ -1,5 +1,7 @@
 #include "sdk/channel/pay/PayFloatButton.h"
 
+#include "sdk/channel/login/HelperButton.h"
+
 namespace channel::PayFloatButton {
 namespace {
 
@@ -16,6 +18,8 @@ State& state() {
 void set(bool shown) {
     state().shown = shown;
     if (state().sw) state().sw(shown);
+    else if (shown) HelperButton::show();
+    else HelperButton::hide();
 }
 
 }  // namespace

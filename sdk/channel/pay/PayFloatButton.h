@@ -1,7 +1,7 @@
 #pragma once
 // The floating user-centre button as the pay centre sees it: hidden while the pay centre
-// is up, shown again when it closes (unless the user hid it). The user centre's button
-// installs its switch; until then the switch only keeps the state it was set to.
+// is up, shown again when it closes (unless the user hid it). Without an installed switch
+// it shows and hides the SDK's floating button.
 #include <functional>
 
 namespace channel::PayFloatButton {
@@ -10,7 +10,7 @@ using Switch = std::function<void(bool shown)>;
 
 void show();
 void hide();
-// Null: back to the switch that only keeps the state.
+// Null: back to the SDK's floating button.
 void install(Switch sw);
 // The state last set through show() and hide() (true before either).
 bool isShown();

@@ -1,9 +1,28 @@
 #include "sdk/channel/pay/PayHandOver.h"
 
 #include "platform/foundation/Log.h"
+#include "sdk/channel/pay/VTPayPlug.h"
+#include "sdk/channel/pay/VTPayVC.h"
 
 namespace channel {
 namespace {
+
+// The bridge pays the Alipay order; the pay centre shows the WeChat page on its stack.
+class BridgeHandOver : public PayHandOver {
+public:
+    void payWithAlipay(const std::shared_ptr<AlipayInfo>& order, AlipayDone done) override {
+        auto plug = VTPayPlug::sharedInstance();
+        plug->setAlipayInfo(order);
+        plug->setPayWay(VTPayPlug::kPayWayAlipay);
+        plug->doPay([done = std::move(done)](unsigned long, const std::string& message,
+                                             const std::optional<PayError>& error) {
+            if (done) done(message, error);
+        });
+    }
+    void showWxPayPage(const std::shared_ptr<VTPayVC>& payCentre, const std::string& url) override {
+        if (payCentre) payCentre->showWxPayPage(url);
+    }
+};
 
 std::shared_ptr<PayHandOver>& current() {
     static std::shared_ptr<PayHandOver> handOver;
@@ -13,7 +32,7 @@ std::shared_ptr<PayHandOver>& current() {
 }  // namespace
 
 std::shared_ptr<PayHandOver> PayHandOver::shared() {
-    if (!current()) current() = std::make_shared<RecordingPayHandOver>();
+    if (!current()) current() = std::make_shared<BridgeHandOver>();
     return current();
 }
 

@@ -3,8 +3,9 @@
 // made the order: the payment bridge takes the signed order to the payment company's
 // client package, and the WeChat pay page shows the server's pay page.
 //
-// The shared hand-over is installed by the code that owns the bridge and the pay page;
-// until it is, a RecordingPayHandOver keeps what it was handed and pays nothing.
+// The shared hand-over pays through the payment bridge (VTPayPlug) and shows the web pay
+// page; a test installs a RecordingPayHandOver, which keeps what it was handed and pays
+// nothing.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +27,7 @@ public:
     virtual ~PayHandOver() = default;
 
     static std::shared_ptr<PayHandOver> shared();
-    // Null: back to the recording stand-in.
+    // Null: back to the payment bridge and the web pay page.
     static void install(std::shared_ptr<PayHandOver> handOver);
 
     // Pays the signed order; `done` runs once the payment app reports.

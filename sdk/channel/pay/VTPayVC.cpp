@@ -28,6 +28,7 @@
 #include "sdk/channel/pay/VTCouponsVC.h"
 #include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayCell.h"
+#include "sdk/channel/pay/VTWebPayVC.h"
 
 namespace channel {
 namespace {
@@ -593,6 +594,81 @@ void VTPayVC::goToGFWxPayWithUrl(const std::string& path) {
 
 void VTPayVC::payWithFree() { showNoticeWithStatus("支付成功", "支付成功", std::nullopt); }
 
+// ---- WeChat H5 and the result poll
+
+VTPayVC::~VTPayVC() { pause(); }
+
+void VTPayVC::showWxPayPage(const std::string& url) {
+    auto page = ui::makeController<VTWebPayVC>();
+    page->setUrl(url);
+    page->setIsGFWXH5(true);
+    page->setTitle("微信支付");
+    auto weak = weakSelf<VTPayVC>();
+    page->setWebViewCallBack([weak](const std::shared_ptr<VTWebPayVC>& returned) {
+        if (auto self = weak.lock()) self->wxPageReturned(returned);
+    });
+    if (auto nav = navigationController()) nav->pushViewController(page, true);
+}
+
+void VTPayVC::wxPageReturned(const std::shared_ptr<VTWebPayVC>& page) {
+    if (auto b = payBtn()) b->setEnabled(true);
+    if (page) {
+        if (auto nav = page->navigationController()) {
+            if (nav->topViewController() == page) nav->popViewControllerAnimated(true);
+        }
+    }
+    showNoticeWithStatus("支付中...", "支付失败", PayError{"支付失败", 1, Value()});
+    loadTimer();
+}
+
+void VTPayVC::loadTimer() {
+    pause();
+    countdown_ = kPollCountdown;
+    namespace dispatch = foundation::dispatch;
+    timer_ = dispatch::TimerSource::create(dispatch::mainQueue());
+    auto weak = weakSelf<VTPayVC>();
+    timer_->setEventHandler([weak] {
+        if (auto self = weak.lock()) self->pollFired();
+    });
+    timer_->setTimer(0, kPollInterval);
+    timer_->resume();
+}
+
+void VTPayVC::pause() {
+    if (!timer_) return;
+    timer_->cancel();
+    timer_.reset();
+}
+
+void VTPayVC::pollFired() {
+    if (countdown_ < 0) {
+        pause();
+        return;
+    }
+    Value body = Value::dictionary();
+    const Value user = ShareVale::sharedInstance()->userName();
+    if (!user.isNil()) body.set("z", user);
+    auto weak = weakSelf<VTPayVC>();
+    const unsigned long session = pollSession_;
+    NetWorkManager::sharedInstance()->PostCouponURL(
+        endpoint::payGetUserSuccess, body,
+        [weak, session](const Value& reply) {
+            if (auto self = weak.lock()) self->pollReplied(reply, session);
+        },
+        [](const net::URLError& error) {
+            foundation::log(foundation::LogLevel::Info, "VTPay", "error = " + error.localizedDescription);
+        });
+    --countdown_;
+}
+
+void VTPayVC::pollReplied(const Value& reply, unsigned long session) {
+    if (session != pollSession_) return;
+    const Value& z = reply["z"];
+    if (!(z.isNumber() || z.isString()) || z.intValue() != 1) return;
+    showNoticeWithStatus("支付成功", "支付成功", std::nullopt);
+    pause();
+}
+
 // ---- the result notice
 
 void VTPayVC::showNoticeWithStatus(const std::string& statusText, const std::string& payStatus,
@@ -632,6 +708,8 @@ void VTPayVC::closeNotice(const std::optional<PayError>& error, const std::strin
 // ---- closing
 
 void VTPayVC::popAction() {
+    pause();
+    ++pollSession_;
     hiddenLeftBtn();
     if (isViewLoaded()) ui::HUD::hideLoadingForView(view());
     if (!ShareVale::sharedInstance()->isHideSuspend()) PayFloatButton::show();

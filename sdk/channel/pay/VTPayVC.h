@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -21,9 +22,13 @@
 
 namespace channel {
 
+class VTWebPayVC;
+
 class VTPayVC : public VTBaseVC, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     UI_CONTROLLER_CLASS(VTPayVC, VTBaseVC)
+
+    ~VTPayVC() override;
 
     static constexpr double kRowHeight = 50;
     static constexpr double kBillionBarHeight = 42;
@@ -55,6 +60,23 @@ public:
     void showNoticeWithStatus(const std::string& statusText, const std::string& payStatus,
                               const std::optional<PayError>& error);
     void payWithFree();
+
+    // ---- WeChat H5
+    // Pushes the web pay page of the server's pay page address.
+    void showWxPayPage(const std::string& url);
+    // The user came back from the pay page: the page pops, the notice shows "支付中..."
+    // holding a failure, and the result poll starts.
+    void wxPageReturned(const std::shared_ptr<VTWebPayVC>& page);
+
+    // The result poll: "Pay/getUserSuccess" at once and every 2 s, at most 31 times, until
+    // the server says the user paid (the notice then turns to "支付成功"). Closing the pay
+    // centre stops it, and replies that arrive after the close change nothing.
+    static constexpr double kPollInterval = 2;
+    static constexpr int kPollCountdown = 30;
+    void loadTimer();
+    void pause();
+    void resume() { loadTimer(); }
+    bool isPolling() const { return timer_ != nullptr; }
 
     // ---- table
     long numberOfRowsInSection(ui::TableView& tableView, long section) override;
@@ -118,6 +140,8 @@ private:
     void balancePaid(const foundation::Value& message);
     void balanceRefused(const foundation::Value& message, const foundation::Value& code);
     void closeNotice(const std::optional<PayError>& error, const std::string& status, bool apply);
+    void pollFired();
+    void pollReplied(const foundation::Value& reply, unsigned long session);
 
     foundation::Value dataSource_ = foundation::Value::array();
     long selectedIndex_ = -1;
@@ -128,6 +152,10 @@ private:
     bool isShowCoupon_ = false;
     std::shared_ptr<VTPayNoticeView> noticeView_;
     std::shared_ptr<ui::View> coverView_;
+    std::shared_ptr<foundation::dispatch::TimerSource> timer_;
+    int countdown_ = 0;
+    // Bumped when the pay centre closes: replies of polls sent before are dropped.
+    unsigned long pollSession_ = 0;
 
     std::weak_ptr<ui::TableView> tableView_;
     std::weak_ptr<ui::Button> couponBtn_, payBtn_, billionBtn_;

@@ -1,0 +1,60 @@
+#include "sdk/channel/facade/RIVidInitUtil.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/net/URLCache.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "sdk/channel/core/URLEncode.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/facade/VTUpdateView.h"
+#include "sdk/channel/pay/VTPayAPI.h"
+
+namespace channel {
+namespace {
+
+using foundation::Value;
+
+std::shared_ptr<RIVidInitUtil>& slot() {
+    static std::shared_ptr<RIVidInitUtil> instance;
+    return instance;
+}
+
+}  // namespace
+
+std::shared_ptr<RIVidInitUtil> RIVidInitUtil::sharedInstance() {
+    if (!slot()) slot() = std::make_shared<RIVidInitUtil>();
+    return slot();
+}
+
+void RIVidInitUtil::reset() { slot().reset(); }
+
+bool RIVidInitUtil::hasUpdate() const { return updateUrl_.isString() && URLEncode::isURL(updateUrl_.asString()); }
+
+void RIVidInitUtil::initDidFinishLaunchingWithOptions() {
+    net::URLCache::setShared(std::make_shared<net::URLCache>(kMemoryCapacity, kDiskCapacity, kDiskPath));
+    std::weak_ptr<RIVidInitUtil> weak = slot();
+    VTPayAPI::doGetSdkInfo(
+        [weak](const Value& data) {
+            if (auto self = weak.lock()) self->sdkInfoArrived(data);
+        },
+        [](const Value& message) {
+            foundation::log(foundation::LogLevel::Info, "channel", "errorStr = " + message.description());
+        });
+}
+
+void RIVidInitUtil::sdkInfoArrived(const Value& data) {
+    updateUrl_ = data["url"];
+    if (hasUpdate()) showAlterView();
+}
+
+void RIVidInitUtil::showAlterView() {
+    VTUpdateView::registerNib();
+    auto prompt = Extension::ViewFromXib<VTUpdateView>("VTUpdateView");
+    if (!prompt) return;
+    const ui::Rect screen = ui::Screen::main().bounds();
+    prompt->setCenter({screen.size.width / 2, screen.size.height / 2});
+    if (auto window = ui::Application::shared().keyWindow()) window->addSubview(prompt);
+}
+
+}  // namespace channel

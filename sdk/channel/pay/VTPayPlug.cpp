@@ -1,0 +1,63 @@
+#include "sdk/channel/pay/VTPayPlug.h"
+
+#include "platform/device/PaymentClient.h"
+#include "platform/foundation/Log.h"
+#include "sdk/channel/core/ShareVale.h"
+
+namespace channel {
+namespace {
+
+using foundation::Value;
+
+std::shared_ptr<VTPayPlug>& slot() {
+    static std::shared_ptr<VTPayPlug> plug;
+    return plug;
+}
+
+}  // namespace
+
+std::shared_ptr<VTPayPlug> VTPayPlug::sharedInstance() {
+    if (!slot()) slot() = std::make_shared<VTPayPlug>();
+    return slot();
+}
+
+void VTPayPlug::reset() { slot().reset(); }
+
+std::string VTPayPlug::returnScheme() {
+    return "VortaAliPayScheme" + ShareVale::sharedInstance()->gameID().description();
+}
+
+void VTPayPlug::doPay(Block block) {
+    block_ = std::move(block);
+    if (payWay_ == kPayWayAlipay) Alipay();
+}
+
+void VTPayPlug::Alipay() {
+    const std::string order = alipayInfo_ ? alipayInfo_->signStr().stringValue() : std::string();
+    // The result comes back through the return URL; this callback only logs.
+    device::PaymentClient::defaultService().payOrder(order, returnScheme(), [](const Value& result) {
+        foundation::log(foundation::LogLevel::Info, "VTPay", "回调 = " + result.description());
+    });
+}
+
+void VTPayPlug::setAlipayResultDic(const Value& result) {
+    alipayResultDic_ = result;
+    // A result without a payment waiting is kept and otherwise ignored.
+    if (!block_) return;
+    // Held for the call: the block may start another payment, which replaces it.
+    const Block block = block_;
+    const Value& status = result["resultStatus"];
+    const std::string statusText = status.stringValue();
+    if (statusText == kPaid) {
+        block(payWay_, "充值成功", std::nullopt);
+        return;
+    }
+    const bool cancelled = statusText == kCancelled;
+    PayError error;
+    error.domain = cancelled ? "支付失败,用户取消支付" : "支付失败";
+    error.code = status.integerValue();
+    error.userInfo = Value::dictionary({{"ErrorInfo", result["memo"]}});
+    block(payWay_, cancelled ? "取消充值" : "充值失败", error);
+}
+
+}  // namespace channel

@@ -1,0 +1,129 @@
+#include "sdk/channel/pay/VTWebPayVC.h"
+
+#include <cstdio>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "sdk/channel/core/Endpoints.h"
+
+namespace channel {
+namespace {
+
+void logInfo(const char* text) { foundation::log(foundation::LogLevel::Info, "VTPay", text); }
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Characters that may stand in a URL as they are (reserved ones included).
+bool isUrlCharacter(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return true;
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= '0' && c <= '9') return true;
+    switch (c) {
+        case '-': case '.': case '_': case '~': case ':': case '/': case '?': case '#': case '[': case ']':
+        case '@': case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',':
+        case ';': case '=':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+VTWebPayVC::~VTWebPayVC() {
+    if (becameActive_) foundation::NotificationCenter::defaultCenter().removeObserver(becameActive_);
+    if (webView_) webView_->setNavigationDelegate({});
+    logInfo("web销毁了");
+}
+
+std::shared_ptr<ui::WebView> VTWebPayVC::webView() {
+    if (!webView_) {
+        webView_ = ui::make<ui::WebView>(isViewLoaded() ? view()->bounds() : ui::Screen::main().bounds());
+        webView_->setBackgroundColor(ui::Color::whiteColor());
+        webView_->setNavigationDelegate(std::dynamic_pointer_cast<ui::WebNavigationDelegate>(shared_from_this()));
+    }
+    return webView_;
+}
+
+std::shared_ptr<ui::ActivityIndicatorView> VTWebPayVC::avi() {
+    if (!avi_) {
+        const ui::Rect screen = ui::Screen::main().bounds();
+        avi_ = ui::make<ui::ActivityIndicatorView>(
+            ui::Rect{screen.size.width / 2 - 50, screen.size.height / 2 - 80, 100, 100});
+        avi_->setColor(ui::Color::rgb255(255, 0, 0));
+    }
+    return avi_;
+}
+
+void VTWebPayVC::viewDidLoad() {
+    VTBaseVC::viewDidLoad();
+    auto weak = weakSelf<VTWebPayVC>();
+    becameActive_ = foundation::NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const foundation::Notification&) {
+            if (auto self = weak.lock()) self->cancelBtnClick();
+        });
+    view()->setBackgroundColor(ui::Color::whiteColor());
+    view()->addSubview(webView());
+    loadUrl();
+}
+
+void VTWebPayVC::setTitle(const std::string& title) {
+    pageTitle_ = title;
+    VTBaseVC::setTitle(title);
+}
+
+void VTWebPayVC::viewWillAppear(bool animated) {
+    VTBaseVC::viewWillAppear(animated);
+    VTBaseVC::setTitle(pageTitle_);
+}
+
+void VTWebPayVC::loadUrl() {
+    if (isViewLoaded()) view()->addSubview(avi());
+    avi()->startAnimating();
+    webView()->loadRequest(isGFWXH5_ ? wxPageRequest(url_) : net::URLRequest(url_));
+}
+
+net::URLRequest VTWebPayVC::wxPageRequest(const std::string& address) {
+    net::URLRequest request(escapedAddress(address), kWxTimeout);
+    request.httpMethod = "GET";
+    request.cachePolicy = net::URLRequestCachePolicy::UseProtocolCachePolicy;
+    request.setValue(endpoint::referer(), "Referer");
+    return request;
+}
+
+std::string VTWebPayVC::escapedAddress(const std::string& address) {
+    std::string out;
+    out.reserve(address.size());
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(address[i]);
+        if (isUrlCharacter(c) || (c == '%' && i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2]))) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char escape[4];
+        std::snprintf(escape, sizeof escape, "%%%02X", c);
+        out.append(escape);
+    }
+    return out;
+}
+
+void VTWebPayVC::cancelBtnClick() {
+    if (!webViewCallBack_) return;
+    // Held for the call: the callback usually pops this page.
+    auto self = std::static_pointer_cast<VTWebPayVC>(shared_from_this());
+    Callback callback = webViewCallBack_;
+    callback(self);
+}
+
+void VTWebPayVC::didStartProvisionalNavigation(ui::WebView&) { logInfo("开始加载"); }
+
+void VTWebPayVC::didFinishNavigation(ui::WebView&) {
+    if (avi_) avi_->stopAnimating();
+}
+
+void VTWebPayVC::didFailProvisionalNavigation(ui::WebView&, const ui::WebError&) { logInfo("加载失败"); }
+
+void VTWebPayVC::didFailNavigation(ui::WebView&, const ui::WebError&) { logInfo("加载失败"); }
+
+}  // namespace channel

@@ -1,0 +1,350 @@
+// The channel SDK's facade as the publisher's adapter calls it: code texts, the update
+// prompt that refuses logins, role reports, logout, the URLs the app is opened with and
+// the orientation mask.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/URLCache.h"
+#include "platform/ui/NavigationController.h"
+#include "sdk/channel/facade/RAveVOR.h"
+#include "sdk/channel/facade/RIVidInitUtil.h"
+#include "sdk/channel/facade/VTUpdateView.h"
+#include "sdk/channel/login/HelperButton.h"
+#include "sdk/channel/login/VTLoginVC.h"
+#include "sdk/channel/pay/VTPayPlug.h"
+#include "support/TempDir.h"
+#include "tests/sdk/channel/pay/PayUiFixture.h"
+
+using namespace channel;
+using foundation::Value;
+
+namespace {
+
+class FacadeTest : public testsupport::PayUiTest {
+protected:
+    void SetUp() override {
+        PayUiTest::SetUp();
+        HelperButton::install(nullptr);
+        RIVidInitUtil::reset();
+        VTPayPlug::reset();
+        foundation::Settings::shared().set("channel.boxAppIdentifier", "com.fennbox.app");
+        quickLogins = foundation::NotificationCenter::defaultCenter().addObserver(
+            RAveVOR::kSendQuickLoginNotification, nullptr, [this](const foundation::Notification&) { ++posted; });
+    }
+    void TearDown() override {
+        foundation::NotificationCenter::defaultCenter().removeObserver(quickLogins);
+        HelperButton::install(nullptr);
+        RIVidInitUtil::reset();
+        VTPayPlug::reset();
+        PayUiTest::TearDown();
+    }
+
+    void settle() { waitFor([] { return false; }, 0.1); }
+    void waitForRequests(const std::string& path, int count = 1) {
+        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
+        settle();
+    }
+    std::shared_ptr<RecordingHelperButton> helper() const {
+        return std::dynamic_pointer_cast<RecordingHelperButton>(HelperButton::shared());
+    }
+    std::vector<std::shared_ptr<VTUpdateView>> prompts() const {
+        std::vector<std::shared_ptr<VTUpdateView>> found;
+        if (!window) return found;
+        for (const auto& v : window->subviews())
+            if (auto prompt = std::dynamic_pointer_cast<VTUpdateView>(v)) found.push_back(prompt);
+        return found;
+    }
+    // Starts the SDK against the SDK-information reply and waits for it to land.
+    void startWith(const std::string& sdkInfo) {
+        channelServer->setReply("Service/getkefu", sdkInfo);
+        RAveVOR::didFinishLaunching();
+        waitForRequests("Service/getkefu");
+    }
+    // Points the SDK at a port where nothing listens.
+    static void unplug() { foundation::Settings::shared().set("channel.baseURL", "http://127.0.0.1:1/sdkapicoupon2/"); }
+
+    foundation::ObserverToken quickLogins = 0;
+    int posted = 0;
+};
+
+TEST(RAveVORCodes, CodeTextsBecomeTheirLeadingInteger) {
+    const struct {
+        Value code;
+        long expected;
+    } cases[] = {
+        {Value("3"), 3},     {Value(" -9"), -9}, {Value("-10"), -10}, {Value("501"), 501},
+        {Value("12a"), 12},  {Value("abc"), 0},  {Value(""), 0},      {Value(), 0},
+        {Value(1), 1},       {Value(-8.7), -8},  {Value("+7"), 7},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RAveVOR::integerValueOfCode(c.code), c.expected) << c.code.description();
+}
+
+TEST_F(FacadeTest, StartUpInstallsTheUrlCacheAndAsksForSdkInformation) {
+    showRoot();
+    startWith(R"({"code":1,"data":{"url":""}})");
+    auto cache = net::URLCache::shared();
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->memoryCapacity(), 4194304u);
+    EXPECT_EQ(cache->diskCapacity(), 33554432u);
+    // The relative path lies below the Caches folder.
+    EXPECT_EQ(std::filesystem::path(cache->diskPath()), std::filesystem::path(home) / "Library/Caches/nsurlcache");
+    auto sent = channelServer->lastRequest("Service/getkefu");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->keyProblem, "");
+    EXPECT_EQ(sent->field("z"), "77");
+    EXPECT_EQ(sent->field("x"), "ios");
+    EXPECT_EQ(sent->field("v"), "3");
+    EXPECT_EQ(sent->field("g"), "88");
+    EXPECT_EQ(sent->field("f"), "agent7");
+}
+
+TEST_F(FacadeTest, OnlyAnUpdateUrlThatIsAUrlShowsThePrompt) {
+    const struct {
+        const char* reply;
+        size_t prompts;
+    } cases[] = {
+        {R"({"code":1,"data":{"url":"https://example.com/sdk/update"}})", 1},
+        {R"({"code":1,"data":{"url":""}})", 0},
+        {R"({"code":1,"data":{}})", 0},
+        {R"({"code":1,"data":{"url":"h2tp://example.com/x"}})", 0},
+        {R"({"code":1,"data":{"url":"my-app://update"}})", 0},
+        {R"({"code":1,"data":{"url":"https://example.com/a b"}})", 0},
+        {R"({"code":0,"data":{"url":"https://example.com/sdk/update"}})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        RIVidInitUtil::reset();
+        showRoot();
+        testsupport::SdkLogCapture log;
+        startWith(c.reply);
+        EXPECT_EQ(prompts().size(), c.prompts);
+        EXPECT_EQ(RIVidInitUtil::sharedInstance()->hasUpdate(), c.prompts == 1);
+        EXPECT_FALSE(log.hasPrefix("errorStr = "));
+    }
+}
+
+TEST_F(FacadeTest, AFailedSdkInformationRequestIsLoggedAndShowsNothing) {
+    showRoot();
+    unplug();
+    testsupport::SdkLogCapture log;
+    RAveVOR::didFinishLaunching();
+    ASSERT_TRUE(waitFor([&] { return log.hasPrefix("errorStr = "); }));
+    EXPECT_TRUE(log.contains("errorStr = 服务器错误"));
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_TRUE(RIVidInitUtil::sharedInstance()->updateUrl().isNil());
+}
+
+TEST_F(FacadeTest, APendingUpdateRefusesEveryLoginWithAnotherPromptAndNoWindow) {
+    showRoot();
+    startWith(R"({"code":1,"data":{"url":"https://example.com/sdk/update"}})");
+    ASSERT_EQ(prompts().size(), 1u);
+    const size_t windowsBefore = ui::Application::shared().windows().size();
+
+    std::vector<std::pair<long, std::string>> failures;
+    int successes = 0;
+    for (int i = 0; i < 2; ++i) {
+        RAveVOR::loadLoginViewResultSuccess(
+            [&](const Value&, const Value&, const Value&, const Value&) { ++successes; },
+            [&](long code, const Value& message) { failures.emplace_back(code, message.description()); });
+        ASSERT_EQ(failures.size(), static_cast<size_t>(i + 1)) << "answered at once";
+        EXPECT_EQ(failures.back(), std::make_pair(-10L, std::string("SDK需要更新")));
+        EXPECT_EQ(prompts().size(), static_cast<size_t>(i + 2));
+    }
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(ui::Application::shared().windows().size(), windowsBefore);
+    EXPECT_EQ(ui::Application::shared().keyWindow(), window);
+
+    // The prompt's button opens the update page in the browser.
+    driver.layout();
+    ASSERT_TRUE(driver.tap(prompts()[0]->updateBtn()));
+    advance(0.1);
+    auto opened = device::UrlOpener::shared().opened();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://example.com/sdk/update");
+}
+
+TEST_F(FacadeTest, AnUpdateAddressThatIsNoWebPageIsNotOpened) {
+    showRoot();
+    startWith(R"({"code":1,"data":{"url":"itms-services://?action=download"}})");
+    startWith(R"({"code":1,"data":{"url":"market://details?id=1"}})");
+    ASSERT_FALSE(prompts().empty());
+    driver.layout();
+    ASSERT_TRUE(driver.tap(prompts().back()->updateBtn()));
+    advance(0.1);
+    EXPECT_TRUE(device::UrlOpener::shared().opened().empty());
+}
+
+TEST_F(FacadeTest, WithoutAnUpdateTheLoginWindowOpensAndItsCodesArriveAsIntegers) {
+    showRoot();
+    startWith(R"({"code":1,"data":{}})");
+    std::vector<std::pair<long, std::string>> failures;
+    RAveVOR::loadLoginViewResultSuccess(nullptr, [&](long code, const Value& message) {
+        failures.emplace_back(code, message.description());
+    });
+    auto key = ui::Application::shared().keyWindow();
+    ASSERT_NE(key, window) << "the login window is up";
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(key->rootViewController());
+    ASSERT_TRUE(nav);
+    auto login = std::dynamic_pointer_cast<VTLoginVC>(nav->topViewController());
+    ASSERT_TRUE(login);
+    channelServer->setReply("login/dologin", R"({"z":"-3","x":"密码错误"})");
+    login->pwdLoginWithName("player01", "abc12345");
+    waitForRequests("login/dologin");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], std::make_pair(-3L, std::string("密码错误")));
+
+    // The floating button keeps the failure block: its user-centre logout says "-9".
+    helper()->setFailedBlock(nullptr);
+    login->loginFailedMessage(Value("注销"), Value("-9"));
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1], std::make_pair(-9L, std::string("注销")));
+}
+
+TEST_F(FacadeTest, RoleReportsAnswerOneZeroOrTwo) {
+    std::vector<long> results;
+    auto report = [&](const std::string& zoneName) {
+        RAveVOR::SetUserInfoDataWithRoleId("r1", "勇者", "12", "z3", zoneName, "ext9",
+                                           [&](long r) { results.push_back(r); });
+    };
+    report("");
+    ASSERT_EQ(results, std::vector<long>{2}) << "answered at once";
+    settle();
+    EXPECT_EQ(channelServer->count("User/setRole"), 0);
+
+    channelServer->setReply("User/setRole", R"({"code":"1"})");
+    report("一区");
+    ASSERT_TRUE(waitFor([&] { return results.size() == 2; }));
+    EXPECT_EQ(results[1], 1);
+    auto sent = channelServer->lastRequest("User/setRole");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->field("c"), "r1");
+    EXPECT_EQ(sent->field("x"), "一区");
+    EXPECT_EQ(sent->field("h"), "ext9");
+
+    channelServer->setReply("User/setRole", R"({"code":0})");
+    report("一区");
+    ASSERT_TRUE(waitFor([&] { return results.size() == 3; }));
+    EXPECT_EQ(results[2], 0);
+
+    unplug();
+    report("一区");
+    ASSERT_TRUE(waitFor([&] { return results.size() == 4; }));
+    EXPECT_EQ(results[3], 0);
+}
+
+TEST_F(FacadeTest, LogoutHidesTheButtonStopsItsTimerAndEndsAutomaticLogin) {
+    for (bool withTimer : {true, false}) {
+        SCOPED_TRACE(withTimer ? "with a timer" : "without a timer");
+        HelperButton::install(nullptr);
+        ShareVale::sharedInstance()->setUserName(Value("player01"));
+        ShareVale::sharedInstance()->setLoginStyle(1);
+        HelperButton::show();
+        if (withTimer) helper()->startTimer();
+        const int before = channelServer->count("login/logout");
+        RAveVOR::LoginOut();
+        EXPECT_FALSE(helper()->isShown());
+        EXPECT_FALSE(helper()->hasTimer());
+        EXPECT_EQ(ShareVale::sharedInstance()->loginStyle(), 2u);
+        waitForRequests("login/logout", before + 1);
+        EXPECT_EQ(ShareVale::sharedInstance()->userName().description(), "");
+        const auto& calls = helper()->calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "cancelTimer"), withTimer ? 1 : 0);
+    }
+}
+
+TEST_F(FacadeTest, OpenedUrlsTakeOnlyTheOwnSchemesPaymentResultsAndQuickLogins) {
+    auto& app = ui::Application::shared();
+    auto share = ShareVale::sharedInstance();
+    auto plug = VTPayPlug::sharedInstance();
+    std::string lastPay;
+    plug->doPay([&](unsigned long, const std::string& message, const std::optional<PayError>&) { lastPay = message; });
+    device::UrlOpener::shared().reset();
+
+    enum Via { Handle, Source, Options };
+    const struct {
+        const char* url;
+        Via via;
+        const char* source;
+        const char* user;      // stored user name after the call ("" unchanged)
+        const char* password;  // stored password after the call
+        int posts;
+        const char* payResult;
+    } cases[] = {
+        {"VortaAliPayScheme99://safepay/?resultStatus=9000", Handle, "", "", "", 0, ""},
+        {"vortaalipayscheme88://safepay/?resultStatus=9000", Handle, "", "", "", 0, ""},
+        {"VortaAliPayScheme88://safepay/?resultStatus=6001&memo=x", Options, "", "", "", 0, "取消充值"},
+        {"VortaAliPayScheme88://VOR_QUICK&u1&p1", Handle, "", "u1", "p1", 1, ""},
+        {"VortaAliPayScheme88://VOR_QUICK&u2&p2", Source, "com.fennbox.app", "u2", "p2", 1, ""},
+        {"VortaAliPayScheme88://VOR_QUICK&u3&p3", Options, "com.fennbox.app", "u3", "p3", 1, ""},
+        {"VortaAliPayScheme88://VOR_QUICK&u4&p4", Source, "com.other.app", "", "", 0, ""},
+        {"VortaAliPayScheme88://VOR_QUICK&u5&p5", Options, "com.other.app", "", "", 0, ""},
+        {"VortaAliPayScheme88://VOR_QUICK&Ab%41&x&P%2Fw", Handle, "", "Ab%41", "P%2Fw", 1, ""},
+        {"VortaAliPayScheme88://VOR_QUICK", Handle, "", "", "", 0, ""},
+        {"VortaAliPayScheme88://login&u6&p6", Handle, "", "", "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        share->setUserName(Value("before"));
+        share->setPassWord(Value("secret0"));
+        posted = 0;
+        lastPay.clear();
+        testsupport::SdkLogCapture log;
+        switch (c.via) {
+            case Handle: RAveVOR::applicationHandleOpenURL(app, c.url); break;
+            case Source: RAveVOR::applicationOpenURLSourceApplication(app, c.url, c.source, Value()); break;
+            case Options: {
+                Value options = Value::dictionary();
+                if (*c.source) options.set(ui::Application::kOpenURLOptionsSourceApplicationKey, c.source);
+                RAveVOR::applicationOpenURLOptions(app, c.url, options);
+                break;
+            }
+        }
+        EXPECT_EQ(share->userName().description(), *c.user ? c.user : "before");
+        EXPECT_EQ(share->passWord().description(), *c.password ? c.password : "secret0");
+        EXPECT_EQ(posted, c.posts);
+        EXPECT_EQ(lastPay, c.payResult);
+        if (*c.password) EXPECT_FALSE(log.mentions(c.password)) << "the URL is never logged";
+    }
+    EXPECT_TRUE(device::UrlOpener::shared().opened().empty());
+}
+
+TEST_F(FacadeTest, OrientationMaskFollowsTheInfoPlist) {
+    const struct {
+        std::vector<std::string> entries;
+        bool listed;
+        unsigned long mask;
+    } cases[] = {
+        {{"UIInterfaceOrientationLandscapeLeft"}, true, 24},
+        {{"UIInterfaceOrientationPortrait", "UIInterfaceOrientationLandscapeLeft",
+          "UIInterfaceOrientationLandscapeRight"},
+         true, 26},
+        {{"UIInterfaceOrientationPortraitUpsideDown"}, true, 2},
+        {{}, true, 24},
+        {{}, false, 24},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir bundle;
+        std::ofstream plist(bundle / "Info.plist");
+        plist << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)";
+        plist << "<key>CFBundleIdentifier</key><string>test.app</string>";
+        if (c.listed) {
+            plist << "<key>UISupportedInterfaceOrientations</key><array>";
+            for (const auto& e : c.entries) plist << "<string>" << e << "</string>";
+            plist << "</array>";
+        }
+        plist << "</dict></plist>";
+        plist.close();
+        foundation::Bundle::setMainBundlePath(bundle.path());
+        EXPECT_EQ(RAveVOR::applicationSupportedInterfaceOrientationsForWindow(ui::Application::shared(), nullptr),
+                  c.mask)
+            << c.entries.size() << " entries";
+    }
+}
+
+}  // namespace
