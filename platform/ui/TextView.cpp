@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/text/TextLayout.h"
+#include "platform/ui/PlatformFont.h"
+#include "platform/ui/Touch.h"
 
 namespace ui {
 
@@ -180,6 +183,96 @@ void TextView::didResignFirstResponder() {
 
 void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
     if (editable_ && !isFirstResponder()) becomeFirstResponder();
+    // A tap on a link of a text that is shown, not edited, follows the link.
+    if (!editable_ && selectable_ && attributed_ && !touches.empty()) {
+        if (auto index = characterIndexAtPoint(touches.front()->locationInView(this))) interactWithLinkAtIndex(*index);
+    }
+}
+
+// One character (grapheme's first glyph) of a laid-out line: its UTF-16 range, its left
+// and right edges and the line's top and bottom.
+struct TextView::GlyphBox {
+    std::size_t location = 0, end = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+
+std::vector<std::vector<TextView::GlyphBox>> TextView::layoutGlyphBoxes() const {
+    std::vector<std::vector<GlyphBox>> lines;
+    const std::string& s = edit_.text;
+    if (s.empty()) return lines;
+    EdgeInsets in = textContainerInset_;
+    Rect b = bounds();
+    double originX = b.origin.x + in.left + kLinePadding, originY = b.origin.y + in.top;
+    float maxWidth = static_cast<float>(std::max(0.0, b.size.width - in.left - in.right - 2 * kLinePadding));
+    // The fonts of the attributed runs, as the renderer lays them out.
+    std::vector<text::TextSpan> spans;
+    if (attributed_) {
+        for (const auto& run : attributed_->runs()) {
+            if (!run.attributes.font || run.length == 0) continue;
+            auto bytes = utf16::byteRange(s, {run.location, run.length});
+            spans.push_back({bytes.location, bytes.length, platformFont(*run.attributes.font)});
+        }
+    }
+    text::Font base = platformFont(font_);
+    text::TextBlock block = text::layoutStyledText(s, spans, base, maxWidth, text::LineBreakMode::WordWrap);
+    for (const text::TextLine& line : block.lines) {
+        double x0 = originX;
+        if (alignment_ == TextAlignment::Center) x0 += (maxWidth - line.width) / 2;
+        else if (alignment_ == TextAlignment::Right) x0 += maxWidth - line.width;
+        std::vector<GlyphBox> boxes;
+        for (const text::LineRun& lr : text::shapeLine(s, spans, base, line)) {
+            for (const text::ShapedGlyph& g : lr.run.glyphs) {
+                std::size_t byte = lr.start + g.cluster;
+                if (!boxes.empty() && utf16::utf16Range(s, {0, byte}).length == boxes.back().location) continue;
+                GlyphBox box;
+                box.location = utf16::utf16Range(s, {0, byte}).length;
+                box.left = x0 + lr.x + g.x;
+                box.right = box.left + g.advance;
+                box.top = originY + line.top;
+                box.bottom = box.top + line.height();
+                boxes.push_back(box);
+            }
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const GlyphBox& a, const GlyphBox& b) { return a.location < b.location; });
+        std::size_t lineEnd = utf16::utf16Range(s, {0, line.start + line.length}).length;
+        for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i].end = i + 1 < boxes.size() ? boxes[i + 1].location : lineEnd;
+        if (boxes.empty()) {
+            GlyphBox empty;
+            empty.location = empty.end = utf16::utf16Range(s, {0, line.start}).length;
+            empty.left = empty.right = x0;
+            empty.top = originY + line.top;
+            empty.bottom = empty.top + line.height();
+            boxes.push_back(empty);
+        }
+        lines.push_back(std::move(boxes));
+    }
+    return lines;
+}
+
+std::optional<std::size_t> TextView::characterIndexAtPoint(Point p) const {
+    for (const auto& line : layoutGlyphBoxes())
+        for (const GlyphBox& box : line)
+            if (box.end > box.location && p.y >= box.top && p.y < box.bottom && p.x >= box.left && p.x < box.right)
+                return box.location;
+    return std::nullopt;
+}
+
+std::size_t TextView::closestPositionToPoint(Point p) const {
+    auto lines = layoutGlyphBoxes();
+    if (lines.empty()) return 0;
+    // The line under the point, else the nearest one above or below it.
+    const std::vector<GlyphBox>* line = &lines.back();
+    for (const auto& l : lines) {
+        if (p.y < l.front().bottom) {
+            line = &l;
+            break;
+        }
+    }
+    // The boundary nearest the point: before a character when the point lies left of its
+    // middle, else after it.
+    for (const GlyphBox& box : *line)
+        if (box.end > box.location && p.x < (box.left + box.right) / 2) return box.location;
+    return line->back().end;
 }
 
 void TextView::dumpProperties(DumpProperties& out) const {

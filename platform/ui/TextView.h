@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/EditableText.h"
@@ -82,6 +83,13 @@ public:
     // A tap on the link at the UTF-16 index: asks the delegate, then opens the URL through
     // the opener hook. False when there is no link there or the delegate said no.
     bool interactWithLinkAtIndex(std::size_t index);
+    // Hit testing of the laid-out text, as drawn (inside the container inset and the line
+    // padding, wrapped at the width), with points in the view's coordinates. The UTF-16
+    // index of the character under the point, or none beside the text:
+    std::optional<std::size_t> characterIndexAtPoint(Point point) const;
+    // The text position (a UTF-16 index from 0 to the length) closest to the point: the
+    // nearest line, then the nearest boundary between its characters.
+    std::size_t closestPositionToPoint(Point point) const;
     using URLOpener = std::function<void(const std::string& url)>;
     static void setURLOpener(URLOpener opener);
 
@@ -116,6 +124,10 @@ protected:
 
 private:
     bool perform(const std::optional<EditableText::Edit>& edit);
+    struct GlyphBox;
+    // The characters of the laid-out text with their boxes, line by line, in the view's
+    // coordinates.
+    std::vector<std::vector<GlyphBox>> layoutGlyphBoxes() const;
     void updateContentSize();
     double textHeight(double width) const;
 

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Value.h"
 #include "sdk/publisher/core/TextRecord.h"
+#include "sdk/publisher/core/ZelJHChannelFacade.h"
 
 namespace publisher {
 
@@ -97,10 +98,51 @@ public:
         setDelegate(std::move(listener));
     }
 
+    // The channel SDK's facade behind the adapter; without one, the calls that need it
+    // are logged and dropped.
+    static void setChannelFacade(std::shared_ptr<ZelJHChannelFacade> facade);
+    static std::shared_ptr<ZelJHChannelFacade> channelFacade();
+
+    // Opens the channel login. Its success reaches the delegate as {"token": sign, "uid":
+    // user name, "channel_code": login time}; code -9 (a logout in the channel's user
+    // centre, at any time) as the logout callback; other failures are dropped.
+    void zeljhChannel_lightLoginStart();
+    // Confirms the report to the delegate at once, then reports the role to the channel.
+    void zeljhChannel_superRoleUpdate(const std::shared_ptr<ZelJHChannelRoleInfo>& role);
+    // Opens the channel's pay centre for the order (attach: the publisher server's order
+    // id); its outcome reaches the delegate as pay success or failure.
+    void zeljhChannel_superOrder(const std::shared_ptr<ZelJHChannelOrderInfo>& order);
+    // Logs out of the channel and tells the delegate at once, in this call.
+    void zeljhChannel_logout();
+
+    // The app's calls: launching starts the channel SDK; the URL calls hand the URL to the
+    // channel and answer true; the orientations are the channel's answer.
+    bool applicationDidFinishLaunchingWithOptions(const foundation::Value& options);
+    unsigned long applicationSupportedInterfaceOrientationsForWindow();
+    bool applicationHandleOpenURL(const std::string& url);
+    bool applicationOpenURLSourceApplicationAnnotation(const std::string& url, const std::string& sourceApplication,
+                                                       const foundation::Value& annotation);
+    bool applicationOpenURLOptions(const std::string& url, const foundation::Value& options);
+    void applicationWillResignActive() {}
+    void applicationDidEnterBackground() {}
+    void applicationWillEnterForeground() {}
+    void applicationDidBecomeActive() {}
+    void applicationWillTerminate() {}
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const std::string&) {}
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(const std::string&) {}
+    void applicationDidReceiveRemoteNotification(const foundation::Value&) {}
+
+    // Every orientation (portrait, upside down and both landscapes) as a mask.
+    static constexpr unsigned long kAllOrientations = 30;
+
     // Seconds since 1970 as decimal text.
     static std::string getCurrentTimes();
 
 private:
+    // Runs the block with the delegate on the main queue, after a hop through a global
+    // queue.
+    void toDelegate(std::function<void(ZelJHLightChannelDelegate&)> call);
+
     std::weak_ptr<ZelJHLightChannelDelegate> delegate_;
 };
 

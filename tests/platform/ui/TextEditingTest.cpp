@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "UiTest.h"
@@ -255,6 +256,56 @@ TEST_F(TextEditingTest, TextViewEditsLinesAndFollowsLinksThroughItsDelegate) {
     EXPECT_FALSE(tv->interactWithLinkAtIndex(0));   // no link: the delegate is not asked
     EXPECT_EQ(d->asked, (std::vector<std::string>{"privacy://", "delegate://"}));
     EXPECT_EQ(opened, std::vector<std::string>{"privacy://"});
+    TextView::setURLOpener(nullptr);
+}
+
+// Points over the laid-out text find its characters and positions; a tap on a link of a
+// shown (not edited) text follows it, elsewhere nothing.
+TEST_F(TextEditingTest, TextHitTestingFindsCharactersAndFollowsTappedLinks) {
+    auto window = makeWindow();
+    auto tv = make<TextView>(Rect{10, 100, 300, 200});
+    window->addSubview(tv);
+    tv->setEditable(false);
+    AttributedString s("plain words then LINK");
+    TextAttributes link;
+    link.link = "https://example.com/";
+    s.addAttributes(17, 4, link);
+    tv->setAttributedText(s);
+    std::vector<std::string> opened;
+    TextView::setURLOpener([&](const std::string& u) { opened.push_back(u); });
+
+    // Walk one line of points across the first line: indexes rise from 0 to the last
+    // character, and positions from 0 to the length.
+    EdgeInsets in = tv->textContainerInset();
+    double y = in.top + 4;
+    std::vector<std::size_t> seen;
+    std::optional<Point> overLink, overPlain;
+    for (double x = 0; x < 300; x += 1) {
+        auto i = tv->characterIndexAtPoint({x, y});
+        if (!i) continue;
+        if (seen.empty() || seen.back() != *i) seen.push_back(*i);
+        if (*i == 18) overLink = Point{x, y};
+        if (*i == 2) overPlain = Point{x, y};
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0u);
+    EXPECT_EQ(seen.back(), 20u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(tv->characterIndexAtPoint({1, y}), std::nullopt);      // left of the padding
+    EXPECT_EQ(tv->characterIndexAtPoint({150, 150}), std::nullopt);  // below the text
+    EXPECT_EQ(tv->closestPositionToPoint({0, y}), 0u);
+    EXPECT_EQ(tv->closestPositionToPoint({299, 150}), s.length());
+    ASSERT_TRUE(overLink && overPlain);
+    EXPECT_EQ(tv->closestPositionToPoint(*overLink) >= 18, true);
+
+    driver.tapAt(tv->convertPointToView(*overPlain, nullptr));
+    EXPECT_TRUE(opened.empty());
+    driver.tapAt(tv->convertPointToView(*overLink, nullptr));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});
+    // Not selectable: links are not followed by taps.
+    tv->setSelectable(false);
+    driver.tapAt(tv->convertPointToView(*overLink, nullptr));
+    EXPECT_EQ(opened.size(), 1u);
     TextView::setURLOpener(nullptr);
 }
 

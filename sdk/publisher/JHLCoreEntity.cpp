@@ -1,0 +1,446 @@
+#include "sdk/publisher/JHLCoreEntity.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "platform/device/AppExit.h"
+#include "platform/device/DeviceFacts.h"
+#include "platform/device/Pasteboard.h"
+#include "platform/device/UrlOpener.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf16.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "sdk/publisher/core/AccountEndpoints.h"
+#include "sdk/publisher/core/SZelJHNetworkManager.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+#include "sdk/publisher/core/ZelJHFunDataFormat.h"
+#include "sdk/publisher/core/ZelJHUUID.h"
+#include "sdk/publisher/ui/ZelJHInitNoticeView.h"
+#include "sdk/publisher/ui/ZelJHNoticeView.h"
+#include "sdk/publisher/ui/ZelUserProtocolAlerView.h"
+
+namespace publisher {
+
+using foundation::Value;
+
+namespace {
+
+constexpr const char* kTag = "ZelJH";
+constexpr double kLoginGuardSeconds = 3.0;
+
+std::mutex instanceMutex;
+std::shared_ptr<JHLCoreEntity>& instanceSlot() {
+    static std::shared_ptr<JHLCoreEntity> instance;
+    return instance;
+}
+std::shared_ptr<PropsMallFacade>& mallSlot() {
+    static std::shared_ptr<PropsMallFacade> mall;
+    return mall;
+}
+
+// The app's configuration "ZelJHPLIST": each value as text ("(null)" when missing).
+std::string plistText(const char* key) {
+    Value plist = foundation::Bundle::mainBundle().propertyListForResource("ZelJHPLIST", "plist");
+    return plist[key].description();
+}
+
+// The leading number of the system version ("14.4" -> 14).
+int systemMajorVersion() { return std::atoi(ui::Screen::main().profile().systemVersion.c_str()); }
+
+std::shared_ptr<ui::Window> badgeWindow() { return ui::Application::shared().delegateWindow(); }
+
+const char* const kConsentLines[] = {
+    "感谢您信任并选择本游戏。",
+    "我们非常重视您的个人信息和隐私保护。为了更好地保障您的个人权益，在使用我们的服务前，请务必审慎阅读充分理解《用户服务协议》和《用户隐私政策》的各条款。",
+    "如您已详细阅读并接受全部条款，请点击“同意”开始使用我们的服务。",
+};
+
+// An agreement page of the publisher's web site ("privacy" or "user").
+std::string agreementPage(const std::string& platformId, const char* type) {
+    std::string root = foundation::Settings::shared().string("publisher.siteRoot");
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    return root + "/gamePrivacy/index.html?gameId=" + foundation::percentEncode(ZelJHFunDataFormat::ZelJHGetGameID()) +
+           "&platformId=" + foundation::percentEncode(platformId) + "&type=" + type;
+}
+
+int daysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+std::shared_ptr<JHLCoreEntity> JHLCoreEntity::sharedInstance() {
+    std::lock_guard<std::mutex> lock(instanceMutex);
+    auto& slot = instanceSlot();
+    if (!slot) slot = std::make_shared<JHLCoreEntity>();
+    return slot;
+}
+
+void JHLCoreEntity::resetSharedInstance() {
+    std::lock_guard<std::mutex> lock(instanceMutex);
+    instanceSlot().reset();
+}
+
+void JHLCoreEntity::setPropsMall(std::shared_ptr<PropsMallFacade> mall) {
+    std::lock_guard<std::mutex> lock(instanceMutex);
+    mallSlot() = std::move(mall);
+}
+
+std::shared_ptr<PropsMallFacade> JHLCoreEntity::propsMall() {
+    std::lock_guard<std::mutex> lock(instanceMutex);
+    return mallSlot();
+}
+
+SZelDetectParam& JHLCoreEntity::detect() {
+    if (!detect_) detect_ = std::make_unique<SZelDetectParam>();
+    return *detect_;
+}
+
+SZelJHTool& JHLCoreEntity::tool() {
+    if (!tool_) tool_ = std::make_unique<SZelJHTool>();
+    return *tool_;
+}
+
+void JHLCoreEntity::toDelegate(std::function<void(JHLCoreEntityDelegate&)> call, bool throughGlobalQueue) {
+    std::weak_ptr<JHLCoreEntityDelegate> weak = delegate_;
+    auto onMain = [weak, call = std::move(call)] {
+        if (auto d = weak.lock()) call(*d);
+    };
+    if (throughGlobalQueue)
+        foundation::dispatch::globalQueue()->async([onMain] { foundation::dispatch::mainQueue()->async(onMain); });
+    else foundation::dispatch::mainQueue()->async(onMain);
+}
+
+void JHLCoreEntity::zeljh_setStartLoginListener(std::weak_ptr<JHLCoreEntityDelegate> listener) {
+    delegate_ = std::move(listener);
+    libZelJHLightChannel::sharedInstance()->setDelegate(weak_from_this());
+}
+
+// ---- start-up
+
+bool JHLCoreEntity::applicationDidFinishLaunchingWithOptions(const Value& options) {
+    auto channel = libZelJHLightChannel::sharedInstance();
+    platform_id_ = channel->platformId();
+    if (auto mall = propsMall()) mall->props_initDatasWithDevicesInfo(ZelJHUUID::uuidForDevice(), platform_id_);
+    initBaseDatas();
+    sendInitRequest(1);
+    channel->applicationDidFinishLaunchingWithOptions(options);
+    return true;
+}
+
+void JHLCoreEntity::initBaseDatas() {
+    isRoleReport_ = false;
+    isPayData_ = false;
+    isLogin_ = false;
+}
+
+// /init. A transport failure sends it again after a delay that starts at one second and
+// doubles up to a cap, for a limited number of tries in all (both settings).
+void JHLCoreEntity::sendInitRequest(int attempt) {
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    tool().zelSetNoticeViewWithPlatform_ID(
+        platform_id_,
+        [weak](const Value& reply) {
+            if (auto self = weak.lock()) self->handleInitReply(reply);
+        },
+        [weak, attempt](const std::string& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            const auto& settings = foundation::Settings::shared();
+            const int maxTries = static_cast<int>(settings.number("publisher.initMaxTries", 10));
+            if (attempt >= maxTries) {
+                foundation::log(foundation::LogLevel::Warning, kTag, "init failed, no more tries: " + message);
+                return;
+            }
+            double delay = settings.number("publisher.initRetryDelay", 1.0);
+            const double cap = settings.number("publisher.initRetryMaxDelay", 60.0);
+            for (int i = 1; i < attempt && delay < cap; ++i) delay *= 2;
+            delay = std::min(delay, cap);
+            foundation::dispatch::after(delay, foundation::dispatch::mainQueue(), [weak, attempt] {
+                if (auto again = weak.lock()) again->sendInitRequest(attempt + 1);
+            });
+        });
+}
+
+// A "200" reply: its start-up notice, unless the server pays on its own sheet
+// ("extend_status" "1") or the notice has no title.
+void JHLCoreEntity::handleInitReply(const Value& reply) {
+    const Value& data = reply["data"];
+    if (data["extend_status"].description() == "1") return;
+    const Value& notice = data["notice_data"];
+    if (!notice.isDictionary() || notice.asDictionary().empty()) return;
+    const Value& title = notice["notice_title"];
+    if (title.isNull() || title.description().empty() || title.description() == "(null)") return;
+    foundation::dispatch::mainQueue()->async([reply] {
+        auto view = ui::make<ZelJHInitNoticeView>();
+        view->binData(reply);
+        view->show();
+    });
+}
+
+// ---- login
+
+void JHLCoreEntity::zeljh_lightLoginStart() {
+    if (isLogin_) return;
+    isLogin_ = true;
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    foundation::dispatch::after(kLoginGuardSeconds, foundation::dispatch::mainQueue(), [weak] {
+        if (auto self = weak.lock()) self->isLogin_ = false;
+    });
+    setAgeButton();
+    platformLogin();
+}
+
+void JHLCoreEntity::startChannelLogin() {
+    foundation::dispatch::mainQueue()->async([] { libZelJHLightChannel::sharedInstance()->zeljhChannel_lightLoginStart(); });
+}
+
+void JHLCoreEntity::platformLogin() {
+    auto defaults = foundation::UserDefaults::standardUserDefaults();
+    if (plistText("privacy") != "1" || defaults->objectForKey(kServiceShowKey).description() == "1") {
+        startChannelLogin();
+        return;
+    }
+    std::string text = std::string(kConsentLines[0]) + "\n" + kConsentLines[1] + "\n" + kConsentLines[2];
+    auto dialog = ui::make<ZelUserProtocolAlerView>();
+    dialog->setStrContent(text);
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    dialog->showAlertSureAction(
+        [weak] {
+            auto defaults = foundation::UserDefaults::standardUserDefaults();
+            defaults->setString("1", kServiceShowKey);
+            defaults->synchronize();
+            if (auto self = weak.lock()) self->startChannelLogin();
+        },
+        [] { device::exitApp(1); },
+        [weak] {
+            if (auto self = weak.lock()) device::UrlOpener::shared().openURL(agreementPage(self->platform_id_, "privacy"));
+        },
+        [weak] {
+            if (auto self = weak.lock()) device::UrlOpener::shared().openURL(agreementPage(self->platform_id_, "user"));
+        });
+}
+
+void JHLCoreEntity::zeljhChannel_LightGetChannelLoginCallBack(const Value& info) {
+    std::string channelCode = info["channel_code"].description();
+    if (ZelJHFunDataFormat::isBlankString(info["channel_code"])) channelCode = "";
+    zeljh_superLoginCallBackWithGame_id(ZelJHFunDataFormat::ZelJHGetGameID(), info["token"].description(), platform_id_,
+                                        info["uid"].description(), channelCode,
+                                        libZelJHLightChannel::sharedInstance()->loginUrl());
+}
+
+void JHLCoreEntity::zeljh_superLoginCallBackWithGame_id(const std::string& gameId, const std::string& token,
+                                                        const std::string& platformId, const std::string& uid,
+                                                        const std::string& channelCode, const std::string& url) {
+    Value params = Value::dictionary({{"game_id", gameId},
+                                      {"token", token},
+                                      {"platform_id", platformId},
+                                      {"uid", uid},
+                                      {"channel_code", channelCode},
+                                      {"os_type", foundation::Settings::shared().string("publisher.osType", "2")}});
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    // A transport failure is silent: the login guard lapses and the game may log in again.
+    SZelJHNetworkManager::PostWithURL(
+        url, params,
+        [weak](const Value& reply) {
+            if (auto self = weak.lock()) self->handleLoginReply(reply);
+        },
+        nullptr);
+}
+
+// A "200" reply with a token of more than 5 characters logs in; a blank or shorter token
+// answers nothing. Another code shows the server's message, where the player can copy
+// the device id.
+void JHLCoreEntity::handleLoginReply(const Value& reply) {
+    loginResponse_ = reply;
+    if (!SZelJHNetworkManager::isSuccess(reply)) {
+        std::string message = SZelJHNetworkManager::textOf(reply["msg"]);
+        foundation::dispatch::mainQueue()->async([message] {
+            auto alert = ui::AlertController::create("", message);
+            alert->addAction({"复制设备码", ui::AlertAction::Style::Default,
+                              [](const ui::AlertAction&) { device::Pasteboard::general().setString(ZelJHUUID::uuidForDevice()); }});
+            alert->addAction({"取消", ui::AlertAction::Style::Cancel, nullptr});
+            alert->show();
+        });
+        return;
+    }
+    const Value& data = reply["data"];
+    super_user_id_ = SZelJHNetworkManager::textOf(data["super_user_id"]);
+    const Value& tokenValue = data["token"];
+    std::string token = SZelJHNetworkManager::textOf(tokenValue);
+    if (ZelJHFunDataFormat::isBlankString(tokenValue) || foundation::utf16::length(token) <= 5) return;
+    Value record = Value::dictionary({{"channel_id", platform_id_},
+                                      {"super_user_id", super_user_id_},
+                                      {"token", token},
+                                      {"auth", "1"},
+                                      {"birthday", birthday()}});
+    toDelegate([record](JHLCoreEntityDelegate& d) { d.zeljh_LightGetChannelLoginCallBack(record); }, true);
+}
+
+std::string JHLCoreEntity::ddpGetExpectTimestamp(int year, int month, int day) {
+    std::time_t now = static_cast<std::time_t>(foundation::Clock::current().wallTime());
+    std::tm t{};
+    localtime_r(&now, &t);
+    // Years and months together, the day clamped to the month reached, then the days.
+    long months = (t.tm_year + 1900L) * 12 + t.tm_mon + year * 12L + month;
+    int y = static_cast<int>(months / 12), m = static_cast<int>(months % 12) + 1;
+    t.tm_year = y - 1900;
+    t.tm_mon = m - 1;
+    t.tm_mday = std::min(t.tm_mday, daysInMonth(y, m)) + day;
+    t.tm_isdst = -1;
+    return std::to_string(static_cast<long long>(std::mktime(&t)));
+}
+
+std::string JHLCoreEntity::getTimeFromTimestamp(const std::string& timestamp) {
+    std::time_t at = static_cast<std::time_t>(std::atoll(timestamp.c_str()));
+    std::tm t{};
+    localtime_r(&at, &t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return text;
+}
+
+std::string JHLCoreEntity::birthday() { return getTimeFromTimestamp(ddpGetExpectTimestamp(-19, -2, -1)); }
+
+// ---- the age badge
+
+std::shared_ptr<ui::Button> JHLCoreEntity::ageBtn() {
+    if (!ageBtn_) {
+        ageBtn_ = ui::make<ui::Button>();
+        ageBtn_->setAccessibilityIdentifier("ZelJHAgeBadge");
+        std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+        ageBtn_->addTarget(
+            [weak](ui::Control&) {
+                if (auto self = weak.lock()) self->ageBtnClick();
+            },
+            ui::ControlEventTouchUpInside);
+    }
+    return ageBtn_;
+}
+
+void JHLCoreEntity::setAgeButton() {
+    std::string position = plistText("position");
+    auto comma = position.find(',');
+    if (comma == std::string::npos || position.find(',', comma + 1) != std::string::npos) return;
+    std::string x = position.substr(0, comma), y = position.substr(comma + 1);
+    std::string age = plistText("age");
+    const char* image = age == "8" ? "ZelFUNSDK.bundle/age8" : age == "12" ? "ZelFUNSDK.bundle/age12" : "ZelFUNSDK.bundle/age16";
+    auto window = badgeWindow();
+    if (!window) return;
+    auto badge = ageBtn();
+    badge->setBackgroundImage(ui::Image::named(image));
+
+    const double width = ZelJHScale(35), height = ZelJHScale(55);
+    const double top = ZelJHScale(std::atoi(y.c_str()));
+    const bool safeArea = systemMajorVersion() >= 11;
+    ui::EdgeInsets insets = safeArea ? window->safeAreaInsets() : ui::EdgeInsets{};
+    double left;
+    if (x == "0") left = insets.left;
+    else left = ui::Screen::main().bounds().width() - width - insets.right - 2;
+    badge->setFrame({left, top, width, height});
+
+    auto root = window->rootViewController();
+    ui::ViewPtr host = root ? root->view() : ui::ViewPtr(window);
+    host->addSubview(badge);
+    host->bringSubviewToFront(badge.get());
+}
+
+void JHLCoreEntity::ageBtnClick() {
+    Value query = Value::dictionary({{"game_id", ZelJHFunDataFormat::ZelJHGetGameID()}, {"platform_id", platform_id_}});
+    SZelJHNetworkManager::getWithURL(
+        account::mallServerRoot() + account::kNotice, query,
+        [](const Value& reply) {
+            if (!SZelJHNetworkManager::isSuccess(reply)) return;
+            auto view = ui::make<ZelJHNoticeView>();
+            view->binData(reply["data"]);
+            view->show();
+        },
+        nullptr);
+}
+
+// ---- logout
+
+void JHLCoreEntity::clearAccount() {
+    super_user_id_.clear();
+    roleModel_.reset();
+    payModel_.reset();
+}
+
+void JHLCoreEntity::zeljh_logout() {
+    clearAccount();
+    libZelJHLightChannel::sharedInstance()->zeljhChannel_logout();
+    foundation::log(foundation::LogLevel::Info, kTag, "zelu logout");
+}
+
+void JHLCoreEntity::zeljhChannel_logOutCallBack(const std::string&) {
+    clearAccount();
+    toDelegate([](JHLCoreEntityDelegate& d) { d.logOutCallBack("success"); });
+    if (auto mall = propsMall()) mall->props_logout();
+    foundation::log(foundation::LogLevel::Info, kTag, "zelu logOutCallBack");
+}
+
+// ---- the mall
+
+void JHLCoreEntity::zeljh_openGmShop() {
+    if (auto mall = propsMall()) mall->props_openPropsShop();
+}
+void JHLCoreEntity::zeljh_openResourceStore() {
+    if (auto mall = propsMall()) mall->props_openResourceStore();
+}
+void JHLCoreEntity::zeljh_openSuperDiscount() {
+    if (auto mall = propsMall()) mall->props_openSuperDiscount();
+}
+
+// ---- the app's calls, handed to the channel adapter
+
+void JHLCoreEntity::applicationWillResignActive() { libZelJHLightChannel::sharedInstance()->applicationWillResignActive(); }
+void JHLCoreEntity::applicationDidEnterBackground() {
+    libZelJHLightChannel::sharedInstance()->applicationDidEnterBackground();
+}
+void JHLCoreEntity::applicationWillEnterForeground() {
+    libZelJHLightChannel::sharedInstance()->applicationWillEnterForeground();
+}
+void JHLCoreEntity::applicationDidBecomeActive() { libZelJHLightChannel::sharedInstance()->applicationDidBecomeActive(); }
+void JHLCoreEntity::applicationWillTerminate() { libZelJHLightChannel::sharedInstance()->applicationWillTerminate(); }
+void JHLCoreEntity::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) {
+    libZelJHLightChannel::sharedInstance()->applicationDidRegisterForRemoteNotificationsWithDeviceToken(token);
+}
+void JHLCoreEntity::applicationDidFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
+    libZelJHLightChannel::sharedInstance()->applicationDidFailToRegisterForRemoteNotificationsWithError(error);
+}
+void JHLCoreEntity::applicationDidReceiveRemoteNotification(const Value& userInfo) {
+    libZelJHLightChannel::sharedInstance()->applicationDidReceiveRemoteNotification(userInfo);
+}
+unsigned long JHLCoreEntity::applicationSupportedInterfaceOrientationsForWindow() {
+    return libZelJHLightChannel::sharedInstance()->applicationSupportedInterfaceOrientationsForWindow();
+}
+bool JHLCoreEntity::applicationHandleOpenURL(const std::string& url) {
+    return libZelJHLightChannel::sharedInstance()->applicationHandleOpenURL(url);
+}
+bool JHLCoreEntity::applicationOpenURLSourceApplicationAnnotation(const std::string& url,
+                                                                  const std::string& sourceApplication,
+                                                                  const Value& annotation) {
+    return libZelJHLightChannel::sharedInstance()->applicationOpenURLSourceApplicationAnnotation(url, sourceApplication,
+                                                                                                 annotation);
+}
+bool JHLCoreEntity::applicationOpenURLOptions(const std::string& url, const Value& options) {
+    return libZelJHLightChannel::sharedInstance()->applicationOpenURLOptions(url, options);
+}
+
+}  // namespace publisher

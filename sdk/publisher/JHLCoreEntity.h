@@ -1,0 +1,153 @@
+#pragma once
+// The publisher SDK's facade, one per process: start-up (the mall's start, the /init
+// request with its start-up notice, the channel SDK's start), the consent gate before the
+// first login, login through the channel adapter and its exchange for a publisher account
+// (/login/index), the age-rating badge with its notice, logout, the mall's windows and
+// the app's lifecycle calls. Results reach the game bridge through its delegate, always
+// on a later turn of the main queue.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Button.h"
+#include "sdk/publisher/PropsMallFacade.h"
+#include "sdk/publisher/core/SZelDetectParam.h"
+#include "sdk/publisher/core/SZelJHTool.h"
+#include "sdk/publisher/core/ZelJFunPayModel.h"
+#include "sdk/publisher/core/ZelJSuperRoleModel.h"
+#include "sdk/publisher/core/libZelJHLightChannel.h"
+
+namespace publisher {
+
+// What the facade tells the game bridge; every operation is optional.
+class JHLCoreEntityDelegate {
+public:
+    virtual ~JHLCoreEntityDelegate() = default;
+    // The login record {"channel_id", "super_user_id", "token", "auth", "birthday"}.
+    virtual void zeljh_LightGetChannelLoginCallBack(const foundation::Value& record) {}
+    // "1" or "0".
+    virtual void canEnterListenCallBack(const std::string& result) {}
+    virtual void getUpdateRoleCallBack(const foundation::Value& reply) {}
+    // {"order_id", "cpOrder"}
+    virtual void getPaySuccessCallBack(const foundation::Value& order) {}
+    virtual void getPayFailCallBack(const foundation::Value& order) {}
+    // "success"
+    virtual void logOutCallBack(const std::string& result) {}
+    // "openChargeView"
+    virtual void rechargeCallBack(const std::string& result) {}
+};
+
+class JHLCoreEntity : public ZelJHLightChannelDelegate, public std::enable_shared_from_this<JHLCoreEntity> {
+public:
+    static std::shared_ptr<JHLCoreEntity> sharedInstance();
+    // Tests: the next sharedInstance() is a new facade.
+    static void resetSharedInstance();
+
+    // The props mall behind the facade (none: its calls are dropped).
+    static void setPropsMall(std::shared_ptr<PropsMallFacade> mall);
+    static std::shared_ptr<PropsMallFacade> propsMall();
+
+    // Makes the listener the delegate and the facade the channel adapter's delegate.
+    void zeljh_setStartLoginListener(std::weak_ptr<JHLCoreEntityDelegate> listener);
+    std::shared_ptr<JHLCoreEntityDelegate> delegate() const { return delegate_.lock(); }
+
+    // A login: dropped while the previous one is less than 3 s old; shows the age badge,
+    // then the consent gate, then the channel login.
+    void zeljh_lightLoginStart();
+    void zeljh_lightLoginWithGameId(const std::string&) { zeljh_lightLoginStart(); }
+    void zeljh_logout();
+    void zeljh_openGmShop();
+    void zeljh_openResourceStore();
+    void zeljh_openSuperDiscount();
+
+    // ---- the app's calls
+    // Start-up: the channel id, the mall's start, the guards cleared, /init, the channel
+    // SDK's start. Answers true.
+    bool applicationDidFinishLaunchingWithOptions(const foundation::Value& options);
+    void applicationWillResignActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationDidBecomeActive();
+    void applicationWillTerminate();
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(const std::string& error);
+    void applicationDidReceiveRemoteNotification(const foundation::Value& userInfo);
+    unsigned long applicationSupportedInterfaceOrientationsForWindow();
+    bool applicationHandleOpenURL(const std::string& url);
+    bool applicationOpenURLSourceApplicationAnnotation(const std::string& url, const std::string& sourceApplication,
+                                                       const foundation::Value& annotation);
+    bool applicationOpenURLOptions(const std::string& url, const foundation::Value& options);
+
+    // ---- the channel adapter's results
+    void zeljhChannel_LightGetChannelLoginCallBack(const foundation::Value& info) override;
+    void zeljhChannel_logOutCallBack(const std::string& result) override;
+    void zeljhChannel_getUpdateRoleCallBack(const foundation::Value& status) override {}
+    void zeljhChannel_getPaySuccessCallBack(const foundation::Value& status) override {}
+    void zeljhChannel_getPayFailCallBack(const foundation::Value& status) override {}
+
+    // ---- the steps, callable on their own
+    // The consent gate: the channel login at once unless the app asks for consent
+    // ("privacy" "1") and the player has not agreed yet; else the consent dialog.
+    void platformLogin();
+    void setAgeButton();
+    // The age notice: /notice/index on the mall server, shown when it answers "200".
+    void ageBtnClick();
+    void initBaseDatas();
+    // The login exchange /login/index.
+    void zeljh_superLoginCallBackWithGame_id(const std::string& gameId, const std::string& token,
+                                             const std::string& platformId, const std::string& uid,
+                                             const std::string& channelCode, const std::string& url);
+    // Seconds since 1970 (decimal text) of today's local date and time moved by the years
+    // and months together (the day clamped to the month's length), then by the days.
+    static std::string ddpGetExpectTimestamp(int year, int month, int day);
+    // The local calendar date of the instant, "yyyy-MM-dd".
+    static std::string getTimeFromTimestamp(const std::string& timestamp);
+    // The login record's birthday: 19 years and 2 months back, then one day.
+    static std::string birthday();
+
+    // ---- state
+    bool isLogin() const { return isLogin_; }
+    bool isRoleReport() const { return isRoleReport_; }
+    bool isPayData() const { return isPayData_; }
+    const std::string& platform_id() const { return platform_id_; }
+    const std::string& super_user_id() const { return super_user_id_; }
+    const foundation::Value& loginResponse() const { return loginResponse_; }
+    const foundation::Value& rolesurperdic() const { return rolesurperdic_; }
+    const std::shared_ptr<ZelJSuperRoleModel>& roleModel() const { return roleModel_; }
+    void setRoleModel(std::shared_ptr<ZelJSuperRoleModel> role) { roleModel_ = std::move(role); }
+    const std::shared_ptr<ZelJFunPayModel>& payModel() const { return payModel_; }
+    void setPayModel(std::shared_ptr<ZelJFunPayModel> pay) { payModel_ = std::move(pay); }
+    SZelDetectParam& detect();
+    SZelJHTool& tool();
+    // The age badge (made on first use).
+    std::shared_ptr<ui::Button> ageBtn();
+
+    static constexpr const char* kServiceShowKey = "kZelJHServiceShow";
+
+private:
+    void sendInitRequest(int attempt);
+    void handleInitReply(const foundation::Value& reply);
+    void handleLoginReply(const foundation::Value& reply);
+    void showLoginRefusal(const std::string& message);
+    void startChannelLogin();
+    void clearAccount();
+    // Calls the delegate on the main queue.
+    void toDelegate(std::function<void(JHLCoreEntityDelegate&)> call, bool throughGlobalQueue = false);
+
+    bool isLogin_ = false;
+    bool isRoleReport_ = false;
+    bool isPayData_ = false;
+    std::weak_ptr<JHLCoreEntityDelegate> delegate_;
+    std::unique_ptr<SZelDetectParam> detect_;
+    std::string platform_id_;
+    std::string super_user_id_;
+    foundation::Value rolesurperdic_;
+    foundation::Value loginResponse_;
+    std::shared_ptr<ZelJSuperRoleModel> roleModel_;
+    std::shared_ptr<ZelJFunPayModel> payModel_;
+    std::unique_ptr<SZelJHTool> tool_;
+    std::shared_ptr<ui::Button> ageBtn_;
+};
+
+}  // namespace publisher

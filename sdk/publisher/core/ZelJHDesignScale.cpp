@@ -1,0 +1,30 @@
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+
+namespace publisher {
+
+double ZelJHLandscapeScale(double x) {
+    ui::Rect b = ui::Screen::main().bounds();
+    double w = b.size.width, h = b.size.height;
+    if (w <= 0 || h <= 0) return x;
+    return w / h > 1.7 ? x * h / 375.0 : x * w / 667.0;
+}
+
+double ZelJHPortraitScale(double x) {
+    ui::Rect b = ui::Screen::main().bounds();
+    double w = b.size.width, h = b.size.height;
+    if (w <= 0 || h <= 0) return x;
+    return h / w > 1.7 ? x * w / 375.0 : x * h / 667.0;
+}
+
+bool ZelJHIsLandscape() { return ui::isLandscape(ui::Application::shared().statusBarOrientation()); }
+
+double ZelJHScale(double x) { return ZelJHIsLandscape() ? ZelJHLandscapeScale(x) : ZelJHPortraitScale(x); }
+
+ui::Rect ZelJHScaledRect(double x, double y, double width, double height) {
+    return {ZelJHScale(x), ZelJHScale(y), ZelJHScale(width), ZelJHScale(height)};
+}
+
+}  // namespace publisher
