@@ -81,9 +81,15 @@
         this.bubbles = !!bubbles;
         this.cancelable = !!cancelable;
     };
-    Event.prototype.preventDefault = function () {};
-    Event.prototype.stopPropagation = function () {};
-    Event.prototype.stopImmediatePropagation = function () {};
+    // A cancelable event remembers that its default was refused; stopping it ends its way
+    // through the page after the current target (immediately: before the next listener).
+    Event.prototype.preventDefault = function () { if (this.cancelable) this.defaultPrevented = true; };
+    Event.prototype.stopPropagation = function () { this.cancelBubble = true; };
+    Event.prototype.stopImmediatePropagation = function () {
+        this.cancelBubble = true;
+        privateOf(this).stopNow = true;
+    };
+    Event.prototype.defaultPrevented = false;
     // (type, canBubble, cancelable, view, detail, screenX, screenY, clientX, clientY, ctrlKey,
     // altKey, shiftKey, metaKey, button, relatedTarget)
     Event.prototype.initMouseEvent = function (type, bubbles, cancelable, view, detail, screenX, screenY,
@@ -115,6 +121,17 @@
         this.detail = detail;
     };
 
+    // The class of the touch events the page gets: lists of touch records.
+    function TouchEvent(type, init) {
+        Event.call(this, type, init);
+        this.touches = init && init.touches || [];
+        this.targetTouches = init && init.targetTouches || [];
+        this.changedTouches = init && init.changedTouches || [];
+        this.altKey = this.ctrlKey = this.metaKey = this.shiftKey = false;
+    }
+    TouchEvent.prototype = Object.create(Event.prototype);
+    TouchEvent.prototype.constructor = TouchEvent;
+
     function makeEvent(type, fields) {
         var event = new Event(type);
         for (var key in fields) event[key] = fields[key];
@@ -123,8 +140,6 @@
 
     /* Event targets: per type either one listener or an array of them (functions or objects
      * with handleEvent). A dispatch calls the "on" property first, then a copy of the list. */
-
-    var listenerHooks = [];  // function (target, type, listener, added) for other sections
 
     function addListener(target, type, listener) {
         if (!isFunction(listener) && !(listener && isFunction(listener.handleEvent))) return;
@@ -138,10 +153,7 @@
             if (list.indexOf(listener) < 0) list.push(listener);
         } else if (list !== listener) {
             map[type] = [list, listener];
-        } else {
-            return;
         }
-        for (var i = 0; i < listenerHooks.length; i++) listenerHooks[i](target, type, listener, true);
     }
     function removeListener(target, type, listener) {
         type = String(type);
@@ -155,10 +167,7 @@
             if (at < 0) return;
             list.splice(at, 1);
             if (list.length === 0) delete map[type];
-        } else {
-            return;
         }
-        for (var i = 0; i < listenerHooks.length; i++) listenerHooks[i](target, type, listener, false);
     }
     function listenersOf(target, type) {
         var map = privateOf(target).listeners;
@@ -184,22 +193,42 @@
             return null;
         }
     }
+    // Runs the "on" handler (unless skipped) and the listeners of one object the event
+    // reaches; answers how many of them were called.
+    function deliverAt(node, event, skipHandler) {
+        event.currentTarget = node;
+        var type = event.type, called = 0;
+        if (!skipHandler) {
+            var handler = node['on' + type];
+            if (!isFunction(handler)) handler = attributeHandler(node, 'on' + type);
+            if (isFunction(handler)) {
+                handler.call(node, event);
+                called++;
+            }
+        }
+        var list = listenersOf(node, type);
+        if (type === 'error' && list.length === 0 && !isFunction(node.onerror)) {
+            console.log('unhandled error event');
+        }
+        for (var i = 0; i < list.length && !privateOf(event).stopNow; i++) {
+            callListener(node, list[i], event);
+            called++;
+        }
+        return called;
+    }
     function dispatch(target, event, skipHandler) {
         if (!event) return true;
         event.target = target;
-        event.currentTarget = target;
-        var type = event.type;
-        if (!skipHandler) {
-            var handler = target['on' + type];
-            if (!isFunction(handler)) handler = attributeHandler(target, 'on' + type);
-            if (isFunction(handler)) handler.call(target, event);
-        }
-        var list = listenersOf(target, type);
-        if (type === 'error' && list.length === 0 && !isFunction(target.onerror)) {
-            console.log('unhandled error event');
-        }
-        for (var i = 0; i < list.length; i++) callListener(target, list[i], event);
+        deliverAt(target, event, skipHandler);
         return true;
+    }
+    // Sends the event along `path` (its target first), until a listener stops it; answers
+    // how many handlers and listeners were called.
+    function propagate(path, event) {
+        event.target = path[0];
+        var called = 0;
+        for (var i = 0; i < path.length && !event.cancelBubble; i++) called += deliverAt(path[i], event, false);
+        return called;
     }
     function fire(target, type, fields) { return dispatch(target, makeEvent(type, fields)); }
     function later(fn) { global.setTimeout(fn, 0); }
@@ -350,6 +379,7 @@
     makeEventTarget(global);
     global.Event = Event;
     global.CustomEvent = CustomEvent;
+    global.TouchEvent = TouchEvent;
 
     global.innerWidth = nativeCall('getWindowInnerWidth') || 0;
     global.innerHeight = nativeCall('getWindowInnerHeight') || 0;
@@ -669,6 +699,10 @@
     if (elementProto) {
         elementProto.scrollIntoView = function () {};
         elementProto.scrollIntoViewIfNeeded = function () {};
+        // Elements take touch handlers, as on a touch screen (engines test for them).
+        ['ontouchstart', 'ontouchend', 'ontouchmove', 'ontouchcancel'].forEach(function (name) {
+            elementProto[name] = null;
+        });
         ['id', 'className', 'name'].forEach(function (property) {
             var attribute = property === 'className' ? 'class' : property;
             if (Object.getOwnPropertyDescriptor(elementProto, property)) return;
@@ -722,7 +756,6 @@
         return remembered[tag] || null;
     }
     document.readyState = 'loading';
-    document.documentElement = global;
     document.visibilityState = 'visible';
     document.hidden = false;
     document.cookie = '';
@@ -731,6 +764,18 @@
     Object.defineProperties(document, {
         head: { get: function () { return firstOf('head'); }, enumerable: true },
         body: { get: function () { return firstOf('body'); }, enumerable: true },
+        // The root element is no result of the queries: it is the parent of head and body.
+        documentElement: {
+            get: function () {
+                if (!remembered.html) {
+                    var child = firstOf('head') || firstOf('body');
+                    var root = child && child.parentNode;
+                    if (root && typeof root === 'object') remembered.html = adopt(root, 'html');
+                }
+                return remembered.html || null;
+            },
+            enumerable: true
+        },
         URL: { get: function () { return currentLocation.href; }, enumerable: true },
         location: locationAccessor(),
         scripts: { get: function () { return elementList(parserCall('getElementsByTagName', 'script'), 'script'); } }
@@ -858,49 +903,80 @@
 
     /* ---------------------------------------------------------------- touch */
 
-    var touchListeners = { touchstart: [], touchend: [], touchmove: [], touchcancel: [], click: [] };
-
-    function isTouchType(type) { return Object.prototype.hasOwnProperty.call(touchListeners, type); }
-    // Touch and click listeners on canvases are also kept by the touch dispatcher.
-    function registerTouchListener(target, type, listener, added) {
-        var list = touchListeners[type];
-        var i;
-        for (i = 0; i < list.length; i++)
-            if (list[i].target === target && list[i].listener === listener) break;
-        if (added && i === list.length) list.push({ target: target, listener: listener });
-        if (!added && i < list.length) list.splice(i, 1);
+    /* A touch belongs to the element under the point where it went down: the canvas shown
+     * on the screen when the point lies in its rectangle, else the last canvas of the page
+     * whose rectangle holds it, else the page's body. Its events go to that element, then up
+     * through its parents, then to the document and the window, as in a browser; the shown
+     * canvas counts as a child of the body even while the game keeps it out of the page. */
+    function rectContains(rect, x, y) {
+        return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
     }
-    listenerHooks.push(function (target, type, listener, added) {
-        if (isTouchType(type) && isElementOf(target, 'HTMLCanvasElement')) registerTouchListener(target, type, listener, added);
-    });
+    function elementAt(x, y) {
+        if (screenCanvas && rectContains(canvasRect(screenCanvas), x, y)) return screenCanvas;
+        var canvases = parserCall('getElementsByTagName', 'canvas') || [];
+        for (var i = canvases.length - 1; i >= 0; i--)
+            if (rectContains(canvasRect(adopt(canvases[i], 'canvas')), x, y)) return canvases[i];
+        return document.body || document.documentElement;
+    }
+    document.elementFromPoint = function (x, y) { return elementAt(+x, +y); };
+    function eventPath(target) {
+        var path = [];
+        for (var node = target; node && typeof node === 'object' && node !== global && path.indexOf(node) < 0;
+             node = node.parentNode) {
+            path.push(node);
+        }
+        if (target === screenCanvas && path.length === 1) {
+            var body = document.body;
+            if (body && body !== target) path = path.concat(eventPath(body).slice(0, -2));
+        }
+        path.push(document, global);
+        return path;
+    }
 
+    var touchTargets = {};  // identifier -> the element the touch went down on
     function touchRecord(id, x, y) {
         return {
-            identifier: id, screenX: x, screenY: y, clientX: x, clientY: y, pageX: x, pageY: y,
-            radiusX: 2, radiusY: 2, rotationAngle: 0, force: 1
+            identifier: id, target: touchTargets[id] || null, screenX: x, screenY: y, clientX: x, clientY: y,
+            pageX: x, pageY: y, radiusX: 2, radiusY: 2, rotationAngle: 0, force: 1
         };
     }
     var touchTracker = new TouchTracker(touchRecord);
-    function deliver(type, event) {
-        var list = touchListeners[type].slice();
-        for (var i = 0; i < list.length; i++) {
-            event.target = event.currentTarget = list[i].target;
-            callListener(list[i].target, list[i].listener, event);
-        }
-        return list.length;
-    }
     nimbo.onTouch = function (type, ids, xs, ys) {
-        var x = xs && xs.length ? xs[0] : 0, y = ys && ys.length ? ys[0] : 0;
+        ids = ids || [];
+        xs = xs || [];
+        ys = ys || [];
+        var x = xs.length ? xs[0] : 0, y = ys.length ? ys[0] : 0;
         if (type === TOUCH_TAP) {
-            return deliver('click', makeEvent('click', { x: x, clientX: x, pageX: x, y: y, clientY: y, pageY: y }));
+            var clicked = makeEvent('click', { x: x, clientX: x, pageX: x, y: y, clientY: y, pageY: y });
+            clicked.bubbles = clicked.cancelable = true;
+            return propagate(eventPath(elementAt(x, y)), clicked);
         }
         if (!TOUCH_TYPE_NAMES[type]) return 0;
         var name = 'touch' + TOUCH_TYPE_NAMES[type].toLowerCase();
+        var i;
+        if (type === TOUCH_START) {
+            for (i = 0; i < ids.length; i++) touchTargets[ids[i]] = elementAt(xs[i], ys[i]);
+        }
         var changed = touchTracker.update(type, ids, xs, ys);
-        var event = makeEvent(name, {
-            changedTouches: changed, touches: touchTracker.touches(), targetTouches: touchTracker.touches(), pageX: x, pageY: y
+        var down = touchTracker.touches();
+        // One event per element the changed touches belong to.
+        var targets = [];
+        changed.forEach(function (t) { if (t.target && targets.indexOf(t.target) < 0) targets.push(t.target); });
+        var called = 0;
+        targets.forEach(function (target) {
+            function ofTarget(t) { return t.target === target; }
+            var event = new TouchEvent(name, {
+                bubbles: true, cancelable: type !== 3,
+                changedTouches: changed.filter(ofTarget), touches: down, targetTouches: down.filter(ofTarget)
+            });
+            event.pageX = x;
+            event.pageY = y;
+            called += propagate(eventPath(target), event);
         });
-        return deliver(name, event);
+        if (type !== TOUCH_START && type !== TOUCH_MOVE) {
+            for (i = 0; i < ids.length; i++) delete touchTargets[ids[i]];
+        }
+        return called;
     };
 
     /* ---------------------------------------------------------------- input and text areas */
@@ -1420,6 +1496,7 @@
         var state = privateOf(audio);
         if (!state.native) {
             state.native = createNativeAudio(function (event) {
+                if (event === 'canplay') state.ready = true;
                 fire(audio, event === 'canplay' ? 'canplaythrough' : event);
             });
         }
@@ -1492,7 +1569,11 @@
         playAudio.call(this);
         return typeof Promise === 'function' ? Promise.resolve() : undefined;
     };
-    Audio.prototype.load = function () {};
+    // Loading again a sound that is ready tells the page once more that it can play (engines
+    // wait for that after their first touch); a sound still loading tells it when it is ready.
+    Audio.prototype.load = function () {
+        if (privateOf(this).ready) fireLater(this, 'canplaythrough');
+    };
     Audio.prototype.canPlayType = function (type) { return /audio\/(mpeg|mp3|wav|x-wav|ogg|aac|mp4|m4a)/.test(String(type)) ? 'maybe' : ''; };
     Audio.prototype.cloneNode = function () {
         var copy = new Audio();
@@ -1916,19 +1997,45 @@
         if (attribute !== null && attribute !== '') return toNumber(attribute);
         return name === 'width' ? global.innerWidth : global.innerHeight;
     }
+    // The runtime shows the canvas at its style size, else at its own size (an earlier
+    // canvas's size must not stay in force).
     function pushMainCanvas(element) {
-        nativeCall('setCanvasWidth', canvasSize(element, 'width'));
-        nativeCall('setCanvasHeight', canvasSize(element, 'height'));
+        var width = canvasSize(element, 'width'), height = canvasSize(element, 'height');
+        nativeCall('setCanvasWidth', width);
+        nativeCall('setCanvasHeight', height);
         var s = styleState(styleOf(element));
-        if (s.width !== undefined) nativeCall('setCanvasStyleWidth', s.width);
-        if (s.height !== undefined) nativeCall('setCanvasStyleHeight', s.height);
+        nativeCall('setCanvasStyleWidth', s.width !== undefined ? s.width : width);
+        nativeCall('setCanvasStyleHeight', s.height !== undefined ? s.height : height);
         nativeCall('setCanvasStyleLeft', s.left);
         nativeCall('setCanvasStyleTop', s.top);
     }
+    // A canvas at most one pixel wide or high only probes what contexts the runtime has:
+    // its size does not go to the runtime.
+    function isProbe(element) { return canvasSize(element, 'width') <= 1 || canvasSize(element, 'height') <= 1; }
     function becomeMain(element) {
         if (mainCanvas) return;
+        var context = privateOf(element).context;
+        var shown = screenCanvas === element;
         mainCanvas = screenCanvas = element;
         pushMainCanvas(element);
+        // A context made while the canvas was out of the page draws off the screen: the
+        // on-screen context now shows its picture.
+        if (context && !shown && isFunction(context.drawToDrawingBuffer)) context.drawToDrawingBuffer();
+    }
+    // Where the canvas lies in the page: the shown canvas where the runtime shows it, any
+    // other canvas at its style box (its own size where the style gives none).
+    function canvasRect(element) {
+        var s = styleState(styleOf(element));
+        var left = s.left, top = s.top;
+        var width = s.width !== undefined ? s.width : canvasSize(element, 'width');
+        var height = s.height !== undefined ? s.height : canvasSize(element, 'height');
+        if (element === screenCanvas && isFunction(nimbo.getCanvasStyleWidth)) {
+            left = +nimbo.getCanvasStyleLeft() || 0;
+            top = +nimbo.getCanvasStyleTop() || 0;
+            width = +nimbo.getCanvasStyleWidth() || 0;
+            height = +nimbo.getCanvasStyleHeight() || 0;
+        }
+        return { x: left, y: top, left: left, top: top, width: width, height: height, right: left + width, bottom: top + height };
     }
     function styleTransform(text) {
         text = String(text || '').trim();
@@ -1961,9 +2068,13 @@
                 get: function () { return canvasSize(this, name); },
                 set: function (value) {
                     var state = privateOf(this);
+                    var wasProbe = isProbe(this);
                     state[name] = value | 0;
                     resizeCanvasContext(state.context, name, state[name]);
-                    if (this === screenCanvas) nativeCall(setter, state[name]);
+                    if (this !== screenCanvas) return;
+                    // A shown probe grown to a real size gives the runtime all of it.
+                    if (wasProbe && !isProbe(this)) pushMainCanvas(this);
+                    else if (!isProbe(this)) nativeCall(setter, state[name]);
                 },
                 configurable: true
             });
@@ -1980,11 +2091,16 @@
             // for a context is the main canvas, as if it had been added by script.
             if (!mainCanvas && this.parentNode) becomeMain(this);
             // A WebGL context asked for before any canvas joined the page draws on the screen:
-            // engines make their context first and add the canvas later.
-            var onScreen = this === mainCanvas || (kind === 'webgl' && !mainCanvas);
+            // engines make their context first (often before the canvas has its size) and add
+            // the canvas later. A probe takes no screen from a canvas of real size; it draws
+            // there otherwise (engines may keep their probe as their canvas) and gives the
+            // runtime its size once it has a real one.
+            var probe = isProbe(this);
+            var onScreen = this === mainCanvas ||
+                (kind === 'webgl' && !mainCanvas && !(probe && screenCanvas && !isProbe(screenCanvas)));
             if (onScreen && this !== screenCanvas) {
                 screenCanvas = this;
-                pushMainCanvas(this);
+                if (!probe) pushMainCanvas(this);
             }
             var context = createCanvasContext(this, kind, onScreen, textureSource, function (made) {
                 if (glBatch) made.nid = glBatch.targetId(made, kind === 'webgl');
@@ -1995,6 +2111,7 @@
             return context;
         };
         canvasProto.toDataURL = function (type, quality) { return canvasDataURL(privateOf(this).context, type, quality); };
+        canvasProto.getBoundingClientRect = function () { return canvasRect(this); };
     }
 
     // Element sources of texture uploads: images, and 2D canvases that copy themselves.

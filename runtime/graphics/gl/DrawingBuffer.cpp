@@ -124,8 +124,11 @@ void DrawingBuffer::setTexture(GLuint texture) {
 void DrawingBuffer::draw() {
     context_->makeCurrent();
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
-    GLCalls::glViewport(CanvasLayout::toInt(CanvasLayout::offsetX()), CanvasLayout::toInt(CanvasLayout::offsetY()),
-                        CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
+    // The picture covers the canvas where the screen shows it, scaled like drawing on the
+    // screen directly.
+    CanvasLayout::DrawableRect shown =
+        CanvasLayout::mapToDrawable(0, 0, CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
+    GLCalls::glViewport(shown.x, shown.y, shown.width, shown.height);
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture_);
     GLCalls::glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
     GLCalls::glUseProgram(program_);

@@ -78,7 +78,7 @@ TEST_F(DocumentTest, QueriesAndPropertiesAnswerInDocumentOrder) {
          "true,true,true,false"},
         {"byId('ab').attributes.map(function (a) { return a.nodeName + '=' + a.nodeValue; }).join()",
          "id=ab,class=a.b,name=n"},
-        {"JSON.stringify(byId('c1').getBoundingClientRect())",
+        {"JSON.stringify(byId('outer').getBoundingClientRect())",
          "{\"x\":0,\"y\":0,\"width\":320,\"height\":480,\"left\":0,\"top\":0,\"right\":320,\"bottom\":480}"},
         {"(function () { try { new nimbo_native.HTMLElement(); } catch (e) { return e; } })()",
          "TypeError: function is not a constructor"},

@@ -61,7 +61,7 @@ TEST_F(PageEnvironmentTest, PageRunsOverTheNativeDomWithTimersFramesAndPromises)
     EXPECT_EQ(runtime->state(), nimbo::NativeContext::Starting);
     EXPECT_TRUE(log.contains("JS:INFO", "onHtmlLoaded"));
 
-    // A finger on the canvas reaches the page's touch listener.
+    // A finger on the canvas (200 x 100 at the top left) reaches the page's touch listener.
     int64_t id = 0;
     float x = 5, y = 6;
     runtime->scriptEngine->onTouch(0, 1, &id, &x, &y);

@@ -69,6 +69,11 @@
     });
     var root = new HTMLElement();
     root.tag = 'html';
+    ['head', 'body'].forEach(function (tag) {
+        var element = new HTMLElement();
+        element.tag = tag;
+        root.appendChild(element);
+    });
     function walk(node, test, out) {
         node.children.forEach(function (child) {
             if (test(child)) out.push(child);

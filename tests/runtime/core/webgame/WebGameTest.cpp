@@ -94,32 +94,65 @@ TEST_F(WebGameTest, ColourTable) {
     }
 }
 
-TEST_F(WebGameTest, TapGivesTouchStartTouchEndAndClickOnCanvasListeners) {
+// Touches go to the element under the point where they went down (a canvas of the page
+// whose rectangle holds it, else the body), then up through its parents to the document
+// and the window; their records carry that element and the events are TouchEvents.
+TEST_F(WebGameTest, TouchesReachTheElementUnderThemThenItsParentsTheDocumentAndTheWindow) {
     startPage();
     eval("var seen = [];"
          "var canvas = document.createElement('canvas');"
-         "var div = document.createElement('div');"
-         "['touchstart', 'touchend', 'click'].forEach(function (type) {"
-         "  canvas.addEventListener(type, function (e) {"
-         "    seen.push(e.type + ' ' + (e.touches ? e.touches.length : '-') + ' ' +"
-         "              (e.changedTouches ? e.changedTouches[0].identifier + ':' + e.changedTouches[0].clientX : '') +"
-         "              ' ' + e.pageX + ',' + e.pageY + (e.target === canvas ? '' : ' wrong target'));"
+         "canvas.style.left = '10px'; canvas.style.width = '100px';"  // 10 to 110 across, 0 to 480 down
+         "document.body.appendChild(canvas);"
+         "var html = document.documentElement;"
+         "function name(node) {"
+         "  return node === canvas ? 'canvas' : node === document.body ? 'body' : node === html ? 'html' :"
+         "         node === document ? 'document' : node === window ? 'window' : '?';"
+         "}"
+         "[canvas, document.body, html, document, window].forEach(function (node) {"
+         "  ['touchstart', 'touchend', 'click'].forEach(function (type) {"
+         "    node.addEventListener(type, function (e) {"
+         "      var t = e.changedTouches ? e.changedTouches[0] : null;"
+         "      seen.push(type + '@' + name(e.currentTarget) + '>' + name(e.target) +"
+         "                (t ? ' ' + t.identifier + ':' + t.clientX + ',' + t.clientY + ' ' + name(t.target) +"
+         "                     ' ' + (e instanceof TouchEvent) + ' ' + e.touches.length : ''));"
+         "    });"
          "  });"
-         "  div.addEventListener(type, function () { seen.push('div'); });"
          "});");
-    // The runtime calls onTouch with the type and arrays of ids, x and y.
-    EXPECT_EQ(evalString("nimbo_native.onTouch(0, [7], [10], [20])"), "1");
-    EXPECT_EQ(evalString("nimbo_native.onTouch(1, [7], [10], [20])"), "1");
-    EXPECT_EQ(evalString("nimbo_native.onTouch(4, [7], [10], [20])"), "1");
-    EXPECT_EQ(evalString("seen.join('|')"), "touchstart 1 7:10 10,20|touchend 0 7:10 10,20|click -  10,20");
-    // A removed listener is no longer called; moves without listeners call none.
-    EXPECT_EQ(evalString("nimbo_native.onTouch(2, [7], [1], [2])"), "0");
+    EXPECT_EQ(evalString("[html === document.body.parentNode, html instanceof HTMLElement, 'ontouchstart' in html,"
+                         " name(document.elementFromPoint(50, 20)), name(document.elementFromPoint(5, 20))].join()"),
+              "true,true,true,canvas,body");
+    // The runtime calls onTouch with the type and arrays of ids, x and y; it answers how many
+    // listeners it called.
+    EXPECT_EQ(evalString("nimbo_native.onTouch(0, [7], [50], [20])"), "5");
+    EXPECT_EQ(evalString("seen.join('|')"),
+              "touchstart@canvas>canvas 7:50,20 canvas true 1|touchstart@body>canvas 7:50,20 canvas true 1|"
+              "touchstart@html>canvas 7:50,20 canvas true 1|touchstart@document>canvas 7:50,20 canvas true 1|"
+              "touchstart@window>canvas 7:50,20 canvas true 1");
+    // The touch stays with its element when it lifts elsewhere; the tap that follows is a
+    // click on the element under it.
+    eval("seen = [];");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(1, [7], [5], [20])"), "5");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(4, [7], [5], [20])"), "4");
+    EXPECT_EQ(evalString("seen.slice(0, 2).concat(seen.slice(5)).join('|')"),
+              "touchend@canvas>canvas 7:5,20 canvas true 0|touchend@body>canvas 7:5,20 canvas true 0|"
+              "click@body>body|click@html>body|click@document>body|click@window>body");
+    // A listener that stops the event keeps it from the later objects; preventDefault marks
+    // a cancelable event.
+    eval("seen = [];"
+         "document.body.addEventListener('touchstart', function (e) { e.preventDefault(); e.stopPropagation(); });"
+         "html.addEventListener('touchstart', function (e) { seen.push('html saw it'); });"
+         "canvas.addEventListener('touchstart', function (e) { seen.push('prevented ' + e.defaultPrevented); });");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(0, [8], [50], [20])"), "4");
+    EXPECT_EQ(evalString("seen.join('|')"),
+              "touchstart@canvas>canvas 8:50,20 canvas true 1|prevented false|touchstart@body>canvas 8:50,20 canvas true 1");
+    EXPECT_EQ(evalString("seen.length + ' ' + typeof TouchEvent"), "3 function");
 }
 
 TEST_F(WebGameTest, TouchesListThePointsStillDown) {
     startPage();
     eval("var counts = [];"
          "var canvas = document.createElement('canvas');"
+         "document.body.appendChild(canvas);"
          "function record(e) { counts.push(e.type + ':' + e.touches.map(function (t) { return t.identifier; }).join('+')); }"
          "canvas.addEventListener('touchstart', record);"
          "canvas.addEventListener('touchmove', record);"
@@ -131,6 +164,75 @@ TEST_F(WebGameTest, TouchesListThePointsStillDown) {
          "canvas.removeEventListener('touchstart', record);"
          "nimbo_native.onTouch(0, [3], [0], [0]);");
     EXPECT_EQ(evalString("counts.join()"), "touchstart:1,touchstart:1+2,touchmove:1+2,touchcancel:");
+}
+
+// A canvas at most one pixel a side probes for WebGL: its context draws on the screen while
+// no canvas of real size does (an engine may keep it as its canvas), but its size reaches the
+// runtime only once it has a real one; a probe made later stays off the screen. A canvas
+// that joins the page with a context drawing off the screen is shown from then on.
+TEST_F(WebGameTest, ProbeCanvasesGiveTheRuntimeNoSizeAndTheCanvasOfThePageIsShown) {
+    startPage();
+    eval("var made = [];"
+         "function stubContext(kind, onScreen) {"
+         "  var c = { kind: kind, onScreen: onScreen, setCanvasWidth: function () {}, setCanvasHeight: function () {},"
+         "            drawToDrawingBuffer: function () { calls.push('show ' + kind); } };"
+         "  made.push(c);"
+         "  return c;"
+         "}"
+         "nimbo_native.WebGLRenderingContext = { create: function (on) { return stubContext('webgl', on); } };"
+         "nimbo_native.CanvasRenderingContext2D = { create: function (on) { return stubContext('2d', on); } };"
+         "['setCanvasWidth', 'setCanvasHeight', 'setCanvasStyleWidth', 'setCanvasStyleHeight'].forEach(function (n) {"
+         "  nimbo_native[n] = function (v) { calls.push(n.replace('setCanvas', '') + ' ' + v); };"
+         "});"
+         "function canvasOf(w, h) { var c = document.createElement('canvas'); c.width = w; c.height = h; return c; }"
+         "calls.length = 0;"
+         "var probe = canvasOf(1, 1); probe.getContext('webgl');");
+    EXPECT_EQ(evalString("made[0].onScreen + ' ' + calls.join()"), "true ");
+    // The engine keeps the probe and gives it its size: all of it goes to the runtime at once.
+    eval("probe.width = 300; probe.height = 200;");
+    EXPECT_EQ(evalString("calls.join()"), "Width 300,Height 200,StyleWidth 300,StyleHeight 200");
+    eval("calls.length = 0; var late = canvasOf(1, 1); late.getContext('experimental-webgl');");
+    EXPECT_EQ(evalString("made[1].onScreen + ' ' + calls.join()"), "false ");
+    // Joining the page, the shown canvas becomes the main one; nothing else is shown.
+    eval("document.body.appendChild(probe);");
+    EXPECT_EQ(evalString("calls.join()"), "Width 300,Height 200,StyleWidth 300,StyleHeight 200");
+    EXPECT_EQ(evalString("JSON.stringify(probe.getBoundingClientRect())"),
+              "{\"x\":0,\"y\":0,\"left\":0,\"top\":0,\"width\":300,\"height\":200,\"right\":300,\"bottom\":200}");
+}
+
+TEST_F(WebGameTest, ACanvasDrawnOffTheScreenIsShownWhenItJoinsThePage) {
+    startPage();
+    eval("var shown = [];"
+         "nimbo_native.CanvasRenderingContext2D = { create: function (on) {"
+         "  return { onScreen: on, setCanvasWidth: function () {}, setCanvasHeight: function () {},"
+         "           drawToDrawingBuffer: function () { shown.push('2d'); } };"
+         "} };"
+         "var canvas = document.createElement('canvas');"
+         "var context = canvas.getContext('2d');");
+    EXPECT_EQ(evalString("context.onScreen + ' ' + shown.length"), "false 0");
+    eval("document.body.appendChild(canvas);");
+    EXPECT_EQ(evalString("shown.join()"), "2d");
+}
+
+// Loading a sound again after it is ready tells the page once more that it can play
+// through (engines unlock their sounds that way after the first touch).
+TEST_F(WebGameTest, LoadingAReadySoundAgainFiresCanPlayThrough) {
+    startPage();
+    eval("var players = [];"
+         "nimbo_native.NativeAudio = function () { players.push(this); };"
+         "nimbo_native.NativeAudio.prototype.setCallbackObject = function (callbacks) { this.callbacks = callbacks; };"
+         "var heard = 0;"
+         "var sound = new Audio();"
+         "sound.oncanplaythrough = function () { heard++; };"
+         "sound.load();");
+    advance(16);
+    EXPECT_EQ(evalString("String(heard)"), "0");
+    eval("players[0].callbacks.onCanplay();");
+    advance(16);
+    EXPECT_EQ(evalString("String(heard)"), "1");
+    eval("sound.load();");
+    advance(16);
+    EXPECT_EQ(evalString("String(heard)"), "2");
 }
 
 TEST_F(WebGameTest, InvokeCallbackReachesTheWindowFunction) {
@@ -193,7 +295,7 @@ TEST_F(WebGameTest, DocumentLifecycleAndErrors) {
 TEST_F(WebGameTest, ElementsGetStylesAttributesHandlersAndScriptLoading) {
     startPage();
     eval("var root = nimbo_native.DomParser.root;"
-         "var body = document.createElement('BODY'); root.appendChild(body);"
+         "var body = document.body;"
          "var div = document.createElement('div'); div.id = 'box'; body.appendChild(div);"
          "var heard = [];"
          "div.setAttribute('onclick', 'heard.push(\"attr \" + event.type)');"

@@ -116,10 +116,13 @@ TEST_F(GLContextTest, LayoutAndPresentFailuresAreLogged) {
 }
 
 // A 2×2 texture whose first row is its bottom row, blitted at offset (3.7, 1) of an 8×8
-// drawable, shows upright at (3, 1) in GL's bottom-up rows.
+// drawable for a canvas shown at its own size, shows upright at (3, 1) in GL's bottom-up
+// rows.
 TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
     Screen screen(8, 8);
     gltest::setLayout(1, 8, 8, 2, 2, 3, 1, 0.7f);
+    nimbo::CanvasLayout::setStyleWidth(2);
+    nimbo::CanvasLayout::setStyleHeight(2);
     ASSERT_NEAR(nimbo::CanvasLayout::offsetX(), 3.7f, 1e-5);
     ASSERT_EQ(nimbo::CanvasLayout::offsetY(), 1.0f);
     testsupport::LogCapture log;
@@ -180,6 +183,8 @@ TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
     GLCalls::glDeleteTextures(texture);
 }
 
+// The blit covers the canvas where the screen shows it: a 320 × 240 canvas styled to the
+// 400 × 300 view fills the view.
 TEST_F(GLContextTest, DrawingBufferBlitSequence) {
     gltest::setLayout(1, 400, 300, 320, 240, 12, 0, 0.7f);
     ASSERT_NEAR(nimbo::CanvasLayout::offsetX(), 12.7f, 1e-4);
@@ -200,7 +205,7 @@ TEST_F(GLContextTest, DrawingBufferBlitSequence) {
     auto s = [](unsigned n) { return std::to_string(n); };
     EXPECT_EQ(gl.texts(), (std::vector<std::string>{
                               "glBindFramebuffer(36160, " + s(main.defaultFramebuffer()) + ")",
-                              "glViewport(12, 0, 320, 240)",
+                              "glViewport(12, 0, 400, 300)",
                               "glBindTexture(3553, 42)",
                               "glBindBuffer(34962, " + s(buffer.quadBuffer()) + ")",
                               "glUseProgram(" + s(buffer.program()) + ")",
