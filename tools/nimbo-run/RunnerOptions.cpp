@@ -61,6 +61,30 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
                 return false;
             }
             out.screenshots.emplace_back(frame, std::string(end + 1));
+        } else if (const char* v = valueOf("--tap", argc, argv, i, missing)) {
+            RunnerOptions::Tap tap;
+            char* end = nullptr;
+            tap.x = std::strtod(v, &end);
+            bool ok = end != v && *end == ',';
+            const char* y = ok ? end + 1 : v;
+            if (ok) tap.y = std::strtod(y, &end);
+            ok = ok && end != y && *end == ':' && end[1] != '\0';
+            if (!ok) {
+                error = std::string("--tap needs X,Y:TEXT, not \"") + v + "\"";
+                return false;
+            }
+            tap.after = end + 1;
+            out.taps.push_back(tap);
+        } else if (const char* v = valueOf("--audio", argc, argv, i, missing)) {
+            if (std::strncmp(v, "wave:", 5) == 0 && v[5] != '\0') {
+                out.audioDriver = "wave";
+                out.audioWaveFile = v + 5;
+            } else if (std::strcmp(v, "system") == 0 || std::strcmp(v, "null") == 0) {
+                out.audioDriver = v;
+            } else {
+                error = std::string("--audio needs system, null or wave:PATH, not \"") + v + "\"";
+                return false;
+            }
         } else if (const char* v = valueOf("--option", argc, argv, i, missing)) {
             const char* eq = std::strchr(v, '=');
             if (!eq || eq == v) {
@@ -83,7 +107,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
 const char* runnerUsage() {
     return "usage: nimbo-run [--home DIR] [--resources DIR] [--entry URL] [--frames N] [--manual-clock]\n"
            "                 [--option key=value ...] [--frames-dir DIR] [--screenshot N:PATH|last:PATH ...]\n"
-           "                 [--until TEXT]\n";
+           "                 [--until TEXT] [--tap X,Y:TEXT ...] [--audio system|null|wave:PATH]\n";
 }
 
 }  // namespace nimborun

@@ -19,13 +19,25 @@ struct RunnerOptions {
     // then the most frames to wait for it. A busy machine loads a page slower, but the
     // run still ends where the page says it is ready.
     std::string until;
+    // --tap X,Y:TEXT, repeated: a tap of one finger at (X, Y) in the game view's points (as
+    // the page sees touches) once a log line holds TEXT (each tap waits for its text, in
+    // order).
+    struct Tap {
+        double x = 0;
+        double y = 0;
+        std::string after;
+    };
+    std::vector<Tap> taps;
+    // --audio system|null|wave:PATH: the sound output (the wave writer mixes into PATH).
+    std::string audioDriver;
+    std::string audioWaveFile;
     bool help = false;                                         // --help
 };
 
 // Reads the runner's arguments (after AppHome took --home and --resources). False with a
 // message in `error` for an unknown argument, a missing value, a frame count that is not a
-// positive number, an option without '=' or a screenshot without a frame number (or "last")
-// and path.
+// positive number, an option without '=', a screenshot without a frame number (or "last")
+// and path, a tap without its point and text, or an unknown audio output.
 bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, std::string& error);
 
 const char* runnerUsage();

@@ -12,12 +12,15 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/iOSNativeContext.h"
+#include "runtime/ios/NimboEAGLView.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 #include "runtime/ios/NimboRTRootView.h"
 #include "tools/nimbo-run/RunnerOptions.h"
@@ -85,6 +88,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!options.audioDriver.empty()) {
+        media::AudioOutputOptions audio;
+        media::parseAudioDriver(options.audioDriver, audio.driver);
+        audio.waveFile = options.audioWaveFile;
+        std::string audioError;
+        if (!media::configureAudioOutput(audio, &audioError)) {
+            std::fprintf(stderr, "nimbo-run: %s\n", audioError.c_str());
+            return 2;
+        }
+    }
+
     std::shared_ptr<foundation::ManualClock> clock;
     if (options.manualClock) clock = foundation::RunLoop::installManualClock();
     foundation::RunLoop& loop = foundation::RunLoop::main();
@@ -112,16 +126,33 @@ int main(int argc, char** argv) {
     player->start();
     player->startMainLoop();
 
-    // --until: every log line still goes to standard error; the text ends the run.
+    // --until and --tap watch the log: every line still goes to standard error; the
+    // --until text ends the run, each tap's text lets that tap go.
     std::atomic<bool> untilSeen{false};
-    if (!options.until.empty()) {
-        nimbo::Log::setSystemLogSink([&untilSeen, until = options.until](int thread, std::string_view name,
-                                                                         std::string_view text) {
+    std::atomic<std::size_t> tapsReady{0};
+    bool watchLog = !options.until.empty() || !options.taps.empty();
+    if (watchLog) {
+        nimbo::Log::setSystemLogSink([&untilSeen, &tapsReady, &options](int thread, std::string_view name,
+                                                                        std::string_view text) {
             std::fprintf(stderr, ":%d:%.*s:%.*s\n", thread, static_cast<int>(name.size()), name.data(),
                          static_cast<int>(text.size()), text.data());
-            if (text.find(until) != std::string_view::npos) untilSeen = true;
+            if (!options.until.empty() && text.find(options.until) != std::string_view::npos) untilSeen = true;
+            std::size_t next = tapsReady;
+            if (next < options.taps.size() && text.find(options.taps[next].after) != std::string_view::npos)
+                tapsReady = next + 1;
         });
     }
+    // A tap goes down in one frame and lifts in the next, through the window's touch
+    // delivery as a finger's would. Its point is in the game view's points, as the page
+    // sees touches.
+    std::size_t tapsSent = 0;
+    bool tapDown = false;
+    auto sendTap = [&](ui::TouchPhase phase) {
+        const nimborun::RunnerOptions::Tap& tap = options.taps[tapsSent];
+        const auto& glView = player->rtRootView()->getGLView();
+        ui::Point at = glView->convertPointToView({tap.x, tap.y}, nullptr);
+        ui::TouchDispatcher::shared().send({static_cast<long>(tapsSent + 1), phase, at, -1});
+    };
 
     nimbo::iOSNativeContext* runtime = player->getContext();
     int lastState = runtime ? runtime->state() : -1;
@@ -132,6 +163,16 @@ int main(int argc, char** argv) {
     int framesLeft = -1;  // counts down once the --until text was seen
     int frame = 1;
     for (; frame <= options.frames && framesLeft != 0; ++frame) {
+        if (tapDown) {
+            sendTap(ui::TouchPhase::Ended);
+            tapDown = false;
+            ++tapsSent;
+        } else if (tapsSent < tapsReady) {
+            const nimborun::RunnerOptions::Tap& tap = options.taps[tapsSent];
+            std::printf("tap %g,%g\n", tap.x, tap.y);
+            sendTap(ui::TouchPhase::Began);
+            tapDown = true;
+        }
         if (clock) {
             clock->advance(kRefresh);
         } else {
@@ -159,7 +200,7 @@ int main(int argc, char** argv) {
     // Events posted by the last frame.
     loop.runOnce();
     player->destroy();
-    if (!options.until.empty()) nimbo::Log::setSystemLogSink({});
+    if (watchLog) nimbo::Log::setSystemLogSink({});
     std::printf("done frames=%d presented=%llu\n", frame - 1, static_cast<unsigned long long>(sink->frameCount()));
     return 0;
 }

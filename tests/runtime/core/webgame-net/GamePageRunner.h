@@ -61,9 +61,18 @@ protected:
         return result;
     }
 
-    // Pixels of presented frame `frame` (0: the last one written) that match `test` (r, g, b).
+    // A rectangle of frame pixels, left and top included, right and bottom not.
+    struct Region {
+        int left = 0;
+        int top = 0;
+        int right = 1 << 30;
+        int bottom = 1 << 30;
+    };
+
+    // Pixels of presented frame `frame` (0: the last one written) that match `test` (r, g, b),
+    // within `region` (the whole frame unless given).
     template <typename Test>
-    int countPixels(int frame, Test test) {
+    int countPixels(int frame, Test test, Region region = {}) {
         char name[64];
         if (frame == 0) {
             std::error_code ec;
@@ -77,8 +86,12 @@ protected:
         unsigned char* pixels = stbi_load((home + name).c_str(), &width, &height, &channels, 4);
         if (!pixels) return -1;
         int count = 0;
-        for (int i = 0; i < width * height; ++i)
-            if (test(pixels[i * 4], pixels[i * 4 + 1], pixels[i * 4 + 2])) ++count;
+        for (int y = std::max(region.top, 0); y < std::min(region.bottom, height); ++y) {
+            for (int x = std::max(region.left, 0); x < std::min(region.right, width); ++x) {
+                const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+                if (test(p[0], p[1], p[2])) ++count;
+            }
+        }
         stbi_image_free(pixels);
         return count;
     }
