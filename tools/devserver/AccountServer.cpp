@@ -59,7 +59,7 @@ struct AccountServerStandIn::Impl {
     long nextOrder = 1;
 
     // Why the request is refused; "" when it is accepted.
-    std::string check(const Request& req, const std::string& endpoint) const {
+    std::string check(const Request& req, const std::string& endpoint, bool mall) const {
         for (const char* name : kCommonHeaders)
             if (req.header(name).empty()) return std::string("missing header ") + name;
         if (req.header("osType") != "2") return "osType is not 2";
@@ -68,13 +68,15 @@ struct AccountServerStandIn::Impl {
             if (req.header("Content-Type") != "application/x-www-form-urlencoded") return "not a form";
             if (req.header("Content-Length") != std::to_string(req.body.size())) return "wrong Content-Length";
         }
-        std::vector<std::string> fields = signedFields(endpoint);
+        std::vector<std::string> fields =
+            mall ? mallSignedFields(req.method, endpoint, req.hasParam("menu_id")) : signedFields(endpoint);
         if (fields.empty()) return "";
         std::string nonce = req.param("random");
         if (!isNonce(nonce)) return "bad random";
         std::string joined;
         for (const auto& field : fields) joined += req.param(field);
-        if (req.param("sign") != expectedSign(joined, nonce, options.signKey)) return "sign mismatch";
+        if (req.param("sign") != expectedSign(joined, nonce, mall ? options.mallSignKey : options.signKey))
+            return "sign mismatch";
         return "";
     }
 
@@ -94,14 +96,27 @@ struct AccountServerStandIn::Impl {
         return R"({"code":200,"msg":"success","data":[]})";
     }
 
-    void serve(const Request& req, Response& res, const std::string& endpoint) {
+    static std::string defaultMallReply(const std::string& endpoint) {
+        if (endpoint == "/report/boot")
+            return R"({"code":200,"msg":"success","data":{"menu_list":[{"menu_id":"11","first_times":0},)"
+                   R"({"menu_id":"12","first_times":0},{"menu_id":"15","first_times":0},)"
+                   R"({"menu_id":"3","first_times":0},{"menu_id":"18","first_times":0},)"
+                   R"({"menu_id":"20","first_times":0}],"level_list":[]}})";
+        if (endpoint == "/boot/level")
+            return R"({"code":200,"msg":"success","data":{"money":"6","title":"等级礼包","items":[)"
+                   R"({"amount":10,"desc":"元宝","mid":"101","bind":1,"type":1,"name":"元宝","icon":""}]}})";
+        if (endpoint == "/boot/luck") return R"({"code":200,"msg":"领取成功","data":[]})";
+        return R"({"code":200,"msg":"success","data":[]})";
+    }
+
+    void serve(const Request& req, Response& res, const std::string& endpoint, bool mall = false) {
         RecordedRequest rec;
         rec.path = endpoint;
         rec.method = req.method;
         rec.headers = req.headers;
         rec.fields = req.params;
         rec.body = req.body;
-        rec.refusal = check(req, endpoint);
+        rec.refusal = check(req, endpoint, mall);
         rec.accepted = rec.refusal.empty();
         script.record(rec);
         if (!rec.accepted) {
@@ -110,7 +125,7 @@ struct AccountServerStandIn::Impl {
             return;
         }
         ScriptedReply reply = script.replyFor(rec).value_or(ScriptedReply());
-        std::string body = reply.json.empty() ? defaultReply(endpoint) : reply.json;
+        std::string body = !reply.json.empty() ? reply.json : mall ? defaultMallReply(endpoint) : defaultReply(endpoint);
         applyScriptedReply(reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
     }
 };
@@ -128,6 +143,11 @@ AccountServerStandIn::AccountServerStandIn(DevServer& server, Options options) :
     };
     for (const auto& [method, endpoint] : account) add(method, impl_->options.accountPrefix, endpoint);
     for (const char* endpoint : mall) add("GET", impl_->options.mallPrefix, endpoint);
+    // Every other path below the mall root is a mall endpoint.
+    for (const char* method : {"GET", "POST"})
+        server.handle(method, impl_->options.mallPrefix + "(/.+)", [impl = impl_](const Request& req, Response& res) {
+            impl->serve(req, res, req.matches.empty() ? req.path : req.matches[0], true);
+        });
 }
 
 AccountServerStandIn::~AccountServerStandIn() = default;
@@ -146,6 +166,7 @@ bool AccountServerStandIn::optionsFromSettingsFile(const std::string& path, Opti
         return v != s->value.MemberEnd() && v->value.IsString() ? v->value.GetString() : "";
     };
     out.signKey = string("publisher", "signKey");
+    out.mallSignKey = string("mall", "signKey");
     out.accountPrefix = pathOfRoot(string("publisher", "accountServerRoot"));
     out.mallPrefix = pathOfRoot(string("mall", "serverRoot"));
     return !out.signKey.empty();
@@ -180,6 +201,20 @@ std::vector<AccountServerStandIn::RecordedRequest> AccountServerStandIn::request
 std::optional<AccountServerStandIn::RecordedRequest> AccountServerStandIn::lastRequest(
     const std::string& endpoint) const {
     return impl_->script.lastRequest(endpoint);
+}
+
+int AccountServerStandIn::count(const std::string& endpoint) const { return impl_->script.count(endpoint); }
+
+std::vector<std::string> AccountServerStandIn::mallSignedFields(const std::string& method, const std::string& endpoint,
+                                                               bool hasMenuId) {
+    if (endpoint == "/report/online") return {"game_id", "role_id", "server_id", "super_user_id"};
+    if (endpoint == "/boot/level") return {"game_id", "role_id", "server_id", "platform_id", "level"};
+    if (method != "POST" || endpoint == "/crash/index") return {};
+    // The body sends the publisher's role id as role_id and the game's as player_id.
+    std::vector<std::string> fields = {"platform_id", "super_user_id", "role_id", "player_id",
+                                       "server_id",   "game_id",       "remarks"};
+    if (hasMenuId) fields.insert(fields.begin(), {"menu_id", "good_id"});
+    return fields;
 }
 
 std::string AccountServerStandIn::expectedSign(const std::string& joinedValues, const std::string& nonce,

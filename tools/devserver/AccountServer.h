@@ -1,12 +1,14 @@
 #pragma once
-// The stand-in for the publisher's account server (and the two requests the publisher
-// core sends to the mall server) on a DevServer. Every request must carry the seven
-// common headers; a POST must be a form with its Content-Type and a true
-// Content-Length. Bodies and queries are read as standard forms. The signed endpoints
-// (/role/index, /order/index and the /pay/index page) have their "sign" recomputed with
-// the signing key; a missing or wrong sign, or a nonce outside 10000..99999, is refused
-// with 403. Accepted requests get the reply scripted for their endpoint, else a plausible
-// default. Every request is recorded, a refused one with the reason.
+// The stand-in for the publisher's account server and mall server on a DevServer. Every
+// request must carry the seven common headers; a POST must be a form with its
+// Content-Type and a true Content-Length. Bodies and queries are read as standard forms.
+// The signed endpoints have their "sign" recomputed with their server's key: on the
+// account server /role/index, /order/index and the /pay/index page; on the mall server
+// /report/online, /boot/level and every form POST but /crash/index (the long form with
+// menu_id and good_id, the short form without). A missing or wrong sign, or a nonce
+// outside 10000..99999, is refused with 403. Accepted requests get the reply scripted for
+// their endpoint, else a plausible default. Every request is recorded, a refused one with
+// the reason; a mall request's endpoint is its path below the mall root.
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@ public:
         std::string accountPrefix = "/publisher";  // path of the account server root
         std::string mallPrefix = "/mall";          // path of the mall server root
         std::string signKey;
+        std::string mallSignKey;
     };
 
     // path: the endpoint ("/role/index", "/notice/index"); fields: the query's and the
@@ -38,8 +41,8 @@ public:
     AccountServerStandIn(const AccountServerStandIn&) = delete;
     AccountServerStandIn& operator=(const AccountServerStandIn&) = delete;
 
-    // Reads the signing key and the two roots' paths from the app's settings file
-    // ("publisher.signKey", "publisher.accountServerRoot", "mall.serverRoot").
+    // Reads the signing keys and the two roots' paths from the app's settings file
+    // ("publisher.signKey", "mall.signKey", "publisher.accountServerRoot", "mall.serverRoot").
     static bool optionsFromSettingsFile(const std::string& path, Options& out);
     const Options& options() const;
 
@@ -53,10 +56,15 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& endpoint) const;
     std::optional<RecordedRequest> lastRequest(const std::string& endpoint) const;
+    int count(const std::string& endpoint) const;
 
     // The sign the server expects: MD5 of the values run together, the nonce and the key.
     static std::string expectedSign(const std::string& joinedValues, const std::string& nonce,
                                     const std::string& key);
+    // The fields whose values a mall request's sign covers, in order; empty when the
+    // endpoint is not signed.
+    static std::vector<std::string> mallSignedFields(const std::string& method, const std::string& endpoint,
+                                                     bool hasMenuId);
 
 private:
     struct Impl;

@@ -29,10 +29,9 @@ void setCommonHeaders(net::URLRequest& request) {
     request.setValue(ZelJHUUID::uuidForDevice(), "devicesInfo");
 }
 
-// Sends the request on the shared loader and hands its outcome to the blocks on the
-// main queue. A POST reply with code "400" shows its message first.
-void send(const net::URLRequest& request, bool isPost, SZelJHNetworkManager::Success success,
-          SZelJHNetworkManager::Failure failure) {
+}  // namespace
+
+void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Success success, Failure failure) {
     auto task = net::URLSession::sharedSession()->dataTask(
         request, [isPost, success = std::move(success), failure = std::move(failure)](
                      const std::string& data, std::shared_ptr<const net::HTTPURLResponse>, const net::URLError& error) {
@@ -49,8 +48,6 @@ void send(const net::URLRequest& request, bool isPost, SZelJHNetworkManager::Suc
         });
     task->resume();
 }
-
-}  // namespace
 
 std::string SZelJHNetworkManager::dealWithParam(const foundation::Value& params) {
     std::string out;

@@ -30,6 +30,10 @@ public:
     static void PostWithURL(const std::string& url, const foundation::Value& params, Success success,
                             Failure failure);
 
+    // Sends a built request on the shared loader and hands its outcome to the blocks on
+    // the main queue; a POST reply with code "400" shows its "msg" on the HUD first.
+    static void send(const net::URLRequest& request, bool isPost, Success success, Failure failure);
+
     // "key=value" pairs joined by "&", keys and values read as text and percent-encoded.
     static std::string dealWithParam(const foundation::Value& params);
     // The player's message for a URL-loading error code; none for 401.

@@ -1,0 +1,114 @@
+#include "sdk/mall/core/ZelJHNetworkManager.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/PercentEncoding.h"
+#include "sdk/mall/core/ZelJHDataFormat.h"
+#include "sdk/mall/core/ZelPropsSDK.h"
+#include "sdk/mall/core/views/ZelJHProgressView.h"
+#include "sdk/publisher/core/SZelJHNetworkManager.h"
+
+namespace mall {
+namespace {
+
+using publisher::SZelJHNetworkManager;
+
+double requestTimeout() { return foundation::Settings::shared().number("mall.requestTimeout", 3.0); }
+
+void setCommonHeaders(net::URLRequest& request) {
+    const foundation::Settings& settings = foundation::Settings::shared();
+    ZelPropsSDK& sdk = ZelPropsSDK::sharedInstance();
+    request.setValue(ZelJHDataFormat::ZelJHGetGameID(), "gameId");
+    request.setValue(sdk.platformId(), "platformId");
+    request.setValue(foundation::Bundle::mainBundle().bundleIdentifier(), "packageName");
+    request.setValue(settings.string("mall.osType", "2"), "osType");
+    request.setValue(ZelJHDataFormat::getCurrentDeviceModel(), "deviceName");
+    request.setValue(settings.string("mall.sdkVersion", "2.3.0"), "sdkVersion");
+    request.setValue(sdk.devicesInfo(), "devicesInfo");
+}
+
+// Sends the request; the overlay goes away before either block runs.
+void send(const net::URLRequest& request, bool isPost, const std::string& url, ZelJHNetworkManager::Success success,
+          ZelJHNetworkManager::Failure failure) {
+    if (!ZelJHNetworkManager::isQuietURL(url, isPost)) ZelJHProgressView::show();
+    SZelJHNetworkManager::send(
+        request, isPost,
+        [success = std::move(success)](const foundation::Value& reply) {
+            ZelJHProgressView::dissmiss();
+            if (success) success(reply);
+        },
+        [failure = std::move(failure)](const std::string& message) {
+            ZelJHProgressView::dissmiss();
+            if (failure) failure(message);
+        });
+}
+
+}  // namespace
+
+bool ZelJHNetworkManager::isQuietURL(const std::string& url, bool isPost) {
+    static const char* const kQuiet[] = {"/report/online", "/boot/level", "/crash/index", "/report/boot",
+                                         "/newmenu/index", "/shop/gift",  "/shop/index"};
+    for (const char* path : kQuiet)
+        if (url.find(path) != std::string::npos) return true;
+    // The red-dot list is a quiet GET only.
+    return !isPost && url.find("/boot/redlist") != std::string::npos;
+}
+
+std::string ZelJHNetworkManager::urlForPath(const std::string& path) {
+    return foundation::Settings::shared().string("mall.serverRoot") + path;
+}
+
+std::string ZelJHNetworkManager::dealWithParam(const foundation::Value& params) {
+    return SZelJHNetworkManager::dealWithParam(params);
+}
+
+std::optional<std::string> ZelJHNetworkManager::showErrorInfoWithStatusCode(long code) {
+    return SZelJHNetworkManager::showErrorInfoWithStatusCode(code);
+}
+
+net::URLRequest ZelJHNetworkManager::requestForGet(const std::string& url, const foundation::Value& params) {
+    // The caller's URL text is made safe for a query; the parameters are encoded on their
+    // own and appended as they are, so nothing is encoded twice.
+    std::string full = net::percentEncodeQueryAllowed(url);
+    std::string query = dealWithParam(params);
+    if (!query.empty()) full += (full.find('?') == std::string::npos ? "?" : "&") + query;
+    net::URLRequest request(full, requestTimeout());
+    setCommonHeaders(request);
+    return request;
+}
+
+net::URLRequest ZelJHNetworkManager::requestForPost(const std::string& url, const foundation::Value& params) {
+    net::URLRequest request(url, requestTimeout());
+    request.httpMethod = "POST";
+    request.httpBody = dealWithParam(params);
+    request.setValue("application/x-www-form-urlencoded", "Content-Type");
+    request.setValue(std::to_string(request.httpBody.size()), "Content-Length");
+    setCommonHeaders(request);
+    return request;
+}
+
+void ZelJHNetworkManager::getWithURL(const std::string& url, const foundation::Value& params, Success success,
+                                     Failure failure) {
+    send(requestForGet(url, params), false, url, std::move(success), std::move(failure));
+}
+
+void ZelJHNetworkManager::PostWithURL(const std::string& url, const foundation::Value& params, Success success,
+                                      Failure failure) {
+    send(requestForPost(url, params), true, url, std::move(success), std::move(failure));
+}
+
+std::string mallSignature(const std::vector<std::string>& signValues, const std::string& nonce) {
+    std::string text;
+    for (const std::string& value : signValues) text += value;
+    text += nonce;
+    text += foundation::Settings::shared().string("mall.signKey");
+    return ZelJHDataFormat::ZelJHMD5WithNSString(text);
+}
+
+void addMallSignature(foundation::Value& params, const std::vector<std::string>& signValues) {
+    std::string nonce = ZelJHDataFormat::ZelJHMD5GetRandomStr();
+    params.set("random", nonce);
+    params.set("sign", mallSignature(signValues, nonce));
+}
+
+}  // namespace mall

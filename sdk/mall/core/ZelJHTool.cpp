@@ -1,0 +1,404 @@
+#include "sdk/mall/core/ZelJHTool.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/HUD.h"
+#include "sdk/mall/core/PUXSafe.h"
+#include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/ZelJHDataFormat.h"
+#include "sdk/mall/core/ZelJHNetworkManager.h"
+#include "sdk/mall/core/ZelPropsSDK.h"
+#include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/core/views/ZelJHLuckyGiftView.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+namespace {
+
+using foundation::Value;
+
+std::unique_ptr<ZelJHTool>& instance() {
+    static std::unique_ptr<ZelJHTool> tool;
+    return tool;
+}
+
+// Bumped by each reset: replies and timers of an earlier scheduler find it gone.
+unsigned long epoch = 0;
+
+// Runs the block on the current scheduler, unless it was replaced since.
+template <class F>
+auto onTool(F f) {
+    return [e = epoch, f = std::move(f)](auto&&... args) {
+        if (e == epoch && instance()) f(*instance(), std::forward<decltype(args)>(args)...);
+    };
+}
+
+const char* const kLuckTime = "luck_time";
+const char* const kShopTime = "shop_time";
+const char* const kOnlineTimeReport = "online_time_report";
+
+bool contains(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+const publisher::ZelJSuperRoleModel& roleOrEmpty(const ZelJHTool::Role& role) {
+    static const publisher::ZelJSuperRoleModel empty;
+    return role ? *role : empty;
+}
+
+std::shared_ptr<ZelJHMenuInfo> readCatalogue() {
+    auto bundle = foundation::Bundle::mainBundle().bundleNamed("ZelFUNSDK");
+    if (!bundle) return std::make_shared<ZelJHMenuInfo>();
+    auto info = modelWithJSON<ZelJHMenuInfo>(bundle->propertyListForResource("MenuInfo", "plist"));
+    return info ? info : std::make_shared<ZelJHMenuInfo>();
+}
+
+// The integer value of a level text: its leading sign and digits, 0 when there are none.
+long levelValue(const std::string& text) { return Value(text).integerValue(); }
+
+}  // namespace
+
+ZelJHTool& ZelJHTool::sharedInstance() {
+    if (!instance()) instance().reset(new ZelJHTool());
+    return *instance();
+}
+
+void ZelJHTool::resetSharedInstance() {
+    ++epoch;
+    instance().reset();
+}
+
+ZelJHTool::~ZelJHTool() {
+    if (observing_) foundation::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// ---- the popup queue
+
+std::vector<std::string> ZelJHTool::popQueue() {
+    std::vector<std::string> queue;
+    Value stored = foundation::UserDefaults::standardUserDefaults()->arrayForKey(kPopViewMenu);
+    if (stored.isArray())
+        for (const Value& id : stored.asArray()) queue.push_back(id.description());
+    return queue;
+}
+
+void ZelJHTool::storePopQueue(const std::vector<std::string>& queue) {
+    Value array = Value::array();
+    for (const auto& id : queue) array.append(id);
+    auto defaults = foundation::UserDefaults::standardUserDefaults();
+    defaults->setObject(array, kPopViewMenu);
+    defaults->synchronize();
+}
+
+void ZelJHTool::appendToPopQueue(const std::string& menuId) {
+    auto queue = popQueue();
+    queue.push_back(menuId);
+    storePopQueue(queue);
+}
+
+void ZelJHTool::removeFromPopQueue(const std::string& menuId) {
+    auto queue = popQueue();
+    std::erase(queue, menuId);
+    storePopQueue(queue);
+}
+
+// ---- boot report
+
+void ZelJHTool::bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBlock(Role role, bool isStartTimer,
+                                                                                  bool isReport,
+                                                                                  MenuMapBlock success,
+                                                                                  FailureBlock failure) {
+    roleinfo_ = std::move(role);
+    const auto& r = roleOrEmpty(roleinfo_);
+    Value query = Value::dictionary({{"super_user_id", r.super_user_id()},
+                                     {"game_id", ZelJHDataFormat::ZelJHGetGameID()},
+                                     {"role_id", r.superrole_id()},
+                                     {"server_id", r.service_id()},
+                                     {"player_id", r.role_id()}});
+    ZelJHNetworkManager::getWithURL(
+        ZelJHNetworkManager::urlForPath("/report/boot"), query,
+        onTool([isStartTimer, isReport, success](ZelJHTool& tool, const Value& reply) {
+            if (!ZelJHNetworkManager::isSuccess(reply)) return;
+            tool.applyBootReply(reply, isStartTimer, isReport);
+            if (success) success(tool.mDict_);
+        }),
+        [failure](const std::string& message) {
+            if (failure) failure(message);
+        });
+}
+
+void ZelJHTool::applyBootReply(const Value& reply, bool isStartTimer, bool isReport) {
+    auto boot = modelWithJSON<ZelJHBootIndex>(PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
+    if (!boot) boot = std::make_shared<ZelJHBootIndex>();
+    auto catalogue = readCatalogue();
+    if (!boot->menu_list.empty()) {
+        kmemuArray_ = boot->menuIds();
+        ZelJHMenuList gifts, hall, discount;
+        for (const auto& menu : boot->menu_list) {
+            std::string id = menu->menu_id.value_or("");
+            for (const auto& item : catalogue->discountInfo)
+                if (item->menu_id == menu->menu_id) discount.push_back(item);
+            for (const auto& item : catalogue->menuGiftInfo)
+                if (item->menu_id == menu->menu_id) gifts.push_back(item);
+            for (const auto& item : catalogue->menuHallInfo) {
+                if (item->menu_id != menu->menu_id) continue;
+                if (id != "15") {
+                    hall.push_back(item);
+                    continue;
+                }
+                // The buy-gift turntable stands second when the resource cabinet is on,
+                // else first.
+                std::size_t position = contains(kmemuArray_, "11") ? 1 : 0;
+                if (hall.size() < position) hall.push_back(item);
+                else hall.insert(hall.begin() + static_cast<long>(position), item);
+            }
+        }
+        if (!gifts.empty()) mDict_["1"] = gifts;
+        if (!hall.empty()) mDict_["2"] = hall;
+        if (!discount.empty()) mDict_["3"] = discount;
+    }
+    if (!isReport) return;
+    if (!isStartTimer) {
+        startAllTimerWithModelRoleModeDict(boot, roleinfo_);
+        isopen_ = "0";
+        islogout_ = "0";
+        observeOnce();
+    }
+    levelCheck(*boot, roleinfo_);
+}
+
+void ZelJHTool::observeOnce() {
+    if (observing_) return;
+    observing_ = true;
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    center.addObserver(this, &ZelJHTool::isOpenView, kZelPropsOpenPropsNotification);
+    center.addObserver(this, &ZelJHTool::isLogoutAction, kZelPropsLogoutNotification);
+}
+
+void ZelJHTool::levelCheck(const ZelJHBootIndex& boot, const Role& role) {
+    if (boot.level_list.empty() || !contains(boot.menuIds(), "7")) return;
+    long level = levelValue(roleOrEmpty(role).role_level());
+    bool matches = false;
+    for (const Value& entry : boot.level_list) {
+        std::string text = entry.description();
+        auto comma = text.find(',');
+        if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) continue;
+        long min = levelValue(text.substr(0, comma));
+        long max = levelValue(text.substr(comma + 1));
+        if (min <= level && level <= max) matches = true;
+    }
+    if (!matches) return;
+    appendToPopQueue("7");
+    popLogic();
+}
+
+// ---- timers of a login
+
+void ZelJHTool::startAllTimerWithModelRoleModeDict(const std::shared_ptr<ZelJHBootIndex>& boot, const Role& role) {
+    std::vector<std::string> ids = boot->menuIds();
+    long luckSeconds = 0, shopSeconds = 0;
+    for (const auto& menu : boot->menu_list) {
+        if (menu->menu_id == "1") luckSeconds = menu->first_times;
+        if (menu->menu_id == "2") shopSeconds = menu->first_times;
+    }
+    ZelJHCountdown& countdown = ZelJHCountdown::shareInstance();
+    if (contains(ids, "1") && luckSeconds > 0)
+        countdown.countdown(static_cast<double>(luckSeconds), nullptr, onTool([](ZelJHTool& tool, const std::string&) {
+                                appendToPopQueue("1");
+                                tool.popLogic();
+                            }),
+                            kLuckTime);
+    repeatOnlineTimeWithTimeRoleModelBootIndexDict(60, role, boot);
+    auto discount = mDict_.find("3");
+    bool hasDiscountMenus = discount != mDict_.end() && !discount->second.empty();
+    if (contains(ids, "2") && shopSeconds > 0 && hasDiscountMenus)
+        countdown.countdown(static_cast<double>(shopSeconds), nullptr, onTool([](ZelJHTool& tool, const std::string&) {
+                                appendToPopQueue("2");
+                                tool.popLogic();
+                            }),
+                            kShopTime);
+}
+
+void ZelJHTool::repeatOnlineTimeWithTimeRoleModelBootIndexDict(long seconds, const Role& role,
+                                                               const std::shared_ptr<ZelJHBootIndex>& boot) {
+    ZelJHCountdown::shareInstance().countdown(
+        static_cast<double>(seconds), nullptr,
+        onTool([seconds, role, boot](ZelJHTool& tool, const std::string&) {
+            tool.bootOnlineWithBootIndexDict(role, boot);
+            tool.repeatOnlineTimeWithTimeRoleModelBootIndexDict(seconds, role, boot);
+        }),
+        kOnlineTimeReport);
+}
+
+void ZelJHTool::bootOnlineWithBootIndexDict(const Role& role, const std::shared_ptr<ZelJHBootIndex>&) {
+    const auto& r = roleOrEmpty(role);
+    std::string gameId = ZelJHDataFormat::ZelJHGetGameID();
+    Value query = Value::dictionary({{"super_user_id", r.super_user_id()},
+                                     {"game_id", gameId},
+                                     {"role_id", r.superrole_id()},
+                                     {"server_id", r.service_id()},
+                                     {"player_level", r.role_level()}});
+    addMallSignature(query, {gameId, r.superrole_id(), r.service_id(), r.super_user_id()});
+    ZelJHNetworkManager::getWithURL(ZelJHNetworkManager::urlForPath("/report/online"), query,
+                                    onTool([](ZelJHTool& tool, const Value& reply) {
+                                        if (!ZelJHNetworkManager::isSuccess(reply)) return;
+                                        Value data = PUXSafe::pux_safeArrayForKeyPath(reply, "data");
+                                        if (!data.isArray() || data.asArray().empty()) return;
+                                        auto queue = popQueue();
+                                        for (const Value& element : data.asArray()) {
+                                            auto item = modelWithJSON<ZelJHPopItem>(element);
+                                            if (!item || item->is_status != 1 || !item->menu_id) continue;
+                                            const std::string& id = *item->menu_id;
+                                            if (contains(tool.kmemuArray_, id) && !contains(queue, id))
+                                                queue.push_back(id);
+                                        }
+                                        storePopQueue(queue);
+                                        tool.popLogicAfter(1.0);
+                                    }),
+                                    nullptr);
+}
+
+void ZelJHTool::isOpenView(const foundation::Notification& notification) {
+    isopen_ = notification.userInfo["isopen"].description();
+}
+
+void ZelJHTool::isLogoutAction(const foundation::Notification& notification) {
+    islogout_ = notification.userInfo["islogout"].description();
+}
+
+void ZelJHTool::zeljh_crashIndexWithDic(const Value& dict) {
+    ZelJHNetworkManager::PostWithURL(ZelJHNetworkManager::urlForPath("/crash/index"), dict, nullptr, nullptr);
+}
+
+// ---- boot popups
+
+void ZelJHTool::popLogicAfter(double seconds) {
+    foundation::dispatch::after(seconds, foundation::dispatch::mainQueue(),
+                                onTool([](ZelJHTool& tool) { tool.popLogic(); }));
+}
+
+void ZelJHTool::popLogic() {
+    auto queue = popQueue();
+    if (queue.empty()) return;
+    if (isopen_ != "0" || islogout_ != "0") return;
+    if (contains(queue, "1")) {
+        removeFromPopQueue("1");
+        showLuckyGiftView();
+        return;
+    }
+    for (const char* id : {"20", "15", "19", "18"}) {
+        if (!contains(queue, id)) continue;
+        removeFromPopQueue(id);
+        removePropsView();
+        ZelPropsSDK::sharedInstance().openMenuid(std::stol(id));
+        return;
+    }
+    if (contains(queue, "7")) {
+        bootLevelWithDict(roleinfo_);
+        return;
+    }
+    if (contains(queue, "2")) {
+        auto popup = ZelPropsClasses::makeLimitTimePopup();
+        if (!popup) {
+            foundation::log(foundation::LogLevel::Warning, "ZelJHTool", "no limited-time popup to show");
+            return;
+        }
+        isopen_ = "1";
+        popup->setViewBlock(onTool([](ZelJHTool& tool) {
+            tool.removePropsView();
+            ZelPropsSDK::sharedInstance().openMenuid(2);
+        }));
+        popup->setCloseBlock(onTool([](ZelJHTool& tool) {
+            tool.isopen_ = "0";
+            tool.popLogicAfter(1.0);
+        }));
+        popup->show();
+    }
+}
+
+void ZelJHTool::showLuckyGiftView() {
+    ZelJHCountdown& countdown = ZelJHCountdown::shareInstance();
+    if (contains(countdown.timerKeys(), kLuckTime)) countdown.cancelTimer(kLuckTime);
+    isopen_ = "1";
+    if (auto host = zelHostWindow()) {
+        auto subviews = host->subviews();
+        for (const auto& sub : subviews)
+            if (auto bag = std::dynamic_pointer_cast<ZelJHLuckyGiftView>(sub)) bag->dissmiss();
+    }
+    auto bag = ZelJHLuckyGiftView::create();
+    bag->setCloseBlock(onTool([](ZelJHTool& tool) {
+        tool.luckyGiftBtnClick();
+        tool.isopen_ = "0";
+    }));
+    bag->show();
+}
+
+void ZelJHTool::luckyGiftBtnClick() {
+    const auto& r = roleOrEmpty(roleinfo_);
+    std::string gameId = ZelJHDataFormat::ZelJHGetGameID();
+    Value form = Value::dictionary({{"game_id", gameId},
+                                    {"role_id", r.superrole_id()},
+                                    {"role_name", r.role_name()},
+                                    {"server_id", r.service_id()},
+                                    {"menu_id", "1"},
+                                    {"good_id", "1"},
+                                    {"platform_id", r.platform_id()},
+                                    {"super_user_id", r.super_user_id()},
+                                    {"player_id", r.role_id()},
+                                    {"remarks", "1"}});
+    addMallSignature(form, {"1", "1", r.platform_id(), r.super_user_id(), r.superrole_id(), r.role_id(),
+                            r.service_id(), gameId, "1"});
+    ZelJHNetworkManager::PostWithURL(ZelJHNetworkManager::urlForPath("/boot/luck"), form,
+                                     onTool([](ZelJHTool& tool, const Value& reply) {
+                                         if (ZelJHNetworkManager::isSuccess(reply))
+                                             ui::HUD::showErrorWithStatus("领取成功");
+                                         tool.popLogicAfter(1.0);
+                                     }),
+                                     nullptr);
+}
+
+void ZelJHTool::bootLevelWithDict(const Role& role) {
+    const auto& r = roleOrEmpty(role);
+    std::string gameId = ZelJHDataFormat::ZelJHGetGameID();
+    Value query = Value::dictionary({{"game_id", gameId},
+                                     {"role_id", r.superrole_id()},
+                                     {"server_id", r.service_id()},
+                                     {"platform_id", r.platform_id()},
+                                     {"level", r.role_level()}});
+    addMallSignature(query, {gameId, r.superrole_id(), r.service_id(), r.platform_id(), r.role_level()});
+    ZelJHNetworkManager::getWithURL(
+        ZelJHNetworkManager::urlForPath("/boot/level"), query,
+        onTool([](ZelJHTool& tool, const Value& reply) {
+            if (!ZelJHNetworkManager::isSuccess(reply)) return;
+            auto level = modelWithJSON<ZelJHTimeLevelModel>(PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
+            if (!level || level->items.empty()) return;
+            auto popup = ZelPropsClasses::makeLimitBuyPopup();
+            if (!popup) {
+                foundation::log(foundation::LogLevel::Warning, "ZelJHTool", "no limited-purchase popup to show");
+                return;
+            }
+            tool.isopen_ = "1";
+            popup->binData(level->items);
+            popup->setCloseBlock(onTool([](ZelJHTool& t) {
+                t.isopen_ = "0";
+                t.popLogicAfter(1.0);
+            }));
+            popup->setPopBlock(onTool([](ZelJHTool& t) {
+                t.removePropsView();
+                ZelPropsSDK::sharedInstance().openMenuid(7);
+            }));
+            popup->show();
+        }),
+        nullptr);
+}
+
+void ZelJHTool::removePropsView() {
+    ZelPropsSkin skin = publisher::ZelJHIsLandscape() ? ZelPropsSkin::Landscape : ZelPropsSkin::Portrait;
+    for (const auto& window : openPropsWindows(skin)) window->dissmiss();
+}
+
+}  // namespace mall

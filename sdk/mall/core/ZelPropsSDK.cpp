@@ -1,0 +1,166 @@
+#include "sdk/mall/core/ZelPropsSDK.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/ZelJHTool.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+#include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/core/views/ZelJHNoSetPopView.h"
+
+namespace mall {
+namespace {
+
+std::unique_ptr<ZelPropsSDK>& instance() {
+    static std::unique_ptr<ZelPropsSDK> sdk;
+    return sdk;
+}
+
+// A new login after each logout: a boot reply that belongs to an earlier login does not
+// mark the timers of this one as started.
+unsigned long loginGeneration = 0;
+
+}  // namespace
+
+ZelPropsSDK& ZelPropsSDK::sharedInstance() {
+    if (!instance()) instance().reset(new ZelPropsSDK());
+    return *instance();
+}
+
+void ZelPropsSDK::resetSharedInstance() {
+    instance().reset();
+    ++loginGeneration;
+}
+
+void ZelPropsSDK::props_initDatasWithDevicesInfoPlatformId(const std::string& devicesInfo,
+                                                           const std::string& platformId) {
+    isStartTimer_ = false;
+    isOpenGiftProps_ = false;
+    isOpenHallProps_ = false;
+    isOpenDiscountProps_ = false;
+    devicesInfo_ = devicesInfo;
+    platformId_ = platformId;
+    auto defaults = foundation::UserDefaults::standardUserDefaults();
+    defaults->setObject(foundation::Value::array(), kPopViewMenu);
+    defaults->synchronize();
+}
+
+void ZelPropsSDK::props_roleUpdateWithRoleModel(std::shared_ptr<publisher::ZelJSuperRoleModel> role) {
+    if (!foundation::RunLoop::main().isCurrentThread()) {
+        foundation::dispatch::mainQueue()->async(
+            [role = std::move(role)]() mutable { sharedInstance().props_roleUpdateWithRoleModel(std::move(role)); });
+        return;
+    }
+    roleModel_ = std::move(role);
+    // The timers count as started only once a boot report of this login has started
+    // them: a failed first report leaves the flag off, so the next role report tries again.
+    unsigned long generation = loginGeneration;
+    ZelJHTool::sharedInstance().bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBlock(
+        roleModel_, isStartTimer_, true,
+        [generation](const ZelJHMenuMap&) {
+            if (generation == loginGeneration && instance()) instance()->isStartTimer_ = true;
+        },
+        nullptr);
+}
+
+void ZelPropsSDK::props_logout() {
+    isStartTimer_ = false;
+    ++loginGeneration;
+    removeTimeKey();
+    removeZelSubviews();
+    auto defaults = foundation::UserDefaults::standardUserDefaults();
+    defaults->setObject(foundation::Value::array(), kPopViewMenu);
+    defaults->synchronize();
+    foundation::NotificationCenter::defaultCenter().post(kZelPropsLogoutNotification, nullptr,
+                                                         foundation::Value::dictionary({{"islogout", "1"}}));
+}
+
+void ZelPropsSDK::openGuarded(const std::string& type, bool& flag) {
+    if (flag) return;
+    getShowMenuDatasWithTypeMenuid(type, 0);
+    // The guard holds from the window's appearance until its close or this reset.
+    foundation::dispatch::after(2.0, foundation::dispatch::mainQueue(), [&flag] {
+        if (instance()) flag = false;
+    });
+}
+
+void ZelPropsSDK::props_openPropsShop() { openGuarded("1", isOpenGiftProps_); }
+void ZelPropsSDK::props_openResourceStore() { openGuarded("2", isOpenHallProps_); }
+void ZelPropsSDK::props_openSuperDiscount() { openGuarded("3", isOpenDiscountProps_); }
+
+void ZelPropsSDK::openMenuid(long menuId) { getShowMenuDatasWithTypeMenuid(menuId == 15 ? "2" : "3", menuId); }
+
+void ZelPropsSDK::getShowMenuDatasWithTypeMenuid(const std::string& type, long menuId) {
+    if (detect_.zel_detectContainsEmptyString(roleModel_)) return;
+    ZelJHTool::sharedInstance().bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBlock(
+        roleModel_, false, false,
+        [type, menuId](const ZelJHMenuMap& map) {
+            if (!instance()) return;
+            auto it = map.find(type);
+            if (it == map.end() || it->second.empty()) {
+                // Only one nothing-configured popup at a time.
+                if (auto host = zelHostWindow())
+                    for (const auto& sub : host->subviews())
+                        if (auto pop = std::dynamic_pointer_cast<ZelJHNoSetPopView>(sub)) pop->dissmiss();
+                ZelJHNoSetPopView::create()->show();
+                return;
+            }
+            instance()->showWindow(type, menuId, it->second);
+        },
+        nullptr);
+}
+
+void ZelPropsSDK::showWindow(const std::string& type, long menuId, const ZelJHMenuList& menus) {
+    bool portrait = !publisher::ZelJHIsLandscape();
+    auto window = ZelPropsClasses::makeWindow(type, portrait);
+    if (!window) {
+        foundation::log(foundation::LogLevel::Warning, "ZelPropsSDK",
+                        "no window of type " + type + (portrait ? " (portrait)" : " (landscape)"));
+        return;
+    }
+    window->setUserInfo(roleModel_);
+    window->setMenuInfo(menus);
+    if (type == "1") {
+        window->setPropsCloseBlock([](long closeType) {
+            if (!instance()) return;
+            auto delegate = instance()->delegate();
+            if (closeType == 1 && delegate) delegate->props_rechargeCallBack("openChargeView");
+            instance()->isOpenGiftProps_ = false;
+        });
+    } else if (type == "2") {
+        window->setPropsCloseBlock([](long) {
+            if (instance()) instance()->isOpenHallProps_ = false;
+        });
+    } else {
+        window->setPropsCloseBlock([](long) {
+            if (instance()) instance()->isOpenDiscountProps_ = false;
+        });
+    }
+    // The index of the asked menu; when it is listed twice the later entry wins.
+    long index = 0;
+    if (menuId != 0)
+        for (std::size_t i = 0; i < menus.size(); ++i)
+            if (menus[i] && foundation::Value(menus[i]->menuId()).integerValue() == menuId) index = static_cast<long>(i);
+    window->showWithIndex(index);
+    if (type == "1") isOpenGiftProps_ = true;
+    else if (type == "2") isOpenHallProps_ = true;
+    else isOpenDiscountProps_ = true;
+}
+
+void ZelPropsSDK::removeTimeKey() {
+    ZelJHCountdown& countdown = ZelJHCountdown::shareInstance();
+    for (const std::string& key : countdown.timerKeys()) countdown.cancelTimer(key);
+}
+
+void ZelPropsSDK::removeZelSubviews() {
+    for (const auto& window : openPropsWindows()) window->dissmiss();
+}
+
+void ZelPropsSDK::postOrderNotification() {
+    foundation::NotificationCenter::defaultCenter().post(kZelPropsPaySuccessNotification);
+}
+
+}  // namespace mall

@@ -1,0 +1,149 @@
+// The boot popup queue: what popLogic shows first, when it waits, the lucky bag and its
+// claim, the level request and the limited-offer popups.
+#include "MallBootFixture.h"
+#include "platform/ui/TestDriver.h"
+#include "sdk/mall/core/views/ZelJHLuckyGiftView.h"
+
+namespace malltest {
+namespace {
+
+class PopupQueueTest : public MallBootTest {
+protected:
+    // A started login with the menus on, its timers off the way.
+    void login(const std::vector<std::pair<std::string, long>>& menus = {{"2", 0}, {"7", 0}, {"15", 0}, {"11", 0},
+                                                                            {"18", 0}, {"20", 0}}) {
+        setReply("/report/boot", bootReply(menus));
+        sdk().props_roleUpdateWithRoleModel(role());
+        waitForRequests("/report/boot", 1);
+        ASSERT_EQ(tool().isopen(), "0");
+    }
+    std::shared_ptr<mall::ZelJHLuckyGiftView> luckyBag() {
+        for (const auto& sub : window->subviews())
+            if (auto bag = std::dynamic_pointer_cast<mall::ZelJHLuckyGiftView>(sub)) return bag;
+        return nullptr;
+    }
+};
+
+TEST_F(PopupQueueTest, TheMostImportantQueuedPopupComesFirst) {
+    login();
+    setReply("/boot/level", R"({"code":200,"data":{"money":"6","title":"t","items":[{"mid":"1","name":"元宝","amount":5}]}})");
+    // ["2", "7"]: the level request first; "2" only once the limited purchase took "7" off.
+    mall::ZelJHTool::storePopQueue({"2", "7"});
+    tool().popLogic();
+    waitForRequests("/boot/level", 1);
+    ASSERT_EQ(limitBuy.size(), 1u);
+    EXPECT_TRUE(limitBuy[0]->shown);
+    EXPECT_EQ(limitBuy[0]->items.size(), 1u);
+    EXPECT_TRUE(limitTime.empty());
+    EXPECT_EQ(tool().isopen(), "1");
+    limitBuy[0]->close();
+    advance(1.0);
+    ASSERT_EQ(limitTime.size(), 1u);
+    EXPECT_TRUE(limitTime[0]->shown);
+    EXPECT_EQ(queue(), (std::vector<std::string>{"2"}));  // the popup takes it off itself
+    limitTime[0]->close();
+    EXPECT_EQ(tool().isopen(), "0");
+
+    // ["15", "1"]: the lucky bag first; 15 opens the resource hall at its menu later.
+    mall::ZelJHTool::storePopQueue({"15", "1"});
+    tool().popLogic();
+    ASSERT_TRUE(luckyBag());
+    EXPECT_EQ(queue(), (std::vector<std::string>{"15"}));
+    ui::TestDriver().tap(luckyBag()->getBtn());
+    waitForRequests("/boot/luck", 1);
+    advance(1.0);
+    waitForRequests("/report/boot", 2);
+    std::vector<std::shared_ptr<RecordingWindow>> open = openWindows();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->windowType(), "2");
+    EXPECT_EQ(ids(open[0]->menus)[static_cast<std::size_t>(open[0]->index)], "15");
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(PopupQueueTest, NothingRunsWhileAWindowIsOpenOrAfterLogout) {
+    login();
+    mall::ZelJHTool::storePopQueue({"1"});
+    foundation::NotificationCenter::defaultCenter().post(mall::kZelPropsOpenPropsNotification, nullptr,
+                                                         Value::dictionary({{"isopen", "1"}}));
+    tool().popLogic();
+    EXPECT_FALSE(luckyBag());
+    foundation::NotificationCenter::defaultCenter().post(mall::kZelPropsOpenPropsNotification, nullptr,
+                                                         Value::dictionary({{"isopen", "0"}}));
+    sdk().props_logout();
+    EXPECT_EQ(tool().islogout(), "1");
+    mall::ZelJHTool::storePopQueue({"1"});
+    tool().popLogic();
+    EXPECT_FALSE(luckyBag());
+    // The next login's timer start lets them run again.
+    sdk().props_roleUpdateWithRoleModel(role());
+    waitForRequests("/report/boot", 2);
+    EXPECT_EQ(tool().islogout(), "0");
+    tool().popLogic();
+    EXPECT_TRUE(luckyBag());
+}
+
+TEST_F(PopupQueueTest, TheLuckyBagClaimsOnceAndToastsOnlyOnSuccess) {
+    login({{"1", 30}, {"11", 0}});
+    struct Case {
+        const char* code;
+        bool toast;
+    } cases[] = {{"200", true}, {"500", false}};
+    int claims = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ui::HUDRecorder::shared().clear();
+        setReply("/boot/luck", std::string(R"({"code":)") + c.code + R"(,"msg":"m"})");
+        tool().showLuckyGiftView();
+        auto bag = luckyBag();
+        ASSERT_TRUE(bag);
+        // The online report had queued the bag first: its countdown is gone.
+        EXPECT_TRUE(mall::ZelJHCountdown::shareInstance().timerKeys() == std::vector<std::string>{"online_time_report"});
+        bag->luckyGiftBtnClick();
+        bag->luckyGiftBtnClick();
+        waitForRequests("/boot/luck", ++claims);
+        EXPECT_EQ(standIn().count("/boot/luck"), claims);
+        EXPECT_FALSE(luckyBag());
+        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error") == "领取成功", c.toast);
+        auto sent = standIn().lastRequest("/boot/luck");
+        EXPECT_TRUE(sent->accepted) << sent->refusal;
+        EXPECT_EQ(sent->field("player_id"), "r 1&2+3");
+        EXPECT_EQ(sent->field("role_name"), "勇士 A&B");
+    }
+}
+
+TEST_F(PopupQueueTest, AFailedLevelRequestLeavesSevenQueued) {
+    login();
+    struct Case {
+        const char* name;
+        std::string json;
+    } cases[] = {
+        {"no items", R"({"code":200,"data":{"money":"6","items":[]}})"},
+        {"other code", R"({"code":201,"data":{"items":[{"mid":"1"}]}})"},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setReply("/boot/level", c.json);
+        mall::ZelJHTool::storePopQueue({"2", "7"});
+        tool().popLogic();
+        waitForRequests("/boot/level", ++sent);
+        EXPECT_TRUE(limitBuy.empty());
+        EXPECT_TRUE(limitTime.empty());
+        EXPECT_EQ(queue(), (std::vector<std::string>{"2", "7"}));
+        EXPECT_EQ(tool().isopen(), "0");
+    }
+    // The purchase popup's "go" opens menu 7 in the super discount.
+    setReply("/boot/level", R"({"code":200,"data":{"items":[{"mid":"1"}]}})");
+    tool().popLogic();
+    waitForRequests("/boot/level", ++sent);
+    ASSERT_EQ(limitBuy.size(), 1u);
+    limitBuy[0]->popBlock();
+    waitForRequests("/report/boot", 2);
+    auto open = openWindows();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->windowType(), "3");
+    EXPECT_EQ(ids(open[0]->menus)[static_cast<std::size_t>(open[0]->index)], "7");
+}
+
+}  // namespace
+}  // namespace malltest

@@ -1,0 +1,189 @@
+// The mall's client against the stand-in: headers, encoding, the loading overlay, reply
+// codes and transport failures, and the signatures of the boot endpoints.
+#include "MallBootFixture.h"
+#include "platform/net/URLError.h"
+#include "sdk/mall/core/ZelJHDataFormat.h"
+#include "sdk/mall/core/views/ZelJHProgressView.h"
+
+namespace malltest {
+namespace {
+
+using mall::ZelJHNetworkManager;
+
+struct Outcome {
+    bool done = false;
+    bool onMainThread = false;
+    std::optional<Value> reply;
+    std::optional<std::string> failure;
+    std::size_t hudEntriesBefore = 0;  // HUD entries when the block ran
+};
+
+class MallTransportTest : public MallBootTest {
+protected:
+    Outcome send(bool post, const std::string& path, const Value& params = {}) {
+        auto outcome = std::make_shared<Outcome>();
+        auto mark = [outcome] {
+            outcome->onMainThread = foundation::RunLoop::main().isCurrentThread();
+            outcome->hudEntriesBefore = ui::HUDRecorder::shared().entries().size();
+            outcome->done = true;
+        };
+        auto success = [outcome, mark](const Value& reply) {
+            outcome->reply = reply;
+            mark();
+        };
+        auto failure = [outcome, mark](const std::string& message) {
+            outcome->failure = message;
+            mark();
+        };
+        std::string url = ZelJHNetworkManager::urlForPath(path);
+        if (post) ZelJHNetworkManager::PostWithURL(url, params, success, failure);
+        else ZelJHNetworkManager::getWithURL(url, params, success, failure);
+        EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return outcome->done; }, 10.0));
+        return *outcome;
+    }
+    bool overlayShown() const {
+        for (const auto& sub : window->subviews())
+            if (std::dynamic_pointer_cast<mall::ZelJHProgressView>(sub)) return true;
+        return false;
+    }
+};
+
+TEST_F(MallTransportTest, RequestsCarryTheSevenHeadersInOrderWithTheFacadesIds) {
+    foundation::Settings::shared().set("device.machine", "x86_64");
+    net::URLRequest post = ZelJHNetworkManager::requestForPost("http://h/x", Value::dictionary({{"a", "b c"}}));
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"Content-Type", "application/x-www-form-urlencoded"},
+        {"Content-Length", "7"},
+        {"gameId", "100"},
+        {"platformId", "256"},
+        {"packageName", "com.nimbo.game"},
+        {"osType", "2"},
+        {"deviceName", "Simulator"},
+        {"sdkVersion", "2.3.0"},
+        {"devicesInfo", kDeviceId},
+    };
+    EXPECT_EQ(post.headers.all(), expected);
+    EXPECT_EQ(post.timeoutInterval, 3.0);
+    net::URLRequest get = ZelJHNetworkManager::requestForGet("http://h/x", {});
+    expected.erase(expected.begin(), expected.begin() + 2);
+    EXPECT_EQ(get.headers.all(), expected);
+    EXPECT_EQ(get.url, "http://h/x");  // no parameters: no "?"
+}
+
+TEST_F(MallTransportTest, ValuesWithSpaceAmpersandAndPlusArriveWhole) {
+    Value params = Value::dictionary({{"name", "a b&c=d+e 中"}, {"menu_id", "12"}});
+    // The caller's URL text is made safe once; the parameters are encoded on their own.
+    EXPECT_EQ(ZelJHNetworkManager::requestForGet("http://h/newmenu/index", params).url,
+              "http://h/newmenu/index?menu_id=12&name=a%20b%26c%3Dd%2Be%20%E4%B8%AD");
+    send(false, "/newmenu/index", params);
+    send(true, "/crash/index", params);
+    auto recorded = standIn().requests();
+    ASSERT_EQ(recorded.size(), 2u);
+    for (const auto& r : recorded) {
+        EXPECT_TRUE(r.accepted) << r.refusal;
+        EXPECT_EQ(r.field("name"), "a b&c=d+e 中");
+    }
+}
+
+TEST_F(MallTransportTest, TheOverlayStaysHiddenOnQuietPaths) {
+    struct Case {
+        const char* path;
+        bool quietGet, quietPost;
+    } cases[] = {
+        {"/report/online", true, true}, {"/boot/level", true, true},   {"/crash/index", true, true},
+        {"/report/boot", true, true},   {"/newmenu/index", true, true}, {"/shop/gift", true, true},
+        {"/shop/index", true, true},    {"/boot/redlist", true, false}, {"/boot/luck", false, false},
+        {"/neworder/index", false, false},
+    };
+    for (const Case& c : cases) {
+        std::string url = ZelJHNetworkManager::urlForPath(c.path);
+        EXPECT_EQ(ZelJHNetworkManager::isQuietURL(url, false), c.quietGet) << c.path;
+        EXPECT_EQ(ZelJHNetworkManager::isQuietURL(url, true), c.quietPost) << c.path;
+    }
+    // A POST to "/boot/luck" shows the overlay until its reply; a quiet GET never does.
+    devserver::ScriptedReply slow;
+    slow.json = R"({"code":200})";
+    slow.delayMs = 300;
+    standIn().setReply("/boot/luck", slow);
+    bool done = false;
+    ZelJHNetworkManager::PostWithURL(ZelJHNetworkManager::urlForPath("/boot/luck"), Value::dictionary(),
+                                     [&](const Value&) { done = true; }, nullptr);
+    foundation::RunLoop::main().runOnce();
+    EXPECT_TRUE(overlayShown());
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return done; }, 10.0));
+    settle();
+    EXPECT_FALSE(overlayShown());
+    ZelJHNetworkManager::getWithURL(ZelJHNetworkManager::urlForPath("/report/boot"), {}, nullptr, nullptr);
+    foundation::RunLoop::main().runOnce();
+    EXPECT_FALSE(overlayShown());
+    waitForRequests("/report/boot", 1);
+}
+
+TEST_F(MallTransportTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
+    foundation::Settings::shared().set("mall.requestTimeout", 0.3);
+    auto make = [](const char* json, int status = 200) {
+        devserver::ScriptedReply r;
+        r.json = json;
+        r.status = status;
+        return r;
+    };
+    auto html = make("<html><body>Bad gateway</body></html>", 502);
+    html.contentType = "text/html";
+    auto late = make(R"({"code":200})");
+    late.delayMs = 1000;
+    struct Case {
+        const char* name;
+        devserver::ScriptedReply reply;
+        bool post;
+        const char* code;     // the reply's code as text; null: a failure
+        const char* message;  // the failure's message, or the toast before success ("" none)
+    } cases[] = {
+        {"200", make(R"({"code":200,"data":[]})"), false, "200", ""},
+        {"400 toast then success", make(R"({"code":"400","msg":"已领取"})"), true, "400", "已领取"},
+        {"400 without msg", make(R"({"code":400})"), true, "400", "(null)"},
+        {"500 with JSON is a reply", make(R"({"code":500,"msg":"busy"})", 500), true, "500", ""},
+        {"an HTML page is nil", html, false, "(null)", ""},
+        {"timeout", late, false, nullptr, "网络请求超时，请稍后重试！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::HUDRecorder::shared().clear();
+        standIn().setReply("/shop/index", c.reply);
+        standIn().setReply("/crash/index", c.reply);
+        Outcome o = send(c.post, c.post ? "/crash/index" : "/shop/index");
+        EXPECT_TRUE(o.onMainThread);
+        if (c.code) {
+            ASSERT_TRUE(o.reply);
+            EXPECT_EQ(ZelJHNetworkManager::textOf((*o.reply)["code"]), c.code);
+            bool toast = *c.message != '\0';
+            EXPECT_EQ(o.hudEntriesBefore > 0 && ui::HUDRecorder::shared().lastText("error") == c.message, toast);
+        } else {
+            ASSERT_TRUE(o.failure);
+            EXPECT_EQ(*o.failure, c.message);
+        }
+    }
+    // A refused connection.
+    std::string base = server->http.baseUrl();
+    server.reset();
+    foundation::Settings::shared().set("mall.serverRoot", base + "/mall");
+    Outcome refused = send(false, "/shop/index");
+    ASSERT_TRUE(refused.failure);
+    EXPECT_EQ(*refused.failure, "服务器连接失败！");
+}
+
+TEST_F(MallTransportTest, TheNonceHasFiveDigitsAndTheSignCoversTheValuesInOrder) {
+    for (int i = 0; i < 200; ++i) {
+        std::string nonce = mall::ZelJHDataFormat::ZelJHMD5GetRandomStr();
+        ASSERT_EQ(nonce.size(), 5u) << nonce;
+        ASSERT_GE(std::stol(nonce), 10000);
+    }
+    // MD5 of "abc" + "12345" + the key, independently of the order of the request's fields.
+    EXPECT_EQ(mall::mallSignature({"a", "b", "c"}, "12345"),
+              devserver::AccountServerStandIn::expectedSign("abc", "12345", foundation::Settings::shared().string("mall.signKey")));
+    Value params = Value::dictionary({{"x", "1"}});
+    mall::addMallSignature(params, {"1"});
+    EXPECT_EQ(params["sign"].asString(), mall::mallSignature({"1"}, params["random"].asString()));
+}
+
+}  // namespace
+}  // namespace malltest
