@@ -99,6 +99,12 @@ TEST_F(EngineTapTest, PhaserPageDrawsTakesATapAndPlaysItsSound) {
     tapPage("phaser-tap.html", "phaser", "phaser page ready on 2 with 3.");  // 2: WebGL
 }
 
+// With no parent the engine keeps its canvas out of the page: it is shown all the same,
+// and touches on it still reach the body.
+TEST_F(EngineTapTest, PhaserPageWithItsCanvasOutOfThePageDrawsTakesATapAndPlaysItsSound) {
+    tapPage("phaser-tap.html?detached", "phaser", "phaser page ready on 2 with 3.");
+}
+
 TEST_F(EngineTapTest, PhaserPageOnItsCanvasRendererDrawsTakesATapAndPlaysItsSound) {
     tapPage("phaser-tap.html?canvas", "phaser", "phaser page ready on 1 with 3.");  // 1: canvas
 }
