@@ -18,60 +18,15 @@
 #include "sdk/channel/login/HelperButton.h"
 #include "sdk/channel/login/VTLoginVC.h"
 #include "sdk/channel/pay/VTPayPlug.h"
+#include "FacadeFixture.h"
 #include "support/TempDir.h"
-#include "tests/sdk/channel/pay/PayUiFixture.h"
 
 using namespace channel;
 using foundation::Value;
 
 namespace {
 
-class FacadeTest : public testsupport::PayUiTest {
-protected:
-    void SetUp() override {
-        PayUiTest::SetUp();
-        HelperButton::install(nullptr);
-        RIVidInitUtil::reset();
-        VTPayPlug::reset();
-        foundation::Settings::shared().set("channel.boxAppIdentifier", "com.fennbox.app");
-        quickLogins = foundation::NotificationCenter::defaultCenter().addObserver(
-            RAveVOR::kSendQuickLoginNotification, nullptr, [this](const foundation::Notification&) { ++posted; });
-    }
-    void TearDown() override {
-        foundation::NotificationCenter::defaultCenter().removeObserver(quickLogins);
-        HelperButton::install(nullptr);
-        RIVidInitUtil::reset();
-        VTPayPlug::reset();
-        PayUiTest::TearDown();
-    }
-
-    void settle() { waitFor([] { return false; }, 0.1); }
-    void waitForRequests(const std::string& path, int count = 1) {
-        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
-        settle();
-    }
-    std::shared_ptr<RecordingHelperButton> helper() const {
-        return std::dynamic_pointer_cast<RecordingHelperButton>(HelperButton::shared());
-    }
-    std::vector<std::shared_ptr<VTUpdateView>> prompts() const {
-        std::vector<std::shared_ptr<VTUpdateView>> found;
-        if (!window) return found;
-        for (const auto& v : window->subviews())
-            if (auto prompt = std::dynamic_pointer_cast<VTUpdateView>(v)) found.push_back(prompt);
-        return found;
-    }
-    // Starts the SDK against the SDK-information reply and waits for it to land.
-    void startWith(const std::string& sdkInfo) {
-        channelServer->setReply("Service/getkefu", sdkInfo);
-        RAveVOR::didFinishLaunching();
-        waitForRequests("Service/getkefu");
-    }
-    // Points the SDK at a port where nothing listens.
-    static void unplug() { foundation::Settings::shared().set("channel.baseURL", "http://127.0.0.1:1/sdkapicoupon2/"); }
-
-    foundation::ObserverToken quickLogins = 0;
-    int posted = 0;
-};
+using testsupport::FacadeTest;
 
 TEST(RAveVORCodes, CodeTextsBecomeTheirLeadingInteger) {
     const struct {
@@ -309,7 +264,9 @@ TEST_F(FacadeTest, OpenedUrlsTakeOnlyTheOwnSchemesPaymentResultsAndQuickLogins) 
         EXPECT_EQ(share->passWord().description(), *c.password ? c.password : "secret0");
         EXPECT_EQ(posted, c.posts);
         EXPECT_EQ(lastPay, c.payResult);
-        if (*c.password) EXPECT_FALSE(log.mentions(c.password)) << "the URL is never logged";
+        if (*c.password) {
+            EXPECT_FALSE(log.mentions(c.password)) << "the URL is never logged";
+        }
     }
     EXPECT_TRUE(device::UrlOpener::shared().opened().empty());
 }
