@@ -11,6 +11,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/WebView.h"
 #include "sdk/channel/facade/RAveVOR.h"
 #include "sdk/channel/facade/RIVidInitUtil.h"
 #include "sdk/channel/facade/VTUpdateView.h"
@@ -39,6 +40,7 @@ protected:
         channel::RIVidInitUtil::reset();
         channel::VTPayPlug::reset();
         channel::PayHandOver::install(nullptr);
+        ui::WebViewRecorder::shared().clear();
         foundation::Settings::shared().set("channel.boxAppIdentifier", "com.fennbox.app");
         quickLogins = foundation::NotificationCenter::defaultCenter().addObserver(
             channel::RAveVOR::kSendQuickLoginNotification, nullptr, [this](const foundation::Notification&) { ++posted; });

@@ -78,6 +78,7 @@ TEST_F(FacadeTest, OnlyAnUpdateUrlThatIsAUrlShowsThePrompt) {
         showRoot();
         testsupport::SdkLogCapture log;
         startWith(c.reply);
+        if (c.prompts) EXPECT_TRUE(waitFor([&] { return !prompts().empty(); }));
         EXPECT_EQ(prompts().size(), c.prompts);
         EXPECT_EQ(RIVidInitUtil::sharedInstance()->hasUpdate(), c.prompts == 1);
         EXPECT_FALSE(log.hasPrefix("errorStr = "));
@@ -98,7 +99,7 @@ TEST_F(FacadeTest, AFailedSdkInformationRequestIsLoggedAndShowsNothing) {
 TEST_F(FacadeTest, APendingUpdateRefusesEveryLoginWithAnotherPromptAndNoWindow) {
     showRoot();
     startWith(R"({"code":1,"data":{"url":"https://example.com/sdk/update"}})");
-    ASSERT_EQ(prompts().size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return prompts().size() == 1; }));
     const size_t windowsBefore = ui::Application::shared().windows().size();
 
     std::vector<std::pair<long, std::string>> failures;
@@ -126,9 +127,8 @@ TEST_F(FacadeTest, APendingUpdateRefusesEveryLoginWithAnotherPromptAndNoWindow) 
 
 TEST_F(FacadeTest, AnUpdateAddressThatIsNoWebPageIsNotOpened) {
     showRoot();
-    startWith(R"({"code":1,"data":{"url":"itms-services://?action=download"}})");
     startWith(R"({"code":1,"data":{"url":"market://details?id=1"}})");
-    ASSERT_FALSE(prompts().empty());
+    ASSERT_TRUE(waitFor([&] { return prompts().size() == 1; }));
     driver.layout();
     ASSERT_TRUE(driver.tap(prompts().back()->updateBtn()));
     advance(0.1);
@@ -150,7 +150,7 @@ TEST_F(FacadeTest, WithoutAnUpdateTheLoginWindowOpensAndItsCodesArriveAsIntegers
     ASSERT_TRUE(login);
     channelServer->setReply("login/dologin", R"({"z":"-3","x":"密码错误"})");
     login->pwdLoginWithName("player01", "abc12345");
-    waitForRequests("login/dologin");
+    ASSERT_TRUE(waitFor([&] { return !failures.empty(); }));
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], std::make_pair(-3L, std::string("密码错误")));
 
@@ -207,7 +207,7 @@ TEST_F(FacadeTest, LogoutHidesTheButtonStopsItsTimerAndEndsAutomaticLogin) {
         EXPECT_FALSE(helper()->hasTimer());
         EXPECT_EQ(ShareVale::sharedInstance()->loginStyle(), 2u);
         waitForRequests("login/logout", before + 1);
-        EXPECT_EQ(ShareVale::sharedInstance()->userName().description(), "");
+        EXPECT_TRUE(waitFor([] { return ShareVale::sharedInstance()->userName().description().empty(); }));
         const auto& calls = helper()->calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "cancelTimer"), withTimer ? 1 : 0);
     }

@@ -88,6 +88,11 @@ protected:
         ui::Application::shared().resignActive();
         ui::Application::shared().becomeActive();
     }
+    // Waits for the WeChat order's reply and the push of the pay page.
+    void waitForWxPage() {
+        ASSERT_TRUE(waitFor([&] { return wxPage() != nullptr; })) << "the pay page is pushed";
+        advance(1);
+    }
     std::shared_ptr<VTWebPayVC> wxPage() const {
         return nav ? std::dynamic_pointer_cast<VTWebPayVC>(nav->topViewController()) : nullptr;
     }
@@ -147,8 +152,7 @@ TEST_F(PayFlowTest, AlipayOutcomesReturnThroughTheOpenedUrl) {
 TEST_F(PayFlowTest, FreeAndRefusedAlipayOrders) {
     channelServer->setReply(kAlipayOrder, R"({"z":11})");
     auto pay = payWith(kAlipayRow);
-    waitForRequests(kAlipayOrder);
-    ASSERT_TRUE(noticeShown(pay));
+    ASSERT_TRUE(waitFor([&] { return noticeShown(pay); }));
     EXPECT_EQ(status(pay), "支付成功");
     EXPECT_FALSE(pay->noticeView()->payError());
     EXPECT_TRUE(toasts().empty());
@@ -161,7 +165,7 @@ TEST_F(PayFlowTest, FreeAndRefusedAlipayOrders) {
     outcomes.clear();
     channelServer->setReply(kAlipayOrder, R"({"z":0,"b":"订单已关闭"})");
     pay = payWith(kAlipayRow);
-    waitForRequests(kAlipayOrder, 2);
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
     EXPECT_EQ(outcomes[0].message, "无法通知服务器");
@@ -177,9 +181,8 @@ TEST_F(PayFlowTest, WxPageCarriesTheRefererAndReturningStartsThePoll) {
     channelServer->setReply(kPoll, R"({"z":0})");
     auto pay = payWith(kWxRow);
     ASSERT_TRUE(pay);
-    waitForRequests(kWxOrder);
+    waitForWxPage();
     auto web = wxPage();
-    ASSERT_TRUE(web) << "the pay page is pushed";
     EXPECT_TRUE(web->isGFWXH5());
     EXPECT_TRUE(driver.findByText("微信支付"));
 
@@ -197,7 +200,8 @@ TEST_F(PayFlowTest, WxPageCarriesTheRefererAndReturningStartsThePoll) {
 
     comeBack();
     advance(1);
-    EXPECT_NE(wxPage(), web) << "the page popped";
+    EXPECT_EQ(nav->topViewController(), pay) << "the page popped";
+    EXPECT_TRUE(driver.isVisible(*pay->payBtn()));
     ASSERT_TRUE(noticeShown(pay));
     EXPECT_EQ(status(pay), "支付中...");
     ASSERT_TRUE(pay->noticeView()->payError());
@@ -212,8 +216,7 @@ TEST_F(PayFlowTest, WxPageCarriesTheRefererAndReturningStartsThePoll) {
 TEST_F(PayFlowTest, ThePollSendsAtMostThirtyOneRequestsOverSixtySeconds) {
     channelServer->setReply(kPoll, R"({"z":0})");
     auto pay = payWith(kWxRow);
-    waitForRequests(kWxOrder);
-    ASSERT_TRUE(wxPage());
+    waitForWxPage();
     // The back button behaves like coming back from the WeChat app.
     wxPage()->popAction();
     waitForRequests(kPoll, 1);
@@ -241,7 +244,7 @@ TEST_F(PayFlowTest, ThePollStopsAtTheFirstPaidReply) {
     channelServer->queueReply(kPoll, reply(R"({"z":"0"})"));
     channelServer->queueReply(kPoll, reply(R"({"z":"1"})"));
     auto pay = payWith(kWxRow);
-    waitForRequests(kWxOrder);
+    waitForWxPage();
     comeBack();
     waitForRequests(kPoll, 1);
     advance(2);
@@ -249,7 +252,7 @@ TEST_F(PayFlowTest, ThePollStopsAtTheFirstPaidReply) {
     EXPECT_EQ(status(pay), "支付中...");
     advance(2);
     waitForRequests(kPoll, 3);
-    EXPECT_EQ(status(pay), "支付成功");
+    ASSERT_TRUE(waitFor([&] { return status(pay) == "支付成功"; }));
     EXPECT_FALSE(pay->noticeView()->payError());
     EXPECT_FALSE(pay->isPolling());
     advance(10);
@@ -264,7 +267,7 @@ TEST_F(PayFlowTest, ThePollStopsAtTheFirstPaidReply) {
 TEST_F(PayFlowTest, ClosingThePayCentreStopsThePollAndLateRepliesChangeNothing) {
     channelServer->setReply(kPoll, reply(R"({"z":1})", 300));
     auto pay = payWith(kWxRow);
-    waitForRequests(kWxOrder);
+    waitForWxPage();
     comeBack();
     ASSERT_TRUE(waitFor([&] { return channelServer->count(kPoll) == 1; }));
     closeNotice(pay);  // before the paid reply lands

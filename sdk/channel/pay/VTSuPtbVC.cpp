@@ -1,0 +1,331 @@
+#include "sdk/channel/pay/VTSuPtbVC.h"
+
+#include <cstdio>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/HOBMessage.h"
+#include "sdk/channel/core/NetWorkManager.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/URLEncode.h"
+#include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/VTColor.h"
+#include "sdk/channel/core/ui/VTExtension.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/pay/VTPayAPI.h"
+#include "sdk/channel/pay/VTPayPlug.h"
+#include "sdk/channel/pay/VTWebPayVC.h"
+
+namespace channel {
+namespace {
+
+using foundation::Value;
+
+constexpr const char* kChosenBorder = "#6137E7";
+constexpr const char* kMarkOn = "vor_pay_btnSelectedBg.png";
+constexpr const char* kMarkOff = "vor_pay_btnNormalBg.png";
+
+ui::Color chosenBorder() { return KQExtention::colorWithHexString(kChosenBorder); }
+ui::Color plainBorder() { return ui::Color::rgb255(220, 220, 220); }
+
+void setBorder(const std::shared_ptr<ui::Button>& button, ui::Color colour) {
+    if (button) button->layer().setBorderColor(colour);
+}
+
+std::shared_ptr<ui::Label> label(ui::Rect frame, double size, ui::Color colour) {
+    auto l = ui::make<ui::Label>(frame);
+    l->setFont(ui::Font::systemFont(size));
+    l->setTextColor(colour);
+    return l;
+}
+
+}  // namespace
+
+// ---- the scene
+
+void VTSuPtbVC::loadView() {
+    const ui::Rect screen = ui::Screen::main().bounds();
+    const double width = screen.size.width;
+    auto root = ui::make<ui::View>(screen);
+    root->setBackgroundColor(ui::Color::rgb255(245, 245, 245));
+
+    auto icon = ui::make<ui::ImageView>(ui::Rect{15, 80, 50, 50});
+    Extension::setLayerCornerRadius(*icon, 25);
+    auto name = label({75, 82, width - 90, 22}, 16, ui::Color::black());
+    auto balance = label({75, 106, width - 90, 20}, 14, ui::Color::rgb255(255, 80, 60));
+    root->addSubview(icon);
+    root->addSubview(name);
+    root->addSubview(balance);
+
+    auto weak = weakSelf<VTSuPtbVC>();
+    auto moneyView = ui::make<ui::View>(ui::Rect{15, 145, width - 30, 170});
+    moneyView->setBackgroundColor(ui::Color::whiteColor());
+    auto prices = ui::make<ui::View>(ui::Rect{10, 10, width - 50, 100});
+    const char* titles[] = {"10元", "30元", "50元", "100元", "500元", "1000元"};
+    const double cell = (width - 50 - 20) / 3;
+    for (int i = 0; i < 6; ++i) {
+        auto b = ui::make<ui::Button>(ui::Rect{(cell + 10) * (i % 3), 55.0 * (i / 3), cell, 45});
+        b->setTag(kFirstPriceTag + i);
+        b->setTitle(titles[i]);
+        b->setTitleColor(ui::Color::black());
+        b->layer().setBorderWidth(1);
+        b->layer().setCornerRadius(5);
+        b->addTarget(
+            [weak](ui::Control& c) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->doSelectedPriceBtn(std::dynamic_pointer_cast<ui::Button>(c.shared_from_this()));
+            },
+            ui::ControlEventTouchUpInside);
+        prices->addSubview(b);
+    }
+    auto field = ui::make<ui::TextField>(ui::Rect{10, 120, width - 50, 40});
+    field->setPlaceholder("其他金额");
+    field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    moneyView->addSubview(prices);
+    moneyView->addSubview(field);
+    root->addSubview(moneyView);
+
+    auto payRow = [&](double y, const std::string& title, std::weak_ptr<ui::View>& rowOut,
+                      std::weak_ptr<ui::Button>& buttonOut, std::weak_ptr<ui::ImageView>& markOut) {
+        auto row = ui::make<ui::View>(ui::Rect{15, y, width - 30, 50});
+        row->setBackgroundColor(ui::Color::whiteColor());
+        auto button = ui::make<ui::Button>(ui::Rect{0, 0, width - 30, 50});
+        button->setTitle(title);
+        button->setTitleColor(ui::Color::black());
+        auto mark = ui::make<ui::ImageView>(ui::Rect{width - 30 - 40, 15, 20, 20});
+        button->addTarget(
+            [weak](ui::Control& c) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->payTypeBtnClick(std::dynamic_pointer_cast<ui::Button>(c.shared_from_this()));
+            },
+            ui::ControlEventTouchUpInside);
+        row->addSubview(button);
+        row->addSubview(mark);
+        root->addSubview(row);
+        rowOut = row;
+        buttonOut = button;
+        markOut = mark;
+    };
+    payRow(330, "支付宝支付", aliView_, alipayBtn_, alipayIcon_);
+    payRow(390, "微信支付", wxView_, wxBtn_, wxIcon_);
+
+    auto pay = ui::make<ui::Button>(ui::Rect{30, 470, width - 60, 44});
+    pay->setTitle("立即充值");
+    pay->setTitleColor(ui::Color::whiteColor());
+    pay->setBackgroundImage(VTColor::imageWithColor(chosenBorder()), ui::ControlStateNormal);
+    Extension::setLayerCornerRadius(*pay, 22);
+    pay->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->doPay();
+        },
+        ui::ControlEventTouchUpInside);
+    root->addSubview(pay);
+    setView(root);
+
+    iconView_ = icon;
+    nameL_ = name;
+    ptbL_ = balance;
+    moneyView_ = moneyView;
+    priceView_ = prices;
+    priceF_ = field;
+    payBtn_ = pay;
+}
+
+void VTSuPtbVC::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    setTitle("平台币充值");
+    _initUI();
+    paySuccess();
+}
+
+void VTSuPtbVC::_initUI() {
+    if (auto prices = priceView()) {
+        for (long tag = kFirstPriceTag; tag < kFirstPriceTag + 6; ++tag) {
+            auto b = std::dynamic_pointer_cast<ui::Button>(prices->viewWithTag(tag));
+            setBorder(b, tag == kFirstPriceTag ? chosenBorder() : plainBorder());
+        }
+    }
+    if (auto field = priceF()) field->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
+    VTExtension::setGameIconWithUrlStr(iconView(), dataDic_["avatar"].stringValue(), "vt_noPic.png");
+    if (auto l = nameL()) l->setText(ShareVale::sharedInstance()->userName().description());
+    if (auto l = ptbL()) l->setText(dataDic_["money"].description());
+    nowBtn_ = alipayBtn_;
+    if (auto b = alipayBtn()) b->setSelected(true);
+    if (auto mark = alipayIcon()) mark->setImage(VTColor::sdkImageNamed(kMarkOn));
+    if (auto mark = wxIcon()) mark->setImage(VTColor::sdkImageNamed(kMarkOff));
+    pricesArr_ = {"10", "30", "50", "100", "500", "1000"};
+    money_ = "10";
+    if (auto prices = priceView()) priceBtn_ = std::dynamic_pointer_cast<ui::Button>(prices->viewWithTag(kFirstPriceTag));
+}
+
+void VTSuPtbVC::viewWillLayoutSubviews() {
+    ui::ViewController::viewWillLayoutSubviews();
+    if (isLayout_) return;
+    for (const auto& weakView : {moneyView_, aliView_, wxView_})
+        if (auto v = weakView.lock()) Extension::setShadowWithCornerRadius(*v, 5, 5, {0, 0});
+    isLayout_ = true;
+}
+
+// ---- amounts and pay types
+
+void VTSuPtbVC::doSelectedPriceBtn(const std::shared_ptr<ui::Button>& button) {
+    if (!button) return;
+    if (auto field = priceF()) {
+        field->resignFirstResponder();
+        field->setText("");
+    }
+    auto previous = priceBtn();
+    if (button == previous) return;
+    setBorder(button, chosenBorder());
+    setBorder(previous, plainBorder());
+    priceBtn_ = button;
+    const long index = button->tag() - kFirstPriceTag;
+    if (index >= 0 && index < static_cast<long>(pricesArr_.size())) money_ = pricesArr_[static_cast<std::size_t>(index)];
+}
+
+void VTSuPtbVC::textFieldDidBeginEditing(ui::TextField&) {
+    setBorder(priceBtn(), plainBorder());
+    priceBtn_.reset();
+}
+
+bool VTSuPtbVC::textFieldShouldReturn(ui::TextField& field) {
+    field.resignFirstResponder();
+    return true;
+}
+
+void VTSuPtbVC::touchesBegan(const ui::TouchSet& touches, const ui::Event& event) {
+    ui::ViewController::touchesBegan(touches, event);
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
+void VTSuPtbVC::payTypeBtnClick(const std::shared_ptr<ui::Button>& button) {
+    auto now = nowBtn();
+    if (!button || button == now) return;
+    button->setSelected(true);
+    if (now) now->setSelected(false);
+    const bool alipay = button == alipayBtn();
+    if (auto mark = alipayIcon()) mark->setImage(VTColor::sdkImageNamed(alipay ? kMarkOn : kMarkOff));
+    if (auto mark = wxIcon()) mark->setImage(VTColor::sdkImageNamed(alipay ? kMarkOff : kMarkOn));
+    nowBtn_ = button;
+}
+
+// ---- paying
+
+void VTSuPtbVC::doPay() {
+    view()->endEditing(true);
+    auto preset = priceBtn();
+    if (preset) {
+        const long index = preset->tag() - kFirstPriceTag;
+        if (index >= 0 && index < static_cast<long>(pricesArr_.size()))
+            money_ = pricesArr_[static_cast<std::size_t>(index)];
+    } else {
+        const std::string typed = priceF() ? priceF()->text() : std::string();
+        if (!URLEncode::isNumber(typed)) {
+            HOBMessage::showMessage(std::string("请输入有效金额"), view());
+            return;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(Value(typed).floatValue()));
+        money_ = text;
+    }
+    ui::HUD::showLoadingAddedTo(view());
+    if (nowBtn() == alipayBtn()) payByAlipay();
+    else payByWx();
+}
+
+void VTSuPtbVC::payByAlipay() {
+    auto weak = weakSelf<VTSuPtbVC>();
+    VTPayAPI::doBuyPtbByAlipayWithMoney(
+        Value(money_),
+        [weak](const std::shared_ptr<AlipayInfo>& info) {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::HUD::hideLoadingForView(self->view());
+            auto plug = VTPayPlug::sharedInstance();
+            plug->setPayWay(VTPayPlug::kPayWayAlipay);
+            plug->setAlipayInfo(info);
+            plug->doPay([weak](unsigned long, const std::string& message, const std::optional<PayError>&) {
+                auto screen = weak.lock();
+                if (!screen) return;
+                screen->showMessage(Value(message));
+                if (message == "充值成功") screen->paySuccess();
+            });
+        },
+        [weak](const Value& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::HUD::hideLoadingForView(self->view());
+            self->showMessage(message);
+        });
+}
+
+void VTSuPtbVC::payByWx() {
+    auto weak = weakSelf<VTSuPtbVC>();
+    VTPayAPI::doBuyPtbByWxWithMoney(
+        Value(money_),
+        [weak](const std::shared_ptr<NotifyServer>& order) {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::HUD::hideLoadingForView(self->view());
+            auto page = ui::makeController<VTWebPayVC>();
+            page->setUrl(order ? order->url().stringValue() : std::string());
+            page->setIsGFWXH5(true);
+            page->setTitle("微信支付");
+            page->setWebViewCallBack([weak](const std::shared_ptr<VTWebPayVC>& returned) {
+                if (returned) {
+                    if (auto nav = returned->navigationController()) {
+                        if (nav->topViewController() == returned) nav->popViewControllerAnimated(true);
+                    }
+                }
+                if (auto screen = weak.lock()) screen->paySuccess();
+            });
+            if (auto nav = self->navigationController()) nav->pushViewController(page, true);
+        },
+        [weak](const Value& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::HUD::hideLoadingForView(self->view());
+            self->showMessage(message);
+        });
+}
+
+// ---- the balance
+
+void VTSuPtbVC::paySuccess() {
+    auto weak = weakSelf<VTSuPtbVC>();
+    foundation::RunLoop::main().post([weak] {
+        if (auto self = weak.lock()) self->doCheckPtb();
+    });
+}
+
+void VTSuPtbVC::doCheckPtb() {
+    auto share = ShareVale::sharedInstance();
+    Value body = Value::dictionary();
+    if (Value app = share->appID(); !app.isNil()) body.set("z", app);
+    if (Value user = share->userName(); !user.isNil()) body.set("b", user);
+    auto weak = weakSelf<VTSuPtbVC>();
+    NetWorkManager::sharedInstance()->PostCouponURL(
+        endpoint::ttbpayGetTTB, body,
+        [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const Value& z = reply["z"];
+            if (!(z.isNumber() || z.isString()) || z.intValue() != 1) return;
+            const Value balance = reply["b"];
+            if (auto l = self->ptbL()) l->setText(balance.description());
+            if (self->doRefreshBlock_) self->doRefreshBlock_(balance);
+        },
+        nullptr);
+}
+
+void VTSuPtbVC::showMessage(const Value& message) {
+    if (message.isNothing()) return;
+    HOBMessage::showMessage(message.description(), view());
+}
+
+}  // namespace channel

@@ -1,0 +1,85 @@
+#pragma once
+// The coin recharge screen: a logged-in user buys platform coins for an amount (a preset
+// or a typed one), paying by Alipay through the payment bridge or by WeChat H5 on the web
+// pay page, and then sees the new coin balance. Whoever opens it sets dataDic ("avatar",
+// "money") before it loads and shows it inside a navigation controller.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+namespace channel {
+
+class VTSuPtbVC : public ui::ViewController, public ui::TextFieldDelegate {
+public:
+    UI_CONTROLLER_CLASS(VTSuPtbVC, ui::ViewController)
+
+    // Runs after each balance refresh with the new balance.
+    using RefreshBlock = std::function<void(const foundation::Value& balance)>;
+
+    static constexpr long kFirstPriceTag = 10;
+
+    const foundation::Value& dataDic() const { return dataDic_; }
+    void setDataDic(foundation::Value v) { dataDic_ = std::move(v); }
+    void setDoRefreshBlock(RefreshBlock block) { doRefreshBlock_ = std::move(block); }
+    const std::vector<std::string>& pricesArr() const { return pricesArr_; }
+    const std::string& money() const { return money_; }
+    std::shared_ptr<ui::Button> priceBtn() const { return priceBtn_.lock(); }
+    std::shared_ptr<ui::Button> nowBtn() const { return nowBtn_.lock(); }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
+
+    // Scene actions.
+    void doSelectedPriceBtn(const std::shared_ptr<ui::Button>& button);
+    void payTypeBtnClick(const std::shared_ptr<ui::Button>& button);
+    void doPay();
+    // Asks for the coin balance on a later turn of the main queue.
+    void paySuccess();
+
+    void textFieldDidBeginEditing(ui::TextField& field) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
+    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
+
+    // ---- outlets
+    std::shared_ptr<ui::ImageView> iconView() const { return iconView_.lock(); }
+    std::shared_ptr<ui::Label> nameL() const { return nameL_.lock(); }
+    std::shared_ptr<ui::Label> ptbL() const { return ptbL_.lock(); }
+    std::shared_ptr<ui::Button> alipayBtn() const { return alipayBtn_.lock(); }
+    std::shared_ptr<ui::Button> wxBtn() const { return wxBtn_.lock(); }
+    std::shared_ptr<ui::ImageView> alipayIcon() const { return alipayIcon_.lock(); }
+    std::shared_ptr<ui::ImageView> wxIcon() const { return wxIcon_.lock(); }
+    std::shared_ptr<ui::View> priceView() const { return priceView_.lock(); }
+    std::shared_ptr<ui::TextField> priceF() const { return priceF_.lock(); }
+    std::shared_ptr<ui::Button> payBtn() const { return payBtn_.lock(); }
+
+private:
+    void _initUI();
+    void doCheckPtb();
+    void payByAlipay();
+    void payByWx();
+    void showMessage(const foundation::Value& message);
+
+    foundation::Value dataDic_ = foundation::Value::dictionary();
+    RefreshBlock doRefreshBlock_;
+    std::vector<std::string> pricesArr_;
+    std::string money_;
+    std::weak_ptr<ui::Button> priceBtn_, nowBtn_;
+    bool isLayout_ = false;
+
+    std::weak_ptr<ui::ImageView> iconView_, alipayIcon_, wxIcon_;
+    std::weak_ptr<ui::Label> nameL_, ptbL_;
+    std::weak_ptr<ui::Button> alipayBtn_, wxBtn_, payBtn_;
+    std::weak_ptr<ui::View> aliView_, wxView_, moneyView_, priceView_;
+    std::weak_ptr<ui::TextField> priceF_;
+};
+
+}  // namespace channel
