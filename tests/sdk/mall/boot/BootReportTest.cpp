@@ -214,6 +214,40 @@ TEST_F(BootReportTest, TheStandInRefusesATamperedSign) {
                                           [&](const Value&) { done = true; }, nullptr);
     foundation::RunLoop::main().runUntil([&] { return done; }, 10.0);
     EXPECT_FALSE(standIn().lastRequest("/boot/level")->accepted);
+
+    // Form POSTs: the long form signs menu_id and good_id before the role's values, the
+    // short form leaves both out; a long form signed as a short one is refused.
+    Value form = Value::dictionary({{"game_id", "100"}, {"role_id", "70001"}, {"role_name", "勇士 A&B"},
+                                    {"server_id", "3"}, {"platform_id", "256"}, {"super_user_id", "9001"},
+                                    {"player_id", "r 1&2+3"}, {"remarks", "1"}});
+    std::vector<std::string> roleValues = {"256", "9001", "70001", "r 1&2+3", "3", "100", "1"};
+    struct Case {
+        const char* path;
+        bool longForm;
+        bool signLong;
+        bool accepted;
+    } cases[] = {
+        {"/shop/coins", false, false, true},
+        {"/shop/loopgift", true, true, true},
+        {"/getprop/daymenu", true, false, false},
+    };
+    for (const Case& c : cases) {
+        Value params = form;
+        std::vector<std::string> values = roleValues;
+        if (c.longForm) {
+            params.set("menu_id", "96");
+            params.set("good_id", "1");
+        }
+        if (c.signLong) values.insert(values.begin(), {"96", "1"});
+        mall::addMallSignature(params, values);
+        bool posted = false;
+        mall::ZelJHNetworkManager::PostWithURL(mall::ZelJHNetworkManager::urlForPath(c.path), params,
+                                               [&](const Value&) { posted = true; }, nullptr);
+        foundation::RunLoop::main().runUntil([&] { return posted; }, 10.0);
+        auto r = standIn().lastRequest(c.path);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->accepted, c.accepted) << c.path << ": " << r->refusal;
+    }
 }
 
 }  // namespace
