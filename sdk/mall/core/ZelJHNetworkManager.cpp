@@ -1,8 +1,9 @@
 #include "sdk/mall/core/ZelJHNetworkManager.h"
 
+#include <atomic>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/PercentEncoding.h"
 #include "sdk/mall/core/ZelJHDataFormat.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/views/ZelJHProgressView.h"
@@ -12,6 +13,8 @@ namespace mall {
 namespace {
 
 using publisher::SZelJHNetworkManager;
+
+std::atomic<int> inFlight{0};
 
 double requestTimeout() { return foundation::Settings::shared().number("mall.requestTimeout", 3.0); }
 
@@ -28,22 +31,27 @@ void setCommonHeaders(net::URLRequest& request) {
 }
 
 // Sends the request; the overlay goes away before either block runs.
-void send(const net::URLRequest& request, bool isPost, const std::string& url, ZelJHNetworkManager::Success success,
-          ZelJHNetworkManager::Failure failure) {
+void sendWithOverlay(const net::URLRequest& request, bool isPost, const std::string& url,
+                     ZelJHNetworkManager::Success success, ZelJHNetworkManager::Failure failure) {
     if (!ZelJHNetworkManager::isQuietURL(url, isPost)) ZelJHProgressView::show();
+    ++inFlight;
     SZelJHNetworkManager::send(
         request, isPost,
         [success = std::move(success)](const foundation::Value& reply) {
             ZelJHProgressView::dissmiss();
             if (success) success(reply);
+            --inFlight;
         },
         [failure = std::move(failure)](const std::string& message) {
             ZelJHProgressView::dissmiss();
             if (failure) failure(message);
+            --inFlight;
         });
 }
 
 }  // namespace
+
+int ZelJHNetworkManager::requestsInFlight() { return inFlight.load(); }
 
 bool ZelJHNetworkManager::isQuietURL(const std::string& url, bool isPost) {
     static const char* const kQuiet[] = {"/report/online", "/boot/level", "/crash/index", "/report/boot",
@@ -58,43 +66,22 @@ std::string ZelJHNetworkManager::urlForPath(const std::string& path) {
     return foundation::Settings::shared().string("mall.serverRoot") + path;
 }
 
-std::string ZelJHNetworkManager::dealWithParam(const foundation::Value& params) {
-    return SZelJHNetworkManager::dealWithParam(params);
-}
-
-std::optional<std::string> ZelJHNetworkManager::showErrorInfoWithStatusCode(long code) {
-    return SZelJHNetworkManager::showErrorInfoWithStatusCode(code);
-}
-
 net::URLRequest ZelJHNetworkManager::requestForGet(const std::string& url, const foundation::Value& params) {
-    // The caller's URL text is made safe for a query; the parameters are encoded on their
-    // own and appended as they are, so nothing is encoded twice.
-    std::string full = net::percentEncodeQueryAllowed(url);
-    std::string query = dealWithParam(params);
-    if (!query.empty()) full += (full.find('?') == std::string::npos ? "?" : "&") + query;
-    net::URLRequest request(full, requestTimeout());
-    setCommonHeaders(request);
-    return request;
+    return SZelJHNetworkManager::requestForGet(url, params, requestTimeout(), setCommonHeaders);
 }
 
 net::URLRequest ZelJHNetworkManager::requestForPost(const std::string& url, const foundation::Value& params) {
-    net::URLRequest request(url, requestTimeout());
-    request.httpMethod = "POST";
-    request.httpBody = dealWithParam(params);
-    request.setValue("application/x-www-form-urlencoded", "Content-Type");
-    request.setValue(std::to_string(request.httpBody.size()), "Content-Length");
-    setCommonHeaders(request);
-    return request;
+    return SZelJHNetworkManager::requestForPost(url, params, requestTimeout(), setCommonHeaders);
 }
 
 void ZelJHNetworkManager::getWithURL(const std::string& url, const foundation::Value& params, Success success,
                                      Failure failure) {
-    send(requestForGet(url, params), false, url, std::move(success), std::move(failure));
+    sendWithOverlay(requestForGet(url, params), false, url, std::move(success), std::move(failure));
 }
 
 void ZelJHNetworkManager::PostWithURL(const std::string& url, const foundation::Value& params, Success success,
                                       Failure failure) {
-    send(requestForPost(url, params), true, url, std::move(success), std::move(failure));
+    sendWithOverlay(requestForPost(url, params), true, url, std::move(success), std::move(failure));
 }
 
 std::string mallSignature(const std::vector<std::string>& signValues, const std::string& nonce) {

@@ -9,30 +9,21 @@
 //
 // Signed requests carry a five-digit nonce "random" and "sign", the lowercase MD5 of the
 // endpoint's values run together, the nonce and the mall's signing key (a setting).
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Value.h"
-#include "platform/net/URLRequest.h"
+#include "sdk/publisher/core/SZelJHNetworkManager.h"
 
 namespace mall {
 
-class ZelJHNetworkManager {
+// The publisher core's client with the mall's headers, time-out and loading overlay; its
+// parameter text, failure messages, text reading and success test are the core's.
+class ZelJHNetworkManager : public publisher::SZelJHNetworkManager {
 public:
-    using Success = std::function<void(const foundation::Value& reply)>;
-    using Failure = std::function<void(const std::string& message)>;
-
     static void getWithURL(const std::string& url, const foundation::Value& params, Success success,
                            Failure failure);
     static void PostWithURL(const std::string& url, const foundation::Value& params, Success success,
                             Failure failure);
-
-    // "key=value" pairs joined by "&", keys and values percent-encoded.
-    static std::string dealWithParam(const foundation::Value& params);
-    // The player's message for a URL-loading error code or HTTP status; none for 401.
-    static std::optional<std::string> showErrorInfoWithStatusCode(long code);
 
     // The requests as they go out (the headers in their order, the time-out, URL, body).
     static net::URLRequest requestForGet(const std::string& url, const foundation::Value& params);
@@ -42,9 +33,8 @@ public:
 
     // The mall server's root followed by the path.
     static std::string urlForPath(const std::string& path);
-    // A reply value as text ("%@"), and the success test: code "200".
-    static std::string textOf(const foundation::Value& value) { return value.description(); }
-    static bool isSuccess(const foundation::Value& reply) { return textOf(reply["code"]) == "200"; }
+    // Requests sent whose blocks have not run yet.
+    static int requestsInFlight();
 };
 
 // Adds "random" and "sign" to the request's fields: the sign covers the given values in

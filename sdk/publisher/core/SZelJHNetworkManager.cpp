@@ -59,25 +59,35 @@ std::string SZelJHNetworkManager::dealWithParam(const foundation::Value& params)
     return out;
 }
 
-net::URLRequest SZelJHNetworkManager::requestForGet(const std::string& url, const foundation::Value& params) {
+net::URLRequest SZelJHNetworkManager::requestForGet(const std::string& url, const foundation::Value& params,
+                                                    double timeout, const HeaderSetter& setHeaders) {
     // The caller's URL text is made safe for a query; the parameters are encoded on their
     // own and appended as they are.
     std::string full = net::percentEncodeQueryAllowed(url);
     std::string query = dealWithParam(params);
     if (!query.empty()) full += (full.find('?') == std::string::npos ? "?" : "&") + query;
-    net::URLRequest request(full, requestTimeout());
-    setCommonHeaders(request);
+    net::URLRequest request(full, timeout);
+    if (setHeaders) setHeaders(request);
     return request;
 }
 
-net::URLRequest SZelJHNetworkManager::requestForPost(const std::string& url, const foundation::Value& params) {
-    net::URLRequest request(url, requestTimeout());
+net::URLRequest SZelJHNetworkManager::requestForPost(const std::string& url, const foundation::Value& params,
+                                                     double timeout, const HeaderSetter& setHeaders) {
+    net::URLRequest request(url, timeout);
     request.httpMethod = "POST";
     request.httpBody = dealWithParam(params);
     request.setValue("application/x-www-form-urlencoded", "Content-Type");
     request.setValue(std::to_string(request.httpBody.size()), "Content-Length");
-    setCommonHeaders(request);
+    if (setHeaders) setHeaders(request);
     return request;
+}
+
+net::URLRequest SZelJHNetworkManager::requestForGet(const std::string& url, const foundation::Value& params) {
+    return requestForGet(url, params, requestTimeout(), setCommonHeaders);
+}
+
+net::URLRequest SZelJHNetworkManager::requestForPost(const std::string& url, const foundation::Value& params) {
+    return requestForPost(url, params, requestTimeout(), setCommonHeaders);
 }
 
 void SZelJHNetworkManager::getWithURL(const std::string& url, const foundation::Value& params, Success success,

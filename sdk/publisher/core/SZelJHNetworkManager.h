@@ -43,6 +43,12 @@ public:
     // Content-Type and Content-Length), the time-out, the URL and body.
     static net::URLRequest requestForGet(const std::string& url, const foundation::Value& params);
     static net::URLRequest requestForPost(const std::string& url, const foundation::Value& params);
+    // The same with another time-out and header set (the props mall's client).
+    using HeaderSetter = std::function<void(net::URLRequest& request)>;
+    static net::URLRequest requestForGet(const std::string& url, const foundation::Value& params, double timeout,
+                                         const HeaderSetter& setHeaders);
+    static net::URLRequest requestForPost(const std::string& url, const foundation::Value& params, double timeout,
+                                          const HeaderSetter& setHeaders);
 
     // A reply value read as text, and the success test.
     static std::string textOf(const foundation::Value& value) { return value.description(); }

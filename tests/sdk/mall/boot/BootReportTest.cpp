@@ -83,7 +83,6 @@ TEST_F(BootReportTest, BlocksFollowTheReply) {
             role(), true, false, [&](const mall::ZelJHMenuMap&) { success = true; },
             [&](const std::string&) { failure = true; });
         waitForRequests("/report/boot", before + 1);
-        foundation::RunLoop::main().runUntil([&] { return success || failure; }, 2.0);
         EXPECT_EQ(success, c.success);
         EXPECT_EQ(failure, c.failure);
     }

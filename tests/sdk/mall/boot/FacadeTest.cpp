@@ -18,10 +18,8 @@ protected:
     }
     // Runs an opener and waits for its boot request and the window (if any).
     void open(const std::function<void()>& opener) {
-        int before = standIn().count("/report/boot");
         opener();
         settle();
-        if (standIn().count("/report/boot") > before) waitForRequests("/report/boot", before + 1);
     }
     int noSetPopups() const {
         int n = 0;

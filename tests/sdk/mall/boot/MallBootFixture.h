@@ -217,9 +217,13 @@ protected:
             << path;
         settle();
     }
-    // Lets replies in flight arrive and the main queue empty, without moving the clock.
+    // Lets the mall's requests in flight finish and the main queue empty, without moving
+    // the clock.
     static void settle() {
-        foundation::RunLoop::main().runUntil([] { return false; }, 0.15);
+        EXPECT_TRUE(foundation::RunLoop::main().runUntil(
+            [] { return mall::ZelJHNetworkManager::requestsInFlight() == 0; }, 10.0));
+        for (int i = 0; i < 100 && foundation::RunLoop::main().runOnce(); ++i) {
+        }
     }
     void advance(double seconds) { clock->advance(seconds); }
 
