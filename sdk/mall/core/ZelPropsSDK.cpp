@@ -22,6 +22,8 @@ std::unique_ptr<ZelPropsSDK>& instance() {
 // A new login after each logout: a boot reply that belongs to an earlier login does not
 // mark the timers of this one as started.
 unsigned long loginGeneration = 0;
+// Bumped when the facade is replaced (tests): its pending resets do not touch the new one.
+unsigned long instanceEpoch = 0;
 
 }  // namespace
 
@@ -33,6 +35,7 @@ ZelPropsSDK& ZelPropsSDK::sharedInstance() {
 void ZelPropsSDK::resetSharedInstance() {
     instance().reset();
     ++loginGeneration;
+    ++instanceEpoch;
 }
 
 void ZelPropsSDK::props_initDatasWithDevicesInfoPlatformId(const std::string& devicesInfo,
@@ -78,18 +81,18 @@ void ZelPropsSDK::props_logout() {
                                                          foundation::Value::dictionary({{"islogout", "1"}}));
 }
 
-void ZelPropsSDK::openGuarded(const std::string& type, bool& flag) {
-    if (flag) return;
+void ZelPropsSDK::openGuarded(const std::string& type, bool ZelPropsSDK::*flag) {
+    if (this->*flag) return;
     getShowMenuDatasWithTypeMenuid(type, 0);
     // The guard holds from the window's appearance until its close or this reset.
-    foundation::dispatch::after(2.0, foundation::dispatch::mainQueue(), [&flag] {
-        if (instance()) flag = false;
+    foundation::dispatch::after(2.0, foundation::dispatch::mainQueue(), [flag, epoch = instanceEpoch] {
+        if (instance() && epoch == instanceEpoch) instance().get()->*flag = false;
     });
 }
 
-void ZelPropsSDK::props_openPropsShop() { openGuarded("1", isOpenGiftProps_); }
-void ZelPropsSDK::props_openResourceStore() { openGuarded("2", isOpenHallProps_); }
-void ZelPropsSDK::props_openSuperDiscount() { openGuarded("3", isOpenDiscountProps_); }
+void ZelPropsSDK::props_openPropsShop() { openGuarded("1", &ZelPropsSDK::isOpenGiftProps_); }
+void ZelPropsSDK::props_openResourceStore() { openGuarded("2", &ZelPropsSDK::isOpenHallProps_); }
+void ZelPropsSDK::props_openSuperDiscount() { openGuarded("3", &ZelPropsSDK::isOpenDiscountProps_); }
 
 void ZelPropsSDK::openMenuid(long menuId) { getShowMenuDatasWithTypeMenuid(menuId == 15 ? "2" : "3", menuId); }
 

@@ -94,7 +94,7 @@ public:
 
 private:
     ZelPropsSDK() = default;
-    void openGuarded(const std::string& type, bool& flag);
+    void openGuarded(const std::string& type, bool ZelPropsSDK::*flag);
     void showWindow(const std::string& type, long menuId, const ZelJHMenuList& menus);
 
     ZelDetectParam detect_;
