@@ -8,6 +8,8 @@ macro(nimbo_pkg name)
 endmacro()
 
 nimbo_pkg(JSC javascriptcoregtk-4.1)
+# Web views' page engine: the WebKit release of the JavaScriptCore above (one per process).
+nimbo_pkg(WEBKIT webkit2gtk-4.1)
 nimbo_pkg(EGL egl)
 nimbo_pkg(GLES glesv2)
 nimbo_pkg(SDL2 sdl2)

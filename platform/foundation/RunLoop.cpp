@@ -173,6 +173,11 @@ void RunLoop::removeSource(SourceId id) {
     impl_->sources.erase(id);
 }
 
+bool RunLoop::hasSource(SourceId id) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->sources.count(id) > 0;
+}
+
 std::size_t RunLoop::pendingTasks() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->tasks.size();

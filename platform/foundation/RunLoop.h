@@ -43,6 +43,7 @@ public:
     using SourcePoll = std::function<double()>;
     SourceId addSource(SourcePoll poll);
     void removeSource(SourceId id);
+    bool hasSource(SourceId id) const;
 
     // Runs until stop().
     void run();

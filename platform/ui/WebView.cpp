@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/URLSession.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/WebPage.h"
 
 namespace ui {
 
@@ -135,6 +141,190 @@ const char* navigationTypeName(NavigationType t) {
 
 }  // namespace
 
+// ---- the page's picture and input
+
+// Shows the page engine's picture of the page over the web view and hands the page the
+// touches on it (a tap clicks, a drag scrolls) and, while a field of the page is focused,
+// the keyboard's text.
+class WebContentView : public ImageView, public TextInput {
+public:
+    UI_VIEW_CLASS(WebContentView, ImageView)
+    explicit WebContentView(const Rect& frame) : ImageView(frame) {}
+    ~WebContentView() override { Keyboard::shared().detach(this); }
+
+    void setPage(WebPage* page) { page_ = page; }
+
+    // A finger that moves this far (points) scrolls rather than taps.
+    static constexpr double kTapSlop = 10;
+
+    void touchesBegan(const TouchSet& touches, const Event&) override {
+        if (touches.empty()) return;
+        start_ = last_ = touches.front()->locationInView(this);
+        dragging_ = false;
+        tracking_ = true;
+    }
+    void touchesMoved(const TouchSet& touches, const Event&) override {
+        if (touches.empty() || !tracking_) return;
+        Point p = touches.front()->locationInView(this);
+        if (!dragging_ && std::hypot(p.x - start_.x, p.y - start_.y) < kTapSlop) return;
+        dragging_ = true;
+        if (page_) page_->scroll(p, p.x - last_.x, p.y - last_.y);
+        last_ = p;
+    }
+    void touchesEnded(const TouchSet& touches, const Event& event) override {
+        if (!tracking_) return;
+        tracking_ = false;
+        if (dragging_ || touches.empty()) {
+            if (!touches.empty()) touchesMoved(touches, event);
+            return;
+        }
+        if (page_) page_->tap(touches.front()->locationInView(this));
+    }
+    void touchesCancelled(const TouchSet&, const Event&) override { tracking_ = false; }
+
+    // ---- text input for the page's focused field
+    bool canBecomeFirstResponder() const override { return page_ != nullptr; }
+    bool becomeFirstResponder() override {
+        if (isFirstResponder()) return true;
+        if (!canBecomeFirstResponder() || !window()) return false;
+        return Keyboard::shared().becomeFirstResponderKeepingKeyboard(*this);
+    }
+    void didBecomeFirstResponder() override { Keyboard::shared().attach(this, this); }
+    void didResignFirstResponder() override {
+        unmarkText();
+        Keyboard::shared().detach(this);
+    }
+    void insertText(const std::string& text) override {
+        marked_.reset();
+        if (page_ && !text.empty()) page_->insertText(text);
+    }
+    void deleteBackward() override {
+        if (marked_) {
+            marked_.reset();
+            return;
+        }
+        if (page_) page_->deleteBackward();
+    }
+    bool hasText() const override { return true; }
+    // Composition stays here until it is committed; the page gets the committed text.
+    void setMarkedText(const std::string& text, TextRange) override {
+        if (text.empty()) marked_.reset();
+        else marked_ = text;
+    }
+    void unmarkText() override {
+        if (!marked_) return;
+        std::string text = *marked_;
+        insertText(text);
+    }
+    std::optional<TextRange> markedTextRange() const override {
+        if (!marked_) return std::nullopt;
+        return TextRange{0, foundation::utf16::length(*marked_)};
+    }
+    void returnKeyPressed() override {
+        if (page_) page_->pressReturn();
+    }
+
+private:
+    void didInit() { setUserInteractionEnabled(true); }
+
+    WebPage* page_ = nullptr;
+    Point start_, last_;
+    bool dragging_ = false;
+    bool tracking_ = false;
+    std::optional<std::string> marked_;
+};
+
+// What the page engine reports, turned into the web view's steps and delegate calls.
+class WebViewPageClient : public WebPageClient {
+public:
+    explicit WebViewPageClient(WebView& view) : view_(view) {}
+
+    void pageWillNavigate(const Navigation& navigation, std::function<void(bool)> decide) override {
+        net::URLRequest request(navigation.url);
+        request.httpMethod = navigation.method;
+        view_.record("action", navigation.url, navigation.isRedirect ? "redirect" : navigationTypeName(navigation.type),
+                     &request.headers);
+        auto weak = view_.weakSelf<WebView>();
+        auto decided = std::make_shared<bool>(false);
+        auto handler = [weak, decided, decide, url = navigation.url](NavigationActionPolicy policy) {
+            if (*decided) return;
+            *decided = true;
+            if (auto self = weak.lock()) self->record(policy == NavigationActionPolicy::Allow ? "allow" : "cancel", url);
+            decide(policy == NavigationActionPolicy::Allow);
+        };
+        NavigationAction action{request, navigation.type, navigation.isRedirect, true};
+        if (auto d = view_.navigationDelegate()) d->decidePolicyForNavigationAction(view_, action, handler);
+        else handler(NavigationActionPolicy::Allow);
+    }
+
+    // Loads the page started itself (after the delegate allowed them).
+    void pageLoadStarted() override {
+        // The page's own navigation replaces a load of the web view's.
+        ++view_.generation_;
+        if (view_.cancelLoad_) view_.cancelLoad_();
+        view_.cancelLoad_ = nullptr;
+        view_.loading_ = true;
+        view_.record("start", {});
+        if (auto d = view_.navigationDelegate()) d->didStartProvisionalNavigation(view_);
+    }
+    void pageLoadRedirected(const std::string& url) override {
+        view_.provisionalURL_ = url;
+        view_.record("redirect", url);
+        if (auto d = view_.navigationDelegate()) d->didReceiveServerRedirectForProvisionalNavigation(view_);
+    }
+    void pageLoadCommitted(const std::string& url) override {
+        auto keep = view_.sharedSelf<WebView>();
+        auto& history = view_.history_;
+        if (view_.current_ + 1 < static_cast<long>(history.size()))
+            history.resize(static_cast<std::size_t>(view_.current_ + 1));
+        history.push_back({net::URLRequest(url), url});
+        view_.current_ = static_cast<long>(history.size()) - 1;
+        view_.content_.clear();
+        view_.title_.clear();
+        view_.record("commit", url);
+        if (auto d = view_.navigationDelegate()) d->didCommitNavigation(view_);
+    }
+    void pageShown(const std::string& url) override {
+        if (!view_.loading_ || view_.showing_ != url || view_.showingGeneration_ != view_.generation_) return;
+        view_.showing_.clear();
+        view_.finishLoad(url);
+    }
+    void pageLoadFinished() override { view_.finishLoad(view_.URL()); }
+    void pageLoadFailed(const std::string& url, const std::string& description, bool provisional) override {
+        view_.fail({-1, "WebKitErrorDomain", description, url}, provisional);
+    }
+
+    void pageTitleChanged(const std::string& title) override {
+        if (!title.empty()) view_.title_ = title;
+    }
+    void pagePainted(std::shared_ptr<Image> picture) override {
+        if (view_.contentView_) view_.contentView_->setImage(std::move(picture));
+    }
+    void pageScriptMessage(const std::string& name, const std::string& bodyJSON) override {
+        view_.pagePostMessage(name, foundation::Value::fromJSON(bodyJSON));
+    }
+    void pageDialog(Dialog kind, const std::string& message, const std::string& defaultText,
+                    std::function<void(bool, std::optional<std::string>)> done) override {
+        switch (kind) {
+            case Dialog::Alert: view_.pageAlert(message, [done] { done(true, std::nullopt); }); break;
+            case Dialog::Confirm: view_.pageConfirm(message, [done](bool ok) { done(ok, std::nullopt); }); break;
+            case Dialog::Prompt:
+                view_.pagePrompt(message, defaultText,
+                                 [done](std::optional<std::string> text) { done(text.has_value(), std::move(text)); });
+                break;
+        }
+    }
+    void pageEditing(bool editing) override {
+        auto& content = view_.contentView_;
+        if (!content) return;
+        if (editing) content->becomeFirstResponder();
+        else if (content->isFirstResponder()) content->resignFirstResponder();
+    }
+
+private:
+    WebView& view_;
+};
+
 // ---- content controller
 
 void UserContentController::addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler,
@@ -146,6 +336,12 @@ void UserContentController::removeScriptMessageHandlerForName(const std::string&
 
 bool UserContentController::hasScriptMessageHandler(const std::string& name) const {
     return handlers_.count(name) > 0;
+}
+
+std::vector<std::string> UserContentController::handlerNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, handler] : handlers_) names.push_back(name);
+    return names;
 }
 
 std::shared_ptr<ScriptMessageHandler> UserContentController::handler(const std::string& name) const {
@@ -179,15 +375,35 @@ WebView::WebView(const Rect& frame, WebViewConfiguration configuration)
 
 WebView::~WebView() {
     if (cancelLoad_) cancelLoad_();
+    if (contentView_) contentView_->setPage(nullptr);
 }
 
 void WebView::didInit() {
     scrollView_ = make<ScrollView>(bounds());
     scrollView_->setInternalSubview(true);
     addSubview(scrollView_);
+    pageClient_ = std::make_unique<WebViewPageClient>(*this);
+    page_ = WebPage::create(*pageClient_);
+    if (page_) {
+        contentView_ = make<WebContentView>(bounds());
+        contentView_->setInternalSubview(true);
+        contentView_->setPage(page_.get());
+        addSubview(contentView_);
+        page_->resize(bounds().size, Screen::main().scale());
+    }
 }
 
-void WebView::layoutSubviews() { scrollView_->setFrame(bounds()); }
+void WebView::layoutSubviews() {
+    scrollView_->setFrame(bounds());
+    if (contentView_) contentView_->setFrame(bounds());
+    if (page_) page_->resize(bounds().size, Screen::main().scale());
+}
+
+void WebView::updatePageContent() {
+    if (!page_) return;
+    page_->setMessageNames(configuration_.userContentController->handlerNames());
+    page_->setUserScripts(configuration_.userContentController->userScripts());
+}
 
 void WebView::record(const std::string& event, const std::string& url, const std::string& detail,
                      const net::HTTPHeaderFields* headers) {
@@ -228,6 +444,7 @@ void WebView::stopLoading() {
     if (cancelLoad_) cancelLoad_();
     cancelLoad_ = nullptr;
     loading_ = false;
+    if (page_) page_->stop();
 }
 
 void WebView::pageFollowLink(const std::string& url) {
@@ -278,7 +495,7 @@ void WebView::startLoad(const net::URLRequest& request, long historyTarget, int 
         foundation::dispatch::mainQueue()->async([weak, gen, request, body, historyTarget] {
             auto self = weak.lock();
             if (!self || self->generation_ != gen) return;
-            self->commit(request.url, request, body, historyTarget);
+            self->commit(request.url, request, body, "text/html", historyTarget);
         });
         return;
     }
@@ -346,11 +563,13 @@ void WebView::handleResult(const net::URLRequest& request, long historyTarget, i
         else handler(NavigationActionPolicy::Allow);
         return;
     }
-    commit(r.url.empty() ? request.url : r.url, request, r.body, historyTarget);
+    std::string contentType = r.headers.get("Content-Type");
+    if (contentType.empty()) contentType = r.mimeType;
+    commit(r.url.empty() ? request.url : r.url, request, r.body, contentType, historyTarget);
 }
 
 void WebView::commit(const std::string& url, const net::URLRequest& original, const std::string& body,
-                     long historyTarget) {
+                     const std::string& contentType, long historyTarget) {
     auto keep = sharedSelf<WebView>();
     if (historyTarget >= 0 && historyTarget < static_cast<long>(history_.size())) {
         current_ = historyTarget;
@@ -363,8 +582,25 @@ void WebView::commit(const std::string& url, const net::URLRequest& original, co
     }
     content_ = body;
     title_ = titleOf(body);
+    if (page_) {
+        updatePageContent();
+        page_->show(url, body, contentType);
+    }
     record("commit", url);
     if (auto d = navigationDelegate()) d->didCommitNavigation(*this);
+    if (page_) {
+        // Finished once the page engine has loaded the document with its images, style
+        // sheets and scripts.
+        showing_ = url;
+        showingGeneration_ = generation_;
+        loading_ = true;
+        return;
+    }
+    finishLoad(url);
+}
+
+void WebView::finishLoad(const std::string& url) {
+    auto keep = sharedSelf<WebView>();
     loading_ = false;
     record("finish", url, title_);
     if (auto d = navigationDelegate()) d->didFinishNavigation(*this);
@@ -393,7 +629,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
     foundation::dispatch::mainQueue()->async([weak, gen, url, html] {
         auto self = weak.lock();
         if (!self || self->generation_ != gen) return;
-        self->commit(url, net::URLRequest(url), html, -1);
+        self->commit(url, net::URLRequest(url), html, "text/html; charset=utf-8", -1);
     });
 }
 
@@ -436,6 +672,14 @@ bool WebView::pagePostMessage(const std::string& name, const foundation::Value& 
 void WebView::evaluateJavaScript(const std::string& script,
                                  std::function<void(const foundation::Value&, const std::optional<WebError>&)> completion) {
     record("script", URL(), script);
+    if (page_) {
+        page_->evaluate(script, [completion](std::optional<std::string> json, std::string error) {
+            if (!completion) return;
+            if (!error.empty()) completion(foundation::Value(), WebError{4, "WKErrorDomain", error, ""});
+            else completion(json ? foundation::Value::fromJSON(*json) : foundation::Value(), std::nullopt);
+        });
+        return;
+    }
     if (!completion) return;
     foundation::dispatch::mainQueue()->async([completion] {
         completion(foundation::Value(), WebError{4, "WKErrorDomain", "JavaScript is not run by the headless web view", ""});

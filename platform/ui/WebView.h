@@ -1,14 +1,20 @@
 #pragma once
-// A headless web view. It loads pages over HTTP (URL sessions on the platform's HTTP
-// stack), follows HTTP redirects itself, asks its navigation delegate before every
-// navigation (the first request, each redirect, back and forward, reloads) with the
-// request's URL and header fields, keeps the back-forward list, and reports start,
-// redirect, commit, finish and failure. It does NOT render HTML and does NOT run the
-// page's JavaScript: the page title is read from the markup, and what a page's scripts
-// would do (alert, confirm and prompt panels, messages to script-message handlers) is
-// entered through the page-side calls below, which tests and stand-ins use. Schemes other
-// than http(s), about: and data: fail as unsupported once the delegate allows them.
-// Every step is recorded in the WebViewRecorder.
+// A web view. It loads pages over HTTP (URL sessions on the platform's HTTP stack),
+// follows HTTP redirects itself, asks its navigation delegate before every navigation (the
+// first request, each redirect, back and forward, reloads, and every navigation the page
+// starts: links, forms, scripts, frames) with the request's URL and header fields, keeps
+// the back-forward list, and reports start, redirect, commit, finish and failure.
+//
+// The page engine (WebPage) shows each committed page: it lays it out at the view's size,
+// loads its images, style sheets and scripts, runs its scripts, and its picture is laid
+// into the view tree at the view's frame, refreshed when the page paints. Taps and drags
+// on the view reach the page, and its text fields take the keyboard's text. The page's
+// alert, confirm and prompt go to the UI delegate, its messages to the script-message
+// handlers. Where the engine is off or cannot start, the view stays blank: the title is
+// read from the markup, scripts are not run, and the page-side calls below stand in for
+// what a page's scripts would do. Schemes other than http(s), about: and data: fail as
+// unsupported once the delegate allows them. Every step is recorded in the
+// WebViewRecorder.
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +29,9 @@
 namespace ui {
 
 class WebView;
+class WebPage;
+class WebPageClient;
+class WebContentView;
 
 enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 enum class NavigationActionPolicy { Cancel, Allow };
@@ -90,12 +99,13 @@ public:
 };
 
 // Handlers by name (held weakly, as the page's message channel does not own them) and
-// user scripts (kept for the record: the headless view does not run them).
+// user scripts, run at the end of each document the page engine shows.
 class UserContentController {
 public:
     void addScriptMessageHandler(std::weak_ptr<ScriptMessageHandler> handler, const std::string& name);
     void removeScriptMessageHandlerForName(const std::string& name);
     bool hasScriptMessageHandler(const std::string& name) const;
+    std::vector<std::string> handlerNames() const;
     std::shared_ptr<ScriptMessageHandler> handler(const std::string& name) const;
     void addUserScript(std::string source) { userScripts_.push_back(std::move(source)); }
     const std::vector<std::string>& userScripts() const { return userScripts_; }
@@ -197,7 +207,8 @@ public:
     bool pagePostMessage(const std::string& name, const foundation::Value& body);
     // A link the user follows on the page (asks the delegate as a link navigation).
     void pageFollowLink(const std::string& url);
-    // Scripts are not run: the completion gets nil and an error.
+    // Runs the script in the page; the completion gets its value (nil for undefined), or nil
+    // and an error when it throws or when no page engine runs.
     void evaluateJavaScript(const std::string& script,
                             std::function<void(const foundation::Value&, const std::optional<WebError>&)> completion);
 
@@ -209,6 +220,7 @@ public:
     void dumpProperties(DumpProperties& out) const override;
 
 private:
+    friend class WebViewPageClient;
     void didInit();
     struct HistoryItem {
         net::URLRequest request;
@@ -217,7 +229,11 @@ private:
     void navigate(net::URLRequest request, NavigationType type, bool isRedirect, long historyTarget);
     void startLoad(const net::URLRequest& request, long historyTarget, int redirects, bool first);
     void handleResult(const net::URLRequest& request, long historyTarget, int redirects, WebLoadResult result);
-    void commit(const std::string& url, const net::URLRequest& original, const std::string& body, long historyTarget);
+    void commit(const std::string& url, const net::URLRequest& original, const std::string& body,
+                const std::string& contentType, long historyTarget);
+    void finishLoad(const std::string& url);
+    // Hands the page engine the message names and user scripts of the configuration.
+    void updatePageContent();
     void fail(const WebError& error, bool provisional);
     void record(const std::string& event, const std::string& url, const std::string& detail = {},
                 const net::HTTPHeaderFields* headers = nullptr);
@@ -234,6 +250,12 @@ private:
     bool loading_ = false;
     unsigned long generation_ = 0;
     std::function<void()> cancelLoad_;
+    std::unique_ptr<WebPageClient> pageClient_;
+    std::unique_ptr<WebPage> page_;
+    std::shared_ptr<WebContentView> contentView_;
+    // The document the page engine is loading for the current navigation.
+    std::string showing_;
+    unsigned long showingGeneration_ = 0;
 };
 
 }  // namespace ui

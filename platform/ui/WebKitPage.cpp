@@ -1,0 +1,698 @@
+// The web engine behind web views: a WebKit view in an off-screen GTK window, one per web
+// view, on the same WebKit release as the JavaScriptCore the runtime links. GTK's main
+// context is iterated from the platform's run loop; the page paints in software, and each
+// paint (a damage of the off-screen window) is copied into an image for the view tree.
+#include "platform/ui/WebPage.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/WebView.h"
+
+#ifdef NIMBO_HAVE_WEBKIT
+#include <webkit2/webkit2.h>
+#endif
+
+namespace ui {
+
+namespace {
+
+const char* const kTag = "WebView";
+
+bool engineSwitchedOff() {
+    const char* choice = std::getenv("NIMBO_WEB_ENGINE");
+    return choice && std::strcmp(choice, "none") == 0;
+}
+
+}  // namespace
+
+#ifndef NIMBO_HAVE_WEBKIT
+
+bool WebPage::available() {
+    static bool logged = false;
+    if (!logged && !engineSwitchedOff())
+        foundation::log(foundation::LogLevel::Warning, kTag,
+                        "web views cannot show pages: built without the web engine; pages are loaded but not shown");
+    logged = true;
+    return false;
+}
+
+std::unique_ptr<WebPage> WebPage::create(WebPageClient&) {
+    available();
+    return nullptr;
+}
+
+#else
+
+namespace {
+
+class WebKitPage;
+
+// The page's focus is watched by a script of the app's own (in a world of its own, out
+// of the page's sight) that tells whether a text field has it.
+const char* const kInputWorld = "nimbo-input";
+const char* const kEditingChannel = "nimboEditing";
+const char* const kEditingWatch =
+    "(function(){"
+    "function editing(){var e=document.activeElement;if(!e)return false;if(e.isContentEditable)return true;"
+    "if(e.tagName==='TEXTAREA')return !e.readOnly&&!e.disabled;if(e.tagName!=='INPUT')return false;"
+    "return !e.readOnly&&!e.disabled&&"
+    "!/^(button|checkbox|color|file|hidden|image|radio|range|reset|submit)$/.test(e.type);}"
+    "var last=false;"
+    "function report(){var now=editing();if(now!==last){last=now;"
+    "window.webkit.messageHandlers.nimboEditing.postMessage(now);}}"
+    "document.addEventListener('focusin',report,true);"
+    "document.addEventListener('focusout',function(){setTimeout(report,0);},true);"
+    "})();";
+
+// How far a page scrolls for one unit of a smooth scroll event, in CSS pixels.
+constexpr double kPixelsPerScrollUnit = 28;
+
+struct Engine {
+    bool tried = false;
+    bool ok = false;
+    WebKitWebContext* context = nullptr;
+    std::set<WebKitPage*> pages;
+    foundation::SourceId pump = 0;
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+double pumpEngine();
+
+void ensurePump() {
+    Engine& e = engine();
+    auto& loop = foundation::RunLoop::main();
+    if (e.pump && loop.hasSource(e.pump)) return;
+    e.pump = loop.addSource(pumpEngine);
+}
+
+bool startEngine() {
+    Engine& e = engine();
+    if (e.tried) return e.ok;
+    e.tried = true;
+    if (engineSwitchedOff()) {
+        foundation::log(foundation::LogLevel::Info, kTag,
+                        "web views: the web engine is off (NIMBO_WEB_ENGINE=none); pages are loaded but not shown");
+        return false;
+    }
+    // The process keeps its own locale (numbers are formatted the C way everywhere).
+    gtk_disable_setlocale();
+    // Pages paint in software; the engine's GPU buffer path would share the process's EGL
+    // display with the game's GL contexts and end it under them.
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    if (!gtk_init_check(nullptr, nullptr)) {
+        foundation::log(foundation::LogLevel::Warning, kTag,
+                        "web views cannot show pages: the web engine needs a display and none answers; pages are "
+                        "loaded but not shown");
+        return false;
+    }
+    // Cookies and caches for the run only, as the rest of the app keeps them.
+    e.context = webkit_web_context_new_ephemeral();
+    e.ok = true;
+    foundation::logf(foundation::LogLevel::Info, kTag, "web views: pages shown by the web engine %u.%u.%u",
+                     webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version());
+    return true;
+}
+
+NavigationType navigationTypeOf(WebKitNavigationType t) {
+    switch (t) {
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return NavigationType::LinkActivated;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return NavigationType::FormSubmitted;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationType::BackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD: return NavigationType::Reload;
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
+        default: return NavigationType::Other;
+    }
+}
+
+// A policy decision the engine waits on; one that is dropped unanswered is refused.
+class PendingDecision {
+public:
+    explicit PendingDecision(WebKitPolicyDecision* d) : decision_(WEBKIT_POLICY_DECISION(g_object_ref(d))) {}
+    ~PendingDecision() {
+        if (decision_) finish(false);
+    }
+    PendingDecision(const PendingDecision&) = delete;
+    PendingDecision& operator=(const PendingDecision&) = delete;
+    void finish(bool use) {
+        if (!decision_) return;
+        if (use) webkit_policy_decision_use(decision_);
+        else webkit_policy_decision_ignore(decision_);
+        g_object_unref(decision_);
+        decision_ = nullptr;
+    }
+
+private:
+    WebKitPolicyDecision* decision_;
+};
+
+// A script dialog the page waits on; one that is dropped unanswered is dismissed.
+class PendingDialog {
+public:
+    explicit PendingDialog(WebKitScriptDialog* d) : dialog_(webkit_script_dialog_ref(d)) {}
+    ~PendingDialog() { finish(false, std::nullopt); }
+    PendingDialog(const PendingDialog&) = delete;
+    PendingDialog& operator=(const PendingDialog&) = delete;
+    void finish(bool confirmed, const std::optional<std::string>& text) {
+        if (!dialog_) return;
+        switch (webkit_script_dialog_get_dialog_type(dialog_)) {
+            case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+            case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+                webkit_script_dialog_confirm_set_confirmed(dialog_, confirmed);
+                break;
+            case WEBKIT_SCRIPT_DIALOG_PROMPT:
+                if (text) webkit_script_dialog_prompt_set_text(dialog_, text->c_str());
+                break;
+            default: break;
+        }
+        webkit_script_dialog_close(dialog_);
+        webkit_script_dialog_unref(dialog_);
+        dialog_ = nullptr;
+    }
+
+private:
+    WebKitScriptDialog* dialog_;
+};
+
+struct MessageChannel {
+    WebKitPage* page;
+    std::string name;
+    gulong handler = 0;
+};
+
+class WebKitPage final : public WebPage {
+public:
+    explicit WebKitPage(WebPageClient& client) : client_(client) {
+        Engine& e = engine();
+        manager_ = webkit_user_content_manager_new();
+        view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", e.context, "user-content-manager",
+                                             manager_, nullptr));
+        WebKitSettings* settings = webkit_web_view_get_settings(view_);
+        // Software painting: every paint reaches the off-screen window as a damage.
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        window_ = gtk_offscreen_window_new();
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+        resizeWidget();
+        g_signal_connect(window_, "damage-event", G_CALLBACK(onDamage), this);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+        g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+        g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
+        g_signal_connect(view_, "notify::title", G_CALLBACK(onTitle), this);
+        g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
+        g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
+        std::string editingSignal = std::string("script-message-received::") + kEditingChannel;
+        g_signal_connect(manager_, editingSignal.c_str(), G_CALLBACK(onEditing), this);
+        webkit_user_content_manager_register_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
+        addInternalScripts();
+        gtk_widget_show_all(window_);
+        // The page behaves as the focused one: its fields take the caret and key events.
+        gtk_widget_grab_focus(GTK_WIDGET(view_));
+        GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+        focus->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(view_))));
+        focus->focus_change.send_event = TRUE;
+        focus->focus_change.in = TRUE;
+        gtk_widget_send_focus_change(GTK_WIDGET(view_), focus);
+        gdk_event_free(focus);
+        e.pages.insert(this);
+        ensurePump();
+    }
+
+    ~WebKitPage() override {
+        *alive_ = false;
+        engine().pages.erase(this);
+        for (auto& [name, channel] : channels_) {
+            webkit_user_content_manager_unregister_script_message_handler(manager_, name.c_str());
+            g_signal_handler_disconnect(manager_, channel->handler);
+        }
+        webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
+        g_signal_handlers_disconnect_by_data(manager_, this);
+        g_signal_handlers_disconnect_by_data(view_, this);
+        g_signal_handlers_disconnect_by_data(window_, this);
+        webkit_web_view_stop_loading(view_);
+        gtk_widget_destroy(window_);
+        g_object_unref(manager_);
+    }
+
+    void show(const std::string& url, const std::string& body, const std::string& contentType) override {
+        ensurePump();
+        std::string mime = contentType, charset;
+        auto semicolon = mime.find(';');
+        if (semicolon != std::string::npos) {
+            std::string params = mime.substr(semicolon + 1);
+            mime = mime.substr(0, semicolon);
+            auto at = params.find("charset=");
+            if (at != std::string::npos) {
+                charset = params.substr(at + 8);
+                auto end = charset.find_first_of("; ");
+                if (end != std::string::npos) charset = charset.substr(0, end);
+                if (charset.size() >= 2 && charset.front() == '"') charset = charset.substr(1, charset.size() - 2);
+            }
+        }
+        while (!mime.empty() && mime.back() == ' ') mime.pop_back();
+        if (mime.empty()) mime = "text/html";
+        GBytes* bytes = g_bytes_new(body.data(), body.size());
+        pendingShows_.push_back(url);
+        webkit_web_view_load_bytes(view_, bytes, mime.c_str(), charset.empty() ? nullptr : charset.c_str(),
+                                   url.c_str());
+        g_bytes_unref(bytes);
+    }
+
+    void resize(Size size, double scale) override {
+        if (scale <= 0) scale = 1;
+        if (size.width == size_.width && size.height == size_.height && scale == scale_) return;
+        size_ = size;
+        scale_ = scale;
+        resizeWidget();
+    }
+
+    void setMessageNames(const std::vector<std::string>& names) override {
+        std::set<std::string> wanted(names.begin(), names.end());
+        for (auto it = channels_.begin(); it != channels_.end();) {
+            if (wanted.count(it->first)) {
+                ++it;
+                continue;
+            }
+            webkit_user_content_manager_unregister_script_message_handler(manager_, it->first.c_str());
+            g_signal_handler_disconnect(manager_, it->second->handler);
+            it = channels_.erase(it);
+        }
+        for (const auto& name : wanted) {
+            if (channels_.count(name)) continue;
+            auto channel = std::make_unique<MessageChannel>();
+            channel->page = this;
+            channel->name = name;
+            std::string signal = "script-message-received::" + name;
+            channel->handler = g_signal_connect(manager_, signal.c_str(), G_CALLBACK(onScriptMessage), channel.get());
+            webkit_user_content_manager_register_script_message_handler(manager_, name.c_str());
+            channels_[name] = std::move(channel);
+        }
+    }
+
+    void setUserScripts(const std::vector<std::string>& sources) override {
+        if (sources == userScripts_) return;
+        userScripts_ = sources;
+        webkit_user_content_manager_remove_all_scripts(manager_);
+        addInternalScripts();
+        for (const auto& source : sources) {
+            WebKitUserScript* script =
+                webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+            webkit_user_content_manager_add_script(manager_, script);
+            webkit_user_script_unref(script);
+        }
+    }
+
+    using Completion = std::function<void(std::optional<std::string>, std::string)>;
+    struct Call {
+        std::weak_ptr<bool> alive;
+        Completion completion;
+    };
+
+    void evaluate(const std::string& script, Completion completion) override {
+        ensurePump();
+        auto* call = new Call{alive_, std::move(completion)};
+        webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, onEvaluated, call);
+    }
+
+    void tap(Point at) override {
+        double x = at.x * scale_, y = at.y * scale_;
+        sendPointer(GDK_MOTION_NOTIFY, x, y);
+        sendPointer(GDK_BUTTON_PRESS, x, y);
+        sendPointer(GDK_BUTTON_RELEASE, x, y);
+    }
+
+    void scroll(Point at, double dx, double dy) override {
+        GdkEvent* ev = gdk_event_new(GDK_SCROLL);
+        ev->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(view_))));
+        ev->scroll.send_event = TRUE;
+        ev->scroll.time = GDK_CURRENT_TIME;
+        ev->scroll.x = ev->scroll.x_root = at.x * scale_;
+        ev->scroll.y = ev->scroll.y_root = at.y * scale_;
+        ev->scroll.direction = GDK_SCROLL_SMOOTH;
+        // A finger moving down pulls the page down: the content scrolls up.
+        ev->scroll.delta_x = -dx / kPixelsPerScrollUnit;
+        ev->scroll.delta_y = -dy / kPixelsPerScrollUnit;
+        gdk_event_set_device(ev, pointer());
+        gtk_widget_event(GTK_WIDGET(view_), ev);
+        gdk_event_free(ev);
+    }
+
+    void insertText(const std::string& text) override {
+        // Inserted as the page's editing command, so any text (not only what a key map
+        // spells) arrives with its input events.
+        std::string script = "document.execCommand('insertText', false, " + foundation::Value(text).toJSON() + ")";
+        webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    void deleteBackward() override { sendKey(GDK_KEY_BackSpace); }
+
+    void pressReturn() override {
+        sendKey(GDK_KEY_Return);
+    }
+
+    void stop() override { webkit_web_view_stop_loading(view_); }
+
+    // Copies the window's picture after a paint.
+    void grabIfDamaged() {
+        if (!damaged_) return;
+        damaged_ = false;
+        cairo_surface_t* surface = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(window_));
+        if (!surface) return;
+        const int w = pixelWidth(), h = pixelHeight();
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(image);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+            std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * w * 4;
+            for (int x = 0; x < w; ++x, out += 4) {
+                // Premultiplied native-endian ARGB to straight RGBA.
+                std::uint32_t p = row[x];
+                unsigned a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+                if (a && a < 255) {
+                    r = r * 255 / a;
+                    g = g * 255 / a;
+                    b = b * 255 / a;
+                }
+                out[0] = static_cast<std::uint8_t>(r);
+                out[1] = static_cast<std::uint8_t>(g);
+                out[2] = static_cast<std::uint8_t>(b);
+                out[3] = static_cast<std::uint8_t>(a);
+            }
+        }
+        cairo_surface_destroy(image);
+        if (size_.width <= 0 || size_.height <= 0) return;
+        client_.pagePainted(std::make_shared<Image>(w, h, scale_, std::move(rgba)));
+    }
+
+private:
+    int pixelWidth() const { return std::max(1, static_cast<int>(size_.width * scale_ + 0.5)); }
+    int pixelHeight() const { return std::max(1, static_cast<int>(size_.height * scale_ + 0.5)); }
+
+    void resizeWidget() {
+        const int w = pixelWidth(), h = pixelHeight();
+        gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+        gtk_window_resize(GTK_WINDOW(window_), w, h);
+        // Laid out in points (CSS pixels), painted at the screen's scale.
+        webkit_web_view_set_zoom_level(view_, scale_);
+        damaged_ = true;
+    }
+
+    // Runs a client call on a later turn of the run loop, unless the page is gone by then.
+    void later(std::function<void()> call) {
+        foundation::RunLoop::main().post([alive = std::weak_ptr<bool>(alive_), call = std::move(call)] {
+            auto a = alive.lock();
+            if (a && *a) call();
+        });
+    }
+
+    GdkDevice* pointer() const {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(view_));
+        return gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    }
+
+    void sendPointer(GdkEventType type, double x, double y) {
+        GdkEvent* ev = gdk_event_new(type);
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view_));
+        if (type == GDK_MOTION_NOTIFY) {
+            ev->motion.window = GDK_WINDOW(g_object_ref(window));
+            ev->motion.send_event = TRUE;
+            ev->motion.time = GDK_CURRENT_TIME;
+            ev->motion.x = ev->motion.x_root = x;
+            ev->motion.y = ev->motion.y_root = y;
+        } else {
+            ev->button.window = GDK_WINDOW(g_object_ref(window));
+            ev->button.send_event = TRUE;
+            ev->button.time = GDK_CURRENT_TIME;
+            ev->button.x = ev->button.x_root = x;
+            ev->button.y = ev->button.y_root = y;
+            ev->button.button = 1;
+            ev->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+        }
+        gdk_event_set_device(ev, pointer());
+        gtk_widget_event(GTK_WIDGET(view_), ev);
+        gdk_event_free(ev);
+    }
+
+    void sendKey(guint keyval) {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(view_));
+        GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+        guint16 keycode = 0;
+        GdkKeymapKey* keys = nullptr;
+        gint count = 0;
+        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
+            keycode = static_cast<guint16>(keys[0].keycode);
+        g_free(keys);
+        for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+            GdkEvent* ev = gdk_event_new(type);
+            ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(view_))));
+            ev->key.send_event = TRUE;
+            ev->key.time = GDK_CURRENT_TIME;
+            ev->key.keyval = keyval;
+            ev->key.hardware_keycode = keycode;
+            ev->key.string = g_strdup("");
+            gdk_event_set_device(ev, keyboard);
+            gtk_widget_event(GTK_WIDGET(view_), ev);
+            gdk_event_free(ev);
+        }
+    }
+
+    void addInternalScripts() {
+        WebKitUserScript* script =
+            webkit_user_script_new_for_world(kEditingWatch, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager_, script);
+        webkit_user_script_unref(script);
+    }
+
+    static void onEditing(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        const bool editing = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        self->later([self, editing] { self->client_.pageEditing(editing); });
+    }
+
+    static gboolean onDamage(GtkWidget*, GdkEvent*, WebKitPage* self) {
+        self->damaged_ = true;
+        return FALSE;
+    }
+
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, WebKitPage*) {
+        // New windows are not opened; a link that asks for one loads in this view (decided
+        // as a new-window navigation below).
+        return nullptr;
+    }
+
+    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, WebKitPage* self) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What the engine cannot show (a download) is not taken.
+            if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+                webkit_policy_decision_ignore(decision);
+            else webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        std::string url = webkit_uri_request_get_uri(request) ? webkit_uri_request_get_uri(request) : "";
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            // The web view's own documents were decided before it loaded them.
+            if (!self->pendingShows_.empty() && self->pendingShows_.front() == url) {
+                self->pendingShows_.pop_front();
+                self->ownLoad_ = true;
+                self->ownLoadURL_ = url;
+                webkit_policy_decision_use(decision);
+                return TRUE;
+            }
+            auto approved = self->approved_.find(url);
+            if (approved != self->approved_.end()) {
+                self->approved_.erase(approved);
+                webkit_policy_decision_use(decision);
+                return TRUE;
+            }
+        }
+        const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        WebPageClient::Navigation navigation;
+        navigation.url = url;
+        const char* method = webkit_uri_request_get_http_method(request);
+        navigation.method = method ? method : "GET";
+        navigation.type = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
+        navigation.isRedirect = webkit_navigation_action_is_redirect(action);
+        auto pending = std::make_shared<PendingDecision>(decision);
+        self->later([self, navigation, pending, newWindow, view] {
+            std::weak_ptr<bool> alive = self->alive_;
+            self->client_.pageWillNavigate(navigation, [self, alive, pending, newWindow, view,
+                                                        url = navigation.url](bool allow) {
+                auto a = alive.lock();
+                if (!a || !*a) return;
+                if (allow && newWindow) {
+                    // Loaded here, in place of the window the page asked for.
+                    pending->finish(false);
+                    self->approved_.insert(url);
+                    webkit_web_view_load_uri(view, url.c_str());
+                    return;
+                }
+                pending->finish(allow);
+            });
+        });
+        return TRUE;
+    }
+
+    static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitPage* self) {
+        if (event == WEBKIT_LOAD_COMMITTED) self->later([self] { self->client_.pageEditing(false); });
+        if (self->ownLoad_) {
+            if (event == WEBKIT_LOAD_FINISHED) {
+                self->ownLoad_ = false;
+                self->later([self, url = self->ownLoadURL_] { self->client_.pageShown(url); });
+            }
+            return;
+        }
+        std::string url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+        switch (event) {
+            case WEBKIT_LOAD_STARTED: self->later([self] { self->client_.pageLoadStarted(); }); break;
+            case WEBKIT_LOAD_REDIRECTED: self->later([self, url] { self->client_.pageLoadRedirected(url); }); break;
+            case WEBKIT_LOAD_COMMITTED: self->later([self, url] { self->client_.pageLoadCommitted(url); }); break;
+            case WEBKIT_LOAD_FINISHED: self->later([self] { self->client_.pageLoadFinished(); }); break;
+        }
+    }
+
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
+        if (self->ownLoad_) return TRUE;
+        // A load replaced by another is no failure of the page.
+        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
+        std::string url = uri ? uri : "", description = error ? error->message : "";
+        const bool provisional = event != WEBKIT_LOAD_COMMITTED;
+        self->later([self, url, description, provisional] {
+            self->client_.pageLoadFailed(url, description, provisional);
+        });
+        return TRUE;
+    }
+
+    static void onTitle(WebKitWebView* view, GParamSpec*, WebKitPage* self) {
+        std::string title = webkit_web_view_get_title(view) ? webkit_web_view_get_title(view) : "";
+        self->later([self, title] { self->client_.pageTitleChanged(title); });
+    }
+
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebKitPage* self) {
+        WebPageClient::Dialog kind;
+        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+            case WEBKIT_SCRIPT_DIALOG_ALERT: kind = WebPageClient::Dialog::Alert; break;
+            case WEBKIT_SCRIPT_DIALOG_CONFIRM: kind = WebPageClient::Dialog::Confirm; break;
+            case WEBKIT_SCRIPT_DIALOG_PROMPT: kind = WebPageClient::Dialog::Prompt; break;
+            default:
+                // Leaving the page is never held up.
+                webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+                return TRUE;
+        }
+        std::string message = webkit_script_dialog_get_message(dialog) ? webkit_script_dialog_get_message(dialog) : "";
+        std::string defaultText;
+        if (kind == WebPageClient::Dialog::Prompt && webkit_script_dialog_prompt_get_default_text(dialog))
+            defaultText = webkit_script_dialog_prompt_get_default_text(dialog);
+        auto pending = std::make_shared<PendingDialog>(dialog);
+        self->later([self, kind, message, defaultText, pending] {
+            self->client_.pageDialog(kind, message, defaultText,
+                                     [pending](bool confirmed, std::optional<std::string> text) {
+                                         pending->finish(confirmed, text);
+                                     });
+        });
+        return TRUE;
+    }
+
+    static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, MessageChannel* channel) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        char* json = value ? jsc_value_to_json(value, 0) : nullptr;
+        std::string body = json ? json : "null";
+        g_free(json);
+        WebKitPage* self = channel->page;
+        self->later([self, name = channel->name, body] { self->client_.pageScriptMessage(name, body); });
+    }
+
+    static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+        std::optional<std::string> json;
+        std::string message;
+        if (value) {
+            if (!jsc_value_is_undefined(value)) {
+                char* text = jsc_value_to_json(value, 0);
+                if (text) json = text;
+                else message = "the script's value has no JSON form";
+                g_free(text);
+            }
+            g_object_unref(value);
+        } else {
+            message = error ? error->message : "the script failed";
+        }
+        if (error) g_error_free(error);
+        auto alive = call->alive.lock();
+        if (!alive || !*alive || !call->completion) return;
+        foundation::RunLoop::main().post([alive = call->alive, completion = std::move(call->completion), json,
+                                          message] {
+            auto a = alive.lock();
+            if (a && *a) completion(json, message);
+        });
+    }
+
+    WebPageClient& client_;
+    WebKitUserContentManager* manager_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    GtkWidget* window_ = nullptr;
+    Size size_{1, 1};
+    double scale_ = 1;
+    bool damaged_ = false;
+    bool ownLoad_ = false;  // the main frame loads a document handed to show()
+    std::string ownLoadURL_;
+    std::deque<std::string> pendingShows_;
+    std::multiset<std::string> approved_;
+    std::map<std::string, std::unique_ptr<MessageChannel>> channels_;
+    std::vector<std::string> userScripts_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// One turn of GTK's main context (the pages' messages from the engine's processes, their
+// paints), then the pictures of the pages that painted.
+double pumpEngine() {
+    Engine& e = engine();
+    for (int i = 0; i < 200 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    std::vector<WebKitPage*> pages(e.pages.begin(), e.pages.end());
+    for (WebKitPage* page : pages)
+        if (e.pages.count(page)) page->grabIfDamaged();
+    // The engine's processes answer over sockets this loop does not watch: look again soon.
+    return e.pages.empty() ? -1.0 : 0.01;
+}
+
+}  // namespace
+
+bool WebPage::available() { return startEngine(); }
+
+std::unique_ptr<WebPage> WebPage::create(WebPageClient& client) {
+    if (!startEngine()) return nullptr;
+    return std::make_unique<WebKitPage>(client);
+}
+
+#endif
+
+}  // namespace ui

@@ -1,0 +1,300 @@
+// Web views with their page engine: pages from the dev server painted into the view, the
+// page's navigations asked of the delegate, its script messages and panels, and taps,
+// drags and typing reaching the page. On a virtual X server when no display is named.
+#include <gtest/gtest.h>
+
+#include "app/window/X11Driver.h"
+#include "platform/device/UrlOpener.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WebPage.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "tools/devserver/DevServer.h"
+
+using namespace ui;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, double seconds = 20.0) {
+    return foundation::RunLoop::main().runUntil(condition, seconds);
+}
+
+const char* const kColours =
+    "<html><head><title>Colours</title></head><body style='margin:0;background:#fff'>"
+    "<div style='width:80px;height:40px;background:#f00'></div>"
+    "<p style='margin:0;font:bold 28px sans-serif;color:#00f'>Blue text line</p></body></html>";
+
+class WebEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static xtest::VirtualDisplay display;
+        ASSERT_TRUE(display.ok()) << display.error();
+        foundation::RunLoop::resetMain();
+        Application::reset();
+        Keyboard::reset();
+        device::UrlOpener::shared().reset();
+        WebViewRecorder::shared().clear();
+        TestDriver::setRecording(true);
+        server.get("/colours", [](const devserver::Request&, devserver::Response& out) {
+            out.contentType = "text/html; charset=utf-8";
+            out.body = kColours;
+        });
+        server.get("/page", [this](const devserver::Request&, devserver::Response& out) {
+            out.contentType = "text/html; charset=utf-8";
+            out.body = page;
+        });
+        ASSERT_TRUE(server.start());
+        base = server.baseUrl();
+        ASSERT_TRUE(WebPage::available()) << "the web engine did not start";
+        window = make<Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        window.reset();
+        server.stop();
+        Application::reset();
+        Keyboard::reset();
+        TestDriver::setRecording(false);
+        foundation::RunLoop::resetMain();
+    }
+
+    // A web view in the window, loading the page, painted with it.
+    std::shared_ptr<WebView> show(const std::string& html, Rect frame = {0, 0, 200, 150}) {
+        page = html;
+        auto web = make<WebView>(frame);
+        window->addSubview(web);
+        TestDriver().layout();
+        web->loadURL(base + "/page");
+        EXPECT_TRUE(waitFor([&] { return !web->isLoading() && picture(*web); }));
+        return web;
+    }
+
+    // The page's picture laid into the view.
+    static std::shared_ptr<const Image> picture(const WebView& web) {
+        for (const auto& sub : web.subviews())
+            if (auto image = std::dynamic_pointer_cast<ImageView>(sub); image && image->className() == "WebContentView")
+                return image->image();
+        return nullptr;
+    }
+
+    // The page's answer to a script, as JSON.
+    std::string ask(WebView& web, const std::string& script) {
+        std::optional<std::string> answer;
+        web.evaluateJavaScript(script, [&](const foundation::Value& v, const std::optional<WebError>& e) {
+            answer = e ? "error: " + e->description : v.toJSON();
+        });
+        EXPECT_TRUE(waitFor([&] { return answer.has_value(); }));
+        return answer.value_or("");
+    }
+
+    // Asks the page until its answer is the one expected (its scripts run in their own time).
+    bool pageSays(WebView& web, const std::string& script, const std::string& expected) {
+        return waitFor([&] { return ask(web, script) == expected; }, 10);
+    }
+
+    devserver::DevServer server{[] {
+        devserver::DevServer::Options o;
+        o.webSocketEcho = false;
+        return o;
+    }()};
+    std::string base;
+    std::string page;
+    std::shared_ptr<Window> window;
+};
+
+// Counts pixels of a colour (within a tolerance per channel) in a rectangle of points.
+int countPixels(const Image& image, Rect points, std::uint32_t rgb, int tolerance = 40) {
+    const double s = image.scale();
+    int n = 0;
+    for (int y = int(points.origin.y * s); y < int((points.origin.y + points.size.height) * s); ++y)
+        for (int x = int(points.origin.x * s); x < int((points.origin.x + points.size.width) * s); ++x) {
+            if (x >= image.pixelWidth() || y >= image.pixelHeight()) continue;
+            const std::uint8_t* p = image.pixels().data() + (std::size_t(y) * image.pixelWidth() + x) * 4;
+            if (std::abs(p[0] - int(rgb >> 16)) <= tolerance && std::abs(p[1] - int((rgb >> 8) & 0xff)) <= tolerance &&
+                std::abs(p[2] - int(rgb & 0xff)) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(WebEngineTest, APageFromTheServerIsPaintedAtTheViewsSize) {
+    auto web = make<WebView>(Rect{10, 20, 200, 150});
+    window->addSubview(web);
+    TestDriver().layout();
+    web->loadURL(base + "/colours");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && picture(*web) && countPixels(*picture(*web), {0, 0, 80, 40}, 0xff0000) > 0; }));
+    auto image = picture(*web);
+    EXPECT_EQ(image->size().width, 200);
+    EXPECT_EQ(image->size().height, 150);
+    // The red block fills its 80 x 40 points, the text line below it is blue, the rest white.
+    const int scale2 = int(image->scale() * image->scale());
+    EXPECT_GE(countPixels(*image, {2, 2, 76, 36}, 0xff0000, 8), 76 * 36 * scale2);
+    EXPECT_EQ(countPixels(*image, {84, 0, 100, 40}, 0xff0000), 0);
+    EXPECT_GT(countPixels(*image, {0, 40, 200, 36}, 0x0000ff, 60), 40 * scale2);
+    EXPECT_GT(countPixels(*image, {0, 90, 200, 60}, 0xffffff, 4), 190 * 55 * scale2);
+    EXPECT_EQ(web->title(), "Colours");
+    EXPECT_EQ(web->URL(), base + "/colours");
+}
+
+TEST_F(WebEngineTest, ALinkToAnAppSchemeIsAskedOfTheDelegateAndReachesTheURLOpener) {
+    // The SDK's way: scheme URLs are refused in the page and handed to the URL opener.
+    struct Policy : WebNavigationDelegate {
+        std::vector<NavigationAction> asked;
+        void decidePolicyForNavigationAction(WebView&, const NavigationAction& action, DecisionHandler handler) override {
+            asked.push_back(action);
+            if (action.request.url.rfind("http", 0) == 0 || action.request.url.rfind("about:", 0) == 0) {
+                handler(NavigationActionPolicy::Allow);
+                return;
+            }
+            device::UrlOpener::shared().openURL(action.request.url);
+            handler(NavigationActionPolicy::Cancel);
+        }
+    };
+    device::UrlOpener::shared().setInstalledSchemes({"weixin"});
+    auto policy = std::make_shared<Policy>();
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    web->setNavigationDelegate(policy);
+    window->addSubview(web);
+    page = "<body style='margin:0'><a href='weixin://wap/pay?prepayid=wx1&amp;package=2' "
+           "style='display:block;height:100px;background:#0f0'>pay</a></body>";
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && picture(*web); }));
+    ASSERT_EQ(policy->asked.size(), 1u);
+
+    TestDriver().tapAt({50, 50});
+    ASSERT_TRUE(waitFor([&] { return policy->asked.size() == 2; }));
+    EXPECT_EQ(policy->asked[1].request.url, "weixin://wap/pay?prepayid=wx1&package=2");
+    EXPECT_EQ(policy->asked[1].navigationType, NavigationType::LinkActivated);
+    ASSERT_TRUE(waitFor([&] { return !device::UrlOpener::shared().opened().empty(); }));
+    EXPECT_EQ(device::UrlOpener::shared().opened().front(), "weixin://wap/pay?prepayid=wx1&package=2");
+    // Refused, the page stays where it was.
+    EXPECT_EQ(WebViewRecorder::shared().entries("cancel").size(), 1u);
+    EXPECT_EQ(web->URL(), base + "/page");
+    EXPECT_EQ(ask(*web, "location.href"), "\"" + base + "/page\"");
+}
+
+TEST_F(WebEngineTest, ALinkThatIsAllowedLoadsItsPageAndJoinsTheHistory) {
+    struct Count : WebNavigationDelegate {
+        int finished = 0;
+        void didFinishNavigation(WebView&) override { ++finished; }
+    };
+    auto count = std::make_shared<Count>();
+    auto web = show("<body style='margin:0'><a href='/colours' style='display:block;height:100px'>next</a></body>");
+    web->setNavigationDelegate(count);
+    TestDriver().tapAt({50, 50});
+    ASSERT_TRUE(waitFor([&] { return count->finished == 1; }));
+    EXPECT_EQ(web->URL(), base + "/colours");
+    EXPECT_TRUE(waitFor([&] { return web->title() == "Colours"; }));
+    EXPECT_TRUE(web->canGoBack());
+    auto actions = WebViewRecorder::shared().entries("action");
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[1].detail, "link");
+}
+
+TEST_F(WebEngineTest, ThePagesScriptMessagesReachTheirHandlerWithTheirBody) {
+    struct Handler : ScriptMessageHandler {
+        std::vector<ScriptMessage> got;
+        void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override { got.push_back(m); }
+    };
+    auto handler = std::make_shared<Handler>();
+    WebViewConfiguration configuration;
+    configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
+    auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
+    window->addSubview(web);
+    page = "<script>window.webkit.messageHandlers.eventComplete.postMessage({type: 'close', pages: [1, 2]});"
+           "window.unknownHandler = !!(window.webkit.messageHandlers.other);</script>";
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return handler->got.size() == 1; }));
+    EXPECT_EQ(handler->got[0].name, "eventComplete");
+    EXPECT_EQ(handler->got[0].body["type"].stringValue(), "close");
+    EXPECT_EQ(handler->got[0].body["pages"].at(1).intValue(), 2);
+    // Only registered names exist for the page.
+    EXPECT_EQ(ask(*web, "window.unknownHandler"), "false");
+}
+
+TEST_F(WebEngineTest, AlertConfirmAndPromptGoToTheUIDelegateAndItsAnswersReturn) {
+    struct Panels : WebUIDelegate {
+        std::vector<std::string> shown;
+        void runJavaScriptAlertPanel(WebView&, const std::string& m, std::function<void()> done) override {
+            shown.push_back("alert:" + m);
+            done();
+        }
+        void runJavaScriptConfirmPanel(WebView&, const std::string& m, std::function<void(bool)> done) override {
+            shown.push_back("confirm:" + m);
+            done(true);
+        }
+        void runJavaScriptTextInputPanel(WebView&, const std::string& p, const std::string& d,
+                                         std::function<void(std::optional<std::string>)> done) override {
+            shown.push_back("prompt:" + p);
+            done(d + "!");
+        }
+    };
+    auto panels = std::make_shared<Panels>();
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    web->setUIDelegate(panels);
+    window->addSubview(web);
+    page = "<script>alert('hello'); var answers = [confirm('sure?'), prompt('name', 'bob')];</script>";
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return panels->shown.size() == 3; }));
+    EXPECT_EQ(panels->shown, (std::vector<std::string>{"alert:hello", "confirm:sure?", "prompt:name"}));
+    EXPECT_TRUE(pageSays(*web, "answers", "[true,\"bob!\"]"));
+
+    // Without a UI delegate a confirm answers false and a prompt nothing.
+    auto plain = show("<script>var answers = [confirm('sure?'), prompt('name', 'bob')];</script>");
+    EXPECT_TRUE(pageSays(*plain, "answers", "[false,null]"));
+}
+
+TEST_F(WebEngineTest, ATapOnAPageButtonRunsItsScriptAndThePictureFollows) {
+    auto web = show("<body style='margin:0'><button id=b style='width:120px;height:60px;background:#fff;border:0' "
+                    "onclick=\"this.textContent='done';this.style.background='#f00'\">tap</button></body>",
+                    {20, 30, 200, 150});
+    auto before = picture(*web);
+    EXPECT_EQ(countPixels(*before, {0, 0, 120, 60}, 0xff0000), 0);
+    TestDriver().tapAt({20 + 60, 30 + 30});
+    EXPECT_TRUE(pageSays(*web, "document.getElementById('b').textContent", "\"done\""));
+    ASSERT_TRUE(waitFor([&] { return countPixels(*picture(*web), {10, 10, 100, 40}, 0xff0000, 8) > 0; }));
+    EXPECT_GE(countPixels(*picture(*web), {2, 2, 116, 56}, 0xff0000, 8), 100 * 40);
+}
+
+TEST_F(WebEngineTest, ADragScrollsThePage) {
+    auto web = show("<body style='margin:0;height:3000px'>tall</body>");
+    TestDriver().drag({100, 120}, {100, 20}, 10);
+    EXPECT_TRUE(waitFor([&] { return ask(*web, "window.scrollY") != "0"; }, 10));
+    double scrolled = foundation::Value::fromJSON(ask(*web, "window.scrollY")).doubleValue();
+    // The page follows the finger.
+    EXPECT_NEAR(scrolled, 100, 40);
+}
+
+TEST_F(WebEngineTest, AFocusedFieldOfThePageTakesTheKeyboardsText) {
+    auto web = show("<body style='margin:0'><input id=f style='width:180px;height:40px;font-size:20px'>"
+                    "<form action='javascript:void(0)' onsubmit='document.title=\"sent\";return false'>"
+                    "<input id=g style='width:180px;height:40px'></form></body>");
+    EXPECT_EQ(Keyboard::shared().input(), nullptr);
+    TestDriver().tapAt({90, 20});
+    ASSERT_TRUE(waitFor([&] { return Keyboard::shared().input() != nullptr; }));
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    Keyboard::shared().type("ab");
+    Keyboard::shared().type("中文");
+    Keyboard::shared().deleteBackward();
+    EXPECT_TRUE(pageSays(*web, "document.getElementById('f').value", "\"ab中\""));
+    Keyboard::shared().setMarkedText("ni");
+    Keyboard::shared().commitMarkedText();
+    EXPECT_TRUE(pageSays(*web, "document.getElementById('f').value", "\"ab中ni\""));
+
+    // Return submits the form of the focused field.
+    TestDriver().tapAt({90, 60});
+    EXPECT_TRUE(pageSays(*web, "document.activeElement.id", "\"g\""));
+    Keyboard::shared().pressReturn();
+    EXPECT_TRUE(pageSays(*web, "document.title", "\"sent\""));
+
+    // A tap outside any field ends the editing.
+    TestDriver().tapAt({100, 130});
+    EXPECT_TRUE(waitFor([&] { return Keyboard::shared().input() == nullptr; }));
+}
+
+}  // namespace
