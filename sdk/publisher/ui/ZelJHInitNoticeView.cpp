@@ -40,14 +40,9 @@ void ZelJHInitNoticeView::didInit() {
     background_->setUserInteractionEnabled(true);
     addSubview(background_);
 
-    closeBtn_ = ui::make<ui::Button>();
-    closeBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_sure"));
-    auto weak = weakSelf<ZelJHInitNoticeView>();
-    closeBtn_->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->dissmiss();
-        },
-        ui::ControlEventTouchUpInside);
+    closeBtn_ = makeZelJHImageButton("ZelFUNSDK.bundle/portrait/bg_sure", [weak = weakSelf<ZelJHInitNoticeView>()] {
+        if (auto self = weak.lock()) self->dissmiss();
+    });
     addSubview(closeBtn_);
 
     titleLabel_ = ui::make<ui::Label>();

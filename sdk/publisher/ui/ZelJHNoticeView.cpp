@@ -14,14 +14,9 @@ void ZelJHNoticeView::didInit() {
     titleBackground_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/bg_notice_title"));
     addSubview(titleBackground_);
 
-    closeBtn_ = ui::make<ui::Button>();
-    closeBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/notice_close"));
-    auto weak = weakSelf<ZelJHNoticeView>();
-    closeBtn_->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->dissmiss();
-        },
-        ui::ControlEventTouchUpInside);
+    closeBtn_ = makeZelJHImageButton("ZelFUNSDK.bundle/gifts/notice_close", [weak = weakSelf<ZelJHNoticeView>()] {
+        if (auto self = weak.lock()) self->dissmiss();
+    });
     addSubview(closeBtn_);
 
     titleLabel_ = ui::make<ui::Label>();

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
 
@@ -27,6 +28,15 @@ std::shared_ptr<ui::Button> presentZelJHPopup(const std::shared_ptr<ui::View>& p
     popup->setCenter({b.width() / 2, b.height() / 2});
     window->addSubview(popup);
     return cover;
+}
+
+std::shared_ptr<ui::Button> makeZelJHImageButton(const std::string& imageName, std::function<void()> action) {
+    auto button = ui::make<ui::Button>();
+    button->setBackgroundImage(ui::Image::named(imageName));
+    button->addTarget([action = std::move(action)](ui::Control&) {
+        if (action) action();
+    }, ui::ControlEventTouchUpInside);
+    return button;
 }
 
 void dismissZelJHPopup(std::vector<std::shared_ptr<ui::View>> views) {
