@@ -631,8 +631,15 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         const bool placeholder = tv->text().empty();
         std::string key;
         TextBlockSpec spec;
-        if (!placeholder && tv->attributedText())
-            spec = attributedSpec(*tv->attributedText(), tv->font(), tv->textColor(), key);
+        if (!placeholder && tv->attributedText()) {
+            // Links draw in the text view's link colour, over their own colour.
+            AttributedString shown = *tv->attributedText();
+            TextAttributes linkColour;
+            linkColour.foregroundColor = tv->linkColor();
+            for (const auto& run : tv->attributedText()->runs())
+                if (run.attributes.link) shown.addAttributes(run.location, run.length, linkColour);
+            spec = attributedSpec(shown, tv->font(), tv->textColor(), key);
+        }
         else
             spec = plainSpec(placeholder ? tv->placeholder() : tv->text(), tv->font(),
                              placeholder ? tv->placeholderColor() : tv->textColor(), key);

@@ -454,4 +454,31 @@ TEST_F(ViewRendererEditing, TextViewWrapsFromTheTopAndMaskedCornersClip) {
     EXPECT_TRUE(maskClip);
 }
 
+TEST_F(ViewRendererEditing, TextViewLinksDrawInTheLinkColour) {
+    auto tv = make<TextView>(Rect{0, 0, 200, 60});
+    tv->setEditable(false);
+    TextAttributes grey, link;
+    grey.foregroundColor = Color::rgba(0.5, 0.5, 0.5);
+    link.link = "privacy://";
+    AttributedString s("read POLICY", grey);
+    s.addAttributes(5, 6, link);
+    tv->setAttributedText(s);
+    tv->setLinkColor(Color::rgba(0, 0, 1));
+    window->addSubview(tv);
+    ViewRenderer r(1);
+    r.update({window.get()});
+    auto image = firstImage(r);
+    ASSERT_TRUE(image);
+    int blue = 0, greyInk = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            Color c = image->pixelAt(x, y);
+            if (c.alpha < 0.5) continue;
+            if (c.blue > 0.8 && c.red < 0.2) ++blue;
+            else if (std::abs(c.red - c.blue) < 0.1) ++greyInk;
+        }
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(greyInk, 10);
+}
+
 }  // namespace
