@@ -24,6 +24,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "sdk/publisher/ZelJHChannelSDK.h"
+#include "sdk/publisher/ZelJHPropsMall.h"
 #include "sdk/publisher/core/AccountEndpoints.h"
 #include "sdk/publisher/core/SZelJHNetworkManager.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -88,7 +90,14 @@ int daysInMonth(int year, int month) {
 std::shared_ptr<JHLCoreEntity> JHLCoreEntity::sharedInstance() {
     std::lock_guard<std::mutex> lock(instanceMutex);
     auto& slot = instanceSlot();
-    if (!slot) slot = std::make_shared<JHLCoreEntity>();
+    if (!slot) {
+        slot = std::make_shared<JHLCoreEntity>();
+        // The channel SDK and the props mall stand behind the facade unless others were put
+        // there before it was made.
+        if (!libZelJHLightChannel::channelFacade())
+            libZelJHLightChannel::setChannelFacade(std::make_shared<ZelJHChannelSDK>());
+        if (!mallSlot()) mallSlot() = std::make_shared<ZelJHPropsMall>();
+    }
     return slot;
 }
 

@@ -44,7 +44,8 @@ public:
     // Tests: the next sharedInstance() is a new facade.
     static void resetSharedInstance();
 
-    // The props mall behind the facade (none: its calls are dropped).
+    // The props mall behind the facade: the mall's own facade unless another was set
+    // before the facade was made.
     static void setPropsMall(std::shared_ptr<PropsMallFacade> mall);
     static std::shared_ptr<PropsMallFacade> propsMall();
 

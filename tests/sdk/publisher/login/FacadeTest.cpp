@@ -4,6 +4,9 @@
 
 #include "LoginFixture.h"
 #include "platform/foundation/RunLoop.h"
+#include "sdk/mall/core/ZelPropsSDK.h"
+#include "sdk/publisher/ZelJHChannelSDK.h"
+#include "sdk/publisher/ZelJHPropsMall.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/core/ZelJHUUID.h"
 #include "sdk/publisher/ui/ZelJHInitNoticeView.h"
@@ -378,6 +381,23 @@ TEST_F(PublisherLoginTest, AppCallsReachTheChannel) {
     EXPECT_TRUE(entity()->applicationOpenURLSourceApplicationAnnotation("c://d", "app", Value()));
     EXPECT_EQ(channel->urls, (std::vector<std::string>{"VortaAliPayScheme100://safepay?x=1", "a://b", "c://d"}));
     EXPECT_EQ(entity()->applicationSupportedInterfaceOrientationsForWindow(), 24u);
+}
+
+TEST_F(PublisherLoginTest, TheChannelSdkAndThePropsMallStandBehindTheFacadeByDefault) {
+    JHLCoreEntity::resetSharedInstance();
+    JHLCoreEntity::setPropsMall(nullptr);
+    publisher::libZelJHLightChannel::setChannelFacade(nullptr);
+    mall::ZelPropsSDK::resetSharedInstance();
+    auto facade = entity();
+    EXPECT_TRUE(std::dynamic_pointer_cast<publisher::ZelJHChannelSDK>(publisher::libZelJHLightChannel::channelFacade()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<publisher::ZelJHPropsMall>(JHLCoreEntity::propsMall()));
+    // Start-up reaches the mall's own facade (the channel's stand-in takes the channel's part).
+    publisher::libZelJHLightChannel::setChannelFacade(channel);
+    facade->applicationDidFinishLaunchingWithOptions(Value::dictionary());
+    EXPECT_EQ(mall::ZelPropsSDK::sharedInstance().devicesInfo(), publisher::ZelJHUUID::uuidForDevice());
+    EXPECT_EQ(mall::ZelPropsSDK::sharedInstance().platformId(), "256");
+    EXPECT_EQ(channel->launches, 1);
+    mall::ZelPropsSDK::resetSharedInstance();
 }
 
 }  // namespace
