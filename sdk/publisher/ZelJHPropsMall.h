@@ -7,9 +7,11 @@ namespace publisher {
 class ZelJHPropsMall : public PropsMallFacade {
 public:
     void props_initDatasWithDevicesInfo(const std::string& devicesInfo, const std::string& platformId) override;
+    void props_roleUpdateWithRoleModel(std::shared_ptr<ZelJSuperRoleModel> role) override;
     void props_openPropsShop() override;
     void props_openResourceStore() override;
     void props_openSuperDiscount() override;
+    void postOrderNotification() override;
     void props_logout() override;
 };
 

@@ -38,9 +38,13 @@ public:
     void props_initDatasWithDevicesInfo(const std::string& devicesInfo, const std::string& platformId) override {
         calls.push_back("init " + devicesInfo + " " + platformId);
     }
+    void props_roleUpdateWithRoleModel(std::shared_ptr<publisher::ZelJSuperRoleModel> role) override {
+        calls.push_back("role " + (role ? role->role_id() : std::string()));
+    }
     void props_openPropsShop() override { calls.push_back("shop"); }
     void props_openResourceStore() override { calls.push_back("store"); }
     void props_openSuperDiscount() override { calls.push_back("discount"); }
+    void postOrderNotification() override { calls.push_back("paid"); }
     void props_logout() override { calls.push_back("logout"); }
     std::vector<std::string> calls;
 };
