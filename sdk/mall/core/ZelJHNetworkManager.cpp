@@ -98,4 +98,39 @@ void addMallSignature(foundation::Value& params, const std::vector<std::string>&
     params.set("sign", mallSignature(signValues, nonce));
 }
 
+namespace {
+
+foundation::Value signedForm(const publisher::ZelJSuperRoleModel& r, const std::string* menuId,
+                             const std::string* goodId, const std::string& remarks) {
+    std::string gameId = ZelJHDataFormat::ZelJHGetGameID();
+    foundation::Value form = foundation::Value::dictionary({{"game_id", gameId},
+                                                            {"role_id", r.superrole_id()},
+                                                            {"role_name", r.role_name()},
+                                                            {"server_id", r.service_id()},
+                                                            {"platform_id", r.platform_id()},
+                                                            {"super_user_id", r.super_user_id()},
+                                                            {"player_id", r.role_id()},
+                                                            {"remarks", remarks}});
+    std::vector<std::string> values = {r.platform_id(), r.super_user_id(), r.superrole_id(), r.role_id(),
+                                       r.service_id(),  gameId,            remarks};
+    if (menuId && goodId) {
+        form.set("menu_id", *menuId);
+        form.set("good_id", *goodId);
+        values.insert(values.begin(), {*menuId, *goodId});
+    }
+    addMallSignature(form, values);
+    return form;
+}
+
+}  // namespace
+
+foundation::Value mallSignedForm(const publisher::ZelJSuperRoleModel& role, const std::string& menuId,
+                                 const std::string& goodId, const std::string& remarks) {
+    return signedForm(role, &menuId, &goodId, remarks);
+}
+
+foundation::Value mallShortSignedForm(const publisher::ZelJSuperRoleModel& role, const std::string& remarks) {
+    return signedForm(role, nullptr, nullptr, remarks);
+}
+
 }  // namespace mall

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sdk/publisher/core/SZelJHNetworkManager.h"
+#include "sdk/publisher/core/ZelJSuperRoleModel.h"
 
 namespace mall {
 
@@ -42,5 +43,13 @@ public:
 void addMallSignature(foundation::Value& params, const std::vector<std::string>& signValues);
 // The sign of the values with a given nonce.
 std::string mallSignature(const std::vector<std::string>& signValues, const std::string& nonce);
+
+// The signed form of a mall POST for the role. The long form signs menu_id and good_id,
+// then the role's platform_id, super_user_id, superrole_id and role_id, its service_id,
+// the game id and the remarks; the short form leaves menu_id and good_id out of the sign
+// and the body. The body sends superrole_id as "role_id" and role_id as "player_id".
+foundation::Value mallSignedForm(const publisher::ZelJSuperRoleModel& role, const std::string& menuId,
+                                 const std::string& goodId, const std::string& remarks);
+foundation::Value mallShortSignedForm(const publisher::ZelJSuperRoleModel& role, const std::string& remarks);
 
 }  // namespace mall

@@ -338,20 +338,7 @@ void ZelJHTool::showLuckyGiftView() {
 }
 
 void ZelJHTool::luckyGiftBtnClick() {
-    const auto& r = roleOrEmpty(roleinfo_);
-    std::string gameId = ZelJHDataFormat::ZelJHGetGameID();
-    Value form = Value::dictionary({{"game_id", gameId},
-                                    {"role_id", r.superrole_id()},
-                                    {"role_name", r.role_name()},
-                                    {"server_id", r.service_id()},
-                                    {"menu_id", "1"},
-                                    {"good_id", "1"},
-                                    {"platform_id", r.platform_id()},
-                                    {"super_user_id", r.super_user_id()},
-                                    {"player_id", r.role_id()},
-                                    {"remarks", "1"}});
-    addMallSignature(form, {"1", "1", r.platform_id(), r.super_user_id(), r.superrole_id(), r.role_id(),
-                            r.service_id(), gameId, "1"});
+    Value form = mallSignedForm(roleOrEmpty(roleinfo_), "1", "1", "1");
     ZelJHNetworkManager::PostWithURL(ZelJHNetworkManager::urlForPath("/boot/luck"), form,
                                      onTool([](ZelJHTool& tool, const Value& reply) {
                                          if (ZelJHNetworkManager::isSuccess(reply))
