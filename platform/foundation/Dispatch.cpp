@@ -189,14 +189,15 @@ void Queue::sync(Task task) {
     future.wait();
 }
 
+// Both live as long as the process, like the threads that use them.
 QueuePtr mainQueue() {
-    static QueuePtr q = std::make_shared<MainQueue>();
-    return q;
+    static const QueuePtr* const q = new QueuePtr(std::make_shared<MainQueue>());
+    return *q;
 }
 
 QueuePtr globalQueue() {
-    static QueuePtr q = std::make_shared<GlobalQueue>();
-    return q;
+    static const QueuePtr* const q = new QueuePtr(std::make_shared<GlobalQueue>());
+    return *q;
 }
 
 QueuePtr createSerialQueue(const std::string& label) { return std::make_shared<PoolQueue>(label, true); }

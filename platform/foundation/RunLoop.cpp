@@ -76,21 +76,11 @@ struct RunLoop::Impl {
     }
 };
 
-namespace {
-std::mutex& mainMutex() {
-    static std::mutex m;
-    return m;
-}
-std::unique_ptr<RunLoop>& mainSlot() {
-    static std::unique_ptr<RunLoop> loop;
-    return loop;
-}
-}  // namespace
-
+// The main loop lives as long as the process: worker threads (network replies, pool
+// tasks) may still post to it while static objects are destroyed at exit.
 RunLoop& RunLoop::main() {
-    std::lock_guard<std::mutex> lock(mainMutex());
-    if (!mainSlot()) mainSlot() = std::make_unique<RunLoop>();
-    return *mainSlot();
+    static RunLoop* const loop = new RunLoop();
+    return *loop;
 }
 
 void RunLoop::resetMain() {
