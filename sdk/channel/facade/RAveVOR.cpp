@@ -16,6 +16,7 @@
 #include "sdk/channel/login/VTLoginVC.h"
 #include "sdk/channel/pay/VTPayPlug.h"
 #include "sdk/channel/pay/VTPayVC.h"
+#include "sdk/channel/usercentre/UserCentre.h"
 
 namespace channel {
 namespace {
@@ -69,9 +70,14 @@ void takeQuickLogin(const std::string& host) {
 
 long RAveVOR::integerValueOfCode(const Value& code) { return code.integerValue(); }
 
-void RAveVOR::didFinishLaunching() { RIVidInitUtil::sharedInstance()->initDidFinishLaunchingWithOptions(); }
+void RAveVOR::didFinishLaunching() {
+    registerUserCentre();
+    RIVidInitUtil::sharedInstance()->initDidFinishLaunchingWithOptions();
+}
 
 void RAveVOR::loadLoginViewResultSuccess(VTLoginSuccessBlock success, VTLoginFailedBlock failed) {
+    // The login window arms the floating button and opens agreement pages in the user centre.
+    registerUserCentre();
     auto start = RIVidInitUtil::sharedInstance();
     if (start->hasUpdate()) {
         if (failed) failed(kUpdatePendingCode, Value(kUpdatePendingMessage));
@@ -104,7 +110,7 @@ void RAveVOR::loadToPayVCWithroleid(const std::string& roleid, const std::string
 void RAveVOR::LoginOut() {
     HelperButton::hide();
     auto button = HelperButton::shared();
-    if (button->hasTimer()) button->cancelTimer();
+    if (button && button->hasTimer()) button->cancelTimer();
     VTLoginAPI::LonginOutSendToService();
     ShareVale::sharedInstance()->setLoginStyle(2);
 }

@@ -51,7 +51,8 @@ public:
     // (0 without digits); a number gives its integer value.
     static long integerValueOfCode(const foundation::Value& code);
 
-    // Installs the shared URL cache and asks the server for SDK information.
+    // Puts the user centre in place (the floating button, its pages), installs the shared
+    // URL cache and asks the server for SDK information.
     static void didFinishLaunching();
 
     // Opens the login window, or, with an SDK update pending, fails with -10 at once and

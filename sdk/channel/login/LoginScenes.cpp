@@ -4,7 +4,6 @@
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/login/LoginPages.h"
 #include "sdk/channel/login/LoginSteps.h"
-#include "sdk/channel/login/SuWebPage.h"
 #include "sdk/channel/login/VTLoginVC.h"
 
 namespace channel {
@@ -35,7 +34,6 @@ void registerLoginScenes() {
     nib("VTLoginWebView", &VTLoginWebView::makeNib);
     scene<VTLoginVC>(VTScenes::kUserShow, "VTLoginVC");
     scene<VTNoticeVC>(VTScenes::kUserShow, "VTNoticeVC");
-    scene<RecordingSuWebVC>(VTScenes::kSuTabBarVC, "VTSuWebVC");
 }
 
 }  // namespace channel

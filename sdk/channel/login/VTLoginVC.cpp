@@ -492,10 +492,11 @@ void VTLoginVC::loginSuccessLogintime(const Value& logintime, const Value& userN
     ShareVale::sharedInstance()->setIsRz(rzStatus);
     if (SuccessBlock_) SuccessBlock_(logintime, userName, sign, rzStatus);
     if (!ShareVale::sharedInstance()->isHideSuspend()) HelperButton::show();
-    auto button = HelperButton::shared();
-    button->setFailedBlock(FailedBlock_);
-    button->setLoginData(loginData);
-    button->startTimer();
+    if (auto button = HelperButton::shared()) {
+        button->setFailedBlock(FailedBlock_);
+        button->setLoginData(loginData);
+        button->startTimer();
+    }
     goBackToPreviousWindow();
 }
 

@@ -18,6 +18,8 @@
 #include "sdk/channel/login/HelperButton.h"
 #include "sdk/channel/pay/PayHandOver.h"
 #include "sdk/channel/pay/VTPayPlug.h"
+#include "sdk/channel/usercentre/HOBHelperBtn.h"
+#include "sdk/channel/usercentre/UserCentre.h"
 #include "tests/sdk/channel/pay/PayUiFixture.h"
 
 namespace testsupport {
@@ -36,7 +38,9 @@ class FacadeTest : public PayUiTest {
 protected:
     void SetUp() override {
         PayUiTest::SetUp();
+        channel::HOBHelperBtn::reset();
         channel::HelperButton::install(nullptr);
+        channel::registerUserCentre();
         channel::RIVidInitUtil::reset();
         channel::VTPayPlug::reset();
         channel::PayHandOver::install(nullptr);
@@ -47,6 +51,7 @@ protected:
     }
     void TearDown() override {
         foundation::NotificationCenter::defaultCenter().removeObserver(quickLogins);
+        channel::HOBHelperBtn::reset();
         channel::HelperButton::install(nullptr);
         channel::RIVidInitUtil::reset();
         channel::VTPayPlug::reset();
@@ -59,8 +64,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
         settle();
     }
-    std::shared_ptr<channel::RecordingHelperButton> helper() const {
-        return std::dynamic_pointer_cast<channel::RecordingHelperButton>(channel::HelperButton::shared());
+    std::shared_ptr<channel::HOBHelperBtn> helper() const {
+        return std::dynamic_pointer_cast<channel::HOBHelperBtn>(channel::HelperButton::shared());
     }
     std::vector<std::shared_ptr<channel::VTUpdateView>> prompts() const {
         std::vector<std::shared_ptr<channel::VTUpdateView>> found;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,12 +13,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/URLCache.h"
 #include "platform/ui/NavigationController.h"
+#include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/facade/RAveVOR.h"
 #include "sdk/channel/facade/RIVidInitUtil.h"
 #include "sdk/channel/facade/VTUpdateView.h"
 #include "sdk/channel/login/HelperButton.h"
 #include "sdk/channel/login/VTLoginVC.h"
 #include "sdk/channel/pay/VTPayPlug.h"
+#include "sdk/channel/usercentre/VTSuTabBarVC.h"
 #include "FacadeFixture.h"
 #include "support/TempDir.h"
 
@@ -27,6 +30,14 @@ using foundation::Value;
 namespace {
 
 using testsupport::FacadeTest;
+
+// The user centre's home tab as its page will be: it keeps the logout block.
+class HomeWithLogout : public ui::ViewController, public SuHomePage {
+public:
+    UI_CONTROLLER_CLASS(HomeWithLogout, ui::ViewController)
+    void setLogoutBlock(std::function<void()> block) override { logout = std::move(block); }
+    std::function<void()> logout;
+};
 
 TEST(RAveVORCodes, CodeTextsBecomeTheirLeadingInteger) {
     const struct {
@@ -161,6 +172,42 @@ TEST_F(FacadeTest, WithoutAnUpdateTheLoginWindowOpensAndItsCodesArriveAsIntegers
     EXPECT_EQ(failures[1], std::make_pair(-9L, std::string("注销")));
 }
 
+TEST_F(FacadeTest, AfterALoginTheButtonOpensTheUserCentreWhoseLogoutReachesTheCallerAsMinusNine) {
+    showRoot();
+    startWith(R"({"code":1,"data":{}})");
+    VTScenes::registerScene(VTScenes::kSuTabBarVC, "VTSuUserVC", [] { return ui::makeController<HomeWithLogout>(); });
+    std::vector<std::pair<long, std::string>> failures;
+    RAveVOR::loadLoginViewResultSuccess(nullptr, [&](long code, const Value& message) {
+        failures.emplace_back(code, message.description());
+    });
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(ui::Application::shared().keyWindow()->rootViewController());
+    ASSERT_TRUE(nav);
+    auto login = std::dynamic_pointer_cast<VTLoginVC>(nav->topViewController());
+    ASSERT_TRUE(login);
+    login->loginSuccessLogintime(Value("1700000000"), Value("player01"), Value("sign"), nullptr);
+    advance(0.5);
+    auto button = helper();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->superview(), window.get());
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(button->hasTimer());
+
+    driver.tapAt({button->center().x - 15, button->center().y});
+    advance(1);
+    auto centre = std::dynamic_pointer_cast<VTSuTabBarVC>(root->presentedViewController());
+    ASSERT_TRUE(centre);
+    auto tab = std::dynamic_pointer_cast<ui::NavigationController>(centre->viewControllers().front());
+    ASSERT_TRUE(tab);
+    auto home = std::dynamic_pointer_cast<HomeWithLogout>(tab->viewControllers().front());
+    ASSERT_TRUE(home && home->logout);
+    home->logout();
+    advance(1);
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(failures, (std::vector<std::pair<long, std::string>>{{-9, "注销"}}));
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_FALSE(button->hasTimer());
+}
+
 TEST_F(FacadeTest, RoleReportsAnswerOneZeroOrTwo) {
     std::vector<long> results;
     auto report = [&](const std::string& zoneName) {
@@ -194,22 +241,24 @@ TEST_F(FacadeTest, RoleReportsAnswerOneZeroOrTwo) {
 }
 
 TEST_F(FacadeTest, LogoutHidesTheButtonStopsItsTimerAndEndsAutomaticLogin) {
+    channelServer->setReply("login/setTime", R"({"z":1})");
     for (bool withTimer : {true, false}) {
         SCOPED_TRACE(withTimer ? "with a timer" : "without a timer");
-        HelperButton::install(nullptr);
+        HOBHelperBtn::reset();
         ShareVale::sharedInstance()->setUserName(Value("player01"));
         ShareVale::sharedInstance()->setLoginStyle(1);
         HelperButton::show();
         if (withTimer) helper()->startTimer();
         const int before = channelServer->count("login/logout");
         RAveVOR::LoginOut();
-        EXPECT_FALSE(helper()->isShown());
+        EXPECT_TRUE(helper()->isHidden());
         EXPECT_FALSE(helper()->hasTimer());
         EXPECT_EQ(ShareVale::sharedInstance()->loginStyle(), 2u);
         waitForRequests("login/logout", before + 1);
         EXPECT_TRUE(waitFor([] { return ShareVale::sharedInstance()->userName().description().empty(); }));
-        const auto& calls = helper()->calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "cancelTimer"), withTimer ? 1 : 0);
+        advance(2 * HOBHelperBtn::kReportInterval);
+        settle();
+        EXPECT_EQ(channelServer->count("login/setTime"), 0);
     }
 }
 

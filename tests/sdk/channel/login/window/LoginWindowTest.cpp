@@ -28,6 +28,8 @@
 #include "sdk/channel/login/LoginScenes.h"
 #include "sdk/channel/login/VTGameOverView.h"
 #include "sdk/channel/login/VTLoginVC.h"
+#include "sdk/channel/usercentre/HOBHelperBtn.h"
+#include "sdk/channel/usercentre/UserCentre.h"
 #include "support/ChannelTestSupport.h"
 
 using namespace channel;
@@ -55,7 +57,9 @@ protected:
         ui::HUDRecorder::shared().clear();
         ui::AlertRecorder::shared().clear();
         device::UrlOpener::shared().reset();
+        HOBHelperBtn::reset();
         HelperButton::install(nullptr);
+        registerUserCentre();
         channelServer->setAccountStandIn(true);
         auto s = ShareVale::sharedInstance();
         s->setAppID("77");
@@ -67,6 +71,7 @@ protected:
         game->makeKeyAndVisible();
     }
     void TearDown() override {
+        HOBHelperBtn::reset();
         HelperButton::install(nullptr);
         game.reset();
         ui::TestDriver::setRecording(false);
@@ -90,8 +95,8 @@ protected:
         waitFor([] { return false; }, 0.1);
     }
     std::string lastToast() const { return ui::HUDRecorder::shared().lastText("toast"); }
-    std::shared_ptr<RecordingHelperButton> helper() const {
-        return std::dynamic_pointer_cast<RecordingHelperButton>(HelperButton::shared());
+    std::shared_ptr<HOBHelperBtn> helper() const {
+        return std::dynamic_pointer_cast<HOBHelperBtn>(HelperButton::shared());
     }
 
     struct Finished {
@@ -310,7 +315,8 @@ TEST_F(LoginWindowTest, AutoLoginLeadsThroughRealNameNoticeAndChooserToTheFinish
     EXPECT_EQ(s->isRz().intValue(), 1);
     auto button = helper();
     ASSERT_TRUE(button);
-    EXPECT_TRUE(button->isShown());
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_EQ(button->superview(), game.get());
     EXPECT_TRUE(button->hasTimer());
     EXPECT_TRUE(button->failedBlock());
     EXPECT_EQ(button->loginData(), vc->loginData());
@@ -447,16 +453,18 @@ TEST_F(LoginWindowTest, OnlineReportLocksTheTopWindowOnlyOnMinusTwo) {
         channelServer->setReply(e::loginSetTime, c.reply);
         ShareVale::sharedInstance()->setUserName("player01");
         for (auto& v : std::vector<ui::ViewPtr>(game->subviews())) v->removeFromSuperview();
-        HelperButton::install(nullptr);
+        HOBHelperBtn::reset();
         HelperButton::shared()->startTimer();
         advance(1);
         settle();
         EXPECT_EQ(channelServer->count(e::loginSetTime), 0);
-        advance(OnlineTimeReport::kInterval);
+        advance(HOBHelperBtn::kReportInterval);
         waitForRequests(e::loginSetTime);
         auto lock = driver.find<VTGameOverView>("VTGameOverView");
         EXPECT_EQ(lock != nullptr, c.locked);
-        EXPECT_EQ(HelperButton::shared()->hasTimer(), !c.locked);
+        // The lock stops the report; its cancelled timer stays until a logout clears it.
+        ASSERT_TRUE(HOBHelperBtn::shared()->timer());
+        EXPECT_EQ(HOBHelperBtn::shared()->timer()->isCancelled(), c.locked);
         if (lock) {
             EXPECT_EQ(lock->superview(), game.get());
             EXPECT_TRUE(driver.findByText(VTGameOverView::kTitle));
