@@ -1,5 +1,7 @@
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
+#include <algorithm>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
@@ -12,11 +14,23 @@ double ZelJHLandscapeScale(double x) {
     return w / h > 1.7 ? x * h / 375.0 : x * w / 667.0;
 }
 
-double ZelJHPortraitScale(double x) {
-    ui::Rect b = ui::Screen::main().bounds();
-    double w = b.size.width, h = b.size.height;
+namespace {
+
+double portraitScale(double x, double w, double h) {
     if (w <= 0 || h <= 0) return x;
     return h / w > 1.7 ? x * w / 375.0 : x * h / 667.0;
+}
+
+}  // namespace
+
+double ZelJHPortraitScale(double x) {
+    ui::Rect b = ui::Screen::main().bounds();
+    return portraitScale(x, b.size.width, b.size.height);
+}
+
+double ZelJHUprightPortraitScale(double x) {
+    ui::Size s = ui::Screen::main().bounds().size;
+    return portraitScale(x, std::min(s.width, s.height), std::max(s.width, s.height));
 }
 
 bool ZelJHIsLandscape() { return ui::isLandscape(ui::Application::shared().statusBarOrientation()); }

@@ -11,6 +11,9 @@ namespace publisher {
 double ZelJHLandscapeScale(double x);
 // Portrait: x * width / 375 when height / width is above 1.7, else x * height / 667.
 double ZelJHPortraitScale(double x);
+// The portrait scale of the screen held upright (its short side as the width), the same
+// in every orientation.
+double ZelJHUprightPortraitScale(double x);
 
 // Whether the status bar stands in one of the two landscape orientations.
 bool ZelJHIsLandscape();

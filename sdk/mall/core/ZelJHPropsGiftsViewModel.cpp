@@ -1,0 +1,312 @@
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/ui/HUD.h"
+#include "sdk/mall/core/PUXSafe.h"
+#include "sdk/mall/core/ZelJHDataFormat.h"
+#include "sdk/mall/core/ZelJHNetworkManager.h"
+#include "sdk/mall/core/models/ActivityModels.h"
+#include "sdk/mall/core/models/ResourceHallModels.h"
+
+namespace mall {
+namespace {
+
+using foundation::Value;
+using Self = ZelJHPropsGiftsViewModel;
+
+const publisher::ZelJSuperRoleModel& roleOrEmpty(const Self::Role& role) {
+    static const publisher::ZelJSuperRoleModel empty;
+    return role ? *role : empty;
+}
+
+bool isSuccess(const Value& reply) { return ZelJHNetworkManager::isSuccess(reply); }
+
+// The server's msg as an error toast on the next turn of the main queue.
+void toastMessage(const Value& reply) {
+    std::string message = ZelJHNetworkManager::textOf(reply["msg"]);
+    foundation::dispatch::mainQueue()->async([message] { ui::HUD::showErrorWithStatus(message); });
+}
+
+// The object elements of an array value, each as a model.
+template <class Record>
+std::vector<std::shared_ptr<Record>> recordsOf(const Value& array) {
+    std::vector<std::shared_ptr<Record>> out;
+    if (!array.isArray()) return out;
+    for (const Value& element : array.asArray())
+        if (auto record = modelWithJSON<Record>(element)) out.push_back(std::move(record));
+    return out;
+}
+
+template <class Model>
+std::shared_ptr<ZelFeatureModel> make(const Value& data) {
+    return modelWithJSON<Model>(data);
+}
+
+}  // namespace
+
+std::shared_ptr<ZelJHPropsGiftsViewModel> ZelJHPropsGiftsViewModel::create() {
+    return std::shared_ptr<ZelJHPropsGiftsViewModel>(new ZelJHPropsGiftsViewModel());
+}
+
+std::shared_ptr<ZelFeatureModel> ZelJHPropsGiftsViewModel::featureModelForMenuID(const std::string& menuId,
+                                                                                 const Value& data) {
+    switch (Value(menuId).integerValue()) {
+        case 2: return make<ZelTimeLimitGiftModel>(data);
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+        case 9:
+        case 18: return make<ZelJHPropsModel>(data);
+        case 6: return make<ZelTotalChargeModel>(data);
+        case 8: return make<ZelOnlineTimeModel>(data);
+        case 10: return make<ZelHolidayGiftModel>(data);
+        case 11:
+        case 14: return make<ZelResourcesPropsModel>(data);
+        case 12: return make<ZelTurnTablePropsModel>(data);
+        case 13: return make<ZelSuperTurnTableModel>(data);
+        case 15: return make<ZelBugTurnTableModel>(data);
+        case 19: return make<ZelJHLuckFlopModel>(data);
+        case 20: return make<ZelJHInfiniteRechargeModel>(data);
+        default: return nullptr;
+    }
+}
+
+void ZelJHPropsGiftsViewModel::setEventDataModelWithIDAndDic(const std::string& menuId, const Value& data) {
+    if (auto model = featureModelForMenuID(menuId, data)) mDict_[menuId] = std::move(model);
+}
+
+// ---- transport
+
+void ZelJHPropsGiftsViewModel::get(const std::string& path, const Value& query, Handler handler,
+                                   FailureBlock failure) {
+    std::weak_ptr<Self> weak = weak_from_this();
+    ZelJHNetworkManager::getWithURL(
+        ZelJHNetworkManager::urlForPath(path), query,
+        [weak, handler = std::move(handler)](const Value& reply) {
+            if (auto self = weak.lock()) handler(*self, reply);
+        },
+        [weak, failure = std::move(failure)](const std::string& message) {
+            if (failure && weak.lock()) failure(Value(message));
+        });
+}
+
+void ZelJHPropsGiftsViewModel::post(const std::string& path, const Value& form, Handler handler,
+                                    FailureBlock failure) {
+    std::weak_ptr<Self> weak = weak_from_this();
+    ZelJHNetworkManager::PostWithURL(
+        ZelJHNetworkManager::urlForPath(path), form,
+        [weak, handler = std::move(handler)](const Value& reply) {
+            if (auto self = weak.lock()) handler(*self, reply);
+        },
+        [weak, failure = std::move(failure)](const std::string& message) {
+            if (failure && weak.lock()) failure(Value(message));
+        });
+}
+
+void ZelJHPropsGiftsViewModel::postForData(const std::string& path, const Role& role, const std::string& menuId,
+                                           const std::string& goodId, const std::string& remark,
+                                           ReplyBlock success, FailureBlock failure, bool toastRefusal) {
+    post(
+        path, mallSignedForm(roleOrEmpty(role), menuId, goodId, remark),
+        [success = std::move(success), toastRefusal](Self&, const Value& reply) {
+            if (isSuccess(reply)) {
+                if (success) success(PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
+            } else if (toastRefusal) {
+                toastMessage(reply);
+            }
+        },
+        std::move(failure));
+}
+
+void ZelJHPropsGiftsViewModel::postForReply(const std::string& path, const Role& role, const std::string& menuId,
+                                            const std::string& goodId, const std::string& remark,
+                                            ReplyBlock success, FailureBlock failure) {
+    post(
+        path, mallSignedForm(roleOrEmpty(role), menuId, goodId, remark),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (isSuccess(reply) && success) success(reply);
+        },
+        std::move(failure));
+}
+
+// ---- menu data
+
+void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const Value& query, CacheBlock success,
+                                                                          FailureBlock failure) {
+    std::string menuId = PUXSafe::pux_safeStringForKeyPath(query, "menu_id");
+    get(
+        "/newmenu/index", query,
+        [menuId, success = std::move(success)](Self& self, const Value& reply) {
+            if (!isSuccess(reply)) return;
+            self.setEventDataModelWithIDAndDic(menuId, PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
+            if (success) success(self.mDict_);
+        },
+        std::move(failure));
+}
+
+// ---- coin shop and voucher list
+
+void ZelJHPropsGiftsViewModel::getShopListWithSuccessBlockFailureBlock(ListBlock<ZelJHVoucherListModel> success,
+                                                                      FailureBlock failure) {
+    get(
+        "/shop/index", Value(),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (isSuccess(reply) && success) success(recordsOf<ZelJHVoucherListModel>(reply["data"]));
+        },
+        std::move(failure));
+}
+
+void ZelJHPropsGiftsViewModel::getShopCoinsWithUserInfoSuccessBlockFailureBlock(const Role& role,
+                                                                               ReplyBlock success, FailureBlock) {
+    post(
+        "/shop/coins", mallShortSignedForm(roleOrEmpty(role), "1"),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (isSuccess(reply) && success) success(reply["data"]);
+        },
+        nullptr);
+}
+
+void ZelJHPropsGiftsViewModel::shopSigninWithUserInfoSuccessBlockFailureBlock(const Role& role, ReplyBlock success,
+                                                                             FailureBlock) {
+    post(
+        "/shop/signin", mallShortSignedForm(roleOrEmpty(role), "1"),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (isSuccess(reply) && success) success(reply["data"]);
+        },
+        nullptr);
+}
+
+void ZelJHPropsGiftsViewModel::shopLoopgiftWithUserInfoSuccessBlockFailureBlock(const Role& role,
+                                                                               ReplyBlock success, FailureBlock) {
+    post(
+        "/shop/loopgift", mallSignedForm(roleOrEmpty(role), "96", "1", "1"),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (isSuccess(reply) && success) success(reply["data"]);
+        },
+        nullptr);
+}
+
+void ZelJHPropsGiftsViewModel::getShopGiftListWithUserInfoSuccessBlockFailureBlock(
+    const Role& role, ListBlock<ZelJHShopGiftModel> success, FailureBlock) {
+    post(
+        "/shop/gift", mallShortSignedForm(roleOrEmpty(role), "1"),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (isSuccess(reply) && success) success(recordsOf<ZelJHShopGiftModel>(reply["data"]));
+        },
+        nullptr);
+}
+
+void ZelJHPropsGiftsViewModel::shopExchangeWithUserInfoGood_idSuccessBlockFailureBlock(const Role& role,
+                                                                                      const std::string& goodId,
+                                                                                      ReplyBlock success,
+                                                                                      FailureBlock) {
+    post(
+        "/shop/exchange", mallSignedForm(roleOrEmpty(role), "97", goodId, "1"),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (!isSuccess(reply)) toastMessage(reply);
+            else if (success) success(reply["data"]);
+        },
+        nullptr);
+}
+
+// ---- claims and orders
+
+void ZelJHPropsGiftsViewModel::dayGiftImageGetByMenuIDInfoModelSuccessBlockFailureBlock(const std::string& menuId,
+                                                                                        const Role& role,
+                                                                                        ListBlock<Items> success,
+                                                                                        FailureBlock failure) {
+    post(
+        "/getprop/daymenu", mallSignedForm(roleOrEmpty(role), menuId, "1", "1"),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (!isSuccess(reply)) return;
+            Value list = PUXSafe::pux_safeArrayForKeyPath(reply, "data.list");
+            if (list.count() > 0 && success) success(recordsOf<Items>(list));
+        },
+        std::move(failure));
+}
+
+void ZelJHPropsGiftsViewModel::luckFlopGetByRemarkInfoModelSuccessBlockFailureBlock(const std::string& remark,
+                                                                                    const Role& role,
+                                                                                    ReplyBlock success,
+                                                                                    FailureBlock failure) {
+    post(
+        "/getprop/luckflop", mallSignedForm(roleOrEmpty(role), "19", "1", remark),
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (success) success(reply);
+        },
+        std::move(failure));
+}
+
+void ZelJHPropsGiftsViewModel::getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
+    const std::string& menuId, const Role& role, const std::string& rowId, const std::string& url,
+    ReplyBlock success, FailureBlock failure) {
+    postForData(url, role, menuId, rowId, rowId, std::move(success), std::move(failure), false);
+}
+
+void ZelJHPropsGiftsViewModel::postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(
+    const std::string& menuId, const std::string& rowId, const Role& role, ReplyBlock success,
+    FailureBlock failure) {
+    postForData("/neworder/index", role, menuId, rowId, rowId, std::move(success), std::move(failure), false);
+}
+
+void ZelJHPropsGiftsViewModel::getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+    const std::string& menuId, const std::string& goodId, const std::string& remark, const Role& role,
+    const std::string& url, ReplyBlock success, FailureBlock failure) {
+    postForData(url, role, menuId, goodId, remark, std::move(success), std::move(failure), false);
+}
+
+void ZelJHPropsGiftsViewModel::commonChargeWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
+    const std::string& menuId, const std::string& goodId, const std::string& remark, const Role& role,
+    ReplyBlock success, FailureBlock failure) {
+    postForData("/neworder/index", role, menuId, goodId, remark, std::move(success), std::move(failure), true);
+}
+
+void ZelJHPropsGiftsViewModel::getLuckflopWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
+    const std::string& menuId, const std::string& goodId, const std::string& remark, const Role& role,
+    ReplyBlock success, FailureBlock failure) {
+    postForReply("/luckflop/get", role, menuId, goodId, remark, std::move(success), std::move(failure));
+}
+
+void ZelJHPropsGiftsViewModel::getAllInfinitebrushWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
+    const std::string& menuId, const std::string& goodId, const std::string& remark, const Role& role,
+    ReplyBlock success, FailureBlock failure) {
+    postForReply("/infinitebrush/getall", role, menuId, goodId, remark, std::move(success), std::move(failure));
+}
+
+void ZelJHPropsGiftsViewModel::infinitebrushStartWithRemarkInfoModelUrlSuccessBlockFailureBlock(
+    const std::string& remark, const Role& role, const std::string& url, ReplyBlock success, FailureBlock failure) {
+    post(
+        url, mallSignedForm(roleOrEmpty(role), "20", "1", remark),
+        [success = std::move(success), failure](Self&, const Value& reply) {
+            if (isSuccess(reply)) {
+                if (success) success(reply);
+            } else if (failure) {
+                failure(reply);
+            }
+        },
+        failure);
+}
+
+// ---- red dots
+
+void ZelJHPropsGiftsViewModel::getBootRedlistStatusWithInfoModelSuccessBlockFailureBlock(
+    const Role& role, ListBlock<ZelRedlistItem> success, FailureBlock failure) {
+    const auto& r = roleOrEmpty(role);
+    Value query = Value::dictionary({{"game_id", ZelJHDataFormat::ZelJHGetGameID()},
+                                     {"role_id", r.superrole_id()},
+                                     {"server_id", r.service_id()},
+                                     {"player_id", r.role_id()}});
+    get(
+        "/boot/redlist", query,
+        [success = std::move(success)](Self&, const Value& reply) {
+            if (!isSuccess(reply) || !success) return;
+            auto redlist = modelWithJSON<ZelRedlistData>(reply);
+            std::vector<std::shared_ptr<ZelRedlistItem>> items;
+            if (redlist && redlist->data) items = redlist->data->list;
+            success(items);
+        },
+        std::move(failure));
+}
+
+}  // namespace mall

@@ -1,0 +1,137 @@
+#pragma once
+// The props mall's request layer. Every mall window, menu view and feature cell asks its
+// own view model for the mall server's data and actions: it builds each request's fields
+// from the role, signs the form POSTs (the long form with menu_id and good_id, the short
+// form without), sends them through ZelJHNetworkManager, tests the reply's code and turns
+// the reply into what the caller binds. The window's view model also keeps the window's
+// menu data, `mDict`: menu id to the feature model of that menu's latest load.
+//
+// Main thread only; every block runs on the main thread. Blocks hold the view model
+// weakly: a reply that arrives after the view model is gone reaches no block. A failure
+// block receives the client's failure text, or for a refused "/infinitebrush" start or end
+// the whole reply.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "sdk/mall/core/models/FeatureModel.h"
+#include "sdk/mall/core/models/Items.h"
+#include "sdk/mall/core/models/WelfareModels.h"
+#include "sdk/mall/core/models/ZelRedlist.h"
+#include "sdk/publisher/core/ZelJSuperRoleModel.h"
+
+namespace mall {
+
+class ZelJHPropsGiftsViewModel : public std::enable_shared_from_this<ZelJHPropsGiftsViewModel> {
+public:
+    using Value = foundation::Value;
+    using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
+    // Menu id (as text) to the feature model of that menu.
+    using ModelCache = std::map<std::string, std::shared_ptr<ZelFeatureModel>>;
+    using ReplyBlock = std::function<void(const Value& value)>;
+    using FailureBlock = std::function<void(const Value& reason)>;
+    using CacheBlock = std::function<void(const ModelCache& mDict)>;
+    template <class Record>
+    using ListBlock = std::function<void(const std::vector<std::shared_ptr<Record>>& list)>;
+
+    static std::shared_ptr<ZelJHPropsGiftsViewModel> create();
+
+    const ModelCache& mDict() const { return mDict_; }
+    void setMDict(ModelCache cache) { mDict_ = std::move(cache); }
+
+    // The feature model class of a menu id (read as an integer), filled from the data;
+    // null for a menu without one (0, 1, 16, 17, above 20).
+    static std::shared_ptr<ZelFeatureModel> featureModelForMenuID(const std::string& menuId, const Value& data);
+
+    // GET "/newmenu/index" with the caller's query. On "200": the menu's model is stored
+    // under its menu id and the success block gets the whole cache.
+    void loadMenuDataWithDicSuccessBlockFailureBlock(const Value& query, CacheBlock success, FailureBlock failure);
+    // Builds the menu's model from the data and stores it; menus without a model store
+    // nothing.
+    void setEventDataModelWithIDAndDic(const std::string& menuId, const Value& data);
+
+    // GET "/shop/index": the recommended games (the list may be empty).
+    void getShopListWithSuccessBlockFailureBlock(ListBlock<ZelJHVoucherListModel> success, FailureBlock failure);
+    // The coin shop: the balance, the sign-in and the loop gift hand over the reply's
+    // data; the gift list its gifts; the exchange the data, or toasts the server's msg.
+    // Transfers that fail call no block.
+    void getShopCoinsWithUserInfoSuccessBlockFailureBlock(const Role& role, ReplyBlock success, FailureBlock failure);
+    void shopSigninWithUserInfoSuccessBlockFailureBlock(const Role& role, ReplyBlock success, FailureBlock failure);
+    void shopLoopgiftWithUserInfoSuccessBlockFailureBlock(const Role& role, ReplyBlock success, FailureBlock failure);
+    void getShopGiftListWithUserInfoSuccessBlockFailureBlock(const Role& role, ListBlock<ZelJHShopGiftModel> success,
+                                                             FailureBlock failure);
+    void shopExchangeWithUserInfoGood_idSuccessBlockFailureBlock(const Role& role, const std::string& goodId,
+                                                                ReplyBlock success, FailureBlock failure);
+
+    // "/getprop/daymenu": the daily gift's items, only when the reply lists some.
+    void dayGiftImageGetByMenuIDInfoModelSuccessBlockFailureBlock(const std::string& menuId, const Role& role,
+                                                                  ListBlock<Items> success, FailureBlock failure);
+    // "/getprop/luckflop": every reply, whatever its code, goes to the success block.
+    void luckFlopGetByRemarkInfoModelSuccessBlockFailureBlock(const std::string& remark, const Role& role,
+                                                              ReplyBlock success, FailureBlock failure);
+    // A row's claim at the path (good id and remarks: the row's id); "200": the data object.
+    void getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(const std::string& menuId,
+                                                                           const Role& role,
+                                                                           const std::string& rowId,
+                                                                           const std::string& url,
+                                                                           ReplyBlock success, FailureBlock failure);
+    // A row's order "/neworder/index"; "200": the data object.
+    void postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(const std::string& menuId,
+                                                                      const std::string& rowId, const Role& role,
+                                                                      ReplyBlock success, FailureBlock failure);
+    // A claim at the path; "200": the data object.
+    void getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+        const std::string& menuId, const std::string& goodId, const std::string& remark, const Role& role,
+        const std::string& url, ReplyBlock success, FailureBlock failure);
+    // An order "/neworder/index"; "200": the order data, another code toasts its msg.
+    void commonChargeWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(const std::string& menuId,
+                                                                             const std::string& goodId,
+                                                                             const std::string& remark,
+                                                                             const Role& role, ReplyBlock success,
+                                                                             FailureBlock failure);
+    // "/luckflop/get" and "/infinitebrush/getall"; "200": the whole reply.
+    void getLuckflopWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(const std::string& menuId,
+                                                                            const std::string& goodId,
+                                                                            const std::string& remark,
+                                                                            const Role& role, ReplyBlock success,
+                                                                            FailureBlock failure);
+    void getAllInfinitebrushWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(const std::string& menuId,
+                                                                                    const std::string& goodId,
+                                                                                    const std::string& remark,
+                                                                                    const Role& role,
+                                                                                    ReplyBlock success,
+                                                                                    FailureBlock failure);
+    // "/infinitebrush/start" or "/infinitebrush/end": "200" gives the success block the
+    // whole reply, another code gives it to the failure block.
+    void infinitebrushStartWithRemarkInfoModelUrlSuccessBlockFailureBlock(const std::string& remark,
+                                                                         const Role& role, const std::string& url,
+                                                                         ReplyBlock success, FailureBlock failure);
+    // GET "/boot/redlist": each menu's red-dot state.
+    void getBootRedlistStatusWithInfoModelSuccessBlockFailureBlock(const Role& role,
+                                                                  ListBlock<ZelRedlistItem> success,
+                                                                  FailureBlock failure);
+
+private:
+    ZelJHPropsGiftsViewModel() = default;
+
+    using Handler = std::function<void(ZelJHPropsGiftsViewModel& self, const Value& reply)>;
+    // Sends a request; the handler gets every reply while the view model lives. The
+    // failure block, when given, gets the failure text of a failed transfer.
+    void get(const std::string& path, const Value& query, Handler handler, FailureBlock failure);
+    void post(const std::string& path, const Value& form, Handler handler, FailureBlock failure);
+    // A signed long-form POST whose "200" reply hands the data object to the success block.
+    void postForData(const std::string& path, const Role& role, const std::string& menuId,
+                     const std::string& goodId, const std::string& remark, ReplyBlock success, FailureBlock failure,
+                     bool toastRefusal);
+    // A signed long-form POST whose "200" reply goes whole to the success block.
+    void postForReply(const std::string& path, const Role& role, const std::string& menuId,
+                      const std::string& goodId, const std::string& remark, ReplyBlock success,
+                      FailureBlock failure);
+
+    ModelCache mDict_;
+};
+
+}  // namespace mall

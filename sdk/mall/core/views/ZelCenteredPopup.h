@@ -1,0 +1,46 @@
+#pragma once
+// What the mall's reward and rule popups share: a 360 x 286 panel (design units) centred
+// on the key window over a dimming cover, a close button, a confirm button titled "确 定"
+// and an optional close block. Touches on the cover do nothing; only the buttons end the
+// popup, which leaves one turn of the main queue after the tap.
+#include <functional>
+#include <memory>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Button.h"
+
+namespace mall {
+
+class ZelCenteredPopup : public ui::View {
+public:
+    UI_VIEW_CLASS(ZelCenteredPopup, ui::View)
+    using ui::View::View;
+
+    // Puts the cover and the popup on the key window; nothing without one.
+    void show();
+    // Removes the cover, the close button and the popup on the next turn of the main queue.
+    void dissmiss();
+
+    const std::shared_ptr<ui::Button>& coverView() const { return coverView_; }
+    const std::shared_ptr<ui::Button>& closeBtn();
+    const std::function<void()>& closeBlock() const { return closeBlock_; }
+    void setCloseBlock(std::function<void()> block) { closeBlock_ = std::move(block); }
+
+protected:
+    // The cover's own colour under its blur.
+    virtual ui::Color coverColor() const { return ui::Color::clear(); }
+    // The confirm button's title "确 定" at the font size.
+    static ui::AttributedString confirmTitle(double fontSize);
+    // A confirm button on the popups' button artwork.
+    static std::shared_ptr<ui::Button> makeConfirmButton(double fontSize);
+    // Brings the close button to the front: on the popup in landscape, inside the panel
+    // in portrait.
+    void placeCloseButton(const std::shared_ptr<ui::View>& panel);
+
+private:
+    std::shared_ptr<ui::Button> coverView_;
+    std::shared_ptr<ui::Button> closeBtn_;
+    std::function<void()> closeBlock_;
+};
+
+}  // namespace mall

@@ -1,0 +1,121 @@
+#include "sdk/mall/core/views/ZelFloatTipView.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+namespace {
+
+using publisher::ZelJHPortraitScale;
+using publisher::ZelJHScale;
+
+const char* const kFont = "FZCuYuan-M03S";
+constexpr double kLifetime = 3.0;
+
+std::shared_ptr<ui::Label> makeTipLabel() {
+    auto label = ui::make<ui::Label>();
+    label->setTextColor(ui::Color::rgb255(164, 70, 56));
+    label->setTextAlignment(ui::TextAlignment::Left);
+    label->setNumberOfLines(0);
+    return label;
+}
+
+// The text's height in the font wrapped at the width, rounded up, plus a margin.
+double textHeight(const std::string& text, const ui::Font& font, double width) {
+    return std::ceil(PUXGeneral::pux_sizeForFont(text, font, {width, DBL_MAX}, 0).height) + 5;
+}
+
+}  // namespace
+
+std::shared_ptr<ZelFloatTipView> ZelFloatTipView::create() {
+    auto tip = ui::make<ZelFloatTipView>();
+    tip->addSubview(tip->floatBg());
+    tip->floatBg()->addSubview(tip->titleLabel());
+    tip->floatBg()->addSubview(tip->descLabel());
+    return tip;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelFloatTipView::floatBg() {
+    if (!floatBg_) floatBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/props_tool_tips"));
+    return floatBg_;
+}
+
+const std::shared_ptr<ui::Label>& ZelFloatTipView::titleLabel() {
+    if (!titleLabel_) titleLabel_ = makeTipLabel();
+    return titleLabel_;
+}
+
+const std::shared_ptr<ui::Label>& ZelFloatTipView::descLabel() {
+    if (!descLabel_) descLabel_ = makeTipLabel();
+    return descLabel_;
+}
+
+void ZelFloatTipView::setModel(std::shared_ptr<Items> item) {
+    model_ = std::move(item);
+    std::string name = model_ ? model_->name.value_or("") : "";
+    std::string title = model_ && type_ != 15 ? name + " * " + std::to_string(model_->amount) : name;
+    layoutTexts(title, model_ ? model_->desc.value_or("") : "");
+}
+
+void ZelFloatTipView::setCoinmodel(std::shared_ptr<ZelJHShopCoinModel> coin) {
+    coinmodel_ = std::move(coin);
+    layoutTexts(coinmodel_ ? coinmodel_->gift_title.value_or("") : "",
+                coinmodel_ ? coinmodel_->gift_desc.value_or("") : "");
+}
+
+void ZelFloatTipView::layoutTexts(const std::string& title, const std::string& desc) {
+    auto s = ZelJHScale;
+    titleLabel()->setText(title);
+    descLabel()->setText(desc);
+    titleLabel()->setFont(ui::Font::named(kFont, s(12)));
+    descLabel()->setFont(ui::Font::named(kFont, s(10)));
+    double h1 = textHeight(title, titleLabel()->font(), s(137));
+    double h2 = textHeight(desc, descLabel()->font(), s(137));
+    // The measured heights are scaled once more as they become frame heights.
+    titleLabel()->setFrame({s(10), s(10), s(137), s(h1)});
+    descLabel()->setFrame({s(10), titleLabel()->frame().maxY(), s(137), s(h2)});
+    floatBg()->setFrame({s(0), s(0), s(157), s(h1 + 20 + h2)});
+    setFrame(floatBg()->frame());
+}
+
+void ZelFloatTipView::showInHost(const std::shared_ptr<ui::View>& host, const ui::View& touched, Placement placement,
+                                 double offset) {
+    if (!host) return;
+    auto subviews = host->subviews();
+    for (const auto& sub : subviews)
+        if (std::dynamic_pointer_cast<ZelFloatTipView>(sub)) sub->removeFromSuperview();
+    ui::Point origin = touched.convertRectToView(touched.bounds(), host.get()).origin;
+    double x = origin.x, y = origin.y;
+    double width = frame().size.width, height = frame().size.height;
+    if (placement == Placement::Beside) {
+        auto s = ZelJHScale;
+        x += s(55);
+        if (y + height > s(367)) y = s(367) - height;
+    } else {
+        auto p = ZelJHPortraitScale;
+        if (y + height > p(667)) y = p(667) - height;
+        if (x + width > p(375)) x = p(375) - width;
+        x -= p(offset);
+        y -= p(offset);
+    }
+    setFrame({x, y, width, height});
+    host->addSubview(shared_from_this());
+    foundation::dispatch::after(kLifetime, foundation::dispatch::mainQueue(), [weak = weakSelf<ZelFloatTipView>()] {
+        if (auto tip = weak.lock()) tip->removeFromSuperview();
+    });
+}
+
+std::shared_ptr<ui::View> ZelFloatTipView::portraitHost(const std::string& windowType) {
+    std::shared_ptr<ui::View> host;
+    for (const auto& window : openPropsWindows(ZelPropsSkin::Portrait))
+        if (window->windowType() == windowType) host = window->windowView().sharedSelf<ui::View>();
+    return host;
+}
+
+}  // namespace mall

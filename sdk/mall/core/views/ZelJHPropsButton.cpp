@@ -1,0 +1,120 @@
+#include "sdk/mall/core/views/ZelJHPropsButton.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+namespace {
+
+using publisher::ZelJHScale;
+using publisher::ZelJHUprightPortraitScale;
+
+const char* const kFont = "FZCuYuan-M03S";
+
+// The text's size in the font within a box of the width, however tall.
+ui::Size measure(const std::string& text, const ui::Font& font, double width) {
+    return PUXGeneral::pux_sizeForFont(text, font, {width, DBL_MAX}, 0);
+}
+
+// The badge's width for an amount text w wide: w plus a margin, at most the picture's width.
+double badgeWidth(double w, double margin, double cap) { return w + margin < cap ? w + margin : cap; }
+
+}  // namespace
+
+std::shared_ptr<ZelJHPropsButton> ZelJHPropsButton::create(const ui::Rect& frame) {
+    auto button = ui::make<ZelJHPropsButton>(frame);
+    auto s = ZelJHScale;
+    button->addSubview(button->iconBg());
+    button->iconBg()->addSubview(button->icon());
+    button->iconBg()->addSubview(button->num());
+    button->iconBg()->addSubview(button->maskingIcon());
+    button->addSubview(button->name());
+    button->iconBg()->setFrame({s(8), s(0), s(40), s(40)});
+    button->icon()->setFrame({s(4), s(4), s(32), s(32)});
+    button->num()->setFrame({s(0), s(28), s(37), s(10)});
+    button->maskingIcon()->setFrame({s(0), s(0), s(40), s(40)});
+    button->name()->setFrame({s(0), s(40), s(50), s(10)});
+    button->name()->setFont(ui::Font::named(kFont, s(8)));
+    button->num()->setFont(ui::Font::named(kFont, s(8)));
+    return button;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelJHPropsButton::icon() {
+    if (!icon_) icon_ = ui::make<ui::ImageView>();
+    return icon_;
+}
+
+const std::shared_ptr<ui::Label>& ZelJHPropsButton::num() {
+    if (!num_) {
+        num_ = ui::make<ui::Label>();
+        num_->setTextColor(ui::Color::whiteColor());
+        num_->setBackgroundColor(ui::Color::white(1, 0.3));
+        num_->layer().setCornerRadius(2);
+        num_->layer().setMasksToBounds(true);
+        num_->setTextAlignment(ui::TextAlignment::Center);
+        num_->setNumberOfLines(0);
+    }
+    return num_;
+}
+
+const std::shared_ptr<ui::Label>& ZelJHPropsButton::name() {
+    if (!name_) {
+        name_ = ui::make<ui::Label>();
+        name_->setTextColor(ui::Color::rgb255(101, 80, 46));
+        name_->setTextAlignment(ui::TextAlignment::Center);
+        name_->setNumberOfLines(0);
+    }
+    return name_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelJHPropsButton::iconBg() {
+    if (!iconBg_) {
+        iconBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_ptopsbg"));
+        iconBg_->setUserInteractionEnabled(false);
+    }
+    return iconBg_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelJHPropsButton::maskingIcon() {
+    if (!maskingIcon_) {
+        maskingIcon_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_gift_masking"));
+        maskingIcon_->setHidden(true);
+    }
+    return maskingIcon_;
+}
+
+void ZelJHPropsButton::bindTexts(const std::shared_ptr<Items>& item) {
+    model_ = item;
+    num()->setHidden(false);
+    // A new URL, even an empty one, makes a late picture of the previous item go unused.
+    icon()->setImageWithURL(item ? item->icon.value_or("") : "");
+    name()->setText(item ? item->name.value_or("") : "");
+    num()->setText(std::to_string(item ? item->amount : 0));
+}
+
+void ZelJHPropsButton::setModel(std::shared_ptr<Items> item) {
+    auto s = ZelJHScale;
+    bindTexts(item);
+    bool landscape = publisher::ZelJHIsLandscape();
+    double nameHeight = std::ceil(measure(name()->text(), name()->font(), s(landscape ? 50 : 56)).height) + 1;
+    double w = std::ceil(measure(num()->text(), num()->font(), s(44)).width);
+    name()->setFrame({0, s(40), s(56), nameHeight});
+    num()->setFrame({s(34) - w, s(28), badgeWidth(w, s(6), s(40)), s(10)});
+}
+
+void ZelJHPropsButton::bindModel(std::shared_ptr<Items> item) {
+    // The screen's bounds turn with the device: the upright portrait scale keeps this
+    // layout the same in both orientations.
+    auto p = ZelJHUprightPortraitScale;
+    bindTexts(item);
+    double nameHeight = std::ceil(measure(name()->text(), name()->font(), p(48)).height) + 5;
+    double w = std::ceil(measure(num()->text(), num()->font(), 44).width);
+    name()->setFrame({p(2), p(40), p(48), nameHeight});
+    num()->setFrame({p(34) - w, p(28), badgeWidth(w, p(6), p(40)), 10});
+}
+
+}  // namespace mall

@@ -1,0 +1,51 @@
+#pragma once
+// The prop button: one reward item as the mall windows show it, its picture (loaded from
+// the item's icon URL) on a framed background, the amount as a small badge over the
+// picture's lower right corner and the name below. Lengths are design units of the mall's
+// canvas, scaled by the orientation of the moment (`bindModel` always by the portrait
+// scale of the upright screen).
+#include <memory>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "sdk/mall/core/models/Items.h"
+
+namespace mall {
+
+class ZelJHPropsButton : public ui::Button {
+public:
+    UI_VIEW_CLASS(ZelJHPropsButton, ui::Button)
+    using ui::Button::Button;
+
+    // A button with its view tree laid out.
+    static std::shared_ptr<ZelJHPropsButton> create(const ui::Rect& frame = {});
+
+    // Binds an item: picture, name and amount, with the name's and the badge's frames
+    // fitted to their texts.
+    void setModel(std::shared_ptr<Items> item);
+    // The compact layout, on the upright portrait scale whatever the orientation.
+    void bindModel(std::shared_ptr<Items> item);
+    // The item last bound.
+    const std::shared_ptr<Items>& model() const { return model_; }
+
+    const std::shared_ptr<ui::ImageView>& icon();
+    const std::shared_ptr<ui::Label>& num();
+    const std::shared_ptr<ui::Label>& name();
+    const std::shared_ptr<ui::ImageView>& iconBg();
+    // A cover over the picture; stays hidden.
+    const std::shared_ptr<ui::ImageView>& maskingIcon();
+
+private:
+    // Binds the item's texts and picture; the frames are the caller's.
+    void bindTexts(const std::shared_ptr<Items>& item);
+
+    std::shared_ptr<ui::ImageView> icon_;
+    std::shared_ptr<ui::Label> num_;
+    std::shared_ptr<ui::Label> name_;
+    std::shared_ptr<ui::ImageView> iconBg_;
+    std::shared_ptr<ui::ImageView> maskingIcon_;
+    std::shared_ptr<Items> model_;
+};
+
+}  // namespace mall
