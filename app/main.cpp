@@ -18,9 +18,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/gl/DisplayBackend.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageLoader.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/Frame.h"
-#include "platform/ui/ViewRenderer.h"
+#include "platform/ui/render/ViewRenderer.h"
 
 namespace nimbo {
 

@@ -6,7 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Snapshot.h"
+#include "platform/ui/render/Snapshot.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/HOBWindowManager.h"

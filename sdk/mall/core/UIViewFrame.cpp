@@ -1,6 +1,6 @@
 #include "sdk/mall/core/UIViewFrame.h"
 
-#include "platform/ui/ViewSnapshot.h"
+#include "platform/ui/render/ViewSnapshot.h"
 
 namespace mall::Frame {
 namespace {

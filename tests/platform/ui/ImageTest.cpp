@@ -5,7 +5,7 @@
 #include "UiTest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Snapshot.h"
+#include "platform/ui/render/Snapshot.h"
 
 using namespace ui;
 

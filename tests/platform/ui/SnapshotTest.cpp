@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "platform/ui/Image.h"
-#include "platform/ui/ViewSnapshot.h"
 #include "UiTest.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/render/ViewSnapshot.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PlatformFont.h"
-#include "platform/ui/Snapshot.h"
+#include "platform/ui/render/Snapshot.h"
 
 using namespace ui;
 

@@ -12,8 +12,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/ImageLimits.h"
+#include "platform/ui/ImageLoader.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "tools/devserver/DevServer.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/ImageLoader.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/ImageLoader.h"
 #include "sdk/channel/core/ui/FillColor.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"

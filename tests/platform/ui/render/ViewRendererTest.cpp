@@ -2,19 +2,19 @@
 // and when the picture counts as changed.
 #include <gtest/gtest.h>
 
-#include "tests/support/ManualTime.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/AttributedString.h"
 #include "platform/ui/View.h"
-#include "platform/ui/ViewRenderer.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/render/ViewRenderer.h"
+#include "tests/support/ManualTime.h"
 
 using namespace ui;
 

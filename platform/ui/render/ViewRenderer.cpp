@@ -1,4 +1,4 @@
-#include "platform/ui/ViewRenderer.h"
+#include "platform/ui/render/ViewRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PlatformFont.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "NetTestSupport.h"
-#include "platform/net/ImageLoader.h"
+#include "platform/net/NetTestSupport.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 
 using namespace net;

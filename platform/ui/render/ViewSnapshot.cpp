@@ -1,4 +1,4 @@
-#include "platform/ui/ViewSnapshot.h"
+#include "platform/ui/render/ViewSnapshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
-#include "platform/ui/ViewRenderer.h"
+#include "platform/ui/render/ViewRenderer.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/Snapshot.h"
+#include "platform/ui/render/Snapshot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/net/ImageLoader.h"
+#include "platform/ui/ImageLoader.h"
 
 #include "platform/ui/ImageLimits.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Image.h"
-#include "platform/ui/ViewRenderer.h"
+#include "platform/ui/render/ViewRenderer.h"
 
 namespace ui {
 
