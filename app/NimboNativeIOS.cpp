@@ -6,7 +6,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
-#include "runtime/services/Reachability.h"
+#include "runtime/services/net/Reachability.h"
 
 namespace nimbo {
 

@@ -10,7 +10,7 @@
 #include "runtime/graphics/native/DisplayListCommands.h"
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/NativeRenderer.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 using namespace nimbo;
 

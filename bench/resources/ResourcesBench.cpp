@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/services/FileUtils.h"
-#include "runtime/services/ResourceCache.h"
-#include "runtime/services/resources/ZipFixture.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ResourceCache.h"
+#include "runtime/services/files/resources/ZipFixture.h"
 #include "support/TempDir.h"
 
 using namespace nimbo;

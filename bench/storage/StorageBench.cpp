@@ -12,10 +12,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/AsyncTaskManager.h"
 #include "runtime/core/CurrentRuntime.h"
-#include "runtime/core/ScriptEngineHost.h"
 #include "runtime/core/NativeValue.h"
 #include "runtime/core/RuntimeOptions.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/core/ScriptEngineHost.h"
+#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/IndexedDB.h"
 #include "runtime/services/storage/WebStorage.h"
 

@@ -5,8 +5,8 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/NativeContext.h"
 #include "runtime/core/Node.h"
-#include "runtime/services/FileUtils.h"
-#include "runtime/services/ResourceCache.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ResourceCache.h"
 
 namespace nimbo {
 

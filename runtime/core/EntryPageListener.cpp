@@ -5,9 +5,9 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/NativeContext.h"
 #include "runtime/core/RuntimeOptions.h"
-#include "runtime/services/Network.h"
-#include "runtime/services/RequestInfo.h"
-#include "runtime/services/ResourceCache.h"
+#include "runtime/services/files/ResourceCache.h"
+#include "runtime/services/net/Network.h"
+#include "runtime/services/net/RequestInfo.h"
 #include "runtime/services/storage/WebStorage.h"
 
 namespace nimbo {

@@ -3,7 +3,7 @@
 // 200 goes to `launch` of `nimbo_native`, becomes the base of relative URLs and of the
 // game's storage, and is handed to the document; any other status, a failure or a
 // time-out moves the runtime to its load-failed state, which the host learns as "@onError".
-#include "runtime/services/NetworkListener.h"
+#include "runtime/services/net/NetworkListener.h"
 
 namespace nimbo {
 

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {
 

@@ -7,9 +7,9 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/ScriptEngine.h"
-#include "runtime/services/FileExpectation.h"
-#include "runtime/services/FileUtils.h"
-#include "runtime/services/ZipFile.h"
+#include "runtime/services/files/FileExpectation.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ZipFile.h"
 
 namespace nimbo::MiniGameLaunch {
 

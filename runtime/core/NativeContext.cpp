@@ -26,12 +26,12 @@
 #include "runtime/graphics/image/ImageCache.h"
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/ios/FPSBoardIos.h"
-#include "runtime/services/FileSystem.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/media/MediaSystem.h"
+#include "runtime/services/net/Network.h"
 #include "runtime/services/storage/IndexedDB.h"
 #include "runtime/services/storage/WebStorage.h"
-#include "runtime/services/Network.h"
 
 namespace nimbo {
 

@@ -35,7 +35,7 @@
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/WebStorage.h"
 
 namespace nimbo {

@@ -15,10 +15,10 @@
 #include "runtime/core/NativeContext.h"
 #include "runtime/core/ScriptRequestListener.h"
 #include "runtime/core/TypedArrayView.h"
-#include "runtime/services/FileUtils.h"
-#include "runtime/services/Network.h"
-#include "runtime/services/RequestInfo.h"
-#include "runtime/services/ResourceCache.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ResourceCache.h"
+#include "runtime/services/net/Network.h"
+#include "runtime/services/net/RequestInfo.h"
 
 namespace nimbo {
 namespace {

@@ -1,8 +1,8 @@
 #include "runtime/core/PageFetchListener.h"
 
 #include "runtime/core/ExternalInterface.h"
-#include "runtime/services/RequestInfo.h"
-#include "runtime/services/ResourceCache.h"
+#include "runtime/services/files/ResourceCache.h"
+#include "runtime/services/net/RequestInfo.h"
 
 namespace nimbo {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "runtime/core/ScriptLoadCallback.h"
-#include "runtime/services/NetworkListener.h"
+#include "runtime/services/net/NetworkListener.h"
 
 namespace nimbo {
 

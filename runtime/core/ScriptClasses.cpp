@@ -11,9 +11,9 @@
 #include "runtime/graphics/image/ImageBinding.h"
 #include "runtime/graphics/native/NativeRendererClasses.h"
 #include "runtime/graphics/webgl/WebGLClasses.h"
+#include "runtime/services/files/FileSystemBinding.h"
 #include "runtime/services/media/NativeAudio.h"
-#include "runtime/services/FileSystemBinding.h"
-#include "runtime/services/WebSocket.h"
+#include "runtime/services/net/WebSocket.h"
 #include "runtime/services/storage/IndexedDBBinding.h"
 
 namespace nimbo {

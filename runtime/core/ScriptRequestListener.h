@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/core/ScriptObject.h"
-#include "runtime/services/NetworkListener.h"
+#include "runtime/services/net/NetworkListener.h"
 
 namespace nimbo {
 

@@ -10,7 +10,7 @@
 #include "runtime/core/Sensors.h"
 #include "runtime/core/TextInput.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {
 

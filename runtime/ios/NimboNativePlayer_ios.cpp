@@ -20,6 +20,8 @@
 #include "runtime/core/Sensors.h"
 #include "runtime/core/TouchSystem.h"
 #include "runtime/core/iOSNativeContext.h"
+#include "runtime/graphics/gl/GLContext.h"
+#include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/image/ImageCache.h"
 #include "runtime/ios/EAGLContextScope.h"
 #include "runtime/ios/FPSBoardIos.h"
@@ -28,9 +30,7 @@
 #include "runtime/ios/NimboRTRootView.h"
 #include "runtime/ios/NimboRenderTicker.h"
 #include "runtime/ios/NimboUIOverlay.h"
-#include "runtime/graphics/gl/GLContext.h"
-#include "runtime/graphics/gl/GLContextIOS.h"
-#include "runtime/services/Reachability.h"
+#include "runtime/services/net/Reachability.h"
 
 namespace nimbo {
 

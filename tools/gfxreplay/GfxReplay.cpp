@@ -25,7 +25,7 @@
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/OpenGLRenderer.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 namespace gfxreplay {
 

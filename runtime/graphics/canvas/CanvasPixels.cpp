@@ -15,7 +15,7 @@
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
-#include "runtime/services/FileSystem.h"
+#include "runtime/services/files/FileSystem.h"
 
 namespace nimbo {
 

@@ -6,8 +6,8 @@
 #include "runtime/core/NativeContext.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/path/PathRenderer.h"
-#include "runtime/services/FileUtils.h"
-#include "runtime/services/ResourceCache.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ResourceCache.h"
 
 namespace nimbo {
 

@@ -15,7 +15,7 @@
 #include "runtime/core/PlatformFiles.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/image/ImageCodec.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {
 namespace {

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ui/ImageLimits.h"
 #include "runtime/core/Base64.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/PlatformFiles.h"
-#include "runtime/services/FileUtils.h"
-#include "platform/ui/ImageLimits.h"
+#include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {
 namespace {

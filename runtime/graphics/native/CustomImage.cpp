@@ -4,7 +4,7 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/graphics/native/NativeRenderer.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 namespace nimbo::CustomImages {
 

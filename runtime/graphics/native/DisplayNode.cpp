@@ -7,7 +7,7 @@
 
 #include "runtime/graphics/native/DisplayList.h"
 #include "runtime/graphics/native/NativeRenderer.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 namespace nimbo {
 

@@ -15,7 +15,7 @@
 #include "runtime/graphics/native/NodeFactory.h"
 #include "runtime/graphics/native/OpenGLRenderer.h"
 #include "runtime/graphics/native/RendererBackend.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 namespace nimbo {
 

@@ -9,7 +9,7 @@
 #include "runtime/graphics/native/OpenGLRenderer.h"
 #include "runtime/graphics/native/RendererLimits.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 namespace nimbo {
 

@@ -21,7 +21,7 @@
 #include "runtime/core/ScriptObject.h"
 #include "runtime/core/ScriptTypes.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 namespace nimbo {
 

@@ -19,7 +19,7 @@
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
 #include "runtime/graphics/webgl/WebGLValidation.h"
-#include "runtime/services/FileSystem.h"
+#include "runtime/services/files/FileSystem.h"
 
 namespace nimbo {
 

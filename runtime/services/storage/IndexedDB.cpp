@@ -14,7 +14,7 @@
 #include "rapidjson/writer.h"
 #include "runtime/core/AsyncTaskManager.h"
 #include "runtime/core/PlatformFiles.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/IndexedDBRequest.h"
 #include "runtime/services/storage/SqlStatement.h"
 

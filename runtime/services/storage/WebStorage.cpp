@@ -8,7 +8,7 @@
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/ScriptEngineHost.h"
 #include "runtime/core/Url.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/LocalStorage.h"
 #include "runtime/services/storage/SqliteStorage.h"
 

@@ -6,7 +6,7 @@
 
 #include "runtime/core/GameConfig.h"
 #include "runtime/core/MiniGameLaunch.h"
-#include "runtime/services/FileExpectation.h"
+#include "runtime/services/files/FileExpectation.h"
 #include "tests/runtime/core/minigame/MiniGameFixture.h"
 #include "tests/support/LogCapture.h"
 

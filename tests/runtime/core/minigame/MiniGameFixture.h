@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/runtime/core/runtime/RuntimeFixture.h"
-#include "tests/runtime/services/resources/ZipFixture.h"
+#include "tests/runtime/services/files/resources/ZipFixture.h"
 
 namespace minigametest {
 

@@ -20,12 +20,12 @@
 #include "runtime/core/Timers.h"
 #include "runtime/core/TouchEventArray.h"
 #include "runtime/core/TouchSystem.h"
-#include "runtime/services/FileExpectation.h"
-#include "runtime/services/FileSystem.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileExpectation.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/media/MediaSystem.h"
 #include "tests/runtime/core/minigame/MiniGameFixture.h"
-#include "tests/runtime/services/resources/ZipFixture.h"
+#include "tests/runtime/services/files/resources/ZipFixture.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "NativeFixture.h"
 #include "runtime/core/NimboNativeResources.h"
-#include "runtime/services/Network.h"
-#include "runtime/services/RequestInfo.h"
+#include "runtime/services/net/Network.h"
+#include "runtime/services/net/RequestInfo.h"
 #include "support/LogCapture.h"
 #include "tools/devserver/DevServer.h"
 

@@ -8,7 +8,7 @@
 #include "runtime/core/DomParser.h"
 #include "runtime/core/ImageSystem.h"
 #include "runtime/core/Timers.h"
-#include "runtime/services/FileSystem.h"
+#include "runtime/services/files/FileSystem.h"
 #include "runtime/services/storage/WebStorage.h"
 #include "support/LogCapture.h"
 

@@ -9,10 +9,10 @@
 #include "runtime/core/PageHost.h"
 #include "runtime/core/Url.h"
 #include "runtime/core/runtime/RuntimeFixture.h"
-#include "runtime/services/CacheName.h"
-#include "runtime/services/FileUtils.h"
-#include "runtime/services/RequestInfo.h"
-#include "runtime/services/ResourceCache.h"
+#include "runtime/services/files/CacheName.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ResourceCache.h"
+#include "runtime/services/net/RequestInfo.h"
 #include "support/LogCapture.h"
 
 namespace runtimetest {

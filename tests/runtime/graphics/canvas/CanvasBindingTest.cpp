@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "runtime/services/FileSystem.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "tests/runtime/graphics/canvas/CanvasScriptFixture.h"
 #include "tests/support/TempDir.h"
 

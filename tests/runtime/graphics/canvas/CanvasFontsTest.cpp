@@ -6,9 +6,9 @@
 #include "CanvasFixture.h"
 #include "platform/text/TextShaper.h"
 #include "runtime/graphics/path/PathRenderer.h"
-#include "runtime/services/FileSystem.h"
-#include "runtime/services/FileUtils.h"
-#include "runtime/services/resources/ZipFixture.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/resources/ZipFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

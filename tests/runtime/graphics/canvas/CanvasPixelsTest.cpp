@@ -9,8 +9,8 @@
 
 #include "runtime/core/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
-#include "runtime/services/FileSystem.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "tests/runtime/graphics/canvas/CanvasFixture.h"
 #include "tests/support/TempDir.h"
 

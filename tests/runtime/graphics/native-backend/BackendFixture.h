@@ -26,7 +26,7 @@
 #include "runtime/graphics/native/RenderTarget.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 namespace nrbackend {
 

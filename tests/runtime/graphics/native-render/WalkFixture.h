@@ -18,7 +18,7 @@
 #include "runtime/graphics/native/RenderTarget.h"
 #include "runtime/graphics/native/Renderer.h"
 #include "runtime/graphics/native/TextureValues.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/services/files/HandleTable.h"
 
 namespace nrrender {
 

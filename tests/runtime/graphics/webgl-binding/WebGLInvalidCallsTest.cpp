@@ -8,9 +8,9 @@
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "runtime/graphics/gl/GLContextFixture.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "support/TempDir.h"
-#include "runtime/services/FileSystem.h"
-#include "runtime/services/FileUtils.h"
 
 namespace {
 

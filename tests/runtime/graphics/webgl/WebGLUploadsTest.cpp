@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "WebGLFixture.h"
-#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/core/AsyncTaskManager.h"
+#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
-#include "runtime/services/FileSystem.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/core/Log.h"
-#include "runtime/services/HttpResponseHeader.h"
+#include "runtime/services/net/HttpResponseHeader.h"
 
 using namespace nimbo;
 

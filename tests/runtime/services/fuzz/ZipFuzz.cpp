@@ -7,7 +7,7 @@
 
 #include "runtime/core/ByteBuffer.h"
 #include "runtime/core/Log.h"
-#include "runtime/services/ZipFile.h"
+#include "runtime/services/files/ZipFile.h"
 
 using namespace nimbo;
 

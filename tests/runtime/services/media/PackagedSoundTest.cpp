@@ -13,7 +13,7 @@
 #include "runtime/core/Timers.h"
 #include "runtime/services/media/MediaSystem.h"
 #include "tests/runtime/core/runtime/RuntimeFixture.h"
-#include "tests/runtime/services/resources/ZipFixture.h"
+#include "tests/runtime/services/files/resources/ZipFixture.h"
 
 namespace {
 

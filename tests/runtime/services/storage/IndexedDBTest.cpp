@@ -11,7 +11,7 @@
 
 #include "runtime/core/AsyncTaskManager.h"
 #include "runtime/core/script/ScriptFixture.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/IndexedDB.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"

@@ -14,7 +14,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/RuntimeOptions.h"
 #include "runtime/core/ScriptEngineHost.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/SqliteStorage.h"
 #include "runtime/services/storage/WebStorage.h"
 #include "support/TempDir.h"

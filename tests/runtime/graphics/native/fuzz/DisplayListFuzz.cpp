@@ -17,15 +17,15 @@
 #include "runtime/core/CanvasLayout.h"
 #include "runtime/core/Log.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
-#include "runtime/graphics/native/OpenGLRenderer.h"
-#include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/DisplayList.h"
 #include "runtime/graphics/native/DisplayListCommands.h"
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"
-#include "runtime/services/HandleTable.h"
+#include "runtime/graphics/native/OpenGLRenderer.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/services/files/HandleTable.h"
 
 using namespace nimbo;
 

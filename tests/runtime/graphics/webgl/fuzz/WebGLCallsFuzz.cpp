@@ -19,8 +19,8 @@
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
-#include "runtime/services/FileSystem.h"
-#include "runtime/services/FileUtils.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "support/FuzzInput.h"
 
 using namespace nimbo;

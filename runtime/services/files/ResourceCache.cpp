@@ -1,0 +1,184 @@
+#include "runtime/services/files/ResourceCache.h"
+
+#include <sys/stat.h>
+
+#include "platform/foundation/Clock.h"
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/Url.h"
+#include "runtime/services/files/CacheName.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/net/HttpResponseHeader.h"
+
+namespace nimbo {
+
+ResourceCache::ResourceCache(int runtimeMode) : mode_(runtimeMode) {}
+
+void ResourceCache::setPreloadPath(const char* path) {
+    if (!path || !PlatformFiles::isAbsolutePathC(path)) return;
+    preloadPath_ = path;
+    if (preloadPath_.back() != '/') preloadPath_ += '/';
+}
+
+void ResourceCache::setBaseUrl(const char* entryUrl) {
+    if (!entryUrl) return;
+    Url url(entryUrl);
+    url.removeLastPathComponent();
+    baseUrl_ = url.toString();
+    std::string full = toCacheName(Url(baseUrl_)).full;
+    size_t slash = full.rfind('/');
+    basePrefix_ = slash == std::string::npos ? "" : full.substr(0, slash + 1);
+}
+
+void ResourceCache::reset() {
+    baseUrl_.clear();
+    preloadPath_.clear();
+    FileUtils::shared().removeAllPackages();
+}
+
+std::string ResourceCache::join(const std::string& url) const {
+    Url joined(baseUrl_.c_str(), url.c_str());
+    if (!joined.isValid()) return "";
+    return joined.toString();
+}
+
+bool ResourceCache::resolve(const std::string& url, ResolvedResource* out, std::string* redirect) {
+    if (!out || url.empty()) return false;
+    auto it = memo_.find(url);
+    if (it == memo_.end()) {
+        ResolvedResource r = lookup(url, redirect);
+        r.url = url;
+        it = memo_.emplace(url, std::move(r)).first;
+    }
+    *out = it->second;
+    return true;
+}
+
+bool ResourceCache::resolveUrl(const std::string& url, ResolvedResource* out) {
+    if (!out) return false;
+    return resolve(join(url), out);
+}
+
+bool ResourceCache::resolveFresh(const std::string& url, ResolvedResource* out) {
+    if (!resolve(url, out)) return false;
+    if (out->kind == ResolvedResource::Cache && !isCacheValid(out->path)) out->kind = ResolvedResource::None;
+    return true;
+}
+
+void ResourceCache::markCached(const std::string& url) {
+    auto it = memo_.find(url);
+    if (it != memo_.end() && it->second.kind == ResolvedResource::None) it->second.kind = ResolvedResource::Cache;
+}
+
+std::string ResourceCache::relativePath(const std::string& withoutQuery) const {
+    if (!basePrefix_.empty()) {
+        if (withoutQuery.compare(0, basePrefix_.size(), basePrefix_) == 0) return withoutQuery.substr(basePrefix_.size());
+        return withoutQuery;
+    }
+    size_t slash = withoutQuery.rfind('/');
+    return slash == std::string::npos ? "" : withoutQuery.substr(slash + 1);
+}
+
+ResolvedResource ResourceCache::lookup(const std::string& url, std::string* redirect) const {
+    ResolvedResource result;
+    CacheName names = toCacheName(Url(url));
+    std::string rel = relativePath(names.withoutQuery);
+    bool relAbsolute = PlatformFiles::isAbsolutePath(rel);
+    if (mode_ == 0 && !preloadPath_.empty()) {
+        for (const std::string& candidate :
+             {preloadPath_ + names.withoutQuery, relAbsolute ? std::string() : preloadPath_ + rel}) {
+            if (!candidate.empty() && PlatformFiles::isFile(candidate)) {
+                result.kind = ResolvedResource::Preload;
+                result.path = candidate;
+                return result;
+            }
+        }
+    }
+    if (!relAbsolute && FileUtils::shared().packages().contains(rel)) {
+        result.kind = ResolvedResource::Package;
+        result.path = rel;
+        return result;
+    }
+    if (mode_ == 0 && PlatformFiles::bundleFileExists("game/" + rel)) {
+        result.kind = ResolvedResource::Bundle;
+        result.path = "game/" + rel;
+        return result;
+    }
+    result.path = FileUtils::shared().getWorkDirectory() + names.full;
+    if (PlatformFiles::isFile(result.path))
+        result.kind = isCacheValid(result.path, redirect) ? ResolvedResource::Cache : ResolvedResource::None;
+    return result;
+}
+
+bool ResourceCache::isCacheValid(const std::string& bodyPath, std::string* location) const {
+    if (mode_ == 1) return false;
+    if (baseUrl_.empty()) return false;
+    if (location) location->clear();
+    if (bodyPath.empty()) return false;
+    HttpResponseHeader headers = readCacheHeaders(bodyPath);
+    if (headers.empty()) return false;
+    if (headers.responseCode() == 301) {
+        if (location) *location = headers.location();
+        return true;
+    }
+    std::int64_t saved = 0;
+    if (!headers.saveTime(saved) || saved <= 0) {
+        struct stat st;
+        saved = ::stat(bodyPath.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
+    }
+    auto now = static_cast<std::int64_t>(foundation::Clock::current().wallTime());
+    bool hasETag = headers.find("etag") != nullptr;
+
+    CacheControl control;
+    bool hasControl = headers.cacheControl(control);
+    if (control.flags & (CacheControl::NoCache | CacheControl::NoStore | CacheControl::PragmaNoCache)) return false;
+    if (control.flags & CacheControl::MaxAge) return saved + static_cast<std::int64_t>(control.maxAge) >= now;
+
+    std::int64_t date = 0;
+    if (!headers.date(date)) {
+        date = 0;
+        headers.responseTime(date);
+    }
+    std::int64_t expires = 0;
+    if (headers.expires(expires)) return expires > date;
+    if (headers.responseCode() != 200 || (control.flags & CacheControl::MustRevalidate)) return hasETag;
+    std::int64_t lastModified = 0;
+    if (!headers.lastModified(lastModified)) return hasControl ? hasETag : false;
+    std::int64_t delta = date - lastModified;
+    if (delta < 0) return hasETag;
+    if (saved + delta / 10 < now) return false;
+    return hasETag;
+}
+
+std::string ResourceCache::getCachedCharset(const std::string& url) {
+    ResolvedResource r;
+    if (!resolveUrl(url, &r) || r.path.empty() || r.path[0] != '/' || !PlatformFiles::isFile(r.path)) return "";
+    return readCacheHeaders(r.path).contentTypeCharset();
+}
+
+std::string ResourceCache::getCachedHeadersJson(const std::string& url) {
+    ResolvedResource r;
+    if (!resolveUrl(url, &r) || r.path.empty() || r.path[0] != '/' || !PlatformFiles::isFile(r.path)) return "{}";
+    HttpResponseHeader headers = readCacheHeaders(r.path);
+    if (headers.empty()) return "{}";
+    return headers.toJson();
+}
+
+std::string formatNetworkResultJson(const std::string& url, const std::string& path, long code) {
+    // Written with a JSON writer so that a quote or backslash in a URL or path still
+    // gives valid JSON; ordinary values come out exactly as spliced text would.
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("url");
+    writer.String(url.c_str(), static_cast<rapidjson::SizeType>(url.size()));
+    writer.Key("path");
+    writer.String(path.c_str(), static_cast<rapidjson::SizeType>(path.size()));
+    writer.Key("code");
+    writer.Int64(code);
+    writer.EndObject();
+    return buffer.GetString();
+}
+
+}  // namespace nimbo

@@ -1,0 +1,189 @@
+// The file system's network-backed operations: downloads into game files, subpackage
+// downloads, uploads of game files and the local path of an image or audio source.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "rapidjson/document.h"
+#include "runtime/core/NativeContext.h"
+#include "runtime/core/PathUtils.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/Url.h"
+#include "runtime/services/files/FileExpectation.h"
+#include "runtime/services/files/FilePath.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/net/FileTransferListeners.h"
+#include "runtime/services/net/Network.h"
+#include "runtime/services/net/RequestInfo.h"
+
+namespace nimbo {
+
+namespace {
+
+Network* currentNetwork() {
+    NativeContext* runtime = NativeContext::current();
+    return runtime ? runtime->network.get() : nullptr;
+}
+
+// https, or http to this machine (127.0.0.0/8, localhost, ::1).
+bool isSecureCodeUrl(const std::string& text) {
+    Url url(text);
+    if (!url.isValid() || !url.scheme()) return false;
+    std::string scheme = url.scheme();
+    if (scheme == "https") return true;
+    if (scheme != "http" || !url.host()) return false;
+    // The host part holds user information and the port too.
+    std::string host = url.host();
+    size_t at = host.rfind('@');
+    if (at != std::string::npos) host.erase(0, at + 1);
+    if (!host.empty() && host[0] == '[') host = host.substr(0, host.find(']') + 1);
+    else host = host.substr(0, host.find(':'));
+    if (host == "localhost" || host == "[::1]") return true;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char extra = 0;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) == 4 && a == 127 && b < 256 &&
+           c < 256 && d < 256;
+}
+
+void reportSuccess(ScriptObject* callbacks, const std::string& text) {
+    NativeValue arg = NativeValue::makeString(text);
+    NativeValue result = callbacks->callMethodByIndex(0, kNameOnSuccess, 1, &arg);
+    NativeValue::release(result);
+    NativeValue::release(arg);
+}
+
+// The string members of a JSON object (numbers and booleans as their text).
+std::map<std::string, std::string> formFieldsOf(const std::string& json) {
+    std::map<std::string, std::string> fields;
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    if (document.HasParseError() || !document.IsObject()) return fields;
+    for (const auto& member : document.GetObject()) {
+        std::string name(member.name.GetString(), member.name.GetStringLength());
+        const rapidjson::Value& v = member.value;
+        if (v.IsString()) fields[name].assign(v.GetString(), v.GetStringLength());
+        else if (v.IsBool()) fields[name] = v.GetBool() ? "true" : "false";
+        else if (v.IsInt64()) fields[name] = std::to_string(v.GetInt64());
+        else if (v.IsNumber()) fields[name] = std::to_string(v.GetDouble());
+    }
+    return fields;
+}
+
+}  // namespace
+
+long FileSystem::downloadFile(const std::string& url, const std::string& filePath, const std::string& headerJson,
+                              ScriptObject* callbacks, bool reportErrors) {
+    if (!callbacks) return -1;
+    Url parsed(url);
+    const char* urlPath = parsed.isValid() ? parsed.path() : nullptr;
+    if (!urlPath) {
+        reportError(callbacks, "no such file or directory");
+        return -1;
+    }
+    std::string savePath, gamePath;
+    if (!filePath.empty()) {
+        FilePath p = FilePath::parse(filePath);
+        if (p.kind != FilePath::User) {
+            reportError(callbacks, "downloadFile:fail permission denied, open \"" + filePath + "\"");
+            return -1;
+        }
+        savePath = p.diskPath;
+        gamePath = filePath;
+    } else {
+        std::string pathText(urlPath);
+        makeTempFilePath(&savePath, &gamePath, pathText.substr(findFileExtension(pathText)));
+    }
+    Network* network = currentNetwork();
+    if (!network) return -1;
+    auto* info = new RequestInfo();
+    info->url = url;
+    info->method = RequestInfo::Download;
+    info->savePath = savePath;
+    info->addHeadersFromJson(headerJson);
+    return network->request(info, new DownloadFileListener(callbacks, gamePath, reportErrors));
+}
+
+void FileSystem::downloadSubpack(const std::string& url, ScriptObject* callbacks, const std::string& expectationJson) {
+    if (!callbacks) return;
+    size_t slash = url.rfind('/');
+    std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+    if (FileUtils::shared().isFileExist(name)) {
+        reportSuccess(callbacks, name);
+        return;
+    }
+    FileExpectation expected = FileExpectation::fromJson(expectationJson);
+    std::string diskPath = roots().subpacks + name;
+    // A name that is empty or a dot segment would not name a file inside the folder.
+    bool usable = !name.empty() && name != "." && name != "..";
+    if (usable && FileUtils::shared().isFileExist(diskPath)) {
+        if (expected.empty() || expected.matchesFile(diskPath)) {
+            reportSuccess(callbacks, diskPath);
+            return;
+        }
+        PlatformFiles::removeFile(diskPath);  // not the package the game names: fetched again
+    }
+    Network* network = currentNetwork();
+    if (!usable || !network) {
+        reportError(callbacks, "no such file or directory");
+        return;
+    }
+    // Code comes over an authenticated connection only; plain http serves loopback hosts.
+    std::string target = network->resourceCache()->join(url);
+    if (!isSecureCodeUrl(target)) {
+        reportError(callbacks, kSubpackInsecure);
+        return;
+    }
+    auto* info = new RequestInfo();
+    info->url = url;
+    info->method = RequestInfo::Download;
+    info->savePath = diskPath;
+    network->request(info, new SubpackListener(callbacks, std::move(expected)));
+}
+
+long FileSystem::uploadFile(const std::string& url, const std::string& filePath, const std::string& fieldName,
+                            const std::string& headerJson, const std::string& formDataJson, ScriptObject* callbacks) {
+    if (!callbacks) return -1;
+    FilePath p = FilePath::parse(filePath);
+    // Only files of the game's own folders and packages are sent.
+    if (p.kind == FilePath::Invalid) {
+        reportError(callbacks, "uploadFile:fail permission denied, open \"" + filePath + "\"");
+        return -1;
+    }
+    Network* network = currentNetwork();
+    if (!network) return -1;
+    auto* info = new RequestInfo();
+    info->url = url;
+    info->method = RequestInfo::Upload;
+    if (p.kind == FilePath::Package) staticUnzipFile(p.gamePath, &info->savePath);
+    else info->savePath = p.diskPath;
+    info->uploadName = fieldName;
+    info->addHeadersFromJson(headerJson);
+    info->body.copyFrom(formDataJson.c_str(), formDataJson.size() + 1);
+    info->formData = std::make_unique<std::map<std::string, std::string>>(formFieldsOf(formDataJson));
+    return network->request(info, new UploadFileListener(callbacks));
+}
+
+void FileSystem::loadFileWithSrc(const std::string& source, ScriptObject* callbacks, bool needsDiskFile) {
+    if (!callbacks) return;
+    FilePath p = FilePath::parse(source);
+    if (p.kind == FilePath::Package && p.exists()) {
+        if (!needsDiskFile) {
+            reportSuccess(callbacks, source);
+            return;
+        }
+        std::string diskPath;
+        if (staticUnzipFile(p.gamePath, &diskPath)) {
+            reportSuccess(callbacks, diskPath);
+            return;
+        }
+    }
+    if (p.exists()) {
+        reportSuccess(callbacks, p.diskPath);
+        return;
+    }
+    downloadFile(source, std::string(), std::string(), callbacks, true);
+}
+
+}  // namespace nimbo

@@ -1,0 +1,284 @@
+#include "runtime/services/net/HttpTask.h"
+
+#include <map>
+
+#include "platform/foundation/Clock.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/PathUtils.h"
+#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/Url.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/HandleTable.h"
+#include "runtime/services/net/HttpRequest_oc_impl.h"
+#include "runtime/services/net/IUrlTaskCallback.h"
+#include "runtime/services/net/MultipartForm.h"
+#include "runtime/services/net/RequestInfo.h"
+
+namespace nimbo {
+
+namespace {
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303; }
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Whether the path names a file below the work directory, without a ".." step out of it.
+bool isInsideWorkDirectory(const std::string& path) {
+    const std::string& work = FileUtils::shared().getWorkDirectory();
+    if (work.size() < 2 || path.size() <= work.size() || path.compare(0, work.size(), work) != 0) return false;
+    std::string rest = "/";
+    rest.append(path, work.size(), std::string::npos);
+    rest += '/';
+    return rest.find("/../") == std::string::npos && rest.find("/./") == std::string::npos;
+}
+
+}  // namespace
+
+HandleTable& requestHandleTable() {
+    static HandleTable table;
+    return table;
+}
+
+std::string escapeUrlIllegalBytes(const std::string& url) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (unsigned char c : url) {
+        bool illegal = c <= 0x20 || c >= 0x7F;
+        switch (c) {
+        case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+            illegal = true;
+            break;
+        default:
+            break;
+        }
+        if (illegal) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+HttpTask::HttpTask(RequestInfo* requestInfo, IUrlTaskCallback* taskCallback)
+    : info(requestInfo), callback(taskCallback) {
+    id = static_cast<int>(requestHandleTable().add(this));
+    if (info && !info->savePath.empty()) path = info->savePath;
+}
+
+HttpTask::~HttpTask() {
+    requestHandleTable().remove(id);
+    if (platform) platform->clean();
+    platform.reset();
+    closeFile();
+    delete info;
+    delete callback;
+}
+
+void HttpTask::prepare(const std::string& cachePath) {
+    if (!info || !info->savePath.empty()) return;
+    path = cachePath;
+    auto [lastModified, etag] = readCacheValidators(path);
+    // The validators of an earlier URL of a redirect chain do not apply to this one.
+    for (const std::string& line : conditionalHeaders_) {
+        for (auto it = info->headers.begin(); it != info->headers.end(); ++it) {
+            if (*it == line) {
+                info->headers.erase(it);
+                break;
+            }
+        }
+    }
+    conditionalHeaders_.clear();
+    if (!lastModified.empty()) conditionalHeaders_.push_back("If-Modified-Since: " + lastModified);
+    if (!etag.empty()) conditionalHeaders_.push_back("If-None-Match: " + etag);
+    info->headers.insert(info->headers.end(), conditionalHeaders_.begin(), conditionalHeaders_.end());
+}
+
+bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
+    platform = std::move(platformObject);
+    status = 0;
+    loaded = 0;
+    total = 0;
+    headerReported = false;
+    headers = HttpResponseHeader();
+    body.clear();
+    closeFile();
+    if (info && info->method == RequestInfo::Other && !RequestInfo::isValidVerb(info->verb)) {
+        // Text that is no method never reaches a request line, nor goes out as another method.
+        Log::print(Log::Error, "HttpTask: invalid request method: %s", info->verb.c_str());
+        return false;
+    }
+    if (info && info->method == RequestInfo::Upload) return readUpload();
+    if (!info || !info->writesFile()) return true;
+    if (!isInsideWorkDirectory(path)) {
+        // A body is only ever written into the game's own folder.
+        Log::print(Log::Error, "Could not create file: %s", path.c_str());
+        return false;
+    }
+    tempPath = tempPathFor(path);
+    std::string dir = directoryOf(tempPath);
+    if (!dir.empty()) FileUtils::shared().createDirectory(dir);
+    writeFailed_ = false;
+    file = path.empty() ? nullptr : std::fopen(tempPath.c_str(), "wb");
+    if (!file) {
+        Log::print(Log::Error, "Could not create file: %s", tempPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool HttpTask::readUpload() {
+    if (!uploadContentType.empty()) return true;  // already read (a redirected start)
+    const std::string& source = info->savePath;
+    if (source.empty() || !PlatformFiles::isFile(source)) {
+        Log::print(Log::Error, "Could not read file: %s", source.c_str());
+        return false;
+    }
+    ByteBuffer bytes = PlatformFiles::readFile(source);
+    static const std::map<std::string, std::string> none;
+    MultipartForm form = buildMultipartForm(info->formData ? *info->formData : none, info->uploadName,
+                                            fileNameOf(source), bytes.view());
+    uploadBody = std::move(form.body);
+    uploadContentType = std::move(form.contentType);
+    return true;
+}
+
+void HttpTask::onResponse(int newStatus) {
+    if (newStatus == 206) {
+        // A resumed range continues the file and keeps the first status.
+        if (status == 0) status = 206;
+        return;
+    }
+    status = newStatus;
+    headers = HttpResponseHeader();
+    if (!file) {
+        body.clear();
+        return;
+    }
+    if (loaded > 0) {
+        std::fclose(file);
+        file = std::fopen(tempPath.c_str(), "wb");
+        loaded = 0;
+        writeFailed_ = !file;
+    }
+}
+
+void HttpTask::reportHeader(bool notModifiedAsOk) {
+    headerReported = true;
+    long reported = (notModifiedAsOk && status == 304) ? 200 : status;
+    callback->onHeader(headers.toJson(), reported);
+    if (platform) total = platform->getTotalLength();
+}
+
+void HttpTask::onData(const char* bytes, std::size_t size) {
+    if (!headerReported && callback && !isRedirect(status)) reportHeader(false);
+    if (info && info->writesFile()) {
+        if (!file) return;
+        size_t written = std::fwrite(bytes, 1, size, file);
+        // A short write (a full disk) spoils the whole body.
+        if (written != size) writeFailed_ = true;
+        loaded += static_cast<std::int64_t>(written);
+        if (total > 0 && callback) callback->onProgress(loaded, total);
+        return;
+    }
+    body.append(bytes, size);
+}
+
+void HttpTask::closeFile() {
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+bool HttpTask::finishFile() {
+    bool ok = file && !writeFailed_;
+    if (file) {
+        if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
+        if (std::fclose(file) != 0) ok = false;
+        file = nullptr;
+    }
+    return ok;
+}
+
+bool HttpTask::moveTempFileTo(const std::string& target) {
+    // rename() replaces the old file in one step; it fails on a folder in the way, and
+    // then the old target stays as it was.
+    if (PlatformFiles::renameFile(tempPath, target)) return true;
+    Log::print(Log::Error, "Could not save file: %s", target.c_str());
+    PlatformFiles::removeFile(tempPath);
+    return false;
+}
+
+std::string HttpTask::rangeValidator() const {
+    // Only a strong entity tag or a date can tell that the resource is still the same.
+    std::string etag = headers.get("ETag");
+    if (!etag.empty() && etag.rfind("W/", 0) != 0) return etag;
+    return headers.get("Last-Modified");
+}
+
+void HttpTask::onComplete(int error) {
+    if (!headerReported && callback && status != 0 && !isRedirect(status)) reportHeader(true);
+    bool toFile = info && info->writesFile();
+    bool fileWritten = toFile ? finishFile() : true;
+    closeFile();
+    FileUtils& files = FileUtils::shared();
+    int outcome = error;
+    if (error == 0 && info) {
+        if (isRedirect(status)) {
+            std::string location = headers.location();
+            if (location.empty() || ++redirects > kMaxRedirects) {
+                // A redirect without a target or one too many ends the request as an error.
+                outcome = IUrlTaskCallback::Error;
+                if (toFile) files.removeFile(tempPath);
+            } else {
+                Url target(info->url.c_str(), location.c_str());
+                info->url = target.isValid() ? target.toString() : location;
+                if (status == 301) headers.set("Nimbo-Response-Code", "301");
+                outcome = IUrlTaskCallback::Redirect;
+                if (toFile) files.removeFile(tempPath);
+            }
+        } else if (status == 304) {
+            outcome = IUrlTaskCallback::Success;
+            if (toFile) files.removeFile(tempPath);
+        } else {
+            outcome = IUrlTaskCallback::Success;
+            if (toFile) {
+                if (status >= 400 && info->savePath.empty()) {
+                    // An error page never replaces the cached copy: it is delivered from a
+                    // file of its own.
+                    path = errorBodyPathFor(path);
+                }
+                // A body that was not written whole, or cannot take the target's place, is
+                // a failed transfer: the old target stays and no temporary file is left.
+                if (!fileWritten) {
+                    Log::print(Log::Error, "Could not write file: %s", tempPath.c_str());
+                    files.removeFile(tempPath);
+                    outcome = IUrlTaskCallback::Error;
+                } else if (!moveTempFileTo(path)) {
+                    outcome = IUrlTaskCallback::Error;
+                }
+            }
+        }
+        if (outcome != IUrlTaskCallback::Error) {
+            std::string now = std::to_string(static_cast<long long>(foundation::Clock::current().wallTime()));
+            headers.set("Nimbo-Response-Time", now);
+            headers.set("Nimbo-Save-Time", now);
+            // Error pages of cached requests are not stored; in-memory requests have no file.
+            if (info->savePath.empty() && callback && !path.empty() && !(toFile && status >= 400))
+                callback->saveCache(path, headers, status);
+        }
+    } else if (error != 0 && toFile) {
+        files.removeFile(tempPath);
+    }
+    if (callback) {
+        result = outcome;
+        callback->onComplete(outcome, this);
+    }
+}
+
+}  // namespace nimbo

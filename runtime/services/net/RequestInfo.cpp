@@ -1,0 +1,30 @@
+#include "runtime/services/net/RequestInfo.h"
+
+#include <cstring>
+
+#include "rapidjson/document.h"
+
+namespace nimbo {
+
+void RequestInfo::addHeadersFromJson(const std::string& json) {
+    if (json.empty()) return;
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    if (document.HasParseError() || !document.IsObject()) return;
+    for (const auto& member : document.GetObject()) {
+        if (!member.value.IsString()) continue;
+        headers.push_back(std::string(member.name.GetString(), member.name.GetStringLength()) + ": " +
+                          std::string(member.value.GetString(), member.value.GetStringLength()));
+    }
+}
+
+bool RequestInfo::isValidVerb(const std::string& text) {
+    if (text.empty()) return false;
+    for (unsigned char c : text) {
+        bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!alphanumeric && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr) return false;
+    }
+    return true;
+}
+
+}  // namespace nimbo

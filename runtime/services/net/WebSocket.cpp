@@ -1,0 +1,137 @@
+#include "runtime/services/net/WebSocket.h"
+
+#include "runtime/core/ScriptClass.h"
+#include "runtime/services/net/WebSocketImplIOS.h"
+
+namespace nimbo {
+
+WebSocket::~WebSocket() {
+    if (impl_) {
+        WebSocketImpl* impl = std::exchange(impl_, nullptr);
+        impl->clearOwner();
+        impl->close();
+        impl->release();
+    }
+    listener_ = nullptr;
+}
+
+std::string WebSocket::normalizeUrl(const std::string& url) {
+    size_t colon = url.find(':');
+    if (colon == std::string::npos) colon = 0;  // outside the contract: starts at the front
+    size_t end = colon + (colon < url.size() ? 1 : 0);
+    while (end < url.size() && (url[end] == '/' || url[end] == '\\')) ++end;
+    return url.substr(0, colon) + "://" + url.substr(end);
+}
+
+void WebSocket::open(const std::string& url, CoreObject* listener) {
+    listener_ = listener;
+    if (impl_ || state_ == Closed) return;
+    impl_ = new WebSocketImplIOS(this);
+    impl_->connect(normalizeUrl(url));
+}
+
+void WebSocket::send(const NativeValue& data) {
+    if (!impl_) return;
+    if (data.tag == NativeValue::String) {
+        impl_->sendText(std::string(data.payload.string ? data.payload.string : "", data.length));
+    } else if (data.isTypedArray()) {
+        const char* bytes = static_cast<const char*>(data.payload.bytes);
+        size_t size = NativeValue::byteLength(data);
+        impl_->sendBinary(bytes ? std::string(bytes, size) : std::string());
+    }
+}
+
+void WebSocket::close() {
+    if (state_ != Connecting && state_ != Open) return;
+    state_ = Closing;
+    if (impl_) impl_->close();
+}
+
+void WebSocket::callListener(unsigned name, int argc, NativeValue* args) {
+    if (!listener_) return;
+    NativeValue result = listener_->callMethodByIndex(0, name, argc, args);
+    NativeValue::release(result);
+}
+
+void WebSocket::handleOpen() {
+    if (state_ != Connecting) return;
+    state_ = Open;
+    callListener(kNameOnOpen, 0, nullptr);
+}
+
+void WebSocket::handleText(const std::string& text) {
+    if (state_ != Open && state_ != Closing) return;
+    NativeValue arg = NativeValue::makeString(text);
+    callListener(kNameOnMsg, 1, &arg);
+    NativeValue::release(arg);
+}
+
+void WebSocket::handleBinary(const std::string& bytes) {
+    if (state_ != Open && state_ != Closing) return;
+    NativeValue arg = NativeValue::makeTypedArray(NativeValue::ArrayBuffer, const_cast<char*>(bytes.data()),
+                                                  bytes.size(), false);
+    arg.length = static_cast<uint32_t>(bytes.size());
+    callListener(kNameOnMsg, 1, &arg);
+    NativeValue::release(arg);
+}
+
+void WebSocket::handleError(const std::string& description) {
+    if (state_ == Closed) return;
+    NativeValue arg = NativeValue::makeString(description);
+    callListener(kNameOnError, 1, &arg);
+    NativeValue::release(arg);
+}
+
+void WebSocket::letGoOfBridge() {
+    WebSocketImpl* impl = std::exchange(impl_, nullptr);
+    if (!impl) return;
+    impl->clearOwner();
+    impl->release();
+}
+
+void WebSocket::handleClose() {
+    if (state_ == Closed) return;
+    state_ = Closed;
+    letGoOfBridge();
+    callListener(kNameOnClose, 0, nullptr);
+    listener_ = nullptr;
+}
+
+namespace {
+
+JSValueRef jsOpen(WebSocket& self, ScriptCall& call) {
+    CoreObject* listener = CoreObject::fromScript(call.ctx, call.arg(2));
+    self.open(call.toString(0), listener);
+    if (listener) listener->releaseRef();
+    return call.undefined();
+}
+
+JSValueRef jsSend(WebSocket& self, ScriptCall& call) {
+    NativeValue data = call.value(0);
+    self.send(data);
+    NativeValue::release(data);
+    return call.undefined();
+}
+
+JSValueRef jsClose(WebSocket& self, ScriptCall& call) {
+    self.close();
+    return call.undefined();
+}
+
+WebSocket* construct(ScriptCall&) { return new WebSocket(); }
+
+}  // namespace
+
+ScriptClass& WebSocket::scriptClass() {
+    static ScriptClass cls("WebSocket", {{"open", bindMethod<WebSocket, jsOpen>},
+                                         {"send", bindMethod<WebSocket, jsSend>},
+                                         {"close", bindMethod<WebSocket, jsClose>}});
+    return cls;
+}
+
+void registerWebSocket(JSContextRef ctx, JSObjectRef target) {
+    if (!target) return;
+    WebSocket::scriptClass().install(ctx, target, bindConstructor<WebSocket, construct>);
+}
+
+}  // namespace nimbo

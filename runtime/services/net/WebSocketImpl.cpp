@@ -1,0 +1,82 @@
+#include "runtime/services/net/WebSocketImpl.h"
+
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/services/net/WebSocket.h"
+
+namespace nimbo {
+
+namespace {
+std::atomic<int> g_liveBridges{0};
+}
+
+int WebSocketImpl::liveCount() { return g_liveBridges.load(); }
+
+WebSocketImpl::WebSocketImpl(WebSocket* owner) : owner_(owner) { ++g_liveBridges; }
+
+WebSocketImpl::~WebSocketImpl() { --g_liveBridges; }
+
+void WebSocketImpl::clearOwner() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    owner_ = nullptr;
+}
+
+void WebSocketImpl::post(std::function<void(WebSocket&)> handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!owner_) return;
+    addRef();  // the task keeps the bridge until it has run
+    AsyncTaskManager::runOnMainThread([this, handler = std::move(handler)] {
+        WebSocket* owner;
+        {
+            std::lock_guard<std::mutex> inner(mutex_);
+            owner = owner_;
+        }
+        if (owner) {
+            owner->addRef();
+            handler(*owner);
+            owner->releaseRef();
+        }
+        release();
+    });
+}
+
+void WebSocketImpl::eventOpen() {
+    post([](WebSocket& owner) { owner.handleOpen(); });
+}
+
+void WebSocketImpl::eventText(std::string text) {
+    post([text = std::move(text)](WebSocket& owner) { owner.handleText(text); });
+}
+
+void WebSocketImpl::eventBinary(std::string bytes) {
+    post([bytes = std::move(bytes)](WebSocket& owner) { owner.handleBinary(bytes); });
+}
+
+void WebSocketImpl::eventError(std::string description) {
+    post([description = std::move(description)](WebSocket& owner) { owner.handleError(description); });
+}
+
+void WebSocketImpl::eventClose(int, std::string) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (owner_) {
+            AsyncTaskManager::runOnMainThread([this] {
+                WebSocket* owner;
+                {
+                    std::lock_guard<std::mutex> inner(mutex_);
+                    owner = owner_;
+                }
+                if (owner) {
+                    owner->addRef();
+                    owner->handleClose();
+                    owner->releaseRef();
+                }
+                clearOwner();
+                release();  // the connection's reference
+            });
+            return;
+        }
+    }
+    release();
+}
+
+}  // namespace nimbo

@@ -1,0 +1,117 @@
+#include "runtime/services/net/WebSocketImplIOS.h"
+
+#include "runtime/core/CurrentRuntime.h"
+#include "runtime/core/iOSNativeContext.h"
+#include "runtime/services/net/HttpTask.h"
+
+namespace nimbo {
+
+namespace {
+
+// The runtime's serial queue for WebSocket callbacks; a process-wide one of the same name
+// when the runtime has none.
+foundation::dispatch::QueuePtr webSocketQueue(ScriptEngineHost* runtime) {
+    if (auto* ios = dynamic_cast<iOSNativeContext*>(runtime); ios && ios->jsQueue) return ios->jsQueue;
+    static foundation::dispatch::QueuePtr queue =
+        foundation::dispatch::createSerialQueue(iOSNativeContext::kJsQueueLabel);
+    return queue;
+}
+
+}  // namespace
+
+std::shared_ptr<NimboWebSocketIOS> NimboWebSocketIOS::initWithUrl(const std::string& url, WebSocketImpl* ws,
+                                                                  foundation::dispatch::QueuePtr queue) {
+    std::shared_ptr<NimboWebSocketIOS> self(new NimboWebSocketIOS());
+    self->websocket_ = net::WebSocketClient::create(url);
+    self->websocket_->setDelegate(self);
+    self->websocket_->setDelegateQueue(std::move(queue));
+    self->wsImpl_ = ws;
+    ws->addRef();
+    return self;
+}
+
+std::shared_ptr<net::WebSocketClient> NimboWebSocketIOS::websocket() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return websocket_;
+}
+
+void NimboWebSocketIOS::open() {
+    if (auto client = websocket()) client->open();
+}
+
+void NimboWebSocketIOS::close() {
+    if (auto client = websocket()) client->close();
+}
+
+void NimboWebSocketIOS::sendMessage(const std::string& text) {
+    if (auto client = websocket()) client->sendText(text);
+}
+
+void NimboWebSocketIOS::sendData(const std::string& bytes) {
+    if (auto client = websocket()) client->sendBinary(bytes);
+}
+
+void NimboWebSocketIOS::detach() {
+    std::shared_ptr<net::WebSocketClient> client;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        client = std::move(websocket_);
+        websocket_.reset();
+    }
+    if (client) client->setDelegate({});
+}
+
+void NimboWebSocketIOS::webSocketDidOpen(net::WebSocketClient&) {
+    if (wsImpl_) wsImpl_->eventOpen();
+}
+
+void NimboWebSocketIOS::webSocketDidReceiveText(net::WebSocketClient&, const std::string& text) {
+    if (wsImpl_) wsImpl_->eventText(text);
+}
+
+void NimboWebSocketIOS::webSocketDidReceiveBinary(net::WebSocketClient&, const std::string& bytes) {
+    if (wsImpl_) wsImpl_->eventBinary(bytes);
+}
+
+void NimboWebSocketIOS::webSocketDidFail(net::WebSocketClient&, const net::URLError& error) {
+    // The bridge may go with its last reference below, and this object with it.
+    auto self = shared_from_this();
+    detach();
+    WebSocketImpl* ws = std::exchange(wsImpl_, nullptr);
+    if (!ws) return;
+    ws->eventError(error.localizedDescription);
+    ws->eventClose(1006, "");
+}
+
+void NimboWebSocketIOS::webSocketDidClose(net::WebSocketClient&, int code, const std::string& reason, bool) {
+    auto self = shared_from_this();
+    detach();
+    WebSocketImpl* ws = std::exchange(wsImpl_, nullptr);
+    if (ws) ws->eventClose(code, reason);
+}
+
+WebSocketImplIOS::~WebSocketImplIOS() {
+    if (socket_) socket_->destroy();
+}
+
+void WebSocketImplIOS::connect(const std::string& url) {
+    if (socket_) return;
+    ScriptEngineHost* runtime = currentRuntime();
+    if (!runtime) return;
+    socket_ = NimboWebSocketIOS::initWithUrl(escapeUrlIllegalBytes(url), this, webSocketQueue(runtime));
+    socket_->open();
+}
+
+void WebSocketImplIOS::sendText(const std::string& text) {
+    if (socket_) socket_->sendMessage(text);
+}
+
+void WebSocketImplIOS::sendBinary(const std::string& bytes) {
+    if (socket_) socket_->sendData(bytes);
+}
+
+void WebSocketImplIOS::close() {
+    if (socket_) socket_->close();
+}
+
+}  // namespace nimbo

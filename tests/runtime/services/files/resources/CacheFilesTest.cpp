@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "runtime/core/Url.h"
+#include "runtime/services/files/CacheName.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ResourceCache.h"
+#include "runtime/services/net/HttpResponseHeader.h"
+#include "support/ManualTime.h"
+#include "support/TempDir.h"
+#include "ZipFixture.h"
+
+using namespace nimbo;
+
+namespace {
+
+TEST(CacheName, Table) {
+    struct Case {
+        const char* url;
+        const char* full;
+        const char* withoutQuery;
+    } cases[] = {
+        {"http://h/a/b.png?v=1", "http/h/a/b.png#/v=1", "http/h/a/b.png"},
+        {"http://h/game/", "http/h/game/#index", "http/h/game/#index"},
+        {"http://h", "http/h/#index", "http/h/#index"},
+        {"http://h/a?", "http/h/a#/#null", "http/h/a"},
+        {"http://h/a:b*c", "http/h/a#0Ab#0Ac", "http/h/a#0Ab#0Ac"},
+        {"http://h/p#frag", "http/h/p", "http/h/p"},
+        {"http://h/a//b", "http/h/a/#/b", "http/h/a/#/b"},
+        {"http://h/a/file.", "http/h/a/file#0E", "http/h/a/file#0E"},
+        {"http://h./x", "http/h#0E/x", "http/h#0E/x"},
+        {"https://h:8080/%41&=+~", "https/h#0A8080/%41&=+~", "https/h#0A8080/%41&=+~"},
+        {"http://h/x?a/b c", "http/h/x#/a#0Fb c", "http/h/x"},
+    };
+    for (const auto& c : cases) {
+        CacheName name = toCacheName(Url(c.url));
+        EXPECT_EQ(name.full, c.full) << c.url;
+        EXPECT_EQ(name.withoutQuery, c.withoutQuery) << c.url;
+    }
+    // Queries of 31 bytes are escaped in place; 32 bytes or more become their digest.
+    std::string q31(31, 'q'), q32(32, 'q');
+    EXPECT_EQ(toCacheName(Url("http://h/x?" + q31)).full, "http/h/x#/" + q31);
+    EXPECT_EQ(toCacheName(Url("http://h/x?" + q32)).full, "http/h/x#/" + md5Hex(q32.data(), q32.size()));
+    EXPECT_EQ(md5Hex(q32.data(), q32.size()).size(), 32u);
+}
+
+TEST(HttpResponseHeaderText, ParseMergeAndValidators) {
+    HttpResponseHeader h;
+    h.parse("Content-Type: text/html; charset=\"gbk\"\r\nETag : \"x1\"\r\nbroken line\r\n\r\nLast: lost");
+    ASSERT_EQ(h.pairs().size(), 2u);
+    EXPECT_EQ(h.get("etag"), "\"x1\"");
+    EXPECT_EQ(h.contentTypeCharset(), "\"gbk\"");
+    HttpResponseHeader update;
+    update.add("ETAG", "\"x2\"");
+    update.add("Date", "Sun, 06 Nov 1994 08:49:37 GMT");
+    h.merge(update);
+    EXPECT_EQ(h.toText(), "Content-Type: text/html; charset=\"gbk\"\r\nETag: \"x2\"\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\n");
+    std::int64_t date = 0;
+    EXPECT_TRUE(h.date(date));
+    EXPECT_EQ(date, 784111777);
+    EXPECT_EQ(h.toJson(), "{\"Content-Type\":\"text/html; charset=\\\"gbk\\\"\",\"ETag\":\"\\\"x2\\\"\",\"Date\":\"Sun, 06 Nov 1994 08:49:37 GMT\"}");
+
+    struct CC {
+        const char* value;
+        std::uint32_t flags;
+        std::uint32_t maxAge;
+    } controls[] = {{"max-age=60", CacheControl::MaxAge, 60},
+                    {"Max-Age =60", CacheControl::MaxAge, 0},
+                    {"no-cache, max-age=5", CacheControl::NoCache | CacheControl::MaxAge, 5},
+                    {"public, must-revalidate", CacheControl::MustRevalidate, 0},
+                    {"max-age=99999999999", CacheControl::MaxAge, 2147483647}};
+    for (const auto& c : controls) {
+        HttpResponseHeader x;
+        x.add("Cache-Control", c.value);
+        CacheControl cc;
+        EXPECT_TRUE(x.cacheControl(cc));
+        EXPECT_EQ(cc.flags, c.flags) << c.value;
+        EXPECT_EQ(cc.maxAge, c.maxAge) << c.value;
+    }
+}
+
+TEST(HttpResponseHeaderText, SaveMergesAndA304TouchesTheBody) {
+    testsupport::TempDir dir;
+    std::string body = dir / "body";
+    testsupport::writeBytes(body, "content");
+    HttpResponseHeader first;
+    first.add("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT");
+    first.add("ETag", "\"a\"");
+    saveCacheHeaders(body, first, 200);
+    struct stat before;
+    ::stat(body.c_str(), &before);
+    ::utimbuf old{1000, 1000};
+    ::utime(body.c_str(), &old);
+    HttpResponseHeader notModified;
+    notModified.add("etag", "\"b\"");
+    saveCacheHeaders(body, notModified, 304);
+    EXPECT_EQ(testsupport::readBytes(body + "#header"),
+              "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\nETag: \"b\"\r\n");
+    struct stat after;
+    ::stat(body.c_str(), &after);
+    EXPECT_GT(after.st_mtime, 1000);
+    EXPECT_EQ(testsupport::readBytes(body), "content");
+    saveCacheHeaders(body, notModified, 404);  // an error response never rewrites the side file
+    auto validators = readCacheValidators(body);
+    EXPECT_EQ(validators.first, " Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(validators.second, " \"b\"");
+}
+
+class CacheValidityTest : public testsupport::ManualTimeTest {
+protected:
+    void SetUp() override {
+        ManualTimeTest::SetUp();
+        FileUtils::shared().setWorkDirectory(dir.path());
+        cache.setBaseUrl("http://h/g/index.html");
+        body = dir / "body";
+        testsupport::writeBytes(body, "x");
+    }
+    void TearDown() override {
+        FileUtils::shared().reset();
+        ManualTimeTest::TearDown();
+    }
+    bool validWith(const std::string& side, std::string* location = nullptr) {
+        testsupport::writeBytes(body + "#header", side);
+        return cache.isCacheValid(body, location);
+    }
+    std::int64_t wall() const { return static_cast<std::int64_t>(clock->wallTime()); }
+
+    testsupport::TempDir dir;
+    ResourceCache cache{0};
+    std::string body;
+};
+
+TEST_F(CacheValidityTest, Table) {
+    std::string saved = "Nimbo-Save-Time: " + std::to_string(wall()) + "\r\n";
+    std::string location;
+    EXPECT_TRUE(validWith("Nimbo-Response-Code: 301\r\nLocation: http://h/new\r\nCache-Control: no-store\r\n", &location));
+    EXPECT_EQ(location, "http://h/new");
+    EXPECT_FALSE(validWith(saved + "Cache-Control: no-cache, max-age=600\r\n"));
+    EXPECT_FALSE(validWith(saved + "Pragma: no-cache\r\n"));
+    EXPECT_TRUE(validWith(saved + "Cache-Control: max-age=0\r\n"));
+    EXPECT_TRUE(validWith(saved + "Cache-Control: max-age=60\r\n"));
+    advance(1.0);
+    EXPECT_FALSE(validWith(saved + "Cache-Control: max-age=0\r\n")) << "max-age 0 holds only in its own second";
+    EXPECT_TRUE(validWith(saved + "Cache-Control: max-age=60\r\n"));
+    // Expires later than Date is valid whatever the current time.
+    EXPECT_TRUE(validWith(saved + "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nExpires: Sun, 06 Nov 1994 09:00:00 GMT\r\n"));
+    EXPECT_FALSE(validWith(saved + "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nExpires: Sun, 06 Nov 1994 08:00:00 GMT\r\n"));
+    // Only an ETag and a cache-control without max-age: valid; nothing at all: not valid.
+    EXPECT_TRUE(validWith(saved + "ETag: \"e\"\r\nCache-Control: public\r\n"));
+    EXPECT_FALSE(validWith(saved + "Content-Type: text/plain\r\n"));
+    EXPECT_FALSE(validWith(saved + "ETag: \"e\"\r\n")) << "no cache headers and no Last-Modified";
+    // Heuristic freshness: a tenth of (Date - Last-Modified) after saving, with an ETag.
+    std::string dates = "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nLast-Modified: Sun, 06 Nov 1994 06:49:37 GMT\r\n";
+    EXPECT_TRUE(validWith(saved + dates + "ETag: \"e\"\r\n"));
+    advance(721.0);
+    EXPECT_FALSE(validWith(saved + dates + "ETag: \"e\"\r\n"));
+    EXPECT_FALSE(validWith(""));
+}
+
+TEST_F(CacheValidityTest, NotValidBeforeTheEntryPageOrInMiniGameMode) {
+    std::string side = "Nimbo-Response-Code: 301\r\nLocation: /x\r\n";
+    ResourceCache noBase(0);
+    testsupport::writeBytes(body + "#header", side);
+    EXPECT_FALSE(noBase.isCacheValid(body));
+    ResourceCache miniGame(1);
+    miniGame.setBaseUrl("http://h/g/index.html");
+    EXPECT_FALSE(miniGame.isCacheValid(body));
+    EXPECT_TRUE(cache.isCacheValid(body));
+}
+
+}  // namespace

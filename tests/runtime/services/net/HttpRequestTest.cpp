@@ -1,0 +1,503 @@
+// HTTP requests of the runtime: the disk cache and its local answers, revalidation,
+// error pages, redirects, synchronous requests, time-outs, abort, stop, pause and resume.
+#include <cstring>
+#include <filesystem>
+
+#include "../files/resources/ZipFixture.h"
+#include "NetworkTestSupport.h"
+#include "runtime/core/RuntimeOptions.h"
+#include "runtime/core/Url.h"
+#include "runtime/services/files/CacheName.h"
+#include "runtime/services/net/HttpResponseHeader.h"
+#include "runtime/services/net/HttpTask.h"
+#include "support/FileSizeLimit.h"
+
+using namespace nimbo;
+using devserver::Request;
+using devserver::Response;
+
+namespace nettest {
+namespace {
+
+class HttpRequestTest : public NetworkTest {
+protected:
+    void addEndpoints() override {
+        server.get("/fresh", [](const Request&, Response& res) {
+            res.setHeader("Cache-Control", "max-age=600");
+            res.setHeader("X-Title", "\xE4\xBD\xA0\xE5\xA5\xBD world");
+            res.body = "fresh body";
+        });
+        server.get("/bin", [](const Request&, Response& res) {
+            res.contentType = "application/octet-stream";  // sent as it is, with its length
+            res.body = std::string(3000, 'z');
+        });
+        server.get("/etag", [this](const Request& req, Response& res) {
+            lastIfNoneMatch = req.header("If-None-Match");
+            if (lastIfNoneMatch == "\"v1\"") {
+                res.status = 304;
+                return;
+            }
+            res.setHeader("ETag", "\"v1\"");
+            res.setHeader("Cache-Control", "no-cache");
+            res.body = "etag body";
+        });
+        server.get("/flaky", [this](const Request&, Response& res) {
+            if (flakyFails) {
+                res.status = 404;
+                res.body = "missing";
+                return;
+            }
+            res.setHeader("Cache-Control", "no-cache");
+            res.body = "good copy";
+        });
+        server.get("/dir/r1", [](const Request&, Response& res) {
+            res.status = 302;
+            res.setHeader("Location", "r2");  // relative to /dir/
+            res.body = "moved";
+        });
+        server.get("/dir/r2", [](const Request&, Response& res) {
+            res.status = 301;
+            res.setHeader("Location", "/final");
+        });
+        server.get("/final", [](const Request&, Response& res) {
+            res.setHeader("Cache-Control", "max-age=600");
+            res.body = "final body";
+        });
+        server.get("/to-preload", [](const Request&, Response& res) {
+            res.status = 302;
+            res.setHeader("Location", "/pre/a.txt");
+        });
+        server.get("/to-package", [](const Request&, Response& res) {
+            res.status = 302;
+            res.setHeader("Location", "/pkgdir/b.txt");
+        });
+        server.get("/pre/a.txt", [](const Request&, Response& res) { res.body = "from the server"; });
+        server.get("/pkgdir/b.txt", [](const Request&, Response& res) { res.body = "from the server"; });
+        server.get("/moved-once", [this](const Request&, Response& res) {
+            if (movedOnceHits++ == 0) {
+                res.status = 301;
+                res.setHeader("Location", "/final");
+                return;
+            }
+            res.setHeader("Cache-Control", "no-cache");
+            res.body = "here now";
+        });
+        server.get("/loop", [](const Request&, Response& res) {
+            res.status = 302;
+            res.setHeader("Location", "/loop");
+        });
+        server.get("/slow", [](const Request&, Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            res.body = "late";
+        });
+        auto echo = [](const Request& req, Response& res) {
+            res.body = req.method + " " + req.path + " x=" + req.param("x") + " h=" + req.header("X-Custom") +
+                       " body=" + req.body;
+        };
+        server.get("/echo", echo);
+        server.post("/echo", echo);
+        server.handle("PUT", "/echo", echo);
+        server.handle("HEAD", "/echo", echo);
+        server.handle("DELETE", "/echo", echo);
+    }
+
+    std::string cachePath(const std::string& u) { return work.path() + "/" + toCacheName(Url(u)).full; }
+
+    std::string lastIfNoneMatch;
+    std::atomic<bool> flakyFails{false};
+    std::atomic<int> movedOnceHits{0};
+};
+
+TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
+    std::shared_ptr<Heard> first;
+    long id = start(info(url("/fresh"), RequestInfo::Get), first);
+    EXPECT_GE(id, 1);
+    ASSERT_TRUE(pumpUntil([&] { return first->finished; }));
+    EXPECT_EQ(joined(first->events), "header 200,success");
+    EXPECT_EQ(first->path, cachePath(url("/fresh")));
+    EXPECT_EQ(readFile(first->path), "fresh body");
+    EXPECT_FALSE(std::filesystem::exists(first->path + "#temp"));
+    std::string side = readFile(first->path + "#header");
+    EXPECT_NE(side.find("Cache-Control: max-age=600\r\n"), std::string::npos) << side;
+    EXPECT_NE(side.find("Nimbo-Save-Time: "), std::string::npos) << side;
+    EXPECT_NE(side.find("X-Title: \xE4\xBD\xA0\xE5\xA5\xBD world\r\n"), std::string::npos) << side;
+    EXPECT_TRUE(first->deleted);
+    EXPECT_EQ(network->liveRequests(), 0u);
+
+    // Same run and a new run: both answered from the valid copy without the server.
+    for (int run = 0; run < 2; ++run) {
+        auto other = run == 0 ? nullptr : newNetwork();
+        std::shared_ptr<Heard> again;
+        EXPECT_EQ(start(info(url("/fresh"), RequestInfo::Get), again, other.get()), -1);
+        EXPECT_TRUE(again->events.empty());  // answered on the main thread, later
+        ASSERT_TRUE(pumpUntil([&] { return again->finished; }));
+        EXPECT_EQ(joined(again->events), "header 200,success");
+        EXPECT_NE(again->headersJson.find("max-age=600"), std::string::npos);
+        EXPECT_EQ(again->path, first->path);
+    }
+    EXPECT_EQ(server.hitCount("/fresh"), 1);
+
+    // A synchronous request answered locally has its final call before it returns.
+    auto heard = std::make_shared<Heard>();
+    EXPECT_EQ(network->requestSync(info(url("/fresh"), RequestInfo::Get), new RecordingListener(heard)), -1);
+    EXPECT_EQ(joined(heard->events), "success");
+    EXPECT_EQ(server.hitCount("/fresh"), 1);
+}
+
+TEST_F(HttpRequestTest, NotModifiedKeepsTheBodyAndReportsOk) {
+    auto first = run(info(url("/etag"), RequestInfo::Get));
+    ASSERT_EQ(joined(first->events), "header 200,success");
+    std::string side = readFile(first->path + "#header");
+
+    // The next run revalidates: the copy is not fresh, but its ETag is sent.
+    auto next = newNetwork();
+    auto second = run(info(url("/etag"), RequestInfo::Get), next.get());
+    EXPECT_EQ(server.hitCount("/etag"), 2);
+    EXPECT_EQ(lastIfNoneMatch, "\"v1\"");
+    EXPECT_EQ(joined(second->events), "header 200,success");
+    EXPECT_EQ(second->path, first->path);
+    EXPECT_EQ(readFile(second->path), "etag body");
+    EXPECT_NE(readFile(second->path + "#header").find("ETag: \"v1\""), std::string::npos);
+}
+
+TEST_F(HttpRequestTest, ErrorPageNeverReplacesTheCachedCopy) {
+    auto first = run(info(url("/flaky"), RequestInfo::Get));
+    ASSERT_EQ(readFile(first->path), "good copy");
+    std::string side = readFile(first->path + "#header");
+
+    flakyFails = true;
+    auto next = newNetwork();
+    auto second = run(info(url("/flaky"), RequestInfo::Get), next.get());
+    // The error page is delivered (status 400 or more is not a transport error) ...
+    EXPECT_EQ(joined(second->events), "header 404,success");
+    EXPECT_NE(second->path, first->path);
+    EXPECT_EQ(readFile(second->path), "missing");
+    // ... but the cached copy and its header file stay as they were.
+    EXPECT_EQ(readFile(first->path), "good copy");
+    EXPECT_EQ(readFile(first->path + "#header"), side);
+    ASSERT_FALSE(host.boardLog.empty());
+    EXPECT_EQ(host.boardLog.back(), "2 Network Error: " + url("/flaky") + " Response Code: 404");
+    // Nothing was remembered as cached: the same run asks the server again.
+    run(info(url("/flaky"), RequestInfo::Get), next.get());
+    EXPECT_EQ(server.hitCount("/flaky"), 3);
+}
+
+TEST_F(HttpRequestTest, RedirectChainWithRelativeLocation) {
+    auto heard = run(info(url("/dir/r1"), RequestInfo::Get));
+    EXPECT_EQ(joined(heard->events), "header 200,success");
+    EXPECT_EQ(heard->finalUrl, url("/final"));
+    EXPECT_EQ(heard->path, cachePath(url("/final")));
+    EXPECT_EQ(readFile(heard->path), "final body");
+    // Each hop's headers stay beside the old URL; its body file is not written.
+    std::string r1 = cachePath(url("/dir/r1"));
+    EXPECT_FALSE(std::filesystem::exists(r1));
+    EXPECT_NE(readFile(r1 + "#header").find("Location: r2"), std::string::npos);
+    EXPECT_NE(readFile(cachePath(url("/dir/r2")) + "#header").find("Nimbo-Response-Code: 301"), std::string::npos);
+    EXPECT_EQ(server.hitCount("/final"), 1);
+
+    // A redirect loop ends as an error after 20 redirects.
+    auto loop = run(info(url("/loop"), RequestInfo::GetNoCache));
+    EXPECT_EQ(joined(loop->events), "error");
+    EXPECT_EQ(server.hitCount("/loop"), HttpTask::kMaxRedirects + 1);
+}
+
+// A redirect onto a URL with a local copy is answered from that copy, asynchronously as
+// synchronously: the preload file is not overwritten, and a package entry's name never
+// becomes a file in the process's working folder.
+TEST_F(HttpRequestTest, RedirectsOntoLocalCopiesAreAnsweredFromThem) {
+    testsupport::TempDir preload;
+    std::filesystem::create_directories(preload / "pre");
+    testsupport::writeBytes(preload / "pre/a.txt", "preloaded");
+    ASSERT_TRUE(testsupport::writeZip(work / "game.zip", {{"pkgdir/b.txt", "packaged"}}));
+    ASSERT_TRUE(FileUtils::shared().addPackage(work / "game.zip"));
+    for (bool async : {true, false}) {
+        auto fresh = newNetwork();
+        fresh->resourceCache()->setPreloadPath(preload.path().c_str());
+        struct Case {
+            const char* from;
+            std::string path;
+        } cases[] = {{"/to-preload", preload / "pre/a.txt"}, {"/to-package", "pkgdir/b.txt"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.from) + (async ? " async" : " sync"));
+            std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+            if (async) heard = run(info(url(c.from), RequestInfo::Get), fresh.get());
+            else fresh->requestSync(info(url(c.from), RequestInfo::Get), new RecordingListener(heard));
+            EXPECT_EQ(joined(heard->events), async ? "header 200,success" : "success");
+            EXPECT_EQ(heard->path, c.path);
+        }
+    }
+    EXPECT_EQ(readFile(preload / "pre/a.txt"), "preloaded");
+    EXPECT_FALSE(std::filesystem::exists(preload / "pre/a.txt#temp"));
+    EXPECT_FALSE(std::filesystem::exists("pkgdir"));
+    EXPECT_EQ(server.hitCount("/pre/a.txt") + server.hitCount("/pkgdir/b.txt"), 0);
+    FileUtils::shared().removeAllPackages();
+}
+
+// The stored response code follows the latest response: a URL that once answered 301 and
+// now answers 200 with no-cache is asked again on every run.
+TEST_F(HttpRequestTest, StoredResponseCodeFollowsTheLatestResponse) {
+    for (int runs = 0; runs < 3; ++runs) {
+        auto fresh = newNetwork();
+        auto heard = run(info(url("/moved-once"), RequestInfo::Get), fresh.get());
+        EXPECT_EQ(joined(heard->events), "header 200,success");
+    }
+    EXPECT_EQ(server.hitCount("/moved-once"), 3);
+    std::string side = readFile(cachePath(url("/moved-once")) + "#header");
+    EXPECT_EQ(side.find("Nimbo-Response-Code"), std::string::npos) << side;
+    EXPECT_NE(side.find("Cache-Control: no-cache"), std::string::npos) << side;
+}
+
+TEST_F(HttpRequestTest, SynchronousRequestFollowsRedirects) {
+    for (int method : {RequestInfo::Get, RequestInfo::GetNoCache}) {
+        auto heard = std::make_shared<Heard>();
+        EXPECT_EQ(network->requestSync(info(url("/dir/r1"), method), new RecordingListener(heard)), -1);
+        EXPECT_EQ(joined(heard->events), method == RequestInfo::Get ? "success" : "data") << method;
+        EXPECT_EQ(heard->finalUrl, url("/final"));
+        if (method == RequestInfo::Get) EXPECT_EQ(readFile(heard->path), "final body");
+        else EXPECT_EQ(heard->data, "final body");
+        EXPECT_TRUE(heard->deleted);
+    }
+    EXPECT_EQ(network->liveRequests(), 0u);
+}
+
+TEST_F(HttpRequestTest, MethodsBodiesAndHeadersInMemory) {
+    struct Case {
+        int method;
+        const char* body;
+        const char* expected;
+    } cases[] = {
+        {RequestInfo::GetNoCache, "", "GET /echo x=a b h=yes body="},
+        {RequestInfo::Post, "p=1", "POST /echo x=a b h=yes body=p=1"},
+        {RequestInfo::Put, "put!", "PUT /echo x=a b h=yes body=put!"},
+        {RequestInfo::Other, "gone", "DELETE /echo x=a b h=yes body=gone"},
+        {RequestInfo::Head, "", ""},
+    };
+    for (const auto& c : cases) {
+        // An escape already in the URL is kept; the space is escaped once.
+        RequestInfo* i = info(url("/echo?x=a%20b"), c.method);
+        if (c.method == RequestInfo::Other) i->verb = "DELETE";
+        i->body.copyFrom(c.body, std::strlen(c.body));
+        i->addHeadersFromJson(R"({"X-Custom":"yes","X-Number":5})");
+        auto heard = run(i);
+        EXPECT_EQ(joined(heard->events), "header 200,data") << c.method;
+        EXPECT_EQ(heard->data, c.expected) << c.method;
+    }
+    EXPECT_EQ(server.hitCount("/echo"), 5);
+    // A verb that is no HTTP method is refused as an error, never sent as another method.
+    RequestInfo* bad = info(url("/echo"), RequestInfo::Other);
+    bad->verb = "GET /x HTTP/1.1\r\nX:";
+    auto heard = run(bad);
+    EXPECT_EQ(joined(heard->events), "error");
+    EXPECT_EQ(server.hitCount("/echo"), 5);
+    EXPECT_EQ(network->liveRequests(), 0u);
+}
+
+TEST(RequestHeaders, FromJsonAndUrlEscapes) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {R"({"A":"1","B":"x: y"})", {"A: 1", "B: x: y"}},
+        {R"({"A":1,"B":null,"C":"c"})", {"C: c"}},
+        {R"(["A"])", {}},
+        {"{broken", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        RequestInfo info;
+        info.addHeadersFromJson(c.json);
+        EXPECT_EQ(info.headers, c.lines) << c.json;
+    }
+    EXPECT_EQ(escapeUrlIllegalBytes("http://h/a b?q=%20x#f"), "http://h/a%20b?q=%20x#f");
+    EXPECT_EQ(escapeUrlIllegalBytes("http://h/\xE4\xBD\xA0\"{|}"), "http://h/%E4%BD%A0%22%7B%7C%7D");
+}
+
+TEST_F(HttpRequestTest, TimeoutAbortAndStop) {
+    auto timedOut = run(info(url("/slow"), RequestInfo::GetNoCache, 150));
+    EXPECT_EQ(joined(timedOut->events), "timeout");
+    EXPECT_EQ(timedOut->resultJson, R"({"url":")" + url("/slow") + R"(","path":"","code":0})");
+    ASSERT_FALSE(host.boardLog.empty());
+    EXPECT_EQ(host.boardLog.back(), "2 Network Timeout: " + url("/slow"));
+
+    // The runtime option gives requests without their own time-out one.
+    RuntimeOptions::set("defaultTimeout", "150");
+    auto withDefault = newNetwork();
+    RuntimeOptions::clear();
+    EXPECT_EQ(withDefault->defaultTimeout(), 150u);
+    EXPECT_EQ(joined(run(info(url("/slow"), RequestInfo::GetNoCache), withDefault.get())->events), "timeout");
+
+    std::shared_ptr<Heard> aborted;
+    long id = start(info(url("/slow"), RequestInfo::Get), aborted);
+    network->abort(id + 1000);  // unknown: nothing
+    network->abort(id);
+    ASSERT_TRUE(pumpUntil([&] { return aborted->finished; }));
+    EXPECT_EQ(joined(aborted->events), "abort");
+    EXPECT_TRUE(aborted->deleted);
+    EXPECT_FALSE(std::filesystem::exists(cachePath(url("/slow")) + "#temp"));
+    network->abort(id);  // finished: nothing
+
+    std::shared_ptr<Heard> stopped;
+    start(info(url("/slow"), RequestInfo::GetNoCache), stopped);
+    network->stop();
+    EXPECT_TRUE(stopped->deleted);
+    EXPECT_EQ(network->liveRequests(), 0u);
+    pumpUntil([] { return false; }, 0.8);
+    EXPECT_TRUE(stopped->events.empty());
+}
+
+TEST_F(HttpRequestTest, TempFileThatCannotBeCreatedIsAnError) {
+    std::string blocker = work.path() + "/plain-file";
+    std::ofstream(blocker) << "x";
+    RequestInfo* i = info(url("/fresh"), RequestInfo::Download);
+    i->savePath = blocker + "/sub/target";
+    auto heard = run(i);
+    EXPECT_EQ(joined(heard->events), "error");
+    EXPECT_EQ(server.hitCount("/fresh"), 0);
+}
+
+TEST_F(HttpRequestTest, DownloadToSavePathReportsProgress) {
+    std::string target = work.path() + "/downloads/file.bin";
+    RequestInfo* i = info(url("/bin"), RequestInfo::Download);
+    i->savePath = target;
+    auto heard = run(i);
+    EXPECT_EQ(joined(heard->events), "header 200,success");
+    EXPECT_EQ(heard->path, target);
+    EXPECT_EQ(readFile(target), std::string(3000, 'z'));
+    EXPECT_EQ(heard->loaded, 3000);
+    EXPECT_EQ(heard->total, 3000);
+    EXPECT_FALSE(std::filesystem::exists(target + "#header"));
+}
+
+// A download that cannot take its target's place whole (a folder in the way, a full disk)
+// is a failure: the old target stays as it was and no temporary file is left behind.
+TEST_F(HttpRequestTest, FailedDownloadsLeaveTheOldTargetWhole) {
+    std::string folder = work / "in-the-way";
+    std::filesystem::create_directories(folder + "/inner");
+    testsupport::writeBytes(folder + "/inner/keep.txt", "kept");
+    RequestInfo* onFolder = info(url("/bin"), RequestInfo::Download);
+    onFolder->savePath = folder;
+    auto heard = run(onFolder);
+    EXPECT_EQ(joined(heard->events), "header 200,error");
+    EXPECT_EQ(readFile(folder + "/inner/keep.txt"), "kept");
+
+    std::string target = work / "saved.bin";
+    testsupport::writeBytes(target, "old content");
+    {
+        testsupport::FileSizeLimit full(1000);  // the 3000-byte body does not fit
+        RequestInfo* onFullDisk = info(url("/bin"), RequestInfo::Download);
+        onFullDisk->savePath = target;
+        heard = run(onFullDisk);
+    }
+    EXPECT_EQ(joined(heard->events), "header 200,error");
+    EXPECT_EQ(readFile(target), "old content");
+
+    // A cached GET on a full disk keeps the cached copy it had.
+    std::string cached = cachePath(url("/fresh"));
+    std::filesystem::create_directories(std::filesystem::path(cached).parent_path());
+    testsupport::writeBytes(cached, "old copy");
+    {
+        testsupport::FileSizeLimit full(4);
+        heard = run(info(url("/fresh"), RequestInfo::Get));
+    }
+    EXPECT_EQ(joined(heard->events), "header 200,error");
+    EXPECT_EQ(readFile(cached), "old copy");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work.path()))
+        EXPECT_EQ(entry.path().string().find("#temp"), std::string::npos) << entry.path();
+}
+
+TEST_F(HttpRequestTest, SelfSignedCertificateIsRefused) {
+    testsupport::TempDir certs;
+    devserver::DevServer::Options options;
+    options.tls = true;
+    options.webSocketEcho = false;
+    ASSERT_TRUE(devserver::generateTestCertificate(certs.path(), options.tlsFiles));
+    devserver::DevServer tls(options);
+    tls.get("/secret", [](const Request&, Response& res) { res.body = "secret"; });
+    ASSERT_TRUE(tls.start());
+    auto heard = run(info(tls.baseUrl() + "/secret", RequestInfo::GetNoCache, 2000));
+    EXPECT_EQ(joined(heard->events), "error");
+    EXPECT_EQ(tls.hitCount("/secret"), 0);
+}
+
+// Pause and resume: the first connection delivers half of the body and is held open; the
+// resumed request asks for the rest only if the resource is unchanged (If-Range with the
+// first response's validator). A changed resource, or one without a validator, comes back
+// whole and replaces the half already written: bodies are never spliced.
+TEST_F(HttpRequestTest, PauseAndResumeWithRange) {
+    std::string full = std::string(500, 'a') + std::string(500, 'b');
+    std::string changed = std::string(1000, 'c');
+    struct Case {
+        const char* name;
+        const char* validator;  // header line of the first response, or ""
+        bool unchanged;         // the server still has the first version
+        const char* ifRange;    // expected If-Range value, or "" for no range request
+    } cases[] = {
+        {"unchanged etag", "ETag: \"v1\"\r\n", true, "\"v1\""},
+        {"unchanged date", "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\n", true,
+         "Sun, 06 Nov 1994 08:49:37 GMT"},
+        {"changed", "ETag: \"v1\"\r\n", false, "\"v1\""},
+        {"weak etag", "ETag: W/\"v1\"\r\n", true, ""},
+        {"no validator", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer scripted([&](int index, const std::string& request, int fd, ScriptedServer& self) {
+            if (index == 0) {
+                ScriptedServer::send(fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n") + c.validator +
+                                             "\r\n" + full.substr(0, 500));
+                self.waitForPeerClose(fd);
+            } else if (c.unchanged && request.find("Range: bytes=500-") != std::string::npos) {
+                ScriptedServer::send(fd, "HTTP/1.1 206 Partial Content\r\nContent-Length: 500\r\n"
+                                         "Content-Range: bytes 500-999/1000\r\n\r\n" + full.substr(500));
+            } else {
+                const std::string& body = c.unchanged ? full : changed;
+                ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + body);
+            }
+        });
+        std::string target = work.path() + "/paused-" + std::to_string(&c - cases);
+        RequestInfo* i = info(scripted.url("/big"), RequestInfo::Download);
+        i->savePath = target;
+        std::shared_ptr<Heard> heard;
+        start(i, heard);
+        ASSERT_TRUE(pumpUntil([&] { return heard->loaded == 500; })) << c.name;
+        network->pause();
+        pumpUntil([] { return false; }, 0.1);
+        EXPECT_FALSE(heard->finished) << c.name;  // a pause calls nothing
+        network->resume();
+        ASSERT_TRUE(pumpUntil([&] { return heard->finished; })) << c.name;
+        EXPECT_EQ(joined(heard->events), "header 200,success") << c.name;
+        EXPECT_EQ(readFile(target), c.unchanged ? full : changed) << c.name;
+        auto requests = scripted.requests();
+        ASSERT_EQ(requests.size(), 2u) << c.name;
+        EXPECT_EQ(requests[0].find("Range:"), std::string::npos) << c.name;
+        if (*c.ifRange) {
+            EXPECT_NE(requests[1].find("\r\nRange: bytes=500-\r\n"), std::string::npos) << requests[1];
+            EXPECT_NE(requests[1].find(std::string("If-Range: ") + c.ifRange + "\r\n"), std::string::npos)
+                << requests[1];
+        } else {
+            EXPECT_EQ(requests[1].find("Range:"), std::string::npos) << requests[1];
+        }
+    }
+}
+
+TEST_F(HttpRequestTest, AbortWhilePausedEndsTheRequest) {
+    ScriptedServer scripted([](int, const std::string&, int fd, ScriptedServer& self) {
+        ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'a'));
+        self.waitForPeerClose(fd);
+    });
+    RequestInfo* i = info(scripted.url("/big"), RequestInfo::Download);
+    i->savePath = work.path() + "/aborted";
+    std::shared_ptr<Heard> heard;
+    long id = start(i, heard);
+    ASSERT_TRUE(pumpUntil([&] { return heard->loaded == 500; }));
+    network->pause();
+    network->abort(id);
+    ASSERT_TRUE(pumpUntil([&] { return heard->finished; }));
+    EXPECT_EQ(joined(heard->events), "header 200,abort");
+    EXPECT_EQ(network->liveRequests(), 0u);
+    network->resume();  // nothing left to resume
+    EXPECT_EQ(scripted.requests().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(work.path() + "/aborted#temp"));
+}
+
+}  // namespace
+}  // namespace nettest

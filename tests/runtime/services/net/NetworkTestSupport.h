@@ -1,0 +1,242 @@
+#pragma once
+// The runtime's networking tests: a dev server on loopback, a work directory for the disk
+// cache, the main-thread task queue drained by hand, a Network on a host that records the
+// FPS board's log, and a listener that records what it hears.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/ScriptEngineHost.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/net/Network.h"
+#include "runtime/services/net/NetworkListener.h"
+#include "runtime/services/net/RequestInfo.h"
+#include "support/TempDir.h"
+#include "tools/devserver/DevServer.h"
+
+namespace nettest {
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the main-thread queue until the condition holds (real time, at most `seconds`).
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        nimbo::AsyncTaskManager::runMainThreadCallbacks();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// What one request's listener heard, in order.
+struct Heard {
+    std::vector<std::string> events;  // "header 200", "success", "data", "error", ...
+    std::string headersJson;
+    std::string path;
+    std::string data;
+    std::string resultJson;
+    std::string finalUrl;
+    std::int64_t loaded = 0;
+    std::int64_t total = 0;
+    bool finished = false;
+    bool deleted = false;
+};
+
+class RecordingListener : public nimbo::NetworkListener {
+public:
+    explicit RecordingListener(std::shared_ptr<Heard> heard) : heard_(std::move(heard)) {}
+    ~RecordingListener() override { heard_->deleted = true; }
+    void onSuccess(nimbo::RequestInfo* info, const std::string& path) override {
+        heard_->path = path;
+        heard_->finalUrl = info->url;
+        end("success");
+    }
+    void onData(nimbo::RequestInfo* info, const char* bytes, std::size_t length, bool) override {
+        heard_->data.assign(bytes, length);
+        heard_->finalUrl = info->url;
+        end("data");
+    }
+    void onError(const std::string& json) override {
+        heard_->resultJson = json;
+        end("error");
+    }
+    void onTimeout(const std::string& json) override {
+        heard_->resultJson = json;
+        end("timeout");
+    }
+    void onHeader(const std::string& json, long status) override {
+        heard_->headersJson = json;
+        heard_->events.push_back("header " + std::to_string(status));
+    }
+    void onProgress(std::int64_t loaded, std::int64_t total) override {
+        heard_->loaded = loaded;
+        heard_->total = total;
+    }
+    void onAbort() override { end("abort"); }
+
+private:
+    void end(const char* what) {
+        heard_->events.push_back(what);
+        heard_->finished = true;
+    }
+    std::shared_ptr<Heard> heard_;
+};
+
+class RecordingHost : public nimbo::ScriptEngineHost {
+public:
+    void fpsBoardSendLog(int type, const std::string& text) override {
+        boardLog.push_back(std::to_string(type) + " " + text);
+    }
+    std::vector<std::string> boardLog;
+};
+
+inline std::string joined(const std::vector<std::string>& events) {
+    std::string out;
+    for (const auto& e : events) out += (out.empty() ? "" : ",") + e;
+    return out;
+}
+
+class NetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nimbo::AsyncTaskManager::create();
+        nimbo::FileUtils::shared().setWorkDirectory(work.path() + "/");
+        addEndpoints();
+        ASSERT_TRUE(server.start());
+        network = newNetwork();
+    }
+    void TearDown() override {
+        network.reset();
+        nimbo::AsyncTaskManager::destroy();
+        server.stop();
+    }
+    virtual void addEndpoints() {}
+
+    // A Network as a new run of the game gets it: nothing remembered about URLs.
+    std::unique_ptr<nimbo::Network> newNetwork() {
+        auto n = std::make_unique<nimbo::Network>(&host);
+        n->init();
+        n->resourceCache()->setBaseUrl((server.baseUrl() + "/index.html").c_str());
+        return n;
+    }
+    std::string url(const std::string& path) const { return server.baseUrl() + path; }
+
+    static nimbo::RequestInfo* info(const std::string& u, int method, std::uint64_t timeout = 0) {
+        auto* i = new nimbo::RequestInfo();
+        i->url = u;
+        i->method = method;
+        i->timeout = timeout;
+        return i;
+    }
+    // Starts an asynchronous request; `heard` fills as the answers arrive.
+    long start(nimbo::RequestInfo* i, std::shared_ptr<Heard>& heard, nimbo::Network* n = nullptr) {
+        heard = std::make_shared<Heard>();
+        return (n ? n : network.get())->request(i, new RecordingListener(heard));
+    }
+    // An asynchronous request run to its end.
+    std::shared_ptr<Heard> run(nimbo::RequestInfo* i, nimbo::Network* n = nullptr) {
+        std::shared_ptr<Heard> heard;
+        start(i, heard, n);
+        EXPECT_TRUE(pumpUntil([&] { return heard->finished; }));
+        return heard;
+    }
+
+    testsupport::TempDir work;
+    devserver::DevServer server;
+    RecordingHost host;
+    std::unique_ptr<nimbo::Network> network;
+};
+
+// A bare HTTP server for what the dev server cannot do: answer part of a body and hold the
+// connection open. Each connection's request is recorded; the script answers it.
+class ScriptedServer {
+public:
+    // Called with the connection's number (from 0), its request head and its socket.
+    using Script = std::function<void(int index, const std::string& request, int fd, ScriptedServer& self)>;
+
+    explicit ScriptedServer(Script script) : script_(std::move(script)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listener_, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ScriptedServer() {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+    static void send(int fd, const std::string& text) { (void)!::write(fd, text.data(), text.size()); }
+    // Blocks until the peer closes the connection (or the server stops).
+    void waitForPeerClose(int fd) {
+        char buffer[256];
+        while (!stopping_) {
+            timeval tv{0, 50000};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return;
+        }
+    }
+
+private:
+    void serve() {
+        for (int index = 0; !stopping_; ++index) {
+            int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0) return;
+            std::string head;
+            char c;
+            while (head.find("\r\n\r\n") == std::string::npos && ::read(fd, &c, 1) == 1) head += c;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                requests_.push_back(head);
+            }
+            script_(index, head, fd, *this);
+            ::close(fd);
+        }
+    }
+
+    Script script_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace nettest
