@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/text/FontRegistry.h"
-#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/canvas/CanvasFonts.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/gl/GLContext.h"

@@ -15,8 +15,8 @@
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/ui/Application.h"
-#include "runtime/core/ExternalInterface.h"
-#include "runtime/core/RuntimeOptions.h"
+#include "runtime/core/foundation/RuntimeOptions.h"
+#include "runtime/core/tasks/ExternalInterface.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 #include "tools/devserver/DevServer.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "runtime/core/DomDocument.h"
-#include "runtime/core/DomParser.h"
-#include "runtime/core/PageHost.h"
+#include "runtime/context/page/DomDocument.h"
+#include "runtime/context/page/DomParser.h"
+#include "runtime/context/page/PageHost.h"
 
 namespace {
 

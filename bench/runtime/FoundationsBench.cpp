@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "runtime/core/Base64.h"
-#include "runtime/core/TextEncoding.h"
-#include "runtime/core/Url.h"
+#include "runtime/core/foundation/Base64.h"
+#include "runtime/core/foundation/TextEncoding.h"
+#include "runtime/core/foundation/Url.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/DisplayBackend.h"
 #include "platform/gl/HeadlessFrameSink.h"
-#include "runtime/core/RuntimeOptions.h"
-#include "runtime/core/iOSNativeContext.h"
 #include "platform/ui/Screen.h"
+#include "runtime/context/iOSNativeContext.h"
+#include "runtime/core/foundation/RuntimeOptions.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace {

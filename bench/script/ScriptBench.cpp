@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "runtime/core/Log.h"
-#include "runtime/core/NativeValue.h"
-#include "runtime/core/ScriptClass.h"
-#include "runtime/core/ScriptEngine.h"
-#include "runtime/core/TypedArrayView.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/TypedArrayView.h"
 
 using namespace nimbo;
 

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/ScriptEngine.h"
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/Timers.h"
+#include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/core/tasks/Timers.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "NullGL.h"
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/ScriptEngine.h"
-#include "runtime/core/ScriptEngineHost.h"
+#include "runtime/core/page/CanvasLayout.h"
+#include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptEngineHost.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 

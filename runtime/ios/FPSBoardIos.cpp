@@ -8,9 +8,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
-#include "runtime/core/ExternalInterface.h"
-#include "runtime/core/NativeContext.h"
-#include "runtime/core/RuntimeOptions.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/core/foundation/RuntimeOptions.h"
+#include "runtime/core/tasks/ExternalInterface.h"
 #include "runtime/graphics/gl/GLCalls.h"
 
 namespace nimbo {

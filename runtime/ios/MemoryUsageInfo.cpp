@@ -3,7 +3,7 @@
 #include "platform/device/DeviceFacts.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 
 namespace nimbo {
 

@@ -1,6 +1,6 @@
 #include "runtime/ios/NimboMultiLineEdit.h"
 
-#include "runtime/core/TextInput.h"
+#include "runtime/context/input/TextInput.h"
 
 namespace nimbo {
 

@@ -8,9 +8,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "runtime/core/NativeContext.h"
-#include "runtime/core/PlatformFiles.h"
-#include "runtime/core/TextInput.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/context/input/TextInput.h"
+#include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/ios/NimboEAGLView.h"
 

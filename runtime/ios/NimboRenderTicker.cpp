@@ -4,7 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/CADisplayLink.h"
 #include "platform/ui/Application.h"
-#include "runtime/core/iOSNativeContext.h"
+#include "runtime/context/iOSNativeContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace nimbo {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Utf16.h"
-#include "runtime/core/TextInput.h"
+#include "runtime/context/input/TextInput.h"
 
 namespace nimbo {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "platform/ui/Screen.h"
-#include "runtime/core/PlatformUtils.h"
-#include "runtime/core/TextInput.h"
+#include "runtime/context/input/TextInput.h"
+#include "runtime/core/foundation/PlatformUtils.h"
 #include "runtime/ios/NimboSingleLineEdit.h"
 
 namespace nimbo {

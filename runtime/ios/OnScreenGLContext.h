@@ -4,7 +4,7 @@
 // the present into the GL view's layer.
 #include <memory>
 
-#include "runtime/core/ScreenGLContext.h"
+#include "runtime/core/tasks/ScreenGLContext.h"
 
 namespace nimbo {
 

@@ -4,7 +4,7 @@
 #include "AppShellFixture.h"
 #include "app/AppDelegate.h"
 #include "platform/foundation/AppHome.h"
-#include "runtime/core/iOSNativeContext.h"
+#include "runtime/context/iOSNativeContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace apptest {

@@ -2,7 +2,7 @@
 // the calls that wait for the start, and a new facade after a destroy.
 #include "AppShellFixture.h"
 #include "platform/net/NetworkReachability.h"
-#include "runtime/core/iOSNativeContext.h"
+#include "runtime/context/iOSNativeContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace apptest {

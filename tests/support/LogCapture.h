@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 
 namespace testsupport {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Log.h"
-#include "runtime/core/ScriptEngine.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/ScriptEngine.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/core/Log.h"
-#include "runtime/core/ScriptClass.h"
-#include "runtime/core/TypedArrayView.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/TypedArrayView.h"
 #include "runtime/graphics/canvas/CanvasBinding.h"
 #include "runtime/graphics/canvas/CanvasFonts.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"

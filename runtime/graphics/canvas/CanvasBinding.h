@@ -1,5 +1,5 @@
 #pragma once
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 

@@ -13,7 +13,7 @@
 #include "platform/text/FontRegistry.h"
 #include "platform/text/GlyphRasterizer.h"
 #include "platform/text/TextShaper.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/path/GLPathBackend.h"

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"

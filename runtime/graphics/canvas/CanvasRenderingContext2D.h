@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/canvas/CanvasFonts.h"
 #include "runtime/graphics/gl/GLContext.h"
 

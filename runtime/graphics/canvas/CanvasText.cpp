@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/core/NativeContext.h"
+#include "runtime/context/NativeContext.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/path/PathRenderer.h"
 #include "runtime/services/files/FileUtils.h"

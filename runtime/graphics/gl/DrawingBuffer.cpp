@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
 

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "platform/gl/EAGLContext.h"
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"

@@ -5,7 +5,7 @@
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/EAGLContext.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 

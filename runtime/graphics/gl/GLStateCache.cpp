@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 
 namespace nimbo {
 

@@ -5,7 +5,7 @@
 // destroys its context. Never exposed to script. Main thread only.
 #include <memory>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/gl/GLContext.h"
 
 namespace nimbo {

@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "platform/foundation/AppHome.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/Base64.h"
-#include "runtime/core/ImageSystem.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/PathUtils.h"
-#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/foundation/Base64.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/foundation/PathUtils.h"
+#include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/core/tasks/ImageSystem.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/files/FileUtils.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/core/ByteBuffer.h"
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/foundation/ByteBuffer.h"
+#include "runtime/core/script/ScriptObject.h"
 
 namespace nimbo {
 

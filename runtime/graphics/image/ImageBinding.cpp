@@ -1,7 +1,7 @@
 // The script class `Image` on `nimbo_native`: `new Image()` makes a native image (a new id,
 // registered with the image system) owned by its JS object; loadByBase64, loadByPath and
 // dispose, and the read-only width, height, isCompressed and imageId.
-#include "runtime/core/ScriptClass.h"
+#include "runtime/core/script/ScriptClass.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageBinding.h"
 

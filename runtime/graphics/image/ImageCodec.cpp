@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/ui/ImageLimits.h"
-#include "runtime/core/Base64.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/foundation/Base64.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {

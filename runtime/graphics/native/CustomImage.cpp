@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/services/files/HandleTable.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/core/ByteBuffer.h"
+#include "runtime/core/foundation/ByteBuffer.h"
 
 namespace nimbo {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/CommandArgs.h"
 #include "runtime/graphics/native/DisplayList.h"

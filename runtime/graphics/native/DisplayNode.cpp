@@ -1,6 +1,6 @@
 #include "runtime/graphics/native/DisplayNode.h"
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 
 #include <algorithm>
 #include <cmath>

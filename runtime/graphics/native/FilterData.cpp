@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 
 namespace nimbo {
 

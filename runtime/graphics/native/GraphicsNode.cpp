@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/native/RenderTarget.h"
 #include "runtime/graphics/native/Renderer.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/NodeTexture.h"
 

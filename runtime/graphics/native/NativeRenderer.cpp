@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/DisplayList.h"
 #include "runtime/graphics/native/DisplayListCommands.h"

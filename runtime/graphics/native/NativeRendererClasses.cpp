@@ -1,6 +1,6 @@
 #include "runtime/graphics/native/NativeRendererClasses.h"
 
-#include "runtime/core/ScriptClass.h"
+#include "runtime/core/script/ScriptClass.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"

@@ -7,8 +7,8 @@
 // a display list exists, freed at once otherwise). Main thread only.
 #include <cstdint>
 
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTypes.h"
 #include "runtime/graphics/native/DisplayNode.h"
 
 namespace nimbo {

@@ -1,6 +1,6 @@
 #include "runtime/graphics/native/NodeFactory.h"
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/native/BitmapBatchNode.h"
 #include "runtime/graphics/native/BitmapNode.h"
 #include "runtime/graphics/native/DisplayNode.h"

@@ -2,9 +2,9 @@
 
 #include <GLES2/gl2.h>
 
-#include "runtime/core/ImageSystem.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/NativeContext.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/tasks/ImageSystem.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/image/Image.h"

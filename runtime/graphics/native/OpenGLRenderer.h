@@ -11,7 +11,7 @@
 // context, and applies a size given before. Main thread only.
 #include <cstdint>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/Renderer.h"
 #include "runtime/graphics/webgl/WebGLObject.h"

@@ -5,7 +5,7 @@
 // objects on its first resize. Registered in the render-buffer table under `id`.
 #include <cstdint>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/native/RendererBackend.h"
 #include "runtime/graphics/webgl/WebGLObject.h"
 

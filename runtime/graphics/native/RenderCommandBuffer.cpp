@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 
 namespace nimbo {
 

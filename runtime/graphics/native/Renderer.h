@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/native/RenderCommandBuffer.h"
 #include "runtime/graphics/native/RendererBackend.h"
 

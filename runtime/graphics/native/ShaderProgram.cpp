@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
 
 namespace nimbo {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/gl/GLApi.h"
 
 namespace nimbo {

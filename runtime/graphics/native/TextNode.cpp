@@ -6,8 +6,8 @@
 #include <locale>
 #include <regex>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/native/GraphicsNode.h"
 #include "runtime/graphics/native/RenderTarget.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/NodeTexture.h"

@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/path/PathContext.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "runtime/core/ImageSystem.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/tasks/ImageSystem.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
 
 namespace nimbo {

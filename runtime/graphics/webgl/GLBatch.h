@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTypes.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/services/files/HandleTable.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/ScriptClass.h"
-#include "runtime/core/ScriptValue.h"
-#include "runtime/core/TypedArrayView.h"
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptValue.h"
+#include "runtime/core/script/TypedArrayView.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/webgl/WebGLClasses.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"

@@ -1,7 +1,7 @@
 #include "runtime/graphics/webgl/WebGLClasses.h"
 
-#include "runtime/core/ScriptClass.h"
-#include "runtime/core/ScriptValue.h"
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptValue.h"
 #include "runtime/graphics/webgl/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLExtension.h"
 #include "runtime/graphics/webgl/WebGLObject.h"

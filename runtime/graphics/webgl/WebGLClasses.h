@@ -4,7 +4,7 @@
 // rendering context, BatchObject and GLBatch. Only GLBatch can be constructed by script;
 // the others get their objects when native code hands a native to script, one JS object per
 // native.
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 

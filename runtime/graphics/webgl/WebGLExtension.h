@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 

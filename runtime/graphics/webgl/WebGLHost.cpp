@@ -1,7 +1,7 @@
 #include "runtime/graphics/webgl/WebGLHost.h"
 
-#include "runtime/core/NativeContext.h"
-#include "runtime/core/ScreenGLContext.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/core/tasks/ScreenGLContext.h"
 
 namespace nimbo {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTypes.h"
 #include "runtime/graphics/gl/GLApi.h"
 #include "runtime/graphics/image/ImageCache.h"
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLHost.h"

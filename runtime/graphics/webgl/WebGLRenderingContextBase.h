@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/NativeValue.h"
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/TypedArrayView.h"
+#include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/TypedArrayView.h"
 #include "runtime/graphics/gl/GLApi.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"

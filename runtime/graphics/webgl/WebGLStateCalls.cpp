@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCache.h"

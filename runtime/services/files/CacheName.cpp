@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/foundation/Md5.h"
-#include "runtime/core/Url.h"
+#include "runtime/core/foundation/Url.h"
 
 namespace nimbo {
 namespace {

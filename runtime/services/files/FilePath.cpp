@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "runtime/core/Url.h"
+#include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
 

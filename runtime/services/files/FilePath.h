@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/core/ByteBuffer.h"
+#include "runtime/core/foundation/ByteBuffer.h"
 
 namespace nimbo {
 

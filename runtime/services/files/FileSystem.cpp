@@ -11,8 +11,8 @@
 
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FilePath.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/FsTask.h"

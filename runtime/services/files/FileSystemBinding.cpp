@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "runtime/core/ScriptClass.h"
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptValue.h"
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/files/FileSystem.h"
 
 namespace nimbo {

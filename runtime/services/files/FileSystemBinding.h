@@ -1,7 +1,7 @@
 #pragma once
 // The scripts' face of the game file system: a plain object with the file-system
 // functions, set as `fs` on the target (the `nimbo_native` object).
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 

@@ -8,7 +8,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
-#include "runtime/core/ScriptValue.h"
+#include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/files/FilePath.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"

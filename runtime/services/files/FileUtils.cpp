@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/core/Log.h"
-#include "runtime/core/PlatformFiles.h"
-#include "runtime/core/TextEncoding.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/foundation/TextEncoding.h"
 
 namespace nimbo {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "runtime/core/ByteBuffer.h"
+#include "runtime/core/foundation/ByteBuffer.h"
 #include "runtime/services/files/ZipFile.h"
 
 namespace nimbo {

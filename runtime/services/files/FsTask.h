@@ -5,8 +5,8 @@
 // onError with a numeric code, or onSuccess.
 #include <string>
 
-#include "runtime/core/NativeValue.h"
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptObject.h"
 
 namespace nimbo {
 

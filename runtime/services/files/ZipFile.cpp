@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/foundation/Settings.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {

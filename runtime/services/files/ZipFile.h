@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/core/ByteBuffer.h"
+#include "runtime/core/foundation/ByteBuffer.h"
 
 namespace nimbo {
 

@@ -10,7 +10,7 @@
 
 #include "platform/media/AudioFile.h"
 #include "platform/media/AudioOutput.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/services/media/AudioCache.h"
 #include "runtime/services/media/AudioEngine.h"
 #include "runtime/services/media/NativeAudio.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "runtime/core/ScriptClass.h"
-#include "runtime/core/ScriptEngineHost.h"
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptEngineHost.h"
 #include "runtime/services/media/AudioCache.h"
 #include "runtime/services/media/AudioEngine.h"
 #include "runtime/services/media/AudioPlayer.h"

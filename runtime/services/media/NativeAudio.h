@@ -6,8 +6,8 @@
 // ...). Main thread only.
 #include <string>
 
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "runtime/core/ScriptClass.h"
+#include "runtime/core/script/ScriptClass.h"
 #include "runtime/services/media/VideoView.h"
 
 namespace nimbo {

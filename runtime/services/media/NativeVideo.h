@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "runtime/core/EventListenerList.h"
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/EventListenerList.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 

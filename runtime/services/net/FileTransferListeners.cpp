@@ -2,8 +2,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
-#include "runtime/core/PlatformFiles.h"
-#include "runtime/core/ScriptValue.h"
+#include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/files/ResourceCache.h"
 #include "runtime/services/net/RequestInfo.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "runtime/services/files/FileExpectation.h"
 #include "runtime/services/net/NetworkListener.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "rapidjson/document.h"
-#include "runtime/core/NativeContext.h"
-#include "runtime/core/PathUtils.h"
-#include "runtime/core/PlatformFiles.h"
-#include "runtime/core/Url.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/core/foundation/PathUtils.h"
+#include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/FileExpectation.h"
 #include "runtime/services/files/FilePath.h"
 #include "runtime/services/files/FileSystem.h"

@@ -13,7 +13,7 @@
 
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
-#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {

@@ -3,10 +3,10 @@
 #include <map>
 
 #include "platform/foundation/Clock.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/PathUtils.h"
-#include "runtime/core/PlatformFiles.h"
-#include "runtime/core/Url.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/foundation/PathUtils.h"
+#include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/HandleTable.h"
 #include "runtime/services/net/HttpRequest_oc_impl.h"

@@ -4,10 +4,10 @@
 #include <set>
 
 #include "platform/foundation/Dispatch.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/RuntimeOptions.h"
-#include "runtime/core/ScriptEngineHost.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/foundation/RuntimeOptions.h"
+#include "runtime/core/script/ScriptEngineHost.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/HandleTable.h"
 #include "runtime/services/net/HttpRequest_oc_impl.h"
 #include "runtime/services/net/HttpTask.h"

@@ -1,7 +1,7 @@
 #include "runtime/services/net/Reachability.h"
 
 #include "platform/net/NetworkReachability.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 
 namespace nimbo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/ByteBuffer.h"
+#include "runtime/core/foundation/ByteBuffer.h"
 
 namespace nimbo {
 

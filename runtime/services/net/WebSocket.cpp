@@ -1,6 +1,6 @@
 #include "runtime/services/net/WebSocket.h"
 
-#include "runtime/core/ScriptClass.h"
+#include "runtime/core/script/ScriptClass.h"
 #include "runtime/services/net/WebSocketImplIOS.h"
 
 namespace nimbo {

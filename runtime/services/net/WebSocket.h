@@ -6,9 +6,9 @@
 // until the connection has reported its close.
 #include <string>
 
-#include "runtime/core/NativeValue.h"
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 

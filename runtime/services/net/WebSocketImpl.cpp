@@ -1,6 +1,6 @@
 #include "runtime/services/net/WebSocketImpl.h"
 
-#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/net/WebSocket.h"
 
 namespace nimbo {

@@ -1,7 +1,7 @@
 #include "runtime/services/net/WebSocketImplIOS.h"
 
-#include "runtime/core/CurrentRuntime.h"
-#include "runtime/core/iOSNativeContext.h"
+#include "runtime/context/iOSNativeContext.h"
+#include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/services/net/HttpTask.h"
 
 namespace nimbo {

@@ -12,8 +12,8 @@
 
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/IndexedDBRequest.h"
 #include "runtime/services/storage/SqlStatement.h"

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/core/NativeValue.h"
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptObject.h"
 
 struct sqlite3;
 

@@ -2,7 +2,7 @@
 // The scripts' face of IndexedDB: the class `indexedDB`, whose constructor object (on
 // `nimbo_native`) carries open, deleteDatabase and cmp, and whose database objects carry the
 // store functions that the built-in page script builds its IndexedDB objects on.
-#include "runtime/core/ScriptTypes.h"
+#include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 

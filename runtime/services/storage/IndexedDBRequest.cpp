@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/NativeValue.h"
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/storage/IndexedDB.h"
 
 namespace nimbo::IndexedDBRequest {

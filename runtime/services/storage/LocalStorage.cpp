@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "platform/foundation/UserDefaults.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 
 namespace nimbo {
 

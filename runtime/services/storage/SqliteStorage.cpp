@@ -4,8 +4,8 @@
 
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/PlatformFiles.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/services/storage/SqlStatement.h"
 
 namespace nimbo {

@@ -3,11 +3,11 @@
 #include <memory>
 #include <unordered_map>
 
-#include "runtime/core/CurrentRuntime.h"
-#include "runtime/core/PlatformFiles.h"
-#include "runtime/core/RuntimeOptions.h"
-#include "runtime/core/ScriptEngineHost.h"
-#include "runtime/core/Url.h"
+#include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/foundation/RuntimeOptions.h"
+#include "runtime/core/foundation/Url.h"
+#include "runtime/core/script/CurrentRuntime.h"
+#include "runtime/core/script/ScriptEngineHost.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/LocalStorage.h"
 #include "runtime/services/storage/SqliteStorage.h"

@@ -14,8 +14,8 @@
 #include "platform/gl/DisplayBackend.h"
 #include "platform/gl/Window.h"
 #include "platform/ui/Screen.h"
+#include "runtime/context/iOSNativeContext.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
-#include "runtime/core/iOSNativeContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 #include "runtime/ios/NimboScreenTicker.h"
 

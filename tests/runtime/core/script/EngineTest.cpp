@@ -1,6 +1,6 @@
 // The script engine: start-up, script runs and their errors, error reports, the console hook.
 #include "ScriptFixture.h"
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/ScriptObject.h"
 
 using namespace nimbo;
 using scripttest::ScriptTest;

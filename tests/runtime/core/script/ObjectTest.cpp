@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "runtime/core/EventListenerList.h"
-#include "runtime/core/ScriptClass.h"
-#include "runtime/core/ScriptObject.h"
+#include "runtime/core/script/EventListenerList.h"
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptObject.h"
 #include "support/LogCapture.h"
 
 // The engine's synchronous collection, exported for debugging; only tests call it.

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Log.h"
-#include "runtime/core/ScriptClass.h"
-#include "runtime/core/ScriptEngine.h"
-#include "runtime/core/ScriptValue.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptValue.h"
 
 namespace scripttest {
 

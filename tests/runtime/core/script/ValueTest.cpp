@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "ScriptFixture.h"
-#include "runtime/core/NativeValue.h"
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptValueEncoding.h"
-#include "runtime/core/TypedArrayView.h"
+#include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptValueEncoding.h"
+#include "runtime/core/script/TypedArrayView.h"
 
 using namespace nimbo;
 using scripttest::Counted;

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/AsyncTaskSystem.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/core/tasks/AsyncTaskSystem.h"
 #include "support/ManualTime.h"
 
 using nimbo::AsyncTaskManager;

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/page/CanvasLayout.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/CurrentRuntime.h"
-#include "runtime/core/ExternalInterface.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/core/script/ScriptFixture.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/core/tasks/ExternalInterface.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptValue.h"
-#include "runtime/core/Timers.h"
 #include "runtime/core/script/ScriptFixture.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptValue.h"
+#include "runtime/core/tasks/Timers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // which scripts each runtime mode runs.
 #include <JavaScriptCore/JavaScript.h>
 
-#include "runtime/core/BuiltinScripts.h"
-#include "runtime/core/runtime/RuntimeFixture.h"
+#include "runtime/context/runtime/RuntimeFixture.h"
+#include "runtime/core/page/BuiltinScripts.h"
 
 namespace runtimetest {
 namespace {

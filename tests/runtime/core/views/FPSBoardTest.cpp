@@ -2,7 +2,7 @@
 // line, the log list with its expiry and waiting lines, and "@nimboGameStarted".
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
-#include "runtime/core/runtime/RuntimeFixture.h"
+#include "runtime/context/runtime/RuntimeFixture.h"
 #include "runtime/ios/FPSBoardIos.h"
 
 namespace runtimetest {

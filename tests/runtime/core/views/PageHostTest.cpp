@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runtime/core/DomParser.h"
-#include "runtime/core/PageFetchListener.h"
-#include "runtime/core/PageHost.h"
-#include "runtime/core/Url.h"
-#include "runtime/core/runtime/RuntimeFixture.h"
+#include "runtime/context/page/DomParser.h"
+#include "runtime/context/page/PageFetchListener.h"
+#include "runtime/context/page/PageHost.h"
+#include "runtime/context/runtime/RuntimeFixture.h"
+#include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/CacheName.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/ResourceCache.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/AsyncTaskManager.h"
-#include "tests/runtime/core/page/PageFixture.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "tests/runtime/context/page/PageFixture.h"
 
 namespace runtimetest {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/page/PageFixture.h"
+#include "runtime/context/page/PageFixture.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "support/LogCapture.h"
 #include "tests/runtime/core/webgame/WebGameFixture.h"
 

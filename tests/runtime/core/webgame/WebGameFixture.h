@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/core/BuiltinScripts.h"
-#include "runtime/core/ScriptObject.h"
-#include "runtime/core/ScriptValue.h"
-#include "runtime/core/Timers.h"
+#include "runtime/core/page/BuiltinScripts.h"
+#include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptValue.h"
+#include "runtime/core/tasks/Timers.h"
 #include "tests/runtime/core/script/ScriptFixture.h"
 
 namespace webgametest {

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "CanvasFixture.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/Base64.h"
+#include "runtime/core/foundation/Base64.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Base64.h"
+#include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/BuiltinScripts.h"
-#include "runtime/core/ScriptEngine.h"
+#include "runtime/core/page/BuiltinScripts.h"
+#include "runtime/core/script/ScriptEngine.h"
 #include "runtime/core/script/ScriptFixture.h"
 #include "tests/runtime/graphics/canvas/CanvasFixture.h"
 

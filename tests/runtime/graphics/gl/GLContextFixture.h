@@ -4,7 +4,7 @@
 // it found it.
 #include <gtest/gtest.h>
 
-#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/gl/SharedGLContext.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/gl/RecordingGL.h"

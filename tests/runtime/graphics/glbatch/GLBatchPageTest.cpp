@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/RuntimeOptions.h"
+#include "runtime/core/foundation/RuntimeOptions.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
-#include "tests/runtime/core/page/PageFixture.h"
+#include "tests/runtime/context/page/PageFixture.h"
 
 namespace runtimetest {
 namespace {

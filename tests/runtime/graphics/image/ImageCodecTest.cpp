@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "PngFixtures.h"
-#include "runtime/core/Base64.h"
+#include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"
 

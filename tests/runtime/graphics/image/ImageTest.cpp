@@ -8,9 +8,9 @@
 
 #include "PngFixtures.h"
 #include "platform/foundation/AppHome.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/Base64.h"
+#include "runtime/core/foundation/Base64.h"
 #include "runtime/core/script/ScriptFixture.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/image/Image.h"

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "BackendFixture.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/ImageSystem.h"
-#include "runtime/core/NativeContext.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/core/tasks/ImageSystem.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCache.h"
 #include "runtime/graphics/image/ImageCodec.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "NrFixture.h"
-#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/RendererBackend.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/core/CanvasLayout.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/core/script/ScriptFixture.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContextIOS.h"

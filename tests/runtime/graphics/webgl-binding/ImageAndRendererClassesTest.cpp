@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BindingFixture.h"
-#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/native/FilterData.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/CanvasLayout.h"
-#include "runtime/graphics/gl/GLContextFixture.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLContextFixture.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/gl/SharedGLContext.h"

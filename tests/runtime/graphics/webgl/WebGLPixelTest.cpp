@@ -9,7 +9,7 @@
 #include "WebGLFixture.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
-#include "runtime/core/Base64.h"
+#include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"
 

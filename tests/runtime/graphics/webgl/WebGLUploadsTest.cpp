@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "WebGLFixture.h"
-#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/image/Image.h"

@@ -1,7 +1,7 @@
 // What the player presents on the real GL: a frame in which only the screens over the game
 // change shows the game's last picture under them; the headless screen reads pixels back
 // only when they are asked for; the screens show before the game's frame loop runs.
-#include "tests/runtime/core/runtime/RuntimeFixture.h"
+#include "tests/runtime/context/runtime/RuntimeFixture.h"
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/DisplayBackend.h"

@@ -1,7 +1,7 @@
 // The player draws the platform's screens over the game's frame: views in front of the GL
 // view show in the presented frames, what lies behind it does not, and a change of the
 // screens is presented even when the game drew nothing.
-#include "tests/runtime/core/runtime/RuntimeFixture.h"
+#include "tests/runtime/context/runtime/RuntimeFixture.h"
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/core/ByteBuffer.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/ByteBuffer.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/services/files/ZipFile.h"
 
 using namespace nimbo;

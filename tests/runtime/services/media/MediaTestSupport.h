@@ -14,16 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "support/ManualTime.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/MediaFixtures.h"
 #include "platform/ui/Application.h"
-#include "runtime/core/CurrentRuntime.h"
-#include "runtime/core/Log.h"
-#include "runtime/core/ScriptEngine.h"
-#include "runtime/core/ScriptValue.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/CurrentRuntime.h"
+#include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/media/MediaSystem.h"
 #include "runtime/services/media/OpenALAudioEngine.h"
+#include "support/ManualTime.h"
 
 namespace mediatest {
 

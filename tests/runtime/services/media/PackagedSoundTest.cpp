@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "platform/media/MediaFixtures.h"
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/Timers.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/core/tasks/Timers.h"
 #include "runtime/services/media/MediaSystem.h"
-#include "tests/runtime/core/runtime/RuntimeFixture.h"
+#include "tests/runtime/context/runtime/RuntimeFixture.h"
 #include "tests/runtime/services/files/resources/ZipFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "../files/resources/ZipFixture.h"
 #include "NetworkTestSupport.h"
-#include "runtime/core/RuntimeOptions.h"
-#include "runtime/core/Url.h"
+#include "runtime/core/foundation/RuntimeOptions.h"
+#include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/CacheName.h"
 #include "runtime/services/net/HttpResponseHeader.h"
 #include "runtime/services/net/HttpTask.h"

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/AsyncTaskManager.h"
-#include "runtime/core/ScriptEngineHost.h"
+#include "runtime/core/script/ScriptEngineHost.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/net/Network.h"
 #include "runtime/services/net/NetworkListener.h"

@@ -3,9 +3,9 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include "NetworkTestSupport.h"
-#include "runtime/core/CurrentRuntime.h"
-#include "runtime/core/ScriptEngine.h"
-#include "runtime/core/ScriptValue.h"
+#include "runtime/core/script/CurrentRuntime.h"
+#include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/net/WebSocket.h"
 #include "runtime/services/net/WebSocketImpl.h"
 

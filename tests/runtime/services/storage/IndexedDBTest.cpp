@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/AsyncTaskManager.h"
 #include "runtime/core/script/ScriptFixture.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/IndexedDB.h"
 #include "support/FileSizeLimit.h"

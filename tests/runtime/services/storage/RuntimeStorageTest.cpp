@@ -1,6 +1,6 @@
 // Storage in the runtime's lifecycle: a mini-game without a page opens its storage when its
 // scripts start; a stop closes every IndexedDB connection and the storage.
-#include "runtime/core/runtime/RuntimeFixture.h"
+#include "runtime/context/runtime/RuntimeFixture.h"
 #include "runtime/services/storage/IndexedDB.h"
 #include "runtime/services/storage/WebStorage.h"
 

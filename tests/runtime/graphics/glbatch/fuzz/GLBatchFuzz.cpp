@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/text/FontRegistry.h"
-#include "runtime/core/Log.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/gl/RecordingGL.h"

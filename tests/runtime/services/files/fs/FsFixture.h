@@ -11,7 +11,7 @@
 
 #include "../../../runtime/core/native/NativeFixture.h"
 #include "../resources/ZipFixture.h"
-#include "runtime/core/AsyncTaskManager.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
 

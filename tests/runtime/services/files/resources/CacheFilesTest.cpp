@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "runtime/core/Url.h"
+#include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/CacheName.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/ResourceCache.h"

@@ -1,0 +1,70 @@
+#include "runtime/context/native/ScriptRequestListener.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include "runtime/core/script/ScriptValue.h"
+
+namespace nimbo {
+
+ScriptRequestListener::ScriptRequestListener(std::string url, CoreObject* listener) : url_(std::move(url)) {
+    listener_ = listener;
+}
+
+void ScriptRequestListener::call(const char* method, int argc, const NativeValue* args, bool final) {
+    if (CoreObject* object = listener_.get()) {
+        // The call may drop the script's last reference; keep the holder until it returns.
+        ScriptRef<CoreObject> keep(object);
+        NativeValue result = object->callMethod(0, method, argc, args);
+        NativeValue::release(result);
+    }
+    if (final) listener_ = nullptr;
+}
+
+void ScriptRequestListener::onSuccess(RequestInfo*, const std::string& path) {
+    NativeValue args[2] = {NativeValue::makeString(url_), NativeValue::makeString(path)};
+    call("onSuccess", 2, args, true);
+    NativeValue::release(args[0]);
+    NativeValue::release(args[1]);
+}
+
+void ScriptRequestListener::onData(RequestInfo*, const char* bytes, std::size_t length, bool bytesWanted) {
+    CoreObject* object = listener_.get();
+    JSContextRef ctx = object ? object->scriptContext() : nullptr;
+    if (!ctx) {
+        listener_ = nullptr;
+        return;
+    }
+    NativeValue args[2] = {NativeValue::makeString(url_), NativeValue::undefined()};
+    if (bytesWanted) {
+        JSObjectRef buffer = ScriptValue::makeTypedArray(ctx, kScriptArrayBuffer, const_cast<char*>(bytes),
+                                                         bytes ? length : 0, false);
+        args[1] = buffer ? NativeValue::makeRaw(buffer) : NativeValue::null();
+    } else {
+        args[1] = NativeValue::makeString(bytes ? bytes : "", bytes ? length : 0);
+    }
+    call("onSuccess", 2, args, true);
+    NativeValue::release(args[0]);
+    NativeValue::release(args[1]);
+}
+
+void ScriptRequestListener::onError(const std::string& resultJson) {
+    NativeValue arg = NativeValue::makeString(resultJson);
+    call("onError", 1, &arg, true);
+    NativeValue::release(arg);
+}
+
+void ScriptRequestListener::onTimeout(const std::string& resultJson) {
+    NativeValue arg = NativeValue::makeString(resultJson);
+    call("onTimeout", 1, &arg, true);
+    NativeValue::release(arg);
+}
+
+void ScriptRequestListener::onHeader(const std::string& headersJson, long status) {
+    NativeValue args[2] = {NativeValue::makeString(headersJson), NativeValue::makeNumber(static_cast<double>(status))};
+    call("onHeader", 2, args, false);
+    NativeValue::release(args[0]);
+}
+
+void ScriptRequestListener::onAbort() { call("onAbort", 0, nullptr, true); }
+
+}  // namespace nimbo

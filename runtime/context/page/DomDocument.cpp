@@ -1,0 +1,422 @@
+#include "runtime/context/page/DomDocument.h"
+
+#include <gumbo.h>
+
+#include <cctype>
+#include <utility>
+
+#include "runtime/context/page/DomParser.h"
+#include "runtime/context/page/Node.h"
+#include "runtime/context/page/PageHost.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/ScriptLoadCallback.h"
+
+namespace nimbo {
+
+namespace {
+
+// The completion of one external script's fetch; does nothing once the document is gone.
+class DocumentScriptCallback : public ScriptLoadCallback {
+public:
+    DocumentScriptCallback(DomDocument* document, std::weak_ptr<int> alive)
+        : document_(document), alive_(std::move(alive)) {}
+    void onLoaded(const std::string& url) override {
+        if (!alive_.expired()) document_->scriptLoaded(url);
+    }
+    void onFailed(const std::string&) override {
+        if (!alive_.expired()) document_->scriptFailed();
+    }
+    void onTimeout(const std::string&) override {
+        if (!alive_.expired()) document_->scriptFailed();
+    }
+
+private:
+    DomDocument* document_;
+    std::weak_ptr<int> alive_;
+};
+
+const GumboVector* childrenOf(const GumboNode* node) {
+    switch (node->type) {
+    case GUMBO_NODE_DOCUMENT:
+        return &node->v.document.children;
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+        return &node->v.element.children;
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+DomDocument::DomDocument(DomParser* owner) : owner_(owner) {}
+
+DomDocument::~DomDocument() {
+    alive_.reset();
+    // Objects that scripts still hold lose their node; the document's references go.
+    for (DomNode* node : wrapped_) {
+        if (Node* backing = node->backing) {
+            node->backing = nullptr;
+            backing->node = nullptr;
+            backing->releaseRef();
+        }
+    }
+    wrapped_.clear();
+    frames_.clear();
+    nodes_.clear();
+}
+
+int DomDocument::tagOf(const std::string& name) { return gumbo_tag_enum(name.c_str()); }
+
+int DomDocument::scriptTag() { return GUMBO_TAG_SCRIPT; }
+
+bool DomDocument::runsAsJavaScript(const DomNode& script) {
+    const std::string* type = script.attribute("type");
+    if (!type) return true;
+    // The type's essence: before any parameter, without surrounding blanks, in lower case.
+    std::string essence = type->substr(0, type->find(';'));
+    size_t first = essence.find_first_not_of(" \t\r\n\f");
+    size_t last = essence.find_last_not_of(" \t\r\n\f");
+    essence = first == std::string::npos ? std::string() : essence.substr(first, last - first + 1);
+    for (char& c : essence) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const kJavaScriptTypes[] = {
+        "", "module", "application/ecmascript", "application/javascript", "application/x-ecmascript",
+        "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0", "text/javascript1.1",
+        "text/javascript1.2", "text/javascript1.3", "text/javascript1.4", "text/javascript1.5", "text/jscript",
+        "text/livescript", "text/x-ecmascript", "text/x-javascript"};
+    for (const char* known : kJavaScriptTypes)
+        if (essence == known) return true;
+    return false;
+}
+
+DomNode* DomDocument::makeNode(DomNode::Kind kind) {
+    nodes_.push_back(std::make_unique<DomNode>());
+    DomNode* node = nodes_.back().get();
+    node->kind = kind;
+    return node;
+}
+
+DomNode* DomDocument::convert(const void* source) {
+    // Iterative, so deeply nested markup cannot exhaust the stack.
+    struct Item {
+        const GumboNode* from;
+        DomNode* parent;
+    };
+    DomNode* top = nullptr;
+    std::vector<Item> stack{{static_cast<const GumboNode*>(source), nullptr}};
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        const GumboNode* g = item.from;
+        DomNode* node = nullptr;
+        switch (g->type) {
+        case GUMBO_NODE_DOCUMENT:
+            node = makeNode(DomNode::Document);
+            break;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE: {
+            node = makeNode(g->type == GUMBO_NODE_ELEMENT ? DomNode::Element : DomNode::Template);
+            node->tag = g->v.element.tag;
+            node->line = static_cast<int>(g->v.element.start_pos.line);
+            const GumboVector& attributes = g->v.element.attributes;
+            node->attributes.reserve(attributes.length);
+            for (unsigned i = 0; i < attributes.length; ++i) {
+                auto* a = static_cast<const GumboAttribute*>(attributes.data[i]);
+                node->attributes.emplace_back(a->name, a->value);
+            }
+            break;
+        }
+        default: {
+            DomNode::Kind kind = g->type == GUMBO_NODE_TEXT         ? DomNode::Text
+                                 : g->type == GUMBO_NODE_WHITESPACE ? DomNode::Whitespace
+                                 : g->type == GUMBO_NODE_CDATA      ? DomNode::CData
+                                                                    : DomNode::Comment;
+            node = makeNode(kind);
+            node->text = g->v.text.text;
+            node->line = static_cast<int>(g->v.text.start_pos.line);
+            break;
+        }
+        }
+        if (item.parent)
+            item.parent->parsedChildren.push_back(node);
+        else
+            top = node;
+        if (const GumboVector* children = childrenOf(g)) {
+            node->parsedChildren.reserve(children->length);
+            for (unsigned i = children->length; i-- > 0;)
+                stack.push_back({static_cast<const GumboNode*>(children->data[i]), node});
+        }
+    }
+    return top;
+}
+
+std::vector<DomNode*> DomDocument::parseFragment(const std::string& text, int contextTag) {
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = static_cast<GumboTag>(contextTag);
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    GumboOutput* output = gumbo_parse_with_options(&options, text.data(), text.size());
+    std::vector<DomNode*> nodes;
+    if (!output) return nodes;
+    // A fragment's nodes are the children of the parser's root element.
+    if (const GumboVector* children = childrenOf(output->root)) {
+        for (unsigned i = 0; i < children->length; ++i) {
+            DomNode* node = convert(children->data[i]);
+            nodes.push_back(node);
+        }
+    }
+    gumbo_destroy_output(&options, output);
+    return nodes;
+}
+
+void DomDocument::start(const std::string& url, const std::string& text) {
+    if (started_) return;
+    pageUrl_ = url;
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+    if (!output) {
+        Log::print(Log::Error, "DomDocument: the page %s could not be parsed", url.c_str());
+        return;
+    }
+    document_ = convert(output->document);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    document_->placed = true;
+    started_ = true;
+
+    Frame frame;
+    frame.parent = document_;
+    frame.nodes = std::move(document_->parsedChildren);
+    document_->parsedChildren.clear();
+    frames_.push_back(std::move(frame));
+    pump();
+}
+
+void DomDocument::place(Frame& frame, DomNode* node) {
+    if (!node->placed) {
+        node->placed = true;
+        int at = -1;
+        if (frame.written && frame.after && frame.after->parent == frame.parent) at = frame.after->index() + 1;
+        frame.parent->insertChild(node, at);
+    }
+    if (frame.written) frame.after = node;
+}
+
+void DomDocument::placeSubtree(DomNode* node) {
+    std::vector<DomNode*> stack{node};
+    while (!stack.empty()) {
+        DomNode* n = stack.back();
+        stack.pop_back();
+        for (DomNode* child : n->parsedChildren) {
+            if (!child->placed) {
+                child->placed = true;
+                n->insertChild(child, -1);
+            }
+            stack.push_back(child);
+        }
+    }
+}
+
+void DomDocument::pump() {
+    if (pumping_ || held_ || !started_) return;
+    pumping_ = true;
+    while (!frames_.empty() && !held_) {
+        Frame& top = frames_.back();
+        if (top.next < top.nodes.size()) {
+            DomNode* node = top.nodes[top.next++];
+            place(top, node);
+            if (node->isElement() || !node->parsedChildren.empty()) {
+                Frame inner;
+                inner.parent = node;
+                inner.nodes = std::move(node->parsedChildren);
+                node->parsedChildren.clear();
+                frames_.push_back(std::move(inner));  // `top` is not used after this
+            }
+            continue;
+        }
+        Frame done = std::move(top);
+        frames_.pop_back();
+        if (!done.written && done.parent->isElement() && done.parent->tag == GUMBO_TAG_SCRIPT) scriptStep(done.parent);
+    }
+    pumping_ = false;
+    if (frames_.empty() && !held_ && !finished_) finish();
+}
+
+bool DomDocument::scriptStep(DomNode* script) {
+    lastScript_ = script;
+    lastScriptParent_ = script->parent;
+    // Shader sources, templates and data blocks are script elements of another type: their
+    // text stays in the page for its scripts to read, and nothing is fetched or run.
+    if (!runsAsJavaScript(*script)) return true;
+    PageHost* host = owner_ ? owner_->pageHost() : nullptr;
+    if (const std::string* src = script->attribute("src")) {
+        if (!host) return true;
+        held_ = true;
+        host->loadScript(*src, std::make_unique<DocumentScriptCallback>(this, alive_));
+        return !held_;
+    }
+    std::vector<DomNode*> texts;
+    for (DomNode* child : script->children)
+        if (child->kind == DomNode::Text) texts.push_back(child);
+    for (DomNode* text : texts) {
+        if (host) host->runInlineScript(text->text, pageUrl_, text->line);
+        flushWrites(true);
+    }
+    return true;
+}
+
+void DomDocument::scriptLoaded(const std::string& url) {
+    if (!held_) return;
+    if (!scriptsReady_) {
+        heldScriptUrl_ = url;
+        return;
+    }
+    if (PageHost* host = owner_ ? owner_->pageHost() : nullptr) host->runScriptFile(url);
+    held_ = false;
+    flushWrites(true);
+}
+
+void DomDocument::scriptFailed() {
+    if (!held_) return;
+    held_ = false;
+    flushWrites(true);
+}
+
+void DomDocument::setScriptsReady() {
+    scriptsReady_ = true;
+    if (heldScriptUrl_.empty()) return;
+    std::string url = std::move(heldScriptUrl_);
+    heldScriptUrl_.clear();
+    if (PageHost* host = owner_ ? owner_->pageHost() : nullptr) host->runScriptFile(url);
+    held_ = false;
+    flushWrites(true);
+}
+
+void DomDocument::write(const std::string& text) {
+    Log::print(Log::Info, "write:> (%s)", text.c_str());
+    pending_ += text;
+}
+
+void DomDocument::flushWrites(bool resume) {
+    if (!pending_.empty() && started_) {
+        std::string text;
+        text.swap(pending_);
+
+        // While the page loads, written text follows the last script that ran (or the one
+        // whose fetch holds the parse).
+        DomNode* writer = nullptr;
+        DomNode* parent = nullptr;
+        if (!finished_ && lastScript_) {
+            writer = lastScript_;
+            parent = lastScript_->parent ? lastScript_->parent : lastScriptParent_;
+        }
+        if (!parent) {
+            parent = root();
+            if (parent) {
+                for (DomNode* child : parent->children)
+                    if (child->isElement() && child->tag == GUMBO_TAG_BODY) parent = child;
+            } else {
+                parent = document_;
+            }
+        }
+        int context = parent->isElement() && parent->tag != GUMBO_TAG_HTML ? parent->tag : GUMBO_TAG_BODY;
+        std::vector<DomNode*> nodes = parseFragment(text, context);
+
+        // After the page the loader no longer runs: the nodes go to the end of the body
+        // at once and scripts among them are not run.
+        if (finished_) {
+            for (DomNode* node : nodes) {
+                if (!node->placed) {
+                    node->placed = true;
+                    parent->insertChild(node, -1);
+                }
+                placeSubtree(node);
+            }
+            return;
+        }
+
+        // Several flushes for one script keep their order: they share one frame.
+        Frame* frame = nullptr;
+        if (!frames_.empty() && frames_.back().written && frames_.back().writer == writer &&
+            frames_.back().parent == parent) {
+            frame = &frames_.back();
+            frame->nodes.insert(frame->nodes.end(), nodes.begin(), nodes.end());
+        } else {
+            Frame fresh;
+            fresh.parent = parent;
+            fresh.nodes = nodes;
+            fresh.written = true;
+            fresh.after = writer;
+            fresh.writer = writer;
+            frames_.push_back(std::move(fresh));
+            frame = &frames_.back();
+        }
+        if (!resume) {
+            for (DomNode* node : nodes) {
+                place(*frame, node);
+                placeSubtree(node);
+            }
+        }
+    }
+    if (resume) pump();
+}
+
+void DomDocument::finish() {
+    finished_ = true;
+    if (PageHost* host = owner_ ? owner_->pageHost() : nullptr) host->onPageLoaded();
+}
+
+DomNode* DomDocument::root() const {
+    if (!document_) return nullptr;
+    for (DomNode* child : document_->children)
+        if (child->isElement()) return child;
+    return nullptr;
+}
+
+std::vector<DomNode*> DomDocument::search(const std::function<bool(const DomNode&)>& test, bool firstOnly) const {
+    std::vector<DomNode*> found;
+    DomNode* top = root();
+    if (!top) return found;
+    std::vector<DomNode*> stack(top->children.rbegin(), top->children.rend());
+    while (!stack.empty()) {
+        DomNode* node = stack.back();
+        stack.pop_back();
+        if (!node->isElement()) continue;
+        if (test(*node)) {
+            found.push_back(node);
+            if (firstOnly) break;
+        }
+        stack.insert(stack.end(), node->children.rbegin(), node->children.rend());
+    }
+    return found;
+}
+
+DomNode* DomDocument::createElement(const std::string& tagName) {
+    DomNode* node = makeNode(DomNode::Element);
+    node->tag = tagOf(tagName);
+    node->placed = true;
+    return node;
+}
+
+Node* DomDocument::wrap(DomNode* node) {
+    if (!node) return nullptr;
+    if (node->backing) return node->backing;
+    if (!node->isScriptVisible()) return nullptr;
+    auto* backing = new Node(owner_, node);
+    node->backing = backing;
+    wrapped_.push_back(node);
+    return backing;
+}
+
+bool DomDocument::insertBefore(DomNode* parent, DomNode* child, DomNode* ref) {
+    if (!parent || !child || !parent->isElement()) return false;
+    if (child->isInclusiveAncestorOf(parent)) return false;
+    child->detach();
+    int at = ref && ref->parent == parent ? ref->index() : -1;
+    parent->insertChild(child, at);
+    child->placed = true;
+    return true;
+}
+
+void DomDocument::remove(DomNode* child) {
+    if (child) child->detach();
+}
+
+}  // namespace nimbo

@@ -1,0 +1,44 @@
+#pragma once
+// Node: the script-visible object of one node of the entry page's document (the JS
+// classes Node, Text, HTMLElement and the six element classes). The document makes it on
+// first need and keeps one reference until its teardown, so a node has one object for the
+// document's whole life; after the teardown the object has no node and every function
+// and property answers as for a missing node.
+#include <string>
+#include <vector>
+
+#include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptObject.h"
+
+namespace nimbo {
+
+class DomDocument;
+class DomParser;
+struct DomNode;
+
+class Node : public ScriptObject {
+public:
+    Node(DomParser* owner, DomNode* node) : owner(owner), node(node) {}
+    ~Node() override;
+
+    static ScriptClass& scriptClass();
+    // The class of the node's object: by tag for elements, Text for text.
+    static ScriptClass& classFor(const DomNode& node);
+    void createScriptObject(JSContextRef ctx) override;
+
+    // The document of a node that still exists, else null.
+    DomDocument* document() const;
+
+    DomParser* owner;
+    DomNode* node;  // null after the document's teardown
+};
+
+// A new JS array of the nodes' objects in order.
+JSValueRef makeNodeArray(JSContextRef ctx, DomDocument* document, const std::vector<DomNode*>& nodes);
+
+// Installs the classes DomParser, Node, Text, HTMLElement, HTMLAnchorElement,
+// HTMLCanvasElement, HTMLVideoElement, HTMLInputElement, HTMLTextAreaElement and
+// HTMLScriptElement on target, in that order; scripts may not construct them.
+void registerDomClasses(JSContextRef ctx, JSObjectRef target);
+
+}  // namespace nimbo

@@ -1,0 +1,65 @@
+#include "runtime/context/page/PageHost.h"
+
+#include "runtime/context/NativeContext.h"
+#include "runtime/context/page/PageFetchListener.h"
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/ScriptEngine.h"
+#include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ResourceCache.h"
+#include "runtime/services/net/Network.h"
+#include "runtime/services/net/RequestInfo.h"
+
+namespace nimbo {
+
+void PageHost::loadScript(const std::string& url, std::unique_ptr<ScriptLoadCallback> callback) {
+    auto* listener = new PageFetchListener(std::move(callback));
+    if (!runtime_ || !runtime_->network) {
+        listener->onError(formatNetworkResultJson(url, "", 0));
+        delete listener;
+        return;
+    }
+    auto* info = new RequestInfo();
+    info->url = url;
+    info->method = RequestInfo::Get;
+    info->timeout = runtime_->network->defaultTimeout();
+    runtime_->network->request(info, listener);
+}
+
+void PageHost::runScriptFile(const std::string& url) {
+    if (!runtime_) return;
+    ResourceCache* cache = runtime_->resourceCache();
+    ResolvedResource resolved;
+    if (!cache || !cache->resolveUrl(url, &resolved)) resolved.path.clear();
+    FileUtils& files = FileUtils::shared();
+    if (resolved.path.empty() || !files.isFileExist(resolved.path)) {
+        logError("%s does not exist.", resolved.path.empty() ? url : resolved.path);
+        return;
+    }
+    std::string charset = cache->getCachedCharset(url);
+    ByteBuffer text = files.getFileData(resolved.path, false, charset.empty() ? nullptr : charset.c_str());
+    if (text.size() == 0) {
+        logError("%s is empty.", resolved.path);
+        return;
+    }
+    if (runtime_->scriptEngine)
+        runtime_->scriptEngine->runScript(std::string(reinterpret_cast<const char*>(text.data()), text.size()), url, 0);
+}
+
+void PageHost::runInlineScript(const std::string& source, const std::string& url, int startLine) {
+    if (runtime_ && runtime_->scriptEngine) runtime_->scriptEngine->runScript(source, url, startLine);
+}
+
+void PageHost::onPageLoaded() {
+    if (!runtime_) return;
+    if (CoreObject* native = runtime_->nimboNative()) {
+        NativeValue result = native->callMethod(NativeValue::Undefined, "onHtmlLoaded", 0, nullptr);
+        NativeValue::release(result);
+    }
+    runtime_->setState(NativeContext::Starting);
+}
+
+void PageHost::logError(const char* format, const std::string& argument) {
+    Log::print(Log::Error, format, argument.c_str());
+}
+
+}  // namespace nimbo

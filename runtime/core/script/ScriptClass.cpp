@@ -1,0 +1,149 @@
+#include "runtime/core/script/ScriptClass.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include "runtime/core/foundation/Log.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace nimbo {
+
+JSObjectRef notConstructibleCallback(JSContextRef ctx, JSObjectRef, size_t, const JSValueRef[], JSValueRef* exception) {
+    if (exception) {
+        JSStringRef text = JSStringCreateWithUTF8CString("TypeError: function is not a constructor");
+        *exception = JSValueMakeString(ctx, text);
+        JSStringRelease(text);
+    }
+    return nullptr;
+}
+
+ScriptClass::ScriptClass(const char* name, std::initializer_list<ScriptFunctionEntry> functions,
+                         std::initializer_list<ScriptPropertyEntry> properties, ScriptClass* parent)
+    : name_(name), functions_(functions), properties_(properties), parent_(parent) {}
+
+namespace {
+// The parent of every class made here (none for the root's direct children).
+std::unordered_map<JSClassRef, JSClassRef>& parents() {
+    static auto* map = new std::unordered_map<JSClassRef, JSClassRef>();
+    return *map;
+}
+}  // namespace
+
+bool ScriptClass::derivesFrom(JSClassRef jsClass, JSClassRef base) {
+    const auto& map = parents();
+    while (jsClass) {
+        if (jsClass == base) return true;
+        auto it = map.find(jsClass);
+        if (it == map.end()) return false;
+        jsClass = it->second;
+    }
+    return false;
+}
+
+JSClassRef ScriptClass::nativeRootClass() {
+    static JSClassRef root = [] {
+        JSClassDefinition def = kJSClassDefinitionEmpty;
+        def.className = "NativeObject";
+        def.attributes = kJSClassAttributeNoAutomaticPrototype;
+        def.finalize = ScriptObject::finalize;
+        return JSClassCreate(&def);
+    }();
+    return root;
+}
+
+JSClassRef ScriptClass::classRef() {
+    if (class_) return class_;
+    std::vector<JSStaticFunction> functions;
+    functions.reserve(functions_.size() + 1);
+    for (const ScriptFunctionEntry& f : functions_)
+        functions.push_back({f.name, f.callback, static_cast<JSPropertyAttributes>(f.attributes)});
+    functions.push_back({nullptr, nullptr, 0});
+    std::vector<JSStaticValue> values;
+    values.reserve(properties_.size() + 1);
+    for (const ScriptPropertyEntry& p : properties_) {
+        unsigned attributes = p.attributes | (p.set ? 0u : unsigned(kJSPropertyAttributeReadOnly));
+        values.push_back({p.name, p.get, p.set, static_cast<JSPropertyAttributes>(attributes)});
+    }
+    values.push_back({nullptr, nullptr, nullptr, 0});
+
+    JSClassDefinition def = kJSClassDefinitionEmpty;
+    def.className = name_.c_str();
+    // Every native class descends from the root, which carries the finalizer; the engine runs
+    // the finalizers of the whole chain, so the others have none.
+    def.parentClass = parent_ ? parent_->classRef() : nativeRootClass();
+    def.staticFunctions = functions.data();
+    def.staticValues = values.data();
+    class_ = JSClassCreate(&def);
+    parents()[class_] = parent_ ? parent_->classRef() : nullptr;
+    return class_;
+}
+
+bool ScriptClass::isInstance(JSContextRef ctx, JSValueRef value) {
+    return value && JSValueIsObjectOfClass(ctx, value, classRef());
+}
+
+JSObjectRef ScriptClass::install(JSContextRef ctx, JSObjectRef target, JSObjectCallAsConstructorCallback construct) {
+    ScriptConstructor made(ctx, classRef(), name_.c_str(), construct ? construct : notConstructibleCallback);
+    JSObjectRef constructor = const_cast<JSObjectRef>(made.constructor.value);
+    if (target) ScriptValue::setProperty(ctx, target, made.name, constructor);
+    return constructor;
+}
+
+ScriptConstructor::ScriptConstructor(JSContextRef ctx, JSClassRef jsClass, const char* className,
+                                     JSObjectCallAsConstructorCallback construct)
+    : constructor{ctx, JSObjectMakeConstructor(ctx, jsClass, construct)}, name(JSStringCreateWithUTF8CString(className)) {}
+
+ScriptConstructor::~ScriptConstructor() {
+    if (name) JSStringRelease(name);
+}
+
+double ScriptCall::toNumber(size_t i) const { return ScriptValue::toNumber(ctx, arg(i)); }
+
+float ScriptCall::toFloat(size_t i) const {
+    double d = ScriptValue::toNumber(ctx, arg(i));
+    return std::isnan(d) ? 0.0f : static_cast<float>(d);
+}
+
+int64_t ScriptCall::toInt64(size_t i) const {
+    double d = ScriptValue::toNumber(ctx, arg(i));
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+JSValueRef ScriptCall::undefined() const { return ScriptValue::undefined(ctx); }
+JSValueRef ScriptCall::null() const { return ScriptValue::null(ctx); }
+JSValueRef ScriptCall::number(double d) const { return ScriptValue::makeNumber(ctx, d); }
+JSValueRef ScriptCall::boolean(bool b) const { return ScriptValue::makeBool(ctx, b); }
+JSValueRef ScriptCall::string(const std::string& s) const { return ScriptValue::makeString(ctx, s); }
+
+JSValueRef ScriptCall::object(ScriptObject* native) const {
+    JSObjectRef object = ScriptObject::toScript(ctx, native);
+    return object ? static_cast<JSValueRef>(object) : ScriptValue::null(ctx);
+}
+
+JSValueRef ScriptCall::throwString(const char* text) const {
+    if (exception) *exception = ScriptValue::makeString(ctx, text, std::char_traits<char>::length(text));
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef throwNativeException(JSContextRef ctx, JSValueRef* exception, const char* what) noexcept {
+    Log::print(Log::Error, "native exception in a script call: %s", what ? what : "");
+    if (exception) {
+        JSValueRef message = ScriptValue::makeString(ctx, what ? what : "", what ? std::char_traits<char>::length(what) : 0);
+        *exception = JSObjectMakeError(ctx, 1, &message, nullptr);
+    }
+    return JSValueMakeUndefined(ctx);
+}
+
+JSObjectRef constructNative(JSContextRef ctx, ScriptClass& scriptClass, ScriptObject* native) {
+    if (!native) return JSObjectMake(ctx, nullptr, nullptr);
+    ScriptObject::createBinding(ctx, scriptClass, native);
+    JSObjectRef object = native->scriptObject();
+    native->releaseRef();
+    return object;
+}
+
+}  // namespace nimbo

@@ -1,0 +1,74 @@
+#pragma once
+// ScriptEngine: the JavaScript engine of one runtime. It makes the global context, hooks the
+// console, creates `nimbo_native` and registers the native classes on it, runs scripts under
+// their URLs, and turns every uncaught JavaScript error into log lines, an `onError` call of
+// `nimbo_native`, a line on the FPS board and a host event. Main thread only.
+//
+// What the engine needs of the runtime that owns it is the ScriptEngineHost interface.
+#include <cstdint>
+#include <string>
+
+#include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptEngineHost.h"
+#include "runtime/core/script/ScriptTypes.h"
+
+namespace nimbo {
+
+class JSConsole;
+class ScriptObject;
+class StringBuffer;
+
+class ScriptEngine {
+public:
+    explicit ScriptEngine(ScriptEngineHost* runtime);
+    virtual ~ScriptEngine();
+
+    virtual void init();
+    virtual void destroy();
+    virtual void onTouch(int type, int count, const int64_t* ids, const float* xs, const float* ys);
+    // The completion value as a raw NativeValue (undefined after an error).
+    virtual NativeValue evaluate(const std::string& source, const std::string& url);
+    virtual void runScript(const std::string& source, const std::string& url, int startLine);
+    virtual void onUncaughtPromise(JSValueRef promise, JSValueRef reason);
+    virtual void enableConsole(bool enabled);
+    virtual void collectGarbage();
+    virtual void printStack();
+    virtual void tickPendingReject(bool flag);
+
+    // Runs a script file of `require`: resolved through the runtime, logged when missing or
+    // empty.
+    void runScriptFile(const std::string& path);
+
+    // The error report of an uncaught exception.
+    void reportException(JSValueRef exception);
+
+    ScriptEngineHost* runtime() const { return runtime_; }
+    JSGlobalContextRef context() const { return context_; }
+    JSConsole* console() const { return console_; }
+    bool consoleEnabled() const;
+    // The engine of a context (any context of its global), or none.
+    static ScriptEngine* fromContext(JSContextRef ctx);
+
+    // Exception formatting: the exception's string, for a SyntaxError its place, then its stack
+    // lines as "    at function (place)".
+    static void formatException(JSContextRef ctx, JSValueRef exception, StringBuffer& out);
+    static std::string exceptionToString(JSContextRef ctx, JSValueRef exception);
+    // Formats the exception and writes it to the standard output.
+    static void printException(JSContextRef ctx, JSValueRef exception);
+    // The current script stack, after skipping `skip` lines.
+    static void printStackTo(JSContextRef ctx, StringBuffer& out, int skip);
+
+    // The console entry of an error: {"type":"error","args":[prefix + " " + text],"stack":...}.
+    void consoleReport(const char* prefix, JSValueRef exception);
+
+private:
+    // Reports an error of an evaluated script.
+    void reportScriptError(JSValueRef exception, const std::string& url);
+
+    ScriptEngineHost* runtime_;
+    JSGlobalContextRef context_ = nullptr;
+    JSConsole* console_ = nullptr;
+    bool inErrorReport_ = false;
+};
+
+}  // namespace nimbo

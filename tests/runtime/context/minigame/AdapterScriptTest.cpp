@@ -1,0 +1,266 @@
+// The mini-game adapter script: modules, lifecycle, host messages, storage, files, keyboard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/foundation/Value.h"
+#include "runtime/core/page/CanvasLayout.h"
+#include "runtime/services/storage/WebStorage.h"
+#include "tests/runtime/context/minigame/MiniGameFixture.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+using minigametest::MiniGameTest;
+using runtimetest::calls;
+
+std::vector<std::string> recorded(std::initializer_list<const char*> items) { return {items.begin(), items.end()}; }
+
+// Bridge messages to the host, recorded in order as "name value" when sent.
+class AdapterTest : public MiniGameTest {
+protected:
+    void recordBridge() {
+        // The bridge reports a message only to a host that handles its name.
+        for (const char* name : {"RTObjCreate", "RTObjMsg", "RTObjDestroy", "RTGlobalCallback", "exitRuntime"})
+            nimbo::ExternalInterface::registerHandler(name, [](const std::string&) {});
+        token_ = foundation::NotificationCenter::defaultCenter().addObserver(
+            nimbo::ExternalInterface::kNotification, nullptr, [](const foundation::Notification& n) {
+                if (n.userInfo["op"].asString() == "callnative")
+                    calls().push_back(n.userInfo["name"].asString() + " " + n.userInfo["value"].asString());
+            });
+    }
+    // A message from the host, delivered as the bridge does on the next frame.
+    void fromHost(const std::string& name, const std::string& value) {
+        nimbo::ExternalInterface::toJS(name, value, runtime_);
+    }
+    nimbo::NativeContext* runtime_ = nullptr;
+    foundation::ObserverToken token_ = 0;
+};
+
+TEST_F(AdapterTest, RequireResolvesPathsCachesModulesAndLaunchesGameJs) {
+    testsupport::LogCapture log;
+    runtime_ = startGame({
+        {"game.json", "{}"},
+        {"game.js",
+         "record('game:' + typeof nimbo_native);"
+         "wx.onShow(function () { record('show'); });"
+         "var a = require('./js/a');"
+         "record('a:' + a.name + ' again:' + (require('js/a.js') === a));"
+         "record('missing:' + require('js/none'));"},
+        {"js/a.js",
+         "var c = require('../lib/c'); var d = require('/lib/./d.js');"
+         "module.exports = { name: 'a' + c.v + d.v + require('b').fromB };"},
+        {"js/b.js", "exports.fromB = 'b' + (typeof require('./a'));"},
+        {"lib/c.js", "exports.v = 'c';"},
+        {"lib/d.js", "exports.v = 'd';"},
+    });
+    // The game runs once at launch, then "show" fires; the module that is still loading
+    // (a, required back from b) answers its exports so far.
+    EXPECT_EQ(calls(), recorded({"game:undefined", "a:acdbobject again:true", "missing:undefined", "show"}));
+    EXPECT_TRUE(log.contains("JS:ERROR", "module \"js/none\" is not defined"));
+}
+
+TEST_F(AdapterTest, StorageKeepsJsonValuesAndAnswersMissingAndBrokenValues) {
+    nimbo::RuntimeOptions::set("localStorageDb", "storage.db");
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    struct Case {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"(wx.setStorageSync('n', {a: [1, 'x']}), JSON.stringify(wx.getStorageSync('n')))", "{\"a\":[1,\"x\"]}"},
+        {"(wx.setStorageSync('s', 'text'), typeof wx.getStorageSync('s'))", "string"},
+        {"JSON.stringify(wx.getStorageSync('absent'))", "\"\""},
+        {"String(wx.getStorageSync('bad'))", "undefined"},
+        {"(wx.removeStorageSync('s'), JSON.stringify(wx.getStorageSync('s')))", "\"\""},
+        {"wx.getStorageInfoSync().keys.sort().join()", "bad,n"},
+        {"(wx.clearStorageSync(), wx.getStorageInfoSync().keys.length)", "0"},
+    };
+    // A stored value that is no JSON text.
+    nimbo::WebStorage::localSetItem("bad", "{not json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(eval(runtime_, c.expression), c.expected);
+    }
+}
+
+TEST_F(AdapterTest, AsyncStorageAnswersOnALaterTurn) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    run(runtime_,
+        "wx.setStorage({key: 'k', data: 5, success: function (r) { record(r.errMsg); }});"
+        "wx.getStorage({key: 'k', success: function (r) { record(r.errMsg + ' ' + r.data); }});"
+        "wx.getStorage({key: 'none', fail: function (r) { record(r.errMsg); },"
+        "               complete: function () { record('complete'); }});"
+        "record('sync');");
+    advance(0.02);
+    runtime_->tick(0.016f);
+    EXPECT_EQ(scriptCalls(), recorded({"sync", "setStorage:ok", "getStorage:ok 5", "getStorage:fail data not found", "complete"}));
+}
+
+TEST_F(AdapterTest, ExitMiniProgramAnswersBeforeExitRuntimeIsSent) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    recordBridge();
+    run(runtime_,
+        "wx.exitMiniProgram({success: function (r) { record(r.errMsg); },"
+        "                    complete: function () { record('complete'); }});");
+    EXPECT_EQ(calls(), recorded({"exitMiniProgram:ok", "complete", "exitRuntime "}));
+}
+
+TEST_F(AdapterTest, WithoutThePageRejectionsReachTheGameAndTextTimersRun) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    run(runtime_,
+        "wx.onUnhandledRejection(function (r) { record('rejected ' + r.reason); });"
+        "Promise.reject('late').catch(function () {});"  // handled: not reported
+        "new Promise(function (resolve, reject) { reject('lost'); });"
+        "setTimeout(\"record('text timer')\", 0);");
+    advance(0.02);
+    runtime_->tick(0.016f);
+    EXPECT_EQ(scriptCalls(), recorded({"rejected lost", "text timer"}));
+}
+
+TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
+    // The custom functions exist for the plugin only; the plugin asks the host.
+    nimbo::RuntimeOptions::set(
+        "wx.pluginPath",
+        writePackage("plugin.zip",
+                     {{"plugin.js",
+                       "wx.customPromise('pay', {n: 1}).then(function (r) { record('paid ' + r.errMsg + ' ' + r.n); });"
+                       "wx.onCustomEvent('tick', function (d) { record('tick ' + d.k); return d.k * 2; });"}}));
+    recordBridge();
+    runtime_ = startGame({{"game.json", "{}"},
+                          {"game.js",
+                           "record('custom:' + typeof wx.customPromise);"
+                           "var m = wx.getUpdateManager(); m.onUpdateReady(function (d) { record('ready ' + d.v); });"
+                           "record('same:' + (m === wx.getUpdateManager()));"}});
+    EXPECT_EQ(calls(), recorded({"RTObjCreate {\"type\":\"custom.pay\",\"obj\":1,\"data\":{\"n\":1}}", "custom:undefined",
+                                 "RTObjCreate {\"type\":\"UpdateManager\",\"obj\":2,\"data\":{}}", "same:true"}));
+    calls().clear();
+
+    fromHost("RTObjMsg", R"({"obj":2,"cmd":"ready","data":{"v":3}})");
+    fromHost("RTObjMsg", R"({"obj":1,"cmd":"success","data":{"n":7}})");
+    fromHost("RTObjMsg", R"({"obj":1,"cmd":"success","data":{"n":8}})");  // destroyed: ignored
+    fromHost("RTGlobalEvent", R"({"cmd":"custom.tick","data":{"k":4},"id":9})");
+    fromHost("RTGlobalEvent", R"({"cmd":"custom.tick","data":{"k":1}})");
+    run(runtime_, "record('drained');");
+    // The promise's reaction runs on a later turn.
+    advance(0.02);
+    runtime_->tick(0.016f);
+    EXPECT_EQ(scriptCalls(), recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "tick 4",
+                                 "RTGlobalCallback {\"cmd\":\"custom.tick\",\"id\":9,\"ret\":[8]}", "tick 1",
+                                 "drained", "paid customPromise:ok 7"}));
+}
+
+TEST_F(AdapterTest, ShowCarriesTheLaunchOptionsOnEveryResumeAndHideEveryPause) {
+    nimbo::RuntimeOptions::set("wx.launchOptions", R"({"scene":1001,"query":{"a":"b"}})");
+    runtime_ = startGame({{"game.json", "{}"},
+                          {"game.js",
+                           "wx.onShow(function (o) { record('show ' + JSON.stringify(o)); });"
+                           "wx.onHide(function () { record('hide'); });"
+                           "record('sync ' + wx.getLaunchOptionsSync().scene);"}});
+    runtime_->pause();
+    runtime_->resume();
+    EXPECT_EQ(scriptCalls(), recorded({"sync 1001", "show {\"scene\":1001,\"query\":{\"a\":\"b\"}}", "hide",
+                                       "show {\"scene\":1001,\"query\":{\"a\":\"b\"}}"}));
+    // Without the option, or with one that is no JSON object, the options are empty.
+    nimbo::RuntimeOptions::set("wx.launchOptions", "[1]");
+    EXPECT_EQ(eval(runtime_, "JSON.stringify(wx.getLaunchOptionsSync())"), "{}");
+}
+
+TEST_F(AdapterTest, AnimationFramesRunOncePerFrameWithoutThePageScript) {
+    runtime_ = startGame({{"game.json", "{}"},
+                          {"game.js",
+                           "function loop() { record('frame'); requestAnimationFrame(loop); }"
+                           "requestAnimationFrame(loop);"
+                           "var dropped = requestAnimationFrame(function () { record('cancelled'); });"
+                           "cancelAnimationFrame(dropped);"}});
+    runtime_->tick(0.016f);
+    runtime_->tick(0.016f);
+    EXPECT_EQ(scriptCalls(), recorded({"frame", "frame"}));
+}
+
+TEST_F(AdapterTest, WxFunctionsAreReadOnly) {
+    testsupport::LogCapture log;
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    EXPECT_EQ(eval(runtime_, "(wx.getStorageSync = null, typeof wx.getStorageSync)"), "function");
+    EXPECT_TRUE(log.contains("JS:WARNING", "try to set readonly getStorageSync"));
+    EXPECT_EQ(eval(runtime_, "wx.env.USER_DATA_PATH"), "user://user");
+}
+
+TEST_F(AdapterTest, FilesGoThroughTheGameFileSystem) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}, {"data/level.txt", "L1"}});
+    struct Case {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"(wx.getFileSystemManager().writeFileSync('user://user/a.txt', 'hello', 'utf8'),"
+         " wx.getFileSystemManager().readFileSync('user://user/a.txt', 'utf8'))",
+         "hello"},
+        {"wx.getFileSystemManager().readFileSync('data/level.txt', 'utf8')", "L1"},
+        {"wx.getFileSystemManager().readFileSync('user://user/a.txt').byteLength", "5"},
+        {"(function () { try { wx.getFileSystemManager().readFileSync('user://user/none', 'utf8'); }"
+         " catch (e) { return e.message; } })()",
+         "readFile:fail no such file or directory user://user/none"},
+        {"(wx.getFileSystemManager().mkdirSync('user://user/d'),"
+         " wx.getFileSystemManager().readdirSync('user://user').sort().join())",
+         "a.txt,d"},
+        {"wx.getFileSystemManager().statSync('user://user/d').isDirectory()", "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(eval(runtime_, c.expression), c.expected);
+    }
+    run(runtime_,
+        "wx.access({path: 'user://user/zz', fail: function (r) { record(r.errMsg); }});"
+        "wx.getFileSystemManager().access({path: 'user://user/a.txt', success: function (r) { record(r.errMsg); }});");
+    std::vector<std::string> answers;
+    // The asynchronous forms run on the workers and answer on the main thread.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (answers.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        drainMainQueue();
+        runtime_->tick(0.016f);
+        answers = scriptCalls();
+    }
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, recorded({"access:fail no such file or directory user://user/zz", "access:ok"}));
+}
+
+TEST_F(AdapterTest, KeyboardAnswersWaitingShowsAndForwardsBarEvents) {
+    runtime_ = startGame({{"game.json", "{}"},
+                          {"game.js",
+                           "['Input', 'Confirm', 'Complete'].forEach(function (n) {"
+                           "  wx['onKeyboard' + n](function (e) { record(n + ' ' + JSON.stringify(e)); }); });"
+                           "function show(tag) { wx.showKeyboard({defaultValue: 'x',"
+                           "  success: function (r) { record(tag + ' ' + r.errMsg + ' ' + r.height); },"
+                           "  fail: function (r) { record(tag + ' ' + r.errMsg); }}); }"
+                           "GameGlobal.show = show; show('first'); show('second');"}});
+    nimbo::ScriptObject* textInput = runtime_->textInput();
+    ASSERT_NE(textInput, nullptr);
+    ASSERT_TRUE(calls().empty());
+    int height = static_cast<int>(nimbo::CanvasLayout::viewHeight());
+    textInput->callMethodIntString("wxnotify", 1, std::to_string(height - 300).c_str());
+    EXPECT_EQ(calls(), recorded({"first showKeyboard:ok 300", "second showKeyboard:ok 300"}));
+    calls().clear();
+
+    run(runtime_, "show('third');");  // already up: answered at once
+    textInput->callMethodIntString("wxnotify", 2, "ab");
+    textInput->callMethodIntString("wxnotify", 3, "ab");
+    textInput->callMethodIntString("wxnotify", 4, "ab");
+    EXPECT_EQ(calls(), recorded({"third showKeyboard:ok 300", "Input {\"value\":\"ab\"}",
+                                 "Confirm {\"value\":\"ab\",\"inputId\":0}", "Complete {\"value\":\"ab\"}"}));
+    calls().clear();
+
+    // After completion the next show waits again; a bar at the screen's bottom fails it.
+    run(runtime_, "show('fourth');");
+    EXPECT_TRUE(calls().empty());
+    textInput->callMethodIntString("wxnotify", 1, std::to_string(height).c_str());
+    EXPECT_EQ(calls(), recorded({"fourth showKeyboard:fail"}));
+}
+
+}  // namespace
