@@ -1,5 +1,5 @@
 #pragma once
-// Captures the engine log's lines (runtime/core/Log.h) for a test's scope, so a test can
+// Captures the engine log's lines (runtime/core/foundation/Log.h) for a test's scope, so a test can
 // assert "this text at this level". While alive it lowers the threshold to DEBUG (or the
 // given level) and takes the system-log sink; both are restored at the end of the scope.
 //
