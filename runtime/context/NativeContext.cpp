@@ -3,6 +3,7 @@
 #include "runtime/context/NimboSplash.h"
 #include "runtime/context/WebSocketSystem.h"
 #include "runtime/context/input/TextInput.h"
+#include "runtime/context/input/TouchSystem.h"
 #include "runtime/context/native/MiniGameLaunch.h"
 #include "runtime/context/native/NimboNative.h"
 #include "runtime/context/page/DomParser.h"
@@ -11,7 +12,6 @@
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PlatformUtils.h"
 #include "runtime/core/foundation/RuntimeOptions.h"
-#include "runtime/core/input/TouchSystem.h"
 #include "runtime/core/page/BuiltinScripts.h"
 #include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/core/script/ScriptEngine.h"
@@ -83,6 +83,21 @@ NativeContext::~NativeContext() {
 }
 
 NativeContext* NativeContext::current() { return g_current; }
+
+ImageSystem* ImageSystem::current() {
+    NativeContext* runtime = NativeContext::current();
+    return runtime ? runtime->imageSystem.get() : nullptr;
+}
+
+Network* currentNetwork() {
+    NativeContext* runtime = NativeContext::current();
+    return runtime ? runtime->network.get() : nullptr;
+}
+
+ResourceCache* currentResourceCache() {
+    NativeContext* runtime = NativeContext::current();
+    return runtime ? runtime->resourceCache() : nullptr;
+}
 
 void NativeContext::setupRuntimeStorage(const std::string& cachesDirectory) {
     FileUtils& files = FileUtils::shared();

@@ -1,4 +1,4 @@
-#include "runtime/context/ScriptClasses.h"
+#include "runtime/core/script/ScriptClasses.h"
 
 #include <map>
 #include <memory>

@@ -4,9 +4,10 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "runtime/context/input/Sensors.h"
 #include "runtime/context/input/TextInput.h"
 #include "runtime/core/foundation/Log.h"
-#include "runtime/core/input/Sensors.h"
+#include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/core/script/ScriptEngine.h"
 #include "runtime/core/tasks/ScreenGLContext.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
@@ -57,6 +58,13 @@ void iOSNativeContext::adjustViewFrame() {
     ui::Rect screen = ui::Screen::main().bounds();
     Rect r = turnedViewFrame(screen.size.width, screen.size.height);
     view->setFrame(ui::Rect(r.x, r.y, r.width, r.height));
+}
+
+foundation::dispatch::QueuePtr webSocketQueue(ScriptEngineHost* runtime) {
+    if (auto* ios = dynamic_cast<iOSNativeContext*>(runtime); ios && ios->jsQueue) return ios->jsQueue;
+    static foundation::dispatch::QueuePtr queue =
+        foundation::dispatch::createSerialQueue(iOSNativeContext::kJsQueueLabel);
+    return queue;
 }
 
 }  // namespace nimbo

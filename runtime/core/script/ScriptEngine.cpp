@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/context/ScriptClasses.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PlatformUtils.h"
 #include "runtime/core/foundation/StringBuffer.h"
 #include "runtime/core/script/JSConsole.h"
+#include "runtime/core/script/ScriptClasses.h"
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/core/script/ScriptValueEncoding.h"

@@ -1,6 +1,5 @@
 #include "runtime/core/tasks/ImageSystem.h"
 
-#include "runtime/context/NativeContext.h"
 #include "runtime/core/foundation/Log.h"
 
 namespace nimbo {
@@ -8,11 +7,6 @@ namespace nimbo {
 ImageSystem::ImageSystem(NativeContext* runtime) : RuntimeSystem(runtime) { images_.max_load_factor(1.0f); }
 
 ImageSystem::~ImageSystem() = default;
-
-ImageSystem* ImageSystem::current() {
-    NativeContext* runtime = NativeContext::current();
-    return runtime ? runtime->imageSystem.get() : nullptr;
-}
 
 void ImageSystem::addImage(unsigned id, Image* image) {
     ImageSystem* system = current();

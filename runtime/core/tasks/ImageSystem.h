@@ -27,6 +27,7 @@ public:
     size_t size() const { return images_.size(); }
 
 private:
+    // The current runtime object's registry; the runtime object defines it.
     static ImageSystem* current();
     std::unordered_map<unsigned, Image*> images_;
 };

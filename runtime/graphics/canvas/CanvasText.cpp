@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/context/NativeContext.h"
+#include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/path/PathRenderer.h"
 #include "runtime/services/files/FileUtils.h"
@@ -17,8 +17,7 @@ void CanvasRenderingContext2D::nativeSetFontPath(const std::string& pathOrFamily
     if (pathOrFamily == style.fontPath) return;
     style.fontPath = pathOrFamily;
     ResolvedResource resolved;
-    NativeContext* runtime = NativeContext::current();
-    ResourceCache* resources = runtime ? runtime->resourceCache() : nullptr;
+    ResourceCache* resources = currentResourceCache();
     if (resources && resources->resolveUrl(pathOrFamily, &resolved) && !resolved.path.empty() &&
         FileUtils::shared().isFileExist(resolved.path)) {
         style.family = resolved.path;

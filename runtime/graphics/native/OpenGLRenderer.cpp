@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include "runtime/context/NativeContext.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/tasks/ImageSystem.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
@@ -45,7 +44,6 @@ OpenGLRenderer::~OpenGLRenderer() {
         CustomImages::clear();
         clearRenderBuffers();
         clearProgramCache();
-        runtime = nullptr;
         boundRenderBuffer_ = nullptr;
         currentGLProgram_ = nullptr;
         currentProgram_ = nullptr;
@@ -57,7 +55,6 @@ OpenGLRenderer::~OpenGLRenderer() {
 void OpenGLRenderer::initGL() {
     gl = ObjectRef<WebGLRenderingContextBase>::adopt(WebGLRenderingContext::create(true));
     makeRootTarget();
-    runtime = NativeContext::current();
 
     gl->disable(GL_DEPTH_TEST);
     gl->disable(GL_CULL_FACE);

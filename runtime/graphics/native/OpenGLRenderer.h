@@ -19,7 +19,6 @@
 namespace nimbo {
 
 class FilterData;
-class NativeContext;
 class RenderBuffer;
 class ShaderProgram;
 class WebGLBuffer;
@@ -88,7 +87,6 @@ public:
     ObjectRef<WebGLBuffer> vertexBuffer;
     ObjectRef<WebGLBuffer> indexBuffer;
     float viewWidth = 2, viewHeight = 2;
-    NativeContext* runtime = nullptr;
     ObjectRef<WebGLRenderingContextBase> gl;
     bool defaultIndicesBound = true;
     float pendingWidth = 0, pendingHeight = 0;

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "rapidjson/document.h"
-#include "runtime/context/NativeContext.h"
 #include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/core/foundation/Url.h"
+#include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/services/files/FileExpectation.h"
 #include "runtime/services/files/FilePath.h"
 #include "runtime/services/files/FileSystem.h"
@@ -21,11 +21,6 @@
 namespace nimbo {
 
 namespace {
-
-Network* currentNetwork() {
-    NativeContext* runtime = NativeContext::current();
-    return runtime ? runtime->network.get() : nullptr;
-}
 
 // https, or http to this machine (127.0.0.0/8, localhost, ::1).
 bool isSecureCodeUrl(const std::string& text) {

@@ -1,23 +1,9 @@
 #include "runtime/services/net/WebSocketImplIOS.h"
 
-#include "runtime/context/iOSNativeContext.h"
 #include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/services/net/HttpTask.h"
 
 namespace nimbo {
-
-namespace {
-
-// The runtime's serial queue for WebSocket callbacks; a process-wide one of the same name
-// when the runtime has none.
-foundation::dispatch::QueuePtr webSocketQueue(ScriptEngineHost* runtime) {
-    if (auto* ios = dynamic_cast<iOSNativeContext*>(runtime); ios && ios->jsQueue) return ios->jsQueue;
-    static foundation::dispatch::QueuePtr queue =
-        foundation::dispatch::createSerialQueue(iOSNativeContext::kJsQueueLabel);
-    return queue;
-}
-
-}  // namespace
 
 std::shared_ptr<NimboWebSocketIOS> NimboWebSocketIOS::initWithUrl(const std::string& url, WebSocketImpl* ws,
                                                                   foundation::dispatch::QueuePtr queue) {

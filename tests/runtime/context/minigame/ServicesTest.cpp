@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "runtime/core/input/Sensors.h"
-#include "runtime/core/input/TouchEventArray.h"
-#include "runtime/core/input/TouchSystem.h"
+#include "runtime/context/input/Sensors.h"
+#include "runtime/context/input/TouchEventArray.h"
+#include "runtime/context/input/TouchSystem.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/core/tasks/Timers.h"

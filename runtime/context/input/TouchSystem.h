@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/input/TouchEventArray.h"
+#include "runtime/context/input/TouchEventArray.h"
 
 namespace nimbo {
 

@@ -1,7 +1,9 @@
 #pragma once
 // The native classes and objects that every new script context gets on `nimbo_native`, in
 // their fixed order. Classes whose binding is not built yet are installed as stand-ins: a
-// constructor of the right name that scripts may not construct.
+// constructor of the right name that scripts may not construct. The engine calls these for
+// every new context; they are defined with the runtime object (runtime/context/), which
+// knows the services' and graphics' classes.
 #include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {

@@ -1,4 +1,4 @@
-#include "runtime/core/input/TouchSystem.h"
+#include "runtime/context/input/TouchSystem.h"
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/device/SensorSource.h"
+#include "runtime/context/input/Sensors.h"
 #include "runtime/context/runtime/RuntimeFixture.h"
-#include "runtime/core/input/Sensors.h"
 #include "support/LogCapture.h"
 
 namespace {

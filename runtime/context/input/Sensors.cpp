@@ -1,4 +1,4 @@
-#include "runtime/core/input/Sensors.h"
+#include "runtime/context/input/Sensors.h"
 
 #include <cmath>
 #include <string>
