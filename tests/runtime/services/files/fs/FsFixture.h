@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "../../../runtime/core/native/NativeFixture.h"
 #include "../resources/ZipFixture.h"
+#include "runtime/context/native/NativeFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
