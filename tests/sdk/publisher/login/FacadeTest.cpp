@@ -4,6 +4,9 @@
 
 #include "LoginFixture.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/ZelJHTool.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/publisher/ZelJHChannelSDK.h"
 #include "sdk/publisher/ZelJHPropsMall.h"
@@ -397,7 +400,24 @@ TEST_F(PublisherLoginTest, TheChannelSdkAndThePropsMallStandBehindTheFacadeByDef
     EXPECT_EQ(mall::ZelPropsSDK::sharedInstance().devicesInfo(), publisher::ZelJHUUID::uuidForDevice());
     EXPECT_EQ(mall::ZelPropsSDK::sharedInstance().platformId(), "256");
     EXPECT_EQ(channel->launches, 1);
+    // A role report reaches the mall's boot report, and a payment its pay notification.
+    auto role = publisher::ZelJSuperRoleModel::modelWithDictionary(Value::dictionary(
+        {{"super_user_id", "9001"}, {"role_id", "r1"}, {"superrole_id", "70001"}, {"service_id", "3"}}));
+    JHLCoreEntity::propsMall()->props_roleUpdateWithRoleModel(role);
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/report/boot") == 1; }, 10.0));
+    auto boot = standIn().lastRequest("/report/boot");
+    EXPECT_TRUE(boot->accepted) << boot->refusal;
+    EXPECT_EQ(boot->field("role_id"), "70001");
+    EXPECT_EQ(boot->field("player_id"), "r1");
+    int paid = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        mall::kZelPropsPaySuccessNotification, nullptr, [&](const foundation::Notification&) { ++paid; });
+    JHLCoreEntity::propsMall()->postOrderNotification();
+    foundation::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(paid, 1);
     mall::ZelPropsSDK::resetSharedInstance();
+    mall::ZelJHTool::resetSharedInstance();
+    mall::ZelJHCountdown::resetShareInstance();
 }
 
 }  // namespace
