@@ -229,18 +229,19 @@ void HOBHelperBtn::starMoveToCenter(ui::Point point) {
 // ---- the user centre
 
 void HOBHelperBtn::doShowHelperVC() {
+    auto window = HOBWindowManager::topWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root) {
+        // Nothing to present on: the button stays, so the player can try again.
+        foundation::log(foundation::LogLevel::Error, "channel", "user centre: no screen to present it on");
+        return;
+    }
     setHidden(true);
     auto centre = ui::make<VTSuTabBarVC>();
     centre->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     centre->setLogoutBlock([weak = weakSelf<HOBHelperBtn>()] {
         if (auto self = weak.lock()) self->logoutFromUserCentre();
     });
-    auto window = HOBWindowManager::topWindow();
-    auto root = window ? window->rootViewController() : nullptr;
-    if (!root) {
-        foundation::log(foundation::LogLevel::Error, "channel", "user centre: no screen to present it on");
-        return;
-    }
     root->presentViewController(centre, true);
 }
 

@@ -235,6 +235,15 @@ TEST_F(UserCentreFrameTest, DragThatEndsOutsideLeavesTheNextTapOpeningTheCentre)
     }
 }
 
+TEST_F(UserCentreFrameTest, TapWithNoScreenToPresentOnKeepsTheButton) {
+    auto button = HOBHelperBtn::shared();
+    window->setRootViewController(nullptr);
+    const ui::Point at{button->center().x - 15, button->center().y};
+    touch({at, at});
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_FALSE(root->presentedViewController());
+}
+
 // ---- the online-time report
 
 TEST_F(UserCentreFrameTest, ReportGoesOutEvery120SecondsAfterTheStart) {
