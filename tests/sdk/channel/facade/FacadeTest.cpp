@@ -21,6 +21,7 @@
 #include "sdk/channel/login/VTLoginVC.h"
 #include "sdk/channel/pay/VTPayPlug.h"
 #include "sdk/channel/usercentre/VTSuTabBarVC.h"
+#include "sdk/channel/usercentre/VTSuWebVC.h"
 #include "FacadeFixture.h"
 #include "support/TempDir.h"
 
@@ -172,7 +173,7 @@ TEST_F(FacadeTest, WithoutAnUpdateTheLoginWindowOpensAndItsCodesArriveAsIntegers
     EXPECT_EQ(failures[1], std::make_pair(-9L, std::string("注销")));
 }
 
-TEST_F(FacadeTest, AfterALoginTheButtonOpensTheUserCentreWhoseLogoutReachesTheCallerAsMinusNine) {
+TEST_F(FacadeTest, LoginWindowAndFloatingButtonUseTheUserCentreWhoseLogoutReachesTheCallerAsMinusNine) {
     showRoot();
     startWith(R"({"code":1,"data":{}})");
     VTScenes::registerScene(VTScenes::kSuTabBarVC, "VTSuUserVC", [] { return ui::makeController<HomeWithLogout>(); });
@@ -184,6 +185,17 @@ TEST_F(FacadeTest, AfterALoginTheButtonOpensTheUserCentreWhoseLogoutReachesTheCa
     ASSERT_TRUE(nav);
     auto login = std::dynamic_pointer_cast<VTLoginVC>(nav->topViewController());
     ASSERT_TRUE(login);
+    // The login window's agreement pages are the user centre's web page, pushed.
+    login->goToProtocalVcWithName("用户协议", channelServer->baseUrl() + "Agreement/xieyi");
+    advance(1);
+    auto agreement = std::dynamic_pointer_cast<VTSuWebVC>(nav->topViewController());
+    ASSERT_TRUE(agreement);
+    EXPECT_EQ(agreement->name(), "用户协议");
+    EXPECT_TRUE(agreement->isShowSuperVc());
+    agreement->goBack();
+    advance(1);
+    EXPECT_EQ(nav->topViewController(), login);
+
     login->loginSuccessLogintime(Value("1700000000"), Value("player01"), Value("sign"), nullptr);
     advance(0.5);
     auto button = helper();
