@@ -197,7 +197,8 @@ void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell) {
 }
 
 void CollectionView::clearVisible() {
-    for (auto& [ip, c] : visible_) enqueue(c);
+    // Last item first, so items asked for again in order get back the cells they showed.
+    for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) enqueue(it->second);
     visible_.clear();
 }
 

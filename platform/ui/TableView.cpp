@@ -264,9 +264,11 @@ void TableView::clearVisible() {
     auto d = tableDelegate();
     auto copy = visible_;
     visible_.clear();
-    for (auto& [ip, cell] : copy) {
-        enqueue(cell);
-        if (d) d->didEndDisplayingCell(*this, *cell, ip);
+    // Last row first: the pool hands out its newest cell first, so rows asked for again
+    // in order get back the cells they showed.
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+        enqueue(it->second);
+        if (d) d->didEndDisplayingCell(*this, *it->second, it->first);
     }
     for (auto& [s, v] : headers_) v->removeFromSuperview();
     for (auto& [s, v] : footers_) v->removeFromSuperview();

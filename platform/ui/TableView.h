@@ -5,7 +5,8 @@
 // count with the estimate). Only the rows on screen have cells in the view tree; a cell
 // that scrolls off goes into a reuse pool by its identifier and comes back, as it was,
 // from dequeueReusableCell. Tapping a row selects it and tells the delegate; selecting
-// in code does not. reloadData clears the selection.
+// in code does not. reloadData clears the selection and gives the rows on screen back the
+// cells they showed when their identifiers stay the same.
 #include <functional>
 #include <map>
 #include <memory>

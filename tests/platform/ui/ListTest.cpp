@@ -5,6 +5,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/DropdownMenuView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ListViewControllers.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 
@@ -437,6 +438,48 @@ TEST_F(ListTest, HorizontalStripSelectsAndCentresAnItem) {
     EXPECT_EQ(cv->indexPathsForSelectedItems(), std::vector<IndexPath>{(IndexPath{0, 8})});
     cv->reloadData();
     EXPECT_TRUE(cv->indexPathsForSelectedItems().empty());
+}
+
+// A controller whose table lists five rows of its own.
+class FiveRows : public TableViewController {
+public:
+    UI_CONTROLLER_CLASS(FiveRows, TableViewController)
+    long numberOfRowsInSection(TableView&, long) override { return 5; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tv, const IndexPath& ip) override {
+        return tv.dequeueReusableCell("row", ip);
+    }
+};
+
+TEST_F(ListTest, ReloadGivesEachRowOnScreenTheCellItShowed) {
+    auto window = makeWindow();
+    auto controller = make<FiveRows>();
+    auto table = controller->tableView();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(controller->view(), table);
+    EXPECT_EQ(table->dataSource().get(), static_cast<TableViewDataSource*>(controller.get()));
+    table->setFrame({0, 0, 320, 300});
+    table->registerClass<PickerCell>("row");
+    table->setRowHeight(60);
+    window->addSubview(table);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->visibleCells().size(), 5u);
+
+    // Cells keep state the rows do not rebind (a picked entry, a shown mark): after a
+    // reload each row has its own cell again.
+    auto before = table->visibleCells();
+    table->reloadData();
+    EXPECT_EQ(table->visibleCells(), before);
+
+    auto items = std::make_shared<Items>();
+    auto cv = make<CollectionView>(Rect{0, 0, 300, 100}, std::make_shared<CollectionViewFlowLayout>());
+    cv->registerClass<CollectionViewCell>("item");
+    cv->setDataSource(items);
+    window->addSubview(cv);
+    cv->layoutIfNeeded();
+    auto shown = cv->visibleCells();
+    ASSERT_GT(shown.size(), 2u);
+    cv->reloadData();
+    EXPECT_EQ(cv->visibleCells(), shown);
 }
 
 }  // namespace

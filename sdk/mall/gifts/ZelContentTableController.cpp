@@ -1,0 +1,51 @@
+#include "sdk/mall/gifts/ZelContentTableController.h"
+
+#include "sdk/mall/gifts/ZelFeatureCellClasses.h"
+
+namespace mall {
+
+void ZelContentTableController::bindViewWithEvent(const std::string& menuId, ModelCache data, long index) {
+    indexRow_ = index;
+    eventID_ = menuId;
+    data_ = std::move(data);
+    tableView()->reloadData();
+}
+
+std::string ZelContentTableController::cellClassWithEvent(const std::optional<std::string>& menuId) const {
+    return ZelFeatureCellClasses::cellClassName(menuId, isPortraitSkin());
+}
+
+void ZelContentTableController::viewDidLoad() {
+    auto table = tableView();
+    table->setBackgroundColor(ui::Color::clear());
+    table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    table->setShowsVerticalScrollIndicator(false);
+    table->setBounces(false);
+    table->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    setAutomaticallyAdjustsScrollViewInsets(false);
+    table->setEstimatedRowHeight(rowHeight());
+    bool portrait = isPortraitSkin();
+    for (const std::string& name : ZelFeatureCellClasses::cellClassNames(portrait)) {
+        ZelFeatureCellClasses::Maker maker = ZelFeatureCellClasses::makerFor(name, portrait);
+        table->registerCell(name, [maker](const std::string& id) -> std::shared_ptr<ui::TableViewCell> {
+            return maker(id);
+        });
+    }
+}
+
+std::shared_ptr<ui::TableViewCell> ZelContentTableController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                    const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<ZelFeatureCell>(
+        tableView.dequeueReusableCell(cellClassWithEvent(eventID_), indexPath));
+    if (!cell) return nullptr;
+    cell->setUserInfo(userInfo_);
+    cell->binDataWithEvent(eventID_.value_or(""), data_, indexRow_);
+    cell->setEventHandlerBlock([weak = weakSelf<ZelContentTableController>()](long type, const ZelPropsEventData& data) {
+        auto self = weak.lock();
+        if (self && self->eventHandlerBlock_) self->eventHandlerBlock_(type, data);
+    });
+    wireCell(*cell);
+    return cell;
+}
+
+}  // namespace mall

@@ -1,0 +1,84 @@
+#include "sdk/mall/gifts/ZelJHGiftMenuCell.h"
+
+#include "platform/ui/Image.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHLandscapeScale;
+
+namespace {
+ui::Rect scaled(double x, double y, double width, double height) {
+    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
+}
+}  // namespace
+
+void ZelJHGiftMenuCell::didInit() {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::clear());
+    contentView()->setBackgroundColor(ui::Color::clear());
+    contentView()->addSubview(bgImage());
+    contentView()->addSubview(menuLabel());
+    contentView()->addSubview(hintImage());
+}
+
+const std::shared_ptr<ui::ImageView>& ZelJHGiftMenuCell::bgImage() {
+    if (!bgImage_) bgImage_ = ui::make<ui::ImageView>(scaled(0, 0, 96, 38));
+    return bgImage_;
+}
+
+const std::shared_ptr<ui::Label>& ZelJHGiftMenuCell::menuLabel() {
+    if (!menuLabel_) {
+        menuLabel_ = ui::make<ui::Label>(scaled(0, 0, 80, 38));
+        menuLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(16)));
+        menuLabel_->setTextAlignment(ui::TextAlignment::Center);
+    }
+    return menuLabel_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelJHGiftMenuCell::hintImage() {
+    if (!hintImage_) {
+        hintImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
+        hintImage_->setFrame(scaled(0, 0, 10, 10));
+        hintImage_->setHidden(true);
+    }
+    return hintImage_;
+}
+
+void ZelJHGiftMenuCell::bindDta(const std::shared_ptr<ZelJHMenuItem>& item, const ui::IndexPath&) {
+    itemCell_ = item;
+    std::string menuId = item ? item->menuId() : "";
+    std::string name = item ? item->menu_name.value_or("") : "";
+    menuLabel()->setText(name);
+    if (auto shown = ZelGiftsMenu::redDotShown(listArray_, menuId)) hintImage()->setHidden(!*shown);
+    if (menuId == "3" || menuId == "4" || menuId == "5") {
+        const char* arrow = menuId == "4" ? "ZelFUNSDK.bundle/gifts/page_dis_down" : "ZelFUNSDK.bundle/gifts/page_menu_down";
+        ui::AttributedString text(name);
+        text.append(ui::AttributedString::withAttachment({ui::Image::named(arrow), scaled(2, 0, 10, 6)}));
+        menuLabel()->setAttributedText(text);
+    }
+}
+
+void ZelJHGiftMenuCell::setSelected(bool selected, bool animated) {
+    ui::TableViewCell::setSelected(selected, animated);
+    applyLook(selected);
+}
+
+void ZelJHGiftMenuCell::applyLook(bool selected) {
+    bool discount = itemCell_ && ZelGiftsMenu::isDiscountMenu(itemCell_->menuId());
+    const char* image;
+    ui::Color color;
+    if (selected) {
+        image = discount ? "ZelFUNSDK.bundle/gifts/page_discount_selected" : "ZelFUNSDK.bundle/gifts/page_menu_selected";
+        color = discount ? ui::Color::rgb255(6, 60, 118) : ui::Color::rgb255(85, 53, 61);
+    } else {
+        image = discount ? "ZelFUNSDK.bundle/gifts/page_discount_unselected"
+                         : "ZelFUNSDK.bundle/gifts/page_menu_unselected";
+        color = discount ? ui::Color::rgb255(87, 115, 130) : ui::Color::rgb255(103, 81, 48);
+    }
+    bgImage()->setImage(ui::Image::named(image));
+    menuLabel()->setTextColor(color);
+    menuLabel()->setFrame(scaled(0, 0, selected ? 96 : 80, 38));
+}
+
+}  // namespace mall

@@ -1,0 +1,53 @@
+#include "sdk/mall/gifts/ZelPorContentGiftCell.h"
+
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHPortraitScale;
+
+namespace {
+ui::Rect scaled(double x, double y, double width, double height) {
+    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
+}
+}  // namespace
+
+void ZelPorContentGiftCell::drawIt() {
+    const ui::ViewPtr& content = contentView();
+    // Placed by the content view's size at creation; features that show the button set
+    // its frame on binding.
+    const ui::Size size = content->frame().size;
+
+    content->addSubview(dayGiftImage());
+    dayGiftImage()->setFrame({ZelJHPortraitScale(size.width - 62), ZelJHPortraitScale(size.height - 60), 62, 60});
+    content->addSubview(bottomTipLabel());
+    bottomTipLabel()->setFrame(scaled(22, 484, 320, 22));
+    content->addSubview(titleLabel());
+    titleLabel()->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel()->setFrame(scaled(30, 15, 150, 30));
+    content->addSubview(ruleLabel());
+    ruleLabel()->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 11));
+    const ui::Rect title = titleLabel()->frame();
+    ruleLabel()->setFrame({title.origin.x, title.origin.y + title.size.height + ZelJHPortraitScale(12),
+                           ZelJHPortraitScale(220), ZelJHPortraitScale(40)});
+    content->addSubview(nosetLabel());
+    nosetLabel()->setFrame(scaled(80, 220, 260, 46));
+    nosetLabel()->setAttributedText(endedNoticeText(&ZelJHPortraitScale));
+}
+
+const std::shared_ptr<ui::Label>& ZelPorContentGiftCell::bottomTipLabel() {
+    if (!bottomTipLabel_) {
+        bottomTipLabel_ = ui::make<ui::Label>();
+        bottomTipLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 10));
+        bottomTipLabel_->setTextColor(ui::Color::rgb255(101, 80, 46));
+        bottomTipLabel_->setNumberOfLines(0);
+        bottomTipLabel_->setTextAlignment(ui::TextAlignment::Center);
+    }
+    return bottomTipLabel_;
+}
+
+ui::Rect ZelPorContentGiftCell::dayGiftClaimableFrame() const { return scaled(313, 465, 62, 60); }
+
+ui::Rect ZelPorContentGiftCell::dayGiftClaimedFrame() const { return scaled(305, 470, 68, 55); }
+
+}  // namespace mall

@@ -1,0 +1,43 @@
+#pragma once
+// The portrait base of the gift-centre and super-discount feature cells, with the
+// landscape base's contract (ZelFeatureCell) and one more block: `selectBlock`, through
+// which a feature with its own level list tells the window the level the user picked.
+// Shown by itself it is an empty frame.
+//
+// Shared views, in portrait design units on the content view: the daily-gift button, the
+// tip text at the bottom, the centred title, the rules text under it and the ended
+// notice. There is no top tip line and there are no title lines in portrait.
+#include <functional>
+#include <memory>
+
+#include "sdk/mall/gifts/ZelFeatureCell.h"
+
+namespace mall {
+
+class ZelPorContentGiftCell : public ZelFeatureCell {
+public:
+    UI_VIEW_CLASS(ZelPorContentGiftCell, ZelFeatureCell)
+    using ZelFeatureCell::ZelFeatureCell;
+    using SelectBlock = std::function<void(long index)>;
+
+    void drawIt() override;
+
+    const SelectBlock& selectBlock() const { return selectBlock_; }
+    void setSelectBlock(SelectBlock block) { selectBlock_ = std::move(block); }
+
+    const std::shared_ptr<ui::Label>& bottomTipLabel();
+
+protected:
+    // A feature's level list picked a level: tells the window once, when it listens.
+    void reportSelectedLevel(long index) {
+        if (selectBlock_) selectBlock_(index);
+    }
+    ui::Rect dayGiftClaimableFrame() const override;
+    ui::Rect dayGiftClaimedFrame() const override;
+
+private:
+    SelectBlock selectBlock_;
+    std::shared_ptr<ui::Label> bottomTipLabel_;
+};
+
+}  // namespace mall

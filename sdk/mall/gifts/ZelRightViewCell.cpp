@@ -1,0 +1,70 @@
+#include "sdk/mall/gifts/ZelRightViewCell.h"
+
+#include "platform/ui/Image.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHLandscapeScale;
+
+namespace {
+ui::Rect scaled(double x, double y, double width, double height) {
+    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
+}
+}  // namespace
+
+void ZelRightViewCell::drawIt() {
+    const ui::ViewPtr& content = contentView();
+    // The title keeps the width the content view has now, also after the row is resized.
+    double contentWidth = content->frame().size.width;
+
+    content->addSubview(dayGiftImage());
+    dayGiftImage()->setFrame(dayGiftClaimableFrame());
+    content->addSubview(topTipLabel());
+    topTipLabel()->setFrame(scaled(12, 22, 533, 22));
+    content->addSubview(titleLeftLine());
+    titleLeftLine()->setFrame(scaled(20, 70, 2, 16));
+    content->addSubview(titleLabel());
+    titleLabel()->setTextAlignment(ui::TextAlignment::Left);
+    titleLabel()->setFrame({ZelJHLandscapeScale(28), ZelJHLandscapeScale(63), contentWidth - ZelJHLandscapeScale(28),
+                            ZelJHLandscapeScale(25)});
+    content->addSubview(titleBottomLine());
+    titleBottomLine()->setFrame(scaled(28, 90, 125, 1));
+    content->addSubview(ruleLabel());
+    ruleLabel()->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 12));
+    const ui::Rect title = titleLabel()->frame();
+    ruleLabel()->setFrame({title.origin.x, title.origin.y + title.size.height + ZelJHLandscapeScale(2),
+                           ZelJHLandscapeScale(545) - title.origin.x - ZelJHLandscapeScale(65),
+                           ZelJHLandscapeScale(40)});
+    content->addSubview(nosetLabel());
+    nosetLabel()->setFrame(scaled(150, 180, 480, 46));
+    nosetLabel()->setAttributedText(endedNoticeText(&ZelJHLandscapeScale));
+}
+
+const std::shared_ptr<ui::Label>& ZelRightViewCell::topTipLabel() {
+    if (!topTipLabel_) {
+        topTipLabel_ = ui::make<ui::Label>();
+        topTipLabel_->setFont(ui::Font::named("FZCuYuan-M03S", 12));
+        topTipLabel_->setTextColor(ui::Color::rgb255(101, 80, 46));
+        topTipLabel_->setTextAlignment(ui::TextAlignment::Left);
+    }
+    return topTipLabel_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelRightViewCell::titleLeftLine() {
+    if (!titleLeftLine_)
+        titleLeftLine_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/title_left_line"));
+    return titleLeftLine_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelRightViewCell::titleBottomLine() {
+    if (!titleBottomLine_)
+        titleBottomLine_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/title_bottom_line"));
+    return titleBottomLine_;
+}
+
+ui::Rect ZelRightViewCell::dayGiftClaimableFrame() const { return scaled(483, 307, 62, 60); }
+
+ui::Rect ZelRightViewCell::dayGiftClaimedFrame() const { return scaled(478, 305, 68, 55); }
+
+}  // namespace mall

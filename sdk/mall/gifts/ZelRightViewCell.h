@@ -1,0 +1,36 @@
+#pragma once
+// The landscape base of the gift-centre and super-discount feature cells. Shown by
+// itself (a menu without a feature cell) it is an empty frame: its labels carry no text,
+// the daily-gift button no picture and the ended notice is hidden.
+//
+// Shared views, in design units on the content view: the daily-gift button, the tip line
+// at the top, the title with a bar on its left and a line under it, the rules text under
+// the title and the ended notice.
+#include <memory>
+
+#include "platform/ui/ImageView.h"
+#include "sdk/mall/gifts/ZelFeatureCell.h"
+
+namespace mall {
+
+class ZelRightViewCell : public ZelFeatureCell {
+public:
+    UI_VIEW_CLASS(ZelRightViewCell, ZelFeatureCell)
+    using ZelFeatureCell::ZelFeatureCell;
+
+    void drawIt() override;
+
+    const std::shared_ptr<ui::Label>& topTipLabel();
+    const std::shared_ptr<ui::ImageView>& titleLeftLine();
+    const std::shared_ptr<ui::ImageView>& titleBottomLine();
+
+protected:
+    ui::Rect dayGiftClaimableFrame() const override;
+    ui::Rect dayGiftClaimedFrame() const override;
+
+private:
+    std::shared_ptr<ui::Label> topTipLabel_;
+    std::shared_ptr<ui::ImageView> titleLeftLine_, titleBottomLine_;
+};
+
+}  // namespace mall
