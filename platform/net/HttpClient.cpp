@@ -55,8 +55,9 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
     request.timeoutInterval = options.timeout > 0 ? options.timeout : timeout_;
     foundation::dispatch::QueuePtr queue = options.queue ? options.queue : completionQueue_;
     bool failOnHttpError = options.failOnHttpError;
+    if (completion) ++*pending_;
     auto task = session_->dataTask(
-        request, [queue, failOnHttpError, completion = std::move(completion)](
+        request, [queue, failOnHttpError, pending = pending_, completion = std::move(completion)](
                      const std::string& data, std::shared_ptr<const HTTPURLResponse> response, const URLError& error) {
             if (!completion) return;
             HttpReply reply;
@@ -68,7 +69,10 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
                 reply.error = URLError::make(URLErrorBadServerResponse,
                                              "Request failed: status " + std::to_string(reply.statusCode));
             }
-            queue->async([completion, reply = std::move(reply)] { completion(reply); });
+            queue->async([completion, pending, reply = std::move(reply)] {
+                completion(reply);
+                --*pending;
+            });
         });
     task->resume();
     return task;

@@ -2,6 +2,7 @@
 // An HTTP client over URL sessions: GET with a query, POST with a form, JSON or raw
 // body, custom headers, and the reply handed over on a chosen queue (the main queue
 // unless told otherwise). GET replies go through the session's URL cache.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ public:
     // A header sent with every request.
     bool setDefaultHeader(const std::string& name, const std::string& value) { return defaults_.set(name, value); }
     const std::shared_ptr<URLSession>& session() const { return session_; }
+    // Requests sent whose completion has not run yet.
+    int pendingReplies() const { return pending_->load(); }
 
     std::shared_ptr<URLSessionTask> get(const std::string& url, const Parameters& query, Completion completion,
                                         Options options = {});
@@ -66,6 +69,8 @@ private:
     foundation::dispatch::QueuePtr completionQueue_;
     HTTPHeaderFields defaults_;
     double timeout_ = 60.0;
+    // Shared with the completions so that a reply outliving the client stays counted safely.
+    std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace net

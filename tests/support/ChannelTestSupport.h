@@ -19,6 +19,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "sdk/channel/core/HOBSdpNetTool.h"
+#include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "support/TempHome.h"
 #include "tools/devserver/ChannelServer.h"
@@ -102,6 +104,20 @@ protected:
     // Runs the main run loop until the condition holds (real time, at most `seconds`).
     static bool waitFor(const std::function<bool()>& condition, double seconds = 5.0) {
         return foundation::RunLoop::main().runUntil(condition, seconds);
+    }
+    // Lets replies already on their way land: until both transports have run every reply
+    // block (however slow the machine), then 0.1 s more for the work those blocks queued.
+    static void settle() {
+        waitFor([] {
+            return channel::NetWorkManager::sharedInstance()->requestsInFlight() == 0 &&
+                   channel::HOBSdpNetTool::sharedTool()->requestsInFlight() == 0;
+        });
+        waitFor([] { return false; }, 0.1);
+    }
+    // Waits until the stand-in answered `count` requests of the path and their replies landed.
+    void waitForRequests(const std::string& path, int count = 1) {
+        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
+        settle();
     }
 
     std::unique_ptr<devserver::DevServer> server;

@@ -12,6 +12,8 @@ namespace channel {
 
 class HOBSdpNetTool {
 public:
+    // Requests sent whose reply blocks have not run yet.
+    int requestsInFlight() const { return client_.pendingReplies(); }
     // The parsed JSON object or array (nil for an empty body).
     using Success = std::function<void(const foundation::Value& json)>;
     using Failure = std::function<void(const net::URLError& error)>;

@@ -14,6 +14,8 @@ namespace channel {
 
 class NetWorkManager {
 public:
+    // Requests sent whose reply blocks have not run yet.
+    int requestsInFlight() const { return client_.pendingReplies(); }
     // The decoded reply (nil when the bytes do not decode).
     using Success = std::function<void(const foundation::Value& reply)>;
     using Failure = std::function<void(const net::URLError& error)>;

@@ -59,11 +59,6 @@ protected:
         PayUiTest::TearDown();
     }
 
-    void settle() { waitFor([] { return false; }, 0.1); }
-    void waitForRequests(const std::string& path, int count = 1) {
-        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
-        settle();
-    }
     std::shared_ptr<channel::HOBHelperBtn> helper() const {
         return std::dynamic_pointer_cast<channel::HOBHelperBtn>(channel::HelperButton::shared());
     }

@@ -58,12 +58,6 @@ protected:
         PayUiTest::TearDown();
     }
 
-    // Lets replies already on their way land.
-    void settle() { waitFor([] { return false; }, 0.1); }
-    void waitForRequests(const std::string& path, int count) {
-        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
-        settle();
-    }
 
     // One finger: down at the first point, a move to each point between, lifted (or
     // cancelled) at the last; then the animations run out.

@@ -84,16 +84,6 @@ protected:
     }
 
     void advance(double seconds) { clock->advance(seconds); }
-    // Waits (real time, the manual clock stands) until the stand-in answered `count` requests
-    // of the path and their replies had their turn on the main queue.
-    void waitForRequests(const std::string& path, int count = 1) {
-        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
-        settle();
-    }
-    // Lets replies already on their way land.
-    void settle() {
-        waitFor([] { return false; }, 0.1);
-    }
     std::string lastToast() const { return ui::HUDRecorder::shared().lastText("toast"); }
     std::shared_ptr<HOBHelperBtn> helper() const {
         return std::dynamic_pointer_cast<HOBHelperBtn>(HelperButton::shared());
