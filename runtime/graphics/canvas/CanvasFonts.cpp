@@ -16,6 +16,7 @@
 #include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
+#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/path/GLPathBackend.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
@@ -69,7 +70,7 @@ std::size_t FontKeyHash::operator()(const FontKey& key) const {
     return static_cast<std::size_t>(static_cast<std::uint32_t>(h));
 }
 
-void CanvasTextCommand::draw() { CanvasFonts::shared().drawTextCommand(*this); }
+bool CanvasTextCommand::prepare(TexturedQuad& quad) { return CanvasFonts::shared().prepareText(*this, quad); }
 
 CanvasFonts& CanvasFonts::shared() {
     static CanvasFonts* fonts = [] {
@@ -141,6 +142,7 @@ std::shared_ptr<CanvasFont> CanvasFonts::font(FontKey key) {
     if (found != fontCache_.end()) return found->second;
 
     auto font = std::make_shared<CanvasFont>();
+    font->serial = ++nextFontSerial_;
     font->size = key.size;
     font->strokeWidth = key.strokeWidth;
     font->bold = key.bold;
@@ -239,62 +241,145 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     return bitmap_;
 }
 
-void CanvasFonts::drawTextCommand(const CanvasTextCommand& command) {
-    if (!command.font) return;
-    // Texts take the ring's textures in turn: giving new storage to the texture that the
-    // previous text's draw still reads makes the driver wait for that draw.
-    nextTexture_ = (nextTexture_ + 1) % kTextTextureCount;
-    textTexture_ = textTextures_[nextTexture_];
-    if (textTexture_ == 0) {
-        textTexture_ = textTextures_[nextTexture_] = GLCalls::glGenTextures();
-        GLCalls::glBindTexture(GL_TEXTURE_2D, textTexture_);
+bool CanvasFonts::placeOnPage(AtlasPage& page, int w, int h, AtlasLine& line) {
+    if (w > page.width || h > page.height) return false;
+    if (page.cursorX + w > page.width) {
+        // The next shelf.
+        page.shelfY += page.shelfHeight;
+        page.shelfHeight = 0;
+        page.cursorX = 0;
+    }
+    if (page.shelfY + h > page.height) return false;
+    line.x = page.cursorX;
+    line.y = page.shelfY;
+    page.cursorX += w;
+    page.shelfHeight = std::max(page.shelfHeight, h);
+    return true;
+}
+
+void CanvasFonts::emptyPage(std::size_t index, int w, int h) {
+    for (auto it = atlasLines_.begin(); it != atlasLines_.end();) {
+        if (it->second.page == index) it = atlasLines_.erase(it);
+        else ++it;
+    }
+    AtlasPage& page = atlasPages_[index];
+    page.shelfY = page.shelfHeight = page.cursorX = 0;
+    if (w <= page.width && h <= page.height) return;
+    page.width = std::max(page.width, w);
+    page.height = std::max(page.height, h);
+    GLCalls::glBindTexture(GL_TEXTURE_2D, page.texture);
+    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, page.width, page.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+bool CanvasFonts::placeInAtlas(int w, int h, AtlasLine& line) {
+    for (std::size_t i = 0; i < atlasPages_.size(); ++i)
+        if (placeOnPage(atlasPages_[i], w, h, line)) {
+            line.page = i;
+            return true;
+        }
+    GLint maxSize = 0;
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (w > maxSize || h > maxSize) return false;
+    const unsigned flush = pathFlushSerial();
+    std::size_t victim = atlasPages_.size();
+    if (atlasPages_.size() >= kMaxAtlasPages) {
+        for (std::size_t i = 0; i < atlasPages_.size(); ++i)
+            if (atlasPages_[i].lastUsed != flush &&
+                (victim == atlasPages_.size() || atlasPages_[i].lastUsed < atlasPages_[victim].lastUsed))
+                victim = i;
+    }
+    if (victim < atlasPages_.size()) {
+        emptyPage(victim, w, h);
+    } else {
+        // Every page holds lines of this flush: one more page, emptied again later.
+        AtlasPage page;
+        page.width = std::min<int>(std::max(w, kAtlasPageSize), maxSize);
+        page.height = std::min<int>(std::max(h, kAtlasPageSize), maxSize);
+        page.texture = GLCalls::glGenTextures();
+        GLCalls::glBindTexture(GL_TEXTURE_2D, page.texture);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, page.width, page.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              nullptr);
+        atlasPages_.push_back(page);
     }
-    GLCalls::glBindTexture(GL_TEXTURE_2D, textTexture_);
+    line.page = victim;
+    return placeOnPage(atlasPages_[victim], w, h, line);
+}
+
+void CanvasFonts::uploadLine(const AtlasLine& line, const TextBitmap& bitmap) {
+    const int w = bitmap.width + 2, h = bitmap.height + 2;
+    uploadPixels_.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    const std::size_t row = static_cast<std::size_t>(bitmap.width) * 4;
+    for (int y = 0; y < bitmap.height; ++y)
+        std::memcpy(&uploadPixels_[(static_cast<std::size_t>(y + 1) * w + 1) * 4], &bitmap.pixels[y * row], row);
+    GLCalls::glBindTexture(GL_TEXTURE_2D, atlasPages_[line.page].texture);
     GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLCalls::glTexSubImage2D(GL_TEXTURE_2D, 0, line.x, line.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, uploadPixels_.data());
+    GLStateCache* cache = GLStateCache::current;
+    GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, cache ? cache->unpackAlignment : 4);
+}
 
-    const TextBitmap& bitmap = rasterize(*command.font, command.text, command.colour, command.stroke);
-    if (bitmap.width > 0 && bitmap.height > 0) {
-        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                              bitmap.pixels.data());
-        const float scale = command.textScale > 0 ? command.textScale : 1;
-        const float w = static_cast<float>(bitmap.width) / scale, h = static_cast<float>(bitmap.height) / scale;
-        // A stroke's bitmap is padded by half its width on every side; the text's own box
-        // (its advance, the font's ascent and descent) is placed by the alignment and the
-        // baseline.
-        const float pad = command.font->strokeWidth / 2 / scale;
-        const float textWidth = w - 2 * pad;
-        float left = command.x - pad;
-        if (command.textAlign == kAlignCenter) left -= textWidth / 2;
-        else if (command.textAlign == kAlignRight) left -= textWidth;
-        const float ascent = command.font->ascent / scale, descent = command.font->descent / scale;
-        float baseline = command.y;  // alphabetic
-        switch (command.textBaseline) {
-            case kBaselineTop: baseline += ascent; break;
-            case kBaselineHanging: baseline += ascent * kHangingBaseline; break;
-            case kBaselineMiddle: baseline += (ascent - descent) / 2; break;
-            case kBaselineIdeographic:
-            case kBaselineBottom: baseline -= descent; break;
-            default: break;
-        }
-        const float top = baseline - bitmap.ascent / scale - pad;
+bool CanvasFonts::prepareText(const CanvasTextCommand& command, TexturedQuad& quad) {
+    if (!command.font || command.text.empty()) return false;
+    std::string key;
+    key.reserve(16 + command.text.size());
+    key.append(reinterpret_cast<const char*>(&command.font->serial), sizeof command.font->serial);
+    key.append(reinterpret_cast<const char*>(&command.colour), sizeof command.colour);
+    key.push_back(command.stroke ? 's' : 'f');
+    key.append(command.text);
 
-        float quad[16];
-        const float corners[4][4] = {{left, top + h, 0, 1}, {left, top, 0, 0}, {left + w, top + h, 1, 1},
-                                     {left + w, top, 1, 0}};
-        for (int i = 0; i < 4; ++i) {
-            mapPoint(command.transform, corners[i][0], corners[i][1], quad + i * 4);
-            quad[i * 4 + 2] = corners[i][2];
-            quad[i * 4 + 3] = corners[i][3];
+    auto found = atlasLines_.find(key);
+    if (found == atlasLines_.end()) {
+        const TextBitmap& bitmap = rasterize(*command.font, command.text, command.colour, command.stroke);
+        AtlasLine line;
+        const bool placed = bitmap.width > 0 && bitmap.height > 0 && placeInAtlas(bitmap.width + 2, bitmap.height + 2, line);
+        if (placed) {
+            line.width = bitmap.width;
+            line.height = bitmap.height;
+            line.ascent = bitmap.ascent;
+            uploadLine(line, bitmap);
         }
-        drawClientQuad(quad);
+        bitmap_.width = 0;
+        bitmap_.height = 0;
+        bitmap_.hasPixels = false;
+        if (!placed) return false;
+        found = atlasLines_.emplace(std::move(key), line).first;
     }
-    bitmap_.width = 0;
-    bitmap_.height = 0;
-    bitmap_.hasPixels = false;
+    const AtlasLine& line = found->second;
+    AtlasPage& page = atlasPages_[line.page];
+    page.lastUsed = pathFlushSerial();
+
+    const float scale = command.textScale > 0 ? command.textScale : 1;
+    const float w = static_cast<float>(line.width) / scale, h = static_cast<float>(line.height) / scale;
+    // A stroke's bitmap is padded by half its width on every side; the text's own box (its
+    // advance, the font's ascent and descent) is placed by the alignment and the baseline.
+    const float pad = command.font->strokeWidth / 2 / scale;
+    const float textWidth = w - 2 * pad;
+    float left = command.x - pad;
+    if (command.textAlign == kAlignCenter) left -= textWidth / 2;
+    else if (command.textAlign == kAlignRight) left -= textWidth;
+    const float ascent = command.font->ascent / scale, descent = command.font->descent / scale;
+    float baseline = command.y;  // alphabetic
+    switch (command.textBaseline) {
+        case kBaselineTop: baseline += ascent; break;
+        case kBaselineHanging: baseline += ascent * kHangingBaseline; break;
+        case kBaselineMiddle: baseline += (ascent - descent) / 2; break;
+        case kBaselineIdeographic:
+        case kBaselineBottom: baseline -= descent; break;
+        default: break;
+    }
+    const float top = baseline - line.ascent / scale - pad;
+    const float corners[4][2] = {{left, top + h}, {left, top}, {left + w, top + h}, {left + w, top}};
+    for (int i = 0; i < 4; ++i) mapPoint(command.transform, corners[i][0], corners[i][1], quad.corners + i * 2);
+    quad.texture = page.texture;
+    quad.s0 = static_cast<float>(line.x + 1) / static_cast<float>(page.width);
+    quad.t0 = static_cast<float>(line.y + 1) / static_cast<float>(page.height);
+    quad.ds = static_cast<float>(line.width) / static_cast<float>(page.width);
+    quad.dt = static_cast<float>(line.height) / static_cast<float>(page.height);
+    return true;
 }
 
 std::string CanvasFonts::gameLoadFont(const std::string& path) {
@@ -323,12 +408,11 @@ std::string CanvasFonts::gameLoadFont(const std::string& path) {
 void CanvasFonts::releaseAll() {
     // Commands still queued keep their fonts alive through their own references.
     fontCache_.clear();
-    for (GLuint& texture : textTextures_) {
-        if (texture && GLContext::current) GLCalls::glDeleteTextures(texture);
-        texture = 0;
-    }
-    textTexture_ = 0;
-    nextTexture_ = 0;
+    for (AtlasPage& page : atlasPages_)
+        if (page.texture && GLContext::current) GLCalls::glDeleteTextures(page.texture);
+    atlasPages_.clear();
+    atlasLines_.clear();
+    uploadPixels_ = {};
     bitmap_ = TextBitmap();
     for (auto& [path, font] : customFonts_) {
         text::FontRegistry::shared().unregisterFontFile(path);

@@ -2,9 +2,10 @@
 // Canvas text: the process-wide registry of the fonts that canvases measure and draw with
 // (one cached font per family, size, stroke width and style, never evicted until
 // releaseAll), the custom fonts loaded from font files, the family-name mapping of common
-// Chinese and CSS names, and the one pixel store and the small ring of GL textures through
-// which every text command is rasterised and drawn during a flush. Fonts come from platform/text.
-// Main thread only.
+// Chinese and CSS names, and the text atlas: each line of text that a frame draws is
+// rasterised once into a shared GL texture and drawn from there for as long as it keeps
+// being drawn, so that a frame's texts cost no uploads between its draws. Fonts come from
+// platform/text. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ struct CustomFont {
 
 // One font at one key.
 struct CanvasFont {
+    std::uint64_t serial = 0;  // tells fonts apart for the text atlas, never reused
     float size = 0;
     float strokeWidth = 0;
     CustomFont* customFont = nullptr;
@@ -84,7 +86,7 @@ struct TextBitmap {
 // One queued fillText or strokeText; drawn (and deleted) by the path renderer's flush.
 class CanvasTextCommand : public TextCommand {
 public:
-    void draw() override;
+    bool prepare(TexturedQuad& quad) override;
 
     std::shared_ptr<CanvasFont> font;
     std::uint32_t colour = 0;  // 0x00RRGGBB
@@ -116,8 +118,9 @@ public:
     // Rasterises one line into the shared bitmap with the colour (0x00RRGGBB) at alpha 1,
     // padded by the font's stroke width; 0 × 0 for empty text.
     const TextBitmap& rasterize(const CanvasFont& font, const std::string& text, std::uint32_t colour, bool stroke);
-    // Uploads the command's line into the text texture and draws it as a transformed quad.
-    void drawTextCommand(const CanvasTextCommand& command);
+    // The command's line as a quad of the text atlas, rasterised into the atlas when it is
+    // not there yet; false when the line shows nothing or finds no room.
+    bool prepareText(const CanvasTextCommand& command, TexturedQuad& quad);
 
     // Copies a font file out of a loaded package and loads it as a custom font: the JSON
     // text {"name": PostScript name, "path": disk path}, both empty when there is no font.
@@ -129,10 +132,13 @@ public:
     std::size_t cachedFontCount() const { return fontCache_.size(); }
     std::size_t customFontCount() const { return customFonts_.size(); }
     const TextBitmap& bitmap() const { return bitmap_; }
-    // The texture of the last text drawn.
-    GLuint textTexture() const { return textTexture_; }
-    // Text textures used in turn (linear filtering, clamp-to-edge), made on first use.
-    static constexpr int kTextTextureCount = 16;
+    std::size_t atlasPageCount() const { return atlasPages_.size(); }
+    std::size_t atlasLineCount() const { return atlasLines_.size(); }
+    // The atlas's pages: square textures of this size (larger for a line that needs more),
+    // at most this many while their lines are drawn in turn; the page drawn from least
+    // recently is emptied for new lines.
+    static constexpr int kAtlasPageSize = 1024;
+    static constexpr std::size_t kMaxAtlasPages = 4;
 
 private:
     CanvasFonts() = default;
@@ -141,12 +147,36 @@ private:
     CustomFont* customFont(const std::string& path);
     void releaseCustomFont(CustomFont* font);
 
+    // A rasterised line in the atlas: its page and its pixels' place there, inside a
+    // transparent border of one pixel (which linear filtering reads at the quad's edges).
+    struct AtlasLine {
+        std::size_t page = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+        float ascent = 0;
+    };
+    // A page is filled shelf by shelf, left to right.
+    struct AtlasPage {
+        GLuint texture = 0;
+        int width = 0, height = 0;
+        int shelfY = 0, shelfHeight = 0, cursorX = 0;
+        unsigned lastUsed = 0;  // the path flush that last drew from it
+    };
+    // Room for a w × h box (border included): in a page with space, in a new page, or in the
+    // least recently used page, emptied, that this flush has not drawn from.
+    bool placeInAtlas(int w, int h, AtlasLine& line);
+    static bool placeOnPage(AtlasPage& page, int w, int h, AtlasLine& line);
+    void emptyPage(std::size_t index, int w, int h);
+    // The bitmap, with its border, into the line's place.
+    void uploadLine(const AtlasLine& line, const TextBitmap& bitmap);
+
     std::unordered_map<FontKey, std::shared_ptr<CanvasFont>, FontKeyHash> fontCache_;
     std::unordered_map<std::string, CustomFont*> customFonts_;
-    GLuint textTextures_[kTextTextureCount] = {};
-    int nextTexture_ = 0;
-    GLuint textTexture_ = 0;
+    std::uint64_t nextFontSerial_ = 0;
     TextBitmap bitmap_;
+    // Lines keyed by font serial, colour, fill or stroke and text.
+    std::unordered_map<std::string, AtlasLine> atlasLines_;
+    std::vector<AtlasPage> atlasPages_;
+    std::vector<std::uint8_t> uploadPixels_;
 };
 
 }  // namespace nimbo

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "runtime/core/foundation/Log.h"
@@ -20,15 +21,23 @@ namespace {
 
 namespace G = GLCalls;
 
+// Colour fills are convex fills in plain colours whose colour comes with each vertex: any
+// run of them is one call, drawn path by path in one list of triangles.
 enum CallType : int { kCallFill = 1, kCallConvexFill = 2, kCallStroke = 3, kCallClip = 5, kCallRestoreClip = 6,
-                      kCallText = 7, kCallImage = 8 };
+                      kCallText = 7, kCallImage = 8, kCallColourFill = 9 };
 
+// Each shader type is a program of its own (the type fixed when it is compiled), so that a
+// software GL runs only the type's own work for each pixel. Colour paints a plain colour,
+// the paint's or the vertices'.
 enum ShaderType : int { kShaderGradient = 0, kShaderImage = 1, kShaderStencil = 2, kShaderTriangles = 3,
-                        kShaderRamp = 4, kShaderText = 5, kShaderLayer = 6 };
+                        kShaderRamp = 4, kShaderText = 5, kShaderLayer = 6, kShaderColour = 7, kShaderTypeCount = 8 };
 
 // Indexed draws address vertices with 16 bits from a call's first vertex; a call spanning
 // more is drawn path by path without indices.
 constexpr int kMaxIndexedSpan = 65536;
+
+// The vertex attributes of the program.
+enum Attribute : GLuint { kAttribVertex = 0, kAttribTexCoord = 1, kAttribColour = 2 };
 
 const char* kShaderHeader = "#version 100\n#define UNIFORMARRAY_SIZE 11\n\n";
 
@@ -37,11 +46,14 @@ uniform vec2 viewSize;
 uniform int flipY;
 attribute vec2 vertex;
 attribute vec2 tcoord;
+attribute vec4 colour;
 varying vec2 ftcoord;
 varying vec2 fpos;
+varying vec4 fcolour;
 void main(void) {
     ftcoord = tcoord;
     fpos = vertex;
+    fcolour = colour;
 #ifdef ON_SCREEN
     float y = 1.0 - 2.0 * vertex.y / viewSize.y;
 #else
@@ -62,6 +74,7 @@ uniform vec4 frag[UNIFORMARRAY_SIZE];
 uniform sampler2D tex;
 varying vec2 ftcoord;
 varying vec2 fpos;
+varying vec4 fcolour;  // premultiplied; white where the uniforms carry the whole paint
 #define scissorMat mat3(frag[0].xyz, frag[1].xyz, frag[2].xyz)
 #define paintMat mat3(frag[3].xyz, frag[4].xyz, frag[5].xyz)
 #define innerCol frag[6]
@@ -74,7 +87,6 @@ varying vec2 fpos;
 #define strokeMult frag[10].x
 #define strokeThr frag[10].y
 #define texType int(frag[10].z)
-#define type int(frag[10].w)
 
 float sdroundrect(vec2 pt, vec2 ext, float rad) {
     vec2 ext2 = ext - vec2(rad, rad);
@@ -149,10 +161,12 @@ void main(void) {
         result = painted ? texel(vec2(t, 0.5)) * innerCol * strokeAlpha * scissor : vec4(0.0);
     } else if (type == 5) {
         result = texture2D(tex, ftcoord) * innerCol.a * scissor;
-    } else {
+    } else if (type == 6) {
         result = texture2D(tex, ftcoord) * innerCol.a;
+    } else {
+        result = innerCol * strokeAlpha * scissor;
     }
-    gl_FragColor = result;
+    gl_FragColor = result * fcolour;
 }
 )";
 
@@ -161,6 +175,12 @@ struct Texture {
     GLuint tex = 0;
     int width = 0, height = 0, type = 0, flags = 0;
 };
+
+// A vertex's colour, premultiplied.
+struct Colour {
+    float r, g, b, a;
+};
+constexpr Colour kWhite = {1, 1, 1, 1};
 
 struct Call {
     int type = 0;
@@ -175,6 +195,11 @@ struct Call {
     int indexBudget = 0;
     int vertexBase = 0;  // indices count from this vertex
     bool perPath = false;  // too many vertices for 16-bit indices: drawn path by path
+    // Text and image quads: the texture, the quad's alpha, and for the first call of a run
+    // of quads drawn as one, the run's call count (0 for the others and for no quad).
+    GLuint texture = 0;
+    float alpha = 1;
+    int runLength = 0;
 };
 
 struct Path {
@@ -234,6 +259,12 @@ void premultiplied(float* out, const float* c) {
     out[3] = c[3];
 }
 
+// A plain colour: the paint is the same everywhere, whatever its transform.
+bool isColourPaint(const Paint& paint) {
+    return paint.image == 0 && paint.feather > 0 &&
+           std::memcmp(paint.innerColour, paint.outerColour, sizeof paint.innerColour) == 0;
+}
+
 GLenum blendFactor(int bit) {
     switch (bit) {
     case kBlendZero: return GL_ZERO;
@@ -267,6 +298,8 @@ void blendFactors(GLenum* out, const CompositeState& c) {
 
 bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
+unsigned g_flushSerial = 0;
+
 class Backend {
 public:
     Backend(int flags, bool onScreen, GLuint framebuffer, GLuint stencil)
@@ -295,7 +328,11 @@ public:
 
 private:
     void checkError(const char* label);
-    bool buildShader();
+    bool buildVertexShader();
+    bool buildProgram(int type);
+    // Makes the program of the shader type current, set up for this flush; false when it
+    // cannot be built.
+    bool useProgram(int type);
     Texture* findTexture(int id);
     void convertPaint(FragUniforms& frag, const Paint& paint, const Scissor& scissor, float width, float fringe,
                       float strokeThr);
@@ -313,6 +350,7 @@ private:
     void setFanStencil(int fillRule, bool reversed);
     void drawFringes(const Call& call);
     void finishLastCall();
+    void finishColourFill(Call& call);
     int appendVertices(int count);
     bool fitsIndexed(const Call& call, int extraVertices) const;
     bool mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
@@ -328,8 +366,11 @@ private:
     // Sets the stencil where every clip on the stack covers the target.
     void stencilClips();
     void drawRestoreCall();
-    void drawTextCall(const Call& call);
-    void drawImageCall(const Call& call);
+    void drawColourFill(const Call& call);
+    // Asks every text and image command for its quad, before anything is drawn (texture
+    // uploads between draws make the GL wait), and joins consecutive quads that draw alike.
+    void prepareQuads();
+    void drawQuadRun(const Call& call);
     void applyClip();
     void clearLayer();
     void ensureClipTarget();
@@ -343,8 +384,15 @@ private:
     GLenum m_frontFace;
     GLuint m_framebuffer, m_stencilRenderbuffer;
 
-    GLuint m_program = 0, m_fragShader = 0, m_vertShader = 0;
-    GLint m_locViewSize = -1, m_locTex = -1, m_locFrag = -1, m_locFlipY = -1;
+    struct Program {
+        GLuint program = 0, fragShader = 0;
+        GLint locViewSize = -1, locTex = -1, locFrag = -1, locFlipY = -1;
+        unsigned setUpInFlush = 0;  // the flush whose view and flip it has
+        bool failed = false;
+    };
+    GLuint m_vertShader = 0;
+    Program m_programs[kShaderTypeCount];
+    int m_currentProgram = -1;
     float m_view[2] = {0, 0};
     std::vector<Texture> m_textures;
     int m_lastTextureId = 0;
@@ -353,6 +401,7 @@ private:
     std::vector<Call> m_calls;
     std::vector<Path> m_paths;
     std::vector<Vertex> m_vertices;
+    std::vector<Colour> m_colours;  // one per vertex
     std::vector<GLushort> m_indices;
     std::vector<FragUniforms> m_uniforms;
     int m_unfinished = -1;  // the last call, when its indices are still to be built
@@ -364,6 +413,7 @@ private:
     GLuint m_stencilFuncMask = 0xffffffff;
     GLenum m_blendFunc[4] = {GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM};
     int m_attribBase = 0;
+    std::uintptr_t m_colourBytes = 0;  // where the colours start in the vertex buffer
     int m_flipY = 0;
 
     ClipTarget* m_clip = nullptr;
@@ -385,9 +435,11 @@ Backend::~Backend() {
         if (m_clip->texture) G::glDeleteTextures(m_clip->texture);
         delete m_clip;
     }
-    if (m_program) G::glDeleteProgram(m_program);
+    for (Program& p : m_programs) {
+        if (p.program) G::glDeleteProgram(p.program);
+        if (p.fragShader) G::glDeleteShader(p.fragShader);
+    }
     if (m_vertShader) G::glDeleteShader(m_vertShader);
-    if (m_fragShader) G::glDeleteShader(m_fragShader);
     if (m_vertexBuffer) G::glDeleteBuffers(m_vertexBuffer);
     if (m_indexBuffer) G::glDeleteBuffers(m_indexBuffer);
     for (Texture& t : m_textures)
@@ -400,60 +452,93 @@ void Backend::checkError(const char* label) {
     if (err != GL_NO_ERROR) Log::print(Log::Error, "Error %08x after %s\n", err, label);
 }
 
-bool Backend::buildShader() {
+bool Backend::buildVertexShader() {
     const char* aa = (m_flags & kPathAntialias) ? "#define EDGE_AA 1\n" : "";
     const char* screen = m_onScreen ? "#define ON_SCREEN 1\n" : "";
-    GLuint program = G::glCreateProgram();
     GLuint vert = G::glCreateShader(GL_VERTEX_SHADER);
-    GLuint frag = G::glCreateShader(GL_FRAGMENT_SHADER);
     const char* vsrc[4] = {kShaderHeader, aa, screen, kVertexShader};
-    const char* fsrc[3] = {kShaderHeader, aa, kFragmentShader};
     G::glShaderSource(vert, 4, vsrc);
-    G::glShaderSource(frag, 3, fsrc);
-
-    auto fail = [&]() {
-        G::glDeleteShader(vert);
-        G::glDeleteShader(frag);
-        G::glDeleteProgram(program);
-        return false;
-    };
     GLint status = 0;
     G::glCompileShader(vert);
     G::glGetShaderiv(vert, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         Log::print(Log::Error, "Shader %s/%s error:\n%s\n", "shader", "vert", getShaderInfoLog(vert).c_str());
-        return fail();
+        G::glDeleteShader(vert);
+        return false;
     }
+    m_vertShader = vert;
+    return true;
+}
+
+bool Backend::buildProgram(int type) {
+    const char* aa = (m_flags & kPathAntialias) ? "#define EDGE_AA 1\n" : "";
+    const std::string typeDefine = "#define type " + std::to_string(type) + "\n";
+    GLuint program = G::glCreateProgram();
+    GLuint frag = G::glCreateShader(GL_FRAGMENT_SHADER);
+    const char* fsrc[4] = {kShaderHeader, aa, typeDefine.c_str(), kFragmentShader};
+    G::glShaderSource(frag, 4, fsrc);
+
+    auto fail = [&]() {
+        G::glDeleteShader(frag);
+        G::glDeleteProgram(program);
+        return false;
+    };
+    GLint status = 0;
     G::glCompileShader(frag);
     G::glGetShaderiv(frag, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         Log::print(Log::Error, "Shader %s/%s error:\n%s\n", "shader", "frag", getShaderInfoLog(frag).c_str());
         return fail();
     }
-    G::glAttachShader(program, vert);
+    G::glAttachShader(program, m_vertShader);
     G::glAttachShader(program, frag);
-    G::glBindAttribLocation(program, 0, "vertex");
-    G::glBindAttribLocation(program, 1, "tcoord");
+    G::glBindAttribLocation(program, kAttribVertex, "vertex");
+    G::glBindAttribLocation(program, kAttribTexCoord, "tcoord");
+    G::glBindAttribLocation(program, kAttribColour, "colour");
     G::glLinkProgram(program);
     G::glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
         Log::print(Log::Error, "Program %s error:\n%s\n", "shader", getProgramInfoLog(program).c_str());
         return fail();
     }
-    m_program = program;
-    m_vertShader = vert;
-    m_fragShader = frag;
+    Program& p = m_programs[type];
+    p.program = program;
+    p.fragShader = frag;
+    p.locViewSize = G::glGetUniformLocation(program, "viewSize");
+    p.locTex = G::glGetUniformLocation(program, "tex");
+    p.locFlipY = G::glGetUniformLocation(program, "flipY");
+    p.locFrag = G::glGetUniformLocation(program, "frag");
+    return true;
+}
+
+bool Backend::useProgram(int type) {
+    if (type < 0 || type >= kShaderTypeCount) type = kShaderGradient;
+    Program& p = m_programs[type];
+    if (!p.program && !p.failed) p.failed = !buildProgram(type);
+    if (p.failed) {
+        G::glUseProgram(0);
+        m_currentProgram = -1;
+        return false;
+    }
+    if (m_currentProgram != type) {
+        G::glUseProgram(p.program);
+        m_currentProgram = type;
+    }
+    if (p.setUpInFlush != g_flushSerial) {
+        p.setUpInFlush = g_flushSerial;
+        G::glUniform1i(p.locTex, 0);
+        G::glUniform2fv(p.locViewSize, 1, m_view);
+        G::glUniform1i(p.locFlipY, m_flipY);
+    }
     return true;
 }
 
 bool Backend::create() {
     checkError("init");
-    if (!buildShader()) return false;
+    // The colour program is built at once, so that a GL that cannot build the programs
+    // gives no renderer; the others when first drawn with.
+    if (!buildVertexShader() || !buildProgram(kShaderColour)) return false;
     checkError("uniform locations");
-    m_locViewSize = G::glGetUniformLocation(m_program, "viewSize");
-    m_locTex = G::glGetUniformLocation(m_program, "tex");
-    m_locFlipY = G::glGetUniformLocation(m_program, "flipY");
-    m_locFrag = G::glGetUniformLocation(m_program, "frag");
     m_vertexBuffer = G::glGenBuffers();
     m_indexBuffer = G::glGenBuffers();
     G::glFinish();
@@ -587,6 +672,8 @@ void Backend::convertPaint(FragUniforms& frag, const Paint& paint, const Scissor
             frag.texType = (tex->flags & kTexturePremultiplied) ? 0.0f : 1.0f;
         else
             frag.texType = 2.0f;
+    } else if (isColourPaint(paint)) {
+        frag.type = kShaderColour;
     } else {
         frag.type = kShaderGradient;
         frag.radius = paint.radius;
@@ -604,7 +691,9 @@ void Backend::bindTexture(GLuint tex) {
 }
 
 void Backend::setUniforms(int uniformOffset, int image, bool withTexture) {
-    G::glUniform4fv(m_locFrag, 11, reinterpret_cast<const GLfloat*>(&m_uniforms[uniformOffset]));
+    const FragUniforms& frag = m_uniforms[uniformOffset];
+    if (useProgram(static_cast<int>(frag.type)))
+        G::glUniform4fv(m_programs[m_currentProgram].locFrag, 11, reinterpret_cast<const GLfloat*>(&frag));
     if (withTexture && image != 0) {
         Texture* tex = findTexture(image);
         bindTexture(tex ? tex->tex : 0);
@@ -640,9 +729,11 @@ void Backend::pointAttributes(int base) {
     m_attribBase = base;
     // Offsets into the bound buffer, made from integers (not by pointer arithmetic on null).
     const std::uintptr_t offset = static_cast<std::uintptr_t>(base) * sizeof(Vertex);
-    G::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
-    G::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+    G::glVertexAttribPointer(kAttribVertex, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+    G::glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                              reinterpret_cast<const void*>(offset + 2 * sizeof(float)));
+    const std::uintptr_t colours = m_colourBytes + static_cast<std::uintptr_t>(base) * sizeof(Colour);
+    G::glVertexAttribPointer(kAttribColour, 4, GL_FLOAT, GL_FALSE, sizeof(Colour), reinterpret_cast<const void*>(colours));
 }
 
 void Backend::drawArrays(GLenum mode, int first, int count) {
@@ -689,8 +780,18 @@ void Backend::drawFringes(const Call& call) {
 int Backend::appendVertices(int count) {
     int offset = static_cast<int>(m_vertices.size());
     std::size_t needed = m_vertices.size() + count;
-    if (needed > m_vertices.capacity()) m_vertices.reserve(std::max<std::size_t>(needed, 4096) + m_vertices.capacity() / 2);
+    if (needed > m_vertices.capacity()) {
+        std::size_t capacity = std::max<std::size_t>(needed, 4096) + m_vertices.capacity() / 2;
+        m_vertices.reserve(capacity);
+        m_colours.reserve(capacity);
+    }
     m_vertices.resize(needed);
+    try {
+        m_colours.resize(needed, kWhite);
+    } catch (const std::bad_alloc&) {
+        m_vertices.resize(offset);
+        throw;
+    }
     return offset;
 }
 
@@ -703,6 +804,10 @@ void Backend::finishLastCall() {
     if (m_unfinished < 0) return;
     Call& call = m_calls[m_unfinished];
     m_unfinished = -1;
+    if (call.type == kCallColourFill) {
+        finishColourFill(call);
+        return;
+    }
     if (call.type != kCallFill && call.type != kCallConvexFill && call.type != kCallStroke) return;
 
     int lastVertex = static_cast<int>(m_vertices.size());
@@ -769,6 +874,36 @@ void Backend::finishLastCall() {
     }
 }
 
+// A colour fill's paths one after another, each its fan and then its fringe strip, as one
+// list of triangles: drawn in one go, they give the pixels of the paths drawn one by one.
+void Backend::finishColourFill(Call& call) {
+    call.perPath = static_cast<int>(m_vertices.size()) - call.vertexBase > kMaxIndexedSpan;
+    if (call.perPath) return;
+    std::size_t reserve = 0;
+    for (int i = 0; i < call.pathCount; ++i) {
+        const Path& p = m_paths[call.pathOffset + i];
+        reserve += 3 * (std::max(p.fillCount - 2, 0) + std::max(p.strokeCount - 2, 0));
+    }
+    m_indices.reserve(m_indices.size() + reserve);
+    auto index = [&](int v) { m_indices.push_back(static_cast<GLushort>(v - call.vertexBase)); };
+    call.fillIndexOffset = static_cast<int>(m_indices.size());
+    for (int i = 0; i < call.pathCount; ++i) {
+        const Path& p = m_paths[call.pathOffset + i];
+        for (int f = p.fillVertexOffset, k = 0; k + 2 < p.fillCount; ++k) {
+            index(f);
+            index(f + 1 + k);
+            index(f + 2 + k);
+        }
+        // A strip's odd triangles run the other way round, as the strip draws them.
+        for (int f = p.strokeVertexOffset, k = 0; k + 2 < p.strokeCount; ++k) {
+            index(f + k + (k & 1));
+            index(f + k + 1 - (k & 1));
+            index(f + k + 2);
+        }
+    }
+    call.fillIndexCount = static_cast<int>(m_indices.size()) - call.fillIndexOffset;
+}
+
 // Whether a draw of the paint leaves the same pixels however often it covers them: an
 // opaque colour drawn over the target.
 bool paintsOpaque(const Paint& paint, const CompositeState& composite) {
@@ -778,14 +913,20 @@ bool paintsOpaque(const Paint& paint, const CompositeState& composite) {
 }
 
 // Merged draws share one stencil and one set of uniforms, so only draws that give the same
-// pixels merged as apart may merge: convex fills (no stencil) and strokes, of one opaque
-// paint, and for strokes of one width (their antialiasing depends on it). Overlapping
-// translucent draws must composite their overlap twice, and stencil fills must count their
-// own windings.
+// pixels merged as apart may merge: colour fills of one blending (each path is drawn whole
+// before the next), and convex fills (no stencil) and strokes of one opaque paint, for
+// strokes of one width (their antialiasing depends on it). Overlapping translucent draws
+// of one call would composite their overlap once, and stencil fills must count their own
+// windings.
 bool Backend::mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
                              float fringe, float strokeWidth, int extraVertices) const {
-    if (m_unfinished < 0 || type == kCallFill || !paintsOpaque(paint, composite)) return false;
+    if (m_unfinished < 0 || type == kCallFill) return false;
     const Call& last = m_calls[m_unfinished];
+    if (type == kCallColourFill)
+        return last.type == type && std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
+               std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
+               fitsIndexed(last, extraVertices);
+    if (!paintsOpaque(paint, composite)) return false;
     return last.type == type && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
            std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
            std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
@@ -817,6 +958,8 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
                    const float bounds[4], const FlatPath* paths, int npaths, int fillRule) {
     try {
         int type = (npaths == 1 && paths[0].convex) ? kCallConvexFill : kCallFill;
+        const bool colourFill = type == kCallConvexFill && isColourPaint(paint);
+        if (colourFill) type = kCallColourFill;
         int nverts = 0;
         for (int i = 0; i < npaths; ++i) nverts += paths[i].nfill + paths[i].nstroke;
         int budget = nverts + 2 * npaths;
@@ -838,6 +981,11 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
             Path& p = m_paths[pathOffset + i];
             p.strokeCount = std::max(paths[i].nstroke, 0);
             p.strokeVertexOffset = copyVertices(paths[i].stroke, paths[i].nstroke, offset);
+        }
+        if (colourFill) {
+            Colour colour;
+            premultiplied(&colour.r, paint.innerColour);
+            std::fill(m_colours.begin() + base, m_colours.begin() + offset, colour);
         }
 
         if (merge) {
@@ -867,7 +1015,15 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
             m_uniforms.push_back(stencil);
         }
         FragUniforms frag;
-        convertPaint(frag, paint, scissor, fringe, fringe, -1.0f);
+        if (colourFill) {
+            // The colour comes with the vertices.
+            Paint white = paint;
+            std::fill(white.innerColour, white.innerColour + 4, 1.0f);
+            std::fill(white.outerColour, white.outerColour + 4, 1.0f);
+            convertPaint(frag, white, scissor, fringe, fringe, -1.0f);
+        } else {
+            convertPaint(frag, paint, scissor, fringe, fringe, -1.0f);
+        }
         m_uniforms.push_back(frag);
         addPaintCall(call, paint, composite, scissor, fringe, 0);
         std::copy(bounds, bounds + 4, m_mergedBounds);
@@ -1061,6 +1217,10 @@ void Backend::queueCommand(int type, TextCommand* text, ImageCommand* image, con
         FragUniforms frag;
         convertPaint(frag, paint, scissor, 1.0f, 1.0f, -1.0f);
         frag.type = type == kCallText ? kShaderText : kShaderLayer;
+        // The quad's alpha goes with its vertices, so that quads of other alphas draw along.
+        call.alpha = frag.innerCol[3];
+        std::fill(frag.innerCol, frag.innerCol + 4, 1.0f);
+        std::fill(frag.outerCol, frag.outerCol + 4, 1.0f);
         m_uniforms.push_back(frag);
         m_calls.push_back(call);
     } catch (const std::bad_alloc&) {
@@ -1230,50 +1390,91 @@ void Backend::drawRestoreCall() {
     }
 }
 
-void Backend::drawTextCall(const Call& call) {
-    G::glBindBuffer(GL_ARRAY_BUFFER, 0);
-    G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (call.image >= 0 && call.image < static_cast<int>(m_commands.size()) && m_commands[call.image].text) {
-        setUniforms(call.uniformOffset, 0, false);
-        checkError("textCmd");
-        m_commands[call.image].text->draw();
-        m_commands[call.image].release();
-        m_boundTexture = GLuint(-1);  // the command bound a texture of its own
-        markDirty();
+void Backend::drawColourFill(const Call& call) {
+    setUniforms(call.uniformOffset, 0, false);
+    checkError("colour fill");
+    if (!call.perPath) {
+        drawIndexed(call, GL_TRIANGLES, call.fillIndexOffset, call.fillIndexCount);
+        return;
     }
-    G::glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    pointAttributes(m_attribBase);
+    for (int i = 0; i < call.pathCount; ++i) {
+        const Path& p = m_paths[call.pathOffset + i];
+        if (p.fillCount > 2) drawArrays(GL_TRIANGLE_FAN, p.fillVertexOffset, p.fillCount);
+        if (p.strokeCount > 2) drawArrays(GL_TRIANGLE_STRIP, p.strokeVertexOffset, p.strokeCount);
+    }
 }
 
-void Backend::drawImageCall(const Call& call) {
-    G::glBindBuffer(GL_ARRAY_BUFFER, 0);
-    G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    if (call.image >= 0 && call.image < static_cast<int>(m_commands.size()) && m_commands[call.image].image) {
-        ImageCommand& cmd = *m_commands[call.image].image;
-        setUniforms(call.uniformOffset, 0, false);
-        checkError("imageCmd");
-        const float* c = cmd.corners;
-        float quad[16] = {c[0], c[1], cmd.s0, cmd.t0 + cmd.dt,            //
-                          c[2], c[3], cmd.s0, cmd.t0,                     //
-                          c[4], c[5], cmd.s0 + cmd.ds, cmd.t0 + cmd.dt,   //
-                          c[6], c[7], cmd.s0 + cmd.ds, cmd.t0};
-        GLuint tex = cmd.texture();
-        G::glDisable(GL_CULL_FACE);
-        G::glBindTexture(GL_TEXTURE_2D, tex);
-        m_boundTexture = tex;
-        drawClientQuad(quad);
-        G::glEnable(GL_CULL_FACE);
-        m_commands[call.image].release();
-        markDirty();
+void Backend::prepareQuads() {
+    // A run takes at most this many quads, so that its indices stay within 16 bits.
+    constexpr int kMaxRunQuads = kMaxIndexedSpan / 4;
+    Call* run = nullptr;  // the first call of the run being built
+    for (Call& call : m_calls) {
+        if (call.type != kCallText && call.type != kCallImage) {
+            run = nullptr;
+            continue;
+        }
+        TexturedQuad quad;
+        bool drawn = false;
+        if (call.image >= 0 && call.image < static_cast<int>(m_commands.size())) {
+            QueuedCommand& command = m_commands[call.image];
+            if (command.text) {
+                drawn = command.text->prepare(quad);
+            } else if (ImageCommand* image = command.image) {
+                std::copy(image->corners, image->corners + 8, quad.corners);
+                quad.s0 = image->s0;
+                quad.t0 = image->t0;
+                quad.ds = image->ds;
+                quad.dt = image->dt;
+                quad.texture = image->texture();
+                drawn = true;
+            }
+        }
+        if (!drawn) {
+            run = nullptr;
+            continue;
+        }
+        call.texture = quad.texture;
+        const bool joins = run && run->type == call.type && run->texture == call.texture &&
+                           std::equal(call.blend, call.blend + 4, run->blend) &&
+                           std::memcmp(&m_uniforms[call.uniformOffset], &m_uniforms[run->uniformOffset],
+                                       sizeof(FragUniforms)) == 0 &&
+                           run->runLength < kMaxRunQuads;
+        const int offset = appendVertices(4);
+        if (!joins) {
+            run = &call;
+            call.vertexBase = offset;
+            call.fillIndexOffset = static_cast<int>(m_indices.size());
+            call.fillIndexCount = 0;
+        }
+        ++run->runLength;
+        const float* c = quad.corners;
+        Vertex* v = &m_vertices[offset];
+        v[0] = {c[0], c[1], quad.s0, quad.t0 + quad.dt};
+        v[1] = {c[2], c[3], quad.s0, quad.t0};
+        v[2] = {c[4], c[5], quad.s0 + quad.ds, quad.t0 + quad.dt};
+        v[3] = {c[6], c[7], quad.s0 + quad.ds, quad.t0};
+        std::fill(m_colours.begin() + offset, m_colours.begin() + offset + 4,
+                  Colour{call.alpha, call.alpha, call.alpha, call.alpha});
+        const int q = offset - run->vertexBase;
+        for (int k : {2, 1, 0, 1, 2, 3}) m_indices.push_back(static_cast<GLushort>(q + k));
+        run->fillIndexCount += 6;
     }
-    G::glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    pointAttributes(m_attribBase);
+}
+
+void Backend::drawQuadRun(const Call& call) {
+    setUniforms(call.uniformOffset, 0, false);
+    checkError(call.type == kCallText ? "textCmd" : "imageCmd");
+    bindTexture(call.texture);
+    // Quads may be mirrored by their transform: both faces are drawn.
+    G::glDisable(GL_CULL_FACE);
+    drawIndexed(call, GL_TRIANGLES, call.fillIndexOffset, call.fillIndexCount);
+    G::glEnable(GL_CULL_FACE);
+    markDirty();
 }
 
 void Backend::resetFrame() {
     m_vertices.clear();
+    m_colours.clear();
     m_indices.clear();
     m_paths.clear();
     m_calls.clear();
@@ -1291,10 +1492,12 @@ void Backend::resetFrame() {
 }
 
 void Backend::flush(int flipY) {
+    ++g_flushSerial;
     finishLastCall();
     if (!m_calls.empty()) {
+        prepareQuads();
         m_flipY = flipY;
-        G::glUseProgram(m_program);
+        m_currentProgram = -1;  // each program is made current with its first draw
         G::glEnable(GL_CULL_FACE);
         G::glCullFace(GL_BACK);
         GLenum front = m_frontFace;
@@ -1340,18 +1543,22 @@ void Backend::flush(int flipY) {
             q[5].s = s0, q[5].t = tTop;
         }
 
+        // The positions and texture coordinates, then the colours.
+        const std::size_t vertexBytes = m_vertices.size() * sizeof(Vertex);
+        const std::size_t colourBytes = m_colours.size() * sizeof(Colour);
+        m_colourBytes = vertexBytes;
         G::glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        G::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)),
-                        m_vertices.data(), GL_STREAM_DRAW);
+        G::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes + colourBytes), nullptr, GL_STREAM_DRAW);
+        glApi().glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), m_vertices.data());
+        glApi().glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertexBytes), static_cast<GLsizeiptr>(colourBytes),
+                                m_colours.data());
         G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
         G::glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indices.size() * sizeof(GLushort)),
                         m_indices.data(), GL_STREAM_DRAW);
-        G::glEnableVertexAttribArray(0);
-        G::glEnableVertexAttribArray(1);
+        G::glEnableVertexAttribArray(kAttribVertex);
+        G::glEnableVertexAttribArray(kAttribTexCoord);
+        G::glEnableVertexAttribArray(kAttribColour);
         pointAttributes(0);
-        G::glUniform1i(m_locTex, 0);
-        G::glUniform2fv(m_locViewSize, 1, m_view);
-        G::glUniform1i(m_locFlipY, flipY);
 
         for (const Call& call : m_calls) {
             if (call.type != kCallRestoreClip) setBlend(call.blend);
@@ -1374,11 +1581,13 @@ void Backend::flush(int flipY) {
             case kCallRestoreClip:
                 drawRestoreCall();
                 break;
-            case kCallText:
-                drawTextCall(call);
+            case kCallColourFill:
+                drawColourFill(call);
+                markDirty();
                 break;
+            case kCallText:
             case kCallImage:
-                drawImageCall(call);
+                if (call.runLength > 0) drawQuadRun(call);
                 break;
             default:
                 break;
@@ -1387,8 +1596,9 @@ void Backend::flush(int flipY) {
         applyClip();
         if (m_clip && m_clip->active) G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
 
-        G::glDisableVertexAttribArray(0);
-        G::glDisableVertexAttribArray(1);
+        G::glDisableVertexAttribArray(kAttribVertex);
+        G::glDisableVertexAttribArray(kAttribTexCoord);
+        G::glDisableVertexAttribArray(kAttribColour);
         G::glDisable(GL_CULL_FACE);
         G::glBindBuffer(GL_ARRAY_BUFFER, 0);
         G::glUseProgram(0);
@@ -1403,12 +1613,7 @@ Backend* self(void* user) { return static_cast<Backend*>(user); }
 
 }  // namespace
 
-void drawClientQuad(const float vertices[16]) {
-    static const GLushort kQuadIndices[6] = {2, 1, 0, 1, 2, 3};
-    G::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), vertices);
-    G::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), vertices + 2);
-    G::glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
-}
+unsigned pathFlushSerial() { return g_flushSerial; }
 
 RenderParams makeGLPathBackend(int flags, bool onScreen, GLuint framebuffer, GLuint stencilRenderbuffer) {
     RenderParams p;

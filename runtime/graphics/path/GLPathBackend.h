@@ -3,8 +3,10 @@
 // through RenderParams, records it as draw calls with vertices, 16-bit indices and uniform
 // blocks, and draws everything at the flush: stencil-then-cover fills, stencil strokes,
 // clips through a separate layer texture composited through the clip path's coverage, and
-// the queued text and image commands in their place. Consecutive fills or strokes with
-// equal paint merge into one call. All GL goes through the engine's GL wrappers.
+// the queued text and image commands in their place. Few draws per flush: consecutive
+// convex fills in plain colours merge into one call whatever their colours (the colour
+// travels with each vertex), strokes of one paint and width merge, and consecutive text or
+// image quads of one texture draw as one. All GL goes through the engine's GL wrappers.
 #include "runtime/graphics/gl/GLApi.h"
 #include "runtime/graphics/path/PathTypes.h"
 
@@ -18,9 +20,8 @@ enum GLPathBackendFlags : int { kPathAntialias = 1, kPathStencilStrokes = 2, kPa
 // stencil attachment, shared with the clip layer.
 RenderParams makeGLPathBackend(int flags, bool onScreen, GLuint framebuffer, GLuint stencilRenderbuffer);
 
-// Draws a textured quad from client memory: four vertices (x, y, s, t) as the triangles
-// (2, 1, 0) and (1, 2, 3), with the texture bound by the caller. For text commands, which
-// draw while the flush has the path program and their uniforms set.
-void drawClientQuad(const float vertices[16]);
+// Counts the backend flushes begun in this process. A text picture handed out by
+// TextCommand::prepare must stay as it is until the serial moves on.
+unsigned pathFlushSerial();
 
 }  // namespace nimbo

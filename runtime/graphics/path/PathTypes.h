@@ -113,28 +113,37 @@ struct FlatPath {
     int commandStart = -1;  // the command that started the path in this frame's list, −1 none
 };
 
-// A queued text draw. The backend draws it in its place in the frame, with the path
-// program and the text call's uniforms already set, then deletes it.
+// A textured quad: four corners (already transformed) and the source rectangle in texture
+// coordinates. Corner order: bottom-left, top-left, bottom-right, top-right of the
+// destination; their texture coordinates are (s0, t0 + dt), (s0, t0), (s0 + ds, t0 + dt),
+// (s0 + ds, t0).
+struct TexturedQuad {
+    float corners[8] = {};
+    float s0 = 0, t0 = 0, ds = 1, dt = 1;
+    unsigned texture = 0;
+};
+
+// A queued text draw. At the flush, before anything of the frame is drawn, the backend asks
+// it for its picture as a textured quad, then draws that quad in its place in the frame and
+// deletes the command once the frame is drawn.
 class TextCommand {
 public:
     virtual ~TextCommand() = default;
     // The alpha of the text's own colour; the global alpha multiplies it.
     float alpha = 1;
-    // Draws the text, usually as a textured quad through drawClientQuad (GLPathBackend.h).
-    virtual void draw() = 0;
+    // The text's picture: a texture holding it (premultiplied, kept until the frame is
+    // drawn) and where it goes. False when there is nothing to draw.
+    virtual bool prepare(TexturedQuad& quad) = 0;
 };
 
-// A queued image draw: four corners (already transformed) and the source rectangle in
-// texture coordinates. Corner order: bottom-left, top-left, bottom-right, top-right of the
-// destination; their texture coordinates are (s0, t0 + dt), (s0, t0), (s0 + ds, t0 + dt),
-// (s0 + ds, t0).
+// A queued image draw: a textured quad whose texture a subclass may create on first use.
 class ImageCommand {
 public:
     virtual ~ImageCommand() = default;
     // The GL texture to sample; a subclass may create it on first use.
     virtual unsigned texture() { return textureName; }
 
-    float corners[8] = {};
+    float corners[8] = {};  // in TexturedQuad's order
     float s0 = 0, t0 = 0, ds = 1, dt = 1;
     unsigned textureName = 0;
     // The pixels replace what lies under them instead of being blended over it.

@@ -259,11 +259,11 @@ TEST_F(CanvasTextPlacementTest, TextAlphaComesFromItsColourAndTheGlobalAlpha) {
 }
 
 TEST_F(CanvasFontsTest, EveryTextOfAFrameKeepsItsOwnPicture) {
-    // More texts than text textures: each still shows its own colour at its own place.
+    // Many texts in two colours: each still shows its own colour at its own place.
     CanvasRenderingContext2D* canvas = make(true);
     canvas->nativeSetFontInfo(8, false, false);
     canvas->nativeSetTextBaseline("top");
-    const int count = CanvasFonts::kTextTextureCount + 4;
+    const int count = 20;
     for (int i = 0; i < count; ++i) {
         canvas->nativeSetFillStyle(i % 2 ? 0x0000ffffu : 0xff0000ffu);
         canvas->fillText("\xe2\x96\x88", static_cast<float>(i % 6) * 10, static_cast<float>(i / 6) * 12);
@@ -275,7 +275,7 @@ TEST_F(CanvasFontsTest, EveryTextOfAFrameKeepsItsOwnPicture) {
         EXPECT_GT(channel, 200u) << "text " << i << std::hex << " " << p;
     }
     CanvasFonts::shared().releaseAll();
-    EXPECT_EQ(CanvasFonts::shared().textTexture(), 0u);
+    EXPECT_EQ(CanvasFonts::shared().atlasPageCount(), 0u);
 }
 
 TEST_F(CanvasFontsTest, StrokeTextUsesTheStrokeColour) {

@@ -28,29 +28,42 @@ protected:
     std::unique_ptr<PathRenderer> renderer_;
 };
 
-// Only draws whose pixels come out the same merged as apart merge: convex fills and strokes
-// of one opaque paint (and strokes of one width).
-TEST_F(GLPathBackendRecordedTest, OnlyOpaqueEqualPaintsMerge) {
+// Only draws whose pixels come out the same merged as apart merge: rectangles and other
+// convex fills in plain colours, whatever the colours (one draw in all), and strokes of one
+// opaque paint (and one width).
+TEST_F(GLPathBackendRecordedTest, ColourFillsMergeWhateverTheirColours) {
     struct Row {
         std::uint32_t first, second;
-        int uniformBlocks, draws;
     } rows[] = {
-        {0xff0000ffu, 0xff0000ffu, 1, 2},  // one convex fill: fans and fringes, one draw each
-        {0xff0000ffu, 0x0000ffffu, 2, 4},
-        {0xff000080u, 0xff000080u, 2, 4},  // translucent: the overlap composites twice
+        {0xff0000ffu, 0xff0000ffu},
+        {0xff0000ffu, 0x0000ffffu},
+        {0xff000080u, 0x00ff0040u},  // translucent: each path is drawn whole before the next
     };
     for (const Row& r : rows) {
         renderer_->beginFrame(100, 100);
         renderer_->setFillColour(r.first);
-        renderer_->fillRect(0, 0, 10, 10);
+        renderer_->fillRect(0.5f, 0, 10, 10);
         renderer_->setFillColour(r.second);
-        renderer_->fillRect(5, 5, 10, 10);
+        renderer_->fillRect(5, 5.5f, 10, 10);
         gl_.clear();
         renderer_->endFrame(false);
-        EXPECT_EQ(gl_.count("glUniform4fv"), r.uniformBlocks) << std::hex << r.second;
-        EXPECT_EQ(drawCalls(), r.draws) << std::hex << r.second;
+        EXPECT_EQ(gl_.count("glUniform4fv"), 1) << std::hex << r.second;
+        EXPECT_EQ(drawCalls(), 1) << std::hex << r.second;
     }
+    // A gradient between them splits the run.
+    renderer_->beginFrame(100, 100);
+    renderer_->fillRect(0, 0, 10, 10);
+    const std::uint32_t gradient[] = {0, 0, 0, 0, 0, 0xff0000ffu, 0x3f800000u, 0x0000ffffu};
+    renderer_->setGradient(0, sizeof gradient, gradient);
+    renderer_->fillRect(0, 0, 10, 10);
+    renderer_->setFillColour(0x00ff00ffu);
+    renderer_->fillRect(0, 0, 10, 10);
+    gl_.clear();
+    renderer_->endFrame(false);
+    EXPECT_EQ(gl_.count("glUniform4fv"), 3);
+}
 
+TEST_F(GLPathBackendRecordedTest, OnlyOpaqueEqualStrokesMerge) {
     // Strokes draw three stencil passes per call: strokes of one width merge into one call,
     // strokes of two widths keep their own antialiasing.
     for (float second : {2.0f, 6.0f}) {

@@ -420,7 +420,7 @@ TEST_F(PathContextTest, StateStackAndPaints) {
     ctx_->fillRect(0, 0, 5, 5);
     ctx_->text(nullptr);
     struct Text : nimbo::TextCommand {
-        void draw() override {}
+        bool prepare(nimbo::TexturedQuad&) override { return false; }
     };
     auto* text = new Text;
     text->alpha = 0.6f;

@@ -120,6 +120,26 @@ TEST_F(PathPixelsTest, FillsAndStrokesOnBothOrientations) {
     }
 }
 
+// Rectangles of many colours draw as one, each over the ones before it: a translucent one
+// composites over the overlap, an opaque one hides the earlier ones' edges.
+TEST_F(PathPixelsTest, ColourFillsDrawInTheirOrder) {
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(4.5f, 4.5f, 20, 20);
+    renderer_->setFillColour(0x0000ff80u);
+    renderer_->fillRect(14, 14, 20, 20);
+    renderer_->setFillColour(kGreen);
+    renderer_->fillRect(40, 4, 20, 20);
+    renderer_->setFillColour(kBlue);
+    renderer_->fillRect(30, 10.5f, 20, 6);
+    renderer_->endFrame(false);
+    expectPixel(8, 8, kRed);
+    expectPixel(18, 18, 0x7f0080ffu);  // half blue over red
+    expectPixel(30, 30, 0x00008080u);  // premultiplied
+    expectPixel(40, 13, kBlue);        // over the green rectangle's edge
+    expectPixel(45, 13, kBlue);
+    expectPixel(45, 20, kGreen);
+}
+
 TEST_F(PathPixelsTest, FlipYTurnsThePicture) {
     renderer_->setFillColour(kRed);
     renderer_->fillRect(0, 0, kSize, 10);
@@ -341,22 +361,24 @@ TEST_F(PathPixelsTest, LargePathsAndFlushesBeyondSixteenBitIndices) {
     expectPixel(44, 44, kBlue);
 }
 
-// A text command that draws a white square from a texture of its own.
+// A text command whose picture is a white square from a texture of its own.
 struct SquareText : nimbo::TextCommand {
     float x, y, size;
+    GLuint tex = 0;
     SquareText(float x, float y, float size) : x(x), y(y), size(size) {}
-    void draw() override {
+    ~SquareText() override { glDeleteTextures(1, &tex); }
+    bool prepare(nimbo::TexturedQuad& quad) override {
         const unsigned char white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255,
                                             255, 255, 255, 255, 255, 255, 255, 255};
-        GLuint tex;
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        const float quad[16] = {x, y + size, 0, 1, x, y, 0, 0, x + size, y + size, 1, 1, x + size, y, 1, 0};
-        nimbo::drawClientQuad(quad);
-        glDeleteTextures(1, &tex);
+        const float corners[8] = {x, y + size, x, y, x + size, y + size, x + size, y};
+        std::copy(corners, corners + 8, quad.corners);
+        quad.texture = tex;
+        return true;
     }
 };
 
