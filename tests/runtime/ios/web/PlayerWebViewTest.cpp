@@ -1,7 +1,7 @@
 // A web view over the game: the page the dev server sends is painted by the web engine and
 // shows at the web view's frame in the frame the player presents, with the game's picture
 // around it.
-#include "tests/runtime/core/runtime/RuntimeFixture.h"
+#include "tests/runtime/context/runtime/RuntimeFixture.h"
 
 #include "app/window/X11Driver.h"
 #include "platform/gl/CAEAGLLayer.h"
