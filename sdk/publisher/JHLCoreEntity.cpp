@@ -20,6 +20,7 @@
 #include "platform/foundation/Utf16.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -31,8 +32,10 @@
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
 #include "sdk/publisher/core/ZelJHUUID.h"
+#include "sdk/publisher/ui/ZelJHEnterGameView.h"
 #include "sdk/publisher/ui/ZelJHInitNoticeView.h"
 #include "sdk/publisher/ui/ZelJHNoticeView.h"
+#include "sdk/publisher/ui/ZelJHPayView.h"
 #include "sdk/publisher/ui/ZelUserProtocolAlerView.h"
 
 namespace publisher {
@@ -43,6 +46,9 @@ namespace {
 
 constexpr const char* kTag = "ZelJH";
 constexpr double kLoginGuardSeconds = 3.0;
+constexpr double kReportGuardSeconds = 1.0;
+
+std::string osType() { return foundation::Settings::shared().string("publisher.osType", "2"); }
 
 std::mutex instanceMutex;
 std::shared_ptr<JHLCoreEntity>& instanceSlot() {
@@ -139,6 +145,15 @@ void JHLCoreEntity::toDelegate(std::function<void(JHLCoreEntityDelegate&)> call,
 void JHLCoreEntity::zeljh_setStartLoginListener(std::weak_ptr<JHLCoreEntityDelegate> listener) {
     delegate_ = std::move(listener);
     libZelJHLightChannel::sharedInstance()->setDelegate(weak_from_this());
+    if (auto mall = propsMall()) mall->setDelegate(weak_from_this());
+}
+
+void JHLCoreEntity::holdGuard(bool JHLCoreEntity::*guard, double seconds) {
+    this->*guard = true;
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    foundation::dispatch::after(seconds, foundation::dispatch::mainQueue(), [weak, guard] {
+        if (auto self = weak.lock()) (*self).*guard = false;
+    });
 }
 
 // ---- start-up
@@ -207,11 +222,7 @@ void JHLCoreEntity::handleInitReply(const Value& reply) {
 
 void JHLCoreEntity::zeljh_lightLoginStart() {
     if (isLogin_) return;
-    isLogin_ = true;
-    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    foundation::dispatch::after(kLoginGuardSeconds, foundation::dispatch::mainQueue(), [weak] {
-        if (auto self = weak.lock()) self->isLogin_ = false;
-    });
+    holdGuard(&JHLCoreEntity::isLogin_, kLoginGuardSeconds);
     setAgeButton();
     platformLogin();
 }
@@ -262,7 +273,7 @@ void JHLCoreEntity::zeljh_superLoginCallBackWithGame_id(const std::string& gameI
                                       {"platform_id", platformId},
                                       {"uid", uid},
                                       {"channel_code", channelCode},
-                                      {"os_type", foundation::Settings::shared().string("publisher.osType", "2")}});
+                                      {"os_type", osType()}});
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
     // A transport failure is silent: the login guard lapses and the game may log in again.
     SZelJHNetworkManager::PostWithURL(
@@ -381,6 +392,231 @@ void JHLCoreEntity::ageBtnClick() {
             view->show();
         },
         nullptr);
+}
+
+// ---- role reports
+
+void JHLCoreEntity::zeljh_superRoleUpdate(const std::string& roleJson) {
+    if (ageBtn_) ageBtn_->removeFromSuperview();
+    if (isRoleReport_) return;
+    holdGuard(&JHLCoreEntity::isRoleReport_, kReportGuardSeconds);
+    // A value that is not a JSON object gives an empty role: the check names its first
+    // blank field.
+    auto role = ZelJSuperRoleModel::modelWithJSON(roleJson);
+    if (!role) role = std::make_shared<ZelJSuperRoleModel>();
+    role->setSuper_user_id(super_user_id_);
+    role->setGame_id(ZelJHFunDataFormat::ZelJHGetGameID());
+    role->setPlatform_id(platform_id_);
+    if (detect().zel_detectContainsEmptyString(role)) return;
+    role = detect().zel_handleRoleParam(role);
+
+    Value params = Value::dictionary({{"super_user_id", role->super_user_id()},
+                                      {"game_id", role->game_id()},
+                                      {"service_id", role->service_id()},
+                                      {"service_name", role->service_name()},
+                                      {"role_id", role->role_id()},
+                                      {"role_name", role->role_name()},
+                                      {"role_level", role->role_level()},
+                                      {"power_value", role->power_value()},
+                                      {"describe", role->describe()},
+                                      {"money", role->money()},
+                                      {"experience", role->experience()}});
+    account::addSignature(params, account::kRoleSignedFields);
+    params.set("os_type", osType());
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    // A refused report or a transport failure ends it silently: the previous role stays.
+    SZelJHNetworkManager::PostWithURL(
+        account::accountServerRoot() + account::kRoleIndex, params,
+        [weak, role, params](const Value& reply) {
+            if (auto self = weak.lock()) self->handleRoleReply(role, params, reply);
+        },
+        nullptr);
+}
+
+void JHLCoreEntity::handleRoleReply(const std::shared_ptr<ZelJSuperRoleModel>& role, const Value& params,
+                                    const Value& reply) {
+    rolesurperdic_ = reply;
+    if (!SZelJHNetworkManager::isSuccess(reply)) return;
+    role->setSuperrole_id(SZelJHNetworkManager::textOf(reply["data"]["role_id"]));
+    roleModel_ = role;
+    if (auto mall = propsMall()) mall->props_roleUpdateWithRoleModel(role);
+    auto info = std::make_shared<ZelJHChannelRoleInfo>();
+    info->setServiceId(role->service_id());
+    info->setServiceName(role->service_name());
+    info->setRoleId(role->superrole_id());
+    info->setRoleName(role->role_name());
+    info->setRoleLevel(role->role_level());
+    info->setPowerValue(role->power_value());
+    info->setParams(params);
+    info->setResponseObject(loginResponse_);
+    foundation::dispatch::mainQueue()->async(
+        [info] { libZelJHLightChannel::sharedInstance()->zeljhChannel_superRoleUpdate(info); });
+}
+
+void JHLCoreEntity::zeljhChannel_getUpdateRoleCallBack(const Value&) {
+    Value reply = rolesurperdic_;
+    toDelegate([reply](JHLCoreEntityDelegate& d) { d.getUpdateRoleCallBack(reply); });
+}
+
+// ---- the server-entry check
+
+void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId, const std::string& serviceName) {
+    const std::pair<const std::string*, const char*> required[] = {
+        {&serviceId, "区服ID为空"}, {&serviceName, "区服名为空"}, {&super_user_id_, "未检测到您的登录信息"}};
+    for (const auto& [value, message] : required) {
+        if (ZelJHFunDataFormat::isBlankString(*value)) {
+            ui::HUD::showErrorWithStatus(message);
+            return;
+        }
+    }
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    auto answer = [weak](const std::string& result) {
+        if (auto self = weak.lock())
+            self->toDelegate([result](JHLCoreEntityDelegate& d) { d.canEnterListenCallBack(result); });
+    };
+    // A refusal (its message already shown) and a transport failure both answer "0".
+    tool().zeljh_canEnterGameWithServiceID(serviceId, serviceName, super_user_id_, answer,
+                                           [answer](const std::string&) { answer("0"); });
+}
+
+// ---- orders
+
+void JHLCoreEntity::props_order(const std::string& order) { zeljh_superOrder(order); }
+
+void JHLCoreEntity::props_rechargeCallBack(const std::string&) {
+    toDelegate([](JHLCoreEntityDelegate& d) { d.rechargeCallBack("openChargeView"); });
+}
+
+void JHLCoreEntity::zeljh_superOrder(const std::string& orderJson) {
+    if (isPayData_) return;
+    holdGuard(&JHLCoreEntity::isPayData_, kReportGuardSeconds);
+    auto order = ZelJFunPayModel::modelWithJSON(orderJson);
+    if (!order) order = std::make_shared<ZelJFunPayModel>();
+    // The account and the role are the facade's own, whatever the order says.
+    order->setSuper_user_id(super_user_id_);
+    const auto& role = roleModel_;
+    auto fromRole = [&role](const std::string& (ZelJSuperRoleModel::*field)() const) {
+        return role ? ((*role).*field)() : std::string();
+    };
+    order->setSuperrole_id(fromRole(&ZelJSuperRoleModel::superrole_id));
+    order->setPlatform_id(fromRole(&ZelJSuperRoleModel::platform_id));
+    order->setRole_id(fromRole(&ZelJSuperRoleModel::role_id));
+    order->setRole_name(fromRole(&ZelJSuperRoleModel::role_name));
+    order->setService_id(fromRole(&ZelJSuperRoleModel::service_id));
+    order->setService_name(fromRole(&ZelJSuperRoleModel::service_name));
+    if (detect().zel_detectPayContainsEmptyString(order)) return;
+    order = detect().zel_handlePayParam(order, roleModel_);
+
+    Value params = Value::dictionary({{"good_id", order->good_id()},
+                                      {"good_name", order->good_name()},
+                                      {"platform_id", order->platform_id()},
+                                      {"game_id", fromRole(&ZelJSuperRoleModel::game_id)},
+                                      {"game_order_sn", order->game_order_sn()},
+                                      {"package", foundation::Bundle::mainBundle().bundleIdentifier()},
+                                      {"super_user_id", order->super_user_id()},
+                                      {"power_value", fromRole(&ZelJSuperRoleModel::power_value)},
+                                      {"money", order->money()},
+                                      {"service_id", order->service_id()},
+                                      {"service_name", order->service_name()},
+                                      {"role_id", order->role_id()},
+                                      {"role_name", order->role_name()},
+                                      {"remark", order->remark()},
+                                      {"os_type", osType()}});
+    account::addSignature(params, account::kOrderSignedFields);
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    // A transport failure is silent: the game gets no answer.
+    SZelJHNetworkManager::PostWithURL(
+        libZelJHLightChannel::sharedInstance()->orderUrl(), params,
+        [weak, order, params](const Value& reply) {
+            if (auto self = weak.lock()) self->handleOrderReply(order, params, reply);
+        },
+        nullptr);
+}
+
+void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& order, const Value& params,
+                                     const Value& reply) {
+    const Value& data = reply["data"];
+    order->setSuperOrderID(SZelJHNetworkManager::textOf(data["order_id"]));
+    payModel_ = order;
+    if (!SZelJHNetworkManager::isSuccess(reply)) {
+        ui::HUD::showErrorWithStatus(SZelJHNetworkManager::textOf(reply["msg"]));
+        return;
+    }
+    const bool ownSheet = SZelJHNetworkManager::textOf(data["extend_status"]) == "1";
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    auto role = roleModel_;
+    auto pay = [weak, order, params, reply, role, ownSheet] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (ownSheet) {
+            auto sheet = ui::make<ZelJHPayView>();
+            sheet->binGoodname(order->good_name(), order->money(), order->superOrderID());
+            sheet->setPayBlock([weak, order](const std::string& result) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (result == "1") self->reportPaid(order);
+                else self->reportPayFailed(order);
+            });
+            sheet->show();
+            return;
+        }
+        auto info = std::make_shared<ZelJHChannelOrderInfo>();
+        info->setGoodID(order->good_id());
+        info->setGoodName(order->good_name());
+        info->setServiceId(order->service_id());
+        info->setServiceName(order->service_name());
+        info->setRoleName(order->role_name());
+        info->setRemark(order->remark());
+        info->setPayMoney(order->money());
+        info->setGameOrderSn(order->superOrderID());
+        info->setRoleId(role ? role->superrole_id() : std::string());
+        info->setPowerValue(role ? role->power_value() : std::string());
+        info->setParams(params);
+        info->setResponseObject(reply);
+        libZelJHLightChannel::sharedInstance()->zeljhChannel_superOrder(info);
+    };
+    foundation::dispatch::globalQueue()->async([pay] { foundation::dispatch::mainQueue()->async(pay); });
+}
+
+Value JHLCoreEntity::orderIds(const std::shared_ptr<ZelJFunPayModel>& order) {
+    return Value::dictionary({{"order_id", order ? order->superOrderID() : std::string()},
+                              {"cpOrder", order ? order->game_order_sn() : std::string()}});
+}
+
+void JHLCoreEntity::reportPaid(const std::shared_ptr<ZelJFunPayModel>& order) {
+    Value ids = orderIds(order);
+    std::weak_ptr<JHLCoreEntityDelegate> weak = delegate_;
+    // The game hears of it first, then the open mall windows reload.
+    foundation::dispatch::globalQueue()->async([weak, ids] {
+        foundation::dispatch::mainQueue()->async([weak, ids] {
+            if (auto d = weak.lock()) d->getPaySuccessCallBack(ids);
+            if (auto mall = propsMall()) mall->postOrderNotification();
+        });
+    });
+}
+
+void JHLCoreEntity::reportPayFailed(const std::shared_ptr<ZelJFunPayModel>& order) {
+    Value ids = orderIds(order);
+    toDelegate([ids](JHLCoreEntityDelegate& d) { d.getPayFailCallBack(ids); });
+}
+
+// The channel's pay centre reports on the last answered order. After a logout there is
+// none: the result still reaches the game, with empty ids.
+void JHLCoreEntity::zeljhChannel_getPaySuccessCallBack(const Value&) { reportPaid(payModel_); }
+void JHLCoreEntity::zeljhChannel_getPayFailCallBack(const Value&) { reportPayFailed(payModel_); }
+
+// ---- the alt-account picker
+
+void JHLCoreEntity::openAltAccountPicker() {
+    auto picker = ui::make<ZelJHEnterGameView>();
+    std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    picker->setEnterBlock([weak](const std::string& token, const std::string& superUserId) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->zeljh_superLoginCallBackWithGame_id(ZelJHFunDataFormat::ZelJHGetGameID(), token, self->platform_id_,
+                                                  superUserId, "", libZelJHLightChannel::sharedInstance()->loginUrl());
+    });
+    picker->showWithPlamId(platform_id_);
 }
 
 // ---- logout

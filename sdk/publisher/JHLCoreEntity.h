@@ -3,8 +3,10 @@
 // request with its start-up notice, the channel SDK's start), the consent gate before the
 // first login, login through the channel adapter and its exchange for a publisher account
 // (/login/index), the age-rating badge with its notice, logout, the mall's windows and
-// the app's lifecycle calls. Results reach the game bridge through its delegate, always
-// on a later turn of the main queue.
+// the app's lifecycle calls; with a logged-in account the role report (/role/index), the
+// server-entry check (/login/enter) and orders (/order/index) of the game and the mall,
+// paid on the publisher's H5 pay sheet or in the channel's pay centre. Results reach the
+// game bridge through its delegate, always on a later turn of the main queue.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +40,9 @@ public:
     virtual void rechargeCallBack(const std::string& result) {}
 };
 
-class JHLCoreEntity : public ZelJHLightChannelDelegate, public std::enable_shared_from_this<JHLCoreEntity> {
+class JHLCoreEntity : public ZelJHLightChannelDelegate,
+                      public mall::ZelPropsSDKDelegate,
+                      public std::enable_shared_from_this<JHLCoreEntity> {
 public:
     static std::shared_ptr<JHLCoreEntity> sharedInstance();
     // Tests: the next sharedInstance() is a new facade.
@@ -49,7 +53,8 @@ public:
     static void setPropsMall(std::shared_ptr<PropsMallFacade> mall);
     static std::shared_ptr<PropsMallFacade> propsMall();
 
-    // Makes the listener the delegate and the facade the channel adapter's delegate.
+    // Makes the listener the delegate and the facade the channel adapter's and the props
+    // mall's delegate.
     void zeljh_setStartLoginListener(std::weak_ptr<JHLCoreEntityDelegate> listener);
     std::shared_ptr<JHLCoreEntityDelegate> delegate() const { return delegate_.lock(); }
 
@@ -61,6 +66,27 @@ public:
     void zeljh_openGmShop();
     void zeljh_openResourceStore();
     void zeljh_openSuperDiscount();
+
+    // ---- with a logged-in account
+    // A role report from the game's role JSON: takes the age badge off the screen, then
+    // (dropped within 1 s of the last one) checks the role, posts /role/index and, when
+    // the server accepts it, makes it the current role of the facade, the mall and the
+    // channel.
+    void zeljh_superRoleUpdate(const std::string& roleJson);
+    // Whether the game server may be entered: "1" or "0" to the delegate; a blank field
+    // shows its message and answers nothing.
+    void zeljh_canEnterGameWithServiceID(const std::string& serviceId, const std::string& serviceName);
+    // An order of the game or the mall (dropped within 1 s of the last one): checked,
+    // posted to /order/index, then paid on the H5 pay sheet (the server's "extend_status"
+    // "1") or in the channel's pay centre.
+    void zeljh_superOrder(const std::string& orderJson);
+    // The alt-account picker. A chosen account logs in only through the login exchange,
+    // whose reply makes the login record.
+    void openAltAccountPicker();
+
+    // ---- the props mall's requests
+    void props_order(const std::string& order) override;
+    void props_rechargeCallBack(const std::string& text) override;
 
     // ---- the app's calls
     // Start-up: the channel id, the mall's start, the guards cleared, /init, the channel
@@ -83,9 +109,9 @@ public:
     // ---- the channel adapter's results
     void zeljhChannel_LightGetChannelLoginCallBack(const foundation::Value& info) override;
     void zeljhChannel_logOutCallBack(const std::string& result) override;
-    void zeljhChannel_getUpdateRoleCallBack(const foundation::Value& status) override {}
-    void zeljhChannel_getPaySuccessCallBack(const foundation::Value& status) override {}
-    void zeljhChannel_getPayFailCallBack(const foundation::Value& status) override {}
+    void zeljhChannel_getUpdateRoleCallBack(const foundation::Value& status) override;
+    void zeljhChannel_getPaySuccessCallBack(const foundation::Value& status) override;
+    void zeljhChannel_getPayFailCallBack(const foundation::Value& status) override;
 
     // ---- the steps, callable on their own
     // The consent gate: the channel login at once unless the app asks for consent
@@ -130,6 +156,16 @@ private:
     void sendInitRequest(int attempt);
     void handleInitReply(const foundation::Value& reply);
     void handleLoginReply(const foundation::Value& reply);
+    void handleRoleReply(const std::shared_ptr<ZelJSuperRoleModel>& role, const foundation::Value& params,
+                         const foundation::Value& reply);
+    void handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& order, const foundation::Value& params,
+                          const foundation::Value& reply);
+    // {"order_id", "cpOrder"} of the order (empty texts without one).
+    static foundation::Value orderIds(const std::shared_ptr<ZelJFunPayModel>& order);
+    void reportPaid(const std::shared_ptr<ZelJFunPayModel>& order);
+    void reportPayFailed(const std::shared_ptr<ZelJFunPayModel>& order);
+    // Sets the guard and clears it after the delay on the main queue.
+    void holdGuard(bool JHLCoreEntity::*guard, double seconds);
     void showLoginRefusal(const std::string& message);
     void startChannelLogin();
     void clearAccount();

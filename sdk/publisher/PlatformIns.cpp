@@ -1,10 +1,42 @@
 #include "sdk/publisher/PlatformIns.h"
 
 #include "app/Event.h"
+#include "app/JSON.h"
 #include "app/NimboController.h"
+#include "platform/device/AppExit.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Redact.h"
 #include "platform/foundation/Settings.h"
+#include "platform/ui/Alert.h"
+#include "sdk/publisher/core/TextRecord.h"
 
 namespace publisher {
+
+using foundation::Value;
+
+namespace {
+
+void bridgeLog(const std::string& text) {
+    foundation::log(foundation::LogLevel::Info, "PlatformIns", foundation::redactSecrets(text));
+}
+
+// Pretty-printed JSON text of the value ("" when it cannot be written).
+std::string jsonText(const Value& value) { return app::JSON::stringify(value).value_or(std::string()); }
+
+// The game's JSON value as an object; anything else reads as an empty one.
+Value gameObject(const std::string& text) {
+    Value value = app::JSON::parse(text);
+    return value.isDictionary() ? value : Value::dictionary();
+}
+
+// Copies the game's members into the facade's keys; a missing member stays absent.
+void copyMembers(const Value& from, Value& to, std::initializer_list<std::pair<const char*, const char*>> keys) {
+    for (const auto& [target, source] : keys)
+        if (from.contains(source) && !from[source].isNull()) to.set(target, from[source]);
+}
+
+}  // namespace
 
 std::shared_ptr<app::Platform> PlatformIns::shareInstance() {
     return app::Platform::shareInstance([] { return std::make_shared<PlatformIns>(); });
@@ -16,19 +48,200 @@ std::string PlatformIns::getPlatformReqeustURL() {
            "/appConfig?appid=" + settings.string("gameConfig.appId", "100");
 }
 
+std::weak_ptr<JHLCoreEntityDelegate> PlatformIns::listener() {
+    return std::static_pointer_cast<PlatformIns>(shared_from_this());
+}
+
+PlatformIns::ReplyHandle PlatformIns::replyWith(const std::string& event, std::function<std::string(int)> message) {
+    std::weak_ptr<app::Platform> weak = weak_from_this();
+    return [weak, event, message = std::move(message)](int code, const std::string&) {
+        if (auto self = weak.lock()) self->runNimboEvent(event, message(code));
+    };
+}
+
+// Each handler holds the bridge weakly; the engine calls it on the main queue.
 void PlatformIns::nimboExtendEvent() {
-    addNimboEvent("__login", [](int, const std::string&) {
-        app::NimboController::shareInstance().hideLaunchScreenView(nullptr);
+    std::weak_ptr<PlatformIns> weak = std::static_pointer_cast<PlatformIns>(shared_from_this());
+    auto on = [this, weak](const char* event, std::function<void(PlatformIns&, const std::string&)> handler) {
+        addNimboEvent(event, [weak, handler = std::move(handler)](int, const std::string& value) {
+            if (auto self = weak.lock()) handler(*self, value);
+        });
+    };
+    on("__login", [weak](PlatformIns&, const std::string&) {
+        // The launch screen fades out first; the login starts a moment later.
+        app::NimboController::shareInstance().hideLaunchScreenView([weak](int, const std::string&) {
+            foundation::dispatch::after(kLoginDelay, foundation::dispatch::mainQueue(), [weak] {
+                auto self = weak.lock();
+                if (!self) return;
+                std::weak_ptr<app::Platform> bridge = self;
+                self->sdkLogin([bridge](int code, const std::string& message) {
+                    bridgeLog("login:" + message);
+                    if (code != 0) return;
+                    if (auto b = bridge.lock()) b->runNimboEvent("__login", message);
+                });
+            });
+        });
     });
-    addNimboEvent("__logout", [](int, const std::string&) {
-        app::Event::shareInstance().callEventListener("EventDidFinishLaunch", foundation::Value("true"));
+    on("__logout", [](PlatformIns& self, const std::string&) {
+        bridgeLog("__doLogout event from game");
+        self.logout();
+    });
+    on("__onRegister", [](PlatformIns& self, const std::string& value) { self.report(value, "createrole"); });
+    on("__onUpdate", [](PlatformIns& self, const std::string& value) { self.report(value, "levelup"); });
+    on("__checkServer", [](PlatformIns& self, const std::string& value) { self.checkServer(value); });
+    on("__onLogin", [](PlatformIns& self, const std::string& value) { self.report(value, "enterserver"); });
+    on("__pay", [](PlatformIns& self, const std::string& value) { self.pay(value); });
+    on("__openGmShop", [](PlatformIns& self, const std::string& value) {
+        bridgeLog("__openGmShop:" + value);
+        self.sdkOpenGmShop(self.replyWith("__openGmShop", [](int) { return std::string(); }));
+    });
+    on("__openResourceStore", [](PlatformIns& self, const std::string& value) {
+        bridgeLog("__openResourceStore:" + value);
+        self.sdkOpenResourceStore();
+    });
+    on("__openSuperDiscount", [](PlatformIns& self, const std::string& value) {
+        bridgeLog("__openSuperDiscount:" + value);
+        self.sdkOpenSuperDiscount();
     });
 }
 
-bool PlatformIns::applicationDidFinishLaunchingWithOptions(ui::Application&, const foundation::Value&) { return true; }
+// ---- login and logout
 
-bool PlatformIns::applicationOpenURLOptions(ui::Application&, const std::string&, const foundation::Value&) {
-    return false;
+void PlatformIns::sdkLogin(ReplyHandle handle) {
+    gameBeforeLogin();
+    sdkLoginCallback_ = std::move(handle);
+    auto facade = JHLCoreEntity::sharedInstance();
+    facade->zeljh_setStartLoginListener(listener());
+    facade->zeljh_lightLoginStart();
+}
+
+void PlatformIns::zeljh_LightGetChannelLoginCallBack(const Value& record) {
+    sdkLoginTokens_ = Value::dictionary({{"code", 0}, {"token", record}});
+    bridgeLog("SDK: sdkLogin callback - 登录结果回调 [" + sdkLoginTokens_.toJSON() + "]");
+    gameAfterLogin();
+}
+
+void PlatformIns::gameAfterLogin() {
+    if (sdkLoginCallback_) sdkLoginCallback_(0, jsonText(sdkLoginTokens_));
+}
+
+void PlatformIns::gameBeforeLogin() {
+    sdkLoginTokens_ = Value();
+    sdkLoginCallback_ = nullptr;
+    sdkEnterGameCallback_ = nullptr;
+    sdkPayCallback_ = nullptr;
+    sdkGmShopCallback_ = nullptr;
+}
+
+void PlatformIns::logout() { JHLCoreEntity::sharedInstance()->zeljh_logout(); }
+
+void PlatformIns::logOutCallBack(const std::string& result) {
+    bridgeLog("SDK, 注销, 切换账号回调:" + result);
+    gameLogout();
+}
+
+void PlatformIns::gameLogout() {
+    gameBeforeLogin();
+    app::Event::shareInstance().callEventListener("EventDidFinishLaunch", Value("true"));
+    auto alert = ui::AlertController::create("", kExitMessage);
+    alert->addAction({"确定", ui::AlertAction::Style::Default, [](const ui::AlertAction&) { device::exitApp(0); }});
+    alert->show();
+}
+
+// ---- role reports and the server-entry check
+
+void PlatformIns::report(const std::string& value, const std::string& funcName) {
+    bridgeLog("report funcName:" + funcName);
+    Value game = gameObject(value);
+    Value role = Value::dictionary();
+    copyMembers(game, role, {{"role_id", "userId"}, {"role_name", "name"}, {"role_level", "level"},
+                             {"service_id", "serverId"}, {"service_name", "serverName"}, {"power_value", "rank"}});
+    role.set("role_type", funcName);
+    role.set("describe", "");
+    copyMembers(game, role, {{"money", "balance"}});
+    role.set("experience", "1");
+    bridgeLog("event report:" + role.toJSON());
+    JHLCoreEntity::sharedInstance()->zeljh_superRoleUpdate(jsonText(role));
+}
+
+void PlatformIns::getUpdateRoleCallBack(const Value& reply) { bridgeLog("SDK, 上报角色回调:" + reply.toJSON()); }
+
+void PlatformIns::checkServer(const std::string& value) {
+    Value game = gameObject(value);
+    auto text = [&game](const char* key) {
+        std::string out;
+        readRecordText(game, key, out);
+        return out;
+    };
+    sdkEnterGameCallback_ =
+        replyWith("__checkServer", [](int code) { return jsonText(Value::dictionary({{"code", code == 0 ? 1 : 0}})); });
+    JHLCoreEntity::sharedInstance()->zeljh_canEnterGameWithServiceID(text("serverId"), text("serverName"));
+}
+
+void PlatformIns::canEnterListenCallBack(const std::string& result) {
+    bridgeLog("是否可以新增回调:" + result);
+    if (sdkEnterGameCallback_) sdkEnterGameCallback_(result == "1" ? 0 : -1, "");
+}
+
+// ---- orders
+
+void PlatformIns::pay(const std::string& value) {
+    sdkPayCallback_ = replyWith("__pay", [](int code) { return jsonText(Value::dictionary({{"code", code}})); });
+    Value game = gameObject(value);
+    Value order = Value::dictionary();
+    copyMembers(game, order,
+                {{"good_id", "itemId"}, {"good_name", "itemName"}, {"game_order_sn", "billNo"}, {"money", "pay"}});
+    order.set("remark", "");
+    JHLCoreEntity::sharedInstance()->zeljh_superOrder(jsonText(order));
+}
+
+void PlatformIns::getPaySuccessCallBack(const Value& order) {
+    bridgeLog("支付成功回调:" + order.toJSON());
+    if (sdkPayCallback_) sdkPayCallback_(0, "");
+}
+
+void PlatformIns::getPayFailCallBack(const Value& order) {
+    bridgeLog("支付失败回调:" + order.toJSON());
+    if (sdkPayCallback_) sdkPayCallback_(-1, "");
+}
+
+// ---- the mall
+
+void PlatformIns::sdkOpenGmShop(ReplyHandle handle) {
+    sdkGmShopCallback_ = std::move(handle);
+    JHLCoreEntity::sharedInstance()->zeljh_openGmShop();
+}
+
+void PlatformIns::sdkOpenResourceStore() { JHLCoreEntity::sharedInstance()->zeljh_openResourceStore(); }
+void PlatformIns::sdkOpenSuperDiscount() { JHLCoreEntity::sharedInstance()->zeljh_openSuperDiscount(); }
+
+// The mall's recharge button answers the game even without a pending __openGmShop.
+void PlatformIns::rechargeCallBack(const std::string& result) {
+    bridgeLog("道具商城充值回调:" + result);
+    if (sdkGmShopCallback_) sdkGmShopCallback_(0, "");
+    else runNimboEvent("__openGmShop", "");
+}
+
+// ---- the app's calls
+
+bool PlatformIns::applicationDidFinishLaunchingWithOptions(ui::Application&, const Value& options) {
+    auto facade = JHLCoreEntity::sharedInstance();
+    facade->zeljh_setStartLoginListener(listener());
+    facade->applicationDidFinishLaunchingWithOptions(options);
+    return true;
+}
+
+void PlatformIns::applicationDidEnterBackground(ui::Application&) {
+    JHLCoreEntity::sharedInstance()->applicationDidEnterBackground();
+}
+void PlatformIns::applicationWillEnterForeground(ui::Application&) {
+    JHLCoreEntity::sharedInstance()->applicationWillEnterForeground();
+}
+void PlatformIns::applicationDidBecomeActive(ui::Application&) {
+    JHLCoreEntity::sharedInstance()->applicationDidBecomeActive();
+}
+bool PlatformIns::applicationOpenURLOptions(ui::Application&, const std::string& url, const Value& options) {
+    return JHLCoreEntity::sharedInstance()->applicationOpenURLOptions(url, options);
 }
 
 }  // namespace publisher

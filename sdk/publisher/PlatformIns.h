@@ -1,28 +1,84 @@
 #pragma once
 // PlatformIns: the publisher's game bridge. It answers the game-configuration request
-// (service root, game code and app id from the settings), registers its handlers of the
-// game's events and takes the application's lifecycle callbacks for the publisher SDK.
+// (service root, game code and app id from the settings), turns the game's ten bridge
+// events into calls of the publisher facade, answers the game with the facade's results
+// (pretty-printed JSON under the request's event name), and hands the application's
+// lifecycle callbacks to the facade.
+//
+// An answered event keeps a reply handle until the next request of the same event
+// replaces it or a login or logout drops them all; a handle answers every result of its
+// kind until then. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/Platform.h"
+#include "sdk/publisher/JHLCoreEntity.h"
 
 namespace publisher {
 
-class PlatformIns : public app::Platform {
+class PlatformIns : public app::Platform, public JHLCoreEntityDelegate {
 public:
+    // Sends one reply to the game: a code and a text.
+    using ReplyHandle = std::function<void(int code, const std::string& message)>;
+
     // The bridge of the process (made as a PlatformIns when nobody made it before).
     static std::shared_ptr<app::Platform> shareInstance();
 
     std::string getPlatformReqeustURL() override;
     std::string getMethodRequest() override { return "GET"; }
-    // "__login" fades the launch screen out; "__logout" restarts the game through the
-    // app's event bus.
+    // __login, __logout, __onRegister, __onUpdate, __checkServer, __onLogin, __pay,
+    // __openGmShop, __openResourceStore, __openSuperDiscount.
     void nimboExtendEvent() override;
 
+    // ---- the app's calls, handed to the facade (which also becomes this bridge's
+    // listener at launch, so a logout in the channel's user centre or the mall's recharge
+    // request reaches the game before its first login)
     bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const foundation::Value& options) override;
+    void applicationDidEnterBackground(ui::Application& app) override;
+    void applicationWillEnterForeground(ui::Application& app) override;
+    void applicationDidBecomeActive(ui::Application& app) override;
     bool applicationOpenURLOptions(ui::Application& app, const std::string& url,
                                    const foundation::Value& options) override;
+
+    // ---- behind the events
+    void sdkLogin(ReplyHandle handle);
+    void logout();
+    // A role event's value (the game's role JSON) as the facade's role report.
+    void report(const std::string& value, const std::string& funcName);
+    void checkServer(const std::string& value);
+    void pay(const std::string& value);
+    void sdkOpenGmShop(ReplyHandle handle);
+    void sdkOpenResourceStore();
+    void sdkOpenSuperDiscount();
+    // Drops every stored reply handle and the last login reply.
+    void gameBeforeLogin();
+    void gameAfterLogin();
+    // Restarts the game and asks the player to start the app again.
+    void gameLogout();
+
+    // ---- the facade's results
+    void zeljh_LightGetChannelLoginCallBack(const foundation::Value& record) override;
+    void canEnterListenCallBack(const std::string& result) override;
+    void getUpdateRoleCallBack(const foundation::Value& reply) override;
+    void getPaySuccessCallBack(const foundation::Value& order) override;
+    void getPayFailCallBack(const foundation::Value& order) override;
+    void logOutCallBack(const std::string& result) override;
+    void rechargeCallBack(const std::string& result) override;
+
+    static constexpr double kLoginDelay = 0.75;
+    static constexpr const char* kExitMessage = "即将退出, 请重新启动游戏";
+
+private:
+    std::weak_ptr<JHLCoreEntityDelegate> listener();
+    // A handle that sends the event with the message built from its code.
+    ReplyHandle replyWith(const std::string& event, std::function<std::string(int code)> message);
+
+    foundation::Value sdkLoginTokens_;
+    ReplyHandle sdkLoginCallback_;
+    ReplyHandle sdkEnterGameCallback_;
+    ReplyHandle sdkPayCallback_;
+    ReplyHandle sdkGmShopCallback_;
 };
 
 }  // namespace publisher

@@ -1,11 +1,12 @@
 #pragma once
 // What the publisher facade asks of the props mall: its start-up with the device id and
-// the channel id, each accepted role report, its three windows, each successful payment
-// and its logout. The props mall's facade stands behind
-// it in the app; tests put a stand-in there.
+// the channel id, the current role, its three windows, the news of a paid order, its
+// logout, and the delegate through which the mall places its orders. The props mall's
+// facade stands behind it in the app; tests put a stand-in there.
 #include <memory>
 #include <string>
 
+#include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/publisher/core/ZelJSuperRoleModel.h"
 
 namespace publisher {
@@ -13,6 +14,8 @@ namespace publisher {
 class PropsMallFacade {
 public:
     virtual ~PropsMallFacade() = default;
+    // The mall's orders and recharge requests go to the delegate.
+    virtual void setDelegate(std::weak_ptr<mall::ZelPropsSDKDelegate> delegate) = 0;
     // Start-up: the mall sends the device id and the channel id as its "devicesInfo" and
     // "platformId" headers.
     virtual void props_initDatasWithDevicesInfo(const std::string& devicesInfo, const std::string& platformId) = 0;
@@ -23,7 +26,7 @@ public:
     virtual void props_openPropsShop() = 0;
     virtual void props_openResourceStore() = 0;
     virtual void props_openSuperDiscount() = 0;
-    // A payment succeeded: the open mall windows reload.
+    // An order was paid: the open mall windows reload.
     virtual void postOrderNotification() = 0;
     virtual void props_logout() = 0;
 };

@@ -1,19 +1,24 @@
 #include "sdk/publisher/ZelJHPropsMall.h"
 
-#include "sdk/mall/core/ZelPropsSDK.h"
-
 namespace publisher {
 
+namespace {
+mall::ZelPropsSDK& props() { return mall::ZelPropsSDK::sharedInstance(); }
+}  // namespace
+
+void ZelJHPropsMall::setDelegate(std::weak_ptr<mall::ZelPropsSDKDelegate> delegate) {
+    props().setDelegate(std::move(delegate));
+}
 void ZelJHPropsMall::props_initDatasWithDevicesInfo(const std::string& devicesInfo, const std::string& platformId) {
-    mall::ZelPropsSDK::sharedInstance().props_initDatasWithDevicesInfoPlatformId(devicesInfo, platformId);
+    props().props_initDatasWithDevicesInfoPlatformId(devicesInfo, platformId);
 }
 void ZelJHPropsMall::props_roleUpdateWithRoleModel(std::shared_ptr<ZelJSuperRoleModel> role) {
-    mall::ZelPropsSDK::sharedInstance().props_roleUpdateWithRoleModel(std::move(role));
+    props().props_roleUpdateWithRoleModel(std::move(role));
 }
-void ZelJHPropsMall::props_openPropsShop() { mall::ZelPropsSDK::sharedInstance().props_openPropsShop(); }
-void ZelJHPropsMall::props_openResourceStore() { mall::ZelPropsSDK::sharedInstance().props_openResourceStore(); }
-void ZelJHPropsMall::props_openSuperDiscount() { mall::ZelPropsSDK::sharedInstance().props_openSuperDiscount(); }
-void ZelJHPropsMall::postOrderNotification() { mall::ZelPropsSDK::sharedInstance().postOrderNotification(); }
-void ZelJHPropsMall::props_logout() { mall::ZelPropsSDK::sharedInstance().props_logout(); }
+void ZelJHPropsMall::props_openPropsShop() { props().props_openPropsShop(); }
+void ZelJHPropsMall::props_openResourceStore() { props().props_openResourceStore(); }
+void ZelJHPropsMall::props_openSuperDiscount() { props().props_openSuperDiscount(); }
+void ZelJHPropsMall::postOrderNotification() { props().postOrderNotification(); }
+void ZelJHPropsMall::props_logout() { props().props_logout(); }
 
 }  // namespace publisher

@@ -6,6 +6,7 @@ namespace publisher {
 
 class ZelJHPropsMall : public PropsMallFacade {
 public:
+    void setDelegate(std::weak_ptr<mall::ZelPropsSDKDelegate> delegate) override;
     void props_initDatasWithDevicesInfo(const std::string& devicesInfo, const std::string& platformId) override;
     void props_roleUpdateWithRoleModel(std::shared_ptr<ZelJSuperRoleModel> role) override;
     void props_openPropsShop() override;

@@ -163,7 +163,8 @@ TEST_F(AppDelegateTest, PauseAndResumeReachTheGameOnlyAfterItStarted) {
     EXPECT_FALSE(runtime->running);
     application.enterForeground();
     EXPECT_TRUE(runtime->running);
-    EXPECT_FALSE(application.openURL("VortaAliPayScheme100://safepay/?result=1"));
+    // Opened URLs go through the publisher SDK to the channel SDK, which takes them all.
+    EXPECT_TRUE(application.openURL("VortaAliPayScheme100://safepay/?result=1"));
 }
 
 }  // namespace

@@ -118,8 +118,9 @@ protected:
 };
 
 // The game configuration names the sample game; the app shows its launch screen first,
-// runs the game behind it, and the game's "__login" fades the launch screen away.
-TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginFadesTheLaunchScreen) {
+// runs the game behind it, and the game's "__login" fades the launch screen away and
+// starts the publisher's login, which first asks a new player to accept the agreements.
+TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginAsksForConsentOverIt) {
     serveSampleGame("/game/index.html");
     RunResult run = runApp(8);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -132,11 +133,16 @@ TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginFadesTheLaunchScreen) {
     EXPECT_GT(countPixels(first, [](int r, int g, int b) { return r + g + b > 30; }), 375 * 812 * 9 / 10);
     EXPECT_EQ(countPixels(first, titleYellow), 0);
 
-    // The last one is the game's own: its title in yellow and its paddle, nothing over them.
+    // The last one is the game, dimmed by the consent dialog's cover (its title and
+    // paddle darker), with the dialog's white panel over it.
     std::string last = lastFrame(work + "/frames");
     ASSERT_NE(last, first);
-    EXPECT_GT(countPixels(last, titleYellow), 1000) << last;
-    EXPECT_GT(countPixels(last, paddleBlue), 2000) << last;
+    auto dimmedTitle = [](int r, int g, int b) { return r > 160 && r < 200 && g > 135 && g < 170 && b > 30 && b < 75; };
+    auto dimmedPaddle = [](int r, int g, int b) { return r > 35 && r < 75 && g > 120 && g < 165 && b > 160 && b < 200; };
+    EXPECT_GT(countPixels(last, dimmedTitle), 1000) << last;
+    EXPECT_GT(countPixels(last, dimmedPaddle), 2000) << last;
+    EXPECT_GT(countPixels(last, [](int r, int g, int b) { return r > 235 && g > 235 && b > 235; }), 50000) << last;
+    EXPECT_EQ(countPixels(last, titleYellow), 0) << last;
 }
 
 // The same game with its "__login" held back: the game runs, but the launch screen stays

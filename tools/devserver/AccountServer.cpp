@@ -60,10 +60,14 @@ struct AccountServerStandIn::Impl {
 
     // Why the request is refused; "" when it is accepted.
     std::string check(const Request& req, const std::string& endpoint, bool mall) const {
-        for (const char* name : kCommonHeaders)
-            if (req.header(name).empty()) return std::string("missing header ") + name;
-        if (req.header("osType") != "2") return "osType is not 2";
-        if (!isUuidText(req.header("devicesInfo"))) return "devicesInfo is no UUID";
+        // The pay page is opened by a web view or a browser, which send no SDK headers:
+        // only its signature counts.
+        if (mall || endpoint != "/pay/index") {
+            for (const char* name : kCommonHeaders)
+                if (req.header(name).empty()) return std::string("missing header ") + name;
+            if (req.header("osType") != "2") return "osType is not 2";
+            if (!isUuidText(req.header("devicesInfo"))) return "devicesInfo is no UUID";
+        }
         if (req.method == "POST") {
             if (req.header("Content-Type") != "application/x-www-form-urlencoded") return "not a form";
             if (req.header("Content-Length") != std::to_string(req.body.size())) return "wrong Content-Length";

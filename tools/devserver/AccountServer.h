@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in for the publisher's account server and mall server on a DevServer. Every
-// request must carry the seven common headers; a POST must be a form with its
-// Content-Type and a true Content-Length. Bodies and queries are read as standard forms.
+// request but the pay page (opened by a web view or a browser) must carry the seven common
+// headers; a POST must be a form with its Content-Type and a true Content-Length. Bodies and queries are read as standard forms.
 // The signed endpoints have their "sign" recomputed with their server's key: on the
 // account server /role/index, /order/index and the /pay/index page; on the mall server
 // /report/online, /boot/level and every form POST but /crash/index (the long form with

@@ -35,6 +35,7 @@ namespace publishertest {
 
 class RecordingMall : public publisher::PropsMallFacade {
 public:
+    void setDelegate(std::weak_ptr<mall::ZelPropsSDKDelegate> d) override { delegate = std::move(d); }
     void props_initDatasWithDevicesInfo(const std::string& devicesInfo, const std::string& platformId) override {
         calls.push_back("init " + devicesInfo + " " + platformId);
     }
@@ -47,6 +48,7 @@ public:
     void postOrderNotification() override { calls.push_back("paid"); }
     void props_logout() override { calls.push_back("logout"); }
     std::vector<std::string> calls;
+    std::weak_ptr<mall::ZelPropsSDKDelegate> delegate;
 };
 
 class RecordingListener : public publisher::JHLCoreEntityDelegate {

@@ -1,0 +1,350 @@
+// The game's bridge events from the running app through the publisher facade to the
+// account server's stand-in, the channel's pay centre (a stand-in holding its blocks)
+// and the props mall (a recording stand-in), and the replies that reach the game.
+#include "app/AppDelegate.h"
+#include "app/AppShellFixture.h"
+#include "platform/device/AppExit.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/HUD.h"
+#include "sdk/publisher/JHLCoreEntity.h"
+#include "sdk/publisher/PlatformIns.h"
+#include "sdk/publisher/core/RecordingChannel.h"
+#include "sdk/publisher/ui/ZelJHEnterGameView.h"
+#include "sdk/publisher/ui/ZelJHPayView.h"
+#include "sdk/publisher/login/LoginFixture.h"
+#include "tools/devserver/AccountServer.h"
+
+namespace publishertest {
+namespace {
+
+using foundation::Value;
+using publisher::JHLCoreEntity;
+using State = net::NetworkPermissionMonitor::State;
+
+class PublisherBridgeTest : public apptest::AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        devserver::AccountServerStandIn::Options options;
+        options.signKey = foundation::Settings::shared().string("publisher.signKey");
+        accounts = std::make_unique<devserver::AccountServerStandIn>(accountServer, options);
+        ASSERT_TRUE(accountServer.start());
+        auto& settings = foundation::Settings::shared();
+        settings.set("publisher.accountServerRoot", accountServer.baseUrl() + "/publisher");
+        settings.set("mall.serverRoot", accountServer.baseUrl() + "/mall");
+        // The player agreed to the agreements before.
+        foundation::UserDefaults::standardUserDefaults()->setString("1", JHLCoreEntity::kServiceShowKey);
+        ui::HUD::reset();
+        ui::HUDRecorder::shared().clear();
+        ui::HUDRecorder::shared().setRecording(true);
+        previousExit = device::setExitHook([this](int status) { exits.push_back(status); });
+        publisher::libZelJHLightChannel::setChannelFacade(channel);
+        JHLCoreEntity::setPropsMall(mall);
+        JHLCoreEntity::resetSharedInstance();
+    }
+    void TearDown() override {
+        JHLCoreEntity::resetSharedInstance();
+        JHLCoreEntity::setPropsMall(nullptr);
+        publisher::libZelJHLightChannel::setChannelFacade(nullptr);
+        publisher::libZelJHLightChannel::sharedInstance()->setDelegate({});
+        device::setExitHook(previousExit);
+        ui::HUDRecorder::shared().setRecording(false);
+        delegate.reset();
+        AppShellTest::TearDown();
+        accountServer.stop();
+    }
+
+    // The app up and its game running.
+    void launch() {
+        net::NetworkPermissionMonitor::shared().setSimulatedState(State::Accessible);
+        delegate = std::make_shared<app::AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        ASSERT_TRUE(ui::Application::shared().launch());
+        ASSERT_TRUE(waitFor([&] { return gameStartedOn(gameUrl()); })) << logDump();
+    }
+    // The game sends an event.
+    void send(const std::string& event, const std::string& value) {
+        nimbo::ExternalInterface::callNative(event, value);
+        drain();
+    }
+    // The messages the game received under the event, oldest first.
+    std::vector<Value> replies(const std::string& event) const {
+        std::vector<Value> out;
+        const std::string prefix = "callNimboEvent event:" + event + ",msg:";
+        for (const auto& line : logLines())
+            if (line.rfind(prefix, 0) == 0) out.push_back(Value::fromJSON(line.substr(prefix.size())));
+        return out;
+    }
+    // Lets replies under way arrive without moving the clock.
+    void settle(double seconds = 0.3) {
+        foundation::RunLoop::main().runUntil([] { return false; }, seconds);
+    }
+
+    // __login to its answer: the launch screen fades (1.6 s), 0.75 s later the channel
+    // login, which the stand-in answers, then the exchange.
+    void logIn() {
+        std::size_t before = replies("__login").size();
+        const int logins = channel->logins;
+        const bool fades = app::NimboController::shareInstance().launchScreen() != nullptr;
+        send("__login", "{}");
+        if (fades) {
+            advance(1.6);
+            drain();
+        }
+        advance(0.7);
+        settle(0.05);
+        EXPECT_EQ(channel->logins, logins) << "the channel login waits 0.75 s";
+        advance(0.05);
+        ASSERT_TRUE(waitFor([&] { return channel->logins == logins + 1; }));
+        channel->loginSuccess(Value("1700000000"), Value("player1"), Value("channel-sign"), Value("1"));
+        ASSERT_TRUE(waitFor([&] { return replies("__login").size() == before + 1; })) << logDump();
+    }
+    // A role report the server accepts.
+    void enterServer() {
+        std::size_t before = accounts->requests("/role/index").size();
+        send("__onLogin", R"({"userId":"r1","name":"勇者","level":12,"serverId":"s1","serverName":"一区","rank":300,"balance":0})");
+        ASSERT_TRUE(waitFor([&] { return JHLCoreEntity::sharedInstance()->roleModel() != nullptr; }));
+        EXPECT_EQ(accounts->requests("/role/index").size(), before + 1);
+    }
+
+    devserver::DevServer accountServer{devserver::DevServer::Options{}};
+    std::unique_ptr<devserver::AccountServerStandIn> accounts;
+    std::shared_ptr<RecordingChannel> channel = std::make_shared<RecordingChannel>();
+    std::shared_ptr<RecordingMall> mall = std::make_shared<RecordingMall>();
+    std::shared_ptr<app::AppDelegate> delegate;
+    std::vector<int> exits;
+    device::ExitHook previousExit;
+};
+
+TEST_F(PublisherBridgeTest, LoginEntryCheckAndChannelPayReachTheGame) {
+    launch();
+    // Start-up went through the bridge to the facade: the mall, /init and the channel.
+    ASSERT_TRUE(waitFor([&] { return accounts->requests("/init").size() == 1; }));
+    EXPECT_EQ(channel->launches, 1);
+    EXPECT_EQ(mall->calls.front().rfind("init ", 0), 0u);
+
+    logIn();
+    EXPECT_EQ(app::NimboController::shareInstance().launchScreen(), nullptr);
+    Value login = replies("__login").back();
+    EXPECT_EQ(login["code"].description(), "0");
+    EXPECT_EQ(login["token"]["channel_id"].description(), "256");
+    EXPECT_EQ(login["token"]["super_user_id"].description(), "10001");
+    EXPECT_EQ(login["token"]["birthday"].description(), JHLCoreEntity::birthday());
+    // The token's (and "auth"'s) value stays out of the log.
+    EXPECT_EQ(login["token"]["token"].description(), "***");
+    EXPECT_EQ(accounts->lastRequest("/login/index")->field("token"), "channel-sign");
+
+    enterServer();
+    auto role = *accounts->lastRequest("/role/index");
+    EXPECT_TRUE(role.accepted) << role.refusal;
+    EXPECT_EQ(role.field("role_id"), "r1");
+    EXPECT_EQ(role.field("role_level"), "12");
+    EXPECT_EQ(role.field("power_value"), "300");
+    EXPECT_EQ(role.field("money"), "1");
+    EXPECT_EQ(role.field("super_user_id"), "10001");
+    ASSERT_TRUE(waitFor([&] { return channel->roleReports.size() == 1; }));
+    EXPECT_EQ(channel->roleReports[0][0], "90001");  // the server's role id
+    EXPECT_TRUE(replies("__onLogin").empty());
+
+    // The entry check: allowed, refused, and a blank field (no answer).
+    send("__checkServer", R"({"serverId":"s1","serverName":"一区"})");
+    ASSERT_TRUE(waitFor([&] { return replies("__checkServer").size() == 1; }));
+    EXPECT_EQ(replies("__checkServer")[0]["code"].description(), "1");
+    accounts->setReply("/login/enter", R"({"code":"500","msg":"区服维护中"})");
+    send("__checkServer", R"({"serverId":"s1","serverName":"一区"})");
+    ASSERT_TRUE(waitFor([&] { return replies("__checkServer").size() == 2; }));
+    EXPECT_EQ(replies("__checkServer")[1]["code"].description(), "0");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "区服维护中");
+    send("__checkServer", R"({"serverId":"s1","serverName":"   "})");
+    settle();
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "区服名为空");
+    EXPECT_EQ(replies("__checkServer").size(), 2u);
+    EXPECT_EQ(accounts->requests("/login/enter").size(), 2u);
+
+    // An order paid in the channel's pay centre.
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-1","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
+    auto order = *accounts->lastRequest("/order/index");
+    EXPECT_TRUE(order.accepted) << order.refusal;
+    EXPECT_EQ(order.field("good_id"), "g1");
+    EXPECT_EQ(order.field("game_order_sn"), "B-1");
+    EXPECT_EQ(order.field("money"), "6");
+    EXPECT_EQ(order.field("role_id"), "r1");
+    EXPECT_EQ(order.field("service_name"), "一区");
+    const std::string serverOrder = JHLCoreEntity::sharedInstance()->payModel()->superOrderID();
+    EXPECT_EQ(serverOrder.rfind("SO", 0), 0u);
+    // roleId (the server's role id), money, server, name, description, attach.
+    EXPECT_EQ(channel->payCalls[0], (std::vector<std::string>{"90001", "6", "s1", "钻石", "钻石", serverOrder}));
+    channel->paySuccess(Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; }));
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
+    ASSERT_TRUE(waitFor([&] { return mall->calls.back() == "paid"; }));
+
+    // A failed payment answers -1 through the same handle.
+    advance(1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-2","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 2; }));
+    channel->payFailure(Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; }));
+    EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
+}
+
+TEST_F(PublisherBridgeTest, GuardsDropRepeatsAndOrdersNeedARole) {
+    launch();
+    logIn();
+    // An order before any role report.
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-1","pay":6})");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "role_id为空");
+    advance(1);
+
+    // Two role reports 0.5 s apart: one request; the badge goes both times.
+    auto facade = JHLCoreEntity::sharedInstance();
+    facade->setAgeButton();
+    ASSERT_TRUE(facade->ageBtn()->superview());
+    enterServer();
+    EXPECT_FALSE(facade->ageBtn()->superview());
+    advance(0.5);
+    facade->setAgeButton();
+    send("__onUpdate", R"({"userId":"r1","name":"勇者","level":13,"serverId":"s1","serverName":"一区","rank":300})");
+    EXPECT_FALSE(facade->ageBtn()->superview());
+    settle();
+    EXPECT_EQ(accounts->requests("/role/index").size(), 1u);
+    advance(0.5);
+
+    // A game order 0.5 s after a mall order is dropped.
+    facade->props_order(R"({"good_id":"m1","good_name":"月卡","game_order_sn":"M-1","money":"30","remark":"mall"})");
+    advance(0.5);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-3","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
+    settle();
+    EXPECT_EQ(accounts->requests("/order/index").size(), 1u);
+    EXPECT_EQ(accounts->lastRequest("/order/index")->field("game_order_sn"), "M-1");
+
+    // A pending pay handle is dropped by a new __login: the result is not answered.
+    advance(3);
+    logIn();
+    channel->paySuccess(Value::dictionary());
+    settle();
+    EXPECT_TRUE(replies("__pay").empty());
+}
+
+TEST_F(PublisherBridgeTest, ValuesThatAreNotJsonShowTheFirstBlankFieldAndAnswerNothing) {
+    launch();
+    logIn();
+    send("__onLogin", "not json");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "区服ID为空");
+    advance(1);
+    enterServer();
+    advance(1);
+    send("__pay", "[1,2]");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "商品ID为空");
+    advance(1);
+    send("__pay", R"({"itemId":"g1","itemName":null,"billNo":"B-1","pay":6})");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "商品名称为空");
+    send("__checkServer", "{");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "区服ID为空");
+    settle();
+    EXPECT_TRUE(accounts->requests("/order/index").empty());
+    EXPECT_TRUE(replies("__pay").empty());
+    EXPECT_TRUE(replies("__checkServer").empty());
+}
+
+TEST_F(PublisherBridgeTest, LogoutRestartsTheGameAndAsksForANewStart) {
+    launch();
+    logIn();
+    int configs = server.hitCount(kConfigPath);
+    send("__logout", "");
+    EXPECT_EQ(channel->logouts, 1);
+    ASSERT_TRUE(waitFor([&] { return server.hitCount(kConfigPath) == configs + 1; }));
+    EXPECT_TRUE(replies("__logout").empty());
+    EXPECT_EQ(mall->calls.back(), "logout");
+    ASSERT_TRUE(waitFor([] { return !ui::AlertRecorder::shared().visibleAlerts().empty(); }));
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(ui::AlertRecorder::shared().visibleAlerts().back());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "");
+    EXPECT_EQ(alert->message(), "即将退出, 请重新启动游戏");
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(alert->triggerAction("确定"));
+    EXPECT_EQ(exits, std::vector<int>{0});
+
+    // A logout in the channel's user centre comes the same way.
+    channel->loginFailure(-9, "logout");
+    ASSERT_TRUE(waitFor([&] { return server.hitCount(kConfigPath) == configs + 2; }));
+}
+
+TEST_F(PublisherBridgeTest, MallRechargeAnswersOpenGmShopAndPurchasesAnswerPay) {
+    launch();
+    logIn();
+    // The mall reaches the facade through its delegate.
+    auto mallDelegate = mall->delegate.lock();
+    ASSERT_TRUE(mallDelegate);
+    // Without a pending __openGmShop the game still hears of the recharge.
+    mallDelegate->props_rechargeCallBack("openChargeView");
+    ASSERT_TRUE(waitFor([&] { return replies("__openGmShop").size() == 1; }));
+    send("__openGmShop", "");
+    EXPECT_EQ(mall->calls.back(), "shop");
+    send("__openResourceStore", "");
+    send("__openSuperDiscount", "");
+    EXPECT_EQ(std::vector<std::string>(mall->calls.end() - 2, mall->calls.end()),
+              (std::vector<std::string>{"store", "discount"}));
+    mallDelegate->props_rechargeCallBack("openChargeView");
+    ASSERT_TRUE(waitFor([&] { return replies("__openGmShop").size() == 2; }));
+    EXPECT_TRUE(replies("__openResourceStore").empty());
+
+    // A mall purchase after a game __pay answers through the game's handle.
+    enterServer();
+    advance(1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-1","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
+    channel->paySuccess(Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; }));
+    advance(1);
+    mallDelegate->props_order(R"({"good_id":"m1","good_name":"月卡","game_order_sn":"M-1","money":"30"})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 2; }));
+    channel->payFailure(Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; }));
+    EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
+}
+
+TEST_F(PublisherBridgeTest, AnOrderTheServerPaysItselfOpensThePaySheet) {
+    launch();
+    logIn();
+    enterServer();
+    accounts->setReply("/order/index", R"({"code":200,"data":{"order_id":"SO-H5","extend_status":"1"}})");
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-1","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return bool(driver.findByClass("ZelJHPayView")); }));
+    EXPECT_TRUE(channel->payCalls.empty());
+    accounts->setReply("/checkorder/index", R"({"code":200,"msg":"ok"})");
+    auto sheet = driver.find<publisher::ZelJHPayView>("ZelJHPayView");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->order_id(), "SO-H5");
+    sheet->checkOrderWithOrderID(sheet->order_id());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; }));
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
+    ASSERT_TRUE(waitFor([&] { return !mall->calls.empty() && mall->calls.back() == "paid"; }));
+}
+
+TEST_F(PublisherBridgeTest, AChosenAltAccountLogsInOnlyThroughTheLoginExchange) {
+    launch();
+    logIn();
+    accounts->setReply("/usertrumpet/index",
+                       R"({"code":200,"data":[{"role_name":"小号","service_name":"一区","super_user_id":"20001","token":"tk-alt"}]})");
+    accounts->setReply("/login/index", R"({"code":403,"msg":"小号不可用"})");
+    auto facade = JHLCoreEntity::sharedInstance();
+    facade->openAltAccountPicker();
+    ASSERT_TRUE(waitFor([&] { return bool(driver.findByClass("ZelJHEnterGameCell")); }));
+    driver.layout();
+    auto cell = driver.find<publisher::ZelJHEnterGameCell>("ZelJHEnterGameCell");
+    driver.tap(cell->enterBtn());
+    ASSERT_TRUE(waitFor([&] { return accounts->requests("/login/index").size() == 2; }));
+    auto sent = *accounts->lastRequest("/login/index");
+    EXPECT_EQ(sent.field("token"), "tk-alt");
+    EXPECT_EQ(sent.field("uid"), "20001");
+    settle();
+    // The server refused it: the account stays, and the game hears nothing more.
+    EXPECT_EQ(facade->super_user_id(), "10001");
+    EXPECT_EQ(replies("__login").size(), 1u);
+}
+
+}  // namespace
+}  // namespace publishertest
