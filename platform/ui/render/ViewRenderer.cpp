@@ -55,6 +55,10 @@ struct TextStyle {
     double strokeWidth = 0;  // points; 0: no outline
     Color strokeColor;
     std::optional<Shadow> shadow;
+    // An attachment run: each of its characters is this picture at these bounds (the
+    // origin's y against the baseline) in place of a glyph.
+    std::shared_ptr<Image> attachment;
+    Rect attachmentBounds;
 };
 
 // A premultiplied RGBA float picture that runs are composited into.
@@ -73,6 +77,25 @@ public:
             float cov = mask_.pixels[i] / 255.f;
             float* p = &px_[i * 4];
             for (int k = 0; k < 4; ++k) p[k] = c[k] * cov + p[k] * (1 - a * cov);
+        }
+    }
+
+    // Composites the picture over the pixel rectangle, sampling its nearest pixels.
+    void drawImage(const Image& image, float x, float y, float width, float height) {
+        if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0 || width <= 0 || height <= 0) return;
+        const auto& src = image.pixels();
+        int x0 = std::max(0, static_cast<int>(std::floor(x))), x1 = std::min(w_, static_cast<int>(std::ceil(x + width)));
+        int y0 = std::max(0, static_cast<int>(std::floor(y))), y1 = std::min(h_, static_cast<int>(std::ceil(y + height)));
+        for (int py = y0; py < y1; ++py) {
+            int sy = std::clamp(static_cast<int>((py + 0.5f - y) / height * image.pixelHeight()), 0, image.pixelHeight() - 1);
+            for (int px = x0; px < x1; ++px) {
+                int sx = std::clamp(static_cast<int>((px + 0.5f - x) / width * image.pixelWidth()), 0, image.pixelWidth() - 1);
+                const std::uint8_t* c = &src[(static_cast<std::size_t>(sy) * image.pixelWidth() + sx) * 4];
+                float a = c[3] / 255.f;
+                float* p = &px_[(static_cast<std::size_t>(py) * w_ + px) * 4];
+                for (int k = 0; k < 3; ++k) p[k] = c[k] / 255.f * a + p[k] * (1 - a);
+                p[3] = a + p[3] * (1 - a);
+            }
         }
     }
 
@@ -131,13 +154,36 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
     const float s = static_cast<float>(scale);
     for (std::size_t i = 0; i < lineCount; ++i) {
         const text::TextLine& line = block.lines[i];
+        const std::vector<text::LineRun> runs = text::shapeLine(spec.text, spec.spans, spec.defaultFont, line);
+        // Attachment runs stand in the line at their pictures' widths, not their glyphs'.
+        auto attachmentCount = [&](const text::LineRun& lr) {
+            const TextStyle* style = &spec.styleAt(lr.start);
+            std::size_t end = lr.start;
+            while (end < line.start + line.length && &spec.styleAt(end) == style) end += 3;
+            return static_cast<float>((end - lr.start) / 3);
+        };
+        float lineWidth = line.width;
+        for (const text::LineRun& lr : runs)
+            if (const TextStyle& style = spec.styleAt(lr.start); style.attachment)
+                lineWidth += attachmentCount(lr) * static_cast<float>(style.attachmentBounds.size.width) - lr.run.width;
         float x = 0;
-        if (spec.alignment == TextAlignment::Center) x = static_cast<float>((box.width - line.width) / 2);
-        if (spec.alignment == TextAlignment::Right) x = static_cast<float>(box.width - line.width);
+        if (spec.alignment == TextAlignment::Center) x = static_cast<float>((box.width - lineWidth) / 2);
+        if (spec.alignment == TextAlignment::Right) x = static_cast<float>(box.width - lineWidth);
         float baseline = top + line.baseline;
-        for (const text::LineRun& lr : text::shapeLine(spec.text, spec.spans, spec.defaultFont, line)) {
+        float shift = 0;  // what the attachments so far added to the line
+        for (const text::LineRun& lr : runs) {
             const TextStyle& style = spec.styleAt(lr.start);
-            float px = (x + lr.x) * s, py = baseline * s;
+            if (style.attachment) {
+                const Rect& b = style.attachmentBounds;
+                float n = attachmentCount(lr);
+                for (float k = 0; k < n; ++k)
+                    picture.drawImage(*style.attachment, (x + lr.x + shift + k * static_cast<float>(b.size.width)) * s,
+                                      (baseline - static_cast<float>(b.origin.y + b.size.height)) * s,
+                                      static_cast<float>(b.size.width) * s, static_cast<float>(b.size.height) * s);
+                shift += n * static_cast<float>(b.size.width) - lr.run.width;
+                continue;
+            }
+            float px = (x + lr.x + shift) * s, py = baseline * s;
             text::RasterOptions fillOpts;
             fillOpts.scale = s;
             text::RasterOptions strokeOpts = fillOpts;
@@ -209,6 +255,16 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
             style.strokeColor = a.strokeColor.value_or(style.fill);
         }
         style.shadow = a.shadow;
+        if (a.attachment && a.attachment->image) {
+            style.attachment = a.attachment->image;
+            style.attachmentBounds = a.attachment->bounds;
+            char id[64];
+            std::snprintf(id, sizeof id, "@%p,", static_cast<const void*>(a.attachment->image.get()));
+            key += id;
+            appendNumber(key, a.attachment->bounds.origin.y);
+            appendNumber(key, a.attachment->bounds.size.width);
+            appendNumber(key, a.attachment->bounds.size.height);
+        }
         spec.styles.emplace_back(bytes.location, style);
         appendNumber(key, static_cast<double>(bytes.location));
         appendFont(key, f);

@@ -303,6 +303,34 @@ TEST(ViewRendererText, AttributedRunsDrawInTheirColoursStrokeAndShadow) {
     EXPECT_GT(pixelsOf(*withShadow, 0), 10);
 }
 
+TEST(ViewRendererText, AttachmentsDrawTheirPictureAtTheirBoundsAndPushTheTextOn) {
+    // A green 12 x 12 picture standing on the baseline, then red text.
+    TextAttributes red;
+    red.foregroundColor = Color::rgba(1, 0, 0);
+    auto green = Image::withColor(Color::rgba(0, 1, 0), {12, 12});
+    AttributedString text = AttributedString::withAttachment({green, {0, 0, 12, 12}});
+    text.append(AttributedString("H", red));
+    auto image = attributedImage(text);
+    ASSERT_TRUE(image);
+    // All of the picture is drawn (on whole pixels it may reach one more row and column).
+    EXPECT_GE(pixelsOf(*image, 1), 144);
+    EXPECT_LE(pixelsOf(*image, 1), 169);
+    int leftmostRed = image->pixelWidth(), rightmostGreen = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            Color c = image->pixelAt(x, y);
+            if (c.alpha < 0.5) continue;
+            if (c.green > 0.8 && c.red < 0.2) rightmostGreen = std::max(rightmostGreen, x);
+            if (c.red > 0.8 && c.green < 0.2) leftmostRed = std::min(leftmostRed, x);
+        }
+    EXPECT_LT(rightmostGreen, leftmostRed);
+    // Alone it is all that is drawn: no missing-glyph box beside it.
+    auto alone = attributedImage(AttributedString::withAttachment({green, {0, 0, 12, 12}}));
+    ASSERT_TRUE(alone);
+    EXPECT_GE(pixelsOf(*alone, 1), 144);
+    EXPECT_EQ(inkedPixels(*alone), pixelsOf(*alone, 1));
+}
+
 TEST(ViewRendererText, LabelsThatAdjustShrinkTheirTextToTheWidth) {
     auto label = make<Label>(Rect{0, 0, 60, 30});
     label->setFont(Font::systemFont(20));
