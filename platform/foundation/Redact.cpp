@@ -10,8 +10,13 @@ namespace foundation {
 
 namespace {
 
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 bool isSecretKey(std::string key) {
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    key = lowered(std::move(key));
     static const char* const kWords[] = {"token", "password", "passwd", "pwd", "sign", "secret",
                                          "key", "ticket", "session", "auth", "cookie"};
     for (const char* word : kWords)
@@ -19,10 +24,26 @@ bool isSecretKey(std::string key) {
     return false;
 }
 
+// What stands in the log for a secret value. A token keeps its first 4 characters and
+// its length in characters, so that two log lines can be told apart; a token of 4
+// characters or fewer shows its length only. Every other secret is "***".
+std::string maskedValue(const std::string& key, const std::string& value) {
+    if (lowered(key).find("token") == std::string::npos) return "***";
+    std::size_t characters = 0, prefixBytes = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (characters == 4) prefixBytes = i;
+        ++characters;
+    }
+    if (characters <= 4) return "***(" + std::to_string(characters) + ")";
+    return value.substr(0, prefixBytes) + "***(" + std::to_string(characters) + ")";
+}
+
 void redactValue(foundation::Value& value) {
     if (value.isDictionary()) {
         for (auto& [key, member] : value.asDictionary()) {
-            if (isSecretKey(key) && !member.isDictionary() && !member.isArray()) member = "***";
+            if (isSecretKey(key) && !member.isDictionary() && !member.isArray())
+                member = maskedValue(key, member.isString() ? member.asString() : member.description());
             else redactValue(member);
         }
     } else if (value.isArray()) {
@@ -44,7 +65,7 @@ std::string redactPairs(const std::string& text, const std::regex& pattern) {
         if (!isSecretKey(m[1].str()) || m[3].length() == 0) continue;
         std::size_t valuePos = static_cast<std::size_t>(m.position(3));
         out.append(text, last, valuePos - last);
-        out += "***";
+        out += maskedValue(m[1].str(), m[3].str());
         last = valuePos + static_cast<std::size_t>(m.length(3));
     }
     if (last == 0) return text;

@@ -5,9 +5,10 @@
 namespace foundation {
 
 // The text with the values of secret-looking keys (tokens, passwords, signatures, keys,
-// tickets, sessions, cookies) replaced by "***": JSON members at any depth, JSON texts
-// held in string members, and key=value pairs of forms and queries. Other text stays as
-// it is.
+// tickets, sessions, cookies) masked: JSON members at any depth, JSON texts held in
+// string members, and key=value pairs of forms and queries. A token keeps its first 4
+// characters and its length ("tk-s***(16)"), every other secret becomes "***". Other
+// text stays as it is.
 std::string redactSecrets(const std::string& text);
 
 }  // namespace foundation

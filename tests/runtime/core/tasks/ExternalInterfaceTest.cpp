@@ -218,7 +218,7 @@ TEST_F(ExternalInterfaceTest, DebugLogLinesHideSecrets) {
     ExternalInterface::toNative(R"({"functionName":"__onLogin","value":"{\"token\":\"t0k\",\"uid\":7}"})");
     ExternalInterface::toJS("__onLogin", R"({"code":0,"sign":"abc123","password":"pw"})", &host);
     nimbo::Log::setLevel(previous);
-    EXPECT_TRUE(logged(R"(INFO:External: ToNative -> __onLogin({"token":"***","uid":7}))"));
+    EXPECT_TRUE(logged(R"j(INFO:External: ToNative -> __onLogin({"token":"***(3)","uid":7}))j"));
     EXPECT_TRUE(logged(R"(INFO:External: ToJS -> __onLogin({"code":0,"password":"***","sign":"***"}))"));
 }
 

@@ -130,8 +130,8 @@ TEST_F(PublisherBridgeTest, LoginEntryCheckAndChannelPayReachTheGame) {
     EXPECT_EQ(login["token"]["channel_id"].description(), "256");
     EXPECT_EQ(login["token"]["super_user_id"].description(), "10001");
     EXPECT_EQ(login["token"]["birthday"].description(), JHLCoreEntity::birthday());
-    // The token's (and "auth"'s) value stays out of the log.
-    EXPECT_EQ(login["token"]["token"].description(), "***");
+    // The token shows only its first 4 characters and its length in the log.
+    EXPECT_EQ(login["token"]["token"].description(), "tk-s***(16)");
     EXPECT_EQ(accounts->lastRequest("/login/index")->field("token"), "channel-sign");
 
     enterServer();
