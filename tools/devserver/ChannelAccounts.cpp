@@ -38,8 +38,15 @@ const std::vector<KeySet>& keySets() {
         {e::loginOneRegister, {"z"}, {}},
         {e::sdkhomeForgetpassword, {"phone", "yzm", "password"}, {}},
         {e::loginxiaoXiaohao, {"z", "c", "e", "f", "t"}, {}},
-        {e::loginxiaoAddxiaohao, {"z", "c", "e", "f", "x", "t"}, {}},
+        // The login window's chooser sends t "ios"; the user centre's sub-account page not.
+        {e::loginxiaoAddxiaohao, {"z", "c", "e", "f", "x"}, {"t"}},
         {e::indexAdddllog, {"username", "cpsId", "gid", "xh", "login_device", "version", "imeil"}, {}},
+        // The user centre's home, sub-account page and phone forms.
+        {e::sdkhomexiaoIndex, {"username", "appid", "gid", "cpsId"}, {"xiaohao_id"}},
+        {e::sdkhomeMyxiaohao, {"username", "gid", "cpsId", "appid"}, {}},
+        {e::sdkhomeEditxiaohao, {"username", "gid", "appid", "xiaohao", "nickname"}, {}},
+        {e::sdkhomeBdtel, {"username", "tel", "newcode", "cpsId", "appid"}, {}},
+        {e::sdkhomeJiebang, {"code", "username", "cpsId", "appid"}, {}},
     };
     return sets;
 }
@@ -122,6 +129,29 @@ std::string acceptedLogin(const std::string& userName, bool withToken) {
     return j.str();
 }
 
+// The user centre's summary of the demo's account: no phone bound, real name not checked.
+std::string homeSummary(const std::string& userName) {
+    Json uinfo;
+    uinfo.text("avatar", "").text("vippic", "").text("paypic", "").text("nicename", userName).text("user_login", userName);
+    uinfo.text("money", "100").text("djq", "20").text("starcoin", "5").number("ismobile", 0).text("mobile", "");
+    uinfo.number("id_card", 0).number("weidu", 2);
+    std::string info = uinfo.str();
+    Json coupon;
+    std::string coupons = coupon.text("money", "20").number("count", 2).str();
+    return Json()
+        .number("a", 1)
+        .text("b", "")
+        .raw("c", [&](auto& w) {
+            w.StartObject();
+            w.Key("uinfo");
+            w.RawValue(info.c_str(), info.size(), rapidjson::kObjectType);
+            w.Key("coupon");
+            w.RawValue(coupons.c_str(), coupons.size(), rapidjson::kObjectType);
+            w.EndObject();
+        })
+        .str();
+}
+
 }  // namespace
 
 bool knows(const std::string& path) { return keySetFor(path) != nullptr; }
@@ -184,6 +214,15 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
                       .text("msg", "添加成功")
                       .str());
     if (path == e::indexAdddllog) return ok(Json().number("a", 1).text("b", "ok").str());
+    if (path == e::sdkhomexiaoIndex) return ok(homeSummary(request.field("username")));
+    if (path == e::sdkhomeMyxiaohao)
+        return ok(Json()
+                      .number("a", 1)
+                      .raw("c", [&](auto& w) { writeSubAccounts(w, request.field("username"), {"小号1"}); })
+                      .str());
+    if (path == e::sdkhomeEditxiaohao) return ok(Json().number("a", 1).text("b", "修改成功").str());
+    if (path == e::sdkhomeBdtel) return ok(Json().number("a", 1).text("b", "绑定成功").str());
+    if (path == e::sdkhomeJiebang) return ok(Json().number("a", 1).text("b", "解绑成功").str());
     return std::nullopt;
 }
 

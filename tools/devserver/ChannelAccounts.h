@@ -1,7 +1,8 @@
 #pragma once
 // What the channel server's stand-in knows of the account paths (logins, registration,
 // SMS codes, real-name check, notice, role and online-time reports, logout, one-click
-// names, password reset, sub-accounts): the keys each request carries, and a plausible
+// names, password reset, sub-accounts, and the user centre's summary, sub-account page and
+// phone forms): the keys each request carries, and a plausible
 // reply for the demo when a test or a replies file scripts none.
 #include <optional>
 #include <string>

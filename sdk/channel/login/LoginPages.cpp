@@ -115,11 +115,11 @@ std::string VTLoginPage::textOf(const std::weak_ptr<ui::TextField>& field) {
 }
 
 void requestSmsCode(const std::string& phone, const std::string& type, const std::shared_ptr<ui::View>& owner,
-                    const std::shared_ptr<ui::CountdownButton>& button) {
+                    const std::shared_ptr<ui::CountdownButton>& button, const std::string& userName) {
     std::weak_ptr<ui::View> weakOwner = owner;
     std::weak_ptr<ui::CountdownButton> weakButton = button;
     VTLoginAPI::getSdkCodeWithNumber(
-        phone, "", type,
+        phone, userName, type,
         [weakOwner, weakButton](const std::shared_ptr<VTBaseResponse>& result) {
             if (auto owner = weakOwner.lock(); owner && result) toastValue(result->mesage(), owner);
             if (auto b = weakButton.lock()) {

@@ -157,9 +157,10 @@ private:
     bool isShowCover_ = false;
 };
 
-// Asks for an SMS code of a kind for the phone and runs the button's countdown on success;
-// shared by the phone page and the forgotten-password form.
+// Asks for an SMS code of a kind for the phone (and the account's user name, where the
+// kind needs it) and runs the button's countdown on success; shared by the login pages and
+// the user centre's forms. The answer is a toast on the owner.
 void requestSmsCode(const std::string& phone, const std::string& type, const std::shared_ptr<ui::View>& owner,
-                    const std::shared_ptr<ui::CountdownButton>& button);
+                    const std::shared_ptr<ui::CountdownButton>& button, const std::string& userName = {});
 
 }  // namespace channel

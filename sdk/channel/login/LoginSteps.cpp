@@ -81,38 +81,59 @@ void VTLoginRzView::setLoginData(std::shared_ptr<LoginResult> loginData) {
     if (rzBtnLeft_) rzBtnLeft_->setConstant(must ? kCommitLeftAlone : kCommitLeftPaired);
 }
 
-bool VTLoginRzView::isOK() {
-    if (textIn(nameF_.lock()).empty()) {
-        HOBMessage::showMessage("请输入姓名", sharedSelf());
+bool realNameFieldsFilled(const std::shared_ptr<ui::View>& form, const std::string& name,
+                          const std::string& idNumber) {
+    if (name.empty()) {
+        HOBMessage::showMessage("请输入姓名", form);
         return false;
     }
-    if (textIn(codeF_.lock()).empty()) {
-        HOBMessage::showMessage("请输入身份证号", sharedSelf());
+    if (idNumber.empty()) {
+        HOBMessage::showMessage("请输入身份证号", form);
         return false;
     }
     return true;
 }
 
+void checkRealName(const std::shared_ptr<ui::View>& form, const std::string& name, const std::string& idNumber,
+                   std::function<std::shared_ptr<LoginResult>()> loginData, std::function<void()> accepted) {
+    std::weak_ptr<ui::View> weak = form;
+    VTLoginAPI::postRealNameToServerWithRealName(
+        name, idNumber,
+        [weak, loginData = std::move(loginData), accepted = std::move(accepted)](const std::shared_ptr<rzResult>& r) {
+            auto form = weak.lock();
+            if (!form || !r) return;
+            ShareVale::sharedInstance()->setIsRz(r->rzStatus());
+            if (auto result = loginData ? loginData() : nullptr) {
+                result->setIsMustRZ(r->isMustRZ());
+                result->setLmitTime(r->lmitTime());
+                result->setRzStatus(r->rzStatus());
+            }
+            if (accepted) accepted();
+        },
+        [weak](const Value& message) {
+            if (auto form = weak.lock()) HOBMessage::showMessage(message.stringValue(), form);
+        });
+}
+
+bool VTLoginRzView::isOK() {
+    return realNameFieldsFilled(sharedSelf(), textIn(nameF_.lock()), textIn(codeF_.lock()));
+}
+
 void VTLoginRzView::doCommit() {
     if (!isOK()) return;
     auto weak = weakSelf<VTLoginRzView>();
-    VTLoginAPI::postRealNameToServerWithRealName(
-        textIn(nameF_.lock()), textIn(codeF_.lock()),
-        [weak](const std::shared_ptr<rzResult>& r) {
+    checkRealName(
+        sharedSelf(), textIn(nameF_.lock()), textIn(codeF_.lock()),
+        [weak] {
             auto self = weak.lock();
-            if (!self || !r) return;
-            ShareVale::sharedInstance()->setIsRz(r->rzStatus());
-            if (self->loginData_) {
-                self->loginData_->setIsMustRZ(r->isMustRZ());
-                self->loginData_->setLmitTime(r->lmitTime());
-                self->loginData_->setRzStatus(r->rzStatus());
-            }
+            return self ? self->loginData_ : nullptr;
+        },
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
             if (self->rzBlock_) self->rzBlock_();
             self->emptyFields();
             self->leave();
-        },
-        [weak](const Value& message) {
-            if (auto self = weak.lock()) HOBMessage::showMessage(message.stringValue(), self);
         });
 }
 
@@ -341,26 +362,47 @@ void VTSubView::doLogout() {
     removeFromSuperview();
 }
 
-void VTSubView::addSub(ui::Control&) {
-    auto alert = ui::AlertController::create("添加新小号", "");
+bool isValidSubName(const std::string& name) {
+    std::size_t length = foundation::utf16::length(name);
+    return length >= 1 && length <= 8;
+}
+
+std::shared_ptr<ui::AlertController> subNameAlert(const std::string& title, std::function<void()> beforeCheck,
+                                                  std::function<void(const std::string& name)> named,
+                                                  std::function<void()> refused) {
+    auto alert = ui::AlertController::create(title, "");
     alert->addTextField([](ui::AlertTextField& field) { field.setPlaceholder("名称不能超过8个字符"); });
     alert->addAction({"取消", ui::AlertAction::Style::Destructive, nullptr});
-    auto weak = weakSelf<VTSubView>();
     std::weak_ptr<ui::AlertController> weakAlert = alert;
-    alert->addAction({"确认", ui::AlertAction::Style::Default, [weak, weakAlert](const ui::AlertAction&) {
-                          auto self = weak.lock();
-                          if (!self) return;
-                          self->endEditing(true);
+    alert->addAction({"确认", ui::AlertAction::Style::Default,
+                      [weakAlert, beforeCheck = std::move(beforeCheck), named = std::move(named),
+                       refused = std::move(refused)](const ui::AlertAction&) {
+                          if (beforeCheck) beforeCheck();
                           std::string name;
                           if (auto a = weakAlert.lock(); a && !a->textFields().empty())
                               name = a->textFields().front()->text();
-                          std::size_t length = foundation::utf16::length(name);
-                          if (length < 1 || length > 8) {
-                              HOBMessage::showMessage("请输入有效字符", self);
+                          if (!isValidSubName(name)) {
+                              if (refused) refused();
                               return;
                           }
-                          self->addSubNameWithName(name);
+                          if (named) named(name);
                       }});
+    return alert;
+}
+
+void VTSubView::addSub(ui::Control&) {
+    auto weak = weakSelf<VTSubView>();
+    auto alert = subNameAlert(
+        "添加新小号",
+        [weak] {
+            if (auto self = weak.lock()) self->endEditing(true);
+        },
+        [weak](const std::string& name) {
+            if (auto self = weak.lock()) self->addSubNameWithName(name);
+        },
+        [weak] {
+            if (auto self = weak.lock()) HOBMessage::showMessage("请输入有效字符", self);
+        });
     present(myVC_, alert);
 }
 

@@ -2,10 +2,29 @@
 
 #include "platform/ui/SceneRegistry.h"
 #include "sdk/channel/core/ui/VTScenes.h"
+#include "sdk/channel/login/LoginScenes.h"
 #include "sdk/channel/usercentre/HOBHelperBtn.h"
+#include "sdk/channel/usercentre/VTSuPhoneForms.h"
+#include "sdk/channel/usercentre/VTSuRzView.h"
+#include "sdk/channel/usercentre/VTSuSubNameVC.h"
+#include "sdk/channel/usercentre/VTSuUserVC.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 
 namespace channel {
+namespace {
+
+void nib(const char* name, ui::ViewPtr (*make)()) {
+    if (ui::SceneRegistry::shared().hasNib(name)) return;
+    VTScenes::registerNib(name, [make] { return std::vector<ui::ViewPtr>{make()}; });
+}
+
+template <class Controller>
+void scene(const char* identifier) {
+    if (ui::SceneRegistry::shared().hasScene(VTScenes::kSuTabBarVC, identifier)) return;
+    VTScenes::registerScene(VTScenes::kSuTabBarVC, identifier, [] { return ui::makeController<Controller>(); });
+}
+
+}  // namespace
 
 void registerUserCentre() {
     registerUserCentreScenes();
@@ -13,8 +32,15 @@ void registerUserCentre() {
 }
 
 void registerUserCentreScenes() {
-    if (!ui::SceneRegistry::shared().hasScene(VTScenes::kSuTabBarVC, "VTSuWebVC"))
-        VTScenes::registerScene(VTScenes::kSuTabBarVC, "VTSuWebVC", [] { return ui::make<VTSuWebVC>(); });
+    // The home page's forms include the login window's real-name, password and web views.
+    registerLoginScenes();
+    scene<VTSuWebVC>("VTSuWebVC");
+    scene<VTSuUserVC>("VTSuUserVC");
+    scene<VTSuSubNameVC>("VTSuSubNameVC");
+    nib("VTSuSuNameCell", &VTSuSuNameCell::makeNib);
+    nib("VTSuBangView", &VTSuBangView::makeNib);
+    nib("VTSuJieView", &VTSuJieView::makeNib);
+    nib("VTSuRzView", &VTSuRzView::makeNib);
 }
 
 }  // namespace channel

@@ -12,6 +12,7 @@
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTScenes.h"
+#include "sdk/channel/login/HelperButton.h"
 #include "sdk/channel/usercentre/UserCentre.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 
@@ -101,6 +102,12 @@ void VTSuTabBarVC::logoutFromHome() {
     auto self = shared_from_this();
     if (logoutBlock_) logoutBlock_();
     dismissViewControllerAnimated(true);
+}
+
+void VTSuTabBarVC::closeFrom(ui::NavigationController& nav) {
+    nav.dismissViewControllerAnimated(true, [] {
+        if (!ShareVale::sharedInstance()->isHideSuspend()) HelperButton::show();
+    });
 }
 
 std::string VTSuTabBarVC::taskPageURL() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 
 namespace channel {
@@ -50,6 +51,10 @@ public:
     // The home tab's logout: marks the centre as closing, runs the logout block and
     // dismisses the centre.
     void logoutFromHome();
+
+    // Closes the user centre from the root page of one of its tabs; the floating button
+    // shows again unless the player hid it.
+    static void closeFrom(ui::NavigationController& nav);
 
     // The task page: the player's signed address, with a fresh login time at each call;
     // "" without a logged-in player.

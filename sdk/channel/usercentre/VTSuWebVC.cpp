@@ -6,8 +6,8 @@
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/controllers/BackButton.h"
-#include "sdk/channel/login/HelperButton.h"
 #include "sdk/channel/login/LoginSteps.h"
+#include "sdk/channel/usercentre/VTSuTabBarVC.h"
 
 namespace channel {
 namespace {
@@ -87,9 +87,7 @@ void VTSuWebVC::goBack() {
         return;
     }
     // The root of a tab: close the whole user centre.
-    nav->dismissViewControllerAnimated(true, [] {
-        if (!ShareVale::sharedInstance()->isHideSuspend()) HelperButton::show();
-    });
+    VTSuTabBarVC::closeFrom(*nav);
 }
 
 void VTSuWebVC::goToSafari() { openInBrowser(url_); }
