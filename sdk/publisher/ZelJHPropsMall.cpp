@@ -1,5 +1,7 @@
 #include "sdk/publisher/ZelJHPropsMall.h"
 
+#include "sdk/mall/hall/ZelResourceHall.h"
+
 namespace publisher {
 
 namespace {
@@ -10,6 +12,8 @@ void ZelJHPropsMall::setDelegate(std::weak_ptr<mall::ZelPropsSDKDelegate> delega
     props().setDelegate(std::move(delegate));
 }
 void ZelJHPropsMall::props_initDatasWithDevicesInfo(const std::string& devicesInfo, const std::string& platformId) {
+    // The mall's windows become the ones the facade opens.
+    mall::registerResourceHall();
     props().props_initDatasWithDevicesInfoPlatformId(devicesInfo, platformId);
 }
 void ZelJHPropsMall::props_roleUpdateWithRoleModel(std::shared_ptr<ZelJSuperRoleModel> role) {

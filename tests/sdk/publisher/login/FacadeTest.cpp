@@ -8,6 +8,7 @@
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/ZelJHTool.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
+#include "sdk/mall/core/ZelPropsWindows.h"
 #include "sdk/publisher/ZelJHChannelSDK.h"
 #include "sdk/publisher/ZelJHPropsMall.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -400,6 +401,12 @@ TEST_F(PublisherLoginTest, TheChannelSdkAndThePropsMallStandBehindTheFacadeByDef
     EXPECT_EQ(mall::ZelPropsSDK::sharedInstance().devicesInfo(), publisher::ZelJHUUID::uuidForDevice());
     EXPECT_EQ(mall::ZelPropsSDK::sharedInstance().platformId(), "256");
     EXPECT_EQ(channel->launches, 1);
+    // The resource hall is the window the mall opens for type "2", in both skins.
+    for (bool portrait : {false, true}) {
+        auto hall = mall::ZelPropsClasses::makeWindow("2", portrait);
+        ASSERT_TRUE(hall);
+        EXPECT_EQ(hall->windowView().className(), portrait ? "ZelPorPropsMallView" : "ZelJHPropsMallView");
+    }
     // A role report reaches the mall's boot report, and a payment its pay notification.
     auto role = publisher::ZelJSuperRoleModel::modelWithDictionary(Value::dictionary(
         {{"super_user_id", "9001"}, {"role_id", "r1"}, {"superrole_id", "70001"}, {"service_id", "3"}}));
@@ -418,6 +425,7 @@ TEST_F(PublisherLoginTest, TheChannelSdkAndThePropsMallStandBehindTheFacadeByDef
     mall::ZelPropsSDK::resetSharedInstance();
     mall::ZelJHTool::resetSharedInstance();
     mall::ZelJHCountdown::resetShareInstance();
+    mall::ZelPropsClasses::reset();
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+#include "sdk/mall/hall/ZelJHPropsMenuController.h"
+
+#include "platform/ui/Image.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+namespace {
+
+constexpr const char* kCellId = "ZelJHPropsMenuCell";
+
+double s(double x) { return publisher::ZelJHLandscapeScale(x); }
+ui::Rect scaled(double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
+
+}  // namespace
+
+// ---- row
+
+void ZelJHPropsMenuCell::didInit() {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::clear());
+    contentView()->setBackgroundColor(ui::Color::clear());
+    bgImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/mall/page_menu_selected"));
+    bgImage_->setFrame(scaled(0, 0, 75, 52));
+    menuLabel_ = ui::make<ui::Label>(scaled(0, 0, 75, 52));
+    menuLabel_->setFont(ui::Font::named("FZCuYuan-M03S", 10));
+    menuLabel_->setTextColor(ui::Color::rgb255(113, 51, 39));
+    menuLabel_->setTextAlignment(ui::TextAlignment::Center);
+    hintImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
+    hintImage_->setFrame(scaled(0, 0, 12, 12));
+    hintImage_->setHidden(true);
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bgImage_, menuLabel_, hintImage_})
+        contentView()->addSubview(v);
+}
+
+void ZelJHPropsMenuCell::bindDtaForIndexPath(const std::shared_ptr<ZelJHMenuItem>& record,
+                                              const ui::IndexPath& indexPath) {
+    if (!record) return;
+    menuLabel_->setText(record->menu_name.value_or(""));
+    zelApplyRedDot(*hintImage_, listArray_, record->menuId());
+    // The rows follow the curve of the window's frame.
+    static constexpr double kShift[] = {0, 0, 1, 3, 5};
+    if (indexPath.row >= 0 && indexPath.row < 5) {
+        double dx = kShift[indexPath.row];
+        bgImage_->setFrame(scaled(dx, 0, 75, 52));
+        hintImage_->setFrame(scaled(dx, 0, 12, 12));
+    }
+}
+
+void ZelJHPropsMenuCell::setSelected(bool selected, bool animated) {
+    TableViewCell::setSelected(selected, animated);
+    bgImage_->setImage(ui::Image::named(selected ? "ZelFUNSDK.bundle/mall/page_menu_selected"
+                                                 : "ZelFUNSDK.bundle/mall/page_menu_unselected"));
+    menuLabel_->setFont(ui::Font::named("FZCuYuan-M03S", selected ? 12 : 10));
+    menuLabel_->setTextColor(selected ? ui::Color::rgb255(155, 66, 17) : ui::Color::rgb255(113, 51, 39));
+}
+
+// ---- menu
+
+void ZelJHPropsMenuController::loadView() {
+    tableView_ = ui::make<ui::TableView>();
+    setView(tableView_);
+}
+
+void ZelJHPropsMenuController::viewDidLoad() {
+    auto& table = *tableView_;
+    table.setBackgroundColor(ui::Color::clear());
+    table.setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    table.setShowsVerticalScrollIndicator(false);
+    table.setBounces(false);
+    table.setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    table.setEstimatedRowHeight(s(52));
+    table.setRowHeight(s(52));
+    table.registerClass<ZelJHPropsMenuCell>(kCellId);
+    table.setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
+    table.setTableDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
+}
+
+std::shared_ptr<ui::TableView> ZelJHPropsMenuController::tableView() {
+    view();
+    return tableView_;
+}
+
+long ZelJHPropsMenuController::numberOfRowsInSection(ui::TableView&, long) {
+    return static_cast<long>(menuArray().size());
+}
+
+std::optional<double> ZelJHPropsMenuController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return s(52);
+}
+
+std::shared_ptr<ui::TableViewCell> ZelJHPropsMenuController::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                                   const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<ZelJHPropsMenuCell>(tableView.dequeueReusableCell(kCellId, indexPath));
+    if (!cell) return ui::make<ui::TableViewCell>();
+    cell->setListArray(listArray());
+    cell->bindDtaForIndexPath(menuAt(indexPath.row), indexPath);
+    return cell;
+}
+
+void ZelJHPropsMenuController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    didPickRow(indexPath);
+}
+
+void ZelJHPropsMenuController::didDeselectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.reloadRowsAtIndexPaths({indexPath});
+}
+
+void ZelJHPropsMenuController::reloadList() { tableView()->reloadData(); }
+
+void ZelJHPropsMenuController::selectInList(const ui::IndexPath& indexPath) {
+    tableView()->selectRowAtIndexPath(indexPath, false, ui::TableViewScrollPosition::None);
+}
+
+void ZelJHPropsMenuController::showSelectedInList(const ui::IndexPath& indexPath) {
+    if (auto cell = tableView()->cellForRowAtIndexPath(indexPath)) cell->setSelected(true, false);
+}
+
+}  // namespace mall

@@ -1,0 +1,35 @@
+#include "sdk/mall/hall/ZelPorContentMallCell.h"
+
+#include "platform/ui/Image.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+double ZelPorContentMallCell::scale(double x) const { return publisher::ZelJHPortraitScale(x); }
+
+void ZelPorContentMallCell::drawIt() {
+    contentView()->addSubview(bottomBg());
+    bottomBg()->setFrame(scaledRect(8, 361, 365, 84));
+    bottomBg()->addSubview(bottomTips());
+    bottomTips()->setFrame(scaledRect(32, 25, 270, 40));
+    ZelHallCell::drawIt();
+    nosetLabel()->setFrame(scaledRect(80, 180, 260, 46));
+}
+
+const std::shared_ptr<ui::Label>& ZelPorContentMallCell::bottomTips() {
+    if (!bottomTips_) {
+        bottomTips_ = ui::make<ui::Label>();
+        bottomTips_->setNumberOfLines(0);
+        bottomTips_->setFont(ui::Font::named("FZZhengHeiS-B-GB", 9));
+        bottomTips_->setTextColor(ui::Color::rgb255(184, 93, 53));
+        bottomTips_->setTextAlignment(ui::TextAlignment::Left);
+    }
+    return bottomTips_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelPorContentMallCell::bottomBg() {
+    if (!bottomBg_) bottomBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_mallbottom"));
+    return bottomBg_;
+}
+
+}  // namespace mall

@@ -1,0 +1,34 @@
+#include "sdk/mall/hall/ZelPropsRightBaseCell.h"
+
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+double ZelPropsRightBaseCell::scale(double x) const { return publisher::ZelJHLandscapeScale(x); }
+
+void ZelPropsRightBaseCell::drawIt() {
+    ZelHallCell::drawIt();
+    contentView()->addSubview(topTipLabel());
+    topTipLabel()->setFrame(scaledRect(15, 48, 150, 25));
+    contentView()->addSubview(cellContentImage());
+    cellContentImage()->setFrame(scaledRect(10, 85, 445, 245));
+    nosetLabel()->setFrame(scaledRect(120, 180, 480, 46));
+}
+
+const std::shared_ptr<ui::Label>& ZelPropsRightBaseCell::topTipLabel() {
+    if (!topTipLabel_) {
+        topTipLabel_ = ui::make<ui::Label>();
+        topTipLabel_->setNumberOfLines(0);
+        topTipLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", 8));
+        topTipLabel_->setTextColor(ui::Color::rgb255(218, 214, 211));
+        topTipLabel_->setTextAlignment(ui::TextAlignment::Left);
+    }
+    return topTipLabel_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelPropsRightBaseCell::cellContentImage() {
+    if (!cellContentImage_) cellContentImage_ = ui::make<ui::ImageView>();
+    return cellContentImage_;
+}
+
+}  // namespace mall

@@ -1,0 +1,7 @@
+#pragma once
+// Makes the resource hall (window type "2", both skins) the window the mall facade opens.
+namespace mall {
+
+void registerResourceHall();
+
+}  // namespace mall
