@@ -38,7 +38,9 @@ public:
     static constexpr const char* kDayGiftClaimedImage = "ZelFUNSDK.bundle/mall/img_float_giftgeted";
 
     // ---- the three hooks
-    // Adds the cell's views to its content view; features call the base first.
+    // Adds the cell's views to its content view; features call the base first. It runs
+    // from the base cell's set-up, before a feature's own didInit, so features make their
+    // views on first use of their accessors.
     virtual void drawIt();
     // Binds the menu's model from the window's map when the id is the feature's own;
     // the base cell shows nothing.
