@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Value.h"
 #include "sdk/mall/core/models/ActivityModels.h"
+#include "sdk/mall/core/models/ResourceHallModels.h"
 
 namespace mall {
 
@@ -23,6 +24,7 @@ enum ZelPropsEventType : long {
 struct ZelPropsEventData {
     foundation::Value value;
     std::map<std::string, std::shared_ptr<List>> levels;
+    std::shared_ptr<RPList> offer;  // ZelPropsEventOrder: the offer to buy
 };
 
 // Receives a cell's events: the code (any long, so unknown codes pass through to be

@@ -92,12 +92,12 @@ void ZelHallCell::claimDayGift(const std::shared_ptr<ZelFeatureModel>& model) {
             auto popup = ZelCommonGiftView::create();
             popup->binData(rewards);
             popup->show();
-            self->report(ZelPropsEventTypeReload, std::any(menuId));
+            self->report(ZelPropsEventReload, ZelPropsEventData{foundation::Value(menuId), {}, nullptr});
         },
         [](const foundation::Value&) {});
 }
 
-void ZelHallCell::report(long code, const std::any& data) {
+void ZelHallCell::report(long code, const ZelPropsEventData& data) {
     if (eventHandlerBlock_) eventHandlerBlock_(code, data);
 }
 

@@ -5,7 +5,6 @@
 // the activity has ended. The skins (ZelPropsRightBaseCell, ZelPorContentMallCell) add
 // their own views and frames; each feature derives from its skin's cell and overrides the
 // three hooks: drawIt, binDataWithEventData and dayGiftImageClick.
-#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@
 #include "platform/ui/TableView.h"
 #include "sdk/mall/core/ZelEventHandleViewModel.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
-#include "sdk/mall/core/ZelPropsEventType.h"
+#include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/publisher/core/ZelJSuperRoleModel.h"
 
 namespace mall {
@@ -28,9 +27,9 @@ public:
 
     using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
     using ModelCache = ZelJHPropsGiftsViewModel::ModelCache;
-    // The report's code (ZelPropsEventType) and its data: the menu id as std::string for a
-    // reload, the offer as std::shared_ptr<RPList> for an order.
-    using EventHandlerBlock = std::function<void(long code, const std::any& data)>;
+    // The report's code and data: the menu id as the value of a reload, the offer of an
+    // order.
+    using EventHandlerBlock = ZelPropsEventHandler;
 
     // The text of the notice that the activity has ended, after its icon.
     static constexpr const char* kActivityEndedText = "此活动为限时活动，活动时间已结束。";
@@ -77,7 +76,7 @@ public:
     // reload report with the menu id; a failure changes nothing.
     void claimDayGift(const std::shared_ptr<ZelFeatureModel>& model);
     // Calls the event block when it is set.
-    void report(long code, const std::any& data);
+    void report(long code, const ZelPropsEventData& data);
 
 private:
     void didInit();

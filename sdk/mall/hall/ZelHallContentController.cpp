@@ -61,7 +61,7 @@ std::shared_ptr<ui::TableViewCell> ZelHallContentController::cellForRowAtIndexPa
     cell->binDataWithEventData(eventID_, data_);
     std::weak_ptr<ZelHallContentController> weak =
         std::static_pointer_cast<ZelHallContentController>(shared_from_this());
-    cell->setEventHandlerBlock([weak](long code, const std::any& data) {
+    cell->setEventHandlerBlock([weak](long code, const ZelPropsEventData& data) {
         auto self = weak.lock();
         if (self && self->eventHandlerBlock_) self->eventHandlerBlock_(code, data);
     });

@@ -11,7 +11,7 @@
 #include "sdk/mall/core/PUXSafe.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/ZelJHTool.h"
-#include "sdk/mall/core/ZelPropsEventType.h"
+#include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 
 namespace mall {
@@ -105,7 +105,8 @@ void ZelHallWindow::showWithIndex(long index) {
 
     index_ = index;
     contentController()->setUserInfo(userInfo_);
-    contentController()->setEventHandlerBlock([weak = weakSelf<ZelHallWindow>()](long code, const std::any& data) {
+    contentController()->setEventHandlerBlock([weak = weakSelf<ZelHallWindow>()](long code,
+                                                                             const ZelPropsEventData& data) {
         if (auto self = weak.lock()) self->handleSubviewEvenTypeData(code, data);
     });
     auto menu = menuController();
@@ -179,12 +180,12 @@ void ZelHallWindow::removeTimeKeyWith(const std::string& prefix) {
 
 // ---- events and orders
 
-void ZelHallWindow::handleSubviewEvenTypeData(long code, const std::any& data) {
-    if (code == ZelPropsEventTypeOrder) {
-        if (const auto* offer = std::any_cast<std::shared_ptr<RPList>>(&data); offer && *offer) placeOrder(*offer);
+void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData& data) {
+    if (code == ZelPropsEventOrder) {
+        if (data.offer) placeOrder(data.offer);
         return;
     }
-    if (code != ZelPropsEventTypeReload) return;
+    if (code != ZelPropsEventReload) return;
     refreshData();
     // A second pass a moment later picks up what the server settled after the first;
     // re-binding the menu selects the row again, reloads it and refreshes the red dots.

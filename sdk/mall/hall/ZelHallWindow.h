@@ -12,7 +12,6 @@
 // It announces itself with "ZELPROPSOPENPROPSNotification" {"isopen": "1" / "0"} and
 // reloads on becoming active and after a payment. The request and selection blocks hold
 // the window weakly.
-#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,7 +68,7 @@ public:
     // Shows the menu's look and binds the content table.
     void bindViewWithItemData(const std::shared_ptr<ZelJHMenuItem>& item, const ModelCache& data);
     // The content table's reports.
-    void handleSubviewEvenTypeData(long code, const std::any& data);
+    void handleSubviewEvenTypeData(long code, const ZelPropsEventData& data);
     // Builds the order text of the offer and hands it to the facade's delegate.
     void chargeWithOrderIDRemarkModel(const std::string& orderId, const std::string& remark, const RPList& offer);
     // The order text: the ten members, pretty-printed.

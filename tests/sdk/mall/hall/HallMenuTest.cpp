@@ -151,9 +151,8 @@ protected:
         auto cell = ui::make<DailyGiftCell>(ui::TableViewCellStyle::Default, "DailyGiftCell");
         cell->setUserInfo(role());
         cell->binDataWithEventData("11", {{"11", model}});
-        cell->setEventHandlerBlock([this](long code, const std::any& data) {
-            const auto* text = std::any_cast<std::string>(&data);
-            events.push_back(std::to_string(code) + ":" + (text ? *text : "?"));
+        cell->setEventHandlerBlock([this](long code, const mall::ZelPropsEventData& data) {
+            events.push_back(std::to_string(code) + ":" + data.value.description());
         });
         foundation::RunLoop::main().runOnce();
         return cell;
@@ -229,7 +228,7 @@ TEST_F(HallCellTest, TheBaseCellShowsOnlyAHiddenNoticeAndSendsNothing) {
         if (portrait) cell = ui::make<mall::ZelPorContentMallCell>(ui::TableViewCellStyle::Default, "p");
         else cell = ui::make<mall::ZelPropsRightBaseCell>(ui::TableViewCellStyle::Default, "l");
         int reports = 0;
-        cell->setEventHandlerBlock([&](long, const std::any&) { ++reports; });
+        cell->setEventHandlerBlock([&](long, const mall::ZelPropsEventData&) { ++reports; });
         cell->binDataWithEventData("16", {});
         cell->dayGiftImageClick();
         settle();

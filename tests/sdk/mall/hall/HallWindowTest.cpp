@@ -137,13 +137,13 @@ TEST_F(HallTest, AReloadReportLoadsAtOnceAndAgainASecondLater) {
     const int dots = standIn().count("/boot/redlist");
 
     // The gift centre's codes mean nothing in the hall.
-    for (long code : {0L, 8L, 9L}) cell->report(code, std::any(std::string("11")));
+    for (long code : {0L, 8L, 9L}) cell->report(code, {Value("11"), {}, nullptr});
     settle();
     advance(1.0);
     settle();
     EXPECT_EQ(standIn().count("/newmenu/index"), menus);
 
-    cell->report(mall::ZelPropsEventTypeReload, std::any(std::string("11")));
+    cell->report(mall::ZelPropsEventReload, {Value("11"), {}, nullptr});
     settle();
     EXPECT_EQ(standIn().count("/newmenu/index"), menus + 1);
     advance(1.0);
@@ -184,7 +184,7 @@ protected:
     void order(mall::ZelHallWindow& hall) {
         auto cell = contentCell(hall);
         ASSERT_TRUE(cell);
-        cell->report(mall::ZelPropsEventTypeOrder, std::any(offer()));
+        cell->report(mall::ZelPropsEventOrder, {Value(), {}, offer()});
         waitForRequests("/neworder/index", 1);
     }
 };
