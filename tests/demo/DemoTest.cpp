@@ -7,66 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-
+#include "demo/DemoSupport.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // standard output and error, joined
-};
-
-RunResult runCommand(const std::string& command) {
-    RunResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    result.status = pclose(pipe);
-    return result;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-using PixelTest = std::function<bool(int r, int g, int b)>;
-
-// Pixels of a PNG frame that pass `test`; -1 when the frame cannot be read.
-int countPixels(const std::string& path, const PixelTest& test) {
-    int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!pixels) return -1;
-    int count = 0;
-    for (int i = 0; i < width * height; ++i)
-        if (test(pixels[i * 4], pixels[i * 4 + 1], pixels[i * 4 + 2])) ++count;
-    stbi_image_free(pixels);
-    return count;
-}
-
-std::string framePath(const std::string& folder, int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
-    return folder + name;
-}
-
-// The newest frame in `folder`, or "" when none was written.
-std::string lastFrame(const std::string& folder) {
-    std::string last;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string path = entry.path().string();
-        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0 && path > last) last = path;
-    }
-    return last;
-}
+using namespace demotest;
 
 // The sample game's title colour (#ffd84a) and its paddle's (#4dccff).
 bool titleYellow(int r, int g, int b) { return r > 230 && g > 190 && g < 235 && b > 40 && b < 110; }

@@ -91,6 +91,12 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
         ++impl->hits[req.path];
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    if (impl_->options.requestRecord) {
+        impl_->server->set_logger([record = impl_->options.requestRecord](const httplib::Request& req,
+                                                                          const httplib::Response& res) {
+            record(req.method, req.path, res.status);
+        });
+    }
 }
 
 DevServer::~DevServer() { stop(); }

@@ -75,6 +75,8 @@ public:
         TlsFiles tlsFiles;
         bool webSocketEcho = true;  // start the WebSocket echo
         int webSocketPort = 0;
+        // Called on a server thread after each answered request (a record of the traffic).
+        std::function<void(const std::string& method, const std::string& path, int status)> requestRecord;
     };
 
     DevServer();

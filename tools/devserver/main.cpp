@@ -1,11 +1,13 @@
 // The dev server program: serves a static root, the game-configuration reply, the stand-ins
 // of the channel server and the publisher's account server, and the WebSocket echo on
-// 127.0.0.1 until interrupted.
+// 127.0.0.1 until interrupted. Every answered request is printed as
+// "devserver request METHOD PATH STATUS".
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -52,6 +54,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::mutex printMutex;
+    options.requestRecord = [&printMutex](const std::string& method, const std::string& path, int status) {
+        std::lock_guard<std::mutex> lock(printMutex);
+        std::printf("devserver request %s %s %d\n", method.c_str(), path.c_str(), status);
+        std::fflush(stdout);
+    };
     devserver::DevServer server(options);
     if (!root.empty() && !server.addStaticRoot(mount, root)) {
         std::fprintf(stderr, "devserver: cannot serve %s\n", root.c_str());

@@ -1,7 +1,7 @@
 // The sample game: catch the falling stars. WebGL draws the stage, an off-screen canvas
 // 2D draws the title and score into a texture, a tap plays a sound and scores, the best
-// score stays in localStorage, and the host bridge hears about login, pay, shop and
-// clipboard.
+// score stays in localStorage, and the host bridge carries the SDK road (login, server
+// check, role report, pay, gift centre, logout) and the clipboard.
 (function () {
   'use strict';
 
@@ -13,19 +13,51 @@
   var gl = canvas.getContext('webgl');
 
   // ---- host bridge -------------------------------------------------------
+  // The SDK road of a real game: log in, check the server may be entered, report the
+  // role, then pay, open the gift centre or log out from the buttons under the title.
+  // Each reply shows on the SDK panel.
   var bridgeLog = [];
+  var sdkLines = { login: 'waiting', server: '-', pay: '-', mall: '-' };
+  var role = { userId: 'r1', name: 'Sample Hero', level: 12, serverId: 's1', serverName: 'Server 1', rank: 300, balance: 0 };
+  var panelDirty = true;
   function sendToHost(name, value) {
     var message = JSON.stringify({ functionName: name, value: typeof value === 'string' ? value : JSON.stringify(value) });
     if (window.nimbo_native && typeof nimbo_native.sendInfoToPlugin === 'function') {
       nimbo_native.sendInfoToPlugin(message);
     }
     bridgeLog.push('sent ' + name);
+    console.log('bridge sent ' + name);
+  }
+  function parseReply(value) {
+    if (typeof value !== 'string') return value || {};
+    try { return JSON.parse(value) || {}; } catch (e) { return {}; }
+  }
+  function showReply(key, text) {
+    sdkLines[key] = text;
+    panelDirty = true;
   }
   // Replies arrive as calls of the window function named after the event.
-  ['__login', '__pay', '__openGmShop', '__clipboard_rs'].forEach(function (name) {
+  var replies = {
+    __login: function (reply) {
+      if (reply.code !== 0 && reply.code !== '0') return showReply('login', 'failed');
+      var token = reply.token || {};
+      showReply('login', 'ok ' + (token.super_user_id || ''));
+      sendToHost('__checkServer', { serverId: role.serverId, serverName: role.serverName });
+    },
+    __checkServer: function (reply) {
+      var open = reply.code === 1 || reply.code === '1';
+      showReply('server', open ? 'open' : 'closed');
+      if (open) sendToHost('__onLogin', role);
+    },
+    __pay: function (reply) { showReply('pay', reply.code === 0 || reply.code === '0' ? 'paid' : 'failed'); },
+    __openGmShop: function () { showReply('mall', 'recharge asked'); },
+    __clipboard_rs: function () {}
+  };
+  Object.keys(replies).forEach(function (name) {
     window[name] = function (value) {
       bridgeLog.push('reply ' + name + ' ' + value);
       console.log('bridge reply ' + name + ': ' + value);
+      replies[name](parseReply(value));
     };
   });
 
@@ -63,6 +95,49 @@
     ctx.fillText('Score ' + score + '   Best ' + best, hud.width / 2, 96);
   }
 
+  // ---- the SDK panel: the replies and the pay, gift-centre and logout buttons --
+  var panel = document.createElement('canvas');
+  panel.width = hud.width;
+  panel.height = 200;
+  var panelTop = 200;
+  var buttonTop = 140, buttonHeight = 50;
+  var buttons = [
+    { label: 'Pay 6', send: function () {
+      showReply('pay', 'ordering');
+      sendToHost('__pay', { itemId: 'star-pack', itemName: 'Star pack', billNo: 'sample-' + Date.now(), pay: 6 });
+    } },
+    { label: 'Gifts', send: function () { sendToHost('__openGmShop', {}); } },
+    { label: 'Logout', send: function () { sendToHost('__logout', {}); } }
+  ];
+  var pctx = panel.getContext('2d');
+  function drawPanel() {
+    pctx.clearRect(0, 0, panel.width, panel.height);
+    pctx.fillStyle = 'rgba(0,0,0,0.35)';
+    pctx.fillRect(0, 0, panel.width, panel.height);
+    pctx.fillStyle = '#ffffff';
+    pctx.font = '22px Arial';
+    pctx.textAlign = 'left';
+    pctx.textBaseline = 'middle';
+    pctx.fillText('Login: ' + sdkLines.login + '   Server: ' + sdkLines.server, 12, 24);
+    pctx.fillText('Pay: ' + sdkLines.pay, 12, 58);
+    pctx.fillText('Gifts: ' + sdkLines.mall, 12, 92);
+    var w = panel.width / buttons.length;
+    pctx.textAlign = 'center';
+    for (var i = 0; i < buttons.length; i++) {
+      pctx.fillStyle = '#2a6fdb';
+      pctx.fillRect(i * w + 6, buttonTop, w - 12, buttonHeight);
+      pctx.fillStyle = '#ffffff';
+      pctx.fillText(buttons[i].label, i * w + w / 2, buttonTop + buttonHeight / 2);
+    }
+  }
+  // The button under a screen point, or null.
+  function buttonAt(x, y) {
+    var left = (width - panel.width) / 2;
+    var py = y - panelTop - buttonTop;
+    if (py < 0 || py > buttonHeight || x < left || x > left + panel.width) return null;
+    return buttons[Math.min(buttons.length - 1, Math.floor((x - left) / (panel.width / buttons.length)))];
+  }
+
   // ---- WebGL stage ---------------------------------------------------------
   function compile(type, source) {
     var shader = gl.createShader(type);
@@ -89,12 +164,17 @@
   var quad = gl.createBuffer();
   gl.bindBuffer(gl.ARRAY_BUFFER, quad);
   gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 1, 0, 0, 1, 1, 1]), gl.STATIC_DRAW);
-  var hudTexture = gl.createTexture();
-  gl.bindTexture(gl.TEXTURE_2D, hudTexture);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+  function makeTexture() {
+    var texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    return texture;
+  }
+  var hudTexture = makeTexture();
+  var panelTexture = makeTexture();
   gl.enable(gl.BLEND);
   gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
 
@@ -151,6 +231,14 @@
     }
     gl.bindTexture(gl.TEXTURE_2D, hudTexture);
     drawRect(textureProgram, (width - hud.width) / 2, 60, hud.width, hud.height, null);
+    if (panelDirty) {
+      drawPanel();
+      gl.bindTexture(gl.TEXTURE_2D, panelTexture);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, panel);
+      panelDirty = false;
+    }
+    gl.bindTexture(gl.TEXTURE_2D, panelTexture);
+    drawRect(textureProgram, (width - panel.width) / 2, panelTop, panel.width, panel.height, null);
   }
 
   function tick() {
@@ -163,17 +251,19 @@
   function onTouch(e) {
     var t = e.changedTouches ? e.changedTouches[0] : e;
     if (!t) return;
+    if (e.type === 'touchstart') {
+      var button = buttonAt(t.clientX, t.clientY);
+      if (button) return button.send();
+    }
     paddle.x = Math.max(0, Math.min(width - paddle.w, t.clientX - paddle.w / 2));
     playTap();
-    if (t.clientY < 200) sendToHost('__pay', { item: 'star-pack', price: '6.00', billno: 'sample-' + Date.now() });
-    if (t.clientY > height - 100 && t.clientX < 100) sendToHost('__openGmShop', {});
-    if (t.clientY > height - 100 && t.clientX > width - 100) sendToHost('__clipboard', 'best ' + best);
+    if (e.type === 'touchstart' && t.clientY > height - 100 && t.clientX > width - 100) sendToHost('__clipboard', 'best ' + best);
   }
   // On the stage itself: the runtime hands touches to the listeners of canvases.
   canvas.addEventListener('touchstart', onTouch);
   canvas.addEventListener('touchmove', onTouch);
 
-  window.sampleGame = { bridgeLog: bridgeLog, score: function () { return score; } };
+  window.sampleGame = { bridgeLog: bridgeLog, sdkLines: sdkLines, score: function () { return score; } };
   console.log('sample game started ' + width + 'x' + height + ' best ' + best);
   requestAnimationFrame(tick);
 })();
