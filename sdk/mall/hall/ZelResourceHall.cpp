@@ -3,12 +3,14 @@
 #include "sdk/mall/core/ZelPropsWindows.h"
 #include "sdk/mall/hall/ZelJHPropsMallView.h"
 #include "sdk/mall/hall/ZelPorPropsMallView.h"
+#include "sdk/mall/hall/ZelTurnTable.h"
 
 namespace mall {
 
 void registerResourceHall() {
     ZelPropsClasses::registerWindow("2", false, [] { return ui::make<ZelJHPropsMallView>(); });
     ZelPropsClasses::registerWindow("2", true, [] { return ui::make<ZelPorPropsMallView>(); });
+    registerTurnTables();
 }
 
 }  // namespace mall

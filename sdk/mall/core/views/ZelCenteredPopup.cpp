@@ -55,11 +55,14 @@ void ZelCenteredPopup::show() {
 
 void ZelCenteredPopup::dissmiss() {
     foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelCenteredPopup>()] {
-        if (!self) return;
-        if (self->coverView_) self->coverView_->removeFromSuperview();
-        if (self->closeBtn_) self->closeBtn_->removeFromSuperview();
-        self->removeFromSuperview();
+        if (self) self->removeAll();
     });
+}
+
+void ZelCenteredPopup::removeAll() {
+    if (coverView_) coverView_->removeFromSuperview();
+    if (closeBtn_) closeBtn_->removeFromSuperview();
+    removeFromSuperview();
 }
 
 }  // namespace mall

@@ -19,7 +19,7 @@ public:
     // Puts the cover and the popup on the key window; nothing without one.
     void show();
     // Removes the cover, the close button and the popup on the next turn of the main queue.
-    void dissmiss();
+    virtual void dissmiss();
 
     const std::shared_ptr<ui::Button>& coverView() const { return coverView_; }
     const std::shared_ptr<ui::Button>& closeBtn();
@@ -27,6 +27,8 @@ public:
     void setCloseBlock(std::function<void()> block) { closeBlock_ = std::move(block); }
 
 protected:
+    // Takes the cover, the close button and the popup off the screen at once.
+    void removeAll();
     // The cover's own colour under its blur.
     virtual ui::Color coverColor() const { return ui::Color::clear(); }
     // The confirm button's title "确 定" at the font size.

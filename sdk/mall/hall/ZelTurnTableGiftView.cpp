@@ -1,0 +1,135 @@
+#include "sdk/mall/hall/ZelTurnTableGiftView.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/ui/Image.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHScale;
+using publisher::ZelJHScaledRect;
+
+namespace {
+constexpr const char* kCellId = "ZelJHTurnTableGiftCell";
+constexpr const char* kDelayKey = "delayMethod";
+}  // namespace
+
+void ZelJHTurnTableGiftCell::didInit() {
+    contentView()->addSubview(cellBtn());
+    cellBtn()->setFrame({publisher::ZelJHLandscapeScale(0), publisher::ZelJHLandscapeScale(0),
+                         publisher::ZelJHLandscapeScale(56), publisher::ZelJHLandscapeScale(65)});
+}
+
+const std::shared_ptr<ZelJHPropsButton>& ZelJHTurnTableGiftCell::cellBtn() {
+    if (!cellBtn_) cellBtn_ = ZelJHPropsButton::create();
+    return cellBtn_;
+}
+
+void ZelJHTurnTableGiftCell::binModel(std::shared_ptr<Items> item) { cellBtn()->setModel(std::move(item)); }
+
+void ZelTurnTableGiftView::didInit() {
+    addSubview(backBg());
+    addSubview(collectionView());
+    addSubview(sureBtn());
+    placeCloseButton(backBg());
+    backBg()->setFrame(ZelJHScaledRect(0, 0, 360, 286));
+    closeBtn()->setFrame(ZelJHScaledRect(315, 20, 36, 36));
+    collectionView()->setFrame(ZelJHScaledRect(30, 70, 300, 165));
+    sureBtn()->setFrame(ZelJHScaledRect(145, 248, 75, 26));
+}
+
+const std::shared_ptr<ui::ImageView>& ZelTurnTableGiftView::backBg() {
+    if (!backBg_) {
+        backBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/frame_tablegift"));
+        backBg_->setUserInteractionEnabled(true);
+    }
+    return backBg_;
+}
+
+const std::shared_ptr<ui::CollectionView>& ZelTurnTableGiftView::collectionView() {
+    if (!collectionView_) {
+        auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+        layout->itemSize = {ZelJHScale(56), ZelJHScale(65)};
+        layout->minimumLineSpacing = 0;
+        layout->minimumInteritemSpacing = 0;
+        layout->scrollDirection = ui::ScrollDirection::Vertical;
+        collectionView_ = ui::make<ui::CollectionView>(ui::Rect{}, layout);
+        collectionView_->setShowsVerticalScrollIndicator(false);
+        collectionView_->setShowsHorizontalScrollIndicator(false);
+        collectionView_->setBackgroundColor(ui::Color::clear());
+        collectionView_->registerClass<ZelJHTurnTableGiftCell>(kCellId);
+        collectionView_->setDataSource(std::dynamic_pointer_cast<ui::CollectionViewDataSource>(shared_from_this()));
+    }
+    return collectionView_;
+}
+
+const std::shared_ptr<ui::Button>& ZelTurnTableGiftView::sureBtn() {
+    if (!sureBtn_) {
+        sureBtn_ = ui::make<ui::Button>();
+        sureBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/pop_litime_btn"));
+        sureBtn_->addTarget(
+            [weak = weakSelf<ZelTurnTableGiftView>()](ui::Control&) {
+                if (auto self = weak.lock()) self->sureBtnClick();
+            },
+            ui::ControlEventTouchUpInside);
+    }
+    return sureBtn_;
+}
+
+void ZelTurnTableGiftView::binData(const std::vector<std::shared_ptr<Items>>& prizes, long type) {
+    type_ = type;
+    const char* title = type == 15 ? "再抽一次" : type == 19 ? "一键领取" : "确定";
+    ui::TextAttributes style;
+    style.font = ui::Font::named("FZZhengHeiS-B-GB", ZelJHScale(14));
+    style.foregroundColor = ui::Color::rgb255(143, 62, 13);
+    ui::Shadow shadow;
+    shadow.color = ui::Color::rgb255(252, 232, 109);
+    style.shadow = shadow;
+    sureBtn()->setAttributedTitle(ui::AttributedString(title, style));
+    backBg()->setImage(ui::Image::named(type == 15 ? "ZelFUNSDK.bundle/portrait/frame_tablebuggift"
+                                                   : "ZelFUNSDK.bundle/portrait/frame_tablegift"));
+    dataArrM_ = prizes;
+    collectionView()->reloadData();
+}
+
+void ZelTurnTableGiftView::dissmiss() {
+    foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelTurnTableGiftView>()] {
+        if (!self) return;
+        if (self->closeBlock()) self->closeBlock()();
+        self->removeAll();
+    });
+}
+
+void ZelTurnTableGiftView::sureBtnClick() {
+    if (type_ != 15) {
+        delayMethod();
+        return;
+    }
+    // Taps closer together than the delay restart the wait; the pending action keeps the
+    // popup alive even when it is closed meanwhile.
+    delayed_.performAfterDelay(kDelayKey, kMoreDelay, [self = sharedSelf<ZelTurnTableGiftView>()] {
+        if (self) self->delayMethod();
+    });
+}
+
+void ZelTurnTableGiftView::delayMethod() {
+    foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelTurnTableGiftView>()] {
+        if (!self) return;
+        if (self->moreBlock_) self->moreBlock_();
+        self->removeAll();
+    });
+}
+
+long ZelTurnTableGiftView::numberOfItemsInSection(ui::CollectionView&, long) {
+    return static_cast<long>(dataArrM_.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> ZelTurnTableGiftView::cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                                     const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<ZelJHTurnTableGiftCell>(cv.dequeueReusableCell(kCellId, ip));
+    if (!cell) return ui::make<ui::CollectionViewCell>();
+    if (ip.item() >= 0 && ip.item() < static_cast<long>(dataArrM_.size())) cell->binModel(dataArrM_[ip.item()]);
+    return cell;
+}
+
+}  // namespace mall
