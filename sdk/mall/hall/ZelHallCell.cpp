@@ -89,6 +89,7 @@ void ZelHallCell::claimDayGift(const std::shared_ptr<ZelFeatureModel>& model) {
             auto self = weak.lock();
             if (!self) return;
             self->showDayGiftState(true);
+            self->dayGiftImage()->setFrame(self->scaledRect(self->dayGiftJustClaimedFrame()));
             auto popup = ZelCommonGiftView::create();
             popup->binData(rewards);
             popup->show();

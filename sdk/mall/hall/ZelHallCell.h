@@ -68,6 +68,9 @@ public:
     // The daily-gift button's frames in design units, unclaimed and claimed.
     virtual ui::Rect dayGiftFrame() const = 0;
     virtual ui::Rect dayGiftClaimedFrame() const = 0;
+    // The claimed button's frame right after a claim from this cell; most features keep
+    // the claimed frame.
+    virtual ui::Rect dayGiftJustClaimedFrame() const { return dayGiftClaimedFrame(); }
     // The claimed (touches off, in front) or unclaimed (touchable) look, at once.
     void showDayGiftState(bool claimed);
     // The look of the model's day_gift_get, on the next turn of the main queue.

@@ -417,10 +417,11 @@ void ZelTurnTable::lottery(int draws) {
     drawing_ = true;
     setDrawButtonsEnabled(false);
     tempGiftArray_.clear();
-    auto cell = cell_.sharedSelf<ZelHallCell>();
+    auto weak = cell_.weakSelf<ZelHallCell>();
     cell_.handleModel()->getpropWelfareWithMenuIDTurnTimeInfoModelUrlSuccessBlockFailureBlock(
         model_->menu_id.value_or(""), draws == 5 ? "5" : "1", cell_.userInfo(), config_.drawUrl,
-        [cell, this, draws](const std::vector<std::shared_ptr<Items>>& prizes) {
+        [weak, this, draws](const std::vector<std::shared_ptr<Items>>& prizes) {
+            if (!weak.lock()) return;
             tempGiftArray_ = prizes;
             if (prizes.empty()) {
                 // Nothing won: no spin, the wheel takes draws again.
@@ -430,7 +431,8 @@ void ZelTurnTable::lottery(int draws) {
             }
             lotteryActionWithStopTime(draws == 5 ? kFiveStopTime : kSingleStopTime);
         },
-        [cell, this](const foundation::Value& reason) {
+        [weak, this](const foundation::Value& reason) {
+            if (!weak.lock()) return;
             drawing_ = false;
             setDrawButtonsEnabled(true);
             ui::HUD::showErrorWithStatus(reason.stringValue());

@@ -215,6 +215,8 @@ public:
     UI_VIEW_CLASS(ZelPorSuperTurnTableCell, ZelPortraitTurnTableCell)
     using ZelPortraitTurnTableCell::ZelPortraitTurnTableCell;
 
+    ui::Rect dayGiftJustClaimedFrame() const override { return {313, 385, 62, 60}; }
+
 protected:
     const ZelTurnTableConfig& config() const override { return kZelSuperTurnTable; }
 };

@@ -93,7 +93,8 @@ void ZelTurnTableGiftView::binData(const std::vector<std::shared_ptr<Items>>& pr
 }
 
 void ZelTurnTableGiftView::dissmiss() {
-    foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelTurnTableGiftView>()] {
+    foundation::dispatch::mainQueue()->async([weak = weakSelf<ZelTurnTableGiftView>()] {
+        auto self = weak.lock();
         if (!self) return;
         if (self->closeBlock()) self->closeBlock()();
         self->removeAll();
@@ -113,6 +114,7 @@ void ZelTurnTableGiftView::sureBtnClick() {
 }
 
 void ZelTurnTableGiftView::delayMethod() {
+    // Holds the popup: a kind-15 action pending after a close is its last owner.
     foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelTurnTableGiftView>()] {
         if (!self) return;
         if (self->moreBlock_) self->moreBlock_();

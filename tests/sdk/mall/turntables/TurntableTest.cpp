@@ -46,7 +46,7 @@ protected:
         cell->setEventHandlerBlock([this, window = cell->eventHandlerBlock()](long type,
                                                                              const mall::ZelPropsEventData& data) {
             events.push_back(std::to_string(type) + ":" + data.value.stringValue());
-            if (window) window(type, data);
+            if (window && forwardEvents) window(type, data);
         });
         if (auto land = std::dynamic_pointer_cast<mall::ZelLandscapeTurnTableCell>(cell)) return &land->turnTable();
         if (auto por = std::dynamic_pointer_cast<mall::ZelPortraitTurnTableCell>(cell)) return &por->turnTable();
@@ -87,6 +87,8 @@ protected:
     std::shared_ptr<mall::ZelHallWindow> hall;
     std::shared_ptr<mall::ZelHallCell> cell;
     std::vector<std::string> events;
+    // Whether the window gets the cell's reports (a reload rebinds the cell).
+    bool forwardEvents = true;
 };
 
 TEST_F(TurntableTest, DrawsSpinTheHighlightOnceAroundPerDrawAndRestOnSlotZero) {
@@ -260,6 +262,34 @@ TEST_F(TurntableTest, TappingTheCentreGiftClaimsItAndReloadsTheMenu) {
     EXPECT_EQ(standIn().lastRequest("/getprop/superprop")->field("remarks"), "x9");
     EXPECT_EQ(events, std::vector<std::string>{"1:13"});
     EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "领取成功");
+}
+
+TEST_F(TurntableTest, ADailyGiftClaimReloadsTheMenuAndTakesTheClaimedFrame) {
+    struct Case {
+        const char* menuId;
+        bool portrait;
+        ui::Rect claimed;
+    } cases[] = {{"12", false, {440, 305, 68, 55}},
+                 {"12", true, {307, 390, 68, 55}},
+                 {"13", true, {313, 385, 62, 60}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menuId) + (c.portrait ? " portrait" : " landscape"));
+        events.clear();
+        bool super = std::string(c.menuId) == "13";
+        auto* wheel = open(c.menuId, super ? superInfo(prizes(8)) : welfareInfo(prizes(8)), c.portrait);
+        ASSERT_TRUE(wheel);
+        forwardEvents = false;
+        int before = standIn().count("/getprop/daymenu");
+        setReply("/getprop/daymenu", R"({"code":200,"msg":"ok","data":{"list":[{"amount":5,"name":"元宝","mid":"1"}]}})");
+        cell->dayGiftImageClick();
+        waitForRequests("/getprop/daymenu", before + 1);
+        EXPECT_EQ(standIn().lastRequest("/getprop/daymenu")->field("menu_id"), c.menuId);
+        EXPECT_EQ(events, std::vector<std::string>{std::string("1:") + c.menuId});
+        EXPECT_FALSE(cell->dayGiftImage()->isUserInteractionEnabled());
+        EXPECT_EQ(cell->dayGiftImage()->frame(), cell->scaledRect(c.claimed));
+        hall->dissmiss();
+        settle();
+    }
 }
 
 TEST_F(TurntableTest, SlotsRingTheWheelAndTheirTipsStayOnTheCanvas) {
