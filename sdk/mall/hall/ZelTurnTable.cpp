@@ -15,18 +15,29 @@
 namespace mall {
 
 const ZelTurnTableConfig kZelWelfareTurnTable{
-    "12",  "/getprop/welfare", 12, "ZelFUNSDK.bundle/mall/turnable_welfare", "ZelFUNSDK.bundle/mall/bg_welfareitem",
-    {92, 90}, 21, {138, 134}, true, false};
-const ZelTurnTableConfig kZelSuperTurnTable{"13",
-                                            "/getprop/superwelfare",
-                                            13,
-                                            "ZelFUNSDK.bundle/mall/turnable_super",
-                                            "ZelFUNSDK.bundle/mall/bg_superwelfareitem",
-                                            {94, 88},
-                                            17,
-                                            {145, 128},
-                                            false,
-                                            true};
+    .menuId = "12",
+    .drawUrl = "/getprop/welfare",
+    .popupKind = 12,
+    .wheelImage = "ZelFUNSDK.bundle/mall/turnable_welfare",
+    .centerPropsImage = "ZelFUNSDK.bundle/mall/bg_welfareitem",
+    .centerMaskingOrigin = {92, 90},
+    .welfareBgRightInset = 21,
+    .giftContentSize = {138, 134},
+    .hasAdvert = true,
+    .hasCentreGift = false,
+};
+const ZelTurnTableConfig kZelSuperTurnTable{
+    .menuId = "13",
+    .drawUrl = "/getprop/superwelfare",
+    .popupKind = 13,
+    .wheelImage = "ZelFUNSDK.bundle/mall/turnable_super",
+    .centerPropsImage = "ZelFUNSDK.bundle/mall/bg_superwelfareitem",
+    .centerMaskingOrigin = {94, 88},
+    .welfareBgRightInset = 17,
+    .giftContentSize = {145, 128},
+    .hasAdvert = false,
+    .hasCentreGift = true,
+};
 
 namespace {
 
