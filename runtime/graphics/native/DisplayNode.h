@@ -23,7 +23,7 @@ namespace nimbo {
 
 class DisplayNode;
 class Renderer;
-class RenderTarget;
+struct RenderTarget;
 
 // Node kinds; a kind with bit 256 set is a container.
 enum NodeKind : std::int32_t {

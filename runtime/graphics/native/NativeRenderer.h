@@ -42,7 +42,7 @@ class FilterData;
 class HandleTable;
 class NodeOwner;
 class RenderBufferBase;
-class RenderTarget;
+struct RenderTarget;
 class RendererBackend;
 class ScriptObject;
 

@@ -14,7 +14,7 @@
 namespace nimbo {
 
 class DisplayNode;
-class RenderTarget;
+struct RenderTarget;
 class ScriptObject;
 
 // An off-screen render buffer. Making one registers it in the render-buffer table;

@@ -1102,6 +1102,8 @@ void PathContext::stroke() {
     const float* t = s.transform;
     float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) * 0.5f;
     float width = clampf(s.strokeWidth * scale, 0.0f, 200.0f);
+    // A transform that overflowed (infinity times zero) leaves no width to draw with.
+    if (std::isnan(width)) return;
     Paint paint = s.stroke;
     if (width < m_fringeWidth) {
         float alpha = clampf(width / m_fringeWidth, 0.0f, 1.0f);

@@ -23,6 +23,14 @@ struct RunResult {
     std::string output;  // the runner's standard output and error, joined
 };
 
+// A rectangle of frame pixels, left and top included, right and bottom not.
+struct FrameRegion {
+    int left = 0;
+    int top = 0;
+    int right = 1 << 30;
+    int bottom = 1 << 30;
+};
+
 class GamePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,13 +69,7 @@ protected:
         return result;
     }
 
-    // A rectangle of frame pixels, left and top included, right and bottom not.
-    struct Region {
-        int left = 0;
-        int top = 0;
-        int right = 1 << 30;
-        int bottom = 1 << 30;
-    };
+    using Region = FrameRegion;
 
     // Pixels of presented frame `frame` (0: the last one written) that match `test` (r, g, b),
     // within `region` (the whole frame unless given).

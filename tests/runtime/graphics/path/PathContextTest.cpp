@@ -307,6 +307,30 @@ TEST_F(PathContextTest, ThinStrokesFadeInsteadOfThinning) {
     }
 }
 
+// A transform whose scale is no number (infinity times zero) gives the stroke no width at
+// all: nothing is drawn, where a scale that overflowed to infinity draws at the widest stroke.
+TEST_F(PathContextTest, StrokesUnderATransformThatIsNoNumberDrawNothing) {
+    struct Row {
+        float a, b;
+        std::size_t calls;
+    } rows[] = {
+        {INFINITY, 0.0f, 0u},
+        {NAN, 1.0f, 0u},
+        {1e30f, 1e30f, 1u},
+    };
+    for (const Row& r : rows) {
+        rec_.calls.clear();
+        ctx_->beginFrame(100, 100, 1.0f);
+        ctx_->beginPath();
+        ctx_->scale(r.a, r.a);
+        ctx_->scale(r.b, r.b);
+        ctx_->moveTo(0, 0);
+        ctx_->lineTo(40, 0);
+        ctx_->stroke();
+        EXPECT_EQ(rec_.calls.size(), r.calls) << r.a << " " << r.b;
+    }
+}
+
 TEST_F(PathContextTest, GradientRampTexels) {
     const float offsets[] = {0.25f, 0.75f};
     const std::uint32_t colours[] = {0xff0000ffu, 0x0000ff80u};

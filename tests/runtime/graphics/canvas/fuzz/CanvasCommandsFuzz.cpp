@@ -63,6 +63,10 @@ std::string text(FuzzInput& in) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Whether a script could hand a pixel array for w x h pixels (the binding takes none
+// shorter); larger sizes are the binding's to refuse, not this program's to allocate.
+bool fitsBuffer(int w, int h) { return w > 0 && h > 0 && std::int64_t(w) * h <= 1 << 16; }
+
 void step(CanvasRenderingContext2D& c, FuzzInput& in) {
     switch (in.byte() % 24) {
         case 0: c.setTransform(in.number(), in.number(), in.number(), in.number(), in.number(), in.number()); break;
@@ -103,7 +107,7 @@ void step(CanvasRenderingContext2D& c, FuzzInput& in) {
         case 19: {
             // As the binding: only with a buffer of 4 x w x h bytes.
             int x = in.range(-8, 40), y = in.range(-8, 40), w = in.range(-2, 40), h = in.range(-2, 40);
-            if (w > 0 && h > 0) {
+            if (fitsBuffer(w, h)) {
                 std::vector<std::uint8_t> out(4u * static_cast<unsigned>(w) * static_cast<unsigned>(h));
                 c.nativeGetImageData(x, y, w, h, out.data());
             }
@@ -111,7 +115,7 @@ void step(CanvasRenderingContext2D& c, FuzzInput& in) {
         }
         case 20: {
             int w = in.range(-2, 24), h = in.range(-2, 24);
-            if (w > 0 && h > 0) {
+            if (fitsBuffer(w, h)) {
                 std::vector<std::uint8_t> data(4u * static_cast<unsigned>(w) * static_cast<unsigned>(h), 0x80);
                 c.nativePutImageData(data.data(), w, h, in.range(-8, 40), in.range(-8, 40), in.range(-4, 30),
                                      in.range(-4, 30), in.range(-4, 30), in.range(-4, 30));
