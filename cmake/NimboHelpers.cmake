@@ -17,10 +17,14 @@ function(nimbo_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# nimbo_test(NAME LABEL label LIBS ... [ENV k=v ...]): one GoogleTest program of every
-# .cpp in the current folder; each test case becomes a ctest test with the label.
+# nimbo_test(NAME LABEL label LIBS ... [ENV k=v ...] [TIMEOUT seconds]): one GoogleTest program
+# of every .cpp in the current folder; each test case becomes a ctest test with the label
+# (and a time limit of 120 seconds unless given).
 function(nimbo_test name)
-  cmake_parse_arguments(A "" "LABEL" "LIBS;ENV;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "LIBS;ENV;SOURCES" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
   if(A_SOURCES)
     set(srcs ${A_SOURCES})
   else()
@@ -37,7 +41,7 @@ function(nimbo_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${A_ENV}" TIMEOUT 120)
+    PROPERTIES LABELS "${A_LABEL}" ENVIRONMENT "${A_ENV}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # nimbo_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program in bench/.

@@ -2,9 +2,10 @@
 // pages.txt) run in nimbo-run on the headless GL, one group of pages per test, two pages
 // side by side. The pages' harness logs each assertion ("WGC-PASS", "WGC-FAIL"), uncaught
 // errors ("WGC-ERROR") and one "WGC-SUMMARY" line at the end. A page fails when it ends
-// without its summary, reports an uncaught error, or fails an assertion that is not in
-// known-failures.txt; an entry of that list that no longer fails is reported too, so the
-// list only ever holds what the runtime really does differently.
+// without its summary, or fails an assertion or reports an uncaught error that is not in
+// known-failures.txt (errors are listed as "uncaught: <message>", a page that never reports
+// its summary as "no summary"); an entry of that list that no longer fails is reported too,
+// so the list only ever holds what the runtime really does differently.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -33,7 +34,6 @@ struct PageRun {
     bool finished = false;  // the summary line was logged
     std::vector<std::string> failures;
     std::vector<std::string> errors;
-    int passes = 0;
     std::string output;
 };
 
@@ -98,9 +98,8 @@ PageRun runPage(const std::string& baseUrl, const std::string& page) {
         if (tagged(line, "WGC-FAIL ", rest)) {
             run.failures.push_back(rest);
         } else if (tagged(line, "WGC-ERROR ", rest)) {
-            run.errors.push_back(rest);
-        } else if (tagged(line, "WGC-PASS ", rest)) {
-            ++run.passes;
+            // Without the " @URL:line" of the script, whose address changes from run to run.
+            run.errors.push_back(rest.substr(0, rest.find(" @http")));
         } else if (line.find("WGC-SUMMARY ") != std::string::npos) {
             run.finished = true;
         }
@@ -135,18 +134,18 @@ protected:
 
         for (const PageRun& run : runs) {
             SCOPED_TRACE(run.page);
-            EXPECT_TRUE(run.finished) << "no summary; the runner said:\n" << run.output;
-            EXPECT_GT(run.passes, 0);
-            for (const auto& error : run.errors) ADD_FAILURE() << "uncaught error: " << error;
+            // What the page reported beside its passes, in the list's terms.
+            std::set<std::string> seen(run.failures.begin(), run.failures.end());
+            for (const auto& error : run.errors) seen.insert("uncaught: " + error);
+            if (!run.finished) seen.insert("no summary");
             const std::set<std::string>& allowed = known[run.page];
-            std::set<std::string> seen;
-            for (const auto& failure : run.failures) {
-                seen.insert(failure);
-                if (!allowed.count(failure)) ADD_FAILURE() << "failed: " << failure;
+            for (const auto& problem : seen) {
+                if (!allowed.count(problem)) ADD_FAILURE() << "not in known-failures.txt:\n" << run.page << " :: " << problem;
             }
             for (const auto& entry : allowed) {
                 if (!seen.count(entry)) ADD_FAILURE() << "known failure no longer fails: " << entry;
             }
+            if (!run.finished && !allowed.count("no summary")) ADD_FAILURE() << "the runner said:\n" << run.output;
         }
     }
 

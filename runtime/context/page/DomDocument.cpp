@@ -72,9 +72,18 @@ int DomDocument::scriptTag() { return GUMBO_TAG_SCRIPT; }
 
 bool DomDocument::runsAsJavaScript(const DomNode& script) {
     const std::string* type = script.attribute("type");
-    if (!type) return true;
+    std::string given;
+    if (type) {
+        given = *type;
+    } else if (const std::string* language = script.attribute("language"); language && !language->empty()) {
+        // An old page names its script's language instead ("javascript", or a shader's
+        // "x-shader/x-vertex" that the page reads as text).
+        given = "text/" + *language;
+    } else {
+        return true;
+    }
     // The type's essence: before any parameter, without surrounding blanks, in lower case.
-    std::string essence = type->substr(0, type->find(';'));
+    std::string essence = given.substr(0, given.find(';'));
     size_t first = essence.find_first_not_of(" \t\r\n\f");
     size_t last = essence.find_last_not_of(" \t\r\n\f");
     essence = first == std::string::npos ? std::string() : essence.substr(first, last - first + 1);

@@ -129,6 +129,21 @@ JSValueRef ScriptCall::throwString(const char* text) const {
     return JSValueMakeUndefined(ctx);
 }
 
+JSValueRef ScriptCall::throwTypeError(const char* message) const {
+    if (!exception) return JSValueMakeUndefined(ctx);
+    JSValueRef text = ScriptValue::makeString(ctx, message, std::char_traits<char>::length(message));
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+    JSValueRef constructor = ScriptValue::getProperty(ctx, global, "TypeError");
+    JSObjectRef error = nullptr;
+    if (constructor && JSValueIsObject(ctx, constructor)) {
+        JSObjectRef ctor = JSValueToObject(ctx, constructor, nullptr);
+        if (ctor && JSObjectIsConstructor(ctx, ctor)) error = JSObjectCallAsConstructor(ctx, ctor, 1, &text, nullptr);
+    }
+    if (!error) error = JSObjectMakeError(ctx, 1, &text, nullptr);
+    *exception = error;
+    return JSValueMakeUndefined(ctx);
+}
+
 JSValueRef throwNativeException(JSContextRef ctx, JSValueRef* exception, const char* what) noexcept {
     Log::print(Log::Error, "native exception in a script call: %s", what ? what : "");
     if (exception) {

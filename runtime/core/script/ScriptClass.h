@@ -146,6 +146,9 @@ struct ScriptCall {
     JSValueRef value(const NativeValue& v) const { return NativeValue::toScript(ctx, v); }
     // Makes the call throw the string.
     JSValueRef throwString(const char* text) const;
+    // Makes the call throw a TypeError with the message (the web's error for an argument of
+    // the wrong type). Returns undefined.
+    JSValueRef throwTypeError(const char* message) const;
 };
 
 // Wraps a freshly made native (reference count 1) in a JS object of the class; the JS object

@@ -2124,6 +2124,11 @@
     if (nimbo.WebGLRenderingContext) {
         global.WebGLRenderingContext = nimbo.WebGLRenderingContext;
         defineGlConstants(global.WebGLRenderingContext);
+        // The WebGL object classes, so that pages can test what they were handed.
+        ['WebGLObject', 'WebGLBuffer', 'WebGLFramebuffer', 'WebGLProgram', 'WebGLRenderbuffer', 'WebGLShader',
+         'WebGLTexture', 'WebGLUniformLocation'].forEach(function (name) {
+            if (nimbo[name] && !global[name]) global[name] = nimbo[name];
+        });
     }
     if (nimbo.CanvasRenderingContext2D) global.CanvasRenderingContext2D = nimbo.CanvasRenderingContext2D;
     // The canvas facade draws canvas elements through their contexts.

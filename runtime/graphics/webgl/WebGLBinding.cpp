@@ -5,6 +5,7 @@
 // a WebGL context (bindMethod's class check) returns undefined without converting anything;
 // an object argument of another class passes as no object. Nothing here throws.
 #include <JavaScriptCore/JavaScript.h>
+#include <GLES2/gl2.h>
 
 #include <cmath>
 #include <string>
@@ -30,6 +31,41 @@ WebGLArray arrayOf(const TypedArrayView& view) {
 
 GLsizei countOf(size_t values) {
     return values > 0x7fffffff ? 0x7fffffff : static_cast<GLsizei>(values);
+}
+
+// The native of class T behind argument i. A value of another kind throws a TypeError, as
+// does null or undefined where WebGL 1 takes no null; false then, and the call stops.
+template <class T>
+bool objectArg(Call& c, size_t i, bool nullable, T*& out) {
+    out = nullptr;
+    JSValueRef value = c.arg(i);
+    if (!value || JSValueIsUndefined(c.ctx, value) || JSValueIsNull(c.ctx, value)) {
+        if (nullable) return true;
+        c.throwTypeError("WebGL: an object argument may not be null");
+        return false;
+    }
+    out = c.object<T>(i);
+    if (out) return true;
+    c.throwTypeError("WebGL: an object argument is of the wrong type");
+    return false;
+}
+
+#define NIMBO_ARG(T, var, i, nullable) \
+    T* var = nullptr;                   \
+    if (!objectArg<T>(c, i, nullable, var)) return c.undefined();
+
+// The GL location of a uniform call's first argument: a WebGLUniformLocation of the program
+// in use, or a plain number (the command batch's locations, taken as they are). False when
+// the call does nothing: null, a location the context refuses, or a value of another kind
+// (which throws a TypeError).
+bool uniformLocationArg(Ctx& gl, Call& c, GLint& at) {
+    JSValueRef value = c.arg(0);
+    if (value && JSValueIsNumber(c.ctx, value)) {
+        at = c.toInt(0);
+        return true;
+    }
+    WebGLUniformLocation* location = nullptr;
+    return objectArg<WebGLUniformLocation>(c, 0, true, location) && gl.uniformTarget(location, at);
 }
 
 // A native handed out for the first time: its JS object takes over the creator's reference.
@@ -106,14 +142,22 @@ NIMBO_I4(stencilOpSeparate)
 NIMBO_I4(viewport)
 NIMBO_I8(copyTexImage2D)
 NIMBO_I8(copyTexSubImage2D)
-NIMBO_I2(uniform1i)
-NIMBO_I3(uniform2i)
-NIMBO_I4(uniform3i)
-
-JSValueRef uniform4i(Ctx& gl, Call& c) {
-    gl.uniform4i(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4));
-    return c.undefined();
-}
+// The uniform calls take a WebGLUniformLocation (or null, which does nothing) and set the
+// GL location it names in the program in use.
+#define NIMBO_UNIFORM(name, ...)                                                 \
+    JSValueRef name(Ctx& gl, Call& c) {                                          \
+        GLint at = -1;                                                           \
+        if (uniformLocationArg(gl, c, at)) gl.name(at, __VA_ARGS__);             \
+        return c.undefined();                                                    \
+    }
+NIMBO_UNIFORM(uniform1i, c.toInt(1))
+NIMBO_UNIFORM(uniform2i, c.toInt(1), c.toInt(2))
+NIMBO_UNIFORM(uniform3i, c.toInt(1), c.toInt(2), c.toInt(3))
+NIMBO_UNIFORM(uniform4i, c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4))
+NIMBO_UNIFORM(uniform1f, c.toFloat(1))
+NIMBO_UNIFORM(uniform2f, c.toFloat(1), c.toFloat(2))
+NIMBO_UNIFORM(uniform3f, c.toFloat(1), c.toFloat(2), c.toFloat(3))
+NIMBO_UNIFORM(uniform4f, c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4))
 
 // --- Float calls ---
 
@@ -143,22 +187,6 @@ JSValueRef polygonOffset(Ctx& gl, Call& c) {
 }
 JSValueRef texParameterf(Ctx& gl, Call& c) {
     gl.texParameterf(c.toInt(0), c.toInt(1), c.toFloat(2));
-    return c.undefined();
-}
-JSValueRef uniform1f(Ctx& gl, Call& c) {
-    gl.uniform1f(c.toInt(0), c.toFloat(1));
-    return c.undefined();
-}
-JSValueRef uniform2f(Ctx& gl, Call& c) {
-    gl.uniform2f(c.toInt(0), c.toFloat(1), c.toFloat(2));
-    return c.undefined();
-}
-JSValueRef uniform3f(Ctx& gl, Call& c) {
-    gl.uniform3f(c.toInt(0), c.toFloat(1), c.toFloat(2), c.toFloat(3));
-    return c.undefined();
-}
-JSValueRef uniform4f(Ctx& gl, Call& c) {
-    gl.uniform4f(c.toInt(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4));
     return c.undefined();
 }
 JSValueRef vertexAttrib1f(Ctx& gl, Call& c) {
@@ -196,48 +224,52 @@ JSValueRef depthMask(Ctx& gl, Call& c) {
 // --- Object calls ---
 
 JSValueRef attachShader(Ctx& gl, Call& c) {
-    gl.attachShader(c.object<WebGLProgram>(0), c.object<WebGLShader>(1));
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG(WebGLShader, shader, 1, false)
+    gl.attachShader(program, shader);
     return c.undefined();
 }
 JSValueRef detachShader(Ctx& gl, Call& c) {
-    gl.detachShader(c.object<WebGLProgram>(0), c.object<WebGLShader>(1));
-    return c.undefined();
-}
-JSValueRef bindBuffer(Ctx& gl, Call& c) {
-    gl.bindBuffer(c.toInt(0), c.object<WebGLBuffer>(1));
-    return c.undefined();
-}
-JSValueRef bindFramebuffer(Ctx& gl, Call& c) {
-    gl.bindFramebuffer(c.toInt(0), c.object<WebGLFramebuffer>(1));
-    return c.undefined();
-}
-JSValueRef bindRenderbuffer(Ctx& gl, Call& c) {
-    gl.bindRenderbuffer(c.toInt(0), c.object<WebGLRenderbuffer>(1));
-    return c.undefined();
-}
-JSValueRef bindTexture(Ctx& gl, Call& c) {
-    gl.bindTexture(c.toInt(0), c.object<WebGLTexture>(1));
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG(WebGLShader, shader, 1, false)
+    gl.detachShader(program, shader);
     return c.undefined();
 }
 
-#define NIMBO_O1(name, Kind)                                                     \
+#define NIMBO_BIND(name, Kind)                                                   \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
-        gl.name(c.object<Kind>(0));                                              \
+        NIMBO_ARG(Kind, object, 1, true)                                         \
+        gl.name(c.toInt(0), object);                                             \
         return c.undefined();                                                    \
     }
-NIMBO_O1(compileShader, WebGLShader)
-NIMBO_O1(linkProgram, WebGLProgram)
-NIMBO_O1(useProgram, WebGLProgram)
-NIMBO_O1(validateProgram, WebGLProgram)
-NIMBO_O1(deleteBuffer, WebGLBuffer)
-NIMBO_O1(deleteFramebuffer, WebGLFramebuffer)
-NIMBO_O1(deleteProgram, WebGLProgram)
-NIMBO_O1(deleteRenderbuffer, WebGLRenderbuffer)
-NIMBO_O1(deleteShader, WebGLShader)
-NIMBO_O1(deleteTexture, WebGLTexture)
+NIMBO_BIND(bindBuffer, WebGLBuffer)
+NIMBO_BIND(bindFramebuffer, WebGLFramebuffer)
+NIMBO_BIND(bindRenderbuffer, WebGLRenderbuffer)
+NIMBO_BIND(bindTexture, WebGLTexture)
+
+// One object argument; `nullable` says whether null is taken.
+#define NIMBO_O1(name, Kind, nullable)                                           \
+    JSValueRef name(Ctx& gl, Call& c) {                                          \
+        NIMBO_ARG(Kind, object, 0, nullable)                                     \
+        gl.name(object);                                                         \
+        return c.undefined();                                                    \
+    }
+NIMBO_O1(compileShader, WebGLShader, false)
+NIMBO_O1(linkProgram, WebGLProgram, false)
+NIMBO_O1(useProgram, WebGLProgram, true)
+NIMBO_O1(validateProgram, WebGLProgram, false)
+NIMBO_O1(deleteBuffer, WebGLBuffer, true)
+NIMBO_O1(deleteFramebuffer, WebGLFramebuffer, true)
+NIMBO_O1(deleteProgram, WebGLProgram, true)
+NIMBO_O1(deleteRenderbuffer, WebGLRenderbuffer, true)
+NIMBO_O1(deleteShader, WebGLShader, true)
+NIMBO_O1(deleteTexture, WebGLTexture, true)
 
 #define NIMBO_IS(name, Kind)                                                     \
-    JSValueRef name(Ctx& gl, Call& c) { return c.boolean(gl.name(c.object<Kind>(0))); }
+    JSValueRef name(Ctx& gl, Call& c) {                                          \
+        NIMBO_ARG(Kind, object, 0, true)                                         \
+        return c.boolean(gl.name(object));                                       \
+    }
 NIMBO_IS(isBuffer, WebGLBuffer)
 NIMBO_IS(isFramebuffer, WebGLFramebuffer)
 NIMBO_IS(isProgram, WebGLProgram)
@@ -246,20 +278,24 @@ NIMBO_IS(isShader, WebGLShader)
 NIMBO_IS(isTexture, WebGLTexture)
 
 JSValueRef framebufferRenderbuffer(Ctx& gl, Call& c) {
-    gl.framebufferRenderbuffer(c.toInt(0), c.toInt(1), c.toInt(2), c.object<WebGLRenderbuffer>(3));
+    NIMBO_ARG(WebGLRenderbuffer, renderbuffer, 3, true)
+    gl.framebufferRenderbuffer(c.toInt(0), c.toInt(1), c.toInt(2), renderbuffer);
     return c.undefined();
 }
 JSValueRef framebufferTexture2D(Ctx& gl, Call& c) {
-    gl.framebufferTexture2D(c.toInt(0), c.toInt(1), c.toInt(2), c.object<WebGLTexture>(3), c.toInt(4));
+    NIMBO_ARG(WebGLTexture, texture, 3, true)
+    gl.framebufferTexture2D(c.toInt(0), c.toInt(1), c.toInt(2), texture, c.toInt(4));
     return c.undefined();
 }
 JSValueRef bindAttribLocation(Ctx& gl, Call& c) {
+    NIMBO_ARG(WebGLProgram, program, 0, false)
     std::string name = c.toString(2);
-    gl.bindAttribLocation(c.object<WebGLProgram>(0), c.toInt(1), name.c_str());
+    gl.bindAttribLocation(program, c.toInt(1), name.c_str());
     return c.undefined();
 }
 JSValueRef shaderSource(Ctx& gl, Call& c) {
-    gl.shaderSource(c.object<WebGLShader>(0), c.toString(1));
+    NIMBO_ARG(WebGLShader, shader, 0, false)
+    gl.shaderSource(shader, c.toString(1));
     return c.undefined();
 }
 
@@ -267,21 +303,33 @@ JSValueRef shaderSource(Ctx& gl, Call& c) {
 
 #define NIMBO_FV(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        GLint at = -1;                                                           \
+        if (!uniformLocationArg(gl, c, at)) return c.undefined();                \
         Float32ArrayView values(c.ctx, c.arg(1));                                \
-        gl.name(c.toInt(0), values.floats(), countOf(values.count()));           \
+        gl.name(at, values.floats(), countOf(values.count()));                   \
         return c.undefined();                                                    \
     }
 #define NIMBO_IV(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        GLint at = -1;                                                           \
+        if (!uniformLocationArg(gl, c, at)) return c.undefined();                \
         Int32ArrayView values(c.ctx, c.arg(1));                                  \
-        gl.name(c.toInt(0), values.ints(), countOf(values.count()));             \
+        gl.name(at, values.ints(), countOf(values.count()));                     \
         return c.undefined();                                                    \
     }
 #define NIMBO_MATRIX(name)                                                                \
     JSValueRef name(Ctx& gl, Call& c) {                                                   \
+        GLint at = -1;                                                                    \
+        if (!uniformLocationArg(gl, c, at)) return c.undefined();                         \
         Float32ArrayView values(c.ctx, c.arg(2));                                         \
-        gl.name(c.toInt(0), c.toBool(1), values.floats(), countOf(values.count()));       \
+        gl.name(at, c.toBool(1), values.floats(), countOf(values.count()));               \
         return c.undefined();                                                             \
+    }
+#define NIMBO_ATTRIB_V(name)                                                     \
+    JSValueRef name(Ctx& gl, Call& c) {                                          \
+        Float32ArrayView values(c.ctx, c.arg(1));                                \
+        gl.name(c.toInt(0), values.floats(), countOf(values.count()));           \
+        return c.undefined();                                                    \
     }
 NIMBO_FV(uniform1fv)
 NIMBO_FV(uniform2fv)
@@ -294,10 +342,10 @@ NIMBO_IV(uniform4iv)
 NIMBO_MATRIX(uniformMatrix2fv)
 NIMBO_MATRIX(uniformMatrix3fv)
 NIMBO_MATRIX(uniformMatrix4fv)
-NIMBO_FV(vertexAttrib1fv)
-NIMBO_FV(vertexAttrib2fv)
-NIMBO_FV(vertexAttrib3fv)
-NIMBO_FV(vertexAttrib4fv)
+NIMBO_ATTRIB_V(vertexAttrib1fv)
+NIMBO_ATTRIB_V(vertexAttrib2fv)
+NIMBO_ATTRIB_V(vertexAttrib3fv)
+NIMBO_ATTRIB_V(vertexAttrib4fv)
 
 JSValueRef bufferData(Ctx& gl, Call& c) {
     GLenum target = c.toInt(0);
@@ -387,39 +435,143 @@ JSValueRef checkFramebufferStatus(Ctx& gl, Call& c) {
 }
 JSValueRef getError(Ctx& gl, Call& c) { return c.number(static_cast<GLuint>(gl.getError())); }
 
+// A query answers null when the context refused it (its error is recorded).
 #define NIMBO_GET_II(name)                                                       \
-    JSValueRef name(Ctx& gl, Call& c) { return c.number(static_cast<double>(gl.name(c.toInt(0), c.toInt(1)))); }
+    JSValueRef name(Ctx& gl, Call& c) {                                          \
+        unsigned refusals = gl.refusalCount();                                   \
+        auto value = gl.name(c.toInt(0), c.toInt(1));                            \
+        if (gl.refusalCount() != refusals) return c.null();                      \
+        return c.number(static_cast<double>(value));                             \
+    }
 NIMBO_GET_II(getBufferParameter)
 NIMBO_GET_II(getRenderbufferParameter)
 NIMBO_GET_II(getTexParameter)
 NIMBO_GET_II(getVertexAttribOffset)
 
+// The status names answer booleans, the others numbers; null when the GL wrote nothing.
+JSValueRef parameterValue(Call& c, GLenum pname, GLint value) {
+    if (value == -1) return c.null();
+    switch (pname) {
+        case GL_DELETE_STATUS:
+        case GL_LINK_STATUS:
+        case GL_VALIDATE_STATUS:
+        case GL_COMPILE_STATUS:
+            return c.boolean(value != 0);
+        default:
+            return c.number(value);
+    }
+}
 JSValueRef getProgramParameter(Ctx& gl, Call& c) {
-    return c.number(gl.getProgramParameter(c.object<WebGLProgram>(0), c.toInt(1)));
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    GLenum pname = c.toInt(1);
+    unsigned refusals = gl.refusalCount();
+    GLint value = gl.getProgramParameter(program, pname);
+    if (gl.refusalCount() != refusals) return c.null();
+    // A link the GL took but WebGL refused (attributes sharing a slot) reads as failed.
+    if (pname == GL_LINK_STATUS && value == 1 && !program->linked()) value = 0;
+    return parameterValue(c, pname, value);
 }
 JSValueRef getShaderParameter(Ctx& gl, Call& c) {
-    return c.number(gl.getShaderParameter(c.object<WebGLShader>(0), c.toInt(1)));
+    NIMBO_ARG(WebGLShader, shader, 0, false)
+    GLenum pname = c.toInt(1);
+    unsigned refusals = gl.refusalCount();
+    GLint value = gl.getShaderParameter(shader, pname);
+    if (gl.refusalCount() != refusals) return c.null();
+    return parameterValue(c, pname, value);
 }
 JSValueRef getAttribLocation(Ctx& gl, Call& c) {
+    NIMBO_ARG(WebGLProgram, program, 0, false)
     std::string name = c.toString(1);
-    return c.number(gl.getAttribLocation(c.object<WebGLProgram>(0), name.c_str()));
+    return c.number(gl.getAttribLocation(program, name.c_str()));
 }
 JSValueRef getUniformLocation(Ctx& gl, Call& c) {
-    std::string name = c.toString(1);
-    return c.number(gl.getUniformLocation(c.object<WebGLProgram>(0), name.c_str()));
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    return handOut(c, gl.getUniformLocationObject(program, c.toString(1)));
+}
+JSValueRef getUniform(Ctx& gl, Call& c) {
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG(WebGLUniformLocation, location, 1, false)
+    Ctx::UniformValue value;
+    if (!gl.getUniform(program, location, value)) return c.null();
+    const int n = value.components;
+    switch (value.type) {
+        case GL_FLOAT:
+            return c.number(value.floats[0]);
+        case GL_INT:
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_CUBE:
+            return c.number(value.ints[0]);
+        case GL_BOOL:
+            return c.boolean(value.ints[0] != 0);
+        case GL_BOOL_VEC2:
+        case GL_BOOL_VEC3:
+        case GL_BOOL_VEC4: {
+            JSValueRef items[4];
+            for (int i = 0; i < n; ++i) items[i] = c.boolean(value.ints[i] != 0);
+            return JSObjectMakeArray(c.ctx, static_cast<size_t>(n), items, nullptr);
+        }
+        case GL_INT_VEC2:
+        case GL_INT_VEC3:
+        case GL_INT_VEC4: {
+            NativeValue array = NativeValue::makeTypedArray(NativeValue::Int32Array, value.ints, sizeof(GLint) * n, false);
+            array.length = static_cast<uint32_t>(n);
+            return c.value(array);
+        }
+        default: {
+            NativeValue array =
+                NativeValue::makeTypedArray(NativeValue::Float32Array, value.floats, sizeof(GLfloat) * n, false);
+            array.length = static_cast<uint32_t>(n);
+            return c.value(array);
+        }
+    }
+}
+JSValueRef getVertexAttrib(Ctx& gl, Call& c) {
+    NativeValue value = gl.getVertexAttrib(c.toInt(0), c.toInt(1));
+    JSValueRef result = c.value(value);
+    NativeValue::release(value);
+    return result;
+}
+JSValueRef getFramebufferAttachmentParameter(Ctx& gl, Call& c) {
+    NativeValue value = gl.getFramebufferAttachmentParameter(c.toInt(0), c.toInt(1), c.toInt(2));
+    JSValueRef result = c.value(value);
+    NativeValue::release(value);
+    return result;
+}
+JSValueRef getAttachedShaders(Ctx& gl, Call& c) {
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    std::vector<WebGLShader*> shaders;
+    if (!gl.getAttachedShaders(program, shaders)) return c.null();
+    JSValueRef items[2];
+    for (size_t i = 0; i < shaders.size() && i < 2; ++i) items[i] = c.object(shaders[i]);
+    return JSObjectMakeArray(c.ctx, shaders.size(), items, nullptr);
 }
 JSValueRef isEnabled(Ctx& gl, Call& c) { return c.boolean(gl.isEnabled(c.toInt(0))); }
 JSValueRef isContextLost(Ctx&, Call& c) { return c.boolean(false); }
-JSValueRef getProgramInfoLog(Ctx& gl, Call& c) { return c.string(gl.getProgramInfoLog(c.object<WebGLProgram>(0))); }
-JSValueRef getShaderInfoLog(Ctx& gl, Call& c) { return c.string(gl.getShaderInfoLog(c.object<WebGLShader>(0))); }
-JSValueRef getShaderSource(Ctx&, Call& c) { return c.string(std::string()); }
+JSValueRef getProgramInfoLog(Ctx& gl, Call& c) {
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    return c.string(gl.getProgramInfoLog(program));
+}
+JSValueRef getShaderInfoLog(Ctx& gl, Call& c) {
+    NIMBO_ARG(WebGLShader, shader, 0, false)
+    return c.string(gl.getShaderInfoLog(shader));
+}
+JSValueRef getShaderSource(Ctx& gl, Call& c) {
+    NIMBO_ARG(WebGLShader, shader, 0, false)
+    return c.string(gl.getShaderSource(shader));
+}
 
-JSValueRef activeInfo(Call& c, const GLActiveInfo& info) { return makeActiveInfo(c.ctx, info); }
+// An entry past the program's list answers null.
+JSValueRef activeInfo(Call& c, const GLActiveInfo& info) {
+    if (info.name.empty()) return c.null();
+    return makeActiveInfo(c.ctx, info);
+}
 JSValueRef getActiveAttrib(Ctx& gl, Call& c) {
-    return activeInfo(c, gl.getActiveAttrib(c.object<WebGLProgram>(0), c.toInt(1)));
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    return activeInfo(c, gl.getActiveAttrib(program, c.toInt(1)));
 }
 JSValueRef getActiveUniform(Ctx& gl, Call& c) {
-    return activeInfo(c, gl.getActiveUniform(c.object<WebGLProgram>(0), c.toInt(1)));
+    NIMBO_ARG(WebGLProgram, program, 0, false)
+    return activeInfo(c, gl.getActiveUniform(program, c.toInt(1)));
 }
 JSValueRef getShaderPrecisionFormat(Ctx& gl, Call& c) {
     WebGLShaderPrecisionFormat format = gl.getShaderPrecisionFormat(c.toInt(0), c.toInt(1));
@@ -430,14 +582,23 @@ JSValueRef getShaderPrecisionFormat(Ctx& gl, Call& c) {
     return result;
 }
 JSValueRef getParameter(Ctx& gl, Call& c) {
-    NativeValue value = gl.getParameter(c.toInt(0));
+    GLenum pname = c.toInt(0);
+    if (pname == GL_COLOR_WRITEMASK) {
+        bool mask[4];
+        gl.colorWriteMask(mask);
+        JSValueRef items[4];
+        for (int i = 0; i < 4; ++i) items[i] = c.boolean(mask[i]);
+        return JSObjectMakeArray(c.ctx, 4, items, nullptr);
+    }
+    NativeValue value = gl.getParameter(pname);
     JSValueRef result = c.value(value);
     NativeValue::release(value);
     return result;
 }
 JSValueRef getExtension(Ctx& gl, Call& c) { return handOut(c, gl.getExtension(c.toString(0))); }
 JSValueRef getSupportedExtensions(Ctx& gl, Call& c) { return makeStringArray(c.ctx, gl.getSupportedExtensions()); }
-// Not offered: always undefined, the context is not asked.
+
+// Answered by the page script's context members; undefined here.
 JSValueRef answerUndefined(Ctx&, Call& c) { return c.undefined(); }
 
 // --- Frame, drawing buffer and exports ---
@@ -469,8 +630,12 @@ JSValueRef toTempFilePathSync(Ctx& gl, Call& c) {
 #undef NIMBO_IS
 #undef NIMBO_FV
 #undef NIMBO_IV
+#undef NIMBO_ATTRIB_V
+#undef NIMBO_UNIFORM
+#undef NIMBO_BIND
 #undef NIMBO_MATRIX
 #undef NIMBO_GET_II
+#undef NIMBO_ARG
 
 #define NIMBO_FN(name) {#name, bindMethod<Ctx, name>}
 
@@ -496,15 +661,15 @@ ScriptClass& contextClass() {
             NIMBO_FN(enableVertexAttribArray), NIMBO_FN(finish), NIMBO_FN(flush),
             NIMBO_FN(framebufferRenderbuffer), NIMBO_FN(framebufferTexture2D), NIMBO_FN(frontFace),
             NIMBO_FN(generateMipmap), NIMBO_FN(getActiveAttrib), NIMBO_FN(getActiveUniform),
-            {"getAttachedShaders", bindMethod<Ctx, answerUndefined>}, NIMBO_FN(getAttribLocation),
+            NIMBO_FN(getAttachedShaders), NIMBO_FN(getAttribLocation),
             NIMBO_FN(getBufferParameter), {"getContextAttributes", bindMethod<Ctx, answerUndefined>},
             NIMBO_FN(getError), NIMBO_FN(getExtension),
-            {"getFramebufferAttachmentParameter", bindMethod<Ctx, answerUndefined>}, NIMBO_FN(getParameter),
+            NIMBO_FN(getFramebufferAttachmentParameter), NIMBO_FN(getParameter),
             NIMBO_FN(getProgramInfoLog), NIMBO_FN(getProgramParameter), NIMBO_FN(getRenderbufferParameter),
             NIMBO_FN(getShaderInfoLog), NIMBO_FN(getShaderParameter), NIMBO_FN(getShaderPrecisionFormat),
             NIMBO_FN(getShaderSource), NIMBO_FN(getSupportedExtensions), NIMBO_FN(getTexParameter),
-            {"getUniform", bindMethod<Ctx, answerUndefined>}, NIMBO_FN(getUniformLocation),
-            {"getVertexAttrib", bindMethod<Ctx, answerUndefined>}, NIMBO_FN(getVertexAttribOffset),
+            NIMBO_FN(getUniform), NIMBO_FN(getUniformLocation),
+            NIMBO_FN(getVertexAttrib), NIMBO_FN(getVertexAttribOffset),
             NIMBO_FN(hint), NIMBO_FN(isBuffer), NIMBO_FN(isContextLost), NIMBO_FN(isEnabled),
             NIMBO_FN(isFramebuffer), NIMBO_FN(isProgram), NIMBO_FN(isRenderbuffer), NIMBO_FN(isShader),
             NIMBO_FN(isTexture), NIMBO_FN(lineWidth), NIMBO_FN(linkProgram), NIMBO_FN(pixelStorei),

@@ -56,6 +56,13 @@ NIMBO_WEBGL_OBJECT_CLASS(WebGLTexture)
 
 #undef NIMBO_WEBGL_OBJECT_CLASS
 
+// Not a WebGLObject: a location names no GL object of its own.
+ScriptClass& WebGLUniformLocation::scriptClass() {
+    static ScriptClass cls("WebGLUniformLocation");
+    return cls;
+}
+void WebGLUniformLocation::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
+
 ScriptClass& WebGLExtension::scriptClass() {
     static ScriptClass cls("WebGLExtension",
                            {{"getExtensionName", bindMethod<WebGLExtension, getExtensionName>}});
@@ -88,6 +95,7 @@ void registerWebGLClasses(JSContextRef ctx, JSObjectRef target) {
         &WebGLProgram::scriptClass(),      &WebGLRenderbuffer::scriptClass(), &WebGLShader::scriptClass(),
         &WebGLTexture::scriptClass(),      &WebGLExtension::scriptClass(),   &etc1Class(),
         &pvrtcClass(),                     &textureFloatClass(),             &standardDerivativesClass(),
+        &WebGLUniformLocation::scriptClass(),
     };
     for (ScriptClass* cls : classes) {
         if (target)

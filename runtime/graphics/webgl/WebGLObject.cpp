@@ -56,6 +56,34 @@ WebGLFramebuffer::~WebGLFramebuffer() {
     if (name_) glApi().glDeleteFramebuffers(1, &name_);
 }
 
+void WebGLFramebuffer::attach(GLenum point, WebGLObject* object, GLenum objectType, GLint level,
+                              GLenum textureTarget) {
+    attachments_.erase(std::remove_if(attachments_.begin(), attachments_.end(),
+                                      [point](const Attachment& a) { return a.point == point; }),
+                       attachments_.end());
+    if (!object) return;
+    Attachment a;
+    a.point = point;
+    a.object.reset(object);
+    a.objectType = objectType;
+    a.level = level;
+    a.textureTarget = textureTarget;
+    attachments_.push_back(std::move(a));
+}
+
+const WebGLFramebuffer::Attachment* WebGLFramebuffer::attachment(GLenum point) const {
+    for (const Attachment& a : attachments_) {
+        if (a.point == point) return &a;
+    }
+    return nullptr;
+}
+
+void WebGLFramebuffer::detachObject(const WebGLObject* object) {
+    attachments_.erase(std::remove_if(attachments_.begin(), attachments_.end(),
+                                      [object](const Attachment& a) { return a.object.get() == object; }),
+                       attachments_.end());
+}
+
 WebGLRenderbuffer::~WebGLRenderbuffer() {
     if (name_) glApi().glDeleteRenderbuffers(1, &name_);
 }

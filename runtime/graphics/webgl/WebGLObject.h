@@ -75,6 +75,25 @@ public:
     void createScriptObject(JSContextRef ctx) override;
     using WebGLObject::WebGLObject;
     ~WebGLFramebuffer() override;
+
+    // What is attached at one attachment point: a texture (with its level and face target)
+    // or a renderbuffer, held so that getFramebufferAttachmentParameter can name it.
+    struct Attachment {
+        GLenum point = 0;
+        ObjectRef<WebGLObject> object;
+        GLenum objectType = 0;  // TEXTURE or RENDERBUFFER
+        GLint level = 0;
+        GLenum textureTarget = 0;
+    };
+    // Replaces what is attached at the point (none detaches).
+    void attach(GLenum point, WebGLObject* object, GLenum objectType, GLint level, GLenum textureTarget);
+    // The attachment at the point, or none.
+    const Attachment* attachment(GLenum point) const;
+    // Detaches the object from every point it is attached to (it was deleted).
+    void detachObject(const WebGLObject* object);
+
+private:
+    std::vector<Attachment> attachments_;
 };
 
 class WebGLRenderbuffer : public WebGLObject {
@@ -93,9 +112,13 @@ public:
     ~WebGLShader() override;
     // The type given to createShader.
     GLenum type() const { return type_; }
+    // The source the script gave, as given (getShaderSource answers it).
+    const std::string& source() const { return source_; }
+    void setSource(std::string source) { source_ = std::move(source); }
 
 private:
     GLenum type_;
+    std::string source_;
 };
 
 class WebGLProgram : public WebGLObject {
@@ -122,10 +145,14 @@ public:
     void setLinkResult(bool linked, std::vector<GLint> locations) {
         linked_ = linked;
         attribLocations_ = std::move(locations);
+        ++linkCount_;
     }
+    // How many links the program went through: a uniform location names the link it came from.
+    unsigned linkCount() const { return linkCount_; }
 
 private:
     bool linked_ = false;
+    unsigned linkCount_ = 0;
     std::vector<GLint> attribLocations_;
     WebGLShader* vertexShader_ = nullptr;
     WebGLShader* fragmentShader_ = nullptr;
@@ -153,6 +180,25 @@ public:
 
 private:
     GLenum bindTarget_ = 0;
+};
+
+// A uniform's location in one link of one program (the script's WebGLUniformLocation): it is
+// valid only while that program is in use and has not been linked again.
+class WebGLUniformLocation : public ScriptObject {
+public:
+    static ScriptClass& scriptClass();
+    void createScriptObject(JSContextRef ctx) override;
+    WebGLUniformLocation(WebGLProgram* program, GLint location)
+        : program_(program), linkCount_(program->linkCount()), location_(location) {}
+
+    WebGLProgram* program() const { return program_.get(); }
+    unsigned linkCount() const { return linkCount_; }
+    GLint location() const { return location_; }
+
+private:
+    ObjectRef<WebGLProgram> program_;
+    unsigned linkCount_;
+    GLint location_;
 };
 
 }  // namespace nimbo

@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "runtime/core/foundation/Log.h"
@@ -51,13 +53,18 @@ NativeValue glString(GLenum name) {
 
 NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
     // Names of newer GLs would make the GL write more values than are read here.
-    if (refused(enumError(Enums::Parameter, pname))) return NativeValue::undefined();
+    if (refused(enumError(Enums::Parameter, pname))) return NativeValue::null();
     if (!ensureCurrent()) return NativeValue::undefined();
     switch (pname) {
-        case GL_VIEWPORT:
-            return typedArray(NativeValue::Int32Array, GLStateCache::current->viewport, 4);
-        case GL_SCISSOR_BOX:
-            return intArray(pname, 4);
+        // In the script's units, whatever the screen mapping made of them.
+        case GL_VIEWPORT: {
+            const GLint box[4] = {viewport_.x, viewport_.y, viewport_.width, viewport_.height};
+            return typedArray(NativeValue::Int32Array, box, 4);
+        }
+        case GL_SCISSOR_BOX: {
+            const GLint box[4] = {scissor_.x, scissor_.y, scissor_.width, scissor_.height};
+            return typedArray(NativeValue::Int32Array, box, 4);
+        }
         case GL_MAX_VIEWPORT_DIMS:
             return intArray(pname, 2);
         case GL_DEPTH_RANGE:
@@ -332,14 +339,22 @@ GLint WebGLRenderingContextBase::getUniformLocation(WebGLProgram* program, const
 
 GLActiveInfo WebGLRenderingContextBase::getActiveAttrib(WebGLProgram* program, GLuint index) {
     GLActiveInfo info;
-    if (!program || program->name() == 0 || !ensureCurrent()) return info;
+    if (!program || !ensureCurrent()) return info;
+    if (refused(program->name() == 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return info;
+    GLint count = 0;
+    GLCalls::glGetProgramiv(program->name(), GL_ACTIVE_ATTRIBUTES, &count);
+    if (refused(index >= static_cast<GLuint>(std::max(count, 0)) ? GL_INVALID_VALUE : GL_NO_ERROR)) return info;
     if (!getActiveAttribInfo(program->name(), index, info)) info = GLActiveInfo();
     return info;
 }
 
 GLActiveInfo WebGLRenderingContextBase::getActiveUniform(WebGLProgram* program, GLuint index) {
     GLActiveInfo info;
-    if (!program || program->name() == 0 || !ensureCurrent()) return info;
+    if (!program || !ensureCurrent()) return info;
+    if (refused(program->name() == 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return info;
+    GLint count = 0;
+    GLCalls::glGetProgramiv(program->name(), GL_ACTIVE_UNIFORMS, &count);
+    if (refused(index >= static_cast<GLuint>(std::max(count, 0)) ? GL_INVALID_VALUE : GL_NO_ERROR)) return info;
     if (!getActiveUniformInfo(program->name(), index, info)) info = GLActiveInfo();
     return info;
 }
@@ -391,6 +406,190 @@ WebGLExtension* WebGLRenderingContextBase::getExtension(const std::string& name)
 bool WebGLRenderingContextBase::hasGLExtension(const char* glName) {
     if (!glName || !ensureCurrent()) return false;
     return extensionSupport().hasGLExtension(glName);
+}
+
+}  // namespace nimbo
+
+namespace nimbo {
+
+namespace {
+
+// The components of a uniform type and whether they are read as integers; 0 for types
+// WebGL 1 does not have.
+int uniformComponents(GLenum type, bool* integer) {
+    *integer = false;
+    switch (type) {
+        case GL_FLOAT: return 1;
+        case GL_FLOAT_VEC2: return 2;
+        case GL_FLOAT_VEC3: return 3;
+        case GL_FLOAT_VEC4: return 4;
+        case GL_FLOAT_MAT2: return 4;
+        case GL_FLOAT_MAT3: return 9;
+        case GL_FLOAT_MAT4: return 16;
+        default: break;
+    }
+    *integer = true;
+    switch (type) {
+        case GL_INT:
+        case GL_BOOL:
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_CUBE: return 1;
+        case GL_INT_VEC2:
+        case GL_BOOL_VEC2: return 2;
+        case GL_INT_VEC3:
+        case GL_BOOL_VEC3: return 3;
+        case GL_INT_VEC4:
+        case GL_BOOL_VEC4: return 4;
+        default: return 0;
+    }
+}
+
+// The type of the active uniform (or array element) at `location` of a linked program; 0
+// when none is there.
+GLenum uniformTypeAt(GLuint program, GLint location) {
+    GLint count = 0;
+    glApi().glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        GLActiveInfo info;
+        if (!getActiveUniformInfo(program, static_cast<GLuint>(i), info)) continue;
+        std::string base = info.name;
+        bool array = base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0;
+        if (array) base.resize(base.size() - 3);
+        for (GLint element = 0; element < std::max(info.size, 1); ++element) {
+            std::string name = array ? base + "[" + std::to_string(element) + "]" : base;
+            if (glApi().glGetUniformLocation(program, name.c_str()) == location) return info.type;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+WebGLUniformLocation* WebGLRenderingContextBase::getUniformLocationObject(WebGLProgram* program,
+                                                                         const std::string& name) {
+    if (!program || !ensureCurrent()) return nullptr;
+    if (refused(name.size() > 256 ? GL_INVALID_VALUE : GL_NO_ERROR)) return nullptr;
+    if (refused(program->name() == 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return nullptr;
+    if (refused(!program->linked() ? GL_INVALID_OPERATION : GL_NO_ERROR)) return nullptr;
+    // Names the runtime reserves for itself are never the script's.
+    if (name.rfind("webgl_", 0) == 0 || name.rfind("_webgl_", 0) == 0) return nullptr;
+    GLint location = GLCalls::glGetUniformLocation(program->name(), name.c_str());
+    if (location < 0) return nullptr;
+    return new WebGLUniformLocation(program, location);
+}
+
+bool WebGLRenderingContextBase::uniformTarget(const WebGLUniformLocation* location, GLint& glLocation) {
+    if (!location) return false;
+    WebGLProgram* program = location->program();
+    if (refused(program != currentProgram_.get() || program->linkCount() != location->linkCount()
+                    ? GL_INVALID_OPERATION
+                    : GL_NO_ERROR)) {
+        return false;
+    }
+    glLocation = location->location();
+    return true;
+}
+
+bool WebGLRenderingContextBase::getUniform(WebGLProgram* program, const WebGLUniformLocation* location,
+                                           UniformValue& value) {
+    if (!program || !location || !ensureCurrent()) return false;
+    if (refused(program->name() == 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return false;
+    if (refused(!program->linked() || location->program() != program ||
+                        location->linkCount() != program->linkCount()
+                    ? GL_INVALID_OPERATION
+                    : GL_NO_ERROR)) {
+        return false;
+    }
+    GLenum type = uniformTypeAt(program->name(), location->location());
+    bool integer = false;
+    int components = uniformComponents(type, &integer);
+    if (refused(components == 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return false;
+    value.type = type;
+    value.components = components;
+    if (integer) {
+        glApi().glGetUniformiv(program->name(), location->location(), value.ints);
+    } else {
+        glApi().glGetUniformfv(program->name(), location->location(), value.floats);
+    }
+    return true;
+}
+
+NativeValue WebGLRenderingContextBase::getVertexAttrib(GLuint index, GLenum pname) {
+    if (!ensureCurrent()) return NativeValue::null();
+    if (refused(index >= attribs_.size() ? GL_INVALID_VALUE : GL_NO_ERROR)) return NativeValue::null();
+    const WebGLVertexAttrib& a = attribs_[index];
+    switch (pname) {
+        case GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING:
+            return NativeValue::makeObject(a.buffer && a.buffer->name() != 0 ? a.buffer.get() : nullptr);
+        case GL_VERTEX_ATTRIB_ARRAY_ENABLED:
+            return NativeValue::makeBool(a.enabled);
+        case GL_VERTEX_ATTRIB_ARRAY_SIZE:
+            return NativeValue::makeNumber(a.size);
+        case GL_VERTEX_ATTRIB_ARRAY_STRIDE:
+            return NativeValue::makeNumber(a.stride);
+        case GL_VERTEX_ATTRIB_ARRAY_TYPE:
+            return NativeValue::makeNumber(a.type);
+        case GL_VERTEX_ATTRIB_ARRAY_NORMALIZED:
+            return NativeValue::makeBool(a.normalized);
+        case GL_CURRENT_VERTEX_ATTRIB: {
+            GLfloat values[4] = {0, 0, 0, 1};
+            glApi().glGetVertexAttribfv(index, GL_CURRENT_VERTEX_ATTRIB, values);
+            return typedArray(NativeValue::Float32Array, values, 4);
+        }
+        default:
+            recordError(GL_INVALID_ENUM);
+            return NativeValue::null();
+    }
+}
+
+NativeValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum target, GLenum attachment,
+                                                                         GLenum pname) {
+    if (refused(target != GL_FRAMEBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR) ||
+        refused(enumError(Enums::Attachment, attachment))) {
+        return NativeValue::null();
+    }
+    if (refused(!framebuffer_ ? GL_INVALID_OPERATION : GL_NO_ERROR)) return NativeValue::null();
+    const WebGLFramebuffer::Attachment* a = framebuffer_->attachment(attachment);
+    const GLenum type = a ? a->objectType : GL_NONE;
+    switch (pname) {
+        case GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE:
+            return NativeValue::makeNumber(type);
+        case GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME:
+            if (a) return NativeValue::makeObject(a->object.get());
+            break;
+        case GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL:
+            if (type == GL_TEXTURE) return NativeValue::makeNumber(a->level);
+            break;
+        case GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE:
+            if (type == GL_TEXTURE) {
+                return NativeValue::makeNumber(a->textureTarget == GL_TEXTURE_2D ? 0 : a->textureTarget);
+            }
+            break;
+        default:
+            break;
+    }
+    // Nothing attached has no name; the texture's level and face belong to textures only.
+    if (!(type == GL_NONE && pname == GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)) recordError(GL_INVALID_ENUM);
+    return NativeValue::null();
+}
+
+bool WebGLRenderingContextBase::getAttachedShaders(WebGLProgram* program, std::vector<WebGLShader*>& shaders) {
+    if (!program) return false;
+    if (refused(program->name() == 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return false;
+    for (WebGLShader* shader : {program->vertexShader(), program->fragmentShader()}) {
+        if (shader) shaders.push_back(shader);
+    }
+    return true;
+}
+
+std::string WebGLRenderingContextBase::getShaderSource(WebGLShader* shader) {
+    if (!shader) return {};
+    return shader->source();
+}
+
+void WebGLRenderingContextBase::colorWriteMask(bool mask[4]) const {
+    const GLStateCache* cache = glContext_ ? glContext_->stateCache() : nullptr;
+    for (int i = 0; i < 4; ++i) mask[i] = cache ? cache->colorMask[i] : true;
 }
 
 }  // namespace nimbo

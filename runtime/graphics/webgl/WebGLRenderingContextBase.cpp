@@ -29,6 +29,7 @@ constexpr GLenum kErrorFlags[] = {GL_INVALID_ENUM, GL_INVALID_VALUE, GL_INVALID_
 
 void WebGLRenderingContextBase::recordError(GLenum error, const char* call) {
     Log::print(Log::Debug, "WebGL: %s refused (error 0x%04x)", call, error);
+    ++refusals_;
     for (unsigned i = 0; i < std::size(kErrorFlags); ++i) {
         if (kErrorFlags[i] == error) syntheticErrors_ |= 1u << i;
     }
@@ -84,8 +85,13 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     unpackPremultiplyAlpha_ = false;
     depthMask_ = true;
     clearDepth_ = 1.0f;
-    viewport_ = {0, 0, CanvasLayout::drawableWidth(), CanvasLayout::drawableHeight()};
-    scissor_ = viewport_;
+    followDrawingBufferSize();
+}
+
+void WebGLRenderingContextBase::followDrawingBufferSize() {
+    if (!viewportSet_) viewport_ = {0, 0, width_, height_};
+    if (!scissorSet_) scissor_ = {0, 0, width_, height_};
+    if (glContext_ && glContext_->owner == this) glContext_->applyViewportAndScissor(true);
 }
 
 void WebGLRenderingContextBase::allocateBackingTexture() {
@@ -97,6 +103,7 @@ void WebGLRenderingContextBase::allocateBackingTexture() {
 
 void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
     width_ = width;
+    if (glContext_ && (!viewportSet_ || !scissorSet_)) followDrawingBufferSize();
     if (!glContext_ || isOnScreen()) return;
     ensureCurrent();
     // The backing texture and the stencil belong to the default framebuffer, whatever the
@@ -111,7 +118,10 @@ void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
 
 void WebGLRenderingContextBase::setCanvasHeight(GLint height) {
     height_ = height;
-    if (!glContext_ || isOnScreen()) return;
+    if (!glContext_ || isOnScreen()) {
+        if (glContext_ && (!viewportSet_ || !scissorSet_)) followDrawingBufferSize();
+        return;
+    }
     setCanvasWidth(width_);
 }
 
@@ -203,6 +213,8 @@ void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuff
     GLuint name = renderbuffer->name();
     glApi().glDeleteRenderbuffers(1, &name);
     renderbuffer->clearName();
+    // The GL detached it from the bound framebuffer.
+    if (framebuffer_) framebuffer_->detachObject(renderbuffer);
     if (renderbuffer_.get() == renderbuffer) renderbuffer_.reset();
 }
 
@@ -219,6 +231,7 @@ void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
     GLuint name = texture->name();
     texture->clearName();
     GLCalls::glDeleteTextures(name);
+    if (framebuffer_) framebuffer_->detachObject(texture);
     GLStateCache::releaseTexture(texture);
     if (ImageCache* cache = WebGLHost::imageCache()) cache->removeTexture(texture);
 }

@@ -54,6 +54,7 @@ struct WebGLVertexAttrib {
     ObjectRef<WebGLBuffer> buffer;
     GLint size = 4;
     GLenum type = 0x1406;  // FLOAT
+    bool normalized = false;
     GLsizei stride = 0;
     GLintptr offset = 0;
 };
@@ -248,6 +249,40 @@ public:
     WebGLShaderPrecisionFormat getShaderPrecisionFormat(GLenum shadertype, GLenum precisiontype);
     GLintptr getVertexAttribOffset(GLuint index, GLenum pname);
     std::vector<std::string> getSupportedExtensions();
+
+    // --- WebGL 1's script-facing queries and uniform locations ---
+    // The uniform's location in the program's last link, with one reference for the caller;
+    // none when the program has no such active uniform (or the name is longer than 256).
+    WebGLUniformLocation* getUniformLocationObject(WebGLProgram* program, const std::string& name);
+    // The GL location a uniform call with `location` sets: false when the call must do
+    // nothing, silently for no location, with INVALID_OPERATION for a location of another
+    // program than the one in use or of an earlier link.
+    bool uniformTarget(const WebGLUniformLocation* location, GLint& glLocation);
+    // A uniform's value as getUniform answers it: its type and up to 16 components.
+    struct UniformValue {
+        GLenum type = 0;
+        int components = 0;
+        GLfloat floats[16] = {};
+        GLint ints[16] = {};
+    };
+    // False (with the error recorded) for no program, a location of another program or link,
+    // or a program that is not linked.
+    bool getUniform(WebGLProgram* program, const WebGLUniformLocation* location, UniformValue& value);
+    // A vertex attribute's state: numbers, booleans, the bound buffer (or null) and the
+    // current value as a Float32Array; null (with the error recorded) for a bad index or name.
+    NativeValue getVertexAttrib(GLuint index, GLenum pname);
+    // What is attached to the bound framebuffer: its type, the object, a texture's level and
+    // face; null (with the error recorded) when nothing answers.
+    NativeValue getFramebufferAttachmentParameter(GLenum target, GLenum attachment, GLenum pname);
+    // The shaders attached to the program; false for no program or a deleted one.
+    bool getAttachedShaders(WebGLProgram* program, std::vector<WebGLShader*>& shaders);
+    // The source given to shaderSource.
+    std::string getShaderSource(WebGLShader* shader);
+    // How many errors the refused calls have recorded so far: a query whose call recorded
+    // one answers null to the script.
+    unsigned refusalCount() const { return refusals_; }
+    // The colour write mask as set.
+    void colorWriteMask(bool mask[4]) const;
     // A new extension object with one reference for the caller, or null (logged).
     WebGLExtension* getExtension(const std::string& name);
     // Whether the GL's extension list names the extension (reads it once).
@@ -311,6 +346,11 @@ protected:
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;
+    // Until the script sets its own, the viewport and scissor box cover the drawing buffer:
+    // a page that never calls viewport() draws on all of its canvas.
+    void followDrawingBufferSize();
+    // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels.
+    void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::uint8_t* out);
     // Sets the drawn mark of the on-screen GL context when no WebGL framebuffer is bound.
     void markDrawn();
     // The first error a refused call records; getError returns it before the GL's.
@@ -339,6 +379,8 @@ protected:
 
     Rect viewport_;
     Rect scissor_;
+    bool viewportSet_ = false;  // by the script
+    bool scissorSet_ = false;
     std::unique_ptr<ExtensionSupport> extensions_;
     GLint maxViewportDims_[2] = {0, 0};
     GLint maxTextureSize_ = 0;
@@ -363,6 +405,7 @@ protected:
     // The errors the refused calls recorded, one flag each (enum, value, operation, out of
     // memory), reported by getError before the GL's.
     unsigned syntheticErrors_ = 0;
+    unsigned refusals_ = 0;
     BatchTarget* batchTarget_ = nullptr;  // owned
 };
 

@@ -3,6 +3,7 @@
 // GL call of the game: no allocation, no GL queries.
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/core/foundation/Log.h"
@@ -298,10 +299,13 @@ void WebGLRenderingContextBase::framebufferRenderbuffer(GLenum target, GLenum at
         refused(enumError(Enums::Attachment, attachment))) {
         return;
     }
-    if (!renderbuffer || !ensureCurrent()) return;
+    if (!ensureCurrent()) return;
     if (refused(framebuffer_ ? GL_NO_ERROR : GL_INVALID_OPERATION)) return;
+    if (refused(renderbuffer && renderbuffer->name() == 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     if (GLStateCache::current->framebuffer == 0) return;
-    GLCalls::glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, renderbuffer->name());
+    // No renderbuffer detaches what the point held.
+    GLCalls::glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, renderbuffer ? renderbuffer->name() : 0);
+    framebuffer_->attach(attachment, renderbuffer, GL_RENDERBUFFER, 0, 0);
 }
 
 void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
@@ -311,9 +315,18 @@ void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attac
         refused(level != 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) {
         return;
     }
-    if (!texture || texture->name() == 0 || !ensureCurrent()) return;
+    if (!ensureCurrent()) return;
     if (GLStateCache::current->framebuffer == 0) return;
+    if (!texture) {
+        // No texture detaches what the script's framebuffer held at the point.
+        if (!framebuffer_) return;
+        GLCalls::glFramebufferTexture2D(target, attachment, textarget, 0, level);
+        framebuffer_->attach(attachment, nullptr, 0, 0, 0);
+        return;
+    }
+    if (texture->name() == 0) return;
     GLCalls::glFramebufferTexture2D(target, attachment, textarget, texture->name(), level);
+    if (framebuffer_) framebuffer_->attach(attachment, texture, GL_TEXTURE, level, textarget);
 }
 
 void WebGLRenderingContextBase::frontFace(GLenum mode) {
@@ -339,6 +352,20 @@ void WebGLRenderingContextBase::lineWidth(GLfloat width) {
     glApi().glLineWidth(width);
 }
 
+namespace {
+
+// The attribute slots a type takes: a matrix one per column.
+GLint attribSlots(GLenum type) {
+    switch (type) {
+        case GL_FLOAT_MAT2: return 2;
+        case GL_FLOAT_MAT3: return 3;
+        case GL_FLOAT_MAT4: return 4;
+        default: return 1;
+    }
+}
+
+}  // namespace
+
 void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     if (!program || !ensureCurrent()) return;
     GLCalls::glLinkProgram(program->name());
@@ -349,11 +376,21 @@ void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     if (status != 0) {
         GLint count = 0;
         GLCalls::glGetProgramiv(program->name(), GL_ACTIVE_ATTRIBUTES, &count);
+        // WebGL refuses a program whose attributes share a slot (bindAttribLocation gave
+        // two of them one location, or a matrix's columns run into another attribute): the
+        // GL would read one array for both.
+        std::vector<bool> taken(attribs_.size() + 4, false);
         for (GLint i = 0; i < count && i < 256; ++i) {
             GLActiveInfo info;
             if (!getActiveAttribInfo(program->name(), static_cast<GLuint>(i), info)) continue;
             GLint location = glApi().glGetAttribLocation(program->name(), info.name.c_str());
-            if (location >= 0) locations.push_back(location);
+            if (location < 0) continue;
+            locations.push_back(location);
+            for (GLint slot = location; slot < location + attribSlots(info.type) * std::max(info.size, 1); ++slot) {
+                if (static_cast<std::size_t>(slot) >= taken.size()) continue;
+                if (taken[static_cast<std::size_t>(slot)]) status = 0;
+                taken[static_cast<std::size_t>(slot)] = true;
+            }
         }
     }
     program->setLinkResult(status != 0 && program->name() != 0, std::move(locations));
@@ -399,6 +436,7 @@ void WebGLRenderingContextBase::sampleCoverage(GLfloat value, bool invert) {
 void WebGLRenderingContextBase::scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (refused(width < 0 || height < 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     scissor_ = {x, y, width, height};
+    scissorSet_ = true;
     bool mapped = mapsToScreen();
     if (mapped) {
         Rect m = mapToScreen(x, y, width, height);
@@ -562,7 +600,8 @@ void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, bool transpose,
 }
 
 void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
-    if (program && program->name() == 0) return recordError(GL_INVALID_OPERATION);
+    // A deleted program, or one whose last link failed, cannot be used.
+    if (program && (program->name() == 0 || !program->linked())) return recordError(GL_INVALID_OPERATION);
     if (!ensureCurrent()) return;
     if (currentProgram_.get() != program) currentProgram_.reset(program);
     GLCalls::glUseProgram(program ? program->name() : 0);
@@ -633,6 +672,7 @@ void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GL
     if (attrib.buffer.get() != arrayBuffer_.get()) attrib.buffer.reset(arrayBuffer_.get());
     attrib.size = size;
     attrib.type = type;
+    attrib.normalized = normalized;
     attrib.stride = stride;
     attrib.offset = offset;
     GLCalls::glVertexAttribPointer(index, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
@@ -641,6 +681,7 @@ void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GL
 void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (refused(width < 0 || height < 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     viewport_ = {x, y, width, height};
+    viewportSet_ = true;
     bool mapped = mapsToScreen();
     if (mapped) {
         Rect m = mapToScreen(x, y, width, height);

@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -145,6 +146,7 @@ std::size_t readBufferSize(GLsizei width, GLsizei height) {
 
 void WebGLRenderingContextBase::shaderSource(WebGLShader* shader, const std::string& source) {
     if (!shader || !ensureCurrent()) return;
+    shader->setSource(source);
     const GLchar* text = source.c_str();
     GLint length = static_cast<GLint>(source.size());
     glApi().glShaderSource(shader->name(), 1, &text, &length);
@@ -427,7 +429,43 @@ void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
     }
     if (needed == 0) return;
     glApi().glFlush();
+    if (mapsToScreen() && format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
+        readScreenPixels(x, y, width, height, static_cast<std::uint8_t*>(const_cast<void*>(pixels.data)));
+        return;
+    }
     GLCalls::glReadPixels(x, y, width, height, format, type, const_cast<void*>(pixels.data));
+}
+
+void WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height,
+                                                 std::uint8_t* out) {
+    // The on-screen context draws its canvas scaled onto the screen: each canvas pixel is
+    // read at the middle of the screen pixels it covers. Pixels outside the drawing buffer
+    // are left as they are.
+    const GLint x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const GLint x1 = static_cast<GLint>(std::min<std::int64_t>(static_cast<std::int64_t>(x) + width, width_));
+    const GLint y1 = static_cast<GLint>(std::min<std::int64_t>(static_cast<std::int64_t>(y) + height, height_));
+    if (x0 >= x1 || y0 >= y1) return;
+    const Rect screen = mapToScreen(x0, y0, x1 - x0, y1 - y0);
+    const GLint sw = std::max(screen.width, 1), sh = std::max(screen.height, 1);
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4);
+    const GLint alignment = GLStateCache::current->packAlignment;
+    if (alignment != 1) glApi().glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLCalls::glReadPixels(screen.x, screen.y, sw, sh, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    if (alignment != 1) glApi().glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + static_cast<std::size_t>(alignment) - 1) /
+                                 static_cast<std::size_t>(alignment) * static_cast<std::size_t>(alignment);
+    const float scaleX = static_cast<float>(sw) / static_cast<float>(x1 - x0);
+    const float scaleY = static_cast<float>(sh) / static_cast<float>(y1 - y0);
+    for (GLint cy = y0; cy < y1; ++cy) {
+        const GLint sy = std::min(static_cast<GLint>((static_cast<float>(cy - y0) + 0.5f) * scaleY), sh - 1);
+        for (GLint cx = x0; cx < x1; ++cx) {
+            const GLint sx = std::min(static_cast<GLint>((static_cast<float>(cx - x0) + 0.5f) * scaleX), sw - 1);
+            const std::uint8_t* from = &read[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
+                                              static_cast<std::size_t>(sx)) * 4];
+            std::uint8_t* to = out + static_cast<std::size_t>(cy - y) * rowBytes + static_cast<std::size_t>(cx - x) * 4;
+            std::memcpy(to, from, 4);
+        }
+    }
 }
 
 bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,

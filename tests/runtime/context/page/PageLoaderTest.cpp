@@ -121,11 +121,13 @@ TEST_F(PageTest, ScriptsRunInOrderWithEmptyScriptsJavaScriptTypesAndThrowingOnes
          "<head><script></script><script>   </script><script type='text/template'>record('template type');</script>"
          "<script type='x-shader/x-vertex' id='vs'>attribute vec4 p; void main() { gl_Position = p; }</script>"
          "<script type='application/json' src='data.js'></script>"
+         "<script language='x-shader/x-fragment'>record('shader language');</script>"
+         "<script language='JavaScript'>record('language javascript');</script>"
          "<script>throw new Error('boom');</script><script src='lib.js'></script>"
          "<script type=' Text/JavaScript '>record('typed ' + document.getElementById('vs').textContent);</script>"
          "<script>record('inline after ' + (document.getElementById('vs') instanceof Element));</script></head>");
     load("kinds.html");
-    EXPECT_EQ(calls(), (Calls{"launch " + url("kinds.html"), "external",
+    EXPECT_EQ(calls(), (Calls{"launch " + url("kinds.html"), "language javascript", "external",
                               "typed attribute vec4 p; void main() { gl_Position = p; }", "inline after true",
                               "onHtmlLoaded"}));
     EXPECT_EQ(server.hitCount("/p/data.js"), 0);

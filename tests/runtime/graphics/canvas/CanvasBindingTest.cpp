@@ -275,7 +275,7 @@ var gl = N.WebGLRenderingContext.create(true);
 gl.setCanvasWidth(64); gl.setCanvasHeight(64); gl.viewport(0, 0, 64, 64);
 function shader(type, source) {
     var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s);
-    if (gl.getShaderParameter(s, 35713) !== 1) throw gl.getShaderInfoLog(s);
+    if (gl.getShaderParameter(s, 35713) !== true) throw gl.getShaderInfoLog(s);
     return s;
 }
 var program = gl.createProgram();

@@ -33,7 +33,7 @@ var gl = N.WebGLRenderingContext.create(true);
 gl.setCanvasWidth(16); gl.setCanvasHeight(16); gl.viewport(0, 0, 16, 16);
 function shader(type, source) {
     var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s);
-    if (gl.getShaderParameter(s, 35713) !== 1) throw gl.getShaderInfoLog(s);
+    if (gl.getShaderParameter(s, 35713) !== true) throw gl.getShaderInfoLog(s);
     return s;
 }
 var program = gl.createProgram();
@@ -43,7 +43,7 @@ gl.attachShader(program, shader(35632,
     'precision mediump float; uniform vec4 u_colour; void main() { gl_FragColor = u_colour; }'));
 gl.bindAttribLocation(program, 0, 'a_position');
 gl.linkProgram(program);
-if (gl.getProgramParameter(program, 35714) !== 1) throw gl.getProgramInfoLog(program);
+if (gl.getProgramParameter(program, 35714) !== true) throw gl.getProgramInfoLog(program);
 gl.useProgram(program);
 var buffer = gl.createBuffer();
 gl.bindBuffer(34962, buffer);

@@ -102,8 +102,6 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
          {"glDrawElements(4, 6, 5123, 2)"}},
         {std::string(withBuffers) + "gl.vertexAttribPointer(1, 2, 5126, 'yes', 16, 8)",
          "glVertexAttribPointer", 6, {"glVertexAttribPointer(1, 2, 5126, 1, 16, 8)"}},
-        // An object of another class passes as no object.
-        {"gl.bindBuffer(34962, gl.createTexture())", "glBindBuffer", 2, {}},
         // A `this` that is not a WebGL context: nothing is called.
         {"gl.clear.call({}, 16384); gl.clear.call(new N.Image(), 16384);"
          "gl.clear.call(N.WebGLRenderingContext.prototype, 16384); gl.clear.call(gl.createBuffer(), 16384)",
@@ -112,11 +110,18 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
     };
     for (const Row& row : rows) EXPECT_EQ(callsOf(row.script, row.name, row.keep), row.expected) << row.script;
 
-    // A buffer where a texture is expected binds no texture.
-    Texts binds = callsOf("gl.bindTexture(3553, gl.createTexture()); gl.bindTexture(3553, gl.createBuffer())",
-                          "glBindTexture", 2);
-    ASSERT_EQ(binds.size(), 2u);
-    EXPECT_EQ(binds[1], "glBindTexture(3553, 0)");
+    // An object of another class, or null where WebGL takes none, throws a TypeError and
+    // reaches no GL call.
+    eval("var texture = gl.createTexture(), buffer = gl.createBuffer(), program = gl.createProgram();");
+    for (const char* script : {"gl.bindBuffer(34962, texture)", "gl.bindTexture(3553, buffer)",
+                               "gl.compileShader(null)", "gl.getProgramParameter(undefined, 35714)",
+                               "gl.uniform1f(program, 1)"}) {
+        gl->clear();
+        EXPECT_EQ(evalString(std::string("try { ") + script + "; 'no error' } catch (e) { e.constructor.name }"),
+                  "TypeError")
+            << script;
+        EXPECT_TRUE(gl->calls().empty()) << script;
+    }
 }
 
 TEST_F(WebGLBindingTest, ResultsConvertByTheirRules) {
@@ -126,22 +131,22 @@ TEST_F(WebGLBindingTest, ResultsConvertByTheirRules) {
     gl->setReturn("glIsShader", 1);
     eval("var p = gl.createProgram(), s = gl.createShader(35633);"
          "gl.shaderSource(s, 'void main() {}'); gl.compileShader(s); gl.attachShader(p, s); gl.linkProgram(p);");
-    EXPECT_EQ(evalString("var u = gl.getUniformLocation(p, 'u_colour'); typeof u + ':' + u"), "number:5");
+    EXPECT_EQ(evalString("var u = gl.getUniformLocation(p, 'u_colour'); typeof u + ':' + u"),
+              "object:[object WebGLUniformLocation]");
     EXPECT_EQ(evalString("gl.getAttribLocation(p, 'a')"), "-1");
-    EXPECT_EQ(evalString("[gl.getProgramParameter(p, 35714), gl.getShaderParameter(s, 35713)].join()"), "1,1")
-        << "statuses are numbers";
+    EXPECT_EQ(evalString("[gl.getProgramParameter(p, 35714), gl.getShaderParameter(s, 35713)].join()"), "true,true")
+        << "statuses are booleans";
     EXPECT_EQ(evalString("JSON.stringify([gl.getShaderSource(s), gl.isContextLost(), gl.getError(),"
-                         " gl.checkFramebufferStatus(36160), gl.isEnabled(3042), gl.isProgram(p), gl.isShader(p)])"),
-              "[\"\",false,0,36053,false,true,false]");
-    EXPECT_EQ(evalString("[typeof gl.getContextAttributes(), typeof gl.getAttachedShaders(p), typeof gl.getUniform(p, u),"
-                         " typeof gl.getVertexAttrib(0, 34338), typeof gl.getFramebufferAttachmentParameter(36160,"
+                         " gl.checkFramebufferStatus(36160), gl.isEnabled(3042), gl.isProgram(p), gl.isShader(s)])"),
+              "[\"void main() {}\",false,0,36053,false,true,true]");
+    EXPECT_EQ(evalString("[typeof gl.getContextAttributes(), gl.getAttachedShaders(p).length,"
+                         " typeof gl.getVertexAttrib(0, 34338), gl.getFramebufferAttachmentParameter(36160,"
                          " 36064, 36048), typeof gl.texImage2D(3553, 0, 6408, 1, 1, 0, 6408, 5121, null)].join()"),
-              "undefined,undefined,undefined,undefined,undefined,undefined");
-    EXPECT_EQ(evalString("var a = gl.getActiveUniform(p, 0); Object.keys(a).join() + ':' + a.name + ':' + a.type"),
-              "name,size,type::0");
+              "undefined,1,boolean,,undefined");
+    EXPECT_EQ(evalString("String(gl.getActiveUniform(p, 0))"), "null") << "past the program's uniforms";
     EXPECT_EQ(evalString("Object.keys(gl.getShaderPrecisionFormat(35632, 36338)).join()"), "rangeMin,rangeMax,precision");
     EXPECT_EQ(evalString("Array.isArray(gl.getSupportedExtensions())"), "true");
-    EXPECT_EQ(evalString("gl.uniform1f(u, 0.25); gl.getParameter(3379)"), "4096");
+    EXPECT_EQ(evalString("gl.useProgram(p); gl.uniform1f(u, 0.25); gl.getParameter(3379)"), "4096");
     EXPECT_EQ(describe(*gl->last("glUniform1f"), 2), "glUniform1f(5, 0.25)");
     // No queries run for a foreign `this`.
     gl->clear();

@@ -69,7 +69,7 @@ TEST_F(WebGLClassesTest, TheSameNativeGivesTheSameObject) {
     makeContext();
     EXPECT_EQ(evalString("var b = gl.createBuffer(); gl.bindBuffer(34962, b);"
                          "var t = gl.createTexture(); gl.bindTexture(3553, t);"
-                         "var p = gl.createProgram(); gl.useProgram(p);"
+                         "var p = gl.createProgram(); gl.linkProgram(p); gl.useProgram(p);"
                          "[gl.getParameter(34964) === b, gl.getParameter(32873) === t, gl.getParameter(35725) === p,"
                          " gl.createBuffer() === b].join()"),
               "true,true,true,false");

@@ -127,11 +127,11 @@ TEST_F(WebGLInvalidCallsTest, RefusedCallsGiveWebGLErrorsAndTouchNothing) {
         EXPECT_EQ(evalString("gl.getError()"), "0") << row.what;
         EXPECT_EQ(evalString("gl.pixelStorei(3333, 4); centre()"), "0 0 255") << row.what << ": drew";
     }
-    // The refused queries answer their neutral values.
+    // The refused queries answer null.
     eval(kSetUp);
     EXPECT_EQ(evalString("String(gl.createShader(0x91B9))"), "null");
-    EXPECT_EQ(evalString("gl.getProgramParameter(program, 0x8267)"), "-1");
-    EXPECT_EQ(evalString("typeof gl.getParameter(0x8073)"), "undefined");
+    EXPECT_EQ(evalString("String(gl.getProgramParameter(program, 0x8267))"), "null");
+    EXPECT_EQ(evalString("String(gl.getParameter(0x8073))"), "null");
     // And the valid draw after all that draws.
     EXPECT_EQ(evalString("while (gl.getError() !== 0) {} gl.drawElements(4, 3, 5123, 0); [gl.getError(), centre()].join()"), "0,255 255 255");
 }
@@ -167,7 +167,9 @@ TEST_F(WebGLInvalidCallsTest, ExportsUnderPackAlignment8WithAnOddWidthStayInThei
     // Sizes that make no picture give no file and throw nothing.
     EXPECT_EQ(evalString("gl.toTempFilePathSync(0, 0, -3, 5, -7, -9, true, 1)"), "");
     EXPECT_EQ(evalString("gl.toTempFilePathSync(0, 0, 3, 5, -7, -9, true, 1)"), "");
-    EXPECT_EQ(evalString("gl.pixelStorei(3333, 4); centre()"), "0 0 255");
+    // The centre lies in the drawing buffer again at its first size.
+    EXPECT_EQ(evalString("gl.setCanvasWidth(16); gl.setCanvasHeight(16); gl.pixelStorei(3333, 4); centre()"),
+              "0 0 255");
 }
 
 }  // namespace

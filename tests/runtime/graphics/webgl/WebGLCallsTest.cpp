@@ -175,10 +175,12 @@ TEST_F(WebGLCallsTest, FramebufferAttachmentsNeedABoundFramebuffer) {
     gl->clear();
     context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
     context->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer.get());
+    // No texture detaches the point.
     context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, nullptr, 0);
     EXPECT_EQ(gl->texts(),
               (Texts{"glFramebufferTexture2D(36160, 36064, 3553, " + std::to_string(texture->name()) + ", 0)",
-                     "glFramebufferRenderbuffer(36160, 36096, 36161, " + std::to_string(renderbuffer->name()) + ")"}));
+                     "glFramebufferRenderbuffer(36160, 36096, 36161, " + std::to_string(renderbuffer->name()) + ")",
+                     "glFramebufferTexture2D(36160, 36064, 3553, 0, 0)"}));
 }
 
 TEST_F(WebGLCallsTest, ShadersAttachOncePerTypeAndTheGLHearsEveryCall) {

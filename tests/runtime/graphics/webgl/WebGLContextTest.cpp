@@ -83,7 +83,7 @@ TEST_F(WebGLTest, MiniGameContextsNeverBorrowTheScreen) {
 }
 
 // Viewport and scissor reach the GL in screen pixels only while the on-screen context draws
-// into its default framebuffer; getParameter(VIEWPORT) answers what the GL got.
+// into its default framebuffer; getParameter(VIEWPORT) answers what the script set.
 TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     RecordingGL gl;
     // Scale 2 (a canvas of 100 pixels in a view of 100 points at ratio 2), offset (50, 100).
@@ -95,6 +95,7 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     WebGLHost::setMainContext(&main);
     auto onScreen = adopt(WebGLRenderingContext::create(true));
     auto offScreen = adopt(WebGLRenderingContext::create(false));
+    offScreen->flush();  // attached
 
     gl.clear();
     onScreen->viewport(0, 0, 100, 100);
@@ -108,7 +109,7 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     ASSERT_EQ(v.tag, NativeValue::Int32Array);
     ASSERT_EQ(v.length, 4u);
     const auto* box = static_cast<const GLint*>(v.payload.bytes);
-    EXPECT_EQ((std::vector<GLint>{box[0], box[1], box[2], box[3]}), (std::vector<GLint>{50, 100, 200, 200}));
+    EXPECT_EQ((std::vector<GLint>{box[0], box[1], box[2], box[3]}), (std::vector<GLint>{0, 0, 100, 100}));
     NativeValue::release(v);
 
     // Into a framebuffer of its own the canvas rectangle goes unmapped; back on the screen
@@ -164,6 +165,34 @@ TEST_F(WebGLTest, DrawsAreCountedAndMarkTheScreenFrame) {
     EXPECT_TRUE(main.drawn);
 }
 
+// Until the script sets them, the viewport and scissor box cover the drawing buffer, at
+// every size it takes; after that they stay where the script put them.
+TEST_F(WebGLTest, ViewportFollowsTheDrawingBufferUntilTheScriptSetsOne) {
+    RecordingGL gl;
+    gltest::setLayout(2, 100, 100, 100, 100, 25, 50);
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    auto context = adopt(WebGLRenderingContext::create(true));
+    auto box = [&](GLenum pname) {
+        NativeValue v = context->getParameter(pname);
+        const auto* b = static_cast<const GLint*>(v.payload.bytes);
+        std::vector<GLint> r{b[0], b[1], b[2], b[3]};
+        NativeValue::release(v);
+        return r;
+    };
+    context->setCanvasWidth(40);
+    gl.clear();
+    context->setCanvasHeight(30);
+    EXPECT_EQ(box(GL_VIEWPORT), (std::vector<GLint>{0, 0, 40, 30}));
+    EXPECT_EQ(box(GL_SCISSOR_BOX), (std::vector<GLint>{0, 0, 40, 30}));
+    EXPECT_EQ(gl.texts({"glViewport", "glScissor"}), (Texts{"glViewport(50, 100, 80, 60)", "glScissor(50, 100, 80, 60)"}));
+
+    context->viewport(1, 2, 3, 4);
+    context->setCanvasWidth(20);
+    EXPECT_EQ(box(GL_VIEWPORT), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_EQ(box(GL_SCISSOR_BOX), (std::vector<GLint>{0, 0, 20, 30}));
+}
+
 TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     RecordingGL gl;
     GLContextIOS main;
@@ -172,6 +201,8 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     auto offScreen = adopt(WebGLRenderingContext::create(false));
     offScreen->clear(0);
 
+    onScreen->viewport(0, 0, 10, 10);
+    onScreen->scissor(0, 0, 10, 10);
     gl.clear();
     onScreen->setCanvasWidth(640);
     EXPECT_TRUE(gl.calls().empty());

@@ -65,6 +65,7 @@ TEST_F(WebGLQueriesTest, GetParameterAnswersFromTheGLTheContextOrTheCache) {
     gl->setInteger(GL_COMPRESSED_TEXTURE_FORMATS, 36196);
     context->viewport(1, 2, 30, 40);
     auto program = adopt(context->createProgram());
+    program->setLinkResult(true, {});  // only a linked program can be used
     context->useProgram(program.get());
     auto texture = adopt(context->createTexture());
     context->activeTexture(GL_TEXTURE1);
@@ -92,7 +93,7 @@ TEST_F(WebGLQueriesTest, GetParameterAnswersFromTheGLTheContextOrTheCache) {
         {GL_TEXTURE_BINDING_2D, "object"},
         {GL_TEXTURE_BINDING_CUBE_MAP, "null"},
         {GL_COLOR_WRITEMASK, "undefined"},
-        {GL_CURRENT_VERTEX_ATTRIB, "undefined"},
+        {GL_CURRENT_VERTEX_ATTRIB, "null"},  // not a name of getParameter
     };
     context->pixelStorei(0x9240, 1);
     for (const Row& row : rows) EXPECT_EQ(describe(context->getParameter(row.pname)), row.expected) << row.pname;
