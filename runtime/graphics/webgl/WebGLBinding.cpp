@@ -68,6 +68,18 @@ bool uniformLocationArg(Ctx& gl, Call& c, GLint& at) {
     return objectArg<WebGLUniformLocation>(c, 0, true, location) && gl.uniformTarget(location, at);
 }
 
+// Whether argument i can hold a uniform's values: a typed array or a plain array. Anything
+// else throws a TypeError.
+bool valuesArg(Call& c, size_t i) {
+    JSValueRef value = c.arg(i);
+    if (value && JSValueIsObject(c.ctx, value) &&
+        (JSValueIsArray(c.ctx, value) || JSValueGetTypedArrayType(c.ctx, value, nullptr) != kJSTypedArrayTypeNone)) {
+        return true;
+    }
+    c.throwTypeError("WebGL: the values are not an array");
+    return false;
+}
+
 // A native handed out for the first time: its JS object takes over the creator's reference.
 JSValueRef handOut(Call& c, ScriptObject* native) {
     JSValueRef result = c.object(native);
@@ -304,7 +316,7 @@ JSValueRef shaderSource(Ctx& gl, Call& c) {
 #define NIMBO_FV(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
         GLint at = -1;                                                           \
-        if (!uniformLocationArg(gl, c, at)) return c.undefined();                \
+        if (!valuesArg(c, 1) || !uniformLocationArg(gl, c, at)) return c.undefined(); \
         Float32ArrayView values(c.ctx, c.arg(1));                                \
         gl.name(at, values.floats(), countOf(values.count()));                   \
         return c.undefined();                                                    \
@@ -312,7 +324,7 @@ JSValueRef shaderSource(Ctx& gl, Call& c) {
 #define NIMBO_IV(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
         GLint at = -1;                                                           \
-        if (!uniformLocationArg(gl, c, at)) return c.undefined();                \
+        if (!valuesArg(c, 1) || !uniformLocationArg(gl, c, at)) return c.undefined(); \
         Int32ArrayView values(c.ctx, c.arg(1));                                  \
         gl.name(at, values.ints(), countOf(values.count()));                     \
         return c.undefined();                                                    \
@@ -320,7 +332,7 @@ JSValueRef shaderSource(Ctx& gl, Call& c) {
 #define NIMBO_MATRIX(name)                                                                \
     JSValueRef name(Ctx& gl, Call& c) {                                                   \
         GLint at = -1;                                                                    \
-        if (!uniformLocationArg(gl, c, at)) return c.undefined();                         \
+        if (!valuesArg(c, 2) || !uniformLocationArg(gl, c, at)) return c.undefined();     \
         Float32ArrayView values(c.ctx, c.arg(2));                                         \
         gl.name(at, c.toBool(1), values.floats(), countOf(values.count()));               \
         return c.undefined();                                                             \

@@ -162,6 +162,8 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_BLEND:
         case GL_SCISSOR_TEST:
         case GL_POLYGON_OFFSET_FILL:
+        case GL_SAMPLE_ALPHA_TO_COVERAGE:
+        case GL_SAMPLE_COVERAGE:
         case GL_SAMPLE_COVERAGE_INVERT:
         case kUnpackFlipY:
         case kUnpackPremultiplyAlpha: {
@@ -189,8 +191,15 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         }
         case GL_VENDOR:
         case GL_RENDERER:
-        case GL_SHADING_LANGUAGE_VERSION:
             return glString(pname);
+        case GL_SHADING_LANGUAGE_VERSION: {
+            // The language of WebGL 1's shaders, whatever the GL underneath speaks.
+            const GLubyte* text = glApi().glGetString(GL_SHADING_LANGUAGE_VERSION);
+            std::string version = "WebGL GLSL ES 1.0 (";
+            if (text) version += reinterpret_cast<const char*>(text);
+            version += ")";
+            return NativeValue::makeString(version);
+        }
         case GL_VERSION: {
             const GLubyte* text = glApi().glGetString(GL_VERSION);
             std::string version = "WebGL 1.0 (";
@@ -253,6 +262,11 @@ bool WebGLRenderingContextBase::isTexture(WebGLTexture* texture) {
 GLint WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname) {
     if (refused(enumError(Enums::BufferTarget, target)) || refused(enumError(Enums::BufferParameter, pname))) return 0;
     if (!ensureCurrent()) return 0;
+    // The buffer the script bound to the target, whatever the GL has bound there now.
+    WebGLBuffer* buffer = target == GL_ARRAY_BUFFER ? arrayBuffer_.get() : elementArrayBuffer_.get();
+    if (refused(!buffer || buffer->name() == 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return 0;
+    if (pname == GL_BUFFER_SIZE) return static_cast<GLint>(buffer->byteSize());
+    GLCalls::glBindBuffer(target, buffer->name());
     GLint value = 0;
     glApi().glGetBufferParameteriv(target, pname, &value);
     return value;
@@ -473,6 +487,12 @@ WebGLUniformLocation* WebGLRenderingContextBase::getUniformLocationObject(WebGLP
     if (refused(!program->linked() ? GL_INVALID_OPERATION : GL_NO_ERROR)) return nullptr;
     // Names the runtime reserves for itself are never the script's.
     if (name.rfind("webgl_", 0) == 0 || name.rfind("_webgl_", 0) == 0) return nullptr;
+    // An array index past 32 bits would wrap around in the GL to a real element.
+    for (size_t open = name.find('['); open != std::string::npos; open = name.find('[', open + 1)) {
+        size_t close = name.find(']', open);
+        if (close == std::string::npos || close - open - 1 > 10) return nullptr;
+        if (close - open - 1 == 10 && name.compare(open + 1, 10, "2147483647") > 0) return nullptr;
+    }
     GLint location = GLCalls::glGetUniformLocation(program->name(), name.c_str());
     if (location < 0) return nullptr;
     return new WebGLUniformLocation(program, location);

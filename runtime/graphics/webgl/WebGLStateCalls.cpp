@@ -539,63 +539,63 @@ void WebGLRenderingContextBase::uniform4i(GLint location, GLint x, GLint y, GLin
 }
 
 void WebGLRenderingContextBase::uniform1fv(GLint location, const GLfloat* values, GLsizei count) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkVectorCount(count, 1)) || !ensureCurrent()) return;
     glApi().glUniform1fv(location, count, values);
 }
 
 void WebGLRenderingContextBase::uniform2fv(GLint location, const GLfloat* values, GLsizei count) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkVectorCount(count, 2)) || !ensureCurrent()) return;
     glApi().glUniform2fv(location, count / 2, values);
 }
 
 void WebGLRenderingContextBase::uniform3fv(GLint location, const GLfloat* values, GLsizei count) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkVectorCount(count, 3)) || !ensureCurrent()) return;
     glApi().glUniform3fv(location, count / 3, values);
 }
 
 void WebGLRenderingContextBase::uniform4fv(GLint location, const GLfloat* values, GLsizei count) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkVectorCount(count, 4)) || !ensureCurrent()) return;
     glApi().glUniform4fv(location, count / 4, values);
 }
 
 void WebGLRenderingContextBase::uniform1iv(GLint location, const GLint* values, GLsizei count) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkVectorCount(count, 1)) || !ensureCurrent()) return;
     glApi().glUniform1iv(location, count, values);
 }
 
 void WebGLRenderingContextBase::uniform2iv(GLint location, const GLint* values, GLsizei count) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkVectorCount(count, 2)) || !ensureCurrent()) return;
     glApi().glUniform2iv(location, count / 2, values);
 }
 
 void WebGLRenderingContextBase::uniform3iv(GLint location, const GLint* values, GLsizei count) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkVectorCount(count, 3)) || !ensureCurrent()) return;
     glApi().glUniform3iv(location, count / 3, values);
 }
 
 void WebGLRenderingContextBase::uniform4iv(GLint location, const GLint* values, GLsizei count) {
-    if (!ensureCurrent()) return;
+    if (refused(webgl1::checkVectorCount(count, 4)) || !ensureCurrent()) return;
     glApi().glUniform4iv(location, count / 4, values);
 }
 
 void WebGLRenderingContextBase::uniformMatrix2fv(GLint location, bool transpose, const GLfloat* values,
                                                  GLsizei count) {
     // WebGL 1 has no transposed matrices.
-    if (refused(transpose ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
+    if (refused(transpose ? GL_INVALID_VALUE : webgl1::checkVectorCount(count, 4)) || !ensureCurrent()) return;
     glApi().glUniformMatrix2fv(location, count / 4, transpose, values);
 }
 
 void WebGLRenderingContextBase::uniformMatrix3fv(GLint location, bool transpose, const GLfloat* values,
                                                  GLsizei count) {
     // WebGL 1 has no transposed matrices.
-    if (refused(transpose ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
+    if (refused(transpose ? GL_INVALID_VALUE : webgl1::checkVectorCount(count, 9)) || !ensureCurrent()) return;
     glApi().glUniformMatrix3fv(location, count / 9, transpose, values);
 }
 
 void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, bool transpose, const GLfloat* values,
                                                  GLsizei count) {
     // WebGL 1 has no transposed matrices.
-    if (refused(transpose ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
+    if (refused(transpose ? GL_INVALID_VALUE : webgl1::checkVectorCount(count, 16)) || !ensureCurrent()) return;
     glApi().glUniformMatrix4fv(location, count / 16, transpose, values);
 }
 

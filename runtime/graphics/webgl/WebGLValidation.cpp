@@ -105,7 +105,8 @@ constexpr GLenum kParameters[] = {
     GL_POLYGON_OFFSET_FILL, GL_SAMPLE_COVERAGE_INVERT, kUnpackFlipY, kUnpackPremultiplyAlpha, GL_MAX_TEXTURE_SIZE,
     GL_ARRAY_BUFFER_BINDING, GL_ELEMENT_ARRAY_BUFFER_BINDING, GL_CURRENT_PROGRAM, GL_FRAMEBUFFER_BINDING,
     GL_RENDERBUFFER_BINDING, GL_TEXTURE_BINDING_2D, GL_TEXTURE_BINDING_CUBE_MAP, GL_VENDOR, GL_RENDERER,
-    GL_SHADING_LANGUAGE_VERSION, GL_VERSION, GL_COLOR_WRITEMASK, GL_SAMPLE_ALPHA_TO_COVERAGE, kDerivativeHint};
+    GL_SHADING_LANGUAGE_VERSION, GL_VERSION, GL_COLOR_WRITEMASK, GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE,
+    kDerivativeHint};
 
 std::span<const GLenum> listOf(Enums kind) {
     switch (kind) {
@@ -151,6 +152,10 @@ bool isConstantColour(GLenum f) { return f == GL_CONSTANT_COLOR || f == GL_ONE_M
 bool isConstantAlpha(GLenum f) { return f == GL_CONSTANT_ALPHA || f == GL_ONE_MINUS_CONSTANT_ALPHA; }
 
 }  // namespace
+
+GLenum checkVectorCount(GLsizei count, int components) {
+    return count < components || count % components != 0 ? GL_INVALID_VALUE : GL_NO_ERROR;
+}
 
 bool accepts(Enums kind, GLenum value) {
     std::span<const GLenum> list = listOf(kind);

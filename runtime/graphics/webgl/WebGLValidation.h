@@ -89,6 +89,9 @@ GLenum checkTexParameter(GLenum pname, GLint value);
 // (IMPLEMENTATION_COLOR_READ_FORMAT and _TYPE). INVALID_ENUM for values outside every list,
 // INVALID_OPERATION for another pair.
 GLenum checkReadFormat(GLenum format, GLenum type, GLenum implementationFormat, GLenum implementationType);
+// The values of a uniform vector or matrix call: at least one element of `components`
+// values and a whole number of them, else INVALID_VALUE.
+GLenum checkVectorCount(GLsizei count, int components);
 // The bytes of a compressed image of the format (ETC1 and PVRTC); 0 for other formats.
 std::uint64_t compressedImageSize(GLenum format, GLsizei width, GLsizei height);
 

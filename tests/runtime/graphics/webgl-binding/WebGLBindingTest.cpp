@@ -62,17 +62,20 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
         {"gl.uniform4fv(7, new Float32Array([1, 2, 3, 4, 5, 6, 7, 8]))", "glUniform4fv", 2,
          {"glUniform4fv(7, 2) 1 2 3 4 5 6 7 8"}},
         {"gl.uniform4fv(7, [1, '2', NaN, 4])", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1 2 0 4"}},
-        {"gl.uniform4fv(7, new Int32Array([1, 2, 3, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 0)"}},
-        {"gl.uniform4fv(7, new Float64Array([1, 2, 3, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 0)"}},
-        {"gl.uniform3fv(7, new Float32Array([1, 2, 3, 4, 5]))", "glUniform3fv", 2, {"glUniform3fv(7, 1) 1 2 3"}},
+        // Other typed arrays pass no values, which is too few for one vector.
+        {"gl.uniform4fv(7, new Int32Array([1, 2, 3, 4]))", "glUniform4fv", 2, {}},
+        {"gl.uniform4fv(7, new Float64Array([1, 2, 3, 4]))", "glUniform4fv", 2, {}},
+        {"gl.uniform3fv(7, new Float32Array([1, 2, 3, 4, 5, 6]))", "glUniform3fv", 2,
+         {"glUniform3fv(7, 2) 1 2 3 4 5 6"}},
         {"gl.uniformMatrix2fv(4, 0, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3,
          {"glUniformMatrix2fv(4, 1, 0) 1 0 0 1"}},
         // WebGL 1 has no transposed matrices.
         {"gl.uniformMatrix2fv(4, 1, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3, {}},
         // Integer data: an Int32Array in place or a plain array copied.
-        {"gl.uniform2iv(2, new Int32Array([1, 2, 3]))", "glUniform2iv", 2, {"glUniform2iv(2, 1) 1 2"}},
+        {"gl.uniform2iv(2, new Int32Array([1, 2, 3, 4]))", "glUniform2iv", 2, {"glUniform2iv(2, 2) 1 2 3 4"}},
+        {"gl.uniform2iv(2, new Int32Array([1, 2, 3]))", "glUniform2iv", 2, {}},  // not whole vectors
         {"gl.uniform1iv(2, [1.7, -2.2])", "glUniform1iv", 2, {"glUniform1iv(2, 2) 1 -2"}},
-        {"gl.uniform1iv(2, new Float32Array([1]))", "glUniform1iv", 2, {"glUniform1iv(2, 0)"}},
+        {"gl.uniform1iv(2, new Float32Array([1]))", "glUniform1iv", 2, {}},
         {"gl.vertexAttrib4fv(1, [1, 2, 3])", "glVertexAttrib4fv", 1, {}},
         // texImage2D: the pixel form with exactly 9 arguments, the image form with exactly 6.
         {"gl.texImage2D(3553, 0, 6408, 1, 1, 0, 6408, 5121, new Uint8Array(4))", "glTexImage2D", 8,

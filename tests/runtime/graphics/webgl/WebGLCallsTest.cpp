@@ -27,10 +27,11 @@ TEST_F(WebGLCallsTest, CallsReachTheGLAsFiltered) {
         Texts expected;
     };
     const std::vector<Case> cases = {
-        {"uniform3fv: whole vectors", [](auto& c) { c.uniform3fv(5, values, 7); }, {"glUniform3fv(5, 2, *)"}},
+        {"uniform3fv: whole vectors", [](auto& c) { c.uniform3fv(5, values, 6); }, {"glUniform3fv(5, 2, *)"}},
+        {"uniform3fv: a part vector is refused", [](auto& c) { c.uniform3fv(5, values, 7); }, {}},
         {"uniform1iv", [](auto& c) { c.uniform1iv(5, reinterpret_cast<const GLint*>(values), 3); }, {"glUniform1iv(5, 3, *)"}},
         {"uniformMatrix4fv", [](auto& c) { c.uniformMatrix4fv(1, false, values, 32); }, {"glUniformMatrix4fv(1, 2, 0, *)"}},
-        {"uniformMatrix3fv short", [](auto& c) { c.uniformMatrix3fv(1, false, values, 8); }, {"glUniformMatrix3fv(1, 0, 0, *)"}},
+        {"uniformMatrix3fv short", [](auto& c) { c.uniformMatrix3fv(1, false, values, 8); }, {}},
         {"vertexAttrib4fv with 3 values", [](auto& c) { c.vertexAttrib4fv(0, values, 3); }, {}},
         {"vertexAttrib2fv", [](auto& c) { c.vertexAttrib2fv(1, values, 2); }, {"glVertexAttrib2fv(1, *)"}},
         {"pixelStorei alignment 3", [](auto& c) { c.pixelStorei(GL_UNPACK_ALIGNMENT, 3); }, {}},
