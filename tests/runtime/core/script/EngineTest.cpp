@@ -22,7 +22,8 @@ TEST_F(EngineTest, StartUpSetsUpNimboNativeAndItsClassesInOrder) {
               "HTMLInputElement,HTMLTextAreaElement,HTMLScriptElement,Image,CanvasRenderingContext2D,TextInput,fs,"
               "WebSocket,NativeAudio,NativeVideo,indexedDB,WebGLObject,WebGLBuffer,WebGLFramebuffer,WebGLProgram,"
               "WebGLRenderbuffer,WebGLShader,WebGLTexture,WebGLExtension,WebGLCompressedTextureETC1,"
-              "WebGLCompressedTexturePVRTC,OES_texture_float,OES_standard_derivatives,WebGLRenderingContext,"
+              "WebGLCompressedTexturePVRTC,OES_texture_float,OES_standard_derivatives,WebGLUniformLocation,"
+              "WebGLRenderingContext,"
               "BatchObject,GLBatch,NrNode,NativeBitmapData,NativeFilter,NativeRenderBuffer");
     ASSERT_NE(host.nimboNative(), nullptr);
     EXPECT_EQ(host.nimboNative()->scriptObject(), nimboNative());
