@@ -46,9 +46,20 @@ std::string libZelJHLightChannel::orderUrl() const { return account::accountServ
 
 std::string libZelJHLightChannel::getCurrentTimes() { return ZelJHFunDataFormat::getNowTimeTimestamp(); }
 
+namespace {
+// The hop off the main thread that the channel's answers take before they reach the
+// delegate. It is serial so that they arrive in the order the channel gave them (a login
+// then a logout never turns into a logout then a login).
+const foundation::dispatch::QueuePtr& hopQueue() {
+    static const foundation::dispatch::QueuePtr queue =
+        foundation::dispatch::createSerialQueue("libZelJHLightChannel.delegate");
+    return queue;
+}
+}  // namespace
+
 void libZelJHLightChannel::toDelegate(std::function<void(ZelJHLightChannelDelegate&)> call) {
     std::weak_ptr<ZelJHLightChannelDelegate> weak = delegate_;
-    foundation::dispatch::globalQueue()->async([weak, call = std::move(call)] {
+    hopQueue()->async([weak, call = std::move(call)] {
         foundation::dispatch::mainQueue()->async([weak, call] {
             if (auto d = weak.lock()) call(*d);
         });
@@ -79,7 +90,7 @@ void libZelJHLightChannel::zeljhChannel_lightLoginStart() {
 void libZelJHLightChannel::zeljhChannel_superRoleUpdate(const std::shared_ptr<ZelJHChannelRoleInfo>& role) {
     if (!role) return;
     std::weak_ptr<ZelJHLightChannelDelegate> weak = delegate_;
-    foundation::dispatch::globalQueue()->async([weak, role] {
+    hopQueue()->async([weak, role] {
         foundation::dispatch::mainQueue()->async([weak, role] {
             // The report is confirmed before the channel has answered.
             if (auto d = weak.lock()) d->zeljhChannel_getUpdateRoleCallBack(statusSuccess());
