@@ -81,59 +81,38 @@ void VTLoginRzView::setLoginData(std::shared_ptr<LoginResult> loginData) {
     if (rzBtnLeft_) rzBtnLeft_->setConstant(must ? kCommitLeftAlone : kCommitLeftPaired);
 }
 
-bool realNameFieldsFilled(const std::shared_ptr<ui::View>& form, const std::string& name,
-                          const std::string& idNumber) {
-    if (name.empty()) {
-        HOBMessage::showMessage("请输入姓名", form);
+bool VTLoginRzView::isOK() {
+    if (textIn(nameF_.lock()).empty()) {
+        HOBMessage::showMessage("请输入姓名", sharedSelf());
         return false;
     }
-    if (idNumber.empty()) {
-        HOBMessage::showMessage("请输入身份证号", form);
+    if (textIn(codeF_.lock()).empty()) {
+        HOBMessage::showMessage("请输入身份证号", sharedSelf());
         return false;
     }
     return true;
 }
 
-void checkRealName(const std::shared_ptr<ui::View>& form, const std::string& name, const std::string& idNumber,
-                   std::function<std::shared_ptr<LoginResult>()> loginData, std::function<void()> accepted) {
-    std::weak_ptr<ui::View> weak = form;
-    VTLoginAPI::postRealNameToServerWithRealName(
-        name, idNumber,
-        [weak, loginData = std::move(loginData), accepted = std::move(accepted)](const std::shared_ptr<rzResult>& r) {
-            auto form = weak.lock();
-            if (!form || !r) return;
-            ShareVale::sharedInstance()->setIsRz(r->rzStatus());
-            if (auto result = loginData ? loginData() : nullptr) {
-                result->setIsMustRZ(r->isMustRZ());
-                result->setLmitTime(r->lmitTime());
-                result->setRzStatus(r->rzStatus());
-            }
-            if (accepted) accepted();
-        },
-        [weak](const Value& message) {
-            if (auto form = weak.lock()) HOBMessage::showMessage(message.stringValue(), form);
-        });
-}
-
-bool VTLoginRzView::isOK() {
-    return realNameFieldsFilled(sharedSelf(), textIn(nameF_.lock()), textIn(codeF_.lock()));
-}
-
 void VTLoginRzView::doCommit() {
     if (!isOK()) return;
     auto weak = weakSelf<VTLoginRzView>();
-    checkRealName(
-        sharedSelf(), textIn(nameF_.lock()), textIn(codeF_.lock()),
-        [weak] {
+    VTLoginAPI::postRealNameToServerWithRealName(
+        textIn(nameF_.lock()), textIn(codeF_.lock()),
+        [weak](const std::shared_ptr<rzResult>& r) {
             auto self = weak.lock();
-            return self ? self->loginData_ : nullptr;
-        },
-        [weak] {
-            auto self = weak.lock();
-            if (!self) return;
+            if (!self || !r) return;
+            ShareVale::sharedInstance()->setIsRz(r->rzStatus());
+            if (self->loginData_) {
+                self->loginData_->setIsMustRZ(r->isMustRZ());
+                self->loginData_->setLmitTime(r->lmitTime());
+                self->loginData_->setRzStatus(r->rzStatus());
+            }
             if (self->rzBlock_) self->rzBlock_();
             self->emptyFields();
             self->leave();
+        },
+        [weak](const Value& message) {
+            if (auto self = weak.lock()) HOBMessage::showMessage(message.stringValue(), self);
         });
 }
 
@@ -362,7 +341,8 @@ void VTSubView::doLogout() {
     removeFromSuperview();
 }
 
-bool isValidSubName(const std::string& name) {
+// A sub-account name has 1 to 8 UTF-16 units.
+static bool isValidSubName(const std::string& name) {
     std::size_t length = foundation::utf16::length(name);
     return length >= 1 && length <= 8;
 }

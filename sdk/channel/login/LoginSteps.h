@@ -39,7 +39,7 @@ public:
     const std::shared_ptr<ui::LayoutConstraint>& rzBtnLeft() const { return rzBtnLeft_; }
 
     // Stores the login's result; the close button goes when the check is compulsory.
-    void setLoginData(std::shared_ptr<LoginResult> loginData);
+    virtual void setLoginData(std::shared_ptr<LoginResult> loginData);
     const std::shared_ptr<LoginResult>& loginData() const { return loginData_; }
     void setRzBlock(std::function<void()> block) { rzBlock_ = std::move(block); }
     void setGoToDetail(std::function<void()> block) { goToDetail_ = std::move(block); }
@@ -60,7 +60,7 @@ public:
     bool textFieldShouldReturn(ui::TextField& field) override;
     void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
 
-private:
+protected:
     void emptyFields();
     // Takes the form (and in cover mode its cover) off the screen.
     void leave();
@@ -187,25 +187,12 @@ private:
     bool isShowMore_ = false;
 };
 
-// What the two real-name forms (the login window's and the user centre's) share:
-// - realNameFieldsFilled: whether both texts are there; toasts the first missing one on
-//   the form.
-// - checkRealName: sends the check; on acceptance stores the server's real-name status as
-//   the shared one, copies the result's real-name fields into the login result when there
-//   is one, then runs `accepted`; a refusal or a failed request is a toast on the form.
-bool realNameFieldsFilled(const std::shared_ptr<ui::View>& form, const std::string& name,
-                          const std::string& idNumber);
-void checkRealName(const std::shared_ptr<ui::View>& form, const std::string& name, const std::string& idNumber,
-                   std::function<std::shared_ptr<LoginResult>()> loginData, std::function<void()> accepted);
-
 // An alert asking for a sub-account's name: one text field, "取消" and "确认". On "确认"
 // (after `beforeCheck`, which ends editing) a name of 1 to 8 UTF-16 units goes to
 // `named`, anything else to `refused`.
 std::shared_ptr<ui::AlertController> subNameAlert(const std::string& title, std::function<void()> beforeCheck,
                                                   std::function<void(const std::string& name)> named,
                                                   std::function<void()> refused);
-// Whether a sub-account name has 1 to 8 UTF-16 units.
-bool isValidSubName(const std::string& name);
 
 // Whether a server-given address may be opened or loaded: http or https with a host.
 bool isWebAddress(const std::string& url);

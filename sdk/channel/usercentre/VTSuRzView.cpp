@@ -1,14 +1,8 @@
 #include "sdk/channel/usercentre/VTSuRzView.h"
 
-#include "sdk/channel/login/LoginSteps.h"
 #include "sdk/channel/login/NibKit.h"
 
 namespace channel {
-namespace {
-
-std::string textIn(const std::shared_ptr<ui::TextField>& field) { return field ? field->text() : std::string(); }
-
-}  // namespace
 
 ui::ViewPtr VTSuRzView::makeNib() {
     auto form = ui::make<VTSuRzView>(ui::Rect{0, 0, 300, 250});
@@ -23,6 +17,7 @@ ui::ViewPtr VTSuRzView::makeNib() {
     form->nameF_ = name;
     form->codeF_ = code;
     form->closeBtn_ = close;
+    form->commitBtn_ = commit;
     std::weak_ptr<ui::TextFieldDelegate> delegate = form;
     name->setDelegate(delegate);
     code->setDelegate(delegate);
@@ -33,61 +28,9 @@ ui::ViewPtr VTSuRzView::makeNib() {
 }
 
 void VTSuRzView::setLoginData(std::shared_ptr<LoginResult> loginData) {
-    loginData_ = std::move(loginData);
+    VTLoginRzView::setLoginData(std::move(loginData));
+    // The player must finish the check, compulsory or not.
     if (auto close = closeBtn()) close->setHidden(true);
-}
-
-bool VTSuRzView::isOK() { return realNameFieldsFilled(sharedSelf(), textIn(nameF()), textIn(codeF())); }
-
-void VTSuRzView::doCommit() {
-    if (!isOK()) return;
-    auto weak = weakSelf<VTSuRzView>();
-    checkRealName(
-        sharedSelf(), textIn(nameF()), textIn(codeF()),
-        [weak] {
-            auto self = weak.lock();
-            return self ? self->loginData_ : nullptr;
-        },
-        [weak] {
-            auto self = weak.lock();
-            if (!self) return;
-            if (self->rzBlock_) self->rzBlock_();
-            // Closes as doClose does, without running the block a second time.
-            self->emptyFields();
-            self->leave();
-        });
-}
-
-void VTSuRzView::doClose() {
-    auto keep = sharedSelf();
-    emptyFields();
-    if (!isShowCover_ && rzBlock_) rzBlock_();
-    leave();
-}
-
-void VTSuRzView::emptyFields() {
-    for (auto& f : {nameF(), codeF()})
-        if (f) f->setText("");
-}
-
-void VTSuRzView::leave() {
-    auto keep = sharedSelf();
-    if (isShowCover_) {
-        if (ui::View* cover = superview()) cover->removeFromSuperview();
-    }
-    removeFromSuperview();
-}
-
-bool VTSuRzView::textFieldShouldReturn(ui::TextField& field) {
-    field.resignFirstResponder();
-    if (&field == nameF().get())
-        if (auto code = codeF()) code->becomeFirstResponder();
-    return true;
-}
-
-void VTSuRzView::touchesBegan(const ui::TouchSet& touches, const ui::Event& event) {
-    endEditing(true);
-    ui::View::touchesBegan(touches, event);
 }
 
 }  // namespace channel

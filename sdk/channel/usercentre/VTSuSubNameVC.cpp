@@ -228,14 +228,20 @@ void VTSuSubNameVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&
 }
 
 void VTSuSubNameVC::showEditSubnameAlterWithModel(const std::shared_ptr<VTSuSubNameModel>& model) {
+    askForName("修改小号昵称", [model](VTSuSubNameVC& self, const std::string& name) {
+        self.doEditSubNameWithModel(model, name);
+    });
+}
+
+void VTSuSubNameVC::askForName(const std::string& title, std::function<void(VTSuSubNameVC&, const std::string&)> named) {
     auto weak = weakSelf<VTSuSubNameVC>();
     auto alert = subNameAlert(
-        "修改小号昵称",
+        title,
         [weak] {
             if (auto self = weak.lock(); self && self->isViewLoaded()) self->view()->endEditing(true);
         },
-        [weak, model](const std::string& name) {
-            if (auto self = weak.lock()) self->doEditSubNameWithModel(model, name);
+        [weak, named = std::move(named)](const std::string& name) {
+            if (auto self = weak.lock()) named(*self, name);
         },
         [weak] {
             if (auto self = weak.lock()) self->toast("请输入有效字符");
@@ -268,19 +274,7 @@ void VTSuSubNameVC::doEditSubNameWithModel(const std::shared_ptr<VTSuSubNameMode
 }
 
 void VTSuSubNameVC::addSubName() {
-    auto weak = weakSelf<VTSuSubNameVC>();
-    auto alert = subNameAlert(
-        "添加新小号",
-        [weak] {
-            if (auto self = weak.lock(); self && self->isViewLoaded()) self->view()->endEditing(true);
-        },
-        [weak](const std::string& name) {
-            if (auto self = weak.lock()) self->addSubNameWithName(name);
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->toast("请输入有效字符");
-        });
-    presentAlertController(alert, true);
+    askForName("添加新小号", [](VTSuSubNameVC& self, const std::string& name) { self.addSubNameWithName(name); });
 }
 
 void VTSuSubNameVC::addSubNameWithName(const std::string& name) {

@@ -100,6 +100,8 @@ public:
 private:
     void _initUI();
     void toast(const std::string& text);
+    // An alert asking for a name of 1 to 8 units; a valid one goes to `named`.
+    void askForName(const std::string& title, std::function<void(VTSuSubNameVC&, const std::string&)> named);
 
     std::string iconUrl_;
     std::function<void()> logoutBlock_;
