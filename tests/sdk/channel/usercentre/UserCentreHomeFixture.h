@@ -72,13 +72,6 @@ protected:
         return alerts.empty() ? nullptr : std::dynamic_pointer_cast<ui::AlertController>(alerts.back());
     }
 
-    // Lets replies already on their way land.
-    void settle() { waitFor([] { return false; }, 0.1); }
-    void waitForRequests(const std::string& path, int count = 1) {
-        ASSERT_TRUE(waitFor([&] { return channelServer->count(path) >= count; })) << path;
-        settle();
-    }
-
     int summaries = 0;
     long nextTouch = 1;
 };
