@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/SharedGLContext.h"
@@ -181,6 +182,9 @@ int CanvasRenderingContext2D::clampToTextureSize(int value, int width, int heigh
 void CanvasRenderingContext2D::beginFrame() {
     if (!pathRenderer_ && !ensureContext()) return;
     pathRenderer_->beginFrame(width_, height_);
+    // The screen shows the canvas through the layout's scale; everything else draws at the
+    // canvas size.
+    pathRenderer_->setUnitIsPixel(!readsScreen() || (CanvasLayout::scaleX() == 1.0f && CanvasLayout::scaleY() == 1.0f));
     applyState();
     std::fill(savedInRenderer_.begin(), savedInRenderer_.end(), false);
     hasPendingMove_ = false;

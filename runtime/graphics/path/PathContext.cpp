@@ -1137,16 +1137,28 @@ void PathContext::clip() {
         m_params.clip(m_params.user, s.composite, m_cache->paths.data(), static_cast<int>(m_cache->paths.size()));
 }
 
+namespace {
+
+// Whether the four corners of a rectangle lie on whole units with its edges along the axes.
+bool onWholePixels(const float p[8]) {
+    for (int i = 0; i < 8; ++i)
+        if (p[i] != std::nearbyint(p[i])) return false;
+    return (p[0] == p[6] && p[2] == p[4] && p[1] == p[3] && p[5] == p[7]) ||
+           (p[0] == p[2] && p[4] == p[6] && p[1] == p[7] && p[3] == p[5]);
+}
+
+}  // namespace
+
 void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
     const PathState& s = state();
     m_rectCache.clear();
     m_cache = &m_rectCache;
     addPath();
     const float corners[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
+    float p[8];
     for (int i = 0; i < 4; ++i) {
-        float px, py;
-        transformPoint(&px, &py, s.transform, corners[2 * i], corners[2 * i + 1]);
-        addPoint(px, py, kPointCorner);
+        transformPoint(&p[2 * i], &p[2 * i + 1], s.transform, corners[2 * i], corners[2 * i + 1]);
+        addPoint(p[2 * i], p[2 * i + 1], kPointCorner);
     }
     closeLastPath();
     finishPaths();
@@ -1164,7 +1176,7 @@ void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
         transformMultiply(paint.transform, s.transform);
         multiplyAlpha(paint, s.alpha);
     }
-    float fringe = m_params.edgeAntiAlias ? m_fringeWidth : 0.0f;
+    float fringe = m_params.edgeAntiAlias && !(m_unitIsPixel && onWholePixels(p)) ? m_fringeWidth : 0.0f;
     if (expandFill(fringe, kJoinMiter, 2.4f) && !m_rectCache.paths.empty() && m_params.fill)
         m_params.fill(m_params.user, paint, composite, s.scissor, m_fringeWidth, m_rectCache.bounds,
                       m_rectCache.paths.data(), static_cast<int>(m_rectCache.paths.size()), kFillNonZero);

@@ -87,6 +87,10 @@ public:
     void stroke();
     void clip();
     void fillRect(float x, float y, float w, float h);
+    // Whether one unit is one pixel of the target (no scale between them). Rectangles whose
+    // edges then lie on whole pixels draw without their antialiased fringe, which would
+    // change no pixel: pixels inside are covered whole and those outside not at all.
+    void setUnitIsPixel(bool unitIsPixel) { m_unitIsPixel = unitIsPixel; }
     void clearRect(float x, float y, float w, float h);
     // The backend takes ownership of the command.
     void text(TextCommand* command);
@@ -153,6 +157,7 @@ private:
     PathCache m_mainCache;
     PathCache m_rectCache;
     PathCache* m_cache = &m_mainCache;
+    bool m_unitIsPixel = false;
     float m_tessTol = 0.25f, m_distTol = 0.01f, m_fringeWidth = 1.0f, m_devicePixelRatio = 1.0f;
     int m_gradientTexture = 0;
     // Ramp textures replaced by a newer gradient; they are deleted after the next flush,

@@ -22,6 +22,8 @@ public:
     ~PathRenderer();
 
     void beginFrame(int width, int height);
+    // One unit is one pixel of the target: rectangles on whole pixels need no antialiasing.
+    void setUnitIsPixel(bool unitIsPixel);
     // Draws everything recorded since beginFrame; flipY turns the picture upside down.
     void endFrame(bool flipY);
 

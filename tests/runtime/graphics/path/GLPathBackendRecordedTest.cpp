@@ -63,6 +63,29 @@ TEST_F(GLPathBackendRecordedTest, ColourFillsMergeWhateverTheirColours) {
     EXPECT_EQ(gl_.count("glUniform4fv"), 3);
 }
 
+// A rectangle on whole pixels is two triangles when a unit is a pixel; otherwise it brings
+// its antialiased fringe.
+TEST_F(GLPathBackendRecordedTest, WholePixelRectanglesAreTwoTriangles) {
+    struct Row {
+        bool unitIsPixel;
+        float x;
+        int vertices;
+    } rows[] = {{true, 1, 4}, {true, 1.5f, 14}, {false, 1, 14}};
+    for (const Row& r : rows) {
+        renderer_->beginFrame(100, 100);
+        renderer_->setUnitIsPixel(r.unitIsPixel);
+        renderer_->fillRect(r.x, 2, 10, 10);
+        gl_.clear();
+        renderer_->endFrame(false);
+        const nimbo::GLCall* upload = nullptr;
+        for (const nimbo::GLCall& call : gl_.calls())
+            if (std::string(call.name) == "glBufferData" && call.arg(0) == GL_ARRAY_BUFFER) upload = &call;
+        ASSERT_TRUE(upload);
+        // Each vertex: position and texture coordinate, then its colour.
+        EXPECT_EQ(upload->arg(1), r.vertices * 8 * sizeof(float)) << r.unitIsPixel << " " << r.x;
+    }
+}
+
 TEST_F(GLPathBackendRecordedTest, OnlyOpaqueEqualStrokesMerge) {
     // Strokes draw three stencil passes per call: strokes of one width merge into one call,
     // strokes of two widths keep their own antialiasing.

@@ -140,6 +140,42 @@ TEST_F(PathPixelsTest, ColourFillsDrawInTheirOrder) {
     expectPixel(45, 20, kGreen);
 }
 
+// Rectangles on whole pixels drop their antialiased fringe when a unit is a pixel: the
+// picture stays the same to the last bit of every pixel's colour.
+TEST_F(PathPixelsTest, WholePixelRectanglesNeedNoFringe) {
+    auto draw = [&](bool unitIsPixel) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_->beginFrame(kSize, kSize);
+        renderer_->setUnitIsPixel(unitIsPixel);
+        renderer_->setFillColour(kRed);
+        renderer_->fillRect(3, 5, 20, 9);
+        renderer_->setFillColour(0x0000ff80u);
+        renderer_->fillRect(10, 8, 30, 30);
+        renderer_->clearRect(12, 12, 4, 4);
+        renderer_->save();
+        renderer_->translate(40, 40);
+        renderer_->rotate(static_cast<float>(M_PI / 2));
+        renderer_->setFillColour(kGreen);
+        renderer_->fillRect(2, 2, 10, 6);  // turned a quarter: still on whole pixels
+        renderer_->restore();
+        renderer_->fillRect(50.5f, 2, 8, 8);  // half a pixel off: keeps its fringe
+        renderer_->endFrame(false);
+        std::vector<unsigned char> pixels(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<unsigned char> fringed = draw(false), exact = draw(true);
+    int differing = 0;
+    for (std::size_t i = 0; i < exact.size(); ++i)
+        if (std::abs(int(exact[i]) - int(fringed[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0);
+    expectPixel(3, 5, kRed);
+    expectPixel(2, 5, 0);
+    expectPixel(13, 13, 0);
+    expectPixel(33, 43, kGreen);
+    expectPixel(50, 5, 0x00004040u);  // the half-covered column, premultiplied
+}
+
 TEST_F(PathPixelsTest, FlipYTurnsThePicture) {
     renderer_->setFillColour(kRed);
     renderer_->fillRect(0, 0, kSize, 10);
