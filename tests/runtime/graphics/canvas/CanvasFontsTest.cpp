@@ -5,6 +5,7 @@
 
 #include "CanvasFixture.h"
 #include "platform/text/TextShaper.h"
+#include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/path/PathRenderer.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
@@ -276,6 +277,41 @@ TEST_F(CanvasFontsTest, EveryTextOfAFrameKeepsItsOwnPicture) {
     }
     CanvasFonts::shared().releaseAll();
     EXPECT_EQ(CanvasFonts::shared().atlasPageCount(), 0u);
+}
+
+// A line is rasterised and uploaded the first time a frame draws it and drawn from the atlas
+// in later frames; when the pages are full, the page least recently drawn from makes room,
+// and every line of a frame still shows.
+TEST_F(CanvasFontsTest, TextLinesComeFromTheAtlasOnceRasterised) {
+    CanvasFonts::shared().releaseAll();
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFontInfo(8, false, false);
+    canvas->nativeSetTextBaseline("top");
+    RecordingGL gl(RecordingGL::Forward);
+    for (int frame = 0; frame < 3; ++frame) {
+        canvas->nativeSetFillStyle(0xff0000ffu);
+        canvas->fillText("\xe2\x96\x88", 10, 10);
+        canvas->fillText("\xe2\x96\x88", 30, 10);
+        main->endFrame();
+        EXPECT_EQ(gl.count("glTexSubImage2D"), frame == 0 ? 1 : 0) << frame;
+        gl.clear();
+    }
+    EXPECT_GT(screenPixel(33, 15) >> 24, 200u);
+    EXPECT_EQ(CanvasFonts::shared().atlasLineCount(), 1u);
+
+    // Lines as high as a page: each frame's two lines take two pages, and older ones go.
+    canvas->nativeSetFontInfo(static_cast<float>(CanvasFonts::kAtlasPageSize) * 0.6f, false, false);
+    for (int frame = 0; frame < 4; ++frame) {
+        canvas->nativeSetFillStyle(frame % 2 ? 0x0000ffffu : 0x00ff00ffu);
+        canvas->fillText("\xe2\x96\x88" + std::to_string(frame), 0, 0);
+        canvas->fillText("\xe2\x96\x88x" + std::to_string(frame), 0, 0);
+        main->endFrame();
+        EXPECT_EQ(gl.count("glTexSubImage2D"), 2) << frame;
+        EXPECT_LE(CanvasFonts::shared().atlasPageCount(), CanvasFonts::kMaxAtlasPages) << frame;
+        gl.clear();
+    }
+    std::uint32_t p = screenPixel(kSize / 2, kSize / 2);
+    EXPECT_GT((p >> 8) & 0xff, 200u) << std::hex << p;  // the last frame's blue
 }
 
 TEST_F(CanvasFontsTest, StrokeTextUsesTheStrokeColour) {
