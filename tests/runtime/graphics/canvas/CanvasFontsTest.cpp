@@ -314,6 +314,20 @@ TEST_F(CanvasFontsTest, TextLinesComeFromTheAtlasOnceRasterised) {
     EXPECT_GT((p >> 8) & 0xff, 200u) << std::hex << p;  // the last frame's blue
 }
 
+// Text under a mirroring transform shows mirrored, as images do.
+TEST_F(CanvasFontsTest, MirroredTextShows) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFontInfo(16, false, false);
+    canvas->nativeSetTextBaseline("top");
+    canvas->nativeSetFillStyle(0xff0000ffu);
+    canvas->scale(-1, 1);
+    canvas->fillText("\xe2\x96\x88", -40, 10);  // lands left of x = 40
+    main->endFrame();
+    int red = 0;
+    for (int x = 20; x < 40; ++x) red += (screenPixel(x, 20) >> 24) > 200;
+    EXPECT_GT(red, 4);
+}
+
 TEST_F(CanvasFontsTest, StrokeTextUsesTheStrokeColour) {
     CanvasRenderingContext2D* canvas = make(true);
     canvas->nativeSetFontInfo(40, false, false);
