@@ -1,5 +1,6 @@
 #include "sdk/publisher/ZelJHPropsMall.h"
 
+#include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 #include "sdk/mall/hall/ZelResourceHall.h"
 
 namespace publisher {
@@ -14,6 +15,7 @@ void ZelJHPropsMall::setDelegate(std::weak_ptr<mall::ZelPropsSDKDelegate> delega
 void ZelJHPropsMall::props_initDatasWithDevicesInfo(const std::string& devicesInfo, const std::string& platformId) {
     // The mall's windows become the ones the facade opens.
     mall::registerResourceHall();
+    mall::registerGiftCentre();
     props().props_initDatasWithDevicesInfoPlatformId(devicesInfo, platformId);
 }
 void ZelJHPropsMall::props_roleUpdateWithRoleModel(std::shared_ptr<ZelJSuperRoleModel> role) {
