@@ -5,6 +5,7 @@
 // the run with a linked program (attribute 0, a sampler); each input gets fresh objects.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -126,7 +127,14 @@ void step(WebGLRenderingContext& gl, World& world, Pools& p, FuzzInput& in) {
             if (in.flag()) gl.enableVertexAttribArray(in.range(0, 17));
             else gl.disableVertexAttribArray(in.range(0, 17));
             break;
-        case 6: gl.drawArrays(in.range(0, 7), in.range(-2, 64), in.range(-2, 64)); break;
+        case 6: {
+            // With no array enabled a count has no buffer to stay within, and a valid draw of
+            // two billion points takes minutes on the software GL: counts stay below 2^20.
+            GLenum mode = in.range(0, 7);
+            GLint first = in.range(-2, 64);
+            gl.drawArrays(mode, first, std::min(in.range(-2, 64), 1 << 20));
+            break;
+        }
         case 7:
             gl.drawElements(in.range(0, 7), in.range(-2, 64),
                             in.pick({GL_UNSIGNED_SHORT, GL_UNSIGNED_BYTE, GL_UNSIGNED_INT}), in.range(-2, 64));
