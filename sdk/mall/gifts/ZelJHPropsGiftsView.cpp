@@ -16,6 +16,7 @@
 #include "sdk/mall/gifts/ZelJHRightBaseController.h"
 #include "sdk/mall/gifts/ZelPorContentViewController.h"
 #include "sdk/mall/gifts/ZelPorGiftsMenuView.h"
+#include "sdk/mall/gifts/ZelPrivilegeOffer.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -423,6 +424,7 @@ void registerGiftCentre() {
     ZelPropsClasses::registerWindow("1", false, [] { return ui::make<ZelJHPropsGiftsView>(); });
     ZelPropsClasses::registerWindow("1", true, [] { return ui::make<ZelJHPorPropsGiftsView>(); });
     registerLargeBillCells();
+    registerPrivilegeCells();
 }
 
 }  // namespace mall

@@ -1,0 +1,67 @@
+#pragma once
+// The landscape privilege offer (menus 3, 4 and 5): the shown level's rewards in a grid on
+// a framed panel, its title and subtitle, the money bar (menus 3 and 5), the claim, buy and
+// recharge buttons and the countdown label of menu 4, with the rules of ZelPrivilegeOffer.h.
+// The window's level drop-down picks the level and binds the cell again with its index.
+//
+// Every binding first hides the views of both rule sets (claim, buy and recharge buttons,
+// countdown label, money bar) and then applies the rules of its menu, so a cell reused
+// from menu 4 for menu 3 shows no buy button or countdown. An offer without levels shows
+// its title and the ended notice in place of the panel.
+#include <memory>
+#include <vector>
+
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
+#include "sdk/mall/gifts/ZelPrivilegeOffer.h"
+#include "sdk/mall/gifts/ZelRightViewCell.h"
+
+namespace mall {
+
+class ZelJHPrivilegeCell : public ZelRightViewCell,
+                           public ZelPrivilegeOffer,
+                           public ui::CollectionViewDataSource,
+                           public ui::CollectionViewDelegate {
+public:
+    UI_VIEW_CLASS(ZelJHPrivilegeCell, ZelRightViewCell)
+    using ZelRightViewCell::ZelRightViewCell;
+
+    void drawIt() override;
+    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
+    void VIPGiftLogic();
+    void sponsorLogic();
+
+    const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
+    const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
+    const std::vector<std::shared_ptr<Items>>& dataArrM() const { return dataArrM_; }
+    const std::shared_ptr<ui::Label>& subtitleLabel() const { return subtitleLabel_; }
+    const std::shared_ptr<ui::Label>& moneyLabel() const { return moneyLabel_; }
+    const std::shared_ptr<ui::ImageView>& moneyBg() const { return moneyBg_; }
+    const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
+    const std::shared_ptr<ui::Button>& chargeBtn() const { return chargeBtn_; }
+    const std::shared_ptr<ui::Button>& buyBtn() const { return buyBtn_; }
+    const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
+
+    long numberOfItemsInSection(ui::CollectionView&, long) override { return static_cast<long>(dataArrM_.size()); }
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                   const ui::IndexPath& ip) override;
+
+protected:
+    void countdownTick(const List& ticking, double remaining) override;
+    void report(long type, const ZelPropsEventData& data) override;
+    ZelJHPropsGiftsViewModel& requests() override { return *viewModel(); }
+    ZelPrivilegeOffer::Role claimRole() const override { return userInfo(); }
+    std::weak_ptr<ZelPrivilegeOffer> weakOffer() override;
+
+private:
+    void resetRuleViews();
+    void layoutTitles();
+
+    std::shared_ptr<ui::ImageView> contentBg_, moneyBg_;
+    std::shared_ptr<ui::CollectionView> collectionView_;
+    std::vector<std::shared_ptr<Items>> dataArrM_;
+    std::shared_ptr<ui::Label> subtitleLabel_, moneyLabel_, countLabel_;
+    std::shared_ptr<ui::Button> getBtn_, chargeBtn_, buyBtn_;
+};
+
+}  // namespace mall

@@ -1,0 +1,85 @@
+#pragma once
+// The portrait level content of the privilege offers and the cumulative recharge: the
+// table beside the level list (ZelPorPrivilegeMenuController.h) and the rows it holds.
+#include <memory>
+#include <string>
+
+#include "platform/ui/ListViewControllers.h"
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
+#include "sdk/mall/core/ZelPropsEvent.h"
+#include "sdk/mall/core/models/ActivityModels.h"
+
+namespace mall {
+
+// What the content tables of ZelPorPrivilegeRightVc hold: the level view of a feature,
+// bound with the feature's model and the level index, with the role for its claims and
+// an event block to its host.
+class ZelPorLevelContentRow : public ui::TableViewCell {
+public:
+    UI_VIEW_CLASS(ZelPorLevelContentRow, ui::TableViewCell)
+    using ui::TableViewCell::TableViewCell;
+    using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
+
+    const Role& userInfo() const { return userInfo_; }
+    void setUserInfo(Role role) { userInfo_ = std::move(role); }
+    const ZelPropsEventHandler& eventHandlerBlock() const { return eventHandlerBlock_; }
+    void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
+    // The row's own request object, made on first use.
+    const std::shared_ptr<ZelJHPropsGiftsViewModel>& viewModel();
+
+    virtual void bindViewWithPropsModel(const std::shared_ptr<ZelFeatureModel>& model, long index) = 0;
+
+protected:
+    void reportEvent(long type, const ZelPropsEventData& data) {
+        if (eventHandlerBlock_) eventHandlerBlock_(type, data);
+    }
+
+private:
+    void didInit();
+
+    Role userInfo_;
+    ZelPropsEventHandler eventHandlerBlock_;
+    std::shared_ptr<ZelJHPropsGiftsViewModel> viewModel_;
+};
+
+// The level content beside the list: a table of one row, 378 design units high, the
+// feature's level view (ZelPorPrivilegeRightCell for menus 3 to 5, the cumulative
+// recharge's for any other type). Every production of the row gives it the role, binds it
+// with the model and the level index, and passes its events on unchanged to
+// `eventHandlerBlock` (dropped while none is set).
+class ZelPorPrivilegeRightVc : public ui::TableViewController {
+public:
+    UI_CONTROLLER_CLASS(ZelPorPrivilegeRightVc, ui::TableViewController)
+    using Role = ZelPorLevelContentRow::Role;
+
+    const Role& userInfo() const { return userInfo_; }
+    void setUserInfo(Role role) { userInfo_ = std::move(role); }
+    const ZelPropsEventHandler& eventHandlerBlock() const { return eventHandlerBlock_; }
+    void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
+    const std::shared_ptr<ZelJHPropsModel>& propsmodel() const { return propsmodel_; }
+    const std::shared_ptr<ZelTotalChargeModel>& tcmodel() const { return tcmodel_; }
+    long type() const { return type_; }
+    long currentindex() const { return currentindex_; }
+
+    void bindViewWithPropsModel(const std::shared_ptr<ZelFeatureModel>& model, long type, long index);
+
+    void viewDidLoad() override;
+    long numberOfRowsInSection(ui::TableView&, long) override { return 1; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+
+    // The level view class of a type: privilege levels for 3 to 5, else the cumulative
+    // recharge's.
+    static const char* rowClassFor(long type);
+
+private:
+    Role userInfo_;
+    ZelPropsEventHandler eventHandlerBlock_;
+    std::shared_ptr<ZelJHPropsModel> propsmodel_;
+    std::shared_ptr<ZelTotalChargeModel> tcmodel_;
+    long type_ = 0;
+    long currentindex_ = 0;
+};
+
+}  // namespace mall

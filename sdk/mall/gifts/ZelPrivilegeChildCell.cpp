@@ -1,0 +1,96 @@
+#include "sdk/mall/gifts/ZelPrivilegeChildCell.h"
+
+#include "platform/ui/Image.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHLandscapeScale;
+using publisher::ZelJHPortraitScale;
+
+namespace {
+
+// The lengths of one layout, in design units of its skin.
+struct ChildLayout {
+    double (*scale)(double);
+    double width, height;
+    double nameHeight;
+    ui::Rect iconBg, icon, num;
+    double contentX, contentWidth, contentBottom;
+    double nameFont, numFont;
+};
+
+const ChildLayout kLandscape{&ZelJHLandscapeScale, 112, 140, 20, {32, 35, 50, 50}, {7, 7, 35, 35},
+                             {0, 36, 43, 10},     8,   105, 7,  12, 8};
+const ChildLayout kPortrait{&ZelJHPortraitScale, 130, 154, 25, {32, 41, 60, 60}, {7, 7, 45, 45},
+                            {0, 45, 53, 10},     6,   122, 8,  14, 10};
+
+ui::Rect scaledRect(double (*s)(double), const ui::Rect& r) {
+    return {s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
+}
+
+void place(ZelPrivilegeChildCell& cell, const ChildLayout& l) {
+    auto s = l.scale;
+    cell.backImg()->setFrame({0, 0, s(l.width), s(l.height)});
+    cell.name()->setFrame({0, s(5), s(l.width), s(l.nameHeight)});
+    cell.name()->setFont(ui::Font::named("YouSheBiaoTiHei", s(l.nameFont)));
+    cell.iconBg()->setFrame(scaledRect(s, l.iconBg));
+    cell.icon()->setFrame(scaledRect(s, l.icon));
+    cell.num()->setFrame(scaledRect(s, l.num));
+    cell.num()->setFont(ui::Font::named("FZCuYuan-M03S", s(l.numFont)));
+    double top = l.iconBg.origin.y + l.iconBg.size.height;
+    cell.giftContent()->setFrame({s(l.contentX), s(top), s(l.contentWidth), s(l.height - top - l.contentBottom)});
+    cell.giftContent()->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", s(11)));
+}
+
+}  // namespace
+
+void ZelPrivilegeChildCell::didInit() { setupChilds(); }
+
+void ZelPrivilegeChildCell::setupChilds() {
+    backImg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/frame_props_common"));
+    backImg_->setUserInteractionEnabled(true);
+    contentView()->addSubview(backImg_);
+
+    name_ = ui::make<ui::Label>();
+    name_->setNumberOfLines(0);
+    name_->setTextColor(ui::Color::rgb255(164, 100, 36));
+    name_->setTextAlignment(ui::TextAlignment::Center);
+    backImg_->addSubview(name_);
+
+    iconBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_ptopsbg"));
+    iconBg_->setUserInteractionEnabled(false);
+    backImg_->addSubview(iconBg_);
+    icon_ = ui::make<ui::ImageView>();
+    iconBg_->addSubview(icon_);
+
+    num_ = ui::make<ui::Label>();
+    num_->setNumberOfLines(0);
+    num_->setTextColor(ui::Color::whiteColor());
+    num_->setTextAlignment(ui::TextAlignment::Right);
+    iconBg_->addSubview(num_);
+
+    giftContent_ = ui::make<ui::TextView>();
+    giftContent_->setBackgroundColor(ui::Color::clear());
+    giftContent_->setTextColor(ui::Color::rgb255(122, 91, 64));
+    giftContent_->setTextAlignment(ui::TextAlignment::Left);
+    giftContent_->setEditable(false);
+    backImg_->addSubview(giftContent_);
+
+    place(*this, kLandscape);
+}
+
+void ZelPrivilegeChildCell::binType(long type) {
+    if (type == 1) place(*this, kPortrait);
+}
+
+void ZelPrivilegeChildCell::binData(const std::shared_ptr<Items>& item) {
+    // A new URL (also an empty one) makes the image view drop a picture still loading for
+    // the reward this reused cell showed before.
+    icon_->setImageWithURL(item ? item->icon.value_or("") : "");
+    name_->setText(item ? item->name.value_or("") : "");
+    num_->setText(item ? std::to_string(item->amount) : "");
+    giftContent_->setText(item ? item->desc.value_or("") : "");
+}
+
+}  // namespace mall

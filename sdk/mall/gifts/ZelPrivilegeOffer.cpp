@@ -1,0 +1,205 @@
+#include "sdk/mall/gifts/ZelPrivilegeOffer.h"
+
+#include <cstdlib>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Utf16.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/ZelJHCountdown.h"
+
+namespace mall {
+
+namespace ZelPrivilegeRules {
+
+namespace {
+const ui::Color kTitleBrown = ui::Color::rgb255(121, 94, 24);
+const ui::Color kText = ui::Color::rgb255(85, 53, 61);
+}  // namespace
+
+std::string countdownText(double seconds) {
+    long s = static_cast<long>(seconds);
+    long d = s / 86400, h = (s / 3600) % 24, m = (s / 60) % 60, r = s % 60;
+    if (d == 0 && h == 0 && m == 0) return "倒计时：" + std::to_string(r) + "秒";
+    std::string text = "倒计时：";
+    if (d) text += std::to_string(d) + "天";
+    if (h) text += std::to_string(h) + "时";
+    if (m) text += std::to_string(m) + "分";
+    return text;
+}
+
+std::string claimPath(long menu) {
+    switch (menu) {
+        case 3: return "/getprop/privilege";
+        case 4: return "/getprop/privilege4";
+        case 5: return "/getprop/privilege5";
+        default: return "";
+    }
+}
+
+bool rechargeAllowed(long menu) {
+    if (menu != 3) return false;
+    foundation::Value plist = foundation::Bundle::mainBundle().propertyListForResource("ZelJHPLIST", "plist");
+    return plist["openRecharge"].description() == "1";
+}
+
+ui::AttributedString buttonTitle(const std::string& text, bool outlined, double fontSize) {
+    ui::TextAttributes style;
+    style.font = ui::Font::named("YouSheBiaoTiHei", fontSize);
+    if (outlined) {
+        style.foregroundColor = ui::Color::whiteColor();
+        style.strokeWidth = -2;
+        style.strokeColor = kTitleBrown;
+    } else {
+        style.foregroundColor = kTitleBrown;
+    }
+    return ui::AttributedString(text, style);
+}
+
+void applyLook(ui::Button& button, const ButtonLook& look, double fontSize) {
+    button.setUserInteractionEnabled(look.on);
+    button.setBackgroundImage(ui::Image::named(look.on ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
+                                                       : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
+    button.setAttributedTitle(buttonTitle(look.title, look.outlined, fontSize));
+}
+
+VipButtons vipButtons(const List& level, bool recharge) {
+    if (level.is_open && level.is_get) return {{false, "已领取", false}, false};
+    if (level.is_open) return {{true, "一键领取", true}, recharge};
+    return {{false, "一键领取", false}, recharge};
+}
+
+SponsorState sponsorState(const List& level) {
+    if (level.is_open == 1) return level.is_get == 1 ? SponsorState::Claimed : SponsorState::FreeClaim;
+    if (level.is_buy == 1) return level.is_get == 1 ? SponsorState::Claimed : SponsorState::BoughtClaim;
+    return SponsorState::Waiting;
+}
+
+ButtonLook sponsorClaimLook(SponsorState state) {
+    switch (state) {
+        case SponsorState::Claimed: return {false, "已领取", false};
+        case SponsorState::FreeClaim: return {true, "免费领取", true};
+        case SponsorState::BoughtClaim: return {true, "立即领取", true};
+        case SponsorState::Waiting: break;
+    }
+    return {false, "免费领取", false};
+}
+
+std::string buyTitle(const List& level) { return "¥" + level.total_money.value_or("") + "购买"; }
+
+namespace {
+// The text in the font and base colour, its first five characters given the font again
+// and `length` characters from the sixth in the highlight.
+ui::AttributedString highlighted(const std::string& text, const ui::Font& font, std::size_t length,
+                                 ui::Color highlight) {
+    ui::TextAttributes base;
+    base.font = font;
+    base.foregroundColor = kText;
+    ui::AttributedString out(text, base);
+    ui::TextAttributes head;
+    head.font = font;
+    out.addAttributes(0, 5, head);
+    ui::TextAttributes amount;
+    amount.font = font;
+    amount.foregroundColor = highlight;
+    out.addAttributes(5, length, amount);
+    return out;
+}
+}  // namespace
+
+ui::AttributedString moneyLine(long menu, const std::string& total, double fontSize) {
+    std::string text = std::string(menu == 3 ? "已经" : "累计") + "充值：" + total + "元";
+    return highlighted(text, ui::Font::named("FZCuYuan-M03S", fontSize), foundation::utf16::length(total) + 1,
+                       ui::Color::rgb255(242, 66, 66));
+}
+
+ui::AttributedString subtitleText(const std::string& amount, double fontSize) {
+    return highlighted("(累计充值" + amount + "元领取)", ui::Font::named("FZLanTingKanHei-R-GBK", fontSize),
+                       foundation::utf16::length(amount), ui::Color::rgb255(225, 41, 87));
+}
+
+}  // namespace ZelPrivilegeRules
+
+namespace {
+const std::vector<std::shared_ptr<List>> kNoLevels;
+}  // namespace
+
+std::string ZelPrivilegeOffer::menuId() const {
+    return propsmodel_ ? propsmodel_->menu_id.value_or("") : std::string();
+}
+
+long ZelPrivilegeOffer::menuNumber() const { return std::atol(menuId().c_str()); }
+
+const std::vector<std::shared_ptr<List>>& ZelPrivilegeOffer::levels() const {
+    return propsmodel_ && propsmodel_->menu_info ? propsmodel_->menu_info->list : kNoLevels;
+}
+
+std::shared_ptr<List> ZelPrivilegeOffer::levelAt(long index) const {
+    const auto& list = levels();
+    return index >= 0 && index < static_cast<long>(list.size()) ? list[index] : nullptr;
+}
+
+void ZelPrivilegeOffer::storeOffer(std::shared_ptr<ZelJHPropsModel> model, long index) {
+    propsmodel_ = std::move(model);
+    showLevel(index);
+}
+
+void ZelPrivilegeOffer::showLevel(long index) {
+    // A remembered index may point past a list that shrank since: show the first level.
+    currentindex_ = levelAt(index) ? index : 0;
+    listModel_ = levelAt(currentindex_);
+}
+
+void ZelPrivilegeOffer::startLevelCountdowns() {
+    const std::string menu = menuId();
+    for (const auto& level : levels()) {
+        if (!level || level->is_open != 0 || level->is_get != 0 || level->refresh_time < 1) continue;
+        timeKey_ = menu + "-" + level->title.value_or("") + level->ID.value_or("");
+        ZelJHCountdown::shareInstance().countdown(
+            static_cast<double>(level->refresh_time),
+            [weak = weakOffer(), level](double remaining) {
+                auto self = weak.lock();
+                // The same object may show menu 3 or 5 by now; their views are not the
+                // countdown's to change.
+                if (self && self->menuNumber() == 4) self->countdownTick(*level, remaining);
+            },
+            [weak = weakOffer(), menu](const std::string&) {
+                if (auto self = weak.lock())
+                    self->report(ZelPropsEventReload,
+                                 {foundation::Value::dictionary({{"menu_id", menu}}), {}});
+            },
+            timeKey_);
+    }
+}
+
+void ZelPrivilegeOffer::cancelTimeKey() {
+    if (!timeKey_.empty()) ZelJHCountdown::shareInstance().cancelTimer(timeKey_);
+}
+
+void ZelPrivilegeOffer::getBtnClick() {
+    auto level = levelAt(currentindex_);
+    const std::string path = ZelPrivilegeRules::claimPath(menuNumber());
+    if (!level || path.empty()) return;
+    const std::string menu = menuId();
+    const std::string id = level->ID.value_or("");
+    // Replies arrive on the main thread; the menu id is the one of the tap.
+    requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+        menu, id, id, claimRole(), path,
+        [weak = weakOffer(), menu](const foundation::Value&) {
+            ui::HUD::showErrorWithStatus("领取成功");
+            if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
+        },
+        nullptr);
+}
+
+void ZelPrivilegeOffer::buybtnClick() {
+    auto level = levelAt(currentindex_);
+    if (!level) return;
+    ZelPropsEventData data;
+    data.levels[menuId()] = level;
+    report(ZelPropsEventLevelCharge, data);
+}
+
+void ZelPrivilegeOffer::ChargebtnClick() { report(ZelPropsEventCharge, {foundation::Value("charge"), {}}); }
+
+}  // namespace mall

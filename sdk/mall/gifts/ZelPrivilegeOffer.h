@@ -1,0 +1,135 @@
+#pragma once
+// The privilege offers of menus 3, 4 and 5: the rules both skins apply to one offer
+// (`ZelJHPropsModel`) and one shown level of its list.
+//
+// Menus 3 and 5 (`VIPGiftLogic`) are level gifts unlocked by the accumulated recharge: the
+// shown level is claimable once the server marks it reached. Menu 3 may also offer a
+// recharge button, when the app's "ZelJHPLIST" says "openRecharge" is 1.
+// Menu 4 (the sponsor rules) sells its levels: a level is bought now, or claimed for free
+// once its waiting time ran out. Every waiting level counts down under the key
+// "<menu id>-<level title><level id>" in the mall's countdown registry; the countdown label
+// shows only the shown level's time, and a level that finishes makes the window reload.
+//
+// `ZelPrivilegeOffer` keeps the offer and the shown level of a cell (or of the portrait
+// level row) and does what a tap does: the claim at the menu's path (success: "领取成功"
+// and event 1 with the menu id), the buy (event 8 {menu id: level}) and the recharge
+// (event 9 "charge"). The level claimed or bought is the one shown at the tap. A level
+// index outside the list shows level 0.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Button.h"
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
+#include "sdk/mall/core/ZelPropsEvent.h"
+#include "sdk/mall/core/models/ActivityModels.h"
+
+namespace mall {
+
+namespace ZelPrivilegeRules {
+
+// "倒计时：1天1时1分" (days, hours and minutes, each left out when 0, no seconds), or
+// "倒计时：45秒" below a minute.
+std::string countdownText(double seconds);
+// The claim path of a menu: 3 "/getprop/privilege", 4 "/getprop/privilege4", 5
+// "/getprop/privilege5"; "" for any other.
+std::string claimPath(long menu);
+// Whether the recharge button may show: only menu 3, and only when "openRecharge" of the
+// app's "ZelJHPLIST" reads "1" (read on every call).
+bool rechargeAllowed(long menu);
+
+// How a claim or buy button looks: taking touches or not, its title, outlined (white with
+// a brown stroke) or plain (brown).
+struct ButtonLook {
+    bool on = false;
+    std::string title;
+    bool outlined = false;
+    bool operator==(const ButtonLook&) const = default;
+};
+// The title in "YouSheBiaoTiHei" at the size (points).
+ui::AttributedString buttonTitle(const std::string& text, bool outlined, double fontSize);
+// Touches, background (enabled or disabled picture) and title of the look.
+void applyLook(ui::Button& button, const ButtonLook& look, double fontSize);
+
+// Menus 3 and 5: the claim button and whether the recharge button shows.
+struct VipButtons {
+    ButtonLook claim;
+    bool recharge = false;
+};
+VipButtons vipButtons(const List& level, bool rechargeAllowed);
+
+// Menu 4: the shown level's state.
+enum class SponsorState {
+    Claimed,        // open (or bought) and claimed: "已领取", recharge hidden
+    FreeClaim,      // open, not claimed: "免费领取"
+    BoughtClaim,    // bought, not open, not claimed: "立即领取"
+    Waiting,        // neither open nor bought: the buy button with the price
+};
+SponsorState sponsorState(const List& level);
+// The claim button of a state (Waiting: the switched-off "免费领取").
+ButtonLook sponsorClaimLook(SponsorState state);
+// "¥<price>购买".
+std::string buyTitle(const List& level);
+
+// "<prefix>充值：<total>元" (prefix "已经" for menu 3, "累计" otherwise), in
+// "FZCuYuan-M03S" at the size: the amount and 元 in red.
+ui::AttributedString moneyLine(long menu, const std::string& total, double fontSize);
+// "(累计充值<amount>元领取)" in "FZLanTingKanHei-R-GBK" at the size: the amount in rose.
+ui::AttributedString subtitleText(const std::string& amount, double fontSize);
+
+}  // namespace ZelPrivilegeRules
+
+class ZelPrivilegeOffer {
+public:
+    using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
+    virtual ~ZelPrivilegeOffer() = default;
+
+    const std::shared_ptr<ZelJHPropsModel>& propsmodel() const { return propsmodel_; }
+    long currentindex() const { return currentindex_; }
+    const std::shared_ptr<List>& listModel() const { return listModel_; }
+    // The key of the last level countdown started.
+    const std::string& timeKey() const { return timeKey_; }
+    // The offer's menu id and its number (0 when missing or not a number).
+    std::string menuId() const;
+    long menuNumber() const;
+    const std::vector<std::shared_ptr<List>>& levels() const;
+
+    // Claims the shown level at the menu's path.
+    void getBtnClick();
+    // Event 8 with {menu id: the shown level}.
+    void buybtnClick();
+    // Event 9 "charge".
+    void ChargebtnClick();
+
+protected:
+    // Takes the offer and shows the level at the index (0 when outside the list).
+    void storeOffer(std::shared_ptr<ZelJHPropsModel> model, long index);
+    // Shows another level of the same offer.
+    void showLevel(long index);
+    // Starts (or restarts) the countdown of every waiting level of menu 4: not open, not
+    // claimed, with time left. Each tick goes to `countdownTick` while the offer shown is
+    // still menu 4; a countdown that ends reports event 1 {"menu_id": id}.
+    void startLevelCountdowns();
+    void cancelTimeKey();
+
+    virtual void countdownTick(const List& ticking, double remaining) {}
+    virtual void report(long type, const ZelPropsEventData& data) = 0;
+    virtual ZelJHPropsGiftsViewModel& requests() = 0;
+    virtual Role claimRole() const = 0;
+    virtual std::weak_ptr<ZelPrivilegeOffer> weakOffer() = 0;
+
+private:
+    std::shared_ptr<List> levelAt(long index) const;
+
+    std::shared_ptr<ZelJHPropsModel> propsmodel_;
+    long currentindex_ = 0;
+    std::shared_ptr<List> listModel_;
+    std::string timeKey_;
+};
+
+// Registers the privilege cells of both skins with the content tables.
+void registerPrivilegeCells();
+
+}  // namespace mall
