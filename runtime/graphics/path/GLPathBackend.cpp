@@ -27,10 +27,13 @@ enum CallType : int { kCallFill = 1, kCallConvexFill = 2, kCallStroke = 3, kCall
                       kCallText = 7, kCallImage = 8, kCallColourFill = 9 };
 
 // Each shader type is a program of its own (the type fixed when it is compiled), so that a
-// software GL runs only the type's own work for each pixel. Colour paints a plain colour,
-// the paint's or the vertices'.
+// software GL runs only the type's own work for each pixel. Colour paints the paint's plain
+// colour (strokes, stencil fills); vertex colour paints the colour of the vertices alone,
+// their antialiased coverage already in it (colour fills): it has no uniforms, discards
+// nothing and lets the GL write whole opaque blocks without reading the target.
 enum ShaderType : int { kShaderGradient = 0, kShaderImage = 1, kShaderStencil = 2, kShaderTriangles = 3,
-                        kShaderRamp = 4, kShaderText = 5, kShaderLayer = 6, kShaderColour = 7, kShaderTypeCount = 8 };
+                        kShaderRamp = 4, kShaderText = 5, kShaderLayer = 6, kShaderColour = 7,
+                        kShaderVertexColour = 8, kShaderTypeCount = 9 };
 
 // Indexed draws address vertices with 16 bits from a call's first vertex; a call spanning
 // more is drawn path by path without indices.
@@ -107,10 +110,19 @@ vec4 texel(vec2 uv) {
     return color;
 }
 
+// Only the types that paint path edges compute their coverage (and may discard by it): a
+// program that never discards lets the GL skip work for the pixels it covers whole.
+#if type == 0 || type == 1 || type == 4 || type == 7
+#define EDGE_COVERAGE 1
+#endif
+
 void main(void) {
+#if type == 8
+    gl_FragColor = fcolour;
+#else
     vec4 result;
     float scissor = scissorMask(fpos);
-#ifdef EDGE_AA
+#if defined(EDGE_AA) && defined(EDGE_COVERAGE)
     float strokeAlpha = min(1.0, (1.0 - abs(ftcoord.x * 2.0 - 1.0)) * strokeMult) * min(1.0, ftcoord.y);
     if (strokeAlpha < strokeThr) discard;
 #else
@@ -167,6 +179,7 @@ void main(void) {
         result = innerCol * strokeAlpha * scissor;
     }
     gl_FragColor = result * fcolour;
+#endif
 }
 )";
 
@@ -195,6 +208,9 @@ struct Call {
     int indexBudget = 0;
     int vertexBase = 0;  // indices count from this vertex
     bool perPath = false;  // too many vertices for 16-bit indices: drawn path by path
+    // Colour fills whose every pixel is replaced (opaque colours without a fringe drawn
+    // over the target): drawn with blending off, the GL does not read the target.
+    bool opaque = false;
     // Text and image quads: the texture, the quad's alpha, and for the first call of a run
     // of quads drawn as one, the run's call count (0 for the others and for no quad).
     GLuint texture = 0;
@@ -263,6 +279,15 @@ void premultiplied(float* out, const float* c) {
 bool isColourPaint(const Paint& paint) {
     return paint.image == 0 && paint.feather > 0 &&
            std::memcmp(paint.innerColour, paint.outerColour, sizeof paint.innerColour) == 0;
+}
+
+bool hasScissor(const Scissor& scissor) { return scissor.extent[0] >= -0.5f && scissor.extent[1] >= -0.5f; }
+
+// The share of a fill's pixel that an antialiased edge vertex covers, from its texture
+// coordinates: it falls from 1 on the path to 0 one fringe outside. Linear between a
+// convex fill's vertices, so the GL's interpolation of it gives the coverage of each pixel.
+float fringeCoverage(const Vertex& v) {
+    return std::min(1.0f, 1.0f - std::fabs(v.s * 2.0f - 1.0f)) * std::min(1.0f, v.t);
 }
 
 GLenum blendFactor(int bit) {
@@ -341,6 +366,7 @@ private:
     void setStencilMask(GLuint mask);
     void setStencilFunc(GLenum func, GLint ref, GLuint mask);
     void setBlend(const GLenum* blend);
+    void setBlendEnabled(bool enabled);
     void pointAttributes(int base);
     void drawArrays(GLenum mode, int first, int count);
     void drawIndexed(const Call& call, GLenum mode, int offset, int count);
@@ -354,7 +380,7 @@ private:
     int appendVertices(int count);
     bool fitsIndexed(const Call& call, int extraVertices) const;
     bool mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
-                        float fringe, float strokeWidth, int extraVertices) const;
+                        float fringe, float strokeWidth, int extraVertices, bool opaque = false) const;
     // Copies count vertices to offset and advances it; gives the first one's index.
     int copyVertices(const Vertex* source, int count, int& offset);
     void addPaintCall(Call& call, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
@@ -412,6 +438,7 @@ private:
     GLint m_stencilFuncRef = 0;
     GLuint m_stencilFuncMask = 0xffffffff;
     GLenum m_blendFunc[4] = {GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM};
+    bool m_blendEnabled = true;
     int m_attribBase = 0;
     std::uintptr_t m_colourBytes = 0;  // where the colours start in the vertex buffer
     int m_flipY = 0;
@@ -535,9 +562,9 @@ bool Backend::useProgram(int type) {
 
 bool Backend::create() {
     checkError("init");
-    // The colour program is built at once, so that a GL that cannot build the programs
-    // gives no renderer; the others when first drawn with.
-    if (!buildVertexShader() || !buildProgram(kShaderColour)) return false;
+    // The vertex colour program is built at once, so that a GL that cannot build the
+    // programs gives no renderer; the others when first drawn with.
+    if (!buildVertexShader() || !buildProgram(kShaderVertexColour)) return false;
     checkError("uniform locations");
     m_vertexBuffer = G::glGenBuffers();
     m_indexBuffer = G::glGenBuffers();
@@ -692,7 +719,7 @@ void Backend::bindTexture(GLuint tex) {
 
 void Backend::setUniforms(int uniformOffset, int image, bool withTexture) {
     const FragUniforms& frag = m_uniforms[uniformOffset];
-    if (useProgram(static_cast<int>(frag.type)))
+    if (useProgram(static_cast<int>(frag.type)) && m_programs[m_currentProgram].locFrag >= 0)
         G::glUniform4fv(m_programs[m_currentProgram].locFrag, 11, reinterpret_cast<const GLfloat*>(&frag));
     if (withTexture && image != 0) {
         Texture* tex = findTexture(image);
@@ -717,6 +744,15 @@ void Backend::setStencilFunc(GLenum func, GLint ref, GLuint mask) {
         m_stencilFuncMask = mask;
         G::glStencilFunc(func, ref, mask);
     }
+}
+
+void Backend::setBlendEnabled(bool enabled) {
+    if (m_blendEnabled == enabled) return;
+    m_blendEnabled = enabled;
+    if (enabled)
+        G::glEnable(GL_BLEND);
+    else
+        G::glDisable(GL_BLEND);
 }
 
 void Backend::setBlend(const GLenum* blend) {
@@ -919,11 +955,12 @@ bool paintsOpaque(const Paint& paint, const CompositeState& composite) {
 // of one call would composite their overlap once, and stencil fills must count their own
 // windings.
 bool Backend::mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
-                             float fringe, float strokeWidth, int extraVertices) const {
+                             float fringe, float strokeWidth, int extraVertices, bool opaque) const {
     if (m_unfinished < 0 || type == kCallFill) return false;
     const Call& last = m_calls[m_unfinished];
     if (type == kCallColourFill)
-        return last.type == type && std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
+        return last.type == type && last.opaque == opaque &&
+               std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
                std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
                fitsIndexed(last, extraVertices);
     if (!paintsOpaque(paint, composite)) return false;
@@ -958,12 +995,16 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
                    const float bounds[4], const FlatPath* paths, int npaths, int fillRule) {
     try {
         int type = (npaths == 1 && paths[0].convex) ? kCallConvexFill : kCallFill;
-        const bool colourFill = type == kCallConvexFill && isColourPaint(paint);
+        const bool colourFill = type == kCallConvexFill && isColourPaint(paint) && !hasScissor(scissor);
         if (colourFill) type = kCallColourFill;
-        int nverts = 0;
-        for (int i = 0; i < npaths; ++i) nverts += paths[i].nfill + paths[i].nstroke;
+        int nverts = 0, fringeVerts = 0;
+        for (int i = 0; i < npaths; ++i) {
+            nverts += paths[i].nfill + paths[i].nstroke;
+            fringeVerts += std::max(paths[i].nstroke, 0);
+        }
+        const bool opaque = colourFill && fringeVerts == 0 && paintsOpaque(paint, composite);
         int budget = nverts + 2 * npaths;
-        bool merge = mergesWithLast(type, paint, composite, scissor, fringe, 0, nverts + 6);
+        bool merge = mergesWithLast(type, paint, composite, scissor, fringe, 0, nverts + 6, opaque);
         if (!merge) finishLastCall();
 
         // All fans first, then all fringes.
@@ -983,9 +1024,19 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
             p.strokeVertexOffset = copyVertices(paths[i].stroke, paths[i].nstroke, offset);
         }
         if (colourFill) {
+            // The paths' fans take the colour, their fringes the colour times their coverage.
             Colour colour;
             premultiplied(&colour.r, paint.innerColour);
-            std::fill(m_colours.begin() + base, m_colours.begin() + offset, colour);
+            const bool antialiased = m_flags & kPathAntialias;
+            for (int i = 0; i < npaths; ++i) {
+                const Path& p = m_paths[pathOffset + i];
+                std::fill_n(m_colours.begin() + p.fillVertexOffset, p.fillCount, colour);
+                for (int k = 0; k < p.strokeCount; ++k) {
+                    const int v = p.strokeVertexOffset + k;
+                    const float c = antialiased ? fringeCoverage(m_vertices[v]) : 1.0f;
+                    m_colours[v] = {colour.r * c, colour.g * c, colour.b * c, colour.a * c};
+                }
+            }
         }
 
         if (merge) {
@@ -1015,15 +1066,10 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
             m_uniforms.push_back(stencil);
         }
         FragUniforms frag;
-        if (colourFill) {
-            // The colour comes with the vertices.
-            Paint white = paint;
-            std::fill(white.innerColour, white.innerColour + 4, 1.0f);
-            std::fill(white.outerColour, white.outerColour + 4, 1.0f);
-            convertPaint(frag, white, scissor, fringe, fringe, -1.0f);
-        } else {
-            convertPaint(frag, paint, scissor, fringe, fringe, -1.0f);
-        }
+        convertPaint(frag, paint, scissor, fringe, fringe, -1.0f);
+        // The colour and the edges' coverage come with the vertices.
+        if (colourFill) frag.type = kShaderVertexColour;
+        call.opaque = opaque;
         m_uniforms.push_back(frag);
         addPaintCall(call, paint, composite, scissor, fringe, 0);
         std::copy(bounds, bounds + 4, m_mergedBounds);
@@ -1277,6 +1323,7 @@ void Backend::applyClip() {
     if (!m_clip || !m_clip->active || !m_clip->dirty || m_clipStack.empty()) return;
     const Call& clip = m_clipStack.back();
     G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    setBlendEnabled(true);
     G::glEnable(GL_STENCIL_TEST);
     G::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     G::glDisable(GL_CULL_FACE);
@@ -1518,6 +1565,7 @@ void Backend::flush(int flipY) {
         m_stencilFuncRef = 0;
         m_stencilFuncMask = 0xffffffff;
         std::fill(m_blendFunc, m_blendFunc + 4, GL_INVALID_ENUM);
+        m_blendEnabled = true;
 
         if (m_clip && m_clip->quadOffset >= 0) {
             // The layer texture under the viewport, rows in the order this backend draws them.
@@ -1561,7 +1609,10 @@ void Backend::flush(int flipY) {
         pointAttributes(0);
 
         for (const Call& call : m_calls) {
-            if (call.type != kCallRestoreClip) setBlend(call.blend);
+            if (call.type != kCallRestoreClip) {
+                setBlendEnabled(!call.opaque);
+                setBlend(call.blend);
+            }
             switch (call.type) {
             case kCallFill:
                 drawFill(call);
@@ -1595,6 +1646,7 @@ void Backend::flush(int flipY) {
         }
         applyClip();
         if (m_clip && m_clip->active) G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        setBlendEnabled(true);
 
         G::glDisableVertexAttribArray(kAttribVertex);
         G::glDisableVertexAttribArray(kAttribTexCoord);
