@@ -211,6 +211,9 @@ struct Call {
     // Colour fills whose every pixel is replaced (opaque colours without a fringe drawn
     // over the target): drawn with blending off, the GL does not read the target.
     bool opaque = false;
+    // Strokes in an opaque paint whose colour depends only on the place: where the stroke
+    // overlaps itself, drawing a pixel again gives the same colour, so it needs no stencil.
+    bool overlapsHarmless = false;
     // Text and image quads: the texture, the quad's alpha, and for the first call of a run
     // of quads drawn as one, the run's call count (0 for the others and for no quad).
     GLuint texture = 0;
@@ -1105,6 +1108,7 @@ void Backend::stroke(const Paint& paint, const CompositeState& composite, const 
 
         Call call;
         call.type = kCallStroke;
+        call.overlapsHarmless = paintsOpaque(paint, composite);
         call.pathOffset = pathOffset;
         call.pathCount = npaths;
         call.indexBudget = budget;
@@ -1389,7 +1393,7 @@ void Backend::drawConvexFill(const Call& call) {
 }
 
 void Backend::drawStroke(const Call& call) {
-    if (m_flags & kPathStencilStrokes) {
+    if ((m_flags & kPathStencilStrokes) && !call.overlapsHarmless) {
         G::glEnable(GL_STENCIL_TEST);
         setStencilMask(0xff);
         // The stroke's body without overlap.

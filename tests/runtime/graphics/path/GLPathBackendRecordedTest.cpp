@@ -2,6 +2,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/path/PathContext.h"
 #include "runtime/graphics/path/PathRenderer.h"
@@ -11,6 +14,8 @@ namespace {
 
 using nimbo::PathRenderer;
 using nimbo::RecordingGL;
+
+constexpr std::uint32_t kOpaque = 0xff0000ffu, kTranslucent = 0xff000080u;
 
 class GLPathBackendRecordedTest : public ::testing::Test {
 protected:
@@ -86,12 +91,48 @@ TEST_F(GLPathBackendRecordedTest, WholePixelRectanglesAreTwoTriangles) {
     }
 }
 
-TEST_F(GLPathBackendRecordedTest, OnlyOpaqueEqualStrokesMerge) {
-    // Strokes draw three stencil passes per call: strokes of one width merge into one call,
-    // strokes of two widths keep their own antialiasing.
-    for (float second : {2.0f, 6.0f}) {
+// Opaque rectangles on whole pixels replace what lies under them: their run draws with
+// blending off. A translucent or fringed one after them starts a blended run of its own.
+TEST_F(GLPathBackendRecordedTest, OpaqueWholePixelRunsDrawWithoutBlending) {
+    struct Row {
+        std::uint32_t colour;
+        float x;
+        std::vector<bool> blended;  // per draw
+    } rows[] = {{kOpaque, 1, {false}}, {kTranslucent, 1, {false, true}}, {kOpaque, 1.5f, {false, true}}};
+    for (const Row& r : rows) {
         renderer_->beginFrame(100, 100);
-        for (float width : {2.0f, second}) {
+        renderer_->setUnitIsPixel(true);
+        renderer_->setFillColour(kOpaque);
+        renderer_->fillRect(1, 2, 10, 10);
+        renderer_->setFillColour(r.colour);
+        renderer_->fillRect(r.x, 20, 10, 10);
+        gl_.clear();
+        renderer_->endFrame(false);
+        bool blending = false;
+        std::vector<bool> blended;
+        for (const nimbo::GLCall& call : gl_.calls()) {
+            const std::string name = call.name;
+            if ((name == "glEnable" || name == "glDisable") && call.arg(0) == GL_BLEND) blending = name == "glEnable";
+            if (name == "glDrawElements") blended.push_back(blending);
+        }
+        EXPECT_EQ(blended, r.blended) << std::hex << r.colour << " " << r.x;
+        EXPECT_TRUE(blending) << "blending is on again after the frame";
+    }
+}
+
+TEST_F(GLPathBackendRecordedTest, OnlyOpaqueEqualStrokesMerge) {
+    // Opaque strokes of one width merge into one call, strokes of two widths keep their own
+    // antialiasing. An opaque stroke is one pass (a pixel it covers twice comes out the
+    // same); a translucent one takes three stencil passes, so that it covers each pixel once.
+    struct Row {
+        std::uint32_t colour;
+        float second;
+        int draws;
+    } rows[] = {{kOpaque, 2.0f, 1}, {kOpaque, 6.0f, 2}, {kTranslucent, 2.0f, 6}};
+    for (const Row& r : rows) {
+        renderer_->beginFrame(100, 100);
+        renderer_->setStrokeColour(r.colour);
+        for (float width : {2.0f, r.second}) {
             renderer_->beginPath();
             renderer_->setStrokeWidth(width);
             renderer_->moveTo(10, 10);
@@ -100,7 +141,7 @@ TEST_F(GLPathBackendRecordedTest, OnlyOpaqueEqualStrokesMerge) {
         }
         gl_.clear();
         renderer_->endFrame(false);
-        EXPECT_EQ(gl_.count("glDrawElements"), second == 2.0f ? 3 : 6) << second;
+        EXPECT_EQ(gl_.count("glDrawElements"), r.draws) << std::hex << r.colour << " " << r.second;
     }
 
     // Two stencil fills never merge: each counts its own windings.

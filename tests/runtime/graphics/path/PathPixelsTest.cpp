@@ -120,6 +120,30 @@ TEST_F(PathPixelsTest, FillsAndStrokesOnBothOrientations) {
     }
 }
 
+// A stroke that crosses itself covers the crossing once: a translucent one composites
+// there as on the rest of its body, an opaque one (drawn in one pass) shows its colour.
+TEST_F(PathPixelsTest, StrokesCoverTheirCrossingsOnce) {
+    for (std::uint32_t colour : {0xff000080u, kRed}) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_->beginFrame(kSize, kSize);
+        renderer_->setStrokeColour(colour);
+        renderer_->setStrokeWidth(6);
+        renderer_->beginPath();
+        renderer_->moveTo(8, 32);
+        renderer_->lineTo(56, 32);
+        renderer_->lineTo(56, 56);
+        renderer_->lineTo(32, 56);
+        renderer_->lineTo(32, 8);
+        renderer_->stroke();
+        renderer_->endFrame(false);
+        const std::uint32_t body = colour == kRed ? kRed : 0x80000080u;
+        expectPixel(16, 32, body);
+        expectPixel(32, 32, body);  // the crossing
+        expectPixel(32, 44, body);
+        expectPixel(20, 20, 0);
+    }
+}
+
 // Rectangles of many colours draw as one, each over the ones before it: a translucent one
 // composites over the overlap, an opaque one hides the earlier ones' edges.
 TEST_F(PathPixelsTest, ColourFillsDrawInTheirOrder) {
