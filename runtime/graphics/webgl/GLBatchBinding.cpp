@@ -71,8 +71,10 @@ JSValueRef bindBuffer(GLBatch& batch, Call& c) {
         return c.undefined();
     }
     if (target != batch.currentTarget()) target->makeCurrent();
-    if (WebGLRenderingContextBase* gl = target->webgl())
-        gl->bindBuffer(c.toUInt(1), objectArg<WebGLBuffer>(c, 2, BatchObject::Buffer));
+    // No buffer (none given, or not a created buffer) leaves the binding as it is.
+    WebGLBuffer* buffer = objectArg<WebGLBuffer>(c, 2, BatchObject::Buffer);
+    WebGLRenderingContextBase* gl = target->webgl();
+    if (gl && buffer) gl->bindBuffer(c.toUInt(1), buffer);
     return c.undefined();
 }
 

@@ -2,8 +2,9 @@
 // functions. Each converts its arguments by position with fixed rules (integers, floats,
 // booleans, offsets, strings, natives of the expected class, typed-array views), calls the
 // context's operation of the same name and converts the result. A call whose `this` is not
-// a WebGL context (bindMethod's class check) returns undefined without converting anything;
-// an object argument of another class passes as no object. Nothing here throws.
+// a WebGL context (bindMethod's class check) returns undefined without converting anything.
+// An argument that WebGL 1 types strictly (an object of a class, an array of values, a buffer
+// source) throws a TypeError when it is of another kind, and the call stops there.
 #include <JavaScriptCore/JavaScript.h>
 #include <GLES2/gl2.h>
 
@@ -339,6 +340,7 @@ JSValueRef shaderSource(Ctx& gl, Call& c) {
     }
 #define NIMBO_ATTRIB_V(name)                                                     \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        if (!valuesArg(c, 1)) return c.undefined();                              \
         Float32ArrayView values(c.ctx, c.arg(1));                                \
         gl.name(c.toInt(0), values.floats(), countOf(values.count()));           \
         return c.undefined();                                                    \
@@ -359,23 +361,59 @@ NIMBO_ATTRIB_V(vertexAttrib2fv)
 NIMBO_ATTRIB_V(vertexAttrib3fv)
 NIMBO_ATTRIB_V(vertexAttrib4fv)
 
+// Whether `value` is a buffer source: an ArrayBuffer or a typed array (`view`, made of the
+// value, shows its bytes), or a DataView (`view` is pointed at its window on its buffer).
+bool bufferSource(Call& c, JSValueRef value, TypedArrayView& view) {
+    if (view.elementKind != TypedArrayView::None) return true;
+    if (!value || !JSValueIsObject(c.ctx, value)) return false;
+    JSObjectRef global = JSContextGetGlobalObject(c.ctx);
+    JSValueRef dataView = ScriptValue::getProperty(c.ctx, global, "DataView");
+    if (!dataView || !JSValueIsObject(c.ctx, dataView) ||
+        !JSValueIsInstanceOfConstructor(c.ctx, value, JSValueToObject(c.ctx, dataView, nullptr), nullptr)) {
+        return false;
+    }
+    JSObjectRef object = JSValueToObject(c.ctx, value, nullptr);
+    JSValueRef buffer = ScriptValue::getProperty(c.ctx, object, "buffer");
+    const double offset = ScriptValue::toNumber(c.ctx, ScriptValue::getProperty(c.ctx, object, "byteOffset"));
+    const double length = ScriptValue::toNumber(c.ctx, ScriptValue::getProperty(c.ctx, object, "byteLength"));
+    TypedArrayView whole(c.ctx, buffer);
+    if (whole.elementKind != TypedArrayView::ArrayBuffer || !(offset >= 0) || !(length >= 0) ||
+        offset + length > static_cast<double>(whole.byteLength)) {
+        return false;
+    }
+    view.data = whole.data ? static_cast<char*>(whole.data) + static_cast<size_t>(offset) : nullptr;
+    view.byteLength = static_cast<size_t>(length);
+    view.elementKind = TypedArrayView::ArrayBuffer;
+    return true;
+}
+
+// bufferData(target, size or data, usage): null or undefined data is refused like a negative
+// size; a buffer source uploads its bytes; any other value is a size converted as a number
+// (NaN and the infinities as 0, fractions truncated).
 JSValueRef bufferData(Ctx& gl, Call& c) {
     GLenum target = c.toInt(0);
     GLenum usage = c.toInt(2);
     JSValueRef data = c.arg(1);
-    if (data && ScriptValue::typeOf(c.ctx, data) == ScriptValue::Number) {
-        double size = ScriptValue::toNumber(c.ctx, data);
-        // Out-of-range sizes become -1, which the context refuses like any negative size.
-        GLsizeiptr bytes = std::isfinite(size) && std::fabs(size) < 9.0e15 ? static_cast<GLsizeiptr>(size) : -1;
-        gl.bufferData(target, bytes, usage);
+    if (!data || JSValueIsUndefined(c.ctx, data) || JSValueIsNull(c.ctx, data)) {
+        gl.bufferData(target, GLsizeiptr{-1}, usage);
         return c.undefined();
     }
     TypedArrayView view(c.ctx, data);
-    if (view.elementKind != TypedArrayView::None) gl.bufferData(target, arrayOf(view), usage);
+    if (bufferSource(c, data, view)) {
+        gl.bufferData(target, arrayOf(view), usage);
+        return c.undefined();
+    }
+    double size = c.toNumber(1);
+    if (!std::isfinite(size)) size = 0;
+    // Sizes beyond what a double holds exactly become -1, which the context refuses like any
+    // negative size.
+    gl.bufferData(target, std::fabs(size) < 9.0e15 ? static_cast<GLsizeiptr>(size) : GLsizeiptr{-1}, usage);
     return c.undefined();
 }
+// Data that is no buffer source (null included) throws a TypeError.
 JSValueRef bufferSubData(Ctx& gl, Call& c) {
     TypedArrayView view(c.ctx, c.arg(2));
+    if (!bufferSource(c, c.arg(2), view)) return c.throwTypeError("WebGL: the data is not an ArrayBuffer or a view");
     gl.bufferSubData(c.toInt(0), static_cast<GLintptr>(c.toInt64(1)), arrayOf(view));
     return c.undefined();
 }

@@ -56,6 +56,13 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
     if (refused(enumError(Enums::Parameter, pname))) return NativeValue::null();
     if (!ensureCurrent()) return NativeValue::undefined();
     switch (pname) {
+        // The unpack settings the GL does not know: kept by the context.
+        case kUnpackFlipY:
+            return NativeValue::makeBool(GLStateCache::current->unpackFlipY);
+        case kUnpackPremultiplyAlpha:
+            return NativeValue::makeBool(unpackPremultiplyAlpha_);
+        case kUnpackColorspaceConversion:
+            return NativeValue::makeNumber(unpackColorspaceConversion_);
         // In the script's units, whatever the screen mapping made of them.
         case GL_VIEWPORT: {
             const GLint box[4] = {viewport_.x, viewport_.y, viewport_.width, viewport_.height};
@@ -112,8 +119,7 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_IMPLEMENTATION_COLOR_READ_TYPE:
         case GL_IMPLEMENTATION_COLOR_READ_FORMAT:
         case GL_STENCIL_BACK_VALUE_MASK:
-        case GL_STENCIL_BACK_WRITEMASK:
-        case kUnpackColorspaceConversion: {
+        case GL_STENCIL_BACK_WRITEMASK: {
             GLint value = 0;
             glApi().glGetIntegerv(pname, &value);
             return NativeValue::makeNumber(static_cast<double>(static_cast<GLuint>(value)));
@@ -164,9 +170,7 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_POLYGON_OFFSET_FILL:
         case GL_SAMPLE_ALPHA_TO_COVERAGE:
         case GL_SAMPLE_COVERAGE:
-        case GL_SAMPLE_COVERAGE_INVERT:
-        case kUnpackFlipY:
-        case kUnpackPremultiplyAlpha: {
+        case GL_SAMPLE_COVERAGE_INVERT: {
             GLboolean value = GL_FALSE;
             glApi().glGetBooleanv(pname, &value);
             return NativeValue::makeBool(value != GL_FALSE);

@@ -211,7 +211,7 @@ public:
     void vertexAttrib2f(GLuint index, GLfloat x, GLfloat y);
     void vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z);
     void vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w);
-    // Nothing when fewer values than components are given.
+    // INVALID_VALUE when fewer values than components are given.
     void vertexAttrib1fv(GLuint index, const GLfloat* values, GLsizei count);
     void vertexAttrib2fv(GLuint index, const GLfloat* values, GLsizei count);
     void vertexAttrib3fv(GLuint index, const GLfloat* values, GLsizei count);
@@ -367,6 +367,9 @@ protected:
     // The draw checks: a linked program in use, and every enabled attribute the program
     // reads backed by a live buffer that holds `vertices` vertices (the highest index + 1).
     GLenum checkDraw(std::int64_t vertices);
+    // Ensure-current, then a vertexAttrib call's checks: an attribute index below the limit
+    // and at least `components` values (else INVALID_VALUE).
+    bool checkVertexAttrib(GLuint index, GLsizei count, GLsizei components, const char* call = __builtin_FUNCTION());
     // The buffer bound to a buffer target for bufferData (usage checked unless 0) and
     // bufferSubData; none, with the error recorded, for another target or no buffer.
     WebGLBuffer* bufferFor(GLenum target, GLenum usage);
@@ -389,6 +392,8 @@ protected:
     GLint maxCombinedTextureUnits_ = 0;
     std::vector<WebGLVertexAttrib> attribs_;
     bool unpackPremultiplyAlpha_ = false;
+    // Only answered: images are uploaded as they decode, whatever the setting.
+    GLenum unpackColorspaceConversion_ = 0x9244;  // BROWSER_DEFAULT_WEBGL
     GLfloat clearDepth_ = 1.0f;
     GLint clearStencil_ = 0;
     bool depthMask_ = true;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr GLenum kUnpackFlipY = 0x9240;
 constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
+constexpr GLenum kUnpackColorspaceConversion = 0x9243;
 constexpr GLenum kDerivativeHint = 0x8B8B;
 
 using webgl1::Enums;
@@ -66,18 +67,21 @@ void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint
 
 void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
     if (refused(enumError(Enums::BufferTarget, target))) return;
-    if (!buffer || !ensureCurrent()) return;
+    if (!ensureCurrent()) return;
+    ObjectRef<WebGLBuffer>& bound = target == GL_ARRAY_BUFFER ? arrayBuffer_ : elementArrayBuffer_;
+    if (!buffer) {
+        // No buffer unbinds the target: later uploads and pointers to it are refused.
+        bound.reset(nullptr);
+        GLCalls::glBindBuffer(target, 0);
+        return;
+    }
     // A deleted buffer, or one that served the other target, cannot be bound.
     if (buffer->name() == 0 || (buffer->boundTarget() != 0 && buffer->boundTarget() != target)) {
         recordError(GL_INVALID_OPERATION);
         return;
     }
     buffer->setBoundTarget(target);
-    if (target == GL_ARRAY_BUFFER) {
-        if (arrayBuffer_.get() != buffer) arrayBuffer_.reset(buffer);
-    } else {
-        if (elementArrayBuffer_.get() != buffer) elementArrayBuffer_.reset(buffer);
-    }
+    if (bound.get() != buffer) bound.reset(buffer);
     GLCalls::glBindBuffer(target, buffer->name());
 }
 
@@ -418,6 +422,9 @@ void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
         case kUnpackPremultiplyAlpha:
             unpackPremultiplyAlpha_ = param != 0;
             return;
+        case kUnpackColorspaceConversion:
+            unpackColorspaceConversion_ = static_cast<GLenum>(param);
+            return;
         default:
             return;
     }
@@ -612,44 +619,41 @@ void WebGLRenderingContextBase::validateProgram(WebGLProgram* program) {
     glApi().glValidateProgram(program->name());
 }
 
+bool WebGLRenderingContextBase::checkVertexAttrib(GLuint index, GLsizei count, GLsizei components, const char* call) {
+    return ensureCurrent() &&
+           !refused(index >= attribs_.size() || count < components ? GL_INVALID_VALUE : GL_NO_ERROR, call);
+}
+
 void WebGLRenderingContextBase::vertexAttrib1f(GLuint index, GLfloat x) {
-    if (!ensureCurrent()) return;
-    glApi().glVertexAttrib1f(index, x);
+    if (checkVertexAttrib(index, 1, 1)) glApi().glVertexAttrib1f(index, x);
 }
 
 void WebGLRenderingContextBase::vertexAttrib2f(GLuint index, GLfloat x, GLfloat y) {
-    if (!ensureCurrent()) return;
-    glApi().glVertexAttrib2f(index, x, y);
+    if (checkVertexAttrib(index, 2, 2)) glApi().glVertexAttrib2f(index, x, y);
 }
 
 void WebGLRenderingContextBase::vertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z) {
-    if (!ensureCurrent()) return;
-    glApi().glVertexAttrib3f(index, x, y, z);
+    if (checkVertexAttrib(index, 3, 3)) glApi().glVertexAttrib3f(index, x, y, z);
 }
 
 void WebGLRenderingContextBase::vertexAttrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
-    if (!ensureCurrent()) return;
-    glApi().glVertexAttrib4f(index, x, y, z, w);
+    if (checkVertexAttrib(index, 4, 4)) glApi().glVertexAttrib4f(index, x, y, z, w);
 }
 
 void WebGLRenderingContextBase::vertexAttrib1fv(GLuint index, const GLfloat* values, GLsizei count) {
-    if (!values || count < 1 || !ensureCurrent()) return;
-    glApi().glVertexAttrib1fv(index, values);
+    if (checkVertexAttrib(index, values ? count : 0, 1)) glApi().glVertexAttrib1fv(index, values);
 }
 
 void WebGLRenderingContextBase::vertexAttrib2fv(GLuint index, const GLfloat* values, GLsizei count) {
-    if (!values || count < 2 || !ensureCurrent()) return;
-    glApi().glVertexAttrib2fv(index, values);
+    if (checkVertexAttrib(index, values ? count : 0, 2)) glApi().glVertexAttrib2fv(index, values);
 }
 
 void WebGLRenderingContextBase::vertexAttrib3fv(GLuint index, const GLfloat* values, GLsizei count) {
-    if (!values || count < 3 || !ensureCurrent()) return;
-    glApi().glVertexAttrib3fv(index, values);
+    if (checkVertexAttrib(index, values ? count : 0, 3)) glApi().glVertexAttrib3fv(index, values);
 }
 
 void WebGLRenderingContextBase::vertexAttrib4fv(GLuint index, const GLfloat* values, GLsizei count) {
-    if (!values || count < 4 || !ensureCurrent()) return;
-    glApi().glVertexAttrib4fv(index, values);
+    if (checkVertexAttrib(index, values ? count : 0, 4)) glApi().glVertexAttrib4fv(index, values);
 }
 
 void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized,
@@ -663,13 +667,12 @@ void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GL
     }
     const int typeSize = webgl1::attribTypeSize(type);
     if (refused(offset % typeSize != 0 || stride % typeSize != 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
-    // Without an array buffer the offset would be read as an address in this process.
-    if (!arrayBuffer_ || arrayBuffer_->name() == 0) {
-        recordError(GL_INVALID_OPERATION);
-        return;
-    }
+    // Without an array buffer a non-zero offset would be read as an address in this process;
+    // offset 0 detaches the attribute from any buffer (a draw that reads it is refused).
+    WebGLBuffer* buffer = arrayBuffer_ && arrayBuffer_->name() != 0 ? arrayBuffer_.get() : nullptr;
+    if (refused(!buffer && offset != 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     WebGLVertexAttrib& attrib = attribs_[index];
-    if (attrib.buffer.get() != arrayBuffer_.get()) attrib.buffer.reset(arrayBuffer_.get());
+    if (attrib.buffer.get() != buffer) attrib.buffer.reset(buffer);
     attrib.size = size;
     attrib.type = type;
     attrib.normalized = normalized;

@@ -92,12 +92,16 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
          {"glTexSubImage2D(3553, 0, 0, 0, 1, 1, 6408, 5121)"}},
         {"gl.texSubImage2D(3553, 0, 0, 0, 1, 1, 6408, 5121, new Uint8Array(3))", "glTexSubImage2D", 8, {}},
         {"gl.texSubImage2D(3553, 0, 0, 0, 6408, 5121)", "glTexSubImage2D", 8, {}},
-        // Buffers: a size, or the bytes of a typed array or ArrayBuffer; anything else does nothing.
+        // Buffers: the bytes of a typed array, ArrayBuffer or DataView; null is refused; any
+        // other value is a size by its number value (NaN as 0).
         {"gl.bindBuffer(34962, gl.createBuffer()); gl.bufferData(34962, 16, 35044)", "glBufferData", 4,
          {"glBufferData(34962, 16, 0, 35044)"}},
         {"gl.bufferData(34962, new Float32Array([1, 2]), 35044); gl.bufferData(34962, new ArrayBuffer(3), 35048)",
          "glBufferData", 2, {"glBufferData(34962, 8)", "glBufferData(34962, 3)"}},
-        {"gl.bufferData(34962, '16', 35044); gl.bufferData(34962, {}, 35044)", "glBufferData", 2, {}},
+        {"gl.bufferData(34962, '16', 35044); gl.bufferData(34962, {}, 35044); gl.bufferData(34962, [7.9], 35044)",
+         "glBufferData", 2, {"glBufferData(34962, 16)", "glBufferData(34962, 0)", "glBufferData(34962, 7)"}},
+        {"gl.bufferData(34962, new DataView(new ArrayBuffer(8), 2, 5), 35044); gl.bufferData(34962, null, 35044)",
+         "glBufferData", 2, {"glBufferData(34962, 5)"}},
         {"gl.bufferData(34962, 8, 35044); gl.bufferSubData(34962, 4.9, new Uint8Array(2))", "glBufferSubData", 3,
          {"glBufferSubData(34962, 4, 2)"}},
         // Offsets truncated toward zero.
@@ -118,7 +122,8 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
     eval("var texture = gl.createTexture(), buffer = gl.createBuffer(), program = gl.createProgram();");
     for (const char* script : {"gl.bindBuffer(34962, texture)", "gl.bindTexture(3553, buffer)",
                                "gl.compileShader(null)", "gl.getProgramParameter(undefined, 35714)",
-                               "gl.uniform1f(program, 1)"}) {
+                               "gl.uniform1f(program, 1)", "gl.bufferSubData(34962, 0, [4])",
+                               "gl.bufferSubData(34962, 0, null)", "gl.vertexAttrib1fv(0, 5)"}) {
         gl->clear();
         EXPECT_EQ(evalString(std::string("try { ") + script + "; 'no error' } catch (e) { e.constructor.name }"),
                   "TypeError")

@@ -45,7 +45,11 @@ TEST_F(WebGLCallsTest, CallsReachTheGLAsFiltered) {
         {"useProgram none", [](auto& c) { c.useProgram(nullptr); }, {"glUseProgram(0)"}},
         {"compileShader none", [](auto& c) { c.compileShader(nullptr); }, {}},
         {"clearDepth", [](auto& c) { c.clearDepth(0.5f); }, {"glClearDepthf(0.5)"}},
-        {"vertexAttribPointer without a buffer", [](auto& c) { c.vertexAttribPointer(0, 2, GL_FLOAT, false, 8, 0); }, {}},
+        {"vertexAttribPointer without a buffer at 0",
+         [](auto& c) { c.vertexAttribPointer(0, 2, GL_FLOAT, false, 8, 0); }, {"glVertexAttribPointer(0, 2, 5126, 0, 8, 0)"}},
+        {"vertexAttribPointer without a buffer at 8", [](auto& c) { c.vertexAttribPointer(0, 2, GL_FLOAT, false, 8, 8); }, {}},
+        {"vertexAttrib4fv past the last attribute", [](auto& c) { c.vertexAttrib4fv(4096, values, 4); }, {}},
+        {"vertexAttrib1f past the last attribute", [](auto& c) { c.vertexAttrib1f(4096, 1); }, {}},
         {"drawElements without a buffer", [](auto& c) { c.drawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 0); }, {}},
     };
     for (const Case& c : cases) {
@@ -66,8 +70,8 @@ TEST_F(WebGLCallsTest, CallsReachTheGLAsFiltered) {
     EXPECT_EQ(GLStateCache::current->packAlignment, 8);
     EXPECT_EQ(GLStateCache::current->unpackAlignment, 4);
     EXPECT_EQ(context->clearDepthValue(), 0.5f);
-    // Each kind of refusal is reported once: the unknown pixel-store name, the alignment of
-    // 3, then the pointer and the draw without buffers.
+    // Each kind of refusal is reported once: the unknown pixel-store name, the short vector,
+    // alignment of 3 and attribute indices, then the pointer and the draw without buffers.
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_ENUM));
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
@@ -88,11 +92,15 @@ TEST_F(WebGLCallsTest, BindingsHoldTheirObjects) {
     auto a = adopt(context->createBuffer());
     auto b = adopt(context->createBuffer());
     context->bindBuffer(GL_ARRAY_BUFFER, a.get());
-    gl->clear();
-    context->bindBuffer(GL_ARRAY_BUFFER, nullptr);  // no buffer: the earlier one stays
-    EXPECT_TRUE(gl->calls().empty());
-    EXPECT_EQ(context->boundArrayBuffer(), a.get());
     EXPECT_EQ(a->refCount(), 2);
+    gl->clear();
+    context->bindBuffer(GL_ARRAY_BUFFER, nullptr);  // no buffer unbinds
+    EXPECT_EQ(gl->texts(), (Texts{"glBindBuffer(34962, 0)"}));
+    EXPECT_EQ(context->boundArrayBuffer(), nullptr);
+    EXPECT_EQ(a->refCount(), 1);
+    context->bufferData(GL_ARRAY_BUFFER, 4, GL_STATIC_DRAW);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    context->bindBuffer(GL_ARRAY_BUFFER, a.get());
 
     context->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.get());
     context->vertexAttribPointer(1, 2, GL_FLOAT, false, 16, 8);

@@ -85,7 +85,8 @@ TEST_F(WebGLQueriesTest, GetParameterAnswersFromTheGLTheContextOrTheCache) {
         {GL_LINE_WIDTH, "2"},
         {GL_BLEND, "true"},
         {GL_DEPTH_TEST, "false"},
-        {0x9240, "false"},  // UNPACK_FLIP_Y_WEBGL: asked of the GL, which does not know it
+        {0x9240, "true"},    // UNPACK_FLIP_Y_WEBGL: kept by the context, the GL does not know it
+        {0x9243, "37444"},   // UNPACK_COLORSPACE_CONVERSION_WEBGL: BROWSER_DEFAULT_WEBGL
         {GL_COMPRESSED_TEXTURE_FORMATS, "Uint32Array[36196]"},
         {GL_COLOR_CLEAR_VALUE, "Float32Array[0 0 0 0]"},
         {GL_CURRENT_PROGRAM, "object"},
