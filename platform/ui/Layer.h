@@ -47,7 +47,8 @@ struct Animation {
     std::string timingFunction;  // "linear", "easeIn", "easeOut", "easeInEaseOut", "default"
     double damping = 0;          // springs
     double initialVelocity = 0;
-    std::string transitionType;  // transitions
+    std::string transitionType;     // transitions: "fade", "push", "oglFlip", ...
+    std::string transitionSubtype;  // transitions: the side it comes from ("fromRight", "fromBottom", ...)
     // Called once: true when the animation ran to its end, false when it was removed or replaced.
     std::function<void(bool finished)> onStop;
 
