@@ -9,6 +9,7 @@
 #include "sdk/mall/core/ZelJHTool.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/publisher/ZelJHChannelSDK.h"
 #include "sdk/publisher/ZelJHPropsMall.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -407,6 +408,10 @@ TEST_F(PublisherLoginTest, TheChannelSdkAndThePropsMallStandBehindTheFacadeByDef
         ASSERT_TRUE(hall);
         EXPECT_EQ(hall->windowView().className(), portrait ? "ZelPorPropsMallView" : "ZelJHPropsMallView");
     }
+    // The welfare features' cells are what the gift-centre content tables make.
+    auto lucky = mall::ZelFeatureCellClasses::makerFor("ZelJHPorLuckyCardCell", true)("ZelJHPorLuckyCardCell");
+    ASSERT_TRUE(lucky);
+    EXPECT_EQ(lucky->className(), "ZelJHPorLuckyCardCell");
     // A role report reaches the mall's boot report, and a payment its pay notification.
     auto role = publisher::ZelJSuperRoleModel::modelWithDictionary(Value::dictionary(
         {{"super_user_id", "9001"}, {"role_id", "r1"}, {"superrole_id", "70001"}, {"service_id", "3"}}));

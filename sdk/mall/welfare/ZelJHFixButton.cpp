@@ -1,0 +1,106 @@
+#include "sdk/mall/welfare/ZelJHFixButton.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHLandscapeScale;
+using publisher::ZelJHPortraitScale;
+
+namespace {
+
+const char* const kFont = "FZCuYuan-M03S";
+
+ui::Rect scaledBy(double (*s)(double), double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
+
+// The text's size in the font within a box of the width, however tall.
+ui::Size measure(const std::string& text, const ui::Font& font, double width) {
+    return PUXGeneral::pux_sizeForFont(text, font, {width, DBL_MAX}, 0);
+}
+
+}  // namespace
+
+void ZelJHFixButton::didInit() {
+    const bool landscape = publisher::ZelJHIsLandscape();
+    auto s = landscape ? ZelJHLandscapeScale : ZelJHPortraitScale;
+
+    iconBg_ = ui::make<ui::ImageView>();
+    iconBg_->setUserInteractionEnabled(false);
+    addSubview(iconBg_);
+    icon_ = ui::make<ui::ImageView>();
+    iconBg_->addSubview(icon_);
+    num_ = ui::make<ui::Label>();
+    num_->setNumberOfLines(0);
+    num_->setTextColor(ui::Color::whiteColor());
+    num_->setTextAlignment(ui::TextAlignment::Center);
+    num_->setBackgroundColor(ui::Color::white(1, 0.3));
+    num_->layer().setCornerRadius(2);
+    num_->layer().setMasksToBounds(true);
+    num_->setFont(ui::Font::named(kFont, s(landscape ? 8 : 6)));
+    iconBg_->addSubview(num_);
+    maskingIcon_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_gift_masking"));
+    maskingIcon_->setHidden(true);
+    iconBg_->addSubview(maskingIcon_);
+    name_ = ui::make<ui::Label>();
+    name_->setNumberOfLines(0);
+    name_->setTextColor(ui::Color::rgb255(0x65, 0x50, 0x2E));
+    name_->setTextAlignment(ui::TextAlignment::Center);
+    name_->setFont(ui::Font::named(kFont, s(8)));
+    addSubview(name_);
+
+    if (landscape) {
+        iconBg_->setFrame(scaledBy(s, 0, 0, 48, 48));
+        icon_->setFrame(scaledBy(s, 8, 8, 32, 32));
+        maskingIcon_->setFrame(scaledBy(s, 0, 0, 48, 48));
+    } else {
+        iconBg_->setFrame(scaledBy(s, 2, 0, 36, 36));
+        icon_->setFrame(scaledBy(s, 3, 2, 30, 30));
+        maskingIcon_->setFrame(scaledBy(s, 0, 0, 36, 36));
+    }
+}
+
+void ZelJHFixButton::setModel(std::shared_ptr<Optional_Gift> item) {
+    model_ = std::move(item);
+    const bool landscape = publisher::ZelJHIsLandscape();
+    auto s = landscape ? ZelJHLandscapeScale : ZelJHPortraitScale;
+    maskingIcon_->setHidden(true);
+    num_->setHidden(false);
+    icon_->setImageWithURL(model_ ? model_->icon.value_or("") : "");
+    name_->setText(model_ ? model_->name.value_or("") : "");
+
+    const double W = s(landscape ? 50 : 40);
+    name_->setFrame({0, W, W, std::ceil(measure(name_->text(), name_->font(), W).height) + 1});
+    num_->setText(std::to_string(model_ ? model_->amount : 0));
+    const double c = std::min(std::ceil(measure(num_->text(), num_->font(), s(44)).width) + s(6), s(landscape ? 44 : 40));
+    num_->setFrame(landscape ? ui::Rect{s(46) - c, s(35), c, s(10)} : ui::Rect{s(34) - c, s(26), c, s(10)});
+
+    const long state = model_ ? model_->state : 0;
+    if (state == 1 || state == 2 || state == 4) {
+        iconBg_->setImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_ptopsbg"));
+        maskingIcon_->setHidden(state != 4);
+    } else {
+        iconBg_->setImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_gift_add"));
+        num_->setHidden(true);
+    }
+}
+
+void ZelJHFixButton::bindModel(const std::shared_ptr<Optional_Gift>& item) {
+    auto p = ZelJHPortraitScale;
+    num_->setFont(ui::Font::named(kFont, p(8)));
+    name_->setFont(ui::Font::named(kFont, p(8)));
+    num_->setText(std::to_string(item ? item->amount : 0));
+    const double c = std::min(std::ceil(measure(num_->text(), num_->font(), p(44)).width) + p(6), p(44));
+    num_->setFrame({p(46) - c, p(35), c, p(10)});
+    name_->setFrame({0, p(50), p(50), std::ceil(measure(name_->text(), name_->font(), p(50)).height) + 1});
+    iconBg_->setFrame(scaledBy(p, 0, 0, 48, 48));
+    icon_->setFrame(scaledBy(p, 8, 8, 32, 32));
+    maskingIcon_->setFrame(scaledBy(p, 0, 0, 48, 48));
+}
+
+}  // namespace mall
