@@ -124,7 +124,7 @@ TEST_F(HallMenuTest, TheContentTableHasOneRowWhoseCellFollowsTheMenuId) {
         EXPECT_EQ(table->tableView()->numberOfRowsInSection(0), 1);
         EXPECT_DOUBLE_EQ(table->tableView()->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).size.height, height);
         EXPECT_EQ(table->cellClassWithEvent("15"), "Feature15");
-        for (const char* id : {"16", "0", "", "11"}) EXPECT_EQ(table->cellClassWithEvent(id), c.base) << id;
+        for (const char* id : {"16", "0", "", "99"}) EXPECT_EQ(table->cellClassWithEvent(id), c.base) << id;
     }
 }
 

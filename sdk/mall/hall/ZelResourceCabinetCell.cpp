@@ -1,0 +1,418 @@
+#include "sdk/mall/hall/ZelResourceCabinetCell.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/hall/ZelHallCellClasses.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHLandscapeScale;
+using publisher::ZelJHPortraitScale;
+
+namespace {
+
+constexpr const char* kMenuId = "11";
+constexpr const char* kClaimPath = "/getprop/infinite";
+
+ZelPropsEventData reloadData(const std::string& value) {
+    return {foundation::Value(value), {}, nullptr};
+}
+
+}  // namespace
+
+// ---- what both skins share
+
+template <class Skin>
+ZelOfferStateViews& ZelResourceCabinet<Skin>::stateViews() {
+    if (!stateViews_) stateViews_ = std::make_unique<ZelOfferStateViews>(stateLook());
+    return *stateViews_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelResourceCabinet<Skin>::descBg() {
+    if (!descBg_) {
+        descBg_ = ui::make<ui::ImageView>();
+        descBg_->setUserInteractionEnabled(true);
+    }
+    return descBg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelResourceCabinet<Skin>::propsImg() {
+    if (!propsImg_) propsImg_ = ui::make<ui::ImageView>();
+    return propsImg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::Label>& ZelResourceCabinet<Skin>::propsName() {
+    if (!propsName_) {
+        propsName_ = offerLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(183, 97, 12),
+                                ui::TextAlignment::Center, 0);
+    }
+    return propsName_;
+}
+
+template <class Skin>
+void ZelResourceCabinet<Skin>::drawIt() {
+    Skin::drawIt();
+    for (std::size_t i = 0; i < kEntryCount; ++i) {
+        auto button = makeEntryButton();
+        // Registered once per button, so a bind again never doubles a tap.
+        button->addTarget(
+            [weak = this->template weakSelf<ZelResourceCabinet>()](ui::Control& sender) {
+                auto self = weak.lock();
+                auto* tapped = dynamic_cast<ZelResourceItemBtn*>(&sender);
+                if (self && tapped) self->tapResourcePropsView(*tapped);
+            },
+            ui::ControlEventTouchUpInside);
+        welfarecellArray_.push_back(button);
+    }
+    descBg()->addSubview(propsName());
+    propsName()->setFrame(this->scaledRect(48, 12, 100, 20));
+    descBg()->addSubview(propsImg());
+    propsImg()->setFrame(this->scaledRect(75, 34, 53, 53));
+    layoutCabinet();
+    stateBtn()->addTarget(
+        [weak = this->template weakSelf<ZelResourceCabinet>()](ui::Control&) {
+            if (auto self = weak.lock()) self->stateBtnClick();
+        },
+        ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside);
+    welfarecellArray_.front()->setSelected(true);
+    for (const auto& button : welfarecellArray_) button->setHidden(true);
+}
+
+template <class Skin>
+void ZelResourceCabinet<Skin>::binDataWithEventData(const std::string& menuId,
+                                                    const ZelHallCell::ModelCache& data) {
+    if (menuId != kMenuId) return;
+    auto found = data.find(menuId);
+    model_ = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelResourcesPropsModel>(found->second);
+    this->bindDayGift(model_);
+    if constexpr (std::is_same_v<Skin, ZelPropsRightBaseCell>)
+        this->topTipLabel()->setText(model_ ? model_->rule_1.value_or("") : "");
+
+    static const std::vector<std::shared_ptr<RPList>> kNone;
+    const auto& list = model_ && model_->menu_info ? model_->menu_info->list : kNone;
+    if (list.empty() || list.size() > welfarecellArray_.size()) {
+        this->nosetLabel()->setHidden(false);
+        showPanel(false);
+        return;
+    }
+    this->nosetLabel()->setHidden(true);
+    showPanel(true);
+
+    // The entry that stays selected; when the list has shrunk below it, the first.
+    std::size_t selected = 0;
+    for (std::size_t i = 0; i < welfarecellArray_.size(); ++i)
+        if (welfarecellArray_[i]->isSelected()) selected = i;
+    if (selected >= list.size()) selected = 0;
+
+    std::vector<std::shared_ptr<ZelResourceItemBtn>> waiting;
+    for (std::size_t i = 0; i < welfarecellArray_.size(); ++i) {
+        const auto& button = welfarecellArray_[i];
+        if (i >= list.size()) {
+            button->setHidden(true);
+            continue;
+        }
+        button->setHidden(false);
+        button->setModel(list[i]);
+        if (list[i] && offerCountsDown(*list[i])) waiting.push_back(button);
+        if (i == selected) tapResourcePropsView(*button);
+    }
+    timecellArray_ = std::move(waiting);
+    for (const auto& button : timecellArray_) startCountdown(button);
+}
+
+template <class Skin>
+void ZelResourceCabinet<Skin>::startCountdown(const std::shared_ptr<ZelResourceItemBtn>& button) {
+    auto entry = button->model();
+    auto weak = this->template weakSelf<ZelResourceCabinet>();
+    ZelJHCountdown::shareInstance().countdown(
+        static_cast<double>(entry->free_times),
+        [weak, button, entry](double remaining) {
+            auto self = weak.lock();
+            // Only the entry on show writes the label.
+            if (self && button->isSelected() && button->model() == entry)
+                self->countLabel()->setText(offerCountdownText(remaining));
+        },
+        [weak, id = entry->ID.value_or("")](const std::string&) {
+            if (auto self = weak.lock()) self->report(ZelPropsEventReload, reloadData(id));
+        },
+        offerCountdownKey(kMenuId, *entry));
+}
+
+template <class Skin>
+void ZelResourceCabinet<Skin>::tapResourcePropsView(ZelResourceItemBtn& button) {
+    willSelect(button);
+    for (const auto& other : welfarecellArray_) other->setSelected(other.get() == &button);
+    selectmodel_ = button.model();
+    if (!selectmodel_) return;
+    const RPList& entry = *selectmodel_;
+    showRule(entry.rule_content.value_or(""));
+    propsImg()->setImageWithURL(entry.prop_img.value_or(""));
+    propsName()->setText(entry.title.value_or(""));
+    showRewards(entry);
+    stateViews().show(entry, stateFrames());
+}
+
+template <class Skin>
+void ZelResourceCabinet<Skin>::stateBtnClick() {
+    if (!selectmodel_) return;
+    if (stateBtn()->titleForState(ui::ControlStateNormal) != kOfferClaimTitle) {
+        this->report(ZelPropsEventOrder, {foundation::Value(), {}, selectmodel_});
+        return;
+    }
+    std::string menuId = model_ ? model_->menu_id.value_or("") : kMenuId;
+    this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
+        menuId, this->userInfo(), selectmodel_->ID.value_or(""), kClaimPath,
+        [weak = this->template weakSelf<ZelHallCell>(), menuId](const foundation::Value&) {
+            ui::HUD::showErrorWithStatus("领取成功");
+            if (auto self = weak.lock()) self->report(ZelPropsEventReload, reloadData(menuId));
+        },
+        [](const foundation::Value&) {});
+}
+
+template class ZelResourceCabinet<ZelPropsRightBaseCell>;
+template class ZelResourceCabinet<ZelPorContentMallCell>;
+
+// ---- landscape: a 2 x 2 grid and the rewards as text
+
+const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::ruleContent() {
+    if (!ruleContent_)
+        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(8)),
+                                  ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
+    return ruleContent_;
+}
+
+const std::shared_ptr<ui::ScrollView>& ZelResourceCabinetCell::scrollView() {
+    if (!scrollView_) scrollView_ = ui::make<ui::ScrollView>();
+    return scrollView_;
+}
+
+const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowTitle() {
+    if (!getnowTitle_)
+        getnowTitle_ =
+            offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(8)), ui::Color::rgb255(183, 97, 12));
+    return getnowTitle_;
+}
+
+const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowDesc() {
+    if (!getnowDesc_)
+        getnowDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
+                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, 0);
+    return getnowDesc_;
+}
+
+const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayTitle() {
+    if (!getdayTitle_)
+        getdayTitle_ =
+            offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(8)), ui::Color::rgb255(183, 97, 12));
+    return getdayTitle_;
+}
+
+const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayDesc() {
+    if (!getdayDesc_)
+        getdayDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
+                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, 0);
+    return getdayDesc_;
+}
+
+std::shared_ptr<ZelResourceItemBtn> ZelResourceCabinetCell::makeEntryButton() {
+    return ui::make<ZelResourceBtn>(scaledRect(0, 0, 98, 105));
+}
+
+void ZelResourceCabinetCell::layoutCabinet() {
+    const auto& content = cellContentImage();
+    content->setImage(ui::Image::named("ZelFUNSDK.bundle/mall/bg_content"));
+    content->setUserInteractionEnabled(true);
+    const ui::Point origins[] = {{18, 7}, {126, 7}, {18, 117}, {126, 117}};
+    for (std::size_t i = 0; i < welfarecellArray().size(); ++i) {
+        const auto& button = welfarecellArray()[i];
+        button->setFrame(scaledRect(origins[i].x, origins[i].y, 98, 105));
+        button->setUserInteractionEnabled(true);
+        content->addSubview(button);
+    }
+    double W = content->frame().size.width, H = content->frame().size.height;
+    content->addSubview(ruleContent());
+    ruleContent()->setFrame({scale(20), H - scale(26), scale(206), scale(26)});
+
+    content->addSubview(descBg());
+    descBg()->setImage(ui::Image::named("ZelFUNSDK.bundle/mall/bg_shopprop"));
+    descBg()->setFrame({W - scale(206), scale(7), scale(192), scale(235)});
+    ui::Size panel = descBg()->frame().size;
+
+    descBg()->addSubview(scrollView());
+    scrollView()->setFrame({scale(23), scale(112), panel.width - scale(43), panel.height - scale(172)});
+    scrollView()->setContentSize(scrollView()->frame().size);
+    double sw = scrollView()->frame().size.width;
+    scrollView()->addSubview(getnowTitle());
+    getnowTitle()->setFrame({scale(5), scale(5), sw - scale(8), scale(10)});
+    scrollView()->addSubview(getnowDesc());
+    getnowDesc()->setFrame({scale(12), scale(15), sw - scale(24), scale(10)});
+    scrollView()->addSubview(getdayTitle());
+    getdayTitle()->setFrame({scale(5), getnowDesc()->frame().maxY(), sw - scale(8), scale(10)});
+    scrollView()->addSubview(getdayDesc());
+    getdayDesc()->setFrame({scale(12), getdayTitle()->frame().maxY(), sw - scale(24), scale(10)});
+
+    stateViews().addTo(*descBg());
+}
+
+void ZelResourceCabinetCell::showPanel(bool shown) {
+    descBg()->setHidden(!shown);
+}
+
+void ZelResourceCabinetCell::showRule(const std::string& rule) {
+    ruleContent()->setText(rule);
+}
+
+void ZelResourceCabinetCell::showRewards(const RPList& entry) {
+    const double sw = scrollView()->frame().size.width;
+    // A reward text's frame keeps its x and width and takes the height of its lines.
+    auto fit = [sw](ui::Label& label, const std::string& text) {
+        label.setText(text);
+        double h = std::ceil(ui::measureText(text, label.font(), sw - 30).height) + 1;
+        ui::Rect f = label.frame();
+        label.setFrame({f.origin.x, f.origin.y, f.size.width, h});
+    };
+
+    bool now = !entry.free_items.empty();
+    getnowTitle()->setHidden(!now);
+    getnowDesc()->setHidden(!now);
+    if (now) {
+        getnowTitle()->setText("立即领取");
+        fit(*getnowDesc(), offerRewardLines(entry.free_items));
+    }
+    bool daily = !entry.items.empty();
+    getdayTitle()->setHidden(!daily);
+    getdayDesc()->setHidden(!daily);
+    if (daily) {
+        getdayTitle()->setText("每日领取");
+        fit(*getdayDesc(), offerRewardLines(entry.items));
+        ui::Rect title = getdayTitle()->frame();
+        getdayTitle()->setFrame(
+            {title.origin.x, getnowDesc()->frame().maxY(), title.size.width, title.size.height});
+        ui::Rect desc = getdayDesc()->frame();
+        getdayDesc()->setFrame(
+            {desc.origin.x, getdayTitle()->frame().maxY(), desc.size.width, desc.size.height});
+        scrollView()->setContentSize({sw, getdayDesc()->frame().maxY()});
+    }
+}
+
+ZelOfferStateViews::Frames ZelResourceCabinetCell::stateFrames() {
+    ui::Size panel = descBg()->frame().size;
+    double y = panel.height - scale(46);
+    ui::Rect price{scale(27), y, scale(68), scale(26)};
+    ui::Rect free{price.maxX() + scale(13), y, scale(68), scale(26)};
+    return {{panel.width / 2 - scale(34), y, scale(68), scale(26)},
+            price,
+            free,
+            {free.origin.x - scale(60), free.origin.y - scale(12), scale(128), scale(12)}};
+}
+
+ZelOfferStateViews::Look ZelResourceCabinetCell::stateLook() const {
+    return {&ZelJHLandscapeScale, false, 11, 10, false};
+}
+
+// ---- portrait: a scrolling list and the rewards as tiles
+
+const std::shared_ptr<ui::ImageView>& ZelPorResourceCabinetCell::leftBg() {
+    if (!leftBg_) {
+        leftBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_resource"));
+        leftBg_->setUserInteractionEnabled(true);
+    }
+    return leftBg_;
+}
+
+const std::shared_ptr<ui::ScrollView>& ZelPorResourceCabinetCell::leftScrollView() {
+    if (!leftScrollView_) leftScrollView_ = ui::make<ui::ScrollView>();
+    return leftScrollView_;
+}
+
+const std::shared_ptr<ui::ScrollView>& ZelPorResourceCabinetCell::getnowScrollView() {
+    if (!getnowScrollView_) getnowScrollView_ = ui::make<ui::ScrollView>();
+    return getnowScrollView_;
+}
+
+const std::shared_ptr<ui::ScrollView>& ZelPorResourceCabinetCell::getdayScrollView() {
+    if (!getdayScrollView_) getdayScrollView_ = ui::make<ui::ScrollView>();
+    return getdayScrollView_;
+}
+
+std::shared_ptr<ZelResourceItemBtn> ZelPorResourceCabinetCell::makeEntryButton() {
+    return ui::make<ZelPorResourceBtn>(scaledRect(0, 0, 98, 95));
+}
+
+void ZelPorResourceCabinetCell::layoutCabinet() {
+    const auto& content = contentView();
+    content->addSubview(leftBg());
+    leftBg()->setFrame(scaledRect(36, 5, 95, 374));
+    content->addSubview(leftScrollView());
+    leftScrollView()->setFrame(scaledRect(36, 5, 98, 324));
+    leftScrollView()->setContentSize({scale(98), scale(380)});
+    for (std::size_t i = 0; i < welfarecellArray().size(); ++i) {
+        const auto& button = welfarecellArray()[i];
+        button->setFrame(scaledRect(0, 95.0 * static_cast<double>(i), 98, 95));
+        leftScrollView()->addSubview(button);
+    }
+    content->addSubview(descBg());
+    descBg()->setImage(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_shopprop"));
+    descBg()->setFrame(scaledRect(135, 28, 205, 280));
+    descBg()->addSubview(getnowScrollView());
+    getnowScrollView()->setFrame(scaledRect(32, 30, 160, 68));
+    descBg()->addSubview(getdayScrollView());
+    getdayScrollView()->setFrame(scaledRect(32, 125, 160, 135));
+    stateViews().addTo(*content);
+}
+
+void ZelPorResourceCabinetCell::showPanel(bool shown) {
+    descBg()->setHidden(!shown);
+    leftBg()->setHidden(!shown);
+}
+
+void ZelPorResourceCabinetCell::willSelect(ZelResourceItemBtn& button) {
+    // A lower entry pulls the list up so that it shows whole.
+    bool below = button.frame().maxY() > scale(324);
+    leftScrollView()->setContentOffset({0, below ? scale(58) : 0}, true);
+}
+
+void ZelPorResourceCabinetCell::showRule(const std::string& rule) {
+    bottomTips()->setText(rule);
+}
+
+void ZelPorResourceCabinetCell::showRewards(const RPList& entry) {
+    auto fill = [this](ui::ScrollView& grid, const std::vector<std::shared_ptr<Items>>& rewards) {
+        for (const auto& tile : std::vector<ui::ViewPtr>(grid.subviews())) tile->removeFromSuperview();
+        double i = 0;
+        for (const auto& reward : rewards) {
+            auto tile =
+                ui::make<ZelPorPropsBtn>(scaledRect(52 * std::fmod(i, 3), 65 * std::floor(i / 3), 52, 65));
+            tile->setModel(reward);
+            grid.addSubview(tile);
+            ++i;
+        }
+        grid.setContentSize({scale(160), scale(static_cast<double>(rewards.size() / 3) * 65 + 65)});
+    };
+    fill(*getnowScrollView(), entry.free_items);
+    fill(*getdayScrollView(), entry.items);
+}
+
+ZelOfferStateViews::Frames ZelPorResourceCabinetCell::stateFrames() {
+    return {scaledRect(190, 325, 88, 34), scaledRect(238, 325, 88, 34), scaledRect(135, 325, 88, 34),
+            scaledRect(130, 308, 90, 18)};
+}
+
+ZelOfferStateViews::Look ZelPorResourceCabinetCell::stateLook() const {
+    return {&ZelJHPortraitScale, true, 13, 13, false};
+}
+
+void registerResourceCabinet() {
+    ZelHallCellClasses::registerFeature<ZelResourceCabinetCell>(11, false, "ZelResourceCabinetCell");
+    ZelHallCellClasses::registerFeature<ZelPorResourceCabinetCell>(11, true, "ZelPorResourceCabinetCell");
+}
+
+}  // namespace mall

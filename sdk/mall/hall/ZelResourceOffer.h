@@ -1,0 +1,83 @@
+#pragma once
+// What the two offer features of the resource hall share: the resource cabinet (menu 11)
+// and the sponsor VIP offers (menu 14). An offer (an RPList entry) is activated by paying
+// or, once its waiting time has run out, for free; an activated or bought offer hands out
+// its daily rewards through a claim-all button:
+//
+//   not activated (price and "免费激活" buttons, a countdown while free_times > 0)
+//     -> activated or bought -> claim waiting ("一键领取") -> claimed today ("已领取")
+//
+// ZelOfferStateViews holds one offer's three state views (the price or claim button, the
+// display-only button and the countdown label) and shows a state at the frames its
+// feature gives.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "sdk/mall/core/models/ResourceHallModels.h"
+
+namespace mall {
+
+enum class ZelOfferState { ClaimedToday, ClaimWaiting, NotActivated, WaitingForFree };
+
+ZelOfferState offerState(const RPList& entry);
+// Whether the offer's free activation counts down: neither activated nor bought, with
+// seconds left.
+bool offerCountsDown(const RPList& entry);
+// The countdown key of the offer in the menu: the menu id, "-", the offer's ID and title.
+std::string offerCountdownKey(const std::string& menuId, const RPList& entry);
+// "%d天%d时%d分" of the remaining seconds.
+std::string offerCountdownText(double remaining);
+// One "name * amount" line per reward, joined by "\n".
+std::string offerRewardLines(const std::vector<std::shared_ptr<Items>>& rewards);
+
+// Titles the offer buttons show.
+inline constexpr const char* kOfferClaimTitle = "一键领取";
+inline constexpr const char* kOfferClaimedTitle = "已领取";
+inline constexpr const char* kOfferFreeTitle = "免费激活";
+// "%@元激活" of the price.
+std::string offerPriceTitle(const RPList& entry);
+
+// A label of the offers' panels and cards.
+std::shared_ptr<ui::Label> offerLabel(const ui::Font& font, ui::Color color,
+                                      ui::TextAlignment alignment = ui::TextAlignment::Left, int lines = 1);
+
+class ZelOfferStateViews {
+public:
+    struct Look {
+        double (*scale)(double);
+        bool portrait;              // the skin's pictures
+        double buttonFontSize;      // design units
+        double countFontSize;       // design units
+        bool attributedStateTitle;  // the claim or price title as shadowed text
+    };
+    // Frames in points in the views' parent: the one button of the claim states, the
+    // price and free buttons and the countdown label of the not-activated states.
+    struct Frames {
+        ui::Rect single, price, free, count;
+    };
+
+    explicit ZelOfferStateViews(const Look& look);
+
+    // Adds the display-only button, the state button and the label to the parent, in
+    // this order.
+    void addTo(ui::View& parent) const;
+    // Hides all three, then shows the state of the entry with its titles.
+    void show(const RPList& entry, const Frames& frames);
+
+    const std::shared_ptr<ui::Button>& stateBtn() const { return stateBtn_; }
+    const std::shared_ptr<ui::Button>& disableBtn() const { return disableBtn_; }
+    const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
+
+private:
+    void setStateTitle(const std::string& title);
+
+    Look look_;
+    std::shared_ptr<ui::Button> stateBtn_, disableBtn_;
+    std::shared_ptr<ui::Label> countLabel_;
+};
+
+}  // namespace mall

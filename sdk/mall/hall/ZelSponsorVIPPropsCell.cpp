@@ -1,0 +1,466 @@
+#include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/hall/ZelHallCellClasses.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHLandscapeScale;
+using publisher::ZelJHPortraitScale;
+
+namespace {
+
+constexpr const char* kMenuId = "14";
+constexpr const char* kClaimPath = "/getprop/supportpower";
+constexpr const char* kRowClass = "ZelPorSponsorItemsCell";
+
+}  // namespace
+
+// ---- a card
+
+template <class Base>
+ZelOfferStateViews& ZelSponsorCard<Base>::stateViews() {
+    if (!stateViews_) {
+        double (*s)(double) = isPortrait() ? &ZelJHPortraitScale : &ZelJHLandscapeScale;
+        double font = isPortrait() ? 10 : 7;
+        stateViews_ =
+            std::make_unique<ZelOfferStateViews>(ZelOfferStateViews::Look{s, false, font, font, true});
+    }
+    return *stateViews_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::ImageView>& ZelSponsorCard<Base>::descBg() {
+    if (!descBg_) {
+        descBg_ =
+            ui::make<ui::ImageView>(ui::Image::named(isPortrait() ? "ZelFUNSDK.bundle/portrait/img_sponsorBg"
+                                                                  : "ZelFUNSDK.bundle/mall/img_sponsorBg"));
+        descBg_->setUserInteractionEnabled(true);
+    }
+    return descBg_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::ImageView>& ZelSponsorCard<Base>::propsImg() {
+    if (!propsImg_) propsImg_ = ui::make<ui::ImageView>();
+    return propsImg_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::propsName() {
+    if (!propsName_)
+        propsName_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(10)),
+                                ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Center, 0);
+    return propsName_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::ruleContent() {
+    if (!ruleContent_)
+        ruleContent_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(9)),
+                                  ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Center, 0);
+    return ruleContent_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::ScrollView>& ZelSponsorCard<Base>::scrollView() {
+    if (!scrollView_) scrollView_ = ui::make<ui::ScrollView>();
+    return scrollView_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowTitle() {
+    if (!getnowTitle_)
+        getnowTitle_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(8)),
+                                  ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Left, 1);
+    return getnowTitle_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowDesc() {
+    if (!getnowDesc_)
+        getnowDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
+                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, 0);
+    return getnowDesc_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayTitle() {
+    if (!getdayTitle_)
+        getdayTitle_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(8)),
+                                  ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Left, 1);
+    return getdayTitle_;
+}
+
+template <class Base>
+const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayDesc() {
+    if (!getdayDesc_)
+        getdayDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
+                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, 0);
+    return getdayDesc_;
+}
+
+template <class Base>
+void ZelSponsorCard<Base>::layoutRewardsAndState() {
+    double sw = scrollView()->frame().size.width;
+    scrollView()->addSubview(getnowTitle());
+    getnowTitle()->setFrame({scale(2), scale(5), sw - scale(4), scale(10)});
+    scrollView()->addSubview(getnowDesc());
+    getnowDesc()->setFrame({scale(5), scale(15), sw - scale(10), scale(10)});
+    scrollView()->addSubview(getdayTitle());
+    getdayTitle()->setFrame({scale(2), getnowDesc()->frame().maxY(), sw - scale(4), scale(10)});
+    scrollView()->addSubview(getdayDesc());
+    getdayDesc()->setFrame({scale(5), getdayTitle()->frame().maxY(), sw - scale(10), scale(10)});
+
+    stateViews().addTo(*descBg());
+    stateBtn()->addTarget(
+        [weak = this->template weakSelf<ZelSponsorCard>()](ui::Control&) {
+            if (auto self = weak.lock()) self->stateBtnClick();
+        },
+        ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside);
+}
+
+template <class Base>
+void ZelSponsorCard<Base>::fill(std::shared_ptr<RPList> entry) {
+    model_ = std::move(entry);
+    if (!model_) return;
+    const RPList& e = *model_;
+    propsImg()->setImageWithURL(e.prop_img.value_or(""));
+    propsName()->setText(e.title.value_or(""));
+    ruleContent()->setText(e.rule_content.value_or(""));
+
+    std::string key = offerCountdownKey(kMenuId, e);
+    if (offerCountsDown(e)) {
+        auto weak = this->template weakSelf<ZelSponsorCard>();
+        ZelJHCountdown::shareInstance().countdown(
+            static_cast<double>(e.free_times),
+            [weak, entry = model_](double remaining) {
+                auto self = weak.lock();
+                // A row the table has since given another offer keeps that offer's text.
+                if (self && self->model() == entry)
+                    self->countLabel()->setText(offerCountdownText(remaining));
+            },
+            [weak, id = e.ID.value_or("")](const std::string&) {
+                auto self = weak.lock();
+                if (self && self->eventHandlerBlock())
+                    self->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(id), {}, nullptr});
+            },
+            key);
+    } else {
+        countLabel()->setHidden(true);
+        ZelJHCountdown::shareInstance().cancelTimer(key);
+    }
+
+    showRewards(e);
+    stateViews().show(e, stateFrames());
+}
+
+template <class Base>
+void ZelSponsorCard<Base>::showRewards(const RPList& e) {
+    const double sw = scrollView()->frame().size.width;
+    auto height = [sw](const ui::Label& label, const std::string& text) {
+        return std::ceil(ui::measureText(text, label.font(), sw - 30).height) + 1;
+    };
+    bool now = !e.free_items.empty();
+    getnowTitle()->setHidden(!now);
+    getnowDesc()->setHidden(!now);
+    if (now) {
+        getnowTitle()->setText("立即领取");
+        std::string lines = offerRewardLines(e.free_items);
+        getnowDesc()->setText(lines);
+        getnowDesc()->setFrame({scale(5), scale(15), sw - scale(10), height(*getnowDesc(), lines)});
+    }
+    bool daily = !e.items.empty();
+    getdayTitle()->setHidden(!daily);
+    getdayDesc()->setHidden(!daily);
+    if (daily) {
+        getdayTitle()->setText("每日领取");
+        getdayTitle()->setFrame({scale(2), getnowDesc()->frame().maxY(), sw - scale(4), scale(10)});
+        std::string lines = offerRewardLines(e.items);
+        getdayDesc()->setText(lines);
+        getdayDesc()->setFrame(
+            {scale(5), getdayTitle()->frame().maxY(), sw - scale(10), height(*getdayDesc(), lines)});
+        scrollView()->setContentSize(
+            {rewardContentWidth(), getdayTitle()->frame().maxY() + getdayDesc()->frame().size.height});
+    }
+}
+
+template <class Base>
+void ZelSponsorCard<Base>::stateBtnClick() {
+    if (!model_) return;
+    const auto& block = model_->is_open != 0 || model_->is_buy != 0 ? eventpropsBlock_ : eventbuypropsBlock_;
+    if (block) block(model_);
+}
+
+template class ZelSponsorCard<ui::View>;
+template class ZelSponsorCard<ui::TableViewCell>;
+
+// ---- landscape card
+
+double ZelSponsorItemsView::scale(double x) const {
+    return ZelJHLandscapeScale(x);
+}
+
+void ZelSponsorItemsView::didInit() {
+    drawIt();
+}
+
+void ZelSponsorItemsView::drawIt() {
+    double W = frame().size.width, H = frame().size.height;
+    addSubview(descBg());
+    descBg()->setFrame({0, 0, W, H});
+    descBg()->addSubview(propsName());
+    propsName()->setFrame({scale(5), scale(12), W - scale(10), scale(18)});
+    descBg()->addSubview(ruleContent());
+    ruleContent()->setFrame(scaledRect(25, 36, 60, 12));
+    descBg()->addSubview(propsImg());
+    propsImg()->setFrame(scaledRect(36, 50, 32, 32));
+    descBg()->addSubview(scrollView());
+    scrollView()->setFrame({scale(5), scale(96), W - scale(10), H - scale(146)});
+    scrollView()->setContentSize(scrollView()->frame().size);
+    layoutRewardsAndState();
+}
+
+double ZelSponsorItemsView::rewardContentWidth() const {
+    return frame().size.width - scale(10);
+}
+
+ZelOfferStateViews::Frames ZelSponsorItemsView::stateFrames() {
+    double W = descBg()->frame().size.width, H = descBg()->frame().size.height;
+    double y = H - scale(40);
+    ui::Rect price{scale(6), y, scale(44), scale(16)};
+    ui::Rect free{price.maxX() + scale(5), y, scale(44), scale(16)};
+    return {{W / 2 - scale(22), y, scale(44), scale(16)},
+            price,
+            free,
+            {free.origin.x - scale(60), free.origin.y - scale(12), scale(100), scale(12)}};
+}
+
+// ---- portrait row
+
+double ZelPorSponsorItemsCell::scale(double x) const {
+    return ZelJHPortraitScale(x);
+}
+
+const std::shared_ptr<ui::ImageView>& ZelPorSponsorItemsCell::propsImgBg() {
+    if (!propsImgBg_)
+        propsImgBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_propsImg"));
+    return propsImgBg_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelPorSponsorItemsCell::propsNameBg() {
+    if (!propsNameBg_)
+        propsNameBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_propsname"));
+    return propsNameBg_;
+}
+
+void ZelPorSponsorItemsCell::didInit() {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::clear());
+    contentView()->setBackgroundColor(ui::Color::clear());
+    drawIt();
+}
+
+void ZelPorSponsorItemsCell::drawIt() {
+    addSubview(descBg());
+    descBg()->setFrame(scaledRect(0, 0, 296, 120));
+    descBg()->addSubview(propsNameBg());
+    propsNameBg()->setFrame(scaledRect(2, 8, 100, 19));
+    propsNameBg()->addSubview(propsName());
+    propsName()->setFrame(scaledRect(0, 0, 100, 19));
+    descBg()->addSubview(propsImgBg());
+    propsImgBg()->setFrame(scaledRect(12, 32, 77, 74));
+    propsImgBg()->addSubview(propsImg());
+    propsImg()->setFrame(scaledRect(20, 20, 39, 39));
+    propsImgBg()->addSubview(ruleContent());
+    ruleContent()->setFrame(scaledRect(0, 3, 78, 10));
+    descBg()->addSubview(scrollView());
+    scrollView()->setFrame(scaledRect(95, 32, 105, 78));
+    scrollView()->setContentSize({scale(105), scale(78)});
+    layoutRewardsAndState();
+}
+
+double ZelPorSponsorItemsCell::rewardContentWidth() const {
+    return scale(105);
+}
+
+ZelOfferStateViews::Frames ZelPorSponsorItemsCell::stateFrames() {
+    double W = descBg()->frame().size.width, H = descBg()->frame().size.height;
+    double x = W - scale(80);
+    return {{x, H / 2 - scale(13), scale(68), scale(26)},
+            {x, H - scale(45), scale(68), scale(26)},
+            {x, H - scale(80), scale(68), scale(26)},
+            {x, scale(25), scale(68), scale(12)}};
+}
+
+// ---- what both cells share
+
+template <class Skin>
+bool ZelSponsorVIP<Skin>::takeModel(const std::string& menuId, const ZelHallCell::ModelCache& data) {
+    if (menuId != kMenuId) return false;
+    auto found = data.find(menuId);
+    model_ = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelResourcesPropsModel>(found->second);
+    this->bindDayGift(model_);
+    return true;
+}
+
+template <class Skin>
+const std::vector<std::shared_ptr<RPList>>& ZelSponsorVIP<Skin>::offers() const {
+    static const std::vector<std::shared_ptr<RPList>> kNone;
+    return model_ && model_->menu_info ? model_->menu_info->list : kNone;
+}
+
+template <class Skin>
+std::string ZelSponsorVIP<Skin>::menuId() const {
+    return model_ ? model_->menu_id.value_or(kMenuId) : kMenuId;
+}
+
+template <class Skin>
+template <class Card>
+void ZelSponsorVIP<Skin>::wire(Card& card) {
+    auto weak = this->template weakSelf<ZelSponsorVIP>();
+    card.setEventpropsBlock([weak](const std::shared_ptr<RPList>& entry) {
+        if (auto self = weak.lock()) self->claim(entry);
+    });
+    card.setEventbuypropsBlock([weak](const std::shared_ptr<RPList>& entry) {
+        if (auto self = weak.lock()) self->report(ZelPropsEventOrder, {foundation::Value(), {}, entry});
+    });
+    // A card's countdown end reloads the whole menu.
+    card.setEventHandlerBlock([weak](long, const ZelPropsEventData&) {
+        if (auto self = weak.lock())
+            self->report(ZelPropsEventReload, {foundation::Value(self->menuId()), {}, nullptr});
+    });
+}
+
+template <class Skin>
+void ZelSponsorVIP<Skin>::claim(const std::shared_ptr<RPList>& entry) {
+    if (!entry) return;
+    std::string menu = menuId();
+    this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
+        menu, this->userInfo(), entry->ID.value_or(""), kClaimPath,
+        [weak = this->template weakSelf<ZelHallCell>(), menu](const foundation::Value&) {
+            ui::HUD::showErrorWithStatus("领取成功");
+            if (auto self = weak.lock())
+                self->report(ZelPropsEventReload, {foundation::Value(menu), {}, nullptr});
+        },
+        [](const foundation::Value&) {});
+}
+
+template class ZelSponsorVIP<ZelPropsRightBaseCell>;
+template class ZelSponsorVIP<ZelPorContentMallCell>;
+
+// ---- landscape cell: four cards side by side
+
+const std::shared_ptr<ui::ScrollView>& ZelSponsorVIPPropsCell::scrollView() {
+    if (!scrollView_) scrollView_ = ui::make<ui::ScrollView>();
+    return scrollView_;
+}
+
+const std::shared_ptr<ui::Label>& ZelSponsorVIPPropsCell::ruleContent() {
+    if (!ruleContent_)
+        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(8)),
+                                  ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
+    return ruleContent_;
+}
+
+void ZelSponsorVIPPropsCell::drawIt() {
+    ZelPropsRightBaseCell::drawIt();
+    cellContentImage()->setHidden(true);
+    contentView()->addSubview(scrollView());
+    scrollView()->setFrame(scaledRect(15, 88, 445, 226));
+    scrollView()->setContentSize(scrollView()->frame().size);
+    for (std::size_t i = 0; i < kCardCount; ++i) {
+        auto card = ui::make<ZelSponsorItemsView>(scaledRect(108.0 * static_cast<double>(i), 0, 108, 226));
+        scrollView()->addSubview(card);
+        wire(*card);
+        welfarecellArray_.push_back(card);
+    }
+    contentView()->addSubview(ruleContent());
+    ruleContent()->setFrame({scale(20), scrollView()->frame().maxY() - scale(10), scale(445), scale(26)});
+}
+
+void ZelSponsorVIPPropsCell::binDataWithEventData(const std::string& menuId,
+                                                  const ZelHallCell::ModelCache& data) {
+    if (!takeModel(menuId, data)) return;
+    topTipLabel()->setText(model() ? model()->rule_1.value_or("") : "");
+    ruleContent()->setText(model() ? model()->rule_2.value_or("") : "");
+    const auto& list = offers();
+    std::size_t count = std::min(list.size(), welfarecellArray_.size());
+    if (count == 0) {
+        nosetLabel()->setHidden(false);
+        scrollView()->setHidden(true);
+        return;
+    }
+    nosetLabel()->setHidden(true);
+    scrollView()->setHidden(false);
+    for (std::size_t i = 0; i < welfarecellArray_.size(); ++i) {
+        const auto& card = welfarecellArray_[i];
+        card->setHidden(i >= count);
+        if (i < count) card->setModel(list[i]);
+    }
+}
+
+// ---- portrait cell: a row per offer
+
+const std::shared_ptr<ui::TableView>& ZelPorSponsorVIPPropsCell::tableView() {
+    if (!tableView_) {
+        tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
+        tableView_->setBackgroundColor(ui::Color::clear());
+        tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+        tableView_->setShowsVerticalScrollIndicator(false);
+        tableView_->setBounces(false);
+        tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+        tableView_->setEstimatedRowHeight(scale(120));
+        tableView_->registerClass<ZelPorSponsorItemsCell>(kRowClass);
+    }
+    return tableView_;
+}
+
+void ZelPorSponsorVIPPropsCell::drawIt() {
+    ZelPorContentMallCell::drawIt();
+    contentView()->addSubview(tableView());
+    tableView()->setFrame(scaledRect(40, 2, 300, 380));
+    auto self = sharedSelf<ZelPorSponsorVIPPropsCell>();
+    tableView()->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView()->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+}
+
+void ZelPorSponsorVIPPropsCell::binDataWithEventData(const std::string& menuId,
+                                                     const ZelHallCell::ModelCache& data) {
+    if (!takeModel(menuId, data)) return;
+    bottomTips()->setText(model() ? model()->rule_2.value_or("") : "");
+    welfarecellArray_ = offers();
+    bool empty = welfarecellArray_.empty();
+    nosetLabel()->setHidden(!empty);
+    tableView()->setHidden(empty);
+    tableView()->reloadData();
+}
+
+std::shared_ptr<ui::TableViewCell> ZelPorSponsorVIPPropsCell::cellForRowAtIndexPath(
+    ui::TableView& table, const ui::IndexPath& indexPath) {
+    auto cell = table.dequeueReusableCell(kRowClass, indexPath);
+    auto row = std::dynamic_pointer_cast<ZelPorSponsorItemsCell>(cell);
+    if (!row) return cell;
+    wire(*row);
+    if (indexPath.row >= 0 && indexPath.row < static_cast<long>(welfarecellArray_.size()))
+        row->bindWithModel(welfarecellArray_[indexPath.row]);
+    return row;
+}
+
+std::optional<double> ZelPorSponsorVIPPropsCell::heightForRowAtIndexPath(ui::TableView&,
+                                                                         const ui::IndexPath&) {
+    return scale(120);
+}
+
+void registerSponsorVIP() {
+    ZelHallCellClasses::registerFeature<ZelSponsorVIPPropsCell>(14, false, "ZelSponsorVIPPropsCell");
+    ZelHallCellClasses::registerFeature<ZelPorSponsorVIPPropsCell>(14, true, "ZelPorSponsorVIPPropsCell");
+}
+
+}  // namespace mall

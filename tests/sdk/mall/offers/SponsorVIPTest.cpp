@@ -1,0 +1,279 @@
+// The sponsor VIP offers (menu 14) in both skins: the card states, the cards' countdowns,
+// the entry counts per skin, and the claims and orders against the mall server's stand-in.
+#include "platform/ui/HUD.h"
+#include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
+#include "sdk/mall/offers/OffersFixture.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace malltest {
+namespace {
+
+using mall::ZelPorSponsorItemsCell;
+using mall::ZelPorSponsorVIPPropsCell;
+using mall::ZelSponsorItemsView;
+using mall::ZelSponsorVIPPropsCell;
+
+std::shared_ptr<mall::RPList> entryOf(const Value& json) {
+    return mall::modelWithJSON<mall::RPList>(json);
+}
+
+class SponsorVIPTest : public OffersTest {
+protected:
+    // The rows the portrait table shows.
+    static std::vector<std::shared_ptr<ZelPorSponsorItemsCell>> rows(ZelPorSponsorVIPPropsCell& cell) {
+        cell.tableView()->layoutIfNeeded();
+        std::vector<std::shared_ptr<ZelPorSponsorItemsCell>> out;
+        for (const auto& c : cell.tableView()->visibleCells())
+            if (auto row = std::dynamic_pointer_cast<ZelPorSponsorItemsCell>(c)) out.push_back(row);
+        return out;
+    }
+};
+
+TEST_F(SponsorVIPTest, EachCardStateShowsItsButtonsTitlesAndFramesInBothSkins) {
+    struct Case {
+        const char* name;
+        long open, buy, got, freeTimes;
+        const char* state;    // the state button's title, or none
+        const char* disable;  // the display-only button's title, or none
+        bool count;
+    } cases[] = {
+        {"claimed", 1, 0, 1, 0, nullptr, "已领取", false},
+        {"activated", 1, 0, 0, 0, "一键领取", nullptr, false},
+        {"bought only", 0, 1, 0, 0, "一键领取", nullptr, false},
+        {"not activated", 0, 0, 0, 0, "6元激活", "免费激活", false},
+        {"waiting", 0, 0, 0, 600, "6元激活", "免费激活", true},
+    };
+    for (bool portrait : {false, true}) {
+        auto s = portrait ? &publisher::ZelJHPortraitScale : &publisher::ZelJHLandscapeScale;
+        // Frames in the card's background: the single button, price, free, countdown.
+        ui::Rect frames[4];
+        if (portrait) {
+            frames[0] = {s(216), s(47), s(68), s(26)};
+            frames[1] = {s(216), s(75), s(68), s(26)};
+            frames[2] = {s(216), s(40), s(68), s(26)};
+            frames[3] = {s(216), s(25), s(68), s(12)};
+        } else {
+            frames[0] = {s(32), s(186), s(44), s(16)};
+            frames[1] = {s(6), s(186), s(44), s(16)};
+            frames[2] = {s(55), s(186), s(44), s(16)};
+            frames[3] = {s(-5), s(174), s(100), s(12)};
+        }
+        auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, s(108), s(226)});
+        auto row = ui::make<ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + c.name);
+            auto entry = entryOf(offer("8", "月卡", c.open, c.buy, c.got, c.freeTimes));
+            if (portrait)
+                row->bindWithModel(entry);
+            else
+                card->setModel(entry);
+            auto stateBtn = portrait ? row->stateBtn() : card->stateBtn();
+            auto disableBtn = portrait ? row->disableBtn() : card->disableBtn();
+            auto countLabel = portrait ? row->countLabel() : card->countLabel();
+            bool single = !c.state || !c.disable;
+            EXPECT_EQ(stateBtn->isHidden(), c.state == nullptr);
+            if (c.state) {
+                EXPECT_EQ(stateBtn->attributedTitleForState(ui::ControlStateNormal)->string(), c.state);
+                expectRect(stateBtn->frame(), single ? frames[0] : frames[1]);
+            }
+            EXPECT_EQ(disableBtn->isHidden(), c.disable == nullptr);
+            if (c.disable) {
+                EXPECT_EQ(disableBtn->currentTitle(), c.disable);
+                expectRect(disableBtn->frame(), single ? frames[0] : frames[2]);
+            }
+            EXPECT_EQ(countLabel->isHidden(), !c.count);
+            if (c.count) expectRect(countLabel->frame(), frames[3]);
+            EXPECT_EQ(hasKey("14-8月卡"), c.count);
+        }
+    }
+}
+
+TEST_F(SponsorVIPTest, CardsShowTheirRewardTextsAndRule) {
+    auto s = &publisher::ZelJHLandscapeScale;
+    auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, s(108), s(226)});
+    card->setModel(entryOf(offer("8", "月卡", 1, 0, 0, 0, 1, 2)));
+    EXPECT_EQ(card->propsName()->text(), "月卡");
+    EXPECT_EQ(card->ruleContent()->text(), "规则8");
+    EXPECT_EQ(card->getnowTitle()->text(), "立即领取");
+    EXPECT_EQ(card->getnowDesc()->text(), "礼0 * 1");
+    EXPECT_EQ(card->getdayDesc()->text(), "日0 * 1\n日1 * 2");
+    auto title = card->getdayTitle()->frame();
+    EXPECT_DOUBLE_EQ(title.origin.y,
+                     card->getnowDesc()->frame().origin.y + card->getnowDesc()->frame().size.height);
+    EXPECT_NEAR(card->scrollView()->contentSize().width, s(98), 1e-6);
+    EXPECT_DOUBLE_EQ(card->scrollView()->contentSize().height,
+                     title.origin.y + title.size.height + card->getdayDesc()->frame().size.height);
+    card->setModel(entryOf(offer("9", "年卡", 1, 0, 0, 0, 0, 0)));
+    for (const auto& label :
+         {card->getnowTitle(), card->getnowDesc(), card->getdayTitle(), card->getdayDesc()})
+        EXPECT_TRUE(label->isHidden());
+}
+
+TEST_F(SponsorVIPTest, LandscapeShowsAtMostFourCardsAndPortraitARowPerEntry) {
+    auto offersOf = [](int n) { return plainOffers(n); };
+    {
+        SCOPED_TRACE("landscape");
+        auto cell = make<ZelSponsorVIPPropsCell>();
+        EXPECT_TRUE(cell->cellContentImage()->isHidden());
+        cell->binDataWithEventData("14", cache("14", offersOf(6)));
+        ASSERT_EQ(cell->welfarecellArray().size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_FALSE(cell->welfarecellArray()[i]->isHidden());
+            EXPECT_EQ(cell->welfarecellArray()[i]->model()->ID.value_or(""), std::to_string(i + 1));
+        }
+        EXPECT_EQ(cell->topTipLabel()->text(), "横屏提示");
+        EXPECT_EQ(cell->ruleContent()->text(), "菜单规则");
+        cell->binDataWithEventData("14", cache("14", offersOf(2)));
+        std::vector<bool> hidden;
+        for (const auto& card : cell->welfarecellArray()) hidden.push_back(card->isHidden());
+        EXPECT_EQ(hidden, (std::vector<bool>{false, false, true, true}));
+        EXPECT_TRUE(cell->nosetLabel()->isHidden());
+        for (const auto& data : {cache("14", offersOf(0)), mall::ZelHallCell::ModelCache{}}) {
+            cell->binDataWithEventData("14", data);
+            EXPECT_FALSE(cell->nosetLabel()->isHidden());
+            EXPECT_TRUE(cell->scrollView()->isHidden());
+        }
+        cell->binDataWithEventData("14", cache("14", offersOf(1)));
+        EXPECT_TRUE(cell->nosetLabel()->isHidden());
+        EXPECT_FALSE(cell->scrollView()->isHidden());
+    }
+    {
+        SCOPED_TRACE("portrait");
+        auto cell = make<ZelPorSponsorVIPPropsCell>();
+        cell->binDataWithEventData("14", cache("14", offersOf(6)));
+        EXPECT_EQ(cell->tableView()->numberOfRowsInSection(0), 6);
+        EXPECT_EQ(cell->bottomTips()->text(), "菜单规则");
+        EXPECT_NEAR(cell->tableView()->rectForRowAtIndexPath(ui::IndexPath::forRow(5, 0)).origin.y,
+                    publisher::ZelJHPortraitScale(600), 1e-6);
+        auto shown = rows(*cell);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0]->model()->ID.value_or(""), "1");
+        cell->binDataWithEventData("14", cache("14", offersOf(0)));
+        EXPECT_FALSE(cell->nosetLabel()->isHidden());
+        EXPECT_TRUE(cell->tableView()->isHidden());
+        EXPECT_EQ(cell->tableView()->numberOfRowsInSection(0), 0);
+    }
+}
+
+TEST_F(SponsorVIPTest, CardCountdownsTickPerCardAndTheirEndReloadsByMenuId) {
+    // A key of an offer that is no longer waiting is cancelled by the next bind.
+    mall::ZelJHCountdown::shareInstance().countdown(100, nullptr, nullptr, "14-6钻石");
+    auto cell = open<ZelSponsorVIPPropsCell>(
+        "14", offers({offer("5", "金币", 0, 0, 0, 90061), offer("6", "钻石", 0, 0, 0, 0),
+                      offer("7", "银两", 0, 0, 0, 59)}));
+    ASSERT_TRUE(cell);
+    forwardEvents = false;
+    settle();
+    EXPECT_TRUE(hasKey("14-5金币"));
+    EXPECT_TRUE(hasKey("14-7银两"));
+    EXPECT_FALSE(hasKey("14-6钻石"));
+    const auto& cards = cell->welfarecellArray();
+    EXPECT_EQ(cards[0]->countLabel()->text(), "1天1时1分");
+    EXPECT_EQ(cards[2]->countLabel()->text(), "0天0时0分");
+    EXPECT_TRUE(cards[1]->countLabel()->isHidden());
+    advance(58);
+    EXPECT_TRUE(events.empty());
+    advance(1);
+    // The menu id, not the offer's.
+    EXPECT_EQ(events, std::vector<std::string>{"1:14"});
+    EXPECT_TRUE(hasKey("14-5金币"));
+    hall->dissmiss();
+    settle();
+    EXPECT_FALSE(hasKey("14-5金币"));
+}
+
+TEST_F(SponsorVIPTest, ClaimAllClaimsOnSupportPowerAndThePriceButtonOrders) {
+    for (bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        events.clear();
+        ui::HUDRecorder::shared().clear();
+        standIn().reset();
+        Value list = offers({offer("41", "白银", 0, 1, 0, 0), offer("42", "黄金", 0, 0, 0, 0)});
+        std::shared_ptr<ui::Button> claimBtn, priceBtn, freeBtn;
+        std::shared_ptr<mall::ZelHallCell> base;
+        if (portrait) {
+            auto cell = open<ZelPorSponsorVIPPropsCell>("14", list, true);
+            ASSERT_TRUE(cell);
+            base = cell;
+            auto shown = rows(*cell);
+            ASSERT_EQ(shown.size(), 2u);
+            claimBtn = shown[0]->stateBtn();
+            priceBtn = shown[1]->stateBtn();
+            freeBtn = shown[1]->disableBtn();
+        } else {
+            auto cell = open<ZelSponsorVIPPropsCell>("14", list);
+            ASSERT_TRUE(cell);
+            base = cell;
+            claimBtn = cell->welfarecellArray()[0]->stateBtn();
+            priceBtn = cell->welfarecellArray()[1]->stateBtn();
+            freeBtn = cell->welfarecellArray()[1]->disableBtn();
+        }
+        forwardEvents = false;
+        setReply("/getprop/supportpower", R"({"code":500,"msg":"no","data":[]})");
+        driver.tap(claimBtn);
+        waitForRequests("/getprop/supportpower", 1);
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(ui::HUDRecorder::shared().count("error"), 0u);
+
+        setReply("/getprop/supportpower", R"({"code":200,"msg":"success","data":[]})");
+        driver.tap(claimBtn);
+        waitForRequests("/getprop/supportpower", 2);
+        auto claim = standIn().lastRequest("/getprop/supportpower");
+        EXPECT_EQ(claim->field("menu_id"), "14");
+        EXPECT_EQ(claim->field("good_id"), "41");
+        EXPECT_EQ(claim->field("remarks"), "41");
+        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "领取成功");
+        EXPECT_EQ(events, std::vector<std::string>{"1:14"});
+
+        events.clear();
+        advance(5);
+        driver.tap(freeBtn);
+        EXPECT_TRUE(events.empty());
+        forwardEvents = true;
+        driver.tap(priceBtn);
+        EXPECT_EQ(events, std::vector<std::string>{"7:42"});
+        waitForRequests("/neworder/index", 1);
+        EXPECT_EQ(standIn().count("/getprop/supportpower"), 2);
+        EXPECT_EQ(standIn().lastRequest("/neworder/index")->field("good_id"), "42");
+        hall->dissmiss();
+        settle();
+    }
+}
+
+TEST_F(SponsorVIPTest, CellsBoundAgainClaimOncePerTap) {
+    for (bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        events.clear();
+        standIn().reset();
+        Value list = offers({offer("51", "白银", 1, 0, 0, 0)});
+        std::shared_ptr<mall::ZelHallCell> cell;
+        if (portrait)
+            cell = open<ZelPorSponsorVIPPropsCell>("14", list, true);
+        else
+            cell = open<ZelSponsorVIPPropsCell>("14", list);
+        ASSERT_TRUE(cell);
+        forwardEvents = false;
+        cell->binDataWithEventData("14", cache("14", list));
+        cell->binDataWithEventData("14", cache("14", list));
+        std::shared_ptr<ui::Button> claimBtn;
+        if (auto por = std::dynamic_pointer_cast<ZelPorSponsorVIPPropsCell>(cell)) {
+            auto shown = rows(*por);
+            ASSERT_EQ(shown.size(), 1u);
+            claimBtn = shown[0]->stateBtn();
+        } else {
+            claimBtn =
+                std::dynamic_pointer_cast<ZelSponsorVIPPropsCell>(cell)->welfarecellArray()[0]->stateBtn();
+        }
+        setReply("/getprop/supportpower", R"({"code":200,"msg":"success","data":[]})");
+        driver.tap(claimBtn);
+        waitForRequests("/getprop/supportpower", 1);
+        settle();
+        EXPECT_EQ(standIn().count("/getprop/supportpower"), 1);
+        EXPECT_EQ(events, std::vector<std::string>{"1:14"});
+        hall->dissmiss();
+        settle();
+    }
+}
+
+}  // namespace
+}  // namespace malltest
