@@ -2,19 +2,26 @@
 // and the main bundle), --gl-backend=auto|headless|window and --gl-frames=FOLDER (where
 // frames show), --service-root URL (the game-configuration service for this run) and
 // --seconds N (quit after N seconds of the clock; the app runs until closed otherwise) and
-// --open-url URL (a URL opened in the app as by another app, once it has launched).
+// --open-url URL (a URL opened in the app as by another app, once it has launched), and
+// --scenario FILE with --shots DIR (plays the scripted session of ScenarioRunner.h headless
+// on the manual clock, its screenshots in DIR; the status is 1 when a step fails).
 // Closing the window ends the app: the game stops, its storage is written and the status
 // is 0.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/ScenarioRunner.h"
 #include "app/WindowHost.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/gl/DisplayBackend.h"
@@ -27,7 +34,8 @@ namespace {
 
 const char* const kUsage =
     "usage: nimbo-app [--home DIR] [--resources DIR] [--gl-backend=auto|headless|window]\n"
-    "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N] [--open-url URL]\n";
+    "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N] [--open-url URL]\n"
+    "                 [--scenario FILE --shots DIR]\n";
 
 // The value of "--name VALUE" or "--name=VALUE"; false when the option is absent.
 bool option(int argc, char** argv, const char* name, std::string& value) {
@@ -65,8 +73,27 @@ int main(int argc, char** argv) {
     std::string secondsText;
     if (option(argc, argv, "--seconds", secondsText)) seconds = std::atof(secondsText.c_str());
 
+    // A scenario runs headless on the manual clock, installed before anything keeps time.
+    std::string scenarioFile, shotFolder;
+    std::vector<app::ScenarioRunner::Step> scenario;
+    std::shared_ptr<foundation::ManualClock> clock;
+    if (option(argc, argv, "--scenario", scenarioFile)) {
+        std::ifstream in(scenarioFile, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!in || !app::ScenarioRunner::parse(text.str(), scenario, error)) {
+            std::fprintf(stderr, "nimbo-app: cannot play %s: %s\n", scenarioFile.c_str(),
+                         in ? error.c_str() : "unreadable");
+            return 2;
+        }
+        if (!option(argc, argv, "--shots", shotFolder)) shotFolder = ".";
+        clock = foundation::RunLoop::installManualClock();
+    }
+
     gl::BackendOptions backend =
         gl::parseBackendArguments(argc, argv, gl::backendOptionsFor(settings.deviceProfile()));
+    if (clock) backend.kind = gl::BackendKind::Headless;
     // The screen comes first: a window puts the process's GL on it.
     gl::DisplayBackend& display = gl::DisplayBackend::start(backend);
     net::applyNetworkSettings();
@@ -80,11 +107,18 @@ int main(int argc, char** argv) {
     if (option(argc, argv, "--open-url", openUrl)) device::UrlOpener::shared().deliverIncoming(openUrl);
 
     foundation::RunLoop& loop = foundation::RunLoop::main();
+    int status = 0;
     {
         app::WindowHost host(display, loop);
         application.launch();
-        if (seconds >= 0) loop.runFor(seconds);
-        else loop.run();
+        if (clock) {
+            app::ScenarioRunner runner(std::move(scenario), shotFolder, clock, display.headlessSink());
+            if (!runner.run()) status = 1;
+        } else if (seconds >= 0) {
+            loop.runFor(seconds);
+        } else {
+            loop.run();
+        }
     }
 
     application.terminate();
@@ -93,5 +127,5 @@ int main(int argc, char** argv) {
     application.setDelegate(nullptr);
     if (auto* player = nimbo::NimboNativePlayer_ios::existingInstance()) player->destroy();
     gl::DisplayBackend::stop();
-    return 0;
+    return status;
 }

@@ -300,8 +300,10 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeout) {
         if (!clock.isManual() && !impl_->timerOrder.empty())
             wait = std::clamp(impl_->timerOrder.begin()->first - clock.now(), 0.0, 0.05);
         if (impl_->sourceWaitHint >= 0) wait = std::min(wait, impl_->sourceWaitHint);
+        // Never past the deadline: a short timeout is a short wait.
+        wait = std::min(wait, duration<double>(deadline - steady_clock::now()).count());
         impl_->woken = false;
-        impl_->wake.wait_for(lock, duration<double>(wait), [&] { return impl_->woken; });
+        impl_->wake.wait_for(lock, duration<double>(std::max(wait, 0.0)), [&] { return impl_->woken; });
     }
 }
 

@@ -1,14 +1,24 @@
-// The sample game's SDK road in nimbo-run, against a page that plays the host's side of the
-// bridge: the game logs in, checks its server, reports its role, and its buttons pay, open
-// the gift centre and log out; each reply shows on its panel.
+// The sample game's SDK road. In nimbo-run, against a page that plays the host's side of
+// the bridge: the game logs in, checks its server, reports its role, and its buttons pay,
+// open the gift centre and log out; each reply shows on its panel. Then the whole road in
+// nimbo-app, headless on the manual clock, through the real SDK screens against the dev
+// server's stand-ins with the demo's data set, played by the scenario scripts/demo plays.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "demo/DemoSupport.h"
+#include "tools/devserver/AccountServer.h"
+#include "tools/devserver/ChannelServer.h"
+#include "tools/devserver/DemoData.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
@@ -90,6 +100,161 @@ TEST_F(SdkRoadTest, ClosedServerSendsNoRoleReport) {
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_TRUE(contains(run.output, "bridge reply __checkServer: {\"code\":0}")) << run.output;
     EXPECT_FALSE(contains(run.output, "host got __onLogin")) << run.output;
+}
+
+// ---- the whole road through the app
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The first line of the text that holds the part ("" for none).
+std::string lineWith(const std::string& text, const std::string& part) {
+    std::size_t at = text.find(part);
+    if (at == std::string::npos) return {};
+    std::size_t begin = text.rfind('\n', at);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    return text.substr(begin, text.find('\n', at) - begin);
+}
+
+class SdkScenarioTest : public ::testing::Test {
+protected:
+    // Test keys, given to the app by its home's settings file as scripts/demo gives them.
+    static constexpr const char* kPublisherKey = "test-publisher-key";
+    static constexpr const char* kMallKey = "test-mall-key";
+
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nimbo-sdk-scenario-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        std::filesystem::create_directories(work + "/home");
+
+        devserver::DevServer::Options options;
+        options.webSocketEcho = false;
+        options.requestRecord = [this](const std::string& method, const std::string& path, int status) {
+            std::lock_guard<std::mutex> lock(recordMutex);
+            record.push_back(method + " " + path + " " + std::to_string(status));
+        };
+        server = std::make_unique<devserver::DevServer>(options);
+        ASSERT_TRUE(server->addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game"));
+        server->setGameConfig("qm4zr8k", "100", "{base}/game/index.html");
+        channel = std::make_unique<devserver::ChannelServer>(*server);
+        channel->setAccountStandIn(true);
+        devserver::AccountServerStandIn::Options keys;
+        keys.signKey = kPublisherKey;
+        keys.mallSignKey = kMallKey;
+        account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
+        std::string error;
+        ASSERT_TRUE(devserver::loadDemoData(NIMBO_SOURCE_DIR "/tools/devserver/demo-data.json", *channel, *account,
+                                            error))
+            << error;
+        ASSERT_TRUE(server->start());
+        const std::string base = server->baseUrl();
+        std::ofstream(work + "/home/settings.json")
+            << R"({"device":{"screen":{"scale":1}},)"
+            << R"("publisher":{"accountServerRoot":")" << base << R"(/publisher","signKey":")" << kPublisherKey
+            << R"("},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")" << kMallKey
+            << R"("},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/"}})";
+    }
+    void TearDown() override {
+        if (server) server->stop();
+        std::error_code ec;
+        std::filesystem::remove_all(work, ec);
+    }
+
+    RunResult play() {
+        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
+                          "/home' --service-root '" + server->baseUrl() + "' --scenario '" NIMBO_SOURCE_DIR
+                          "/tools/devserver/sdk-road.scenario' --shots '" +
+                          work + "/shots'");
+    }
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> lock(recordMutex);
+        return record;
+    }
+
+    std::string work;
+    std::unique_ptr<devserver::DevServer> server;
+    std::unique_ptr<devserver::ChannelServer> channel;
+    std::unique_ptr<devserver::AccountServerStandIn> account;
+    std::mutex recordMutex;
+    std::vector<std::string> record;
+};
+
+TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScreens) {
+    RunResult run = play();
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_TRUE(contains(run.output, "the app asked to exit with status 0")) << run.output;
+
+    // The servers heard the game's steps in order, each answered.
+    const std::vector<std::string> steps = {
+        "POST /sdkapicoupon2/login/dologin 200",   "POST /publisher/login/index 200",
+        "POST /publisher/login/enter 200",         "POST /publisher/role/index 200",
+        "GET /mall/report/boot 200",               "POST /publisher/order/index 200",
+        "POST /sdkapicoupon2/TtbpayBillion/ttbnew 200", "GET /mall/newmenu/index 200",
+        "POST /sdkapicoupon2/login/logout 200",
+    };
+    std::vector<std::string> heard = requests();
+    auto at = heard.begin();
+    for (const auto& step : steps) {
+        at = std::find(at, heard.end(), step);
+        ASSERT_NE(at, heard.end()) << "missing after the step before: " << step;
+    }
+    // The account of the data set, its server, a signed order the stand-in accepted, and
+    // the item's price in platform coins.
+    auto login = channel->lastRequest("login/dologin");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->field("z"), "demo01");
+    EXPECT_EQ(account->lastRequest("/login/enter")->field("service_id"), "s1");
+    auto order = account->lastRequest("/order/index");
+    ASSERT_TRUE(order);
+    EXPECT_TRUE(order->accepted) << order->refusal;
+    EXPECT_EQ(order->field("good_id"), "star-pack");
+    EXPECT_EQ(channel->count("TtbpayBillion/ttbnew"), 1);
+    EXPECT_EQ(channel->lastRequest("TtbpayBillion/ttbnew")->field("p"), "60");
+    EXPECT_EQ(account->lastRequest("/newmenu/index")->field("menu_id"), "4");
+
+    // What the game was answered: one login, an open server, one paid order.
+    EXPECT_EQ(occurrences(run.output, "JS:INFO:bridge reply __login:"), 1u) << run.output;
+    EXPECT_EQ(occurrences(run.output, "JS:INFO:bridge reply __pay:"), 1u) << run.output;
+    EXPECT_TRUE(contains(run.output, "bridge reply __login: {\"code\":0,")) << run.output;
+    EXPECT_TRUE(contains(run.output, "bridge reply __checkServer: {\"code\":1}")) << run.output;
+    EXPECT_TRUE(contains(run.output, "bridge reply __pay: {\"code\":0}")) << run.output;
+
+    // Each screen's picture is not blank and its dump holds the screen's title.
+    struct Shot {
+        const char* name;
+        const char* title;
+    };
+    const Shot shots[] = {{"consent", "用户协议与隐私政策"}, {"login", "账号登录"},   {"game", "HOBHelperBtn"},
+                          {"pay", "充值中心"},                {"gifts", "黄金特权"},   {"exit", "即将退出, 请重新启动游戏"}};
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        std::string png = work + "/shots/" + shot.name + ".png";
+        EXPECT_GT(countPixels(png, [](int r, int g, int b) { return r + g + b > 90; }), 10000);
+        EXPECT_TRUE(contains(readFile(work + "/shots/" + shot.name + ".txt"), shot.title));
+    }
+    // The launch screen (its label, tag 100) had faded before the consent dialog; the
+    // logout started the game anew behind the exit alert.
+    EXPECT_FALSE(contains(readFile(work + "/shots/consent.txt"), "tag=100"));
+    EXPECT_TRUE(contains(readFile(work + "/shots/exit.txt"), "tag=100"));
+    // After login the game shows under the floating button.
+    std::string game = readFile(work + "/shots/game.txt");
+    std::string button = lineWith(game, "HOBHelperBtn frame=");
+    EXPECT_FALSE(button.empty() || contains(button, "hidden")) << game;
+    EXPECT_GT(countPixels(work + "/shots/game.png",
+                          [](int r, int g, int b) { return r > 230 && g > 190 && g < 235 && b > 40 && b < 110; }),
+              1000);
 }
 
 }  // namespace

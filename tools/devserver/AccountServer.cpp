@@ -171,8 +171,9 @@ bool AccountServerStandIn::optionsFromSettingsFile(const std::string& path, Opti
     };
     out.signKey = string("publisher", "signKey");
     out.mallSignKey = string("mall", "signKey");
-    out.accountPrefix = pathOfRoot(string("publisher", "accountServerRoot"));
-    out.mallPrefix = pathOfRoot(string("mall", "serverRoot"));
+    // Roots left out keep the stand-in's own paths.
+    if (std::string root = string("publisher", "accountServerRoot"); !root.empty()) out.accountPrefix = pathOfRoot(root);
+    if (std::string root = string("mall", "serverRoot"); !root.empty()) out.mallPrefix = pathOfRoot(root);
     return !out.signKey.empty();
 }
 
@@ -190,6 +191,10 @@ void AccountServerStandIn::setReply(const std::string& endpoint, const std::stri
 
 void AccountServerStandIn::queueReply(const std::string& endpoint, ScriptedReply reply) {
     impl_->script.queueReply(endpoint, std::move(reply));
+}
+
+void AccountServerStandIn::setHandler(const std::string& endpoint, Handler handler) {
+    impl_->script.setHandler(endpoint, std::move(handler));
 }
 
 void AccountServerStandIn::reset() { impl_->script.reset(); }

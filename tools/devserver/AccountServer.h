@@ -9,6 +9,7 @@
 // outside 10000..99999, is refused with 403. Accepted requests get the reply scripted for
 // their endpoint, else a plausible default. Every request is recorded, a refused one with
 // the reason; a mall request's endpoint is its path below the mall root.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +43,8 @@ public:
     AccountServerStandIn& operator=(const AccountServerStandIn&) = delete;
 
     // Reads the signing keys and the two roots' paths from the app's settings file
-    // ("publisher.signKey", "mall.signKey", "publisher.accountServerRoot", "mall.serverRoot").
+    // ("publisher.signKey", "mall.signKey", "publisher.accountServerRoot", "mall.serverRoot");
+    // a root left out keeps its default path.
     static bool optionsFromSettingsFile(const std::string& path, Options& out);
     const Options& options() const;
 
@@ -50,6 +52,9 @@ public:
     void setReply(const std::string& endpoint, ScriptedReply reply);
     void setReply(const std::string& endpoint, const std::string& json);
     void queueReply(const std::string& endpoint, ScriptedReply reply);
+    // A handler that sees each accepted request of the endpoint and chooses its reply.
+    using Handler = std::function<ScriptedReply(const RecordedRequest&)>;
+    void setHandler(const std::string& endpoint, Handler handler);
     // Forgets every script and record.
     void reset();
 

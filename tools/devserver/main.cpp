@@ -13,6 +13,7 @@
 
 #include "tools/devserver/AccountServer.h"
 #include "tools/devserver/ChannelServer.h"
+#include "tools/devserver/DemoData.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
@@ -23,14 +24,14 @@ void usage() {
     std::fprintf(stderr,
                  "usage: devserver [--port N] [--ws-port N] [--root DIR] [--mount PREFIX]\n"
                  "                 [--game-code CODE] [--app-id ID] [--game-url URL]\n"
-                 "                 [--channel-replies FILE] [--settings FILE]\n");
+                 "                 [--channel-replies FILE] [--settings FILE] [--data FILE]\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     devserver::DevServer::Options options;
     std::string root, mount = "/", gameCode = "qm4zr8k", appId = "100", gameUrl, channelReplies,
-                settingsFile = NIMBO_SETTINGS_FILE;
+                settingsFile = NIMBO_SETTINGS_FILE, dataFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         else if (arg == "--game-url") gameUrl = next();
         else if (arg == "--channel-replies") channelReplies = next();
         else if (arg == "--settings") settingsFile = next();
+        else if (arg == "--data") dataFile = next();
         else {
             usage();
             return 2;
@@ -82,6 +84,15 @@ int main(int argc, char** argv) {
         account = std::make_unique<devserver::AccountServerStandIn>(server, accountOptions);
     else
         std::fprintf(stderr, "devserver: no account server stand-in (cannot read %s)\n", settingsFile.c_str());
+    // The demo's data set: its account, game server, pay way and gift-centre menu.
+    if (!dataFile.empty()) {
+        std::string error;
+        if (!account) error = "it needs the account server stand-in";
+        if (!account || !devserver::loadDemoData(dataFile, channel, *account, error)) {
+            std::fprintf(stderr, "devserver: cannot use the data set %s: %s\n", dataFile.c_str(), error.c_str());
+            return 1;
+        }
+    }
     if (!server.start()) {
         std::fprintf(stderr, "devserver: cannot listen on port %d\n", options.port);
         return 1;

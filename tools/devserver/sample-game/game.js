@@ -53,11 +53,13 @@
     __openGmShop: function () { showReply('mall', 'recharge asked'); },
     __clipboard_rs: function () {}
   };
+  // The log shows each reply on one line, as the game read it.
   Object.keys(replies).forEach(function (name) {
     window[name] = function (value) {
+      var reply = parseReply(value);
       bridgeLog.push('reply ' + name + ' ' + value);
-      console.log('bridge reply ' + name + ': ' + value);
-      replies[name](parseReply(value));
+      console.log('bridge reply ' + name + ': ' + JSON.stringify(reply));
+      replies[name](reply);
     };
   });
 

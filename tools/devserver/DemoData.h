@@ -1,0 +1,21 @@
+#pragma once
+// The demo's data set: what the channel, account and mall stand-ins answer for the sample
+// game's road, read from a JSON file (tools/devserver/demo-data.json):
+//   {"channel":   {"account": {"name": ..., "password": ...}, "replies": {PATH: REPLY}},
+//    "publisher": {"server": {"id": ..., "name": ...}, "replies": {ENDPOINT: REPLY}},
+//    "mall":      {"replies": {ENDPOINT: REPLY}}}
+// The channel's password login accepts only the one account ("用户名或密码错误" else); the
+// account server's entry check lets only the one game server in ("区服不存在" else). Each
+// REPLY is the JSON the path answers; paths left out keep the stand-ins' own replies.
+#include <string>
+
+namespace devserver {
+
+class AccountServerStandIn;
+class ChannelServer;
+
+// Scripts the stand-ins with the file's data; false with `error` when the file cannot be
+// read, is no JSON object, or lacks the account or the server.
+bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServerStandIn& account, std::string& error);
+
+}  // namespace devserver
