@@ -128,8 +128,8 @@ TEST_F(PublisherLoginTest, ConsentGateShowsTheDialogUntilThePlayerAgrees) {
     dialog->textView()->interactWithLinkAtIndex(agreement->first + 1);
     EXPECT_EQ(device::UrlOpener::shared().opened(),
               (std::vector<std::string>{
-                  "http://127.0.0.1:8600/site/gamePrivacy/index.html?gameId=100&platformId=256&type=privacy",
-                  "http://127.0.0.1:8600/site/gamePrivacy/index.html?gameId=100&platformId=256&type=user"}));
+                  "https://127.0.0.1:8600/site/gamePrivacy/index.html?gameId=100&platformId=256&type=privacy",
+                  "https://127.0.0.1:8600/site/gamePrivacy/index.html?gameId=100&platformId=256&type=user"}));
 
     // Disagreeing ends the app with status 1.
     driver.tap(dialog->diagreeBtn());
