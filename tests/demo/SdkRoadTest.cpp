@@ -248,6 +248,8 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
     // logout started the game anew behind the exit alert.
     EXPECT_FALSE(contains(readFile(work + "/shots/consent.txt"), "tag=100"));
     EXPECT_TRUE(contains(readFile(work + "/shots/exit.txt"), "tag=100"));
+    // The gift centre offers the data set's package for sale.
+    EXPECT_TRUE(contains(readFile(work + "/shots/gifts.txt"), "¥6购买"));
     // After login the game shows under the floating button.
     std::string game = readFile(work + "/shots/game.txt");
     std::string button = lineWith(game, "HOBHelperBtn frame=");
