@@ -86,6 +86,8 @@ TEST_F(SdkRoadTest, GameWalksLoginServerRolePayGiftsAndLogoutInOrder) {
         ++pays;
     EXPECT_EQ(pays, 1u);
     EXPECT_TRUE(contains(run.output, "bridge reply __pay: {\"code\":0}")) << run.output;
+    // The publisher's login token reaches the game but no log.
+    EXPECT_FALSE(contains(run.output, "tk-standin-10001")) << run.output;
 
     // The panel with its three blue buttons is on the last frame.
     int blue = countPixels(work + "/shot.png", [](int r, int g, int b) { return r < 60 && g > 95 && g < 130 && b > 200; });
@@ -230,6 +232,8 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
     EXPECT_TRUE(contains(run.output, "bridge reply __login: {\"code\":0,")) << run.output;
     EXPECT_TRUE(contains(run.output, "bridge reply __checkServer: {\"code\":1}")) << run.output;
     EXPECT_TRUE(contains(run.output, "bridge reply __pay: {\"code\":0}")) << run.output;
+    // The publisher's login token reaches the game but no log.
+    EXPECT_FALSE(contains(run.output, "tk-standin-10001")) << run.output;
 
     // Each screen's picture is not blank and its dump holds the screen's title.
     struct Shot {

@@ -53,12 +53,14 @@
     __openGmShop: function () { showReply('mall', 'recharge asked'); },
     __clipboard_rs: function () {}
   };
-  // The log shows each reply on one line, as the game read it.
+  // The log shows each reply on one line, as the game read it, with the login token
+  // itself left out.
+  function logged(key, v) { return key === 'token' && typeof v === 'string' ? '***' : v; }
   Object.keys(replies).forEach(function (name) {
     window[name] = function (value) {
       var reply = parseReply(value);
       bridgeLog.push('reply ' + name + ' ' + value);
-      console.log('bridge reply ' + name + ': ' + JSON.stringify(reply));
+      console.log('bridge reply ' + name + ': ' + JSON.stringify(reply, logged));
       replies[name](reply);
     };
   });
