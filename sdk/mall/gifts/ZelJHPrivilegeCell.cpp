@@ -19,14 +19,6 @@ ui::Rect scaled(double x, double y, double width, double height) {
     return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
 }
 
-std::shared_ptr<ui::Label> makeLabel(const char* font, double size, ui::Color color, ui::TextAlignment alignment) {
-    auto label = ui::make<ui::Label>();
-    label->setFont(ui::Font::named(font, ZelJHLandscapeScale(size)));
-    label->setTextColor(color);
-    label->setTextAlignment(alignment);
-    return label;
-}
-
 ui::Size measured(const std::string& text, const ui::Font& font) {
     auto& measurer = ui::TextMeasurer::current();
     return {measurer.lineWidth(text, font), measurer.lineHeight(font)};
@@ -37,19 +29,14 @@ ui::Size measured(const std::string& text, const ui::Font& font) {
 void ZelJHPrivilegeCell::drawIt() {
     ZelRightViewCell::drawIt();
     const ui::ViewPtr& content = contentView();
+    auto label = [](const char* font, double size, ui::Color color, ui::TextAlignment alignment) {
+        return rules::makeLabel(font, ZelJHLandscapeScale(size), color, alignment);
+    };
     auto button = [this](void (ZelPrivilegeOffer::*action)()) {
-        auto b = ui::make<ui::Button>();
-        b->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(14)));
-        b->addTarget(
-            [weak = weakSelf<ZelJHPrivilegeCell>(), action](ui::Control&) {
-                if (auto self = weak.lock()) ((*self).*action)();
-            },
-            ui::ControlEventTouchUpInside);
-        b->setHidden(true);
-        return b;
+        return makeActionButton(action, ZelJHLandscapeScale(14));
     };
 
-    subtitleLabel_ = makeLabel("FZLanTingKanHei-R-GBK", 10, ui::Color::rgb255(85, 53, 61), ui::TextAlignment::Left);
+    subtitleLabel_ = label("FZLanTingKanHei-R-GBK", 10, ui::Color::rgb255(85, 53, 61), ui::TextAlignment::Left);
     const ui::Rect title = titleLabel()->frame();
     subtitleLabel_->setFrame({title.origin.x + title.size.width + ZelJHLandscapeScale(5),
                               title.origin.y + title.size.height - ZelJHLandscapeScale(15), ZelJHLandscapeScale(20),
@@ -61,30 +48,19 @@ void ZelJHPrivilegeCell::drawIt() {
     contentBg_->setFrame(scaled(15, 140, 474, 227));
     content->addSubview(contentBg_);
 
-    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-    layout->itemSize = {ZelJHLandscapeScale(112), ZelJHLandscapeScale(140)};
-    layout->minimumLineSpacing = 0;
-    layout->minimumInteritemSpacing = 0;
     const ui::Size panel = contentBg_->frame().size;
-    collectionView_ = ui::make<ui::CollectionView>(
-        ui::Rect{ZelJHLandscapeScale(10), ZelJHLandscapeScale(5), panel.width - ZelJHLandscapeScale(20),
-                 panel.height - ZelJHLandscapeScale(10)},
-        layout);
-    collectionView_->setShowsVerticalScrollIndicator(false);
-    collectionView_->setShowsHorizontalScrollIndicator(false);
-    collectionView_->setBackgroundColor(ui::Color::clear());
-    collectionView_->registerClass<ZelPrivilegeChildCell>("ZelPrivilegeChildCell");
-    auto self = sharedSelf<ZelJHPrivilegeCell>();
-    collectionView_->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
-    collectionView_->setCollectionDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
-    contentBg_->addSubview(collectionView_);
+    makeRewardGrid({ZelJHLandscapeScale(10), ZelJHLandscapeScale(5), panel.width - ZelJHLandscapeScale(20),
+                    panel.height - ZelJHLandscapeScale(10)},
+                   {ZelJHLandscapeScale(112), ZelJHLandscapeScale(140)}, 0,
+                   std::weak_ptr<ZelPrivilegeRewardGrid>(sharedSelf<ZelJHPrivilegeCell>()));
+    contentBg_->addSubview(collectionView());
 
     moneyBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
     moneyBg_->setUserInteractionEnabled(true);
     moneyBg_->setFrame(scaled(321, 114, 159, 20));
     moneyBg_->setHidden(true);
     content->addSubview(moneyBg_);
-    moneyLabel_ = makeLabel("FZCuYuan-M03S", 12, ui::Color::rgb255(242, 66, 66), ui::TextAlignment::Right);
+    moneyLabel_ = label("FZCuYuan-M03S", 12, ui::Color::rgb255(242, 66, 66), ui::TextAlignment::Right);
     moneyLabel_->setFrame(scaled(0, 0, 149, 20));
     moneyLabel_->setHidden(true);
     moneyBg_->addSubview(moneyLabel_);
@@ -105,7 +81,7 @@ void ZelJHPrivilegeCell::drawIt() {
     buyBtn_->setTitleColor(ui::Color::whiteColor());
     content->addSubview(buyBtn_);
 
-    countLabel_ = makeLabel("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(235, 46, 20), ui::TextAlignment::Right);
+    countLabel_ = label("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(235, 46, 20), ui::TextAlignment::Right);
     countLabel_->setFrame({ZelJHLandscapeScale(197), getBtn_->frame().origin.y, ZelJHLandscapeScale(200),
                            ZelJHLandscapeScale(26)});
     countLabel_->setHidden(true);
@@ -133,8 +109,7 @@ void ZelJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const Model
         nosetLabel()->setHidden(false);
         contentBg_->setHidden(true);
         subtitleLabel_->setHidden(true);
-        dataArrM_.clear();
-        collectionView_->reloadData();
+        showRewards(nullptr);
         return;
     }
     nosetLabel()->setHidden(true);
@@ -145,8 +120,7 @@ void ZelJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const Model
     layoutTitles();
     moneyLabel_->setAttributedText(rules::moneyLine(
         menu, model->menu_info ? model->menu_info->total_money.value_or("") : "", ZelJHLandscapeScale(12)));
-    dataArrM_ = listModel()->items;
-    collectionView_->reloadData();
+    showRewards(listModel());
 
     if (menu == 3 || menu == 5) VIPGiftLogic();
     else if (menu == 4) sponsorLogic();
@@ -175,8 +149,7 @@ void ZelJHPrivilegeCell::VIPGiftLogic() {
     if (!level) return;
     const rules::VipButtons buttons = rules::vipButtons(*level, rules::rechargeAllowed(menuNumber()));
     getBtn_->setHidden(false);
-    chargeBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
-    chargeBtn_->setTitleColor(ui::Color::whiteColor());
+    rules::styleRechargeButton(*chargeBtn_);
     moneyBg_->setHidden(false);
     moneyLabel_->setHidden(false);
     rules::applyLook(*getBtn_, buttons.claim, ZelJHLandscapeScale(14));
@@ -231,13 +204,6 @@ void ZelJHPrivilegeCell::report(long type, const ZelPropsEventData& data) {
 
 std::weak_ptr<ZelPrivilegeOffer> ZelJHPrivilegeCell::weakOffer() {
     return std::weak_ptr<ZelPrivilegeOffer>(sharedSelf<ZelJHPrivilegeCell>());
-}
-
-std::shared_ptr<ui::CollectionViewCell> ZelJHPrivilegeCell::cellForItemAtIndexPath(ui::CollectionView& cv,
-                                                                                   const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<ZelPrivilegeChildCell>(cv.dequeueReusableCell("ZelPrivilegeChildCell", ip));
-    if (cell && ip.item() >= 0 && ip.item() < static_cast<long>(dataArrM_.size())) cell->binData(dataArrM_[ip.item()]);
-    return cell;
 }
 
 void registerPrivilegeCells() {

@@ -9,19 +9,15 @@
 // from menu 4 for menu 3 shows no buy button or countdown. An offer without levels shows
 // its title and the ended notice in place of the panel.
 #include <memory>
-#include <vector>
 
-#include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
+#include "sdk/mall/gifts/ZelPrivilegeChildCell.h"
 #include "sdk/mall/gifts/ZelPrivilegeOffer.h"
 #include "sdk/mall/gifts/ZelRightViewCell.h"
 
 namespace mall {
 
-class ZelJHPrivilegeCell : public ZelRightViewCell,
-                           public ZelPrivilegeOffer,
-                           public ui::CollectionViewDataSource,
-                           public ui::CollectionViewDelegate {
+class ZelJHPrivilegeCell : public ZelRightViewCell, public ZelPrivilegeOffer, public ZelPrivilegeRewardGrid {
 public:
     UI_VIEW_CLASS(ZelJHPrivilegeCell, ZelRightViewCell)
     using ZelRightViewCell::ZelRightViewCell;
@@ -32,8 +28,6 @@ public:
     void sponsorLogic();
 
     const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
-    const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
-    const std::vector<std::shared_ptr<Items>>& dataArrM() const { return dataArrM_; }
     const std::shared_ptr<ui::Label>& subtitleLabel() const { return subtitleLabel_; }
     const std::shared_ptr<ui::Label>& moneyLabel() const { return moneyLabel_; }
     const std::shared_ptr<ui::ImageView>& moneyBg() const { return moneyBg_; }
@@ -41,10 +35,6 @@ public:
     const std::shared_ptr<ui::Button>& chargeBtn() const { return chargeBtn_; }
     const std::shared_ptr<ui::Button>& buyBtn() const { return buyBtn_; }
     const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
-
-    long numberOfItemsInSection(ui::CollectionView&, long) override { return static_cast<long>(dataArrM_.size()); }
-    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
-                                                                   const ui::IndexPath& ip) override;
 
 protected:
     void countdownTick(const List& ticking, double remaining) override;
@@ -58,8 +48,6 @@ private:
     void layoutTitles();
 
     std::shared_ptr<ui::ImageView> contentBg_, moneyBg_;
-    std::shared_ptr<ui::CollectionView> collectionView_;
-    std::vector<std::shared_ptr<Items>> dataArrM_;
     std::shared_ptr<ui::Label> subtitleLabel_, moneyLabel_, countLabel_;
     std::shared_ptr<ui::Button> getBtn_, chargeBtn_, buyBtn_;
 };

@@ -5,7 +5,6 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
-#include "sdk/mall/gifts/ZelPrivilegeChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
@@ -21,25 +20,7 @@ ui::Rect scaled(double x, double y, double width, double height) {
 }
 
 std::shared_ptr<ui::Label> makeLabel(const char* font, double size, ui::Color color) {
-    auto label = ui::make<ui::Label>();
-    label->setFont(ui::Font::named(font, ZelJHPortraitScale(size)));
-    label->setTextColor(color);
-    label->setTextAlignment(ui::TextAlignment::Right);
-    return label;
-}
-
-template <class Owner>
-std::shared_ptr<ui::Button> makeButton(Owner& owner, void (ZelPrivilegeOffer::*action)(), double fontSize) {
-    auto b = ui::make<ui::Button>();
-    b->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHPortraitScale(fontSize)));
-    if (action)
-        b->addTarget(
-            [weak = owner.template weakSelf<Owner>(), action](ui::Control&) {
-                if (auto self = weak.lock()) ((*self).*action)();
-            },
-            ui::ControlEventTouchUpInside);
-    b->setHidden(true);
-    return b;
+    return rules::makeLabel(font, ZelJHPortraitScale(size), color, ui::TextAlignment::Right);
 }
 
 }  // namespace
@@ -49,28 +30,18 @@ std::shared_ptr<ui::Button> makeButton(Owner& owner, void (ZelPrivilegeOffer::*a
 void ZelPorPrivilegeRightCell::didInit() { drawIt(); }
 
 void ZelPorPrivilegeRightCell::drawIt() {
-    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-    layout->itemSize = {ZelJHPortraitScale(130), ZelJHPortraitScale(154)};
-    layout->minimumLineSpacing = 0;
-    layout->minimumInteritemSpacing = 0;
-    collectionView_ = ui::make<ui::CollectionView>(scaled(0, 5, 262, 330), layout);
-    collectionView_->setShowsVerticalScrollIndicator(false);
-    collectionView_->setShowsHorizontalScrollIndicator(false);
-    collectionView_->setBackgroundColor(ui::Color::clear());
-    collectionView_->registerClass<ZelPrivilegeChildCell>("ZelPrivilegeChildCell");
-    auto self = sharedSelf<ZelPorPrivilegeRightCell>();
-    collectionView_->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
-    collectionView_->setCollectionDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
-    contentView()->addSubview(collectionView_);
+    makeRewardGrid(scaled(0, 5, 262, 330), {ZelJHPortraitScale(130), ZelJHPortraitScale(154)}, 1,
+                   std::weak_ptr<ZelPrivilegeRewardGrid>(sharedSelf<ZelPorPrivilegeRightCell>()));
+    contentView()->addSubview(collectionView());
 
-    getBtn_ = makeButton(*this, &ZelPrivilegeOffer::getBtnClick, 14);
+    getBtn_ = makeActionButton(&ZelPrivilegeOffer::getBtnClick, ZelJHPortraitScale(14));
     getBtn_->setFrame(scaled(140, 342, 76, 26));
     contentView()->addSubview(getBtn_);
-    chargeBtn_ = makeButton(*this, &ZelPrivilegeOffer::ChargebtnClick, 14);
+    chargeBtn_ = makeActionButton(&ZelPrivilegeOffer::ChargebtnClick, ZelJHPortraitScale(14));
     chargeBtn_->setFrame(scaled(45, 342, 76, 26));
     chargeBtn_->setAttributedTitle(rules::buttonTitle("充 值", true, ZelJHPortraitScale(14)));
     contentView()->addSubview(chargeBtn_);
-    buyBtn_ = makeButton(*this, &ZelPrivilegeOffer::buybtnClick, 14);
+    buyBtn_ = makeActionButton(&ZelPrivilegeOffer::buybtnClick, ZelJHPortraitScale(14));
     buyBtn_->setFrame(scaled(95, 342, 76, 26));
     buyBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
     buyBtn_->setTitleColor(ui::Color::whiteColor());
@@ -79,8 +50,7 @@ void ZelPorPrivilegeRightCell::drawIt() {
 
 void ZelPorPrivilegeRightCell::bindViewWithPropsModel(const std::shared_ptr<ZelFeatureModel>& model, long index) {
     storeOffer(std::dynamic_pointer_cast<ZelJHPropsModel>(model), index);
-    dataArrM_ = listModel() ? listModel()->items : std::vector<std::shared_ptr<Items>>{};
-    collectionView_->reloadData();
+    showRewards(listModel());
     for (const auto& button : {getBtn_, buyBtn_, chargeBtn_}) button->setHidden(true);
     const long menu = menuNumber();
     if (menu == 3 || menu == 5) VIPGiftLogic();
@@ -96,8 +66,7 @@ void ZelPorPrivilegeRightCell::VIPGiftLogic() {
     if (!level) return;
     const rules::VipButtons buttons = rules::vipButtons(*level, rules::rechargeAllowed(menuNumber()));
     getBtn_->setHidden(false);
-    chargeBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
-    chargeBtn_->setTitleColor(ui::Color::whiteColor());
+    rules::styleRechargeButton(*chargeBtn_);
     rules::applyLook(*getBtn_, buttons.claim, ZelJHPortraitScale(14));
     chargeBtn_->setHidden(!buttons.recharge);
     if (buttons.recharge) chargeBtn_->setFrame(scaled(45, 342, 76, 26));
@@ -125,15 +94,6 @@ void ZelPorPrivilegeRightCell::sponsorLogic() {
 
 std::weak_ptr<ZelPrivilegeOffer> ZelPorPrivilegeRightCell::weakOffer() {
     return std::weak_ptr<ZelPrivilegeOffer>(sharedSelf<ZelPorPrivilegeRightCell>());
-}
-
-std::shared_ptr<ui::CollectionViewCell> ZelPorPrivilegeRightCell::cellForItemAtIndexPath(ui::CollectionView& cv,
-                                                                                         const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<ZelPrivilegeChildCell>(cv.dequeueReusableCell("ZelPrivilegeChildCell", ip));
-    if (!cell) return cell;
-    if (ip.item() >= 0 && ip.item() < static_cast<long>(dataArrM_.size())) cell->binData(dataArrM_[ip.item()]);
-    cell->binType(1);
-    return cell;
 }
 
 // Feature cell
@@ -178,7 +138,7 @@ void ZelPorPrivilegeCell::drawIt() {
     content->addSubview(countLabel_);
 
     // Shows only: a level of menu 4 that waits is claimed for free once its time ran out.
-    getBtn_ = makeButton(*this, nullptr, 13);
+    getBtn_ = makeActionButton(nullptr, ZelJHPortraitScale(13));
     getBtn_->setFrame(scaled(280, 50, 70, 22));
     content->addSubview(getBtn_);
 }

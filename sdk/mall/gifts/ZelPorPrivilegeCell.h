@@ -15,12 +15,11 @@
 // tells the window the index through `selectBlock`. Every binding first hides the views of
 // both rule sets; an offer without levels shows the ended notice in place of the panel.
 #include <memory>
-#include <vector>
 
-#include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "sdk/mall/gifts/ZelPorContentGiftCell.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeRightVc.h"
+#include "sdk/mall/gifts/ZelPrivilegeChildCell.h"
 #include "sdk/mall/gifts/ZelPrivilegeOffer.h"
 
 namespace mall {
@@ -30,10 +29,7 @@ class ZelPorPrivilegeMenuController;
 // The level row: the rewards of the level in a grid of the portrait reward cells and the
 // buttons under it. The claim button stands at x 95, or at x 140 beside the recharge
 // button when that shows; menu 4's waiting level shows only the buy button at x 95.
-class ZelPorPrivilegeRightCell : public ZelPorLevelContentRow,
-                                 public ZelPrivilegeOffer,
-                                 public ui::CollectionViewDataSource,
-                                 public ui::CollectionViewDelegate {
+class ZelPorPrivilegeRightCell : public ZelPorLevelContentRow, public ZelPrivilegeOffer, public ZelPrivilegeRewardGrid {
 public:
     UI_VIEW_CLASS(ZelPorPrivilegeRightCell, ZelPorLevelContentRow)
     using ZelPorLevelContentRow::ZelPorLevelContentRow;
@@ -42,15 +38,9 @@ public:
     void VIPGiftLogic();
     void sponsorLogic();
 
-    const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
-    const std::vector<std::shared_ptr<Items>>& dataArrM() const { return dataArrM_; }
     const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
     const std::shared_ptr<ui::Button>& buyBtn() const { return buyBtn_; }
     const std::shared_ptr<ui::Button>& chargeBtn() const { return chargeBtn_; }
-
-    long numberOfItemsInSection(ui::CollectionView&, long) override { return static_cast<long>(dataArrM_.size()); }
-    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
-                                                                   const ui::IndexPath& ip) override;
 
 protected:
     void report(long type, const ZelPropsEventData& data) override { reportEvent(type, data); }
@@ -63,8 +53,6 @@ private:
     void drawIt();
     void placeClaimButton(double x);
 
-    std::shared_ptr<ui::CollectionView> collectionView_;
-    std::vector<std::shared_ptr<Items>> dataArrM_;
     std::shared_ptr<ui::Button> getBtn_, buyBtn_, chargeBtn_;
 };
 

@@ -93,4 +93,34 @@ void ZelPrivilegeChildCell::binData(const std::shared_ptr<Items>& item) {
     giftContent_->setText(item ? item->desc.value_or("") : "");
 }
 
+void ZelPrivilegeRewardGrid::makeRewardGrid(const ui::Rect& frame, ui::Size itemSize, long itemType,
+                                            const std::weak_ptr<ZelPrivilegeRewardGrid>& self) {
+    itemType_ = itemType;
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->itemSize = itemSize;
+    layout->minimumLineSpacing = 0;
+    layout->minimumInteritemSpacing = 0;
+    collectionView_ = ui::make<ui::CollectionView>(frame, layout);
+    collectionView_->setShowsVerticalScrollIndicator(false);
+    collectionView_->setShowsHorizontalScrollIndicator(false);
+    collectionView_->setBackgroundColor(ui::Color::clear());
+    collectionView_->registerClass<ZelPrivilegeChildCell>("ZelPrivilegeChildCell");
+    collectionView_->setDataSource(self);
+    collectionView_->setCollectionDelegate(self);
+}
+
+void ZelPrivilegeRewardGrid::showRewards(const std::shared_ptr<List>& level) {
+    dataArrM_ = level ? level->items : std::vector<std::shared_ptr<Items>>{};
+    collectionView_->reloadData();
+}
+
+std::shared_ptr<ui::CollectionViewCell> ZelPrivilegeRewardGrid::cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                                       const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<ZelPrivilegeChildCell>(cv.dequeueReusableCell("ZelPrivilegeChildCell", ip));
+    if (!cell) return cell;
+    if (ip.item() >= 0 && ip.item() < static_cast<long>(dataArrM_.size())) cell->binData(dataArrM_[ip.item()]);
+    cell->binType(itemType_);
+    return cell;
+}
+
 }  // namespace mall

@@ -5,12 +5,13 @@
 // landscape one (112 x 140 design units) until `binType(1)` switches it to the portrait one
 // (130 x 154).
 #include <memory>
+#include <vector>
 
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
-#include "sdk/mall/core/models/Items.h"
+#include "sdk/mall/core/models/ActivityModels.h"
 
 namespace mall {
 
@@ -37,6 +38,30 @@ private:
     std::shared_ptr<ui::ImageView> backImg_, iconBg_, icon_;
     std::shared_ptr<ui::Label> name_, num_;
     std::shared_ptr<ui::TextView> giftContent_;
+};
+
+// The reward grid of a privilege level: a collection of ZelPrivilegeChildCell items, one per
+// reward of the level shown, without spacing or scroll indicators.
+class ZelPrivilegeRewardGrid : public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
+public:
+    const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
+    const std::vector<std::shared_ptr<Items>>& dataArrM() const { return dataArrM_; }
+
+    long numberOfItemsInSection(ui::CollectionView&, long) override { return static_cast<long>(dataArrM_.size()); }
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                   const ui::IndexPath& ip) override;
+
+protected:
+    // Builds the grid; `itemType` is handed to every item's `binType`.
+    void makeRewardGrid(const ui::Rect& frame, ui::Size itemSize, long itemType,
+                        const std::weak_ptr<ZelPrivilegeRewardGrid>& self);
+    // Shows the rewards of the level (none without a level).
+    void showRewards(const std::shared_ptr<List>& level);
+
+private:
+    std::shared_ptr<ui::CollectionView> collectionView_;
+    std::vector<std::shared_ptr<Items>> dataArrM_;
+    long itemType_ = 0;
 };
 
 }  // namespace mall

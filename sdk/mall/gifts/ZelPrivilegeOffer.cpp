@@ -63,6 +63,19 @@ void applyLook(ui::Button& button, const ButtonLook& look, double fontSize) {
     button.setAttributedTitle(buttonTitle(look.title, look.outlined, fontSize));
 }
 
+void styleRechargeButton(ui::Button& button) {
+    button.setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
+    button.setTitleColor(ui::Color::whiteColor());
+}
+
+std::shared_ptr<ui::Label> makeLabel(const char* font, double fontSize, ui::Color color, ui::TextAlignment alignment) {
+    auto label = ui::make<ui::Label>();
+    label->setFont(ui::Font::named(font, fontSize));
+    label->setTextColor(color);
+    label->setTextAlignment(alignment);
+    return label;
+}
+
 VipButtons vipButtons(const List& level, bool recharge) {
     if (level.is_open && level.is_get) return {{false, "已领取", false}, false};
     if (level.is_open) return {{true, "一键领取", true}, recharge};
@@ -174,6 +187,20 @@ void ZelPrivilegeOffer::startLevelCountdowns() {
 
 void ZelPrivilegeOffer::cancelTimeKey() {
     if (!timeKey_.empty()) ZelJHCountdown::shareInstance().cancelTimer(timeKey_);
+}
+
+std::shared_ptr<ui::Button> ZelPrivilegeOffer::makeActionButton(void (ZelPrivilegeOffer::*action)(),
+                                                               double fontSize) {
+    auto button = ui::make<ui::Button>();
+    button->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", fontSize));
+    if (action)
+        button->addTarget(
+            [weak = weakOffer(), action](ui::Control&) {
+                if (auto self = weak.lock()) ((*self).*action)();
+            },
+            ui::ControlEventTouchUpInside);
+    button->setHidden(true);
+    return button;
 }
 
 void ZelPrivilegeOffer::getBtnClick() {

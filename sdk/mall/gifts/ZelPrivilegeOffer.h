@@ -22,6 +22,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/ActivityModels.h"
@@ -52,6 +53,10 @@ struct ButtonLook {
 ui::AttributedString buttonTitle(const std::string& text, bool outlined, double fontSize);
 // Touches, background (enabled or disabled picture) and title of the look.
 void applyLook(ui::Button& button, const ButtonLook& look, double fontSize);
+// The recharge button as the level gifts show it: enabled picture, white title.
+void styleRechargeButton(ui::Button& button);
+// A one-line label of the privilege views (font size in points).
+std::shared_ptr<ui::Label> makeLabel(const char* font, double fontSize, ui::Color color, ui::TextAlignment alignment);
 
 // Menus 3 and 5: the claim button and whether the recharge button shows.
 struct VipButtons {
@@ -113,6 +118,8 @@ protected:
     // still menu 4; a countdown that ends reports event 1 {"menu_id": id}.
     void startLevelCountdowns();
     void cancelTimeKey();
+    // A hidden custom button whose tap runs the action (none: a button that only shows).
+    std::shared_ptr<ui::Button> makeActionButton(void (ZelPrivilegeOffer::*action)(), double fontSize);
 
     virtual void countdownTick(const List& ticking, double remaining) {}
     virtual void report(long type, const ZelPropsEventData& data) = 0;

@@ -204,7 +204,9 @@ TEST_F(PrivilegeTest, LevelGiftButtonsFollowTheLevelAndTheRechargeSetting) {
         EXPECT_EQ(r->getBtn()->isUserInteractionEnabled(), c.on) << c.name;
         EXPECT_EQ(r->getBtn()->frame(), portraitRect(c.portraitClaimX, 342, 76, 26)) << c.name;
         EXPECT_EQ(r->chargeBtn()->isHidden(), !c.recharge) << c.name;
-        if (c.recharge) EXPECT_EQ(r->chargeBtn()->frame(), portraitRect(45, 342, 76, 26)) << c.name;
+        if (c.recharge) {
+            EXPECT_EQ(r->chargeBtn()->frame(), portraitRect(45, 342, 76, 26)) << c.name;
+        }
         EXPECT_FALSE(p->moneyBg()->isHidden()) << c.name;
         EXPECT_EQ(p->moneyLabel()->attributedText()->string(), money) << c.name;
         EXPECT_EQ(p->subtitleLabel()->text(), "(累计充值30元领取)") << c.name;
