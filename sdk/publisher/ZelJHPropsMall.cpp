@@ -2,7 +2,7 @@
 
 #include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 #include "sdk/mall/hall/ZelResourceHall.h"
-#include "sdk/mall/welfare/ZelWelfareCells.h"
+#include "sdk/mall/welfare/ZelWelfare.h"
 
 namespace publisher {
 
@@ -17,7 +17,7 @@ void ZelJHPropsMall::props_initDatasWithDevicesInfo(const std::string& devicesIn
     // The mall's windows become the ones the facade opens.
     mall::registerResourceHall();
     mall::registerGiftCentre();
-    mall::registerWelfareCells();
+    mall::registerWelfare();
     props().props_initDatasWithDevicesInfoPlatformId(devicesInfo, platformId);
 }
 void ZelJHPropsMall::props_roleUpdateWithRoleModel(std::shared_ptr<ZelJSuperRoleModel> role) {

@@ -9,7 +9,7 @@
 #include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
 #include "sdk/mall/welfare/ZelJHPorLuckyCardCell.h"
 #include "sdk/mall/welfare/ZelJHThumbCardView.h"
-#include "sdk/mall/welfare/ZelWelfareCells.h"
+#include "sdk/mall/welfare/ZelWelfare.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace malltest {
@@ -268,7 +268,7 @@ TEST_F(LuckyCardCellTest, ShowsTokensPrizesByPlaceAndTheRules) {
 // board reloads the menu, and a bought token package becomes a mall order.
 TEST_F(LuckyCardCellTest, TheGiftCentreShowsTheOfferAndReloadsAfterADraw) {
     mall::registerGiftCentre();
-    mall::registerWelfareCells();
+    mall::registerWelfare();
     Value packages = Value::array();
     packages.append(Value::dictionary({{"id", "p1"}, {"title", "白金令牌"}, {"money", "1"}}));
     setReply("/boot/redlist", redlistReply({}));

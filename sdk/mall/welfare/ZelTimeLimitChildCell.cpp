@@ -1,0 +1,196 @@
+#include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelFloatTipView.h"
+#include "sdk/mall/welfare/ZelJHOptionalGiftView.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHLandscapeScale;
+using publisher::ZelJHPortraitScale;
+
+namespace {
+
+using Scale = double (*)(double);
+
+Scale skinScale() { return publisher::ZelJHIsLandscape() ? ZelJHLandscapeScale : ZelJHPortraitScale; }
+
+ui::Rect scaledBy(Scale s, double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
+
+ui::AttributedString buyTitle(bool bought) {
+    ui::TextAttributes style;
+    style.font = ui::Font::named("YouSheBiaoTiHei", skinScale()(14));
+    if (bought) {
+        style.foregroundColor = ui::Color::rgb255(0x65, 0x50, 0x2E);
+        return ui::AttributedString("已购买", style);
+    }
+    style.foregroundColor = ui::Color::whiteColor();
+    style.strokeWidth = -2;
+    style.strokeColor = ui::Color::rgb255(0x79, 0x5E, 0x18);
+    return ui::AttributedString("购 买", style);
+}
+
+}  // namespace
+
+void ZelTimeLimitChildCell::didInit() {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::clear());
+    contentView()->setBackgroundColor(ui::Color::clear());
+    const bool landscape = publisher::ZelJHIsLandscape();
+    Scale s = skinScale();
+    const ui::ViewPtr& content = contentView();
+
+    bgPorView_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_portime"));
+    bgPorView_->setUserInteractionEnabled(true);
+    bgPorView_->setHidden(landscape);
+    bgPorView_->setFrame(scaledBy(s, 0, 20, 325, 78));
+    content->addSubview(bgPorView_);
+    titleBgImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg"));
+    titleBgImage_->setFrame(scaledBy(s, 0, 0, 169, 20));
+    content->addSubview(titleBgImage_);
+    giftNameLabel_ = ui::make<ui::Label>(scaledBy(s, 10, 0, 200, 20));
+    giftNameLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", s(12)));
+    giftNameLabel_->setTextColor(ui::Color::rgb255(0x55, 0x35, 0x3D));
+    giftNameLabel_->setTextAlignment(ui::TextAlignment::Left);
+    titleBgImage_->addSubview(giftNameLabel_);
+    buyBtn_ = ui::make<ui::Button>(landscape ? scaledBy(s, 378, 36, 78, 30) : scaledBy(s, 262, 36, 58, 26));
+    buyBtn_->addTarget(
+        [weak = weakSelf<ZelTimeLimitChildCell>()](ui::Control&) {
+            if (auto self = weak.lock()) self->buyBtnClick();
+        },
+        ui::ControlEventTouchUpInside);
+    content->addSubview(buyBtn_);
+    fixView_ = ui::make<ui::View>(landscape ? scaledBy(s, 0, 28, 378, 65) : scaledBy(s, 5, 28, 252, 65));
+    content->addSubview(fixView_);
+}
+
+const std::shared_ptr<ZelJHOptionalGiftView>& ZelTimeLimitChildCell::propsView() {
+    if (!propsView_) propsView_ = ui::make<ZelJHOptionalGiftView>();
+    return propsView_;
+}
+
+void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
+    listModel_ = std::move(package);
+    for (const auto& sub : std::vector<ui::ViewPtr>(fixView_->subviews())) sub->removeFromSuperview();
+    if (!listModel_) return;
+    const TLList& p = *listModel_;
+    giftNameLabel_->setText(p.gift_name.value_or(""));
+
+    const bool bought = p.is_buy == 1;
+    buyBtn_->setBackgroundImage(ui::Image::named(bought ? "ZelFUNSDK.bundle/gifts/time_btn_disabled"
+                                                        : "ZelFUNSDK.bundle/gifts/time_btn_normal"));
+    buyBtn_->setUserInteractionEnabled(!bought);
+    buyBtn_->setAttributedTitle(buyTitle(bought));
+
+    const bool landscape = publisher::ZelJHIsLandscape();
+    Scale s = skinScale();
+    const bool choosing = p.is_all_fixed == 1;
+    const long f = static_cast<long>(p.fixed_gift.size());
+    const long n = f + (choosing ? std::max(0L, p.optional_num) : static_cast<long>(p.optional_gift.size()));
+    auto weak = weakSelf<ZelTimeLimitChildCell>();
+    for (long i = 0; i < n; ++i) {
+        auto button = ui::make<ZelJHFixButton>();
+        button->addTarget(
+            [weak](ui::Control& control) {
+                auto self = weak.lock();
+                auto tapped = std::dynamic_pointer_cast<ZelJHFixButton>(control.sharedSelf<ui::View>());
+                if (self && tapped) self->clickFixedBtn(tapped);
+            },
+            ui::ControlEventTouchUpInside);
+        fixView_->addSubview(button);
+        std::shared_ptr<Optional_Gift> prop;
+        if (i < f) {
+            button->setFrame(landscape ? scaledBy(s, 56.0 * i, 0, 50, 65) : scaledBy(s, 45.0 * i, 5, 40, 65));
+            prop = p.fixed_gift[i];
+            if (prop) prop->state = 1;
+        } else {
+            const double gap = f > 0 ? (landscape ? 55 : 20) : 0;
+            button->setFrame(landscape ? scaledBy(s, 56.0 * i + gap, 0, 50, 65)
+                                       : scaledBy(s, 45.0 * i + gap, 5, 40, 65));
+            if (choosing) {
+                const long tag = kFirstSlotTag + (i - f);
+                button->setTag(tag);
+                if (p.temporaryDic.empty()) {
+                    prop = std::make_shared<Fixed_Gift>();
+                    prop->state = 3;
+                } else if (auto it = p.temporaryDic.find(std::to_string(tag)); it != p.temporaryDic.end()) {
+                    prop = it->second;
+                }
+            } else {
+                prop = p.optional_gift[i - f];
+                if (prop) prop->state = 1;
+            }
+        }
+        button->setModel(prop);
+        if (i == f - 1) {
+            // The plus sign between the fixed props and the rest.
+            const ui::Rect last = button->frame();
+            auto plus = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_addimg"));
+            plus->setFrame({last.origin.x + last.size.width + s(landscape ? 21 : 5),
+                            last.origin.y + s(landscape ? 16 : 12), s(14), s(14)});
+            fixView_->addSubview(plus);
+        }
+    }
+}
+
+void ZelTimeLimitChildCell::clickFixedBtn(const std::shared_ptr<ZelJHFixButton>& button) {
+    if (!listModel_ || !button) return;
+    if (ZelJHOptionalGiftView::allChosen(*listModel_)) {
+        ui::HUD::showErrorWithStatus(ZelJHOptionalGiftView::kNoneLeft);
+        return;
+    }
+    const long state = button->model() ? button->model()->state : 0;
+    if (state == 4) return;
+    if (state == 1) {
+        showTip(*button);
+        return;
+    }
+    const auto& chooser = propsView();
+    chooser->setGiftArray(ZelJHOptionalGiftView::freeGifts(*listModel_));
+    chooser->setChooseBlock([weak = weakSelf<ZelTimeLimitChildCell>(), button](const std::shared_ptr<Optional_Gift>& prop) {
+        if (!prop) return;
+        prop->state = 2;
+        button->setModel(prop);
+        auto self = weak.lock();
+        if (!self || !self->listModel_) return;
+        ZelJHOptionalGiftView::recordChoice(*self->listModel_, button->tag(), prop);
+        if (self->selectBlock_) self->selectBlock_(self->listModel_->temporaryDic);
+    });
+    chooser->show();
+}
+
+void ZelTimeLimitChildCell::showTip(const ZelJHFixButton& button) {
+    auto tip = ZelFloatTipView::create();
+    tip->setModel(button.model());
+    if (publisher::ZelJHIsLandscape()) {
+        // The page's content area: button, strip, row content, row, package table, page.
+        ui::View* host = button.superview();
+        for (int up = 0; host && up < 4; ++up) host = host->superview();
+        if (host) tip->showInHost(host->sharedSelf<ui::View>(), button, ZelFloatTipView::Placement::Beside);
+        return;
+    }
+    tip->showInHost(ZelFloatTipView::portraitHost("3"), button, ZelFloatTipView::Placement::Above, 20);
+}
+
+void ZelTimeLimitChildCell::buyBtnClick() {
+    if (!listModel_) return;
+    const TLList& p = *listModel_;
+    if (p.is_all_fixed == 1 && static_cast<long>(p.temporaryDic.size()) < p.optional_num) {
+        ui::HUD::showErrorWithStatus(kChooseFirst);
+        return;
+    }
+    // The chosen mids follow the slots' order (the table is ordered by slot tag).
+    std::string remarks = p.good_id.value_or("");
+    for (const auto& [slot, prop] : p.temporaryDic) remarks += "|" + (prop ? prop->mid.value_or("") : "");
+    if (!eventHandlerBlock_) return;
+    foundation::Value data = foundation::Value::dictionary({{"remarks", remarks},
+                                                            {"good_id", p.good_id.value_or("")},
+                                                            {"money", p.gift_money.value_or("")},
+                                                            {"title", p.gift_name.value_or("")}});
+    eventHandlerBlock_(ZelPropsEventBuy, {data, {}, {}});
+}
+
+}  // namespace mall

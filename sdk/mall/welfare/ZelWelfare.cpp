@@ -1,0 +1,18 @@
+#include "sdk/mall/welfare/ZelWelfare.h"
+
+#include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/gifts/ZelFeatureCellClasses.h"
+#include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
+#include "sdk/mall/welfare/ZelJHPorLuckyCardCell.h"
+#include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
+
+namespace mall {
+
+void registerWelfare() {
+    ZelPropsClasses::registerLimitTimePopup([] { return ui::make<ZelJHLimitTimePopView>(); });
+    ZelFeatureCellClasses::registerCell<ZelJHPorLuckyCardCell>("ZelJHPorLuckyCardCell");
+    ZelFeatureCellClasses::registerCell<ZelLimiltTimeGiftCell>("ZelLimiltTimeGiftCell");
+    ZelFeatureCellClasses::registerCell<ZelPorLimiltTimeGiftCell>("ZelPorLimiltTimeGiftCell");
+}
+
+}  // namespace mall
