@@ -412,6 +412,10 @@ TEST_F(PublisherLoginTest, TheChannelSdkAndThePropsMallStandBehindTheFacadeByDef
     auto lucky = mall::ZelFeatureCellClasses::makerFor("ZelJHPorLuckyCardCell", true)("ZelJHPorLuckyCardCell");
     ASSERT_TRUE(lucky);
     EXPECT_EQ(lucky->className(), "ZelJHPorLuckyCardCell");
+    // The boot popup of the time-limited gift is the welfare folder's.
+    auto limitTime = mall::ZelPropsClasses::makeLimitTimePopup();
+    ASSERT_TRUE(limitTime);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::View>(limitTime));
     // A role report reaches the mall's boot report, and a payment its pay notification.
     auto role = publisher::ZelJSuperRoleModel::modelWithDictionary(Value::dictionary(
         {{"super_user_id", "9001"}, {"role_id", "r1"}, {"superrole_id", "70001"}, {"service_id", "3"}}));
