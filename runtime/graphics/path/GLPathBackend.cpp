@@ -119,6 +119,10 @@ vec4 texel(vec2 uv) {
 void main(void) {
 #if type == 8
     gl_FragColor = fcolour;
+#elif type == 5 || type == 6
+    // Text and image quads, and the clip layer: the texture times the alpha that comes
+    // with the vertices. The core sets no scissor on them (clips go through the layer).
+    gl_FragColor = texture2D(tex, ftcoord) * fcolour;
 #else
     vec4 result;
     float scissor = scissorMask(fpos);
@@ -171,10 +175,6 @@ void main(void) {
         }
         t = clamp(t, 0.0, 1.0);
         result = painted ? texel(vec2(t, 0.5)) * innerCol * strokeAlpha * scissor : vec4(0.0);
-    } else if (type == 5) {
-        result = texture2D(tex, ftcoord) * innerCol.a * scissor;
-    } else if (type == 6) {
-        result = texture2D(tex, ftcoord) * innerCol.a;
     } else {
         result = innerCol * strokeAlpha * scissor;
     }
