@@ -48,7 +48,6 @@ devserver::DevServer& server() {
         options.kind = gl::BackendKind::Headless;
         gl::DisplayBackend::start(options);
         ui::Application::shared().launch();
-        nimbo::RuntimeOptions::set("nativeGLBatch", "YES");
         return instance.addStaticRoot("/engines", NIMBO_FIXTURES_DIR "/engines") && instance.start();
     }();
     (void)started;
@@ -60,6 +59,8 @@ public:
     // Starts the page with the load; true once it drew its first frame.
     bool open(const std::string& load) {
         pageReady = false;
+        // Set for every page: the runtime forgets its options when a player is destroyed.
+        nimbo::RuntimeOptions::set("nativeGLBatch", "YES");
         nimbo::RuntimeOptions::set("Entry", server().baseUrl() + "/engines/busy-canvas.html?load=" + load);
         player_ = nimbo::NimboNativePlayer_ios::getInstance();
         player_->start();
