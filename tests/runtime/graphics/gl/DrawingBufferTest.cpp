@@ -79,19 +79,28 @@ TEST_F(GLContextTest, FrameStepsClearAfterAPresentAndPresentProducedFrames) {
     ASSERT_EQ(screen.sink->frameCount(), 1u);
     EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0xff0000ffu);
 
-    // Drawing was left in another framebuffer: the default one is bound again and cleared.
+    // Drawing was left in another framebuffer, under a scissor and a colour mask: the screen is
+    // cleared whole, and the game's binding, clear colour, mask and scissor come back.
     GLuint other = GLCalls::glGenFramebuffers();
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, other);
+    GLCalls::glEnable(GL_SCISSOR_TEST);
+    GLCalls::glColorMask(true, false, true, true);
     RecordingGL gl(RecordingGL::Forward);
     nimbo::GLFrame::begin(main, true, false);
     EXPECT_EQ(gl.texts(), (std::vector<std::string>{
                               "glBindFramebuffer(36160, " + std::to_string(main.defaultFramebuffer()) + ")",
-                              "glClearColor(0, 0, 0, 0)", "glClear(16384)"}));
+                              "glDisable(3089)", "glColorMask(1, 1, 1, 1)", "glClearColor(0, 0, 0, 0)",
+                              "glClear(16384)", "glClearColor(1, 0, 0, 1)", "glColorMask(1, 0, 1, 1)",
+                              "glEnable(3089)", "glBindFramebuffer(36160, " + std::to_string(other) + ")"}));
+    EXPECT_EQ(main.stateCache()->framebuffer, other);
+    GLCalls::glDisable(GL_SCISSOR_TEST);
+    GLCalls::glColorMask(true, true, true, true);
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, main.defaultFramebuffer());
     nimbo::GLFrame::end(main, true);
     EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
 
-    // Without a produced frame nothing is presented; the recorded default framebuffer is not
-    // bound again.
+    // Without a produced frame nothing is presented; the default framebuffer, bound already,
+    // is not bound again.
     gl.clear();
     nimbo::GLFrame::begin(main, true, false);
     nimbo::GLFrame::end(main, false);
