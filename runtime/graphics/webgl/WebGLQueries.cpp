@@ -347,6 +347,7 @@ std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
 
 GLint WebGLRenderingContextBase::getAttribLocation(WebGLProgram* program, const char* name) {
     if (!program || !name || !ensureCurrent()) return -1;
+    if (refused(webgl1::checkName(name)) || webgl1::isReservedName(name)) return -1;
     return glApi().glGetAttribLocation(program->name(), name);
 }
 
@@ -486,11 +487,10 @@ GLenum uniformTypeAt(GLuint program, GLint location) {
 WebGLUniformLocation* WebGLRenderingContextBase::getUniformLocationObject(WebGLProgram* program,
                                                                          const std::string& name) {
     if (!program || !ensureCurrent()) return nullptr;
-    if (refused(name.size() > 256 ? GL_INVALID_VALUE : GL_NO_ERROR)) return nullptr;
+    if (refused(webgl1::checkName(name))) return nullptr;
     if (refused(program->name() == 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return nullptr;
     if (refused(!program->linked() ? GL_INVALID_OPERATION : GL_NO_ERROR)) return nullptr;
-    // Names the runtime reserves for itself are never the script's.
-    if (name.rfind("webgl_", 0) == 0 || name.rfind("_webgl_", 0) == 0) return nullptr;
+    if (webgl1::isReservedName(name)) return nullptr;
     // An array index past 32 bits would wrap around in the GL to a real element.
     for (size_t open = name.find('['); open != std::string::npos; open = name.find('[', open + 1)) {
         size_t close = name.find(']', open);

@@ -4,7 +4,6 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
@@ -60,8 +59,9 @@ void WebGLRenderingContextBase::activeTexture(GLenum texture) {
 
 void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint index, const char* name) {
     if (!program || !name || !ensureCurrent()) return;
-    // WebGL 1 takes names of at most 256 characters.
-    if (refused(index >= attribs_.size() || std::strlen(name) > 256 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
+    if (refused(index >= attribs_.size() ? GL_INVALID_VALUE : webgl1::checkName(name))) return;
+    // Names the runtime reserves for itself are never the script's.
+    if (refused(webgl1::isReservedName(name) ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     GLCalls::glBindAttribLocation(program->name(), index, name);
 }
 

@@ -301,6 +301,19 @@ GLenum checkReadFormat(GLenum format, GLenum type, GLenum implementationFormat, 
     return knownFormat && knownType ? GL_INVALID_OPERATION : GL_INVALID_ENUM;
 }
 
+GLenum checkName(const std::string& name) {
+    if (name.size() > 256) return GL_INVALID_VALUE;
+    for (unsigned char ch : name) {
+        const bool whiteSpace = ch >= '\t' && ch <= '\r';
+        const bool printable = ch >= ' ' && ch <= '~';
+        if (!(whiteSpace || printable) || ch == '"' || ch == '$' || ch == '\'' || ch == '@' || ch == '\\' ||
+            ch == '`') {
+            return GL_INVALID_VALUE;
+        }
+    }
+    return GL_NO_ERROR;
+}
+
 std::uint64_t compressedImageSize(GLenum format, GLsizei width, GLsizei height) {
     if (width < 0 || height < 0) return 0;
     const auto w = static_cast<std::uint64_t>(width);

@@ -13,6 +13,7 @@
 // Pure functions, no GL calls.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "runtime/graphics/gl/GLApi.h"
 
@@ -92,6 +93,15 @@ GLenum checkReadFormat(GLenum format, GLenum type, GLenum implementationFormat, 
 // The values of a uniform vector or matrix call: at least one element of `components`
 // values and a whole number of them, else INVALID_VALUE.
 GLenum checkVectorCount(GLsizei count, int components);
+// A name given to bindAttribLocation, getAttribLocation or getUniformLocation: at most 256
+// characters, all of the shading language's character set (no control characters other than
+// white space, none of " $ ' @ \ ` and nothing outside ASCII), else INVALID_VALUE.
+GLenum checkName(const std::string& name);
+// Names that start "webgl_" or "_webgl_", kept for the runtime's own use: no script's
+// attribute or uniform answers to them.
+inline bool isReservedName(const std::string& name) {
+    return name.rfind("webgl_", 0) == 0 || name.rfind("_webgl_", 0) == 0;
+}
 // The bytes of a compressed image of the format (ETC1 and PVRTC); 0 for other formats.
 std::uint64_t compressedImageSize(GLenum format, GLsizei width, GLsizei height);
 

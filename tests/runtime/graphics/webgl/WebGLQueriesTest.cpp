@@ -134,6 +134,48 @@ TEST_F(WebGLQueriesTest, ObjectQueriesGuardMissingObjects) {
     EXPECT_EQ(info.type, 0u);
 }
 
+// Attribute and uniform names reach the GL only when they are of the shading language's
+// character set and not reserved; the refusals are WebGL 1's errors.
+TEST_F(WebGLQueriesTest, AttributeAndUniformNamesAreChecked) {
+    auto program = adopt(context->createProgram());
+    program->setLinkResult(true, {});
+    gl->setReturn("glGetAttribLocation", 2);
+    gl->setReturn("glGetUniformLocation", 3);
+    struct Row {
+        std::string name;
+        GLenum bindError;  // bindAttribLocation's; the two lookups give INVALID_VALUE or nothing
+        bool found;
+    };
+    const Row rows[] = {
+        {"a_position", GL_NO_ERROR, true},
+        {"u[0].x + y\t\n", GL_NO_ERROR, true},  // symbols and white space of the set
+        {"a\"", GL_INVALID_VALUE, false},
+        {"a$", GL_INVALID_VALUE, false},
+        {"a'", GL_INVALID_VALUE, false},
+        {"a@", GL_INVALID_VALUE, false},
+        {"a\\", GL_INVALID_VALUE, false},
+        {"a`", GL_INVALID_VALUE, false},
+        {"a\x01", GL_INVALID_VALUE, false},
+        {"a\xc3\xa9", GL_INVALID_VALUE, false},  // not ASCII
+        {std::string(257, 'a'), GL_INVALID_VALUE, false},
+        {std::string(256, 'a'), GL_NO_ERROR, true},
+        {"webgl_x", GL_INVALID_OPERATION, false},
+        {"_webgl_x", GL_INVALID_OPERATION, false},
+    };
+    for (const Row& row : rows) {
+        gl->clear();
+        const GLenum lookupError = row.bindError == GL_INVALID_VALUE ? GL_INVALID_VALUE : GL_NO_ERROR;
+        context->bindAttribLocation(program.get(), 1, row.name.c_str());
+        EXPECT_EQ(context->getError(), row.bindError) << row.name;
+        EXPECT_EQ(context->getAttribLocation(program.get(), row.name.c_str()), row.found ? 2 : -1) << row.name;
+        EXPECT_EQ(context->getError(), lookupError) << row.name;
+        ObjectRef<WebGLUniformLocation> location = adopt(context->getUniformLocationObject(program.get(), row.name));
+        EXPECT_EQ(location.get() != nullptr, row.found) << row.name;
+        EXPECT_EQ(context->getError(), lookupError) << row.name;
+        EXPECT_EQ(gl->count("glBindAttribLocation"), row.found ? 1 : 0) << row.name;
+    }
+}
+
 TEST_F(WebGLQueriesTest, ExtensionsAreOfferedWhereTheGLHasThem) {
     testsupport::LogCapture log;
     EXPECT_EQ(context->getSupportedExtensions(),
