@@ -387,7 +387,9 @@
     global.pageYOffset = 0;
     global.clientLeft = 0;
     global.clientTop = 0;
-    global.screen = { availWidth: global.innerWidth, availHeight: global.innerHeight };
+    // The screen is the view the game fills.
+    global.screen = { width: global.innerWidth, height: global.innerHeight,
+                      availWidth: global.innerWidth, availHeight: global.innerHeight };
     global.devicePixelRatio = nativeCall('getDevicePixelRatio') || 1;
     global.URL = {
         createObjectURL: function (object) { return object; },
@@ -417,8 +419,8 @@
     function setInnerSize(width, height) {
         global.innerWidth = width;
         global.innerHeight = height;
-        global.screen.availWidth = width;
-        global.screen.availHeight = height;
+        global.screen.width = global.screen.availWidth = width;
+        global.screen.height = global.screen.availHeight = height;
     }
 
     /* ---------------------------------------------------------------- timers, frames, Promise */
