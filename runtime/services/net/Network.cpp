@@ -32,7 +32,13 @@ public:
     bool async() const { return async_; }
 
     void onHeader(const std::string& json, long status) override {
-        if (!async_) return;
+        if (!async_) {
+            // Kept for the waiting caller, which hands it on before the final call: without
+            // it a synchronous caller could not tell an error page from the resource.
+            syncHeaderJson_ = json;
+            syncStatus_ = status;
+            return;
+        }
         NetworkListener* listener = listener_;
         HttpTask* task = currentTask_;
         post(task, [listener, json, status] { listener->onHeader(json, status); });
@@ -56,6 +62,12 @@ public:
         network_->syncCondition().notify_all();
     }
 
+    // A synchronous request's last response headers, on the caller's thread after the
+    // wait (the transfer wrote them before it woke the caller).
+    void deliverSyncHeader(NetworkListener& listener) const {
+        if (syncStatus_ != 0) listener.onHeader(syncHeaderJson_, syncStatus_);
+    }
+
     // The task this callback belongs to (set once the task exists).
     HttpTask* currentTask_ = nullptr;
 
@@ -74,6 +86,8 @@ private:
     Network* network_;
     NetworkListener* listener_;
     std::weak_ptr<int> alive_;
+    std::string syncHeaderJson_;
+    long syncStatus_ = 0;
 };
 
 NetworkTaskCallback* callbackOf(HttpTask* task) { return static_cast<NetworkTaskCallback*>(task->callback); }
@@ -263,6 +277,7 @@ void Network::finish(int result, HttpTask* task) {
     }
     NetworkListener* listener = callback->takeListener();
     long status = task->status;
+    if (listener && !callback->async()) callback->deliverSyncHeader(*listener);
     switch (result) {
     case IUrlTaskCallback::Timeout: {
         std::string line = "Network Timeout: " + info->url;

@@ -2,7 +2,8 @@
 // NetworkListener: the receiver of one request's results. The caller creates it; Network
 // deletes it after the final call (onSuccess, onData, onError, onTimeout or onAbort).
 // Asynchronous requests are answered on the main thread, onHeader and onProgress before
-// the final call.
+// the final call; a synchronous request that reached the server has its onHeader right
+// before its final call, within the request call.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +22,7 @@ public:
     // A transport failure; the result JSON {"url","path","code"}.
     virtual void onError(const std::string& resultJson) {}
     virtual void onTimeout(const std::string& resultJson) {}
-    // The response headers as a JSON object text and the status (asynchronous requests).
+    // The response headers as a JSON object text and the status.
     virtual void onHeader(const std::string& headersJson, long status) {}
     // File downloads of asynchronous requests.
     virtual void onProgress(std::int64_t loaded, std::int64_t total) {}

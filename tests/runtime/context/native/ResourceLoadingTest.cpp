@@ -185,7 +185,7 @@ TEST_F(ResourceTest, MethodCodesBodiesAndHeaders) {
 
 TEST_F(ResourceTest, SyncLoadEndsBeforeItReturnsAndFailuresReachTheListener) {
     eval("var s = L(); var sr = nimbo_native.loadResourceSync(base + '/echo', 'post', '', 'hi', false, s, 0);");
-    EXPECT_EQ(str("typeof sr + ':' + s.events.join() + ':' + s.data"), "undefined:success:echo POST");
+    EXPECT_EQ(str("typeof sr + ':' + s.events.join() + ':' + s.data"), "undefined:header 200,success:echo POST");
     EXPECT_EQ(takeReceived().at(0).body, "hi");
 
     // Without a listener object nothing starts.

@@ -172,10 +172,15 @@ TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinish
                  "var y = new XMLHttpRequest();"
                  "y.open('GET', '" + url("missing") + "');"
                  "y.onload = function () { record('missing ' + y.status); };"
-                 "y.send();");
-    ASSERT_TRUE(recorded(2));
+                 "y.send();"
+                 "var z = new XMLHttpRequest();"
+                 "z.open('GET', '" + url("missing-too") + "', false);"
+                 "z.send();"
+                 "record('sync missing ' + z.readyState + ' ' + z.status);");
+    ASSERT_TRUE(recorded(3));
     EXPECT_EQ(records()[0], "sync 4 text/x-test blob hi");
-    EXPECT_EQ(records()[1], "missing 404");
+    EXPECT_EQ(records()[1], "sync missing 4 404");
+    EXPECT_EQ(records()[2], "missing 404");
 }
 
 // Images of one URL wait on one request; a failure reaches every one of them.

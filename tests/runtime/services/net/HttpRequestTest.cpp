@@ -247,16 +247,23 @@ TEST_F(HttpRequestTest, StoredResponseCodeFollowsTheLatestResponse) {
     EXPECT_NE(side.find("Cache-Control: no-cache"), std::string::npos) << side;
 }
 
-TEST_F(HttpRequestTest, SynchronousRequestFollowsRedirects) {
+TEST_F(HttpRequestTest, SynchronousRequestFollowsRedirectsAndReportsTheFinalStatus) {
     for (int method : {RequestInfo::Get, RequestInfo::GetNoCache}) {
         auto heard = std::make_shared<Heard>();
         EXPECT_EQ(network->requestSync(info(url("/dir/r1"), method), new RecordingListener(heard)), -1);
-        EXPECT_EQ(joined(heard->events), method == RequestInfo::Get ? "success" : "data") << method;
+        EXPECT_EQ(joined(heard->events), method == RequestInfo::Get ? "header 200,success" : "header 200,data")
+            << method;
+        EXPECT_NE(heard->headersJson.find("max-age=600"), std::string::npos) << heard->headersJson;
         EXPECT_EQ(heard->finalUrl, url("/final"));
         if (method == RequestInfo::Get) EXPECT_EQ(readFile(heard->path), "final body");
         else EXPECT_EQ(heard->data, "final body");
         EXPECT_TRUE(heard->deleted);
     }
+    // An error page is told as such: its status comes before the final call.
+    flakyFails = true;
+    auto missing = std::make_shared<Heard>();
+    network->requestSync(info(url("/flaky"), RequestInfo::Get), new RecordingListener(missing));
+    EXPECT_EQ(joined(missing->events), "header 404,success");
     EXPECT_EQ(network->liveRequests(), 0u);
 }
 
