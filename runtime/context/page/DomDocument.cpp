@@ -1,5 +1,6 @@
 #include "runtime/context/page/DomDocument.h"
 
+#include <JavaScriptCore/JavaScript.h>
 #include <gumbo.h>
 
 #include <cctype>
@@ -264,6 +265,7 @@ bool DomDocument::scriptStep(DomNode* script) {
     std::vector<DomNode*> texts;
     for (DomNode* child : script->children)
         if (child->kind == DomNode::Text) texts.push_back(child);
+    if (!texts.empty()) exposeElementIds();
     for (DomNode* text : texts) {
         if (host) host->runInlineScript(text->text, pageUrl_, text->line);
         flushWrites(true);
@@ -277,6 +279,7 @@ void DomDocument::scriptLoaded(const std::string& url) {
         heldScriptUrl_ = url;
         return;
     }
+    exposeElementIds();
     if (PageHost* host = owner_ ? owner_->pageHost() : nullptr) host->runScriptFile(url);
     held_ = false;
     flushWrites(true);
@@ -288,11 +291,32 @@ void DomDocument::scriptFailed() {
     flushWrites(true);
 }
 
+void DomDocument::exposeElementIds() {
+    JSGlobalContextRef ctx = owner_ ? owner_->scriptContext() : nullptr;
+    if (!ctx) return;
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+    const auto hasId = [](const DomNode& node) {
+        const std::string* id = node.attribute("id");
+        return id && !id->empty();
+    };
+    for (DomNode* node : search(hasId, false)) {
+        JSStringRef name = JSStringCreateWithUTF8CString(node->attribute("id")->c_str());
+        // Names the page or the runtime defined already keep their meaning.
+        if (!JSObjectHasProperty(ctx, global, name)) {
+            Node* backing = wrap(node);
+            if (JSObjectRef object = backing ? ScriptObject::toScript(ctx, backing) : nullptr)
+                JSObjectSetProperty(ctx, global, name, object, kJSPropertyAttributeNone, nullptr);
+        }
+        JSStringRelease(name);
+    }
+}
+
 void DomDocument::setScriptsReady() {
     scriptsReady_ = true;
     if (heldScriptUrl_.empty()) return;
     std::string url = std::move(heldScriptUrl_);
     heldScriptUrl_.clear();
+    exposeElementIds();
     if (PageHost* host = owner_ ? owner_->pageHost() : nullptr) host->runScriptFile(url);
     held_ = false;
     flushWrites(true);

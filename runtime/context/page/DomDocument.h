@@ -100,6 +100,9 @@ private:
     void pump();
     // At the end of a script element. False when the parse is held.
     bool scriptStep(DomNode* script);
+    // Before a page script runs: each element in the tree with an id becomes a global of
+    // that name (as pages written for browsers expect), unless the name is defined already.
+    void exposeElementIds();
     void finish();
 
     DomParser* owner_;

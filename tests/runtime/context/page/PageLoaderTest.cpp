@@ -133,6 +133,20 @@ TEST_F(PageTest, ScriptsRunInOrderWithEmptyScriptsJavaScriptTypesAndThrowingOnes
     EXPECT_EQ(server.hitCount("/p/data.js"), 0);
 }
 
+// Elements with an id are globals of that name for the scripts after them, unless the page
+// or the runtime defined the name; a page's own declaration replaces them.
+TEST_F(PageTest, ElementsWithAnIdAreGlobalsForTheScriptsAfterThem) {
+    page("ids.js", "record('external ' + (typeof later) + ' ' + later.id);", "application/javascript");
+    page("ids.html",
+         "<body><canvas id='stage'></canvas><script>record('stage ' + (stage === document.getElementById('stage'))"
+         " + ' ' + typeof later);</script><div id='later'></div><script src='ids.js'></script>"
+         "<div id='record'></div><div id='mine'></div><script>var mine = 5; record('own ' + typeof record + ' ' + mine);"
+         "</script></body>");
+    load("ids.html");
+    EXPECT_EQ(calls(), (Calls{"launch " + url("ids.html"), "stage true undefined", "external object later",
+                              "own function 5", "onHtmlLoaded"}));
+}
+
 TEST_F(PageTest, DemonstrationPageLogsItsScriptsInOrder) {
     testsupport::LogCapture log;
     nimbo::RuntimeOptions::set("Entry", server.baseUrl() + "/fixtures/order.html");
