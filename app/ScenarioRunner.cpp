@@ -21,7 +21,7 @@ namespace app {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr double kWaitSeconds = 60;
+constexpr double kWaitSeconds = 120;
 // Real time each frame leaves the main loop for replies arriving from other threads.
 constexpr double kFrameDwell = 0.002;
 

@@ -18,8 +18,9 @@
 //                          when TITLE is not in the dump
 //   expect-exit STATUS     until the app asks to exit with STATUS (the exit is held)
 // TEXT may be "CLASS > TEXT": the text inside the first visible view of the class (pages
-// side by side in a pager show the same placeholders). Waits give up after 60 seconds of the clock. Each frame moves the clock 1/60 s and lets
-// the main loop take replies from the network for a moment of real time.
+// side by side in a pager show the same placeholders). Waits give up after 120 seconds of
+// the clock. Each frame moves the clock 1/60 s and lets the main loop take replies from
+// the network for a moment of real time.
 #include <cstdint>
 #include <memory>
 #include <string>

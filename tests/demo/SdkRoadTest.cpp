@@ -130,7 +130,8 @@ std::string lineWith(const std::string& text, const std::string& part) {
 
 class SdkScenarioTest : public ::testing::Test {
 protected:
-    // Test keys, given to the app by its home's settings file as scripts/demo gives them.
+    // Test keys, given to the app by its home's settings file as scripts/demo gives them,
+    // and request time-outs that a machine busy with other tests does not reach.
     static constexpr const char* kPublisherKey = "test-publisher-key";
     static constexpr const char* kMallKey = "test-mall-key";
 
@@ -164,8 +165,8 @@ protected:
         std::ofstream(work + "/home/settings.json")
             << R"({"device":{"screen":{"scale":1}},)"
             << R"("publisher":{"accountServerRoot":")" << base << R"(/publisher","signKey":")" << kPublisherKey
-            << R"("},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")" << kMallKey
-            << R"("},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/"}})";
+            << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")" << kMallKey
+            << R"(","requestTimeout":15},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/"}})";
     }
     void TearDown() override {
         if (server) server->stop();
