@@ -371,6 +371,9 @@ private:
     void setBlend(const GLenum* blend);
     void setBlendEnabled(bool enabled);
     void pointAttributes(int base);
+    // Gives the buffer bound to target room for `bytes`, keeping its storage from flush to
+    // flush: new storage costs the GL an allocation and a clear of every byte.
+    void reserveBuffer(GLenum target, std::size_t& capacity, std::size_t bytes);
     void drawArrays(GLenum mode, int first, int count);
     void drawIndexed(const Call& call, GLenum mode, int offset, int count);
     void drawFills(const Call& call);
@@ -426,6 +429,7 @@ private:
     std::vector<Texture> m_textures;
     int m_lastTextureId = 0;
     GLuint m_vertexBuffer = 0, m_indexBuffer = 0;
+    std::size_t m_vertexBufferBytes = 0, m_indexBufferBytes = 0;  // the sizes of their storage
 
     std::vector<Call> m_calls;
     std::vector<Path> m_paths;
@@ -773,6 +777,15 @@ void Backend::pointAttributes(int base) {
                              reinterpret_cast<const void*>(offset + 2 * sizeof(float)));
     const std::uintptr_t colours = m_colourBytes + static_cast<std::uintptr_t>(base) * sizeof(Colour);
     G::glVertexAttribPointer(kAttribColour, 4, GL_FLOAT, GL_FALSE, sizeof(Colour), reinterpret_cast<const void*>(colours));
+}
+
+void Backend::reserveBuffer(GLenum target, std::size_t& capacity, std::size_t bytes) {
+    constexpr std::size_t kMinimum = 64 * 1024;
+    // Storage far larger than the frame needs (after one huge frame) is given back.
+    const bool farTooLarge = capacity > kMinimum && bytes < capacity / 8;
+    if (bytes <= capacity && !farTooLarge) return;
+    capacity = std::max(bytes + bytes / 2, kMinimum);
+    G::glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
 }
 
 void Backend::drawArrays(GLenum mode, int first, int count) {
@@ -1600,13 +1613,14 @@ void Backend::flush(int flipY) {
         const std::size_t colourBytes = m_colours.size() * sizeof(Colour);
         m_colourBytes = vertexBytes;
         G::glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        G::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes + colourBytes), nullptr, GL_STREAM_DRAW);
+        reserveBuffer(GL_ARRAY_BUFFER, m_vertexBufferBytes, vertexBytes + colourBytes);
         glApi().glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), m_vertices.data());
         glApi().glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertexBytes), static_cast<GLsizeiptr>(colourBytes),
                                 m_colours.data());
         G::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-        G::glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indices.size() * sizeof(GLushort)),
-                        m_indices.data(), GL_STREAM_DRAW);
+        const std::size_t indexBytes = m_indices.size() * sizeof(GLushort);
+        reserveBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBufferBytes, indexBytes);
+        glApi().glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), m_indices.data());
         G::glEnableVertexAttribArray(kAttribVertex);
         G::glEnableVertexAttribArray(kAttribTexCoord);
         G::glEnableVertexAttribArray(kAttribColour);

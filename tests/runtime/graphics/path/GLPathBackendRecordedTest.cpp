@@ -82,12 +82,28 @@ TEST_F(GLPathBackendRecordedTest, WholePixelRectanglesAreTwoTriangles) {
         renderer_->fillRect(r.x, 2, 10, 10);
         gl_.clear();
         renderer_->endFrame(false);
-        const nimbo::GLCall* upload = nullptr;
+        double uploaded = 0;
         for (const nimbo::GLCall& call : gl_.calls())
-            if (std::string(call.name) == "glBufferData" && call.arg(0) == GL_ARRAY_BUFFER) upload = &call;
-        ASSERT_TRUE(upload);
+            if (std::string(call.name) == "glBufferSubData" && call.arg(0) == GL_ARRAY_BUFFER) uploaded += call.arg(2);
         // Each vertex: position and texture coordinate, then its colour.
-        EXPECT_EQ(upload->arg(1), r.vertices * 8 * sizeof(float)) << r.unitIsPixel << " " << r.x;
+        EXPECT_EQ(uploaded, r.vertices * 8 * sizeof(float)) << r.unitIsPixel << " " << r.x;
+    }
+}
+
+// The vertex and index buffers keep their storage from flush to flush (new storage costs
+// the GL an allocation and a clear); a frame that outgrows it gets larger storage.
+TEST_F(GLPathBackendRecordedTest, FlushesKeepTheirBufferStorage) {
+    struct Row {
+        int rectangles;
+        int reallocations;
+    } rows[] = {{1, 2}, {1, 0}, {20, 0}, {2000, 2}, {1500, 0}};
+    for (const Row& r : rows) {
+        renderer_->beginFrame(100, 100);
+        for (int i = 0; i < r.rectangles; ++i) renderer_->fillRect(0.5f, 0.5f, 10, 10);
+        gl_.clear();
+        renderer_->endFrame(false);
+        EXPECT_EQ(gl_.count("glBufferData"), r.reallocations) << r.rectangles;
+        EXPECT_EQ(gl_.count("glBufferSubData"), 3) << r.rectangles;
     }
 }
 
