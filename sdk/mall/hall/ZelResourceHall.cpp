@@ -1,6 +1,7 @@
 #include "sdk/mall/hall/ZelResourceHall.h"
 
 #include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/hall/ZelBugTurnTableCell.h"
 #include "sdk/mall/hall/ZelJHPropsMallView.h"
 #include "sdk/mall/hall/ZelPorPropsMallView.h"
 #include "sdk/mall/hall/ZelResourceCabinetCell.h"
@@ -15,6 +16,7 @@ void registerResourceHall() {
     registerTurnTables();
     registerResourceCabinet();
     registerSponsorVIP();
+    registerBugTurnTable();
 }
 
 }  // namespace mall

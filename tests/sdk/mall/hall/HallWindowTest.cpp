@@ -26,7 +26,7 @@ TEST_F(HallTest, OpeningShowsTheFirstMenuInEitherSkin) {
     struct Case {
         bool portrait;
         const char* cellClass;
-    } cases[] = {{false, "ZelPropsRightBaseCell"}, {true, "ZelPorContentMallCell"}};
+    } cases[] = {{false, "ZelBugTurnTableCell"}, {true, "ZelPorBugTurnTableCell"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.portrait ? "portrait" : "landscape");
         standIn().reset();

@@ -1,0 +1,526 @@
+#include "sdk/mall/hall/ZelBugTurnTableCell.h"
+
+#include <numbers>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/UIViewFrame.h"
+#include "sdk/mall/core/views/ZelFloatTipView.h"
+#include "sdk/mall/hall/ZelBugDescView.h"
+#include "sdk/mall/hall/ZelHallCellClasses.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+namespace {
+
+constexpr const char* kMenuId = "15";
+
+ZelPropsEventData reloadData() {
+    return {foundation::Value(kMenuId), {}, nullptr};
+}
+
+}  // namespace
+
+template <class Skin>
+ZelBugTurnTable<Skin>::~ZelBugTurnTable() {
+    if (startTimer_) startTimer_->invalidate();
+    startTimer_.reset();
+}
+
+// ---- views
+
+template <class Skin>
+std::shared_ptr<ui::ImageView> ZelBugTurnTable<Skin>::image(const char* name, bool interactive) const {
+    auto view = ui::make<ui::ImageView>(name ? ui::Image::named(name) : nullptr);
+    view->setUserInteractionEnabled(interactive);
+    return view;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::topTipRuleLabel() {
+    if (!topTipRuleLabel_) {
+        topTipRuleLabel_ = ui::make<ui::Label>();
+        topTipRuleLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", this->scale(8)));
+        topTipRuleLabel_->setTextColor(ui::Color::rgb255(218, 214, 211));
+        topTipRuleLabel_->setNumberOfLines(0);
+        topTipRuleLabel_->setTextAlignment(ui::TextAlignment::Left);
+    }
+    return topTipRuleLabel_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ScrollView>& ZelBugTurnTable<Skin>::scrollView() {
+    if (!scrollView_) scrollView_ = ui::make<ui::ScrollView>();
+    return scrollView_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::turnableBg() {
+    if (!turnableBg_) turnableBg_ = image("ZelFUNSDK.bundle/mall/turnable_bug", true);
+    return turnableBg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::buggiftBg() {
+    if (!buggiftBg_)
+        buggiftBg_ = image(
+            kPortrait ? "ZelFUNSDK.bundle/portrait/frame_welfaregift" : "ZelFUNSDK.bundle/mall/frame_buggift",
+            true);
+    return buggiftBg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::welfare_numsBg() {
+    if (!welfare_numsBg_)
+        welfare_numsBg_ = image(kPortrait ? "ZelFUNSDK.bundle/mall/frame_welfare_key"
+                                          : "ZelFUNSDK.bundle/mall/frame_welfare_nums");
+    return welfare_numsBg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::welfare_nums() {
+    if (!welfare_nums_) {
+        welfare_nums_ = ui::make<ui::Label>();
+        welfare_nums_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(12)));
+        welfare_nums_->setTextColor(ui::Color::rgb255(164, 70, 56));
+        welfare_nums_->setTextAlignment(ui::TextAlignment::Center);
+    }
+    return welfare_nums_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::Button>& ZelBugTurnTable<Skin>::lotteryBtn() {
+    if (!lotteryBtn_) {
+        lotteryBtn_ = ui::make<ui::Button>();
+        auto background = ui::Image::named("ZelFUNSDK.bundle/mall/btn_lottery_click");
+        lotteryBtn_->setBackgroundImage(background, ui::ControlStateNormal);
+        lotteryBtn_->setBackgroundImage(background, ui::ControlStateHighlighted);
+        // In portrait a press that ends outside the button draws too.
+        unsigned events = ui::ControlEventTouchUpInside;
+        if constexpr (kPortrait) events |= ui::ControlEventTouchUpOutside;
+        lotteryBtn_->addTarget(
+            [weak = this->template weakSelf<ZelBugTurnTable>()](ui::Control&) {
+                if (auto self = weak.lock()) self->lotteryBtnClick();
+            },
+            events);
+    }
+    return lotteryBtn_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTitle() {
+    if (!bugGiftTitle_) {
+        bugGiftTitle_ = ui::make<ui::Label>();
+        bugGiftTitle_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(12)));
+        bugGiftTitle_->setTextColor(ui::Color::rgb255(236, 107, 68));
+        bugGiftTitle_->setTextAlignment(ui::TextAlignment::Left);
+    }
+    return bugGiftTitle_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTips() {
+    if (!bugGiftTips_) {
+        bugGiftTips_ = ui::make<ui::Label>();
+        bugGiftTips_->setNumberOfLines(0);
+        bugGiftTips_->setTextAlignment(ui::TextAlignment::Left);
+        if constexpr (kPortrait) {
+            bugGiftTips_->setText("每隔15秒系统将为您自动领取一次奖励 请注意查收邮件");
+            bugGiftTips_->setFont(ui::Font::named("FZZhengHeiS-B-GB", this->scale(10)));
+            bugGiftTips_->setTextColor(ui::Color::rgb255(184, 93, 53));
+        } else {
+            bugGiftTips_->setText("每隔15秒系统将为您自动领取一次奖励\n请注意查收邮件");
+            bugGiftTips_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(9)));
+            bugGiftTips_->setTextColor(ui::Color::rgb255(164, 70, 56));
+        }
+    }
+    return bugGiftTips_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::mailTips() {
+    if (!mailTips_) {
+        mailTips_ = ui::make<ui::Label>();
+        mailTips_->setText("邮件发送中...");
+        mailTips_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(9)));
+        mailTips_->setTextColor(ui::Color::rgb255(164, 70, 56));
+        mailTips_->setTextAlignment(ui::TextAlignment::Center);
+        mailTips_->setHidden(true);
+    }
+    return mailTips_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::mailBg() {
+    if (!mailBg_) {
+        mailBg_ = image("ZelFUNSDK.bundle/mall/progress_bug");
+        mailBg_->setClipsToBounds(true);
+        mailBg_->setHidden(true);
+    }
+    return mailBg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::progressBg() {
+    if (!progressBg_) progressBg_ = image("ZelFUNSDK.bundle/mall/progress_bug_send");
+    return progressBg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::centerPropsBg() {
+    if (!centerPropsBg_) centerPropsBg_ = image("ZelFUNSDK.bundle/mall/bg_bugwelfareitem", true);
+    return centerPropsBg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::centerImg() {
+    if (!centerImg_) {
+        centerImg_ = image(nullptr, true);
+        centerImg_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+            [weak = this->template weakSelf<ZelBugTurnTable>()](ui::GestureRecognizer& tap) {
+                auto self = weak.lock();
+                if (self && tap.view()) self->tapCenterImg(*tap.view());
+            }));
+    }
+    return centerImg_;
+}
+
+template <class Skin>
+const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::centerMasking() {
+    if (!centerMasking_) centerMasking_ = image("ZelFUNSDK.bundle/mall/bg_turmable_cmasking", true);
+    return centerMasking_;
+}
+
+// ---- layout
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::drawIt() {
+    Skin::drawIt();
+    layoutViews();
+    buildWheel();
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::buildWheel() {
+    welfarecellArray_.clear();
+    ui::Rect wheel = turnableBg()->bounds();
+    // Every slot stands on the wheel's middle (5 points above it) and points outwards.
+    ui::Point pivot{wheel.size.width / 2, wheel.size.height / 2 - 5};
+    for (int i = 0; i < kSlotCount; ++i) {
+        double angle = i * std::numbers::pi / 4;
+        auto slot = ui::make<ZelPieceTurnView>(this->scaledRect(0, 0, 95, 118));
+        slot->setAnchorPoint({0.5, 1});
+        slot->setCenter(pivot);
+        slot->setTransform(ui::AffineTransform::rotation(angle));
+        slot->iconBg()->setTransform(ui::AffineTransform::rotation(-angle));
+        slot->maskingBg()->setTransform(ui::AffineTransform::rotation(angle));
+        turnableBg()->addSubview(slot);
+        welfarecellArray_.push_back(slot);
+        slot->setUserInteractionEnabled(true);
+        if (i == 0) slot->iconBg()->setImage(ui::Image::named("ZelFUNSDK.bundle/mall/frame_specialitem"));
+        slot->setHighlighted(i == 0);
+        // The bottom slot's name would read upside down.
+        if (i == 4) slot->name()->setTransform(ui::AffineTransform::rotation(std::numbers::pi));
+    }
+    turnableBg()->addSubview(centerMasking());
+    centerMasking()->setFrame(this->scaledRect(92, 92, 77, 77));
+    centerMasking()->addSubview(centerPropsBg());
+    centerPropsBg()->setFrame({0, 0, Frame::width(*centerMasking()), Frame::height(*centerMasking())});
+    centerMasking()->addSubview(centerImg());
+    centerImg()->setFrame(this->scaledRect(23, 23, 30, 30));
+}
+
+// ---- binding
+
+template <class Skin>
+const BTList* ZelBugTurnTable<Skin>::list() const {
+    return model_ && model_->menu_info ? model_->menu_info->list.get() : nullptr;
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::binDataWithEventData(const std::string& menuId,
+                                                 const ZelHallCell::ModelCache& data) {
+    // This menu's daily gift always shows as claimed.
+    this->showDayGiftState(true);
+    if (menuId != kMenuId) return;
+    auto found = data.find(menuId);
+    model_ = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelBugTurnTableModel>(found->second);
+    if constexpr (!kPortrait) {
+        this->topTipLabel()->setText(model_ ? model_->rule_1.value_or("") : "");
+        topTipRuleLabel()->setText(model_ ? model_->rule_2.value_or("") : "");
+    }
+
+    const BTList* info = list();
+    bool offers = info && !info->items.empty();
+    this->nosetLabel()->setHidden(offers);
+    for (const auto& view :
+         std::vector<ui::ViewPtr>{turnableBg(), welfare_numsBg(), lotteryBtn(), buggiftBg()})
+        view->setHidden(!offers);
+    if (!offers) return;
+
+    std::string draws = std::to_string(info->bugs_nums);
+    welfare_nums()->setText(kPortrait ? draws : "剩余抽奖次数: " + draws);
+    bugGiftTitle()->setText(info->title.value_or(""));
+    if (welfarecellArray_.size() == info->items.size()) {
+        for (std::size_t i = 0; i < welfarecellArray_.size(); ++i) {
+            welfarecellArray_[i]->setType(15);
+            welfarecellArray_[i]->setItem(info->items[i]);
+        }
+    }
+    centerImg()->setImageWithURL(info->rare_items ? info->rare_items->icon.value_or("") : "");
+
+    for (const auto& row : std::vector<ui::ViewPtr>(scrollView()->subviews())) row->removeFromSuperview();
+    double width = Frame::width(*buggiftBg());
+    double i = 0;
+    for (const auto& rule : info->rules) {
+        auto row = ui::make<ZelBugDescView>();
+        row->setUserInfo(this->userInfo());
+        row->setRule(rule);
+        row->setFrame({0, this->scale(i * 25), width, this->scale(25)});
+        scrollView()->addSubview(row);
+        row->setEventHandlerBlock(
+            [weak = this->template weakSelf<ZelHallCell>()](long type, const ZelPropsEventData& data) {
+                if (auto self = weak.lock()) self->report(type, data);
+            });
+        ++i;
+    }
+    scrollView()->setContentSize({width, this->scale(10) + this->scale(25) * i});
+}
+
+// ---- draws, spin and mail bar
+
+template <class Skin>
+std::vector<std::shared_ptr<Items>> ZelBugTurnTable<Skin>::expandPrizes(
+    const std::vector<std::shared_ptr<Items>>& won) {
+    std::vector<std::shared_ptr<Items>> entries;
+    for (const auto& item : won) {
+        if (!item || item->amount <= 0) continue;
+        auto amount = static_cast<std::size_t>(item->amount);
+        if (entries.size() + amount <= kMaxPrizeEntries) {
+            auto unit = std::make_shared<Items>(*item);
+            unit->amount = 1;
+            entries.insert(entries.end(), amount, unit);
+        } else {
+            // Beyond the cap a popup of single units would be unbounded: one entry with
+            // the whole amount instead.
+            entries.push_back(std::make_shared<Items>(*item));
+        }
+    }
+    return entries;
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::setDrawButtonsEnabled(bool enabled) {
+    lotteryBtn()->setUserInteractionEnabled(enabled);
+    if (popView_) popView_->sureBtn()->setUserInteractionEnabled(enabled);
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::lotteryBtnClick() {
+    foundation::dispatch::mainQueue()->async([weak = this->template weakSelf<ZelBugTurnTable>()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->tempGiftArray_.clear();
+        self->loadlotteryActionData();
+    });
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::loadlotteryActionData() {
+    setDrawButtonsEnabled(false);
+    auto weak = this->template weakSelf<ZelBugTurnTable>();
+    this->handleModel()->getpropBugWelfareWithMenuIDInfoModelSuccessBlockFailureBlock(
+        kMenuId, this->userInfo(),
+        [weak](const std::vector<std::shared_ptr<Items>>& prizes) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (prizes.empty()) {
+                // Nothing won: no spin, the player can draw again.
+                self->setDrawButtonsEnabled(true);
+                return;
+            }
+            self->tempGiftArray_ = expandPrizes(prizes);
+            foundation::dispatch::mainQueue()->async([weak] {
+                if (auto cell = weak.lock()) cell->lotteryAction();
+            });
+        },
+        [weak](const foundation::Value& message) {
+            std::string text = message.stringValue();
+            foundation::dispatch::mainQueue()->async([weak, text] {
+                if (auto self = weak.lock()) self->setDrawButtonsEnabled(true);
+                ui::HUD::showErrorWithStatus(text);
+            });
+        });
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::lotteryAction() {
+    currentTime_ = 0;
+    stopTime_ = kStopTime;
+    if (startTimer_) startTimer_->invalidate();
+    // The timer keeps the cell until the spin ends.
+    startTimer_ = foundation::Timer::scheduledTimer(
+        kStepInterval, true, [cell = this->template sharedSelf<ZelBugTurnTable>()](foundation::Timer&) {
+            if (cell) cell->startAnimation();
+        });
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::startAnimation() {
+    if (welfarecellArray_.empty()) return;
+    const int count = static_cast<int>(welfarecellArray_.size());
+    const auto& previous = welfarecellArray_[currentTime_ % count];
+    ++currentTime_;
+    const auto& next = welfarecellArray_[currentTime_ % count];
+    previous->setHighlighted(false);
+    next->setHighlighted(true);
+    if (currentTime_ > stopTime_) endSpin();
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::endSpin() {
+    if (startTimer_) startTimer_->invalidate();
+    startTimer_.reset();
+    if (popView_) popView_->sureBtn()->setUserInteractionEnabled(true);
+    this->report(ZelPropsEventReload, reloadData());
+    if (tempGiftArray_.empty()) {
+        lotteryBtn()->setUserInteractionEnabled(true);
+        return;
+    }
+    auto weak = this->template weakSelf<ZelBugTurnTable>();
+    popView_ = ui::make<ZelTurnTableGiftView>();
+    popView_->binData(tempGiftArray_, 15);
+    popView_->setCloseBlock([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->lotteryBtn()->setUserInteractionEnabled(true);
+        self->mailBg()->setHidden(false);
+        self->mailTips()->setHidden(false);
+        self->animationMail(kMailRuns);
+    });
+    popView_->setMoreBlock([weak] {
+        if (auto self = weak.lock()) self->loadlotteryActionData();
+    });
+    popView_->show();
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::animationMail(int count) {
+    auto bar = progressBg();
+    double full = Frame::width(*mailBg());
+    ui::View::animate(
+        kMailRunDuration, [bar, full] { Frame::setWidth(*bar, full); },
+        [weak = this->template weakSelf<ZelBugTurnTable>(), count](bool) {
+            auto self = weak.lock();
+            if (!self) return;
+            Frame::setWidth(*self->progressBg(), 0);
+            if (count - 1 >= 1) {
+                self->animationMail(count - 1);
+                return;
+            }
+            self->mailBg()->setHidden(true);
+            self->mailTips()->setHidden(true);
+        });
+}
+
+template <class Skin>
+void ZelBugTurnTable<Skin>::tapCenterImg(const ui::View& tapped) {
+    // centre, ring, wheel, content view, the cell
+    ui::View* host = tapped.superview();
+    for (int i = 1; i < 4 && host; ++i) host = host->superview();
+    const BTList* info = list();
+    if (!host || !info) return;
+    auto tip = ZelFloatTipView::create();
+    tip->setModel(info->rare_items);
+    tip->showInHost(host->sharedSelf<ui::View>(), tapped, ZelFloatTipView::Placement::Beside);
+}
+
+template class ZelBugTurnTable<ZelPropsRightBaseCell>;
+template class ZelBugTurnTable<ZelPorContentMallCell>;
+
+// ---- landscape
+
+void ZelBugTurnTableCell::layoutViews() {
+    const auto& content = contentView();
+    topTipLabel()->setFrame(scaledRect(15, 50, 150, 10));
+    content->addSubview(topTipRuleLabel());
+    topTipRuleLabel()->setFrame(scaledRect(15, 60, 150, 10));
+    const auto& back = cellContentImage();
+    back->setImage(ui::Image::named("ZelFUNSDK.bundle/mall/bg_conbug_turnable"));
+    ui::Rect cci = back->frame();
+
+    content->addSubview(turnableBg());
+    turnableBg()->setFrame(scaledRect(12, 76, 260, 269));
+    double right = turnableBg()->frame().maxX();
+    content->addSubview(welfare_numsBg());
+    welfare_numsBg()->setFrame({right, cci.origin.y + 10, scale(145), scale(27)});
+    content->addSubview(buggiftBg());
+    buggiftBg()->setFrame({right, Frame::bottom(*welfare_numsBg()) + scale(8), scale(180), scale(152)});
+    welfare_numsBg()->addSubview(welfare_nums());
+    welfare_nums()->setFrame(scaledRect(0, 0, 145, 27));
+    content->addSubview(lotteryBtn());
+    lotteryBtn()->setFrame({Frame::x(*buggiftBg()) + 52, cci.maxY() - scale(40), scale(74), scale(40)});
+
+    const auto& panel = buggiftBg();
+    double w = Frame::width(*panel), h = Frame::height(*panel);
+    panel->addSubview(bugGiftTitle());
+    bugGiftTitle()->setFrame({scale(6), scale(2), w - scale(8), scale(18)});
+    panel->addSubview(scrollView());
+    scrollView()->setFrame({0, scale(18), w, h - scale(65) - scale(18)});
+    scrollView()->setContentSize(panel->frame().size);
+    panel->addSubview(bugGiftTips());
+    bugGiftTips()->setFrame({scale(8), Frame::bottom(*scrollView()) + scale(10), w - scale(16), scale(22)});
+    panel->addSubview(mailBg());
+    mailBg()->setFrame({scale(8), h - scale(22), w - scale(23), scale(11)});
+    mailBg()->addSubview(progressBg());
+    progressBg()->setFrame({0, 0, 0, Frame::height(*mailBg())});
+    panel->addSubview(mailTips());
+    mailTips()->setFrame({0, Frame::y(*mailBg()) - scale(10), w, scale(10)});
+}
+
+// ---- portrait
+
+void ZelPorBugTurnTableCell::layoutViews() {
+    const auto& content = contentView();
+    content->addSubview(turnableBg());
+    turnableBg()->setFrame(scaledRect(30, 5, 260, 269));
+    content->addSubview(welfare_numsBg());
+    welfare_numsBg()->setFrame({scale(375 - 39 - 80), 5, scale(80), scale(27)});
+    welfare_numsBg()->addSubview(welfare_nums());
+    welfare_nums()->setFrame(
+        {scale(26), 0, Frame::width(*welfare_numsBg()) - scale(26), Frame::height(*welfare_numsBg())});
+    content->addSubview(buggiftBg());
+    buggiftBg()->setFrame(scaledRect(40, 268, 208, 115));
+    content->addSubview(lotteryBtn());
+    lotteryBtn()->setFrame(scaledRect(255, 340, 74, 40));
+
+    const auto& panel = buggiftBg();
+    double w = Frame::width(*panel), h = Frame::height(*panel);
+    panel->addSubview(bugGiftTitle());
+    bugGiftTitle()->setFrame({scale(6), scale(2), w - scale(8), scale(18)});
+    panel->addSubview(scrollView());
+    scrollView()->setFrame({0, scale(18), w, h - scale(20)});
+    scrollView()->setContentSize(panel->frame().size);
+
+    const auto& bar = bottomBg();
+    bottomTips()->setHidden(true);
+    bar->addSubview(bugGiftTips());
+    bugGiftTips()->setFrame(scaledRect(32, 30, 270, 20));
+    bar->addSubview(mailBg());
+    mailBg()->setFrame(scaledRect(60, 58, 155, 12));
+    mailBg()->addSubview(progressBg());
+    progressBg()->setFrame({0, 0, 0, Frame::height(*mailBg())});
+    bar->addSubview(mailTips());
+    mailTips()->setFrame(
+        {Frame::x(*mailBg()), Frame::y(*mailBg()) - scale(10), Frame::width(*mailBg()), scale(10)});
+}
+
+void registerBugTurnTable() {
+    ZelHallCellClasses::registerFeature<ZelBugTurnTableCell>(15, false, "ZelBugTurnTableCell");
+    ZelHallCellClasses::registerFeature<ZelPorBugTurnTableCell>(15, true, "ZelPorBugTurnTableCell");
+}
+
+}  // namespace mall
