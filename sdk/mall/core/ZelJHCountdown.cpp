@@ -121,4 +121,14 @@ std::string ZelJHCountdown::createMMSS(double seconds) {
     return text;
 }
 
+std::string ZelJHCountdown::dayHourMinuteText(double seconds) {
+    const long long s = wholeSeconds(seconds);
+    const long long d = s / 86400, h = (s / 3600) % 24, m = (s / 60) % 60;
+    std::string text;
+    if (d > 0) text += std::to_string(d) + "天";
+    if (h > 0) text += std::to_string(h) + "时";
+    if (m > 0) text += std::to_string(m) + "分";
+    return text;
+}
+
 }  // namespace mall

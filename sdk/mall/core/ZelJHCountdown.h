@@ -57,6 +57,9 @@ public:
     static std::string createTimeStingWithTime(double seconds);
     // "mm:ss" of the whole seconds, minutes not wrapped at 60; "00:00" when negative.
     static std::string createMMSS(double seconds);
+    // The days, hours and minutes of the whole seconds as "1天2时3分", each part left out
+    // when 0 (seconds are not shown); "" under a minute.
+    static std::string dayHourMinuteText(double seconds);
 
 private:
     ZelJHCountdown();

@@ -250,11 +250,7 @@ void ZelJHPorLargeBillCell::binDataWithEvent(const std::string& menuId, const Mo
     if (menuId != "18") return;
     if (!bindList(menuId, data)) return;
     bindDayGift(*model());
-    ui::TextAttributes tip;
-    tip.font = ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHPortraitScale(10));
-    tip.foregroundColor = ui::Color::rgb255(114, 68, 11);
-    tip.shadow = ui::Shadow{ui::Color::rgb255(244, 241, 233), {0, 1}, 0};
-    bottomTipLabel()->setAttributedText(ui::AttributedString(model()->rule_1.value_or(""), tip));
+    showBottomTip(model()->rule_1.value_or(""));
     titleLabel()->setText(model()->title.value_or(""));
     ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model()->rule_2.value_or("")));
 }

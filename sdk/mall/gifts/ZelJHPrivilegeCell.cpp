@@ -19,11 +19,6 @@ ui::Rect scaled(double x, double y, double width, double height) {
     return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
 }
 
-ui::Size measured(const std::string& text, const ui::Font& font) {
-    auto& measurer = ui::TextMeasurer::current();
-    return {measurer.lineWidth(text, font), measurer.lineHeight(font)};
-}
-
 }  // namespace
 
 void ZelJHPrivilegeCell::drawIt() {
@@ -129,9 +124,7 @@ void ZelJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const Model
 // The title sits at its measured size; the subtitle follows it on the right.
 void ZelJHPrivilegeCell::layoutTitles() {
     const std::string title = menuNumber() == 4 ? propsmodel()->title.value_or("") : listModel()->title.value_or("");
-    const ui::Size titleSize = measured(title, titleLabel()->font());
-    titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), titleSize.width, titleSize.height});
-    titleLabel()->setText(title);
+    const ui::Size titleSize = showMeasuredTitle(title);
 
     const std::string amount = listModel()->total_money.value_or("");
     const std::string subtitle = "(累计充值" + amount + "元领取)";
@@ -140,7 +133,7 @@ void ZelJHPrivilegeCell::layoutTitles() {
     const ui::Rect titleFrame = titleLabel()->frame();
     subtitleLabel_->setFrame({titleSize.width + ZelJHLandscapeScale(35),
                               titleFrame.origin.y + titleFrame.size.height - ZelJHLandscapeScale(18),
-                              ZelJHLandscapeScale(measured(subtitle, subtitleLabel_->font()).width),
+                              ZelJHLandscapeScale(ui::TextMeasurer::current().lineWidth(subtitle, subtitleLabel_->font())),
                               ZelJHLandscapeScale(15)});
 }
 

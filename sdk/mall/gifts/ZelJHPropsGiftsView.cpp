@@ -17,6 +17,7 @@
 #include "sdk/mall/gifts/ZelPorContentViewController.h"
 #include "sdk/mall/gifts/ZelPorGiftsMenuView.h"
 #include "sdk/mall/gifts/ZelPrivilegeOffer.h"
+#include "sdk/mall/gifts/ZelTotalChargeCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -425,6 +426,7 @@ void registerGiftCentre() {
     ZelPropsClasses::registerWindow("1", true, [] { return ui::make<ZelJHPorPropsGiftsView>(); });
     registerLargeBillCells();
     registerPrivilegeCells();
+    registerTotalChargeCells();
 }
 
 }  // namespace mall

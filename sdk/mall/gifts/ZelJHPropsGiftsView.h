@@ -176,7 +176,7 @@ private:
 };
 
 // Registers both skins of the gift centre with the mall's window makers, and the
-// large-bill and privilege cells with the content tables.
+// large-bill, privilege and cumulative-recharge cells with the content tables.
 void registerGiftCentre();
 
 }  // namespace mall

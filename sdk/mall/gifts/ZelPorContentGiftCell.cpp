@@ -1,5 +1,6 @@
 #include "sdk/mall/gifts/ZelPorContentGiftCell.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -44,6 +45,24 @@ const std::shared_ptr<ui::Label>& ZelPorContentGiftCell::bottomTipLabel() {
         bottomTipLabel_->setTextAlignment(ui::TextAlignment::Center);
     }
     return bottomTipLabel_;
+}
+
+void ZelPorContentGiftCell::showBottomTip(const std::string& text) {
+    ui::TextAttributes tip;
+    tip.font = ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHPortraitScale(10));
+    tip.foregroundColor = ui::Color::rgb255(114, 68, 11);
+    tip.shadow = ui::Shadow{ui::Color::rgb255(244, 241, 233), {0, 1}, 0};
+    bottomTipLabel()->setAttributedText(ui::AttributedString(text, tip));
+}
+
+void ZelPorContentGiftCell::bindDayGiftInFront(const ZelFeatureModel& model) {
+    bindDayGift(model);
+    // Queued after the look itself.
+    foundation::dispatch::mainQueue()->async([weak = weakSelf<ZelPorContentGiftCell>()] {
+        auto self = weak.lock();
+        if (self && self->dayGiftImage()->superview())
+            self->dayGiftImage()->superview()->bringSubviewToFront(self->dayGiftImage().get());
+    });
 }
 
 ui::Rect ZelPorContentGiftCell::dayGiftClaimableFrame() const { return scaled(313, 465, 62, 60); }

@@ -9,6 +9,7 @@
 // notice. There is no top tip line and there are no title lines in portrait.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "sdk/mall/gifts/ZelFeatureCell.h"
 
@@ -32,6 +33,10 @@ protected:
     void reportSelectedLevel(long index) {
         if (selectBlock_) selectBlock_(index);
     }
+    // The bottom tip as the features show their `rule_1`: brown, with a light shadow.
+    void showBottomTip(const std::string& text);
+    // The model's daily gift (bindDayGift) with the button in front in both looks.
+    void bindDayGiftInFront(const ZelFeatureModel& model);
     ui::Rect dayGiftClaimableFrame() const override;
     ui::Rect dayGiftClaimedFrame() const override;
 

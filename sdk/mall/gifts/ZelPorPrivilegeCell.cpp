@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -102,19 +101,14 @@ void ZelPorPrivilegeCell::drawIt() {
     ZelPorContentGiftCell::drawIt();
     const ui::ViewPtr& content = contentView();
 
-    contentBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_privilegift"));
-    contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setFrame(scaled(25, 95, 320, 378));
-    content->addSubview(contentBg_);
-
-    listHolder_ = ui::make<ui::View>(scaled(3, 3, 43, 378));
-    listHolder_->layer().setMask(ui::CornerMask{scaled(0, 0, 43, 372), ui::CornerTopLeft | ui::CornerBottomLeft,
-                                                ZelJHPortraitScale(22)});
-    contentBg_->addSubview(listHolder_);
-    propsMenuVC()->tableView()->setFrame(scaled(0, 0, 43, 378));
-    listHolder_->addSubview(propsMenuVC()->tableView());
-    rightDataVC()->tableView()->setFrame(scaled(50, 0, 270, 378));
-    contentBg_->addSubview(rightDataVC()->tableView());
+    makeLevelPanel(
+        *content, 50, 270,
+        [weak = weakSelf<ZelPorPrivilegeCell>()](long row) {
+            if (auto self = weak.lock()) self->levelPicked(row);
+        },
+        [weak = weakSelf<ZelPorPrivilegeCell>()](long type, const ZelPropsEventData& data) {
+            if (auto self = weak.lock()) self->report(type, data);
+        });
 
     moneyBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
     moneyBg_->setUserInteractionEnabled(true);
@@ -143,27 +137,6 @@ void ZelPorPrivilegeCell::drawIt() {
     content->addSubview(getBtn_);
 }
 
-const std::shared_ptr<ZelPorPrivilegeMenuController>& ZelPorPrivilegeCell::propsMenuVC() {
-    if (!propsMenuVC_) {
-        propsMenuVC_ = ui::make<ZelPorPrivilegeMenuController>();
-        propsMenuVC_->setSelectBlock([weak = weakSelf<ZelPorPrivilegeCell>()](long row) {
-            if (auto self = weak.lock()) self->levelPicked(row);
-        });
-    }
-    return propsMenuVC_;
-}
-
-const std::shared_ptr<ZelPorPrivilegeRightVc>& ZelPorPrivilegeCell::rightDataVC() {
-    if (!rightDataVC_) {
-        rightDataVC_ = ui::make<ZelPorPrivilegeRightVc>();
-        rightDataVC_->setEventHandlerBlock([weak = weakSelf<ZelPorPrivilegeCell>()](long type,
-                                                                                    const ZelPropsEventData& data) {
-            if (auto self = weak.lock()) self->report(type, data);
-        });
-    }
-    return rightDataVC_;
-}
-
 void ZelPorPrivilegeCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) {
     auto it = data.find(menuId);
     storeOffer(it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second), index);
@@ -171,33 +144,21 @@ void ZelPorPrivilegeCell::binDataWithEvent(const std::string& menuId, const Mode
     const long menu = std::atol(menuId.c_str());
     ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model ? model->rule_2.value_or("") : ""));
     titleLabel()->setText(model ? model->title.value_or("") : "");
-    ui::TextAttributes tip;
-    tip.font = ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHPortraitScale(10));
-    tip.foregroundColor = ui::Color::rgb255(114, 68, 11);
-    tip.shadow = ui::Shadow{ui::Color::rgb255(244, 241, 233), {0, 1}, 0};
-    bottomTipLabel()->setAttributedText(ui::AttributedString(model ? model->rule_1.value_or("") : "", tip));
+    showBottomTip(model ? model->rule_1.value_or("") : "");
     bottomTipLabel()->setFrame(scaled(22, menu == 4 ? 482 : 484, 320, 22));
-    if (model) {
-        bindDayGift(*model);
-        // Both looks of the daily gift stand in front, after the look itself is applied.
-        foundation::dispatch::mainQueue()->async([weak = weakSelf<ZelPorPrivilegeCell>()] {
-            auto self = weak.lock();
-            if (self && self->dayGiftImage()->superview())
-                self->dayGiftImage()->superview()->bringSubviewToFront(self->dayGiftImage().get());
-        });
-    }
+    if (model) bindDayGiftInFront(*model);
     for (const auto& view : std::initializer_list<ui::ViewPtr>{moneyBg_, moneyLabel_, countLabel_, getBtn_})
         view->setHidden(true);
     subtitleLabel_->setHidden(false);
 
     if (!listModel()) {
         nosetLabel()->setHidden(false);
-        contentBg_->setHidden(true);
+        contentBg()->setHidden(true);
         subtitleLabel_->setHidden(true);
         return;
     }
     nosetLabel()->setHidden(true);
-    contentBg_->setHidden(false);
+    contentBg()->setHidden(false);
     propsMenuVC()->setDataType(menu);
     propsMenuVC()->setPropsModel(model, currentindex());
     rightDataVC()->setUserInfo(userInfo());

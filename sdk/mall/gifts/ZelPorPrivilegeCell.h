@@ -24,8 +24,6 @@
 
 namespace mall {
 
-class ZelPorPrivilegeMenuController;
-
 // The level row: the rewards of the level in a grid of the portrait reward cells and the
 // buttons under it. The claim button stands at x 95, or at x 140 beside the recharge
 // button when that shows; menu 4's waiting level shows only the buy button at x 95.
@@ -56,7 +54,7 @@ private:
     std::shared_ptr<ui::Button> getBtn_, buyBtn_, chargeBtn_;
 };
 
-class ZelPorPrivilegeCell : public ZelPorContentGiftCell, public ZelPrivilegeOffer {
+class ZelPorPrivilegeCell : public ZelPorContentGiftCell, public ZelPrivilegeOffer, public ZelPorLevelPanel {
 public:
     UI_VIEW_CLASS(ZelPorPrivilegeCell, ZelPorContentGiftCell)
     using ZelPorContentGiftCell::ZelPorContentGiftCell;
@@ -67,9 +65,6 @@ public:
     void sponsorLogicWithListModel(const std::shared_ptr<List>& level);
     void setsubtitleLabelText(const std::string& amount);
 
-    const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
-    const std::shared_ptr<ZelPorPrivilegeMenuController>& propsMenuVC();
-    const std::shared_ptr<ZelPorPrivilegeRightVc>& rightDataVC();
     const std::shared_ptr<ui::Label>& subtitleLabel() const { return subtitleLabel_; }
     const std::shared_ptr<ui::Label>& moneyLabel() const { return moneyLabel_; }
     const std::shared_ptr<ui::ImageView>& moneyBg() const { return moneyBg_; }
@@ -87,10 +82,7 @@ private:
     // A level picked in the list.
     void levelPicked(long index);
 
-    std::shared_ptr<ui::ImageView> contentBg_, moneyBg_;
-    std::shared_ptr<ui::View> listHolder_;
-    std::shared_ptr<ZelPorPrivilegeMenuController> propsMenuVC_;
-    std::shared_ptr<ZelPorPrivilegeRightVc> rightDataVC_;
+    std::shared_ptr<ui::ImageView> moneyBg_;
     std::shared_ptr<ui::Label> subtitleLabel_, moneyLabel_, countLabel_;
     std::shared_ptr<ui::Button> getBtn_;
     // The level whose time the countdown label shows.

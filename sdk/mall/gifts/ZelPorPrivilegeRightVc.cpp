@@ -2,6 +2,8 @@
 
 #include "sdk/mall/gifts/ZelPorPrivilegeCell.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
+#include "sdk/mall/gifts/ZelPorTotalChargeCell.h"
+#include "platform/ui/Image.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -42,6 +44,7 @@ void ZelPorPrivilegeRightVc::viewDidLoad() {
     setUpLevelTable(*table, ZelJHPortraitScale(378));
     setAutomaticallyAdjustsScrollViewInsets(false);
     table->registerClass<ZelPorPrivilegeRightCell>("ZelPorPrivilegeRightCell");
+    table->registerClass<ZelPorTotalChargeRightCell>("ZelPorTotalChargeRightCell");
 }
 
 std::optional<double> ZelPorPrivilegeRightVc::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -52,7 +55,7 @@ std::shared_ptr<ui::TableViewCell> ZelPorPrivilegeRightVc::cellForRowAtIndexPath
                                                                                  const ui::IndexPath& indexPath) {
     auto row = std::dynamic_pointer_cast<ZelPorLevelContentRow>(
         tableView.dequeueReusableCell(rowClassFor(type_), indexPath));
-    if (!row) return ui::make<ui::TableViewCell>();
+    if (!row) return nullptr;
     row->setUserInfo(userInfo_);
     std::shared_ptr<ZelFeatureModel> model = isPrivilegeMenu(type_) ? std::shared_ptr<ZelFeatureModel>(propsmodel_)
                                                                      : std::shared_ptr<ZelFeatureModel>(tcmodel_);
@@ -62,6 +65,30 @@ std::shared_ptr<ui::TableViewCell> ZelPorPrivilegeRightVc::cellForRowAtIndexPath
         if (self && self->eventHandlerBlock_) self->eventHandlerBlock_(type, data);
     });
     return row;
+}
+
+void ZelPorLevelPanel::makeLevelPanel(ui::View& content, double contentX, double contentWidth,
+                                      std::function<void(long row)> picked, ZelPropsEventHandler events) {
+    auto s = [](double v) { return ZelJHPortraitScale(v); };
+    contentBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_privilegift"));
+    contentBg_->setUserInteractionEnabled(true);
+    contentBg_->setFrame({s(25), s(95), s(320), s(378)});
+    content.addSubview(contentBg_);
+
+    listHolder_ = ui::make<ui::View>(ui::Rect{s(3), s(3), s(43), s(378)});
+    listHolder_->layer().setMask(
+        ui::CornerMask{{0, 0, s(43), s(372)}, ui::CornerTopLeft | ui::CornerBottomLeft, s(22)});
+    contentBg_->addSubview(listHolder_);
+
+    propsMenuVC_ = ui::make<ZelPorPrivilegeMenuController>();
+    propsMenuVC_->setSelectBlock(std::move(picked));
+    propsMenuVC_->tableView()->setFrame({0, 0, s(43), s(378)});
+    listHolder_->addSubview(propsMenuVC_->tableView());
+
+    rightDataVC_ = ui::make<ZelPorPrivilegeRightVc>();
+    rightDataVC_->setEventHandlerBlock(std::move(events));
+    rightDataVC_->tableView()->setFrame({s(contentX), 0, s(contentWidth), s(378)});
+    contentBg_->addSubview(rightDataVC_->tableView());
 }
 
 }  // namespace mall

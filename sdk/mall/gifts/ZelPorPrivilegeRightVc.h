@@ -1,9 +1,11 @@
 #pragma once
 // The portrait level content of the privilege offers and the cumulative recharge: the
 // table beside the level list (ZelPorPrivilegeMenuController.h) and the rows it holds.
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ListViewControllers.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
@@ -80,6 +82,30 @@ private:
     std::shared_ptr<ZelTotalChargeModel> tcmodel_;
     long type_ = 0;
     long currentindex_ = 0;
+};
+
+class ZelPorPrivilegeMenuController;
+
+// The framed panel of a portrait feature with its own levels: the level list in a strip at
+// the left (its outer corners rounded) and the level content beside it. The host hands in
+// what a picked level and an event of the content do; both hold the host weakly.
+class ZelPorLevelPanel {
+public:
+    const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
+    const std::shared_ptr<ZelPorPrivilegeMenuController>& propsMenuVC() const { return propsMenuVC_; }
+    const std::shared_ptr<ZelPorPrivilegeRightVc>& rightDataVC() const { return rightDataVC_; }
+
+protected:
+    // Builds the panel on the content view; the content table lies at `contentX` with
+    // `contentWidth` (design units).
+    void makeLevelPanel(ui::View& content, double contentX, double contentWidth, std::function<void(long row)> picked,
+                        ZelPropsEventHandler events);
+
+private:
+    std::shared_ptr<ui::ImageView> contentBg_;
+    std::shared_ptr<ui::View> listHolder_;
+    std::shared_ptr<ZelPorPrivilegeMenuController> propsMenuVC_;
+    std::shared_ptr<ZelPorPrivilegeRightVc> rightDataVC_;
 };
 
 }  // namespace mall

@@ -18,14 +18,10 @@ const ui::Color kText = ui::Color::rgb255(85, 53, 61);
 }  // namespace
 
 std::string countdownText(double seconds) {
-    long s = static_cast<long>(seconds);
-    long d = s / 86400, h = (s / 3600) % 24, m = (s / 60) % 60, r = s % 60;
-    if (d == 0 && h == 0 && m == 0) return "倒计时：" + std::to_string(r) + "秒";
-    std::string text = "倒计时：";
-    if (d) text += std::to_string(d) + "天";
-    if (h) text += std::to_string(h) + "时";
-    if (m) text += std::to_string(m) + "分";
-    return text;
+    const std::string days = ZelJHCountdown::dayHourMinuteText(seconds);
+    if (!days.empty()) return "倒计时：" + days;
+    const long s = seconds > 0 ? static_cast<long>(seconds) : 0;
+    return "倒计时：" + std::to_string(s % 60) + "秒";
 }
 
 std::string claimPath(long menu) {

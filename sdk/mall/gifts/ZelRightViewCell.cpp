@@ -63,6 +63,15 @@ const std::shared_ptr<ui::ImageView>& ZelRightViewCell::titleBottomLine() {
     return titleBottomLine_;
 }
 
+ui::Size ZelRightViewCell::showMeasuredTitle(const std::string& title) {
+    auto& measurer = ui::TextMeasurer::current();
+    const ui::Font& font = titleLabel()->font();
+    const ui::Size size{measurer.lineWidth(title, font), measurer.lineHeight(font)};
+    titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), size.width, size.height});
+    titleLabel()->setText(title);
+    return size;
+}
+
 ui::Rect ZelRightViewCell::dayGiftClaimableFrame() const { return scaled(483, 307, 62, 60); }
 
 ui::Rect ZelRightViewCell::dayGiftClaimedFrame() const { return scaled(478, 305, 68, 55); }

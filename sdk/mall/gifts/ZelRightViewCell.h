@@ -7,6 +7,7 @@
 // at the top, the title with a bar on its left and a line under it, the rules text under
 // the title and the ended notice.
 #include <memory>
+#include <string>
 
 #include "platform/ui/ImageView.h"
 #include "sdk/mall/gifts/ZelFeatureCell.h"
@@ -25,6 +26,9 @@ public:
     const std::shared_ptr<ui::ImageView>& titleBottomLine();
 
 protected:
+    // Shows the title at (30, 62) in the size it takes in its font (points); returns that
+    // size.
+    ui::Size showMeasuredTitle(const std::string& title);
     ui::Rect dayGiftClaimableFrame() const override;
     ui::Rect dayGiftClaimedFrame() const override;
 

@@ -1,0 +1,165 @@
+#pragma once
+// The cumulative recharge (menu 6), landscape: the offer's tabs (periods of accumulation)
+// as up to six tab buttons, the shown tab's amount, its "活动结束" countdown and its tiers
+// as rows with the tier's props and a claim button. A claim sends "/getprop/cumulative" for
+// the tier (good id `full_id`) and the tab shown at the tap (remarks its `ID`); success
+// shows "领取成功" and makes the window reload (event 1 with the menu id).
+//
+// Every tab with time left counts down under "<menu id>-<tab id><tab title>", started at
+// each binding; the label shows the time of the selected tab, and a countdown that ends
+// reloads the menu (event 1 with the tab id of its button). The selected tab button keeps
+// its place across reloads; a list shorter than it shows tab 0, and buttons beyond the
+// list are hidden and forget their tab.
+//
+// The tier row ZelTCChildCell serves both skins: it lays itself out by the status-bar
+// orientation. A tap on a prop shows its tip for 3 s: in landscape beside the prop over the
+// feature cell, in portrait above it over the portrait gift-centre window (none without
+// one).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "sdk/mall/core/models/ActivityModels.h"
+#include "sdk/mall/gifts/ZelRightViewCell.h"
+
+namespace mall {
+
+class ZelJHPropsButton;
+
+namespace ZelTotalChargeText {
+// "活动结束：1天2时3分" (days, hours and minutes, each left out when 0), or "活动结束：59秒"
+// under a minute ("活动结束：" alone at 0).
+std::string endText(double seconds);
+// The text in "FZCuYuan-M03S" at the size: "活动结束：" dark, the time red.
+ui::AttributedString endAttributedText(double seconds, double fontSize);
+}  // namespace ZelTotalChargeText
+
+// One tab button.
+class ZelTCMenuBtn : public ui::Button {
+public:
+    UI_VIEW_CLASS(ZelTCMenuBtn, ui::Button)
+    using ui::Button::Button;
+
+    const std::shared_ptr<TCList>& model() const { return model_; }
+    // The tab (none: the button stands for no tab); its title is the button's.
+    void setModel(std::shared_ptr<TCList> tab);
+
+private:
+    void didInit();
+    std::shared_ptr<TCList> model_;
+};
+
+// One tier: its title, its props in a strip and the claim button, which reports 2 with
+// {"good_id": full_id} to the row's owner.
+class ZelTCChildCell : public ui::TableViewCell {
+public:
+    UI_VIEW_CLASS(ZelTCChildCell, ui::TableViewCell)
+    using ui::TableViewCell::TableViewCell;
+
+    const std::shared_ptr<TCSBList>& listmodel() const { return listmodel_; }
+    const ZelPropsEventHandler& eventHandlerBlock() const { return eventHandlerBlock_; }
+    void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
+    const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
+
+    void binData(std::shared_ptr<TCSBList> tier);
+    void getBtnClick();
+    void clickFixedBtn(const ZelJHPropsButton& button);
+
+private:
+    void didInit();
+    void layoutForOrientation(bool landscape);
+
+    std::shared_ptr<TCSBList> listmodel_;
+    ZelPropsEventHandler eventHandlerBlock_;
+    std::shared_ptr<ui::ImageView> contentBg_;
+    std::shared_ptr<ui::Label> titleLabel_;
+    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ui::Button> getBtn_;
+};
+
+// What both skins' tier lists share: the tiers of one tab in a table of ZelTCChildCell rows,
+// and the claim of a row's tier.
+class ZelTCTierList : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
+    virtual ~ZelTCTierList() = default;
+
+    const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+    const std::vector<std::shared_ptr<TCSBList>>& listArray() const { return listArray_; }
+
+    long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(listArray_.size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        return rowHeight_;
+    }
+
+protected:
+    void makeTierTable(const ui::Rect& frame, double rowHeight, const std::weak_ptr<ZelTCTierList>& self);
+    // Lists the tab's tiers, each marked with the tab's title.
+    void showTiers(const std::shared_ptr<TCList>& tab);
+    // Claims the tier for the tab shown now.
+    void claimTier(const std::shared_ptr<TCSBList>& tier);
+
+    virtual std::string offerMenuId() const = 0;
+    virtual std::shared_ptr<TCList> shownTab() const = 0;
+    virtual ZelJHPropsGiftsViewModel& requests() = 0;
+    virtual Role claimRole() const = 0;
+    virtual void report(long type, const ZelPropsEventData& data) = 0;
+
+private:
+    std::shared_ptr<ui::TableView> tableView_;
+    std::vector<std::shared_ptr<TCSBList>> listArray_;
+    double rowHeight_ = 0;
+    std::weak_ptr<ZelTCTierList> self_;
+};
+
+class ZelTotalChargeCell : public ZelRightViewCell, public ZelTCTierList {
+public:
+    UI_VIEW_CLASS(ZelTotalChargeCell, ZelRightViewCell)
+    using ZelRightViewCell::ZelRightViewCell;
+    static constexpr int kTabButtons = 6;
+
+    void drawIt() override;
+    // Binds menu "6" only.
+    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
+    // Shows the tab of the button.
+    void tapTCPropsView(ZelTCMenuBtn& button);
+
+    const std::shared_ptr<ZelTotalChargeModel>& tcmodel() const { return tcmodel_; }
+    const std::shared_ptr<TCList>& selectList() const { return selectList_; }
+    const std::vector<std::shared_ptr<ZelTCMenuBtn>>& menuArray() const { return menuArray_; }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    const std::shared_ptr<ui::ImageView>& moneyBg() const { return moneyBg_; }
+    const std::shared_ptr<ui::ImageView>& countBg() const { return countBg_; }
+    const std::shared_ptr<ui::Label>& moneyLabel() const { return moneyLabel_; }
+    const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
+
+protected:
+    std::string offerMenuId() const override;
+    std::shared_ptr<TCList> shownTab() const override { return selectList_; }
+    ZelJHPropsGiftsViewModel& requests() override { return *viewModel(); }
+    ZelTCTierList::Role claimRole() const override { return userInfo(); }
+    void report(long type, const ZelPropsEventData& data) override;
+
+private:
+    void startTabCountdown(long button, const std::shared_ptr<TCList>& tab);
+
+    std::shared_ptr<ZelTotalChargeModel> tcmodel_;
+    std::shared_ptr<TCList> selectList_;
+    std::vector<std::shared_ptr<ZelTCMenuBtn>> menuArray_;
+    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ui::ImageView> moneyBg_, countBg_;
+    std::shared_ptr<ui::Label> moneyLabel_, countLabel_;
+};
+
+// Registers the cumulative-recharge cells of both skins with the content tables.
+void registerTotalChargeCells();
+
+}  // namespace mall
