@@ -100,8 +100,7 @@ void ZelLargeBillRow::binData(std::shared_ptr<List> entry) {
     for (const auto& sub : std::vector<ui::ViewPtr>(scrollView_->subviews())) sub->removeFromSuperview();
     double i = 0;
     for (const auto& item : listmodel_->items) {
-        auto button = ui::make<ZelJHPropsButton>();
-        button->setFrame(scaledBy(l.scale, l.itemStep * i, 0, l.itemWidth, 65));
+        auto button = ZelJHPropsButton::create(scaledBy(l.scale, l.itemStep * i, 0, l.itemWidth, 65));
         button->setUserInteractionEnabled(false);
         button->setModel(item);
         scrollView_->addSubview(button);

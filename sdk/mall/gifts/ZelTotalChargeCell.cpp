@@ -111,8 +111,7 @@ void ZelTCChildCell::binData(std::shared_ptr<TCSBList> tier) {
     for (const auto& sub : std::vector<ui::ViewPtr>(scrollView_->subviews())) sub->removeFromSuperview();
     double i = 0;
     for (const auto& item : listmodel_->items) {
-        auto button = ui::make<ZelJHPropsButton>();
-        button->setFrame({s(56 * i), 0, s(50), s(65)});
+        auto button = ZelJHPropsButton::create({s(56 * i), 0, s(50), s(65)});
         button->setUserInteractionEnabled(true);
         button->setModel(item);
         button->addTarget(

@@ -259,7 +259,13 @@ TEST_F(TotalChargeTest, OnlyAReachedUnclaimedTierTakesTheClaim) {
             EXPECT_EQ(nameOf(row->getBtn()->currentBackgroundImage()),
                       c.on ? "ZelFUNSDK.bundle/gifts/time_btn_normal" : "ZelFUNSDK.bundle/gifts/time_btn_disabled");
             EXPECT_EQ(row->titleLabel()->text(), portraitSkin ? "T 6元" : "T 档f1");
-            EXPECT_EQ(row->scrollView()->subviews().size(), 2u);
+            ASSERT_EQ(row->scrollView()->subviews().size(), 2u);
+            // Each prop shows its picture frame and its name.
+            auto prop = std::dynamic_pointer_cast<mall::ZelJHPropsButton>(row->scrollView()->subviews()[1]);
+            ASSERT_TRUE(prop);
+            EXPECT_EQ(prop->name()->superview(), prop.get());
+            EXPECT_EQ(prop->iconBg()->superview(), prop.get());
+            EXPECT_EQ(prop->name()->text(), "体力");
             cell->removeFromSuperview();
         }
     }
