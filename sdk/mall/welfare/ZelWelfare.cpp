@@ -5,6 +5,7 @@
 #include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
 #include "sdk/mall/welfare/ZelJHPorLuckyCardCell.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
+#include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
 
 namespace mall {
 
@@ -13,6 +14,7 @@ void registerWelfare() {
     ZelFeatureCellClasses::registerCell<ZelJHPorLuckyCardCell>("ZelJHPorLuckyCardCell");
     ZelFeatureCellClasses::registerCell<ZelLimiltTimeGiftCell>("ZelLimiltTimeGiftCell");
     ZelFeatureCellClasses::registerCell<ZelPorLimiltTimeGiftCell>("ZelPorLimiltTimeGiftCell");
+    ZelFeatureCellClasses::registerCell<ZelPorJHLimitBuyCell>("ZelPorJHLimitBuyCell");
 }
 
 }  // namespace mall

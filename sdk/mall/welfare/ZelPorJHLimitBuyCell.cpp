@@ -1,0 +1,91 @@
+#include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
+
+#include "platform/ui/Image.h"
+#include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+#include "sdk/publisher/core/ZelJHFunDataFormat.h"
+
+namespace mall {
+
+using publisher::ZelJHPortraitScale;
+
+namespace {
+ui::Rect scaled(double x, double y, double width, double height) {
+    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
+}
+}  // namespace
+
+void ZelPorJHLimitBuyCell::drawIt() {
+    ZelPorContentGiftCell::drawIt();
+    const ui::ViewPtr& content = contentView();
+    bottomTipLabel()->setFrame(scaled(22, 482, 320, 22));
+    ruleLabel()->setFrame(scaled(30, 57, 320, 40));
+
+    tableView_ = ui::make<ui::TableView>(scaled(25, 95, 335, 360), ui::TableViewStyle::Plain);
+    tableView_->setBackgroundColor(ui::Color::clear());
+    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setBounces(false);
+    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    tableView_->setEstimatedRowHeight(ZelJHPortraitScale(96));
+    tableView_->registerClass<ZelPorLimitBuyChildCell>("ZelPorLimitBuyChildCell");
+    auto self = sharedSelf<ZelPorJHLimitBuyCell>();
+    tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView_->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    content->addSubview(tableView_);
+
+    bottomTipBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/limitbuy_bottombg"));
+    bottomTipBg_->setUserInteractionEnabled(true);
+    bottomTipBg_->setFrame(scaled(75, 460, 217, 8));
+    content->addSubview(bottomTipBg_);
+
+    nolistLabel_ = ui::make<ui::Label>();
+    nolistLabel_->setTextColor(ui::Color::rgb255(136, 98, 69));
+    nolistLabel_->setTextAlignment(ui::TextAlignment::Left);
+    nolistLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHPortraitScale(12)));
+    ui::AttributedString notice = ui::AttributedString::withAttachment(
+        {ui::Image::named("ZelFUNSDK.bundle/gifts/voucher_reco_icon"), scaled(0, -20, 46, 46)});
+    notice.append(ui::AttributedString(kLevelNotice));
+    nolistLabel_->setAttributedText(notice);
+    nolistLabel_->setFrame(scaled(80, 220, 260, 46));
+    content->addSubview(nolistLabel_);
+}
+
+void ZelPorJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
+    if (menuId != "7") return;
+    auto it = data.find(menuId);
+    model_ = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second);
+    if (model_) bindDayGiftInFront(*model_);
+    showBottomTip(model_ ? model_->rule_1.value_or("") : "");
+    titleLabel()->setText(model_ ? model_->title.value_or("") : "");
+    ruleLabel()->setAttributedText(
+        publisher::ZelJHFunDataFormat::attContentText(model_ ? model_->rule_2.value_or("") : ""));
+
+    listArray_.clear();
+    if (model_ && model_->menu_info && !model_->menu_info->list.empty()) {
+        nolistLabel_->setHidden(true);
+        listArray_ = model_->menu_info->list;
+    } else {
+        nolistLabel_->setHidden(false);
+    }
+    tableView_->reloadData();
+}
+
+std::optional<double> ZelPorJHLimitBuyCell::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return ZelJHPortraitScale(96);
+}
+
+std::shared_ptr<ui::TableViewCell> ZelPorJHLimitBuyCell::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                              const ui::IndexPath& indexPath) {
+    auto row = std::dynamic_pointer_cast<ZelPorLimitBuyChildCell>(
+        tableView.dequeueReusableCell("ZelPorLimitBuyChildCell", indexPath));
+    if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
+    row->binData(listArray_[indexPath.row]);
+    row->setEventHandlerBlock([weak = weakSelf<ZelPorJHLimitBuyCell>()](long type, const ZelPropsEventData& data) {
+        auto self = weak.lock();
+        if (self && self->eventHandlerBlock()) self->eventHandlerBlock()(type, data);
+    });
+    return row;
+}
+
+}  // namespace mall
