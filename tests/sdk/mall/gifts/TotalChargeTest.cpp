@@ -309,21 +309,24 @@ TEST_F(TotalChargeTest, AClaimNamesTheTabShownAtTheTapAndTheTiersFullId) {
 }
 
 TEST_F(TotalChargeTest, PropTipsSitBesideInLandscapeAndOverThePortraitGiftCentreOnly) {
-    auto offer = makeOffer({{"12", "T", 0, {{"fa", 1}}}});
+    auto offer = makeOffer({{"12", "T", 0, {{"fa", 1}, {"fb", 1}, {"fc", 1}}}});
     auto l = landscapeCell();
     bind(*l, offer);
-    auto prop = std::dynamic_pointer_cast<mall::ZelJHPropsButton>(
-        tierRow(*l->tableView(), 0)->scrollView()->subviews().at(1));
+    // The third tier's props lie near the cell's bottom: the tip is kept above it.
+    auto lowRow = tierRow(*l->tableView(), 2);
+    ASSERT_TRUE(lowRow);
+    auto prop = std::dynamic_pointer_cast<mall::ZelJHPropsButton>(lowRow->scrollView()->subviews().at(1));
     ASSERT_TRUE(prop);
-    driver.tap(prop);
+    lowRow->clickFixedBtn(*prop);  // the prop's middle lies below the table's visible part
     auto tip = driver.find<mall::ZelFloatTipView>("ZelFloatTipView");
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->superview(), l->contentView().get());
     const ui::Rect at = prop->convertRectToView(prop->bounds(), l->contentView().get());
     const double height = tip->frame().size.height;
+    ASSERT_GT(at.origin.y + height, ZelJHLandscapeScale(367));
     EXPECT_DOUBLE_EQ(tip->frame().origin.x, at.origin.x + ZelJHLandscapeScale(55));
-    EXPECT_DOUBLE_EQ(tip->frame().origin.y, std::min(at.origin.y, ZelJHLandscapeScale(367) - height));
-    driver.tap(prop);
+    EXPECT_DOUBLE_EQ(tip->frame().origin.y, ZelJHLandscapeScale(367) - height);
+    lowRow->clickFixedBtn(*prop);
     EXPECT_EQ(driver.findAllByClass("ZelFloatTipView").size(), 1u);
     advance(3.1);
     EXPECT_FALSE(driver.find<mall::ZelFloatTipView>("ZelFloatTipView"));
