@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "sdk/channel/core/EndpointPaths.h"
+#include "tools/devserver/ChannelKeySets.h"
 
 namespace devserver::channelaccounts {
 namespace {
 
 using Request = ChannelServer::RecordedRequest;
 
-struct KeySet {
-    const char* path;
-    std::vector<std::string> required;
-    // Keys a client leaves out when it has no value for them.
-    std::vector<std::string> optional;
-};
+using KeySet = ChannelKeySet;
 
 const std::vector<KeySet>& keySets() {
     namespace e = channel::endpoint;
@@ -57,10 +53,6 @@ const KeySet* keySetFor(const std::string& path) {
     return nullptr;
 }
 
-bool listed(const std::vector<std::string>& keys, const std::string& key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 // A JSON object from key and text pairs, written by the JSON library so texts are escaped.
 class Json {
 public:
@@ -91,11 +83,7 @@ private:
     rapidjson::Writer<rapidjson::StringBuffer> writer_{buffer_};
 };
 
-ChannelServer::Reply ok(std::string json) {
-    ChannelServer::Reply reply;
-    reply.json = std::move(json);
-    return reply;
-}
+ChannelServer::Reply ok(std::string json) { return jsonReply(std::move(json)); }
 
 // One sub-account of the demo's account.
 void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::string& userName,
@@ -158,12 +146,7 @@ bool knows(const std::string& path) { return keySetFor(path) != nullptr; }
 
 std::string keyProblem(const Request& request) {
     const KeySet* set = keySetFor(request.path);
-    if (!set) return {};
-    for (const std::string& key : set->required)
-        if (!request.hasField(key)) return "missing " + key;
-    for (const auto& [key, value] : request.fields)
-        if (!listed(set->required, key) && !listed(set->optional, key)) return "unexpected " + key;
-    return {};
+    return set ? keySetProblem(*set, request) : std::string();
 }
 
 ChannelServer::Reply badKeysReply(const std::string& problem) {

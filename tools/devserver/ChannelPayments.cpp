@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sdk/channel/core/EndpointPaths.h"
+#include "tools/devserver/ChannelKeySets.h"
 
 namespace devserver::channelpayments {
 namespace {
@@ -11,12 +12,7 @@ namespace {
 using Request = ChannelServer::RecordedRequest;
 using Keys = std::vector<std::string>;
 
-struct KeySet {
-    const char* path;
-    Keys required;
-    // Keys a client leaves out when it has no value for them (no voucher, no sub-account).
-    Keys optional;
-};
+using KeySet = ChannelKeySet;
 
 // The keys of the orders that the pay centre sends, by kind.
 const Keys kAppOrder = {"z", "p", "b", "xx", "sb", "c", "d", "e", "f", "x", "y", "j", "k", "h", "l", "n", "os"};
@@ -53,21 +49,7 @@ const std::vector<KeySet>& keySets() {
     return sets;
 }
 
-bool listed(const Keys& keys, const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
-
-std::string problemWith(const KeySet& set, const Request& request) {
-    for (const std::string& key : set.required)
-        if (!request.hasField(key)) return "missing " + key;
-    for (const auto& [key, value] : request.fields)
-        if (!listed(set.required, key) && !listed(set.optional, key)) return "unexpected " + key;
-    return {};
-}
-
-ChannelServer::Reply ok(std::string json) {
-    ChannelServer::Reply reply;
-    reply.json = std::move(json);
-    return reply;
-}
+ChannelServer::Reply ok(std::string json) { return jsonReply(std::move(json)); }
 
 }  // namespace
 
@@ -81,7 +63,7 @@ std::string keyProblem(const Request& request) {
     std::optional<std::string> first;
     for (const KeySet& set : keySets()) {
         if (request.path != set.path) continue;
-        std::string problem = problemWith(set, request);
+        std::string problem = keySetProblem(set, request);
         if (problem.empty()) return {};
         if (!first) first = problem;
     }

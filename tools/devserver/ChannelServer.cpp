@@ -14,6 +14,7 @@
 
 #include "tools/devserver/ChannelAccounts.h"
 #include "tools/devserver/ChannelPayments.h"
+#include "tools/devserver/ChannelUserCentre.h"
 
 namespace devserver {
 namespace {
@@ -148,8 +149,9 @@ struct ChannelServer::Impl {
             rec.fields = req.params;
             rec.decoded = true;
         }
-        rec.keyProblem = channelaccounts::knows(rec.path) ? channelaccounts::keyProblem(rec)
-                                                           : channelpayments::keyProblem(rec);
+        if (channelaccounts::knows(rec.path)) rec.keyProblem = channelaccounts::keyProblem(rec);
+        else if (channelusercentre::knows(rec.path)) rec.keyProblem = channelusercentre::keyProblem(rec);
+        else rec.keyProblem = channelpayments::keyProblem(rec);
         record(rec);
 
         std::optional<Reply> reply;
@@ -157,6 +159,7 @@ struct ChannelServer::Impl {
         else reply = script.replyFor(rec);
         if (!reply && accountStandIn) reply = channelaccounts::defaultReply(rec);
         if (!reply && accountStandIn) reply = channelpayments::defaultReply(rec);
+        if (!reply && accountStandIn) reply = channelusercentre::defaultReply(rec);
         if (!reply) {
             res.status = 404;
             return;

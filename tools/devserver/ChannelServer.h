@@ -12,11 +12,12 @@
 // Replies are scripted per path: a standing reply, one-off replies used first in order, or
 // a handler that sees the request. A path without a script answers 404. Every request is
 // recorded, with its decoded fields, whether or not it was answered.
-// The account paths (logins, registration, SMS codes, sub-accounts, ...) and the pay paths
-// (pay ways, vouchers, orders, payments, balances, ...) have known key sets: every record
+// The account paths (logins, registration, SMS codes, sub-accounts, ...), the pay paths
+// (pay ways, vouchers, orders, payments, balances, ...) and the user centre's list paths
+// (bills, vouchers) have known key sets: every record
 // says what is wrong with its keys. With the account stand-in on, a request with wrong
-// keys is refused (400) and unscripted account and pay paths answer with
-// plausible replies of their own.
+// keys is refused (400) and unscripted account, pay and list paths answer with
+// plausible replies of their own (lists page by page).
 #include <functional>
 #include <map>
 #include <memory>

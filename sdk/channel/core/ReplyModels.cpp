@@ -1,6 +1,14 @@
 #include "sdk/channel/core/ReplyModels.h"
 
 namespace channel {
+
+foundation::Value replyText(const foundation::Value& dic, const char* key) {
+    const foundation::Value& v = dic[key];
+    if (v.isString()) return v;
+    if (v.isNumber()) return foundation::Value(v.description());
+    return foundation::Value();
+}
+
 namespace {
 
 using foundation::Value;

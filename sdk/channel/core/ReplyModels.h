@@ -21,6 +21,10 @@ private:                                                                        
 
 namespace channel {
 
+// A text property of a row model: the key's string as it is, a number as its decimal
+// text, nil for anything else or a missing key (what the JSON-to-model mapping gives).
+foundation::Value replyText(const foundation::Value& dic, const char* key);
+
 class VTBaseResponse {
 public:
     virtual ~VTBaseResponse() = default;

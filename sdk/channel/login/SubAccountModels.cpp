@@ -5,14 +5,6 @@ namespace {
 
 using foundation::Value;
 
-// A text property's value: strings as they are, numbers as their text, nil otherwise.
-Value text(const Value& dic, const char* key) {
-    const Value& v = dic[key];
-    if (v.isString()) return v;
-    if (v.isNumber()) return Value(v.description());
-    return Value();
-}
-
 template <class Model>
 std::vector<std::shared_ptr<Model>> collect(const Value& array) {
     std::vector<std::shared_ptr<Model>> out;
@@ -28,11 +20,11 @@ std::shared_ptr<VTSubViewModel> VTSubViewModel::modelWithDic(const Value& dic) {
     if (!dic.isDictionary()) return nullptr;
     auto m = std::make_shared<VTSubViewModel>();
     if (!dic["id"].isNothing()) m->setXiaohao_id(dic["id"]);
-    m->setNickname(text(dic, "nickname"));
-    m->setUsername(text(dic, "username"));
-    m->setSign(text(dic, "sign"));
-    m->setLogin_time(text(dic, "login_time"));
-    m->setLasttime(text(dic, "lasttime"));
+    m->setNickname(replyText(dic, "nickname"));
+    m->setUsername(replyText(dic, "username"));
+    m->setSign(replyText(dic, "sign"));
+    m->setLogin_time(replyText(dic, "login_time"));
+    m->setLasttime(replyText(dic, "lasttime"));
     return m;
 }
 
@@ -43,12 +35,12 @@ std::vector<std::shared_ptr<VTSubViewModel>> VTSubViewModel::modelsWithArray(con
 std::shared_ptr<VTSuSubNameModel> VTSuSubNameModel::modelWithDic(const Value& dic) {
     if (!dic.isDictionary()) return nullptr;
     auto m = std::make_shared<VTSuSubNameModel>();
-    m->setRolename(text(dic, "rolename"));
-    m->setZonename(text(dic, "zonename"));
-    m->setRolelevel(text(dic, "rolelevel"));
-    m->setLasttime(text(dic, "lasttime"));
-    m->setNickname(text(dic, "nickname"));
-    m->setUsername(text(dic, "username"));
+    m->setRolename(replyText(dic, "rolename"));
+    m->setZonename(replyText(dic, "zonename"));
+    m->setRolelevel(replyText(dic, "rolelevel"));
+    m->setLasttime(replyText(dic, "lasttime"));
+    m->setNickname(replyText(dic, "nickname"));
+    m->setUsername(replyText(dic, "username"));
     return m;
 }
 

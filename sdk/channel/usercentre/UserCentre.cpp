@@ -4,6 +4,10 @@
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/login/LoginScenes.h"
 #include "sdk/channel/usercentre/HOBHelperBtn.h"
+#include "sdk/channel/usercentre/VTSuBillVC.h"
+#include "sdk/channel/usercentre/VTSuCouponSubView.h"
+#include "sdk/channel/usercentre/VTSuCouponVC.h"
+#include "sdk/channel/usercentre/VTSuMyCouponVC.h"
 #include "sdk/channel/usercentre/VTSuPhoneForms.h"
 #include "sdk/channel/usercentre/VTSuRzView.h"
 #include "sdk/channel/usercentre/VTSuSubNameVC.h"
@@ -41,6 +45,13 @@ void registerUserCentreScenes() {
     nib("VTSuBangView", &VTSuBangView::makeNib);
     nib("VTSuJieView", &VTSuJieView::makeNib);
     nib("VTSuRzView", &VTSuRzView::makeNib);
+    scene<VTSuBillVC>("VTSuBillVC");
+    nib("VTSuBillCell", &VTSuBillCell::makeNib);
+    scene<VTSuCouponVC>("VTSuCouponVC");
+    nib("VTSuCouponCell", &VTSuCouponCell::makeNib);
+    nib("VTSuCouponSubView", &VTSuCouponSubView::makeNib);
+    nib("VTSuCouponSubViewCol", &VTSuCouponSubViewCol::makeNib);
+    nib("VTSuMyCouponCell", &VTSuMyCouponCell::makeNib);
 }
 
 }  // namespace channel

@@ -1,6 +1,8 @@
 #include "sdk/channel/core/controllers/VTRefreshViewController.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "sdk/channel/core/HOBMessage.h"
+#include "sdk/channel/core/HOBSdpNetTool.h"
 
 namespace channel {
 
@@ -95,6 +97,8 @@ void VTRefreshViewController::finishPageLoad(bool isHeader, bool reload) {
     const bool more = page_ < totalPage_;
     if (isHeader) {
         if (const auto& header = table->refreshHeader()) header->endRefreshing();
+        // A next page that this load made stale is not answered: its footer stops here.
+        if (footer && footer->isRefreshing()) footer->endRefreshing();
         if (footer && showRefreshFooter_) {
             if (more) footer->resetNoMoreData();
             else footer->endRefreshingWithNoMoreData();
@@ -105,6 +109,59 @@ void VTRefreshViewController::finishPageLoad(bool isHeader, bool reload) {
     if (!footer) return;
     if (more) footer->endRefreshing();
     else footer->endRefreshingWithNoMoreData();
+}
+
+void VTRefreshViewController::loadPage(bool first, const std::string& path, foundation::Value parameters,
+                                       const PageReplyKeys& keys, MakeRow makeRow) {
+    using foundation::Value;
+    // The page number changes only when the page arrives: a failed page is asked again.
+    const std::int32_t requested = first ? 1 : page_ + 1;
+    const std::uint64_t generation = first ? ++listGeneration_ : listGeneration_;
+    if (!parameters.isDictionary()) parameters = Value::dictionary();
+    if (keys.paged) parameters.set("pagecode", Value(requested));
+    ++loadsInFlight_;
+    auto weak = weakSelf<VTRefreshViewController>();
+    HOBSdpNetTool::sharedTool()->PostWithURLString(
+        path, parameters,
+        [weak, first, requested, generation, keys, makeRow = std::move(makeRow)](const Value& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            --self->loadsInFlight_;
+            if (generation == self->listGeneration_) self->applyPage(first, requested, reply, keys, makeRow);
+        },
+        [weak, first, generation](const net::URLError&) {
+            auto self = weak.lock();
+            if (!self) return;
+            --self->loadsInFlight_;
+            if (generation == self->listGeneration_) self->tableViewDidFinishTriggerHeader(first, false);
+        });
+}
+
+void VTRefreshViewController::applyPage(bool first, std::int32_t requested, const foundation::Value& reply,
+                                        const PageReplyKeys& keys, const MakeRow& makeRow) {
+    if (keys.status && reply.valueForKeyPath(keys.status).intValue() != 1) {
+        if (isViewLoaded()) HOBMessage::showMessage(reply.valueForKeyPath(keys.message).stringValue(), view());
+        tableViewDidFinishTriggerHeader(first, false);
+        return;
+    }
+    if (first) dataSource_.clear();
+    const foundation::Value& list = reply.valueForKeyPath(keys.list);
+    if (list.isArray()) {
+        for (std::size_t i = 0; i < list.count(); ++i) {
+            std::any row = makeRow ? makeRow(list.at(i)) : std::any(list.at(i));
+            if (row.has_value()) dataSource_.push_back(std::move(row));
+        }
+    }
+    if (!keys.paged) {
+        page_ = 1;
+        totalPage_ = 1;
+    } else {
+        const foundation::Value& now = reply.valueForKeyPath(keys.nowPage);
+        page_ = now.isNothing() ? requested : now.intValue();
+        if (first) totalPage_ = reply.valueForKeyPath(keys.totalPage).intValue();
+    }
+    if (first) setShowRefreshFooter(true);
+    tableViewDidFinishTriggerHeader(first, true);
 }
 
 std::shared_ptr<ui::TableViewCell> VTRefreshViewController::cellForRowAtIndexPath(ui::TableView& tableView,

@@ -5,13 +5,22 @@
 // after a next page the footer stops for good once `page` reaches `totalPage`
 // ("已全部加载完毕").
 //
-// A subclass sets the table's frame, switches the controls on, loads page 1 in
-// tableViewDidTriggerHeaderRefresh and page + 1 in tableViewDidTriggerFooterRefresh, sets
-// `page` and `totalPage` from the reply and calls tableViewDidFinishTriggerHeader.
+// A subclass sets the table's frame, switches the controls on, and loads its pages with
+// loadPage (page 1 from tableViewDidTriggerHeaderRefresh, the next one from
+// tableViewDidTriggerFooterRefresh), which applies the list rule to every reply: page 1
+// replaces the rows and takes the page count, a next page appends; a page that fails
+// (no answer, or a refusal where the reply carries a status) changes neither the rows nor
+// the page number, so the same page is asked again next time; a reply without its page
+// number counts as the page asked for; a list that is no array is an empty list; a reply
+// to a load that a later first-page load replaced is dropped.
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/foundation/Value.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
@@ -64,6 +73,43 @@ public:
     // table when asked, then applies the completion rule to the header or the footer.
     void tableViewDidFinishTriggerHeader(bool isHeader, bool reload);
 
+    // Where a list reply keeps its parts, as dotted key paths ("c.lists").
+    struct PageReplyKeys {
+        // The status that must read 1 for the page to count ("a"); its message ("b") is
+        // shown on the page otherwise. nullptr: the reply carries no status.
+        const char* status = nullptr;
+        const char* message = "b";
+        const char* list = "lists";
+        const char* nowPage = "now_page";
+        const char* totalPage = "total_page";
+        // false: the list comes whole in one reply; no page number is sent and the reply's
+        // page numbers are not read (the list is page 1 of 1).
+        bool paged = true;
+    };
+    // One row of the reply's list, or an empty std::any to leave that element out. Without
+    // one, each element of the list is a row as it is.
+    using MakeRow = std::function<std::any(const foundation::Value& element)>;
+    // POSTs the parameters on the form transport to the relative path, with "pagecode" 1
+    // (first) or the page after `page`, and applies the reply by the list rule above.
+    void loadPage(bool first, const std::string& path, foundation::Value parameters, const PageReplyKeys& keys,
+                  MakeRow makeRow);
+    // Rows made by Model::modelWithDic (a shared pointer, null for an element it refuses).
+    template <class Model>
+    static MakeRow modelRows() {
+        return [](const foundation::Value& element) -> std::any {
+            auto model = Model::modelWithDic(element);
+            return model ? std::any(std::move(model)) : std::any();
+        };
+    }
+    // The row at the index as a T, null outside the list or for another type.
+    template <class T>
+    const T* rowAt(long index) const {
+        if (index < 0 || index >= static_cast<long>(dataSource_.size())) return nullptr;
+        return std::any_cast<T>(&dataSource_[static_cast<std::size_t>(index)]);
+    }
+    // Whether a page load is on its way.
+    bool isLoadingPage() const { return loadsInFlight_ > 0; }
+
     // One section, no rows, plain cells.
     long numberOfSectionsInTableView(ui::TableView& tableView) override { return 1; }
     long numberOfRowsInSection(ui::TableView& tableView, long section) override { return 0; }
@@ -72,6 +118,8 @@ public:
 
 private:
     void finishPageLoad(bool isHeader, bool reload);
+    void applyPage(bool first, std::int32_t requested, const foundation::Value& reply, const PageReplyKeys& keys,
+                   const MakeRow& makeRow);
 
     std::shared_ptr<ui::Label> navTitleL_;
     std::shared_ptr<ui::TableView> tableView_;
@@ -81,6 +129,9 @@ private:
     std::int32_t totalPage_ = 0;
     bool showRefreshHeader_ = false;
     bool showRefreshFooter_ = false;
+    // Bumped by every first-page load: replies of older loads are stale.
+    std::uint64_t listGeneration_ = 0;
+    int loadsInFlight_ = 0;
 };
 
 }  // namespace channel

@@ -1,0 +1,194 @@
+#include "sdk/channel/usercentre/VTSuMyCouponVC.h"
+
+#include <initializer_list>
+
+#include "sdk/channel/core/EndpointPaths.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/URLEncode.h"
+#include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/VTColor.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/usercentre/SuLayout.h"
+#include "sdk/channel/usercentre/SuRequest.h"
+
+namespace channel {
+namespace {
+
+using foundation::Value;
+
+constexpr double kCellWidth = 375;
+const ui::Color kDarkGrey = ui::Color::white(1.0 / 3);
+
+struct Tab {
+    const char* title;
+    const char* status;
+};
+constexpr Tab kTabs[] = {{"可用", "1"}, {"已使用", "2"}, {"不可用", "0"}};
+
+// The player's vouchers and their page numbers lie at the reply's top level.
+const VTRefreshViewController::PageReplyKeys kMyCouponReply{nullptr, "b", "lists", "now_page", "total_page", true};
+
+ui::ImagePtr background(const char* name) {
+    auto image = VTColor::sdkImageNamed(name);
+    return image ? image->resizableImageWithCapInsets({0, 226, 0, 18}, ui::ImageResizingMode::Stretch) : nullptr;
+}
+
+}  // namespace
+
+// ---- the row
+
+ui::ViewPtr VTSuMyCouponCell::makeNib() {
+    auto cell = ui::make<VTSuMyCouponCell>(ui::TableViewCellStyle::Default, VTSuMyCouponVC::kCellId);
+    cell->setFrame({0, 0, kCellWidth, VTSuMyCouponVC::kRowHeight});
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setBackgroundColor(ui::Color::clear());
+    auto content = cell->contentView();
+    auto bg = ui::make<ui::ImageView>(ui::Rect{15, 8, kCellWidth - 30, VTSuMyCouponVC::kRowHeight - 16});
+    auto name = nibkit::label(ui::Rect{30, 20, 200, 20}, "", 14, ui::Color::black());
+    auto show = nibkit::label(ui::Rect{30, 44, 200, 16}, "", 12, kDarkGrey);
+    auto time = nibkit::label(ui::Rect{30, 64, 200, 16}, "", 11, ui::Color::white(0.6));
+    auto money = nibkit::label(ui::Rect{kCellWidth - 125, 22, 95, 30}, "", 26, ui::Color::whiteColor());
+    money->setTextAlignment(ui::TextAlignment::Center);
+    auto man = nibkit::label(ui::Rect{kCellWidth - 125, 56, 95, 16}, "", 11, ui::Color::whiteColor());
+    man->setTextAlignment(ui::TextAlignment::Center);
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, name, show, time, money, man})
+        content->addSubview(v);
+    cell->bgPic_ = bg;
+    cell->nameL_ = name;
+    cell->showL_ = show;
+    cell->timeL_ = time;
+    cell->moneyL_ = money;
+    cell->manL_ = man;
+    return cell;
+}
+
+void VTSuMyCouponCell::awakeFromNib() {
+    ui::TableViewCell::awakeFromNib();
+    image0_ = background(kUnusableImage);
+    image1_ = background(kUsableImage);
+}
+
+void VTSuMyCouponCell::setModel(std::shared_ptr<VTSuCouponModel> model) {
+    model_ = std::move(model);
+    if (!model_) return;
+    const std::string money = model_->coupon_money().stringValue();
+    const std::string pay = model_->pay_money().stringValue();
+    if (auto l = moneyL()) l->setAttributedText(URLEncode::getPriceAttribute("¥" + money, ui::Font::systemFont(kSignFontSize)));
+    if (auto l = manL()) l->setText("满" + pay + "可用");
+    if (auto l = showL()) l->setText("满" + pay + "减" + money);
+    if (auto l = nameL()) l->setText(model_->gamename().stringValue() + "可用");
+    if (auto l = timeL()) l->setText(model_->end_time().stringValue() + "到期");
+}
+
+void VTSuMyCouponCell::setStatus(const std::string& status) {
+    status_ = status;
+    if (auto pic = bgPic()) pic->setImage(Value(status_).intValue() == 1 ? image1_ : image0_);
+}
+
+// ---- the page
+
+void VTSuMyCouponVC::viewDidLoad() {
+    VTRefreshViewController::viewDidLoad();
+    _initUI();
+}
+
+const std::shared_ptr<ui::View>& VTSuMyCouponVC::topView() {
+    if (topView_) return topView_;
+    const double width = view()->bounds().size.width;
+    topView_ = ui::make<ui::View>(ui::Rect{0, SuLayout::navigationBarBottom(), width, kTabsHeight});
+    topView_->setBackgroundColor(ui::Color::whiteColor());
+    const ui::Color accent = KQExtention::colorWithHexString(kAccentColor);
+    auto line = ui::make<ui::View>(ui::Rect{0, kTabsHeight - 3, 40, 3});
+    line->setBackgroundColor(accent);
+    indicator_ = line;
+    statusArr_.clear();
+    const double tabWidth = width / 3;
+    auto weak = weakSelf<VTSuMyCouponVC>();
+    for (long i = 0; i < 3; ++i) {
+        statusArr_.emplace_back(kTabs[i].status);
+        auto button = ui::make<ui::Button>(ui::Rect{i * tabWidth, 0, tabWidth, kTabsHeight});
+        button->setTag(kFirstTabTag + i);
+        button->setTitle(kTabs[i].title);
+        button->setTitleColor(KQExtention::colorWithHexString(kTabTitleColor));
+        button->setTitleColor(accent, ui::ControlStateDisabled);
+        button->titleLabel()->setFont(ui::Font::systemFont(15));
+        button->titleLabel()->sizeToFit();
+        nibkit::onTap(button, weak, &VTSuMyCouponVC::btnClick);
+        topView_->addSubview(button);
+        if (i == 0) {
+            button->setEnabled(false);
+            button->titleLabel()->setFont(ui::Font::systemFont(16));
+            Extension::setCenterX(*line, Extension::centerX(*button));
+            nowBtn_ = button;
+        }
+    }
+    topView_->addSubview(line);
+    return topView_;
+}
+
+void VTSuMyCouponVC::_initUI() {
+    navTitleL()->setText("我的抵扣券");
+    navTitleL()->sizeToFit();
+    status_ = "1";
+    view()->addSubview(topView());
+    auto& table = tableView();
+    table->setBackgroundColor(ui::Color::rgb255(245, 245, 245));
+    const double top = Extension::bottom(*topView());
+    const ui::Size size = view()->bounds().size;
+    table->setFrame({0, top, size.width, size.height - top});
+    table->registerNib(kCellId, kCellId);
+    table->setRowHeight(kRowHeight);
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void VTSuMyCouponVC::btnClick(ui::Control& sender) {
+    auto previous = nowBtn();
+    if (previous.get() == &sender) return;
+    auto tapped = std::dynamic_pointer_cast<ui::Button>(sender.shared_from_this());
+    const long index = sender.tag() - kFirstTabTag;
+    if (!tapped || index < 0 || index >= static_cast<long>(statusArr_.size())) return;
+    tapped->setEnabled(false);
+    if (previous) previous->setEnabled(true);
+    auto line = indicator();
+    ui::View::animate(0.25, [tapped, previous, line] {
+        tapped->titleLabel()->setFont(ui::Font::systemFont(16));
+        if (previous) previous->titleLabel()->setFont(ui::Font::systemFont(15));
+        if (line) Extension::setCenterX(*line, Extension::centerX(*tapped));
+    });
+    nowBtn_ = tapped;
+    status_ = statusArr_[static_cast<std::size_t>(index)];
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void VTSuMyCouponVC::tableViewDidTriggerHeaderRefresh() { loadCoupons(true); }
+
+void VTSuMyCouponVC::tableViewDidTriggerFooterRefresh() { loadCoupons(false); }
+
+void VTSuMyCouponVC::loadCoupons(bool first) {
+    auto share = ShareVale::sharedInstance();
+    loadPage(first, endpoint::sdkhomexiaoMycoupon,
+             SuRequest::parameters({{"username", share->userName()},
+                                    {"gid", share->gameID()},
+                                    {"cpsId", share->chanelid()},
+                                    {"appid", share->appID()},
+                                    {"status", Value(status_)},
+                                    {"xiaohao_id", share->xiaohao_id()}}),
+             kMyCouponReply, modelRows<VTSuCouponModel>());
+}
+
+long VTSuMyCouponVC::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(dataSource().size()); }
+
+std::shared_ptr<ui::TableViewCell> VTSuMyCouponVC::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                         const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCell(kCellId, indexPath);
+    auto row = std::dynamic_pointer_cast<VTSuMyCouponCell>(cell);
+    if (row && indexPath.row >= 0 && indexPath.row < static_cast<long>(dataSource().size())) {
+        const auto* model = rowAt<std::shared_ptr<VTSuCouponModel>>(indexPath.row);
+        row->setModel(model ? *model : nullptr);
+        row->setStatus(status_);
+    }
+    return cell ? cell : ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellId);
+}
+
+}  // namespace channel

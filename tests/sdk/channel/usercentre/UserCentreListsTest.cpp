@@ -1,0 +1,487 @@
+// The user centre's ledgers against the channel server's stand-in: the bill pages with their
+// tabs and filter, the paging rule every paged list follows, the voucher claim page with
+// its sub-account picker, and the player's own vouchers. Each page is opened from the home
+// page as the player opens it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/device/UrlOpener.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/RefreshControl.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/usercentre/VTSuBillVC.h"
+#include "sdk/channel/usercentre/VTSuCouponSubView.h"
+#include "sdk/channel/usercentre/VTSuCouponVC.h"
+#include "sdk/channel/usercentre/VTSuMyCouponVC.h"
+#include "tests/sdk/channel/usercentre/UserCentreHomeFixture.h"
+#include "tools/devserver/ChannelUserCentre.h"
+
+using namespace channel;
+using foundation::Value;
+namespace e = channel::endpoint;
+
+namespace {
+
+class UserCentreListsTest : public testsupport::UserCentreHomeTest {
+protected:
+    // The home page, then the page its action pushes, loaded and laid out.
+    template <class Page>
+    std::shared_ptr<Page> openFromHome(void (VTSuUserVC::*action)()) {
+        auto home = openHome();
+        if (!home) return nullptr;
+        (home.get()->*action)();
+        advance(1);
+        driver.layout();
+        return std::dynamic_pointer_cast<Page>(homeNav()->topViewController());
+    }
+    // Lets the page's pending list requests answer and their rows land.
+    void landPage(const std::string& path, int count) {
+        waitForRequests(path, count);
+        driver.layout();
+    }
+    std::string sent(const std::string& path, const char* key) const {
+        auto r = channelServer->lastRequest(path);
+        return r ? r->field(key) : "<no request>";
+    }
+    static ui::RefreshState footerState(VTRefreshViewController& page) {
+        auto footer = page.tableView()->refreshFooter();
+        return footer ? footer->state() : ui::RefreshState::Idle;
+    }
+    // The load-more footer comes into view and loads.
+    static void pullFooter(VTRefreshViewController& page) {
+        if (auto footer = page.tableView()->refreshFooter()) footer->beginRefreshing();
+    }
+    static devserver::ChannelServer::Reply reply(const std::string& text, int status = 200, int delayMs = 0) {
+        devserver::ChannelServer::Reply r;
+        r.json = text;
+        r.status = status;
+        r.delayMs = delayMs;
+        return r;
+    }
+    template <class Cell>
+    static std::shared_ptr<Cell> cellAt(VTRefreshViewController& page, long row) {
+        return std::dynamic_pointer_cast<Cell>(page.tableView()->cellForRowAtIndexPath({0, row}));
+    }
+    static double heightAt(VTRefreshViewController& page, long row) {
+        return page.heightForRowAtIndexPath(*page.tableView(), {0, row}).value_or(-1);
+    }
+};
+
+const std::string kNoMore = VTRefreshViewController::kNoMoreDataTitle;
+
+// ---- bills
+
+TEST_F(UserCentreListsTest, BillsAskTheirLedgerByTabAndFilter) {
+    struct Case {
+        const char* name;
+        void (VTSuUserVC::*open)();
+        const char* title;
+        const char* currency;
+        const char* firstPath;
+        const char* firstMenu;  // the dropdown's title on the first tab; nullptr: no dropdown
+        const char* secondPath;
+        bool secondMenuShown;
+    };
+    const Case cases[] = {
+        {"platform coins", &VTSuUserVC::goToPtbVc, "平台币明细", "平台币", e::userexpandGetptblog, nullptr,
+         e::userexpandPayptblog, false},
+        {"vouchers", &VTSuUserVC::goToBillVc, "代金券明细", "代金券", e::sdkhomeGetdjqlog, "后台代充",
+         e::sdkhomePaydjqlog, true},
+        {"star coins", &VTSuUserVC::goToStarsVc, "星币明细", "星币", e::sdkhomeGetstarcoinlog, "后台发放",
+         e::sdkhomePaystarcoinlog, false},
+    };
+    auto home = openHome();
+    ASSERT_TRUE(home);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (home.get()->*c.open)();
+        advance(1);
+        auto page = std::dynamic_pointer_cast<VTSuBillVC>(homeNav()->topViewController());
+        ASSERT_TRUE(page);
+        landPage(c.firstPath, 1);
+        EXPECT_EQ(page->navTitleL()->text(), c.title);
+        EXPECT_EQ(page->showL()->text(), c.currency);
+        auto first = channelServer->lastRequest(c.firstPath);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->keyProblem, "");
+        EXPECT_EQ(first->field("screen"), "0") << "no filter chosen yet, whatever the dropdown shows";
+        EXPECT_EQ(first->field("pagecode"), "1");
+        EXPECT_EQ(first->field("username"), "player01");
+        EXPECT_EQ(first->field("appid"), "77");
+        EXPECT_EQ(first->field("type"), "ios");
+        auto menu = page->menu();
+        if (c.firstMenu) {
+            EXPECT_EQ(menu->superview(), page->bgView().get());
+            EXPECT_TRUE(ui::TestDriver::isVisible(*menu));
+            EXPECT_EQ(menu->title(), c.firstMenu);
+        } else {
+            EXPECT_FALSE(menu->superview()) << "a ledger without filters never places the dropdown";
+        }
+        ASSERT_EQ(page->dataSource().size(), static_cast<std::size_t>(devserver::channelusercentre::kPageSize));
+        EXPECT_EQ(cellAt<VTSuBillCell>(*page, 0)->numL()->text(), "+5");
+
+        driver.tap(page->twoBtn());
+        landPage(c.secondPath, 1);
+        EXPECT_EQ(sent(c.secondPath, "screen"), "1") << "a tab switch sends 1, with or without a dropdown";
+        EXPECT_EQ(sent(c.secondPath, "pagecode"), "1");
+        EXPECT_EQ(ui::TestDriver::isVisible(*menu), c.secondMenuShown);
+        EXPECT_EQ(cellAt<VTSuBillCell>(*page, 0)->numL()->text(), "-5") << "spent rows carry a minus";
+        // A later layout pass keeps the underline under the selected tab.
+        page->view()->setNeedsLayout();
+        driver.layout();
+        EXPECT_DOUBLE_EQ(Extension::centerX(*page->indicator()), Extension::centerX(*page->twoBtn()));
+
+        driver.tap(page->twoBtn());
+        settle();
+        EXPECT_EQ(channelServer->count(c.firstPath), 1);
+        EXPECT_EQ(channelServer->count(c.secondPath), 1) << "the selected tab again sends nothing";
+        homeNav()->popViewControllerAnimated(false);
+        advance(1);
+    }
+}
+
+TEST_F(UserCentreListsTest, BillFilterSendsTheChosenOption) {
+    auto page = openFromHome<VTSuBillVC>(&VTSuUserVC::goToBillVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomeGetdjqlog, 1);
+    auto menu = page->menu();
+    ASSERT_EQ(menu->numberOfOptions(), 3);
+    menu->selectOption(1);
+    landPage(e::sdkhomeGetdjqlog, 2);
+    EXPECT_EQ(menu->title(), "金币兑换");
+    EXPECT_EQ(sent(e::sdkhomeGetdjqlog, "screen"), "2");
+    EXPECT_EQ(sent(e::sdkhomeGetdjqlog, "pagecode"), "1");
+
+    driver.tap(page->twoBtn());
+    landPage(e::sdkhomePaydjqlog, 1);
+    EXPECT_EQ(menu->title(), "游戏充值");
+    ASSERT_EQ(menu->numberOfOptions(), 2);
+    menu->selectOption(1);
+    landPage(e::sdkhomePaydjqlog, 2);
+    EXPECT_EQ(sent(e::sdkhomePaydjqlog, "screen"), "2");
+}
+
+// ---- the paging rule
+
+TEST_F(UserCentreListsTest, NextPagesAppendUntilTheLastPage) {
+    auto page = openFromHome<VTSuBillVC>(&VTSuUserVC::goToBillVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomeGetdjqlog, 1);
+    const auto size = static_cast<std::size_t>(devserver::channelusercentre::kPageSize);
+    EXPECT_EQ(page->dataSource().size(), size);
+    EXPECT_EQ(page->page(), 1);
+    EXPECT_EQ(page->totalPage(), devserver::channelusercentre::kBillPages);
+    EXPECT_EQ(footerState(*page), ui::RefreshState::Idle);
+    for (int next = 2; next <= devserver::channelusercentre::kBillPages; ++next) {
+        pullFooter(*page);
+        landPage(e::sdkhomeGetdjqlog, next);
+        EXPECT_EQ(sent(e::sdkhomeGetdjqlog, "pagecode"), std::to_string(next));
+        EXPECT_EQ(page->dataSource().size(), size * static_cast<std::size_t>(next));
+        EXPECT_EQ(page->page(), next);
+    }
+    EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
+    EXPECT_EQ(page->tableView()->refreshFooter()->stateLabel()->text(), kNoMore);
+    // The first page again replaces the rows.
+    page->tableViewDidTriggerHeaderRefresh();
+    landPage(e::sdkhomeGetdjqlog, devserver::channelusercentre::kBillPages + 1);
+    EXPECT_EQ(page->dataSource().size(), size);
+    EXPECT_EQ(footerState(*page), ui::RefreshState::Idle);
+}
+
+TEST_F(UserCentreListsTest, FailedOrRefusedNextPageIsAskedAgain) {
+    const std::string row = R"({"time":"t","money":"1","remark":"r"})";
+    channelServer->queueReply(e::sdkhomeGetdjqlog,
+                              reply(R"({"a":1,"c":{"lists":[)" + row + "," + row + R"(],"now_page":1,"total_page":3}})"));
+    auto page = openFromHome<VTSuBillVC>(&VTSuUserVC::goToBillVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomeGetdjqlog, 1);
+    ASSERT_EQ(page->dataSource().size(), 2u);
+
+    struct Step {
+        const char* name;
+        devserver::ChannelServer::Reply answer;
+        const char* pagecode;  // asked
+        std::size_t rows;      // after the answer
+        int page;
+        ui::RefreshState footer;
+        const char* toast;  // nullptr: none
+    };
+    const Step steps[] = {
+        {"refused", reply(R"({"a":0,"b":"请稍后再试"})"), "2", 2, 1, ui::RefreshState::Idle, "请稍后再试"},
+        {"server error", reply("{}", 500), "2", 2, 1, ui::RefreshState::Idle, nullptr},
+        {"no page number", reply(R"({"a":1,"c":{"lists":[)" + row + "]}}"), "2", 3, 2, ui::RefreshState::Idle, nullptr},
+        {"list of the wrong type", reply(R"({"a":1,"c":{"lists":{"time":"t"},"now_page":3}})"), "3", 3, 3,
+         ui::RefreshState::NoMoreData, nullptr},
+    };
+    int asked = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ui::HUDRecorder::shared().clear();
+        channelServer->queueReply(e::sdkhomeGetdjqlog, step.answer);
+        pullFooter(*page);
+        landPage(e::sdkhomeGetdjqlog, ++asked);
+        EXPECT_EQ(sent(e::sdkhomeGetdjqlog, "pagecode"), step.pagecode);
+        EXPECT_EQ(page->dataSource().size(), step.rows);
+        EXPECT_EQ(page->page(), step.page);
+        EXPECT_EQ(page->totalPage(), 3) << "next pages keep the page count";
+        EXPECT_EQ(footerState(*page), step.footer);
+        EXPECT_EQ(toasts(), step.toast ? std::vector<std::string>{step.toast} : std::vector<std::string>{});
+    }
+
+    // A first page whose list is no array is an empty list.
+    channelServer->queueReply(e::sdkhomeGetdjqlog, reply(R"({"a":1,"c":{"lists":"none","now_page":1,"total_page":1}})"));
+    page->tableViewDidTriggerHeaderRefresh();
+    landPage(e::sdkhomeGetdjqlog, ++asked);
+    EXPECT_TRUE(page->dataSource().empty());
+    EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
+}
+
+TEST_F(UserCentreListsTest, ReplyOfAReplacedListIsDropped) {
+    // The first tab's list answers late, after the second tab's.
+    channelServer->queueReply(
+        e::sdkhomeGetdjqlog,
+        reply(R"({"a":1,"c":{"lists":[{"money":"7"}],"now_page":1,"total_page":1}})", 200, 400));
+    channelServer->setReply(e::sdkhomePaydjqlog,
+                            R"({"a":1,"c":{"lists":[{"money":"3"},{"money":"4"}],"now_page":1,"total_page":1}})");
+    auto page = openFromHome<VTSuBillVC>(&VTSuUserVC::goToBillVc);
+    ASSERT_TRUE(page);
+    driver.tap(page->twoBtn());
+    waitForRequests(e::sdkhomePaydjqlog);
+    waitForRequests(e::sdkhomeGetdjqlog);
+    driver.layout();
+    ASSERT_EQ(page->dataSource().size(), 2u);
+    EXPECT_EQ(cellAt<VTSuBillCell>(*page, 0)->numL()->text(), "-3");
+}
+
+// ---- claimable vouchers
+
+constexpr const char* kVouchers =
+    R"({"a":1,"c":{"data":[{"cid":31,"coupon_money":"5","pay_money":"50","gamename":"示例","time":"今日","is_get":"0"},)"
+    R"({"cid":"32","coupon_money":8,"is_get":"1"},{"cid":33,"coupon_money":"10","pay_money":100,"is_get":0}]}})";
+
+TEST_F(UserCentreListsTest, ClaimOneOrAllVouchers) {
+    channelServer->setReply(e::sdkdetailxiaoCouponlists, kVouchers);
+    auto page = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkdetailxiaoCouponlists, 1);
+    EXPECT_EQ(page->navTitleL()->text(), "抵扣券领取");
+    auto list = channelServer->lastRequest(e::sdkdetailxiaoCouponlists);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->keyProblem, "");
+    EXPECT_EQ(list->field("cpsId"), "agent7");
+    EXPECT_EQ(list->field("gid"), "88");
+    ASSERT_EQ(page->dataSource().size(), 3u);
+    EXPECT_EQ(heightAt(*page, 0), 110);
+    EXPECT_EQ(heightAt(*page, 1), 0) << "a claimed voucher keeps its place without height";
+    EXPECT_EQ(heightAt(*page, 2), 110);
+    auto hidden = page->cellForRowAtIndexPath(*page->tableView(), {0, 1});
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(hidden->isHidden());
+    EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
+    auto cell = cellAt<VTSuCouponCell>(*page, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->moneyL()->text(), "5");
+    EXPECT_EQ(cell->manL()->text(), "满50元可用");
+    EXPECT_EQ(cell->showL()->text(), "适用于《示例》");
+    ASSERT_TRUE(cellAt<VTSuCouponCell>(*page, 2));
+    EXPECT_EQ(cellAt<VTSuCouponCell>(*page, 2)->showL()->text(), "适用于《》") << "a missing value shows empty";
+
+    // A refused claim leaves the voucher claimable.
+    channelServer->queueReply(e::sdkdetailxiaoGetcoupon, reply(R"({"a":0,"b":"已领完"})"));
+    driver.tap(page->tableView()->cellForRowAtIndexPath({0, 2}));
+    landPage(e::sdkdetailxiaoGetcoupon, 1);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"已领完"});
+    EXPECT_EQ(heightAt(*page, 2), 110);
+
+    driver.tap(page->tableView()->cellForRowAtIndexPath({0, 0}));
+    landPage(e::sdkdetailxiaoGetcoupon, 2);
+    auto claim = channelServer->lastRequest(e::sdkdetailxiaoGetcoupon);
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->keyProblem, "");
+    EXPECT_EQ(claim->field("cid"), "31");
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"已领完", "领取成功"}));
+    EXPECT_EQ(heightAt(*page, 0), 0) << "the claimed row collapses";
+    EXPECT_EQ(heightAt(*page, 2), 110) << "the others stay";
+
+    driver.tapText("一键领取");
+    landPage(e::sdkdetailxiaoGetcouponall, 1);
+    EXPECT_EQ(sent(e::sdkdetailxiaoGetcouponall, "gid"), "88");
+    EXPECT_TRUE(page->dataSource().empty());
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(channelServer->count(e::sdkdetailxiaoCouponlists), 1) << "claiming all does not ask the list again";
+}
+
+TEST_F(UserCentreListsTest, VoucherRequestsCarryTheSubAccountOnlyWhenOneWasChosen) {
+    channelServer->setReply(e::sdkdetailxiaoCouponlists, kVouchers);
+    auto home = openHome();
+    ASSERT_TRUE(home);
+    int round = 0;
+    for (const Value& sub : {Value(), Value(12)}) {
+        SCOPED_TRACE(sub.description());
+        ++round;
+        ShareVale::sharedInstance()->setXiaohao_id(sub);
+        home->goToCouponVc();
+        advance(1);
+        auto page = std::dynamic_pointer_cast<VTSuCouponVC>(homeNav()->topViewController());
+        ASSERT_TRUE(page);
+        landPage(e::sdkdetailxiaoCouponlists, round);
+        driver.tap(page->tableView()->cellForRowAtIndexPath({0, 0}));
+        landPage(e::sdkdetailxiaoGetcoupon, round);
+        page->getAllCoupons();
+        landPage(e::sdkdetailxiaoGetcouponall, round);
+        for (const char* path : {e::sdkdetailxiaoCouponlists, e::sdkdetailxiaoGetcoupon, e::sdkdetailxiaoGetcouponall}) {
+            auto r = channelServer->lastRequest(path);
+            ASSERT_TRUE(r) << path;
+            EXPECT_EQ(r->keyProblem, "") << path;
+            EXPECT_EQ(r->hasField("xiaohao_id"), !sub.isNil()) << path;
+            if (!sub.isNil()) EXPECT_EQ(r->field("xiaohao_id"), "12") << path;
+        }
+        homeNav()->popViewControllerAnimated(false);
+        advance(1);
+    }
+}
+
+TEST_F(UserCentreListsTest, VoucherPageOpensTheBoxOnlyOverTheWebAndItsOwnVouchers) {
+    auto page = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkdetailxiaoCouponlists, 1);
+    for (const char* box : {"https://box.example/p", "javascript:alert(1)", ""}) {
+        SCOPED_TRACE(box);
+        device::UrlOpener::shared().reset();
+        ShareVale::sharedInstance()->setIosWapBoxUrl(Value(box));
+        page->goToBox();
+        EXPECT_EQ(device::UrlOpener::shared().opened(),
+                  std::string(box).rfind("https", 0) == 0 ? std::vector<std::string>{box} : std::vector<std::string>{});
+    }
+    driver.tap(page->navBtn());
+    advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VTSuMyCouponVC>(homeNav()->topViewController()));
+}
+
+TEST_F(UserCentreListsTest, PickerClaimsForTheChosenSubAccount) {
+    auto page = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkdetailxiaoCouponlists, 1);
+
+    // Every voucher: the picker's own paths, with the game.
+    ASSERT_TRUE(driver.tapText("选择小号领取"));
+    landPage(e::sdkdetailxiaoAllRecord, 1);
+    auto picker = driver.find<VTSuCouponSubView>("VTSuCouponSubView");
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(sent(e::sdkdetailxiaoAllRecord, "cid"), "0");
+    EXPECT_EQ(sent(e::sdkdetailxiaoAllRecord, "gid"), "88");
+    auto items = picker->collectionView();
+    ASSERT_EQ(items->numberOfItemsInSection(0), 2);
+    auto unclaimed = std::dynamic_pointer_cast<VTSuCouponSubViewCol>(items->cellForItemAtIndexPath({0, 0}));
+    auto claimed = std::dynamic_pointer_cast<VTSuCouponSubViewCol>(items->cellForItemAtIndexPath({0, 1}));
+    ASSERT_TRUE(unclaimed && claimed);
+    EXPECT_EQ(unclaimed->statusL()->backgroundColor(), ui::Color::clear());
+    EXPECT_EQ(claimed->statusL()->backgroundColor(), KQExtention::colorWithHexString("#b5bcd5"));
+
+    ui::HUDRecorder::shared().clear();
+    ASSERT_TRUE(driver.tapText("确认领取"));
+    settle();
+    EXPECT_EQ(toasts(), std::vector<std::string>{"请选择要领取的小号"});
+    EXPECT_EQ(channelServer->count(e::sdkdetailxiaoGetcouponall), 0) << "no choice, no request";
+
+    driver.tap(unclaimed);
+    EXPECT_EQ(unclaimed->subL()->textColor(), KQExtention::colorWithHexString("#4958A7"));
+    ASSERT_TRUE(driver.tapText("确认领取"));
+    landPage(e::sdkdetailxiaoGetcouponall, 1);
+    auto all = channelServer->lastRequest(e::sdkdetailxiaoGetcouponall);
+    EXPECT_EQ(all->keyProblem, "");
+    EXPECT_EQ(all->field("cid"), "0");
+    EXPECT_EQ(all->field("gid"), "88");
+    EXPECT_EQ(all->field("xiaohao_id"), "1");
+    EXPECT_EQ(toasts().back(), "领取成功");
+    EXPECT_FALSE(picker->superview()) << "a successful claim closes the picker";
+    EXPECT_FALSE(driver.find<VTSuCouponSubView>("VTSuCouponSubView"));
+    const std::size_t pageViews = page->view()->subviews().size();
+
+    // One voucher: its own paths, without the game.
+    page->showCouponSubView("31");
+    landPage(e::sdkdetailxiaoRecord, 1);
+    EXPECT_EQ(sent(e::sdkdetailxiaoRecord, "cid"), "31");
+    picker = driver.find<VTSuCouponSubView>("VTSuCouponSubView");
+    ASSERT_TRUE(picker);
+    driver.tap(picker->collectionView()->cellForItemAtIndexPath({0, 1}));
+    picker->doGet();
+    landPage(e::sdkdetailxiaoGetcoupon, 1);
+    auto one = channelServer->lastRequest(e::sdkdetailxiaoGetcoupon);
+    EXPECT_EQ(one->field("cid"), "31");
+    EXPECT_EQ(one->field("xiaohao_id"), "2");
+    EXPECT_FALSE(one->hasField("gid"));
+    EXPECT_EQ(page->view()->subviews().size(), pageViews) << "the cover goes with the picker";
+}
+
+// ---- my vouchers
+
+TEST_F(UserCentreListsTest, MyVouchersByStatusTab) {
+    auto claim = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
+    ASSERT_TRUE(claim);
+    driver.tap(claim->navBtn());
+    advance(1);
+    auto page = std::dynamic_pointer_cast<VTSuMyCouponVC>(homeNav()->topViewController());
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomexiaoMycoupon, 1);
+    EXPECT_EQ(page->navTitleL()->text(), "我的抵扣券");
+    auto first = channelServer->lastRequest(e::sdkhomexiaoMycoupon);
+    EXPECT_EQ(first->keyProblem, "");
+    EXPECT_EQ(first->field("status"), "1");
+    EXPECT_EQ(first->field("pagecode"), "1");
+
+    auto cell = cellAt<VTSuMyCouponCell>(*page, 0);
+    ASSERT_TRUE(cell);
+    const auto& money = cell->moneyL()->attributedText();
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->string(), "¥10");
+    ASSERT_TRUE(money->attributesAt(0).font);
+    EXPECT_EQ(money->attributesAt(0).font->pointSize, 20) << "the sign is set in system font 20";
+    EXPECT_FALSE(money->attributesAt(1).font) << "the amount keeps the label's font";
+    EXPECT_EQ(cell->manL()->text(), "满100可用");
+    EXPECT_EQ(cell->showL()->text(), "满100减10");
+    EXPECT_EQ(cell->nameL()->text(), "示例游戏可用");
+    EXPECT_EQ(cell->timeL()->text(), "2027-01-31到期");
+    EXPECT_NE(cell->bgPic()->image()->name().find("vt_tab_myCouponBg1"), std::string::npos);
+
+    pullFooter(*page);
+    landPage(e::sdkhomexiaoMycoupon, 2);
+    EXPECT_EQ(sent(e::sdkhomexiaoMycoupon, "pagecode"), "2");
+    EXPECT_EQ(page->dataSource().size(), 2u * devserver::channelusercentre::kPageSize);
+    EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
+
+    struct Tab {
+        const char* title;
+        const char* status;
+    };
+    int asked = 2;
+    for (const Tab& tab : {Tab{"已使用", "2"}, Tab{"不可用", "0"}}) {
+        SCOPED_TRACE(tab.title);
+        ASSERT_TRUE(driver.tapText(tab.title));
+        landPage(e::sdkhomexiaoMycoupon, ++asked);
+        EXPECT_EQ(page->status(), tab.status);
+        EXPECT_EQ(sent(e::sdkhomexiaoMycoupon, "status"), tab.status);
+        EXPECT_EQ(sent(e::sdkhomexiaoMycoupon, "pagecode"), "1");
+        EXPECT_NE(cellAt<VTSuMyCouponCell>(*page, 0)->bgPic()->image()->name().find("vt_tab_myCouponBg0"),
+                  std::string::npos);
+        driver.tap(page->nowBtn());
+        settle();
+        EXPECT_EQ(channelServer->count(e::sdkhomexiaoMycoupon), asked) << "the selected tab again sends nothing";
+    }
+
+    // A voucher without values shows its texts without them.
+    channelServer->setReply(e::sdkhomexiaoMycoupon, R"({"lists":[{}],"now_page":1,"total_page":1})");
+    page->tableViewDidTriggerHeaderRefresh();
+    landPage(e::sdkhomexiaoMycoupon, ++asked);
+    cell = cellAt<VTSuMyCouponCell>(*page, 0);
+    EXPECT_EQ(cell->moneyL()->attributedText()->string(), "¥");
+    EXPECT_EQ(cell->manL()->text(), "满可用");
+    EXPECT_EQ(cell->showL()->text(), "满减");
+    EXPECT_EQ(cell->timeL()->text(), "到期");
+}
+
+}  // namespace

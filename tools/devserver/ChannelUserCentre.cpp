@@ -1,0 +1,131 @@
+#include "tools/devserver/ChannelUserCentre.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "sdk/channel/core/EndpointPaths.h"
+#include "tools/devserver/ChannelKeySets.h"
+
+namespace devserver::channelusercentre {
+namespace {
+
+namespace e = channel::endpoint;
+using Request = ChannelServer::RecordedRequest;
+
+const std::vector<std::string> kBillKeys = {"username", "appid", "type", "screen", "pagecode"};
+
+const std::vector<ChannelKeySet>& keySets() {
+    static const std::vector<ChannelKeySet> sets = {
+        {e::userexpandGetptblog, kBillKeys, {}},
+        {e::userexpandPayptblog, kBillKeys, {}},
+        {e::sdkhomeGetdjqlog, kBillKeys, {}},
+        {e::sdkhomePaydjqlog, kBillKeys, {}},
+        {e::sdkhomeGetstarcoinlog, kBillKeys, {}},
+        {e::sdkhomePaystarcoinlog, kBillKeys, {}},
+        {e::sdkdetailxiaoCouponlists, {"username", "type", "cpsId", "gid"}, {"xiaohao_id"}},
+        // One voucher for the sub-account chosen at login, or for one picked in the picker.
+        {e::sdkdetailxiaoGetcoupon, {"cid", "username"}, {"xiaohao_id"}},
+        // Every voucher: the claim page sends no id, the picker the id "0".
+        {e::sdkdetailxiaoGetcouponall, {"gid", "username"}, {"xiaohao_id", "cid"}},
+        {e::sdkdetailxiaoRecord, {"username", "cid", "gid"}, {}},
+        {e::sdkdetailxiaoAllRecord, {"username", "cid", "gid"}, {}},
+        {e::sdkhomexiaoMycoupon, {"username", "gid", "cpsId", "appid", "status", "pagecode"}, {"xiaohao_id"}},
+    };
+    return sets;
+}
+
+const ChannelKeySet* keySetFor(const std::string& path) {
+    for (const ChannelKeySet& set : keySets())
+        if (path == set.path) return &set;
+    return nullptr;
+}
+
+// The page asked for: the request's "pagecode", at least 1.
+int pageOf(const Request& request) {
+    const std::string text = request.field("pagecode");
+    int page = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || page > 100000) break;
+        page = page * 10 + (c - '0');
+    }
+    return std::max(page, 1);
+}
+
+// Rows of one page of a list of `pages` full pages: `row(i)` writes the JSON object of the
+// list's i-th row (from 0). Pages after the last are empty.
+template <class Row>
+std::string rowsOfPage(int page, int pages, Row row) {
+    std::string out = "[";
+    if (page <= pages) {
+        for (int i = 0; i < kPageSize; ++i) {
+            if (i > 0) out += ",";
+            out += row((page - 1) * kPageSize + i);
+        }
+    }
+    return out + "]";
+}
+
+std::string pageNumbers(int page, int pages) {
+    return R"("now_page":)" + std::to_string(page) + R"(,"total_page":)" + std::to_string(pages);
+}
+
+bool receivedBills(std::string_view path) {
+    return path == e::userexpandGetptblog || path == e::sdkhomeGetdjqlog || path == e::sdkhomeGetstarcoinlog;
+}
+
+std::string bills(const Request& request) {
+    const int page = pageOf(request);
+    const bool received = receivedBills(request.path);
+    const int pages = received ? kBillPages : kBillPages - 1;
+    const std::string remark = received ? "后台发放" : "游戏充值";
+    std::string list = rowsOfPage(page, pages, [&](int i) {
+        return R"({"time":"2026-12-)" + std::to_string(1 + i % 28) + R"( 10:00","money":")" +
+               std::to_string(5 + i) + R"(","remark":")" + remark + R"("})";
+    });
+    return R"({"a":1,"b":"","c":{"lists":)" + list + "," + pageNumbers(page, pages) + "}}";
+}
+
+// The demo's claimable vouchers: the second one is claimed already.
+std::string claimable() {
+    return R"({"a":1,"b":"","c":{"data":[)"
+           R"({"cid":31,"coupon_money":"5","pay_money":"50","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"0"},)"
+           R"({"cid":32,"coupon_money":"8","pay_money":"68","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"1"},)"
+           R"({"cid":33,"coupon_money":"10","pay_money":"100","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"0"}]}})";
+}
+
+std::string myCoupons(const Request& request) {
+    const int page = pageOf(request);
+    const bool usable = request.field("status") == "1";
+    const int pages = usable ? kCouponPages : 1;
+    std::string list = rowsOfPage(page, pages, [&](int i) {
+        return R"({"cid":)" + std::to_string(100 + i) + R"(,"coupon_money":")" + std::to_string(10 + i) +
+               R"(","pay_money":")" + std::to_string(100 + 10 * i) +
+               R"(","gamename":"示例游戏","end_time":"2027-01-31"})";
+    });
+    return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
+}
+
+}  // namespace
+
+bool knows(const std::string& path) { return keySetFor(path) != nullptr; }
+
+std::string keyProblem(const Request& request) {
+    const ChannelKeySet* set = keySetFor(request.path);
+    return set ? keySetProblem(*set, request) : std::string();
+}
+
+std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
+    const std::string& path = request.path;
+    if (!knows(path)) return std::nullopt;
+    if (path == e::sdkdetailxiaoCouponlists) return jsonReply(claimable());
+    if (path == e::sdkdetailxiaoGetcoupon || path == e::sdkdetailxiaoGetcouponall)
+        return jsonReply(R"({"a":1,"b":"领取成功"})");
+    if (path == e::sdkdetailxiaoRecord || path == e::sdkdetailxiaoAllRecord)
+        return jsonReply(R"({"a":1,"b":"","c":[{"id":1,"nickname":"小号1","status":"未领"},)"
+                         R"({"id":2,"nickname":"小号2","status":"已领"}]})");
+    if (path == e::sdkhomexiaoMycoupon) return jsonReply(myCoupons(request));
+    return jsonReply(bills(request));
+}
+
+}  // namespace devserver::channelusercentre
