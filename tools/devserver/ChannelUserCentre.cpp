@@ -31,6 +31,11 @@ const std::vector<ChannelKeySet>& keySets() {
         {e::sdkdetailxiaoRecord, {"username", "cid", "gid"}, {}},
         {e::sdkdetailxiaoAllRecord, {"username", "cid", "gid"}, {}},
         {e::sdkhomexiaoMycoupon, {"username", "gid", "cpsId", "appid", "status", "pagecode"}, {"xiaohao_id"}},
+        {e::mynewsListnews, {"username", "channel", "pagecode"}, {}},
+        {e::mynewsNews, {"id", "username"}, {}},
+        {e::sdkhomeBookinglist, {"username", "type", "cpsId", "pagecode"}, {}},
+        {e::sdkhomeMybookinglist, {"username", "type", "cpsId", "pagecode"}, {}},
+        {e::sdkdetailFuli, {"username", "gid", "cpsId", "appid"}, {}},
     };
     return sets;
 }
@@ -106,6 +111,39 @@ std::string myCoupons(const Request& request) {
     return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
 }
 
+// The demo's messages: the first three are unread.
+std::string messages(const Request& request) {
+    const int page = pageOf(request);
+    std::string list = rowsOfPage(page, kMessagePages, [](int i) {
+        return R"({"id":)" + std::to_string(500 + i) + R"(,"status":")" + (i < 3 ? "0" : "1") +
+               R"(","title":"系统消息)" + std::to_string(i + 1) +
+               R"(","content":"欢迎来到游戏","addtime":"2026-12-01","url":"http://127.0.0.1/news/)" +
+               std::to_string(500 + i) + R"("})";
+    });
+    return R"({"a":1,"b":"","c":)" + list + R"(,"nowpage":)" + std::to_string(page) +
+           R"(,"allnum":)" + std::to_string(kMessagePages) + "}";
+}
+
+std::string bookings(const Request& request) {
+    const int page = pageOf(request);
+    const bool mine = request.path == e::sdkhomeMybookinglist;
+    const int pages = mine ? 1 : kBookingPages;
+    std::string list = rowsOfPage(page, pages, [](int i) {
+        return R"({"id":)" + std::to_string(700 + i) + R"(,"gamename":"新游)" + std::to_string(i + 1) +
+               R"(","pic1":"","welfare":"送VIP","gamesize":"512M","downloadnum":)" + std::to_string(1000 + i) +
+               R"(,"fuli":["首充","返利","礼包","福利"],"box_discount":")" + (i % 2 == 0 ? "0.1折" : "") +
+               R"(","booking":"已预约"})";
+    });
+    return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
+}
+
+std::string welfare() {
+    return R"({"a":1,"b":"","c":{"fanli":"单日充值满100元返10%，联系客服申请","vipList":[)"
+           R"({"item1":"VIP1","item2":"10"},{"item1":"VIP2","item2":"100"},{"item1":"VIP3","item2":"500"},)"
+           R"({"item1":"VIP4","item2":"1000"},{"item1":"VIP5","item2":"5000"}],)"
+           R"("box_content":"\n  1. 每日登录领取礼包\n2. 首充双倍\n3. 累计充值返利\n4. 节日活动\n5. 周末双倍经验  \n"}})";
+}
+
 }  // namespace
 
 bool knows(const std::string& path) { return keySetFor(path) != nullptr; }
@@ -125,6 +163,10 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
         return jsonReply(R"({"a":1,"b":"","c":[{"id":1,"nickname":"小号1","status":"未领"},)"
                          R"({"id":2,"nickname":"小号2","status":"已领"}]})");
     if (path == e::sdkhomexiaoMycoupon) return jsonReply(myCoupons(request));
+    if (path == e::mynewsListnews) return jsonReply(messages(request));
+    if (path == e::mynewsNews) return jsonReply(R"({"a":1,"b":"ok"})");
+    if (path == e::sdkhomeBookinglist || path == e::sdkhomeMybookinglist) return jsonReply(bookings(request));
+    if (path == e::sdkdetailFuli) return jsonReply(welfare());
     return jsonReply(bills(request));
 }
 

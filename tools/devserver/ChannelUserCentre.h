@@ -1,7 +1,8 @@
 #pragma once
 // What the channel server's stand-in knows of the user centre's list paths (the bills of
 // the three ledgers, the claimable vouchers with their claims and sub-account records, the
-// player's vouchers): the keys each request carries, and for the demo, when a test or a
+// player's vouchers, the messages and their read marks, the game bookings, the welfare
+// page): the keys each request carries, and for the demo, when a test or a
 // replies file scripts none, plausible lists served page by page ("pagecode").
 #include <optional>
 #include <string>
@@ -18,9 +19,12 @@ std::string keyProblem(const ChannelServer::RecordedRequest& request);
 std::optional<ChannelServer::Reply> defaultReply(const ChannelServer::RecordedRequest& request);
 
 // The demo's page counts: pages of kPageSize rows; the bills have kBillPages pages and
-// the usable vouchers kCouponPages.
+// the usable vouchers kCouponPages, the messages kMessagePages, the bookable games
+// kBookingPages.
 inline constexpr int kPageSize = 10;
 inline constexpr int kBillPages = 3;
 inline constexpr int kCouponPages = 2;
+inline constexpr int kMessagePages = 2;
+inline constexpr int kBookingPages = 2;
 
 }  // namespace devserver::channelusercentre

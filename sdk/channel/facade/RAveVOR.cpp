@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
+#include "sdk/channel/community/Community.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/facade/RIVidInitUtil.h"
 #include "sdk/channel/login/HelperButton.h"
@@ -66,18 +67,25 @@ void takeQuickLogin(const std::string& host) {
     foundation::NotificationCenter::defaultCenter().post(RAveVOR::kSendQuickLoginNotification);
 }
 
+// The user centre with its community pages, for the login window, the pay centre and the
+// facade's logout.
+void installUserCentre() {
+    registerUserCentre();
+    registerCommunity();
+}
+
 }  // namespace
 
 long RAveVOR::integerValueOfCode(const Value& code) { return code.integerValue(); }
 
 void RAveVOR::didFinishLaunching() {
-    registerUserCentre();
+    installUserCentre();
     RIVidInitUtil::sharedInstance()->initDidFinishLaunchingWithOptions();
 }
 
 void RAveVOR::loadLoginViewResultSuccess(VTLoginSuccessBlock success, VTLoginFailedBlock failed) {
     // The login window arms the floating button and opens agreement pages in the user centre.
-    registerUserCentre();
+    installUserCentre();
     auto start = RIVidInitUtil::sharedInstance();
     if (start->hasUpdate()) {
         if (failed) failed(kUpdatePendingCode, Value(kUpdatePendingMessage));

@@ -8,11 +8,13 @@
 #include "sdk/channel/usercentre/VTSuCouponSubView.h"
 #include "sdk/channel/usercentre/VTSuCouponVC.h"
 #include "sdk/channel/usercentre/VTSuMyCouponVC.h"
+#include "sdk/channel/usercentre/VTSuOrderVC.h"
 #include "sdk/channel/usercentre/VTSuPhoneForms.h"
 #include "sdk/channel/usercentre/VTSuRzView.h"
 #include "sdk/channel/usercentre/VTSuSubNameVC.h"
 #include "sdk/channel/usercentre/VTSuUserVC.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
+#include "sdk/channel/usercentre/VTUserMsgVC.h"
 
 namespace channel {
 namespace {
@@ -52,6 +54,10 @@ void registerUserCentreScenes() {
     nib("VTSuCouponSubView", &VTSuCouponSubView::makeNib);
     nib("VTSuCouponSubViewCol", &VTSuCouponSubViewCol::makeNib);
     nib("VTSuMyCouponCell", &VTSuMyCouponCell::makeNib);
+    scene<VTUserMsgVC>("VTUserMsgVC");
+    nib("VTUserMsgCell", &VTUserMsgCell::makeNib);
+    scene<VTSuOrderVC>("VTSuOrderVC");
+    nib("VTSuOrderCell", &VTSuOrderCell::makeNib);
 }
 
 }  // namespace channel

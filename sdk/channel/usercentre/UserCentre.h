@@ -6,7 +6,7 @@ namespace channel {
 
 void registerUserCentre();
 // The scenes of the storyboard "VTSuTabBarVC" built here ("VTSuWebVC", "VTSuUserVC",
-// "VTSuSubNameVC", "VTSuBillVC", "VTSuCouponVC") and the nibs of the user centre's cells and forms; a name that is
+// "VTSuSubNameVC", "VTSuBillVC", "VTSuCouponVC", "VTUserMsgVC", "VTSuOrderVC") and the nibs of the user centre's cells and forms; a name that is
 // registered already keeps its registration.
 void registerUserCentreScenes();
 

@@ -2,8 +2,6 @@
 
 #include <initializer_list>
 
-#include "platform/device/UrlOpener.h"
-#include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "sdk/channel/core/EndpointPaths.h"
@@ -11,8 +9,8 @@
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
-#include "sdk/channel/login/LoginSteps.h"
 #include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/usercentre/BoxPage.h"
 #include "sdk/channel/usercentre/SuLayout.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 #include "sdk/channel/usercentre/VTSuCouponSubView.h"
@@ -226,12 +224,7 @@ void VTSuCouponVC::getAllCoupons() {
 }
 
 void VTSuCouponVC::goToBox() {
-    // The box page comes from the login reply: only a web address is opened.
-    const std::string box = ShareVale::sharedInstance()->iosWapBoxUrl().stringValue();
-    if (isWebAddress(box))
-        device::UrlOpener::shared().openURL(box);
-    else
-        foundation::log(foundation::LogLevel::Warning, "channel", "box page address is not a web address; not opened");
+    openBoxPage();
 }
 
 void VTSuCouponVC::goToMyCouponVC() {

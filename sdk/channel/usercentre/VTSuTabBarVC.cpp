@@ -66,7 +66,11 @@ void VTSuTabBarVC::addChildVcs() {
         });
     }
     addChildViewController(home ? home : emptyPage(), "我的", "vt_tabbar_one0", "vt_tabbar_one1");
-    addChildViewController(emptyPage(), "福利", "vt_tabbar_two0", "vt_tabbar_two1");
+    // The welfare tab comes from the community pages' scene when they are in the build.
+    ui::ViewControllerPtr welfare;
+    if (ui::SceneRegistry::shared().hasScene(VTScenes::kSuTabBarVC, "VTSuWelfareVC"))
+        welfare = VTScenes::instantiateViewController(VTScenes::kSuTabBarVC, "VTSuWelfareVC");
+    addChildViewController(welfare ? welfare : emptyPage(), "福利", "vt_tabbar_two0", "vt_tabbar_two1");
     addChildViewController(webPage("任务", taskPageURL()), "任务", "vt_tabbar_three0", "vt_tabbar_three1");
     addChildViewController(emptyPage(), "攻略", "vt_tabbar_four0", "vt_tabbar_four1");
     addChildViewController(webPage("客服", customerServiceURL()), "客服", "vt_tabbar_five0", "vt_tabbar_five1");

@@ -1,7 +1,6 @@
 #include "sdk/channel/usercentre/VTSuUserVC.h"
 
 #include "platform/device/Pasteboard.h"
-#include "platform/device/UrlOpener.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -23,6 +22,7 @@
 #include "sdk/channel/login/LoginPages.h"
 #include "sdk/channel/login/LoginSteps.h"
 #include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/usercentre/BoxPage.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 #include "sdk/channel/usercentre/UserCentrePages.h"
 #include "sdk/channel/usercentre/VTSuPhoneForms.h"
@@ -428,15 +428,9 @@ void VTSuUserVC::goToWebVc() {
 
 void VTSuUserVC::goToOtherVC(ui::Control& sender) {
     switch (sender.tag()) {
-        case kBoxTag: {
-            // The box page comes from the login reply: only a web address is opened.
-            const std::string box = ShareVale::sharedInstance()->iosWapBoxUrl().stringValue();
-            if (isWebAddress(box))
-                device::UrlOpener::shared().openURL(box);
-            else
-                foundation::log(foundation::LogLevel::Warning, "channel", "box page address is not a web address; not opened");
+        case kBoxTag:
+            openBoxPage();
             return;
-        }
         case kMessageTag: {
             auto page = scenePage("VTUserMsgVC");
             if (auto messages = std::dynamic_pointer_cast<SuMessagePage>(page)) {

@@ -1,0 +1,157 @@
+#include "sdk/channel/usercentre/VTUserMsgVC.h"
+
+#include <initializer_list>
+
+#include "platform/ui/NavigationController.h"
+#include "sdk/channel/core/EndpointPaths.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/ui/VTColor.h"
+#include "sdk/channel/core/ui/VTScenes.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/usercentre/SuLayout.h"
+#include "sdk/channel/usercentre/SuRequest.h"
+#include "sdk/channel/usercentre/VTSuWebVC.h"
+
+namespace channel {
+namespace {
+
+using foundation::Value;
+
+constexpr double kCellWidth = 375;
+
+// The messages lie under c, their page numbers at the top as "nowpage" and "allnum".
+const VTRefreshViewController::PageReplyKeys kMessageReply{"a", "b", "c", "nowpage", "allnum", true};
+
+}  // namespace
+
+// ---- the model
+
+std::shared_ptr<VTUserMsgModel> VTUserMsgModel::modelWithDic(const Value& dic) {
+    if (!dic.isDictionary()) return nullptr;
+    auto m = std::make_shared<VTUserMsgModel>();
+    if (!dic["id"].isNothing()) m->setMsgId(dic["id"]);
+    m->setStatus(replyText(dic, "status"));
+    m->setTitle(replyText(dic, "title"));
+    m->setContent(replyText(dic, "content"));
+    m->setAddtime(replyText(dic, "addtime"));
+    m->setUrl(replyText(dic, "url"));
+    return m;
+}
+
+// ---- the row
+
+ui::ViewPtr VTUserMsgCell::makeNib() {
+    auto cell = ui::make<VTUserMsgCell>(ui::TableViewCellStyle::Default, VTUserMsgVC::kCellId);
+    cell->setFrame({0, 0, kCellWidth, VTUserMsgVC::kRowHeight});
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    auto content = cell->contentView();
+    auto icon = ui::make<ui::ImageView>(ui::Rect{15, 16, 50, 50});
+    icon->setImage(VTColor::sdkImageNamed("vt_noPic.png"));
+    Extension::setLayerCornerRadius(*icon, 25);
+    auto point = ui::make<ui::View>(ui::Rect{57, 16, 8, 8});
+    point->setBackgroundColor(ui::Color::rgb255(250, 60, 60));
+    Extension::setLayerCornerRadius(*point, 4);
+    auto name = nibkit::label(ui::Rect{75, 18, 180, 20}, "", 15);
+    auto time = nibkit::label(ui::Rect{kCellWidth - 135, 18, 120, 20}, "", 12, ui::Color::white(0.6));
+    time->setTextAlignment(ui::TextAlignment::Right);
+    auto show = nibkit::label(ui::Rect{75, 46, kCellWidth - 90, 18}, "", 13, ui::Color::white(0.4));
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, point, name, time, show}) content->addSubview(v);
+    cell->iconView_ = icon;
+    cell->pointView_ = point;
+    cell->nameL_ = name;
+    cell->timeL_ = time;
+    cell->showL_ = show;
+    return cell;
+}
+
+void VTUserMsgCell::setModel(std::shared_ptr<VTUserMsgModel> model) {
+    model_ = std::move(model);
+    if (!model_) return;
+    if (auto l = nameL()) l->setText(model_->title().stringValue());
+    if (auto l = timeL()) l->setText(model_->addtime().stringValue());
+    if (auto l = showL()) l->setText(model_->content().stringValue());
+    if (auto dot = pointView()) dot->setHidden(model_->isRead());
+}
+
+// ---- the page
+
+void VTUserMsgVC::viewDidLoad() {
+    VTRefreshViewController::viewDidLoad();
+    _initUI();
+}
+
+void VTUserMsgVC::_initUI() {
+    navTitleL()->setText("消息中心");
+    navTitleL()->sizeToFit();
+    const double top = SuLayout::navigationBarBottom();
+    const ui::Size size = view()->bounds().size;
+    auto& table = tableView();
+    table->setFrame({0, top, size.width, size.height - top});
+    table->registerNib(kCellId, kCellId);
+    table->setRowHeight(kRowHeight);
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void VTUserMsgVC::tableViewDidTriggerHeaderRefresh() { loadMessages(true); }
+
+void VTUserMsgVC::tableViewDidTriggerFooterRefresh() { loadMessages(false); }
+
+void VTUserMsgVC::loadMessages(bool first) {
+    auto share = ShareVale::sharedInstance();
+    loadPage(first, endpoint::mynewsListnews,
+             SuRequest::parameters({{"username", share->userName()}, {"channel", share->chanelid()}}), kMessageReply,
+             modelRows<VTUserMsgModel>());
+}
+
+std::shared_ptr<VTUserMsgModel> VTUserMsgVC::modelAt(long row) const {
+    const auto* model = rowAt<std::shared_ptr<VTUserMsgModel>>(row);
+    return model ? *model : nullptr;
+}
+
+long VTUserMsgVC::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(dataSource().size()); }
+
+std::shared_ptr<ui::TableViewCell> VTUserMsgVC::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                      const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCell(kCellId, indexPath);
+    if (auto row = std::dynamic_pointer_cast<VTUserMsgCell>(cell)) row->setModel(modelAt(indexPath.row));
+    return cell ? cell : ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kCellId);
+}
+
+void VTUserMsgVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    auto model = modelAt(indexPath.row);
+    if (!model) return;
+    // The web page loads the message only when its address is a web address.
+    auto page = std::dynamic_pointer_cast<VTSuWebVC>(
+        VTScenes::instantiateViewController(VTScenes::kSuTabBarVC, "VTSuWebVC"));
+    auto nav = navigationController();
+    if (page && nav) {
+        page->setName(model->title().stringValue());
+        page->setUrl(model->url().stringValue());
+        page->setIsShowSuperVc(true);
+        nav->pushViewController(page, true);
+    }
+    if (!model->isRead()) readNewsWithModel(model, indexPath);
+}
+
+void VTUserMsgVC::readNewsWithModel(const std::shared_ptr<VTUserMsgModel>& model, const ui::IndexPath& indexPath) {
+    if (!model) return;
+    auto weak = weakSelf<VTUserMsgVC>();
+    SuRequest::postForm(
+        endpoint::mynewsNews, {{"id", model->msgId()}, {"username", ShareVale::sharedInstance()->userName()}},
+        [weak, model, indexPath](const Value& reply) {
+            auto self = weak.lock();
+            if (!self || !SuRequest::accepted(reply)) return;
+            // Two quick taps send two marks: only the reply that turns the message read
+            // lowers the badge.
+            const bool wasUnread = !model->isRead();
+            model->setStatus(Value("1"));
+            if (self->modelAt(indexPath.row) == model) {
+                ui::View::performWithoutAnimation([&] { self->tableView()->reloadRowsAtIndexPaths({indexPath}); });
+            }
+            if (wasUnread && self->refreshBlock_) self->refreshBlock_();
+        },
+        nullptr);
+}
+
+}  // namespace channel

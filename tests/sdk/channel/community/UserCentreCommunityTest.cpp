@@ -1,0 +1,432 @@
+// The user centre's message centre, game bookings, welfare tab container and welfare page
+// against the channel server's stand-in, each opened as the player opens it: the message
+// centre and the bookings from the home page's shortcuts, the container from the tab bar.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/device/UrlOpener.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+#include "sdk/channel/community/Community.h"
+#include "sdk/channel/community/VTSuWelfareVC.h"
+#include "sdk/channel/community/VTWelfareVC.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/usercentre/VTSuOrderVC.h"
+#include "sdk/channel/usercentre/VTSuWebVC.h"
+#include "sdk/channel/usercentre/VTUserMsgVC.h"
+#include "tests/sdk/channel/usercentre/UserCentreHomeFixture.h"
+
+using namespace channel;
+using foundation::Value;
+namespace e = channel::endpoint;
+
+namespace {
+
+class UserCentreCommunityTest : public testsupport::UserCentreHomeTest {
+protected:
+    void SetUp() override {
+        testsupport::UserCentreHomeTest::SetUp();
+        registerCommunity();
+    }
+    // The home page with the unread count, then the page of its shortcut.
+    template <class Page>
+    std::shared_ptr<Page> openShortcut(long tag, int unread = 0) {
+        channelServer->setReply(e::sdkhomexiaoIndex, summary(R"("weidu":)" + std::to_string(unread)));
+        home = openHome();
+        if (!home) return nullptr;
+        driver.tap(home->btnsView()->viewWithTag(tag));
+        advance(1);
+        driver.layout();
+        return std::dynamic_pointer_cast<Page>(homeNav()->topViewController());
+    }
+    void land(const std::string& path, int count) {
+        waitForRequests(path, count);
+        driver.layout();
+    }
+    static ui::RefreshState footerState(VTRefreshViewController& page) {
+        auto footer = page.tableView()->refreshFooter();
+        return footer ? footer->state() : ui::RefreshState::Idle;
+    }
+    static void tapRow(ui::TestDriver& driver, VTRefreshViewController& page, long row) {
+        driver.tap(page.tableView()->cellForRowAtIndexPath({0, row}));
+    }
+    // The welfare tab's container, shown.
+    std::shared_ptr<VTSuWelfareVC> openWelfareTab() {
+        home = openHome();
+        if (!home) return nullptr;
+        centre()->setSelectedIndex(1);
+        advance(1);
+        driver.layout();
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre()->viewControllers()[1]);
+        return nav ? std::dynamic_pointer_cast<VTSuWelfareVC>(nav->viewControllers().front()) : nullptr;
+    }
+
+    void closeCentre() {
+        root->dismissViewControllerAnimated(false);
+        advance(1);
+    }
+    static devserver::ChannelServer::Reply reply(const std::string& text, int delayMs = 0) {
+        devserver::ChannelServer::Reply r;
+        r.json = text;
+        r.delayMs = delayMs;
+        return r;
+    }
+    static devserver::ChannelServer::Reply failure() {
+        devserver::ChannelServer::Reply r;
+        r.json = "{}";
+        r.status = 500;
+        return r;
+    }
+
+    std::shared_ptr<VTSuUserVC> home;
+};
+
+constexpr const char* kMessages =
+    R"({"a":1,"c":[{"id":7,"status":"0","title":"维护公告","content":"今晚维护","addtime":"12-01",)"
+    R"("url":"https://news.example/7"},{"id":8,"status":"1","title":"已读","url":"https://news.example/8"}],)"
+    R"("nowpage":1,"allnum":3})";
+
+// ---- messages
+
+TEST_F(UserCentreCommunityTest, MessagesPageByNowpageAndAllnum) {
+    channelServer->setReply(e::mynewsListnews, kMessages);
+    auto page = openShortcut<VTUserMsgVC>(VTSuUserVC::kMessageTag);
+    ASSERT_TRUE(page);
+    land(e::mynewsListnews, 1);
+    EXPECT_EQ(page->navTitleL()->text(), "消息中心");
+    auto sent = channelServer->lastRequest(e::mynewsListnews);
+    EXPECT_EQ(sent->keyProblem, "");
+    EXPECT_EQ(sent->field("channel"), "agent7");
+    EXPECT_EQ(sent->field("pagecode"), "1");
+    ASSERT_EQ(page->dataSource().size(), 2u);
+    EXPECT_EQ(page->totalPage(), 3);
+    EXPECT_EQ(footerState(*page), ui::RefreshState::Idle) << "page 1 of 3: more to load";
+    auto unread = std::dynamic_pointer_cast<VTUserMsgCell>(page->tableView()->cellForRowAtIndexPath({0, 0}));
+    auto read = std::dynamic_pointer_cast<VTUserMsgCell>(page->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(unread && read);
+    EXPECT_EQ(unread->nameL()->text(), "维护公告");
+    EXPECT_EQ(unread->showL()->text(), "今晚维护");
+    EXPECT_FALSE(unread->pointView()->isHidden());
+    EXPECT_TRUE(read->pointView()->isHidden());
+    EXPECT_EQ(read->timeL()->text(), "") << "a missing value shows empty";
+
+    channelServer->setReply(e::mynewsListnews, R"({"a":1,"c":[{"id":9}],"nowpage":3,"allnum":9})");
+    page->tableView()->refreshFooter()->beginRefreshing();
+    land(e::mynewsListnews, 2);
+    EXPECT_EQ(channelServer->lastRequest(e::mynewsListnews)->field("pagecode"), "2");
+    EXPECT_EQ(page->dataSource().size(), 3u);
+    EXPECT_EQ(page->totalPage(), 3) << "a next page keeps the page count";
+    EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
+    EXPECT_EQ(page->tableView()->refreshFooter()->stateLabel()->text(), VTRefreshViewController::kNoMoreDataTitle);
+}
+
+TEST_F(UserCentreCommunityTest, UnreadMessageOpensItsPageAndLowersTheBadgeOnce) {
+    struct Case {
+        int unread;
+        const char* badge;  // nullptr: hidden after the read
+    };
+    for (const Case& c : {Case{3, "2"}, Case{1, nullptr}}) {
+        SCOPED_TRACE(c.unread);
+        channelServer->setReply(e::mynewsListnews, kMessages);
+        const int lists = channelServer->count(e::mynewsListnews);
+        const int marks = channelServer->count(e::mynewsNews);
+        auto page = openShortcut<VTUserMsgVC>(VTSuUserVC::kMessageTag, c.unread);
+        ASSERT_TRUE(page);
+        land(e::mynewsListnews, lists + 1);
+        // Two quick taps on the same unread message before the server answers.
+        channelServer->setReply(e::mynewsNews, reply(R"({"a":1,"b":"ok"})", 300));
+        tapRow(driver, *page, 0);
+        advance(1);
+        auto web = std::dynamic_pointer_cast<VTSuWebVC>(homeNav()->topViewController());
+        ASSERT_TRUE(web);
+        EXPECT_EQ(web->name(), "维护公告");
+        EXPECT_EQ(web->url(), "https://news.example/7");
+        EXPECT_TRUE(web->isShowSuperVc());
+        homeNav()->popViewControllerAnimated(false);
+        advance(1);
+        tapRow(driver, *page, 0);
+        advance(1);
+        land(e::mynewsNews, marks + 2);
+        auto mark = channelServer->lastRequest(e::mynewsNews);
+        EXPECT_EQ(mark->keyProblem, "");
+        EXPECT_EQ(mark->field("id"), "7");
+        EXPECT_EQ(mark->field("username"), "player01");
+        if (c.badge)
+            EXPECT_EQ(home->msgNumL()->text(), c.badge) << "the badge goes down once for one message";
+        else
+            EXPECT_TRUE(home->msgNumL()->isHidden());
+        EXPECT_TRUE(std::dynamic_pointer_cast<VTUserMsgCell>(page->tableView()->cellForRowAtIndexPath({0, 0}))
+                        ->pointView()
+                        ->isHidden());
+        // A read message opens its page and sends no mark.
+        homeNav()->popToRootViewControllerAnimated(false);
+        advance(1);
+        driver.tap(home->btnsView()->viewWithTag(VTSuUserVC::kMessageTag));
+        advance(1);
+        page = std::dynamic_pointer_cast<VTUserMsgVC>(homeNav()->topViewController());
+        ASSERT_TRUE(page);
+        land(e::mynewsListnews, lists + 2);
+        tapRow(driver, *page, 1);
+        advance(1);
+        settle();
+        EXPECT_TRUE(std::dynamic_pointer_cast<VTSuWebVC>(homeNav()->topViewController()));
+        EXPECT_EQ(channelServer->count(e::mynewsNews), marks + 2);
+        closeCentre();
+    }
+}
+
+// ---- bookings
+
+TEST_F(UserCentreCommunityTest, BookingRowsShowTheirTagsAndOpenTheBox) {
+    channelServer->setReply(
+        e::sdkhomeBookinglist,
+        R"({"lists":[{"id":1,"gamename":"甲","pic1":"not a url","welfare":"送VIP","gamesize":"1G","downloadnum":12,)"
+        R"("fuli":["a","b","c","d","e"],"box_discount":"0.1折"},{"id":2,"gamename":"乙","fuli":["a"]},)"
+        R"({"id":3,"fuli":[]}],"now_page":1,"total_page":1})");
+    ShareVale::sharedInstance()->setIosWapBoxUrl(Value("https://box.example/home"));
+    auto page = openShortcut<VTSuOrderVC>(VTSuUserVC::kBookingTag);
+    ASSERT_TRUE(page);
+    land(e::sdkhomeBookinglist, 1);
+    EXPECT_EQ(page->navTitleL()->text(), "游戏预约");
+    EXPECT_EQ(channelServer->lastRequest(e::sdkhomeBookinglist)->keyProblem, "");
+    EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
+
+    struct Row {
+        long row;
+        int tags;
+        const char* summary;
+    };
+    for (const Row& r : {Row{0, 3, "送VIP 1G 12人在玩"}, Row{1, 1, "  人在玩"}, Row{2, 0, "  人在玩"}}) {
+        SCOPED_TRACE(r.row);
+        // One cell for every row: each model fills it anew, as a reused cell.
+        auto cell = std::dynamic_pointer_cast<VTSuOrderCell>(VTSuOrderCell::makeNib());
+        cell->setModel(*page->rowAt<std::shared_ptr<VTSuOrderModel>>(r.row));
+        for (int i = 0; i < VTSuOrderCell::kTagLabels; ++i) {
+            auto tag = std::dynamic_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(10 + i));
+            EXPECT_EQ(tag->isHidden(), i >= r.tags) << i;
+            EXPECT_EQ(tag->text(), i < r.tags ? " " + std::string(1, static_cast<char>('a' + i)) + " " : "") << i;
+        }
+        EXPECT_EQ(cell->showL()->text(), r.summary);
+    }
+    auto reused = std::dynamic_pointer_cast<VTSuOrderCell>(VTSuOrderCell::makeNib());
+    reused->setModel(*page->rowAt<std::shared_ptr<VTSuOrderModel>>(0));
+    EXPECT_FALSE(reused->tagL()->isHidden());
+    EXPECT_EQ(reused->tagL()->text(), "  0.1折  ");
+    EXPECT_NE(reused->iconView()->image(), nullptr) << "an icon that is no address keeps the placeholder";
+    EXPECT_NE(reused->iconView()->image()->name().find("vt_tab_gamePlace"), std::string::npos);
+    reused->setModel(*page->rowAt<std::shared_ptr<VTSuOrderModel>>(1));
+    EXPECT_TRUE(reused->tagL()->isHidden()) << "a reused cell hides the discount it showed";
+    EXPECT_EQ(reused->tagL()->text(), "");
+
+    for (long row : {0L, 2L}) {
+        device::UrlOpener::shared().reset();
+        tapRow(driver, *page, row);
+        EXPECT_EQ(device::UrlOpener::shared().opened(), std::vector<std::string>{"https://box.example/home"});
+    }
+    ShareVale::sharedInstance()->setIosWapBoxUrl(Value("file:///etc/passwd"));
+    device::UrlOpener::shared().reset();
+    tapRow(driver, *page, 0);
+    EXPECT_TRUE(device::UrlOpener::shared().opened().empty()) << "only a web address opens";
+
+    driver.tap(page->navBtn());
+    advance(1);
+    auto mine = std::dynamic_pointer_cast<VTSuMyOrderVC>(homeNav()->topViewController());
+    ASSERT_TRUE(mine);
+    land(e::sdkhomeMybookinglist, 1);
+    EXPECT_EQ(mine->navTitleL()->text(), "我的预约");
+    EXPECT_EQ(channelServer->lastRequest(e::sdkhomeMybookinglist)->field("pagecode"), "1");
+}
+
+// ---- the welfare tab's container
+
+TEST_F(UserCentreCommunityTest, ContainerBuildsEachPageOnceWhenFirstShown) {
+    auto container = openWelfareTab();
+    ASSERT_TRUE(container);
+    land(e::sdkdetailFuli, 1);
+    const auto& pages = container->childViewControllers();
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VTWelfareVC>(pages[0]));
+    EXPECT_TRUE(pages[0]->isViewLoaded());
+    for (std::size_t i = 1; i < pages.size(); ++i) EXPECT_FALSE(pages[i]->isViewLoaded()) << i;
+    auto area = container->scrollView();
+    const double width = area->bounds().size.width;
+    EXPECT_EQ(area->contentSize().width, 4 * width);
+
+    auto segment = [&](long index) { return std::dynamic_pointer_cast<ui::Button>(container->topView()->viewWithTag(10 + index)); };
+    driver.tap(segment(2));
+    advance(1);
+    EXPECT_TRUE(pages[2]->isViewLoaded());
+    EXPECT_EQ(pages[2]->view()->frame().origin.x, 2 * width);
+    EXPECT_FALSE(pages[1]->isViewLoaded()) << "pages passed on the way are not built";
+    EXPECT_EQ(container->nowBtn(), segment(2));
+    const auto built = pages[2]->view();
+
+    driver.tap(segment(2));
+    advance(1);
+    EXPECT_EQ(area->contentOffset().x, 2 * width) << "the selected segment again does nothing";
+
+    driver.tap(segment(0));
+    advance(1);
+    driver.tap(segment(2));
+    advance(1);
+    EXPECT_EQ(pages[2]->view(), built) << "a page shown before is left as it was";
+    settle();
+    EXPECT_EQ(channelServer->count(e::sdkdetailFuli), 1) << "the welfare page asked once";
+
+    // A swipe that comes to rest on page 3 moves the segment with it.
+    area->setContentOffset({3 * width, 0});
+    container->scrollViewDidEndDecelerating(*area);
+    advance(1);
+    EXPECT_EQ(container->nowBtn(), segment(3));
+    EXPECT_TRUE(pages[3]->isViewLoaded());
+    EXPECT_TRUE(segment(3)->isSelected());
+    EXPECT_FALSE(segment(2)->isSelected());
+}
+
+TEST_F(UserCentreCommunityTest, ContainerPlacesItsBarBySafeArea) {
+    struct Case {
+        double bottomInset;
+        double barTop;
+        double allowance;
+    };
+    for (const Case& c : {Case{0, 85, 49}, Case{34, 109, 83}}) {
+        SCOPED_TRACE(c.bottomInset);
+        ui::DeviceProfile profile;
+        if (c.bottomInset > 0) profile.safeAreaInsets = {44, 0, c.bottomInset, 0};
+        ui::Screen::main().setProfile(profile);
+        HOBHelperBtn::reset();
+        showRoot();
+        auto container = openWelfareTab();
+        ASSERT_TRUE(container);
+        const double height = container->view()->bounds().size.height;
+        EXPECT_EQ(container->topView()->frame().origin.y, c.barTop);
+        EXPECT_EQ(container->topView()->frame().size.height, 36);
+        const ui::Rect area = container->scrollView()->frame();
+        EXPECT_EQ(area.origin.y, c.barTop + 36 + 21);
+        EXPECT_EQ(height - area.origin.y - area.size.height, c.allowance);
+        settle();
+        closeCentre();
+    }
+}
+
+TEST_F(UserCentreCommunityTest, BackClosesTheCentreAndShowsTheButtonUnlessHidden) {
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        ShareVale::sharedInstance()->setIsHideSuspend(hidden);
+        auto container = openWelfareTab();
+        ASSERT_TRUE(container);
+        HOBHelperBtn::shared()->setHidden(true);
+        driver.tap(container->backBtn());
+        advance(1);
+        EXPECT_FALSE(centre());
+        EXPECT_EQ(HOBHelperBtn::shared()->isHidden(), hidden);
+        settle();
+    }
+}
+
+// ---- the welfare page
+
+TEST_F(UserCentreCommunityTest, WelfarePageFillsAndFoldsItsCards) {
+    auto container = openWelfareTab();
+    ASSERT_TRUE(container);
+    land(e::sdkdetailFuli, 1);
+    auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(channelServer->lastRequest(e::sdkdetailFuli)->keyProblem, "");
+
+    const double line = page->fuliL()->font().lineHeight();
+    struct Case {
+        const char* name;
+        int levels;
+        const char* content;  // JSON text of box_content
+        bool longText;
+    };
+    const Case cases[] = {
+        {"no levels, one line", 0, R"("\n  每日礼包  \n")", false},
+        {"two levels, three lines", 2, R"("一\n二\n三")", false},
+        {"three levels, four lines", 3, R"("一\n二\n三\n四")", true},
+        {"five levels", 5, R"("一\n二\n三\n四\n五")", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string levels;
+        for (int i = 0; i < c.levels; ++i)
+            levels += std::string(i ? "," : "") + R"({"item1":"VIP)" + std::to_string(i + 1) + R"(","item2":"10"})";
+        channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + levels +
+                                                      R"(],"box_content":)" + c.content + "}}");
+        const int before = channelServer->count(e::sdkdetailFuli);
+        page->loadData();
+        land(e::sdkdetailFuli, before + 1);
+        EXPECT_EQ(page->fanliL()->text(), "返10%");
+        const auto rows = static_cast<double>(c.levels + 1);
+        ASSERT_EQ(page->dataSource().count(), static_cast<std::size_t>(c.levels + 1));
+        EXPECT_EQ(page->dataSource().at(0)["item1"].stringValue(), "等级");
+        EXPECT_EQ(page->dataSource().at(0)["item2"].stringValue(), "充值");
+        EXPECT_EQ(page->tableViewH()->constant(), 44 * rows);
+        auto vip = page->vipBtn();
+        if (c.levels < 3) {
+            EXPECT_TRUE(vip->isHidden());
+            EXPECT_EQ(page->tableViewBottom()->constant(), 0);
+        } else {
+            EXPECT_FALSE(vip->isHidden());
+            EXPECT_TRUE(vip->isSelected()) << "a long table starts expanded";
+            // The buttons lie below the fold of the page area: their actions run directly.
+            page->doVipBtnClick(*vip);
+            EXPECT_EQ(page->tableViewH()->constant(), 176);
+            page->doVipBtnClick(*vip);
+            EXPECT_EQ(page->tableViewH()->constant(), 44 * rows);
+        }
+        auto fuli = page->fuliL();
+        EXPECT_EQ(fuli->text().front() == ' ' || fuli->text().front() == '\n', false) << "the text is trimmed";
+        if (!c.longText) {
+            EXPECT_TRUE(page->fuliBtn()->isHidden());
+            EXPECT_EQ(page->fuliH()->constant(), fuli->maxHeight());
+            EXPECT_EQ(page->fuliBottom()->constant(), 16);
+        } else {
+            EXPECT_FALSE(page->fuliBtn()->isHidden());
+            EXPECT_EQ(page->fuliH()->constant(), std::ceil(3 * line));
+            page->showFuliOrClose(*page->fuliBtn());
+            EXPECT_EQ(page->fuliH()->constant(), fuli->maxHeight());
+            page->showFuliOrClose(*page->fuliBtn());
+            EXPECT_EQ(page->fuliH()->constant(), std::ceil(3 * line));
+        }
+        // The header row and a level row.
+        auto header = std::dynamic_pointer_cast<VTWelfareVipCell>(page->tableView()->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->label(VTWelfareVipCell::kLevelTag)->text(), "等级");
+        EXPECT_EQ(header->label(VTWelfareVipCell::kLevelTag)->textColor(), KQExtention::colorWithHexString("#4816CA"));
+    }
+    EXPECT_EQ(page->fuliL()->text(), "一\n二\n三\n四\n五");
+
+    // The rebate button turns to the customer-service tab; the centre stays.
+    driver.tap(page->fanliBtn());
+    EXPECT_EQ(centre()->selectedIndex(), VTWelfareVC::kServiceTab);
+    EXPECT_TRUE(centre());
+}
+
+TEST_F(UserCentreCommunityTest, WelfarePageRefusalOrFailureOnlyToasts) {
+    auto container = openWelfareTab();
+    ASSERT_TRUE(container);
+    land(e::sdkdetailFuli, 1);
+    auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+    ASSERT_TRUE(page);
+    const std::string rebate = page->fanliL()->text();
+    channelServer->queueReply(e::sdkdetailFuli, reply(R"({"a":0,"b":"活动未开启"})"));
+    channelServer->queueReply(e::sdkdetailFuli, failure());
+    for (const char* toast : {"活动未开启", "服务器错误"}) {
+        ui::HUDRecorder::shared().clear();
+        const int before = channelServer->count(e::sdkdetailFuli);
+        page->loadData();
+        land(e::sdkdetailFuli, before + 1);
+        EXPECT_EQ(toasts(), std::vector<std::string>{toast});
+        EXPECT_EQ(page->fanliL()->text(), rebate);
+    }
+}
+
+}  // namespace
