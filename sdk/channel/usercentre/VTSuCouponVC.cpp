@@ -176,38 +176,34 @@ void VTSuCouponVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& 
     auto model = modelAt(indexPath.row);
     if (!model) return;
     auto share = ShareVale::sharedInstance();
-    auto weak = weakSelf<VTSuCouponVC>();
-    SuRequest::post(
-        endpoint::sdkdetailxiaoGetcoupon,
-        {{"cid", model->cidText()}, {"username", share->userName()}, {"xiaohao_id", share->xiaohao_id()}},
-        [weak, model, indexPath](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!SuRequest::accepted(reply)) {
-                SuRequest::toast(reply["b"], self->view());
-                return;
-            }
-            self->toast(kClaimed);
-            model->setIs_get(Value("1"));
-            // The row collapses at once, without an animation.
-            ui::View::performWithoutAnimation([&] {
-                // The list may have been emptied or reloaded meanwhile: only a row still
-                // showing this voucher is redrawn.
-                if (self->modelAt(indexPath.row) == model) self->tableView()->reloadRowsAtIndexPaths({indexPath});
-            });
-        },
-        [weak] {
-            if (auto self = weak.lock()) self->toast(SuRequest::kServerError);
-        });
+    claim(endpoint::sdkdetailxiaoGetcoupon,
+          {{"cid", model->cidText()}, {"username", share->userName()}, {"xiaohao_id", share->xiaohao_id()}},
+          [model, indexPath](VTSuCouponVC& self) {
+              model->setIs_get(Value("1"));
+              // The row collapses at once, without an animation.
+              ui::View::performWithoutAnimation([&] {
+                  // The list may have been emptied or reloaded meanwhile: only a row still
+                  // showing this voucher is redrawn.
+                  if (self.modelAt(indexPath.row) == model) self.tableView()->reloadRowsAtIndexPaths({indexPath});
+              });
+          });
 }
 
 void VTSuCouponVC::getAllCoupons() {
     auto share = ShareVale::sharedInstance();
+    claim(endpoint::sdkdetailxiaoGetcouponall,
+          {{"gid", share->gameID()}, {"username", share->userName()}, {"xiaohao_id", share->xiaohao_id()}},
+          [](VTSuCouponVC& self) {
+              self.dataSource().clear();
+              self.tableView()->reloadData();
+          });
+}
+
+void VTSuCouponVC::claim(const char* path, const SuRequest::Params& params, std::function<void(VTSuCouponVC&)> claimed) {
     auto weak = weakSelf<VTSuCouponVC>();
     SuRequest::post(
-        endpoint::sdkdetailxiaoGetcouponall,
-        {{"gid", share->gameID()}, {"username", share->userName()}, {"xiaohao_id", share->xiaohao_id()}},
-        [weak](const Value& reply) {
+        path, params,
+        [weak, claimed = std::move(claimed)](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
             if (!SuRequest::accepted(reply)) {
@@ -215,8 +211,7 @@ void VTSuCouponVC::getAllCoupons() {
                 return;
             }
             self->toast(kClaimed);
-            self->dataSource().clear();
-            self->tableView()->reloadData();
+            claimed(*self);
         },
         [weak] {
             if (auto self = weak.lock()) self->toast(SuRequest::kServerError);

@@ -3,6 +3,7 @@
 // game for the player's sub-account; claimed ones stay in the list with no height. A tap
 // claims one voucher, a control claims them all; others open the box page, the picker that
 // claims for another sub-account, and (in the bar) the player's own vouchers.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "sdk/channel/core/controllers/VTRefreshViewController.h"
+#include "sdk/channel/usercentre/SuRequest.h"
 #include "sdk/channel/usercentre/VTSuCouponModel.h"
 
 namespace channel {
@@ -81,6 +83,9 @@ public:
 private:
     void _initUI();
     void toast(const std::string& text);
+    // Sends a claim; on the server's yes toasts "领取成功" and runs `claimed`, else shows
+    // the server's word or "服务器错误".
+    void claim(const char* path, const SuRequest::Params& params, std::function<void(VTSuCouponVC&)> claimed);
 
     std::shared_ptr<ui::Button> navBtn_;
 };

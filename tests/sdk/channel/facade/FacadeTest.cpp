@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/URLCache.h"
 #include "platform/ui/NavigationController.h"
+#include "sdk/channel/community/VTSuWelfareVC.h"
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/facade/RAveVOR.h"
 #include "sdk/channel/facade/RIVidInitUtil.h"
@@ -212,6 +213,10 @@ TEST_F(FacadeTest, LoginWindowAndFloatingButtonUseTheUserCentreWhoseLogoutReache
     ASSERT_TRUE(tab);
     auto home = std::dynamic_pointer_cast<HomeWithLogout>(tab->viewControllers().front());
     ASSERT_TRUE(home && home->logout);
+    // The facade put the community pages in: the welfare tab is their container.
+    auto welfare = std::dynamic_pointer_cast<ui::NavigationController>(centre->viewControllers().at(1));
+    ASSERT_TRUE(welfare);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VTSuWelfareVC>(welfare->viewControllers().front()));
     home->logout();
     advance(1);
     EXPECT_FALSE(root->presentedViewController());
