@@ -119,21 +119,16 @@ void VTRefreshViewController::loadPage(bool first, const std::string& path, foun
     const std::uint64_t generation = first ? ++listGeneration_ : listGeneration_;
     if (!parameters.isDictionary()) parameters = Value::dictionary();
     if (keys.paged) parameters.set("pagecode", Value(requested));
-    ++loadsInFlight_;
     auto weak = weakSelf<VTRefreshViewController>();
     HOBSdpNetTool::sharedTool()->PostWithURLString(
         path, parameters,
         [weak, first, requested, generation, keys, makeRow = std::move(makeRow)](const Value& reply) {
             auto self = weak.lock();
-            if (!self) return;
-            --self->loadsInFlight_;
-            if (generation == self->listGeneration_) self->applyPage(first, requested, reply, keys, makeRow);
+            if (self && generation == self->listGeneration_) self->applyPage(first, requested, reply, keys, makeRow);
         },
         [weak, first, generation](const net::URLError&) {
             auto self = weak.lock();
-            if (!self) return;
-            --self->loadsInFlight_;
-            if (generation == self->listGeneration_) self->tableViewDidFinishTriggerHeader(first, false);
+            if (self && generation == self->listGeneration_) self->tableViewDidFinishTriggerHeader(first, false);
         });
 }
 

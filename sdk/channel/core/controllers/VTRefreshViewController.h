@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
-
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
@@ -107,8 +106,6 @@ public:
         if (index < 0 || index >= static_cast<long>(dataSource_.size())) return nullptr;
         return std::any_cast<T>(&dataSource_[static_cast<std::size_t>(index)]);
     }
-    // Whether a page load is on its way.
-    bool isLoadingPage() const { return loadsInFlight_ > 0; }
 
     // One section, no rows, plain cells.
     long numberOfSectionsInTableView(ui::TableView& tableView) override { return 1; }
@@ -131,7 +128,6 @@ private:
     bool showRefreshFooter_ = false;
     // Bumped by every first-page load: replies of older loads are stale.
     std::uint64_t listGeneration_ = 0;
-    int loadsInFlight_ = 0;
 };
 
 }  // namespace channel
