@@ -264,58 +264,79 @@ TEST_F(LuckyCardCellTest, ShowsTokensPrizesByPlaceAndTheRules) {
     EXPECT_EQ(rules->content()->text(), "翻牌规则");
 }
 
-// The offer in a portrait gift-centre window: the window binds the cell, a draw on the
-// board reloads the menu, and a bought token package becomes a mall order.
-TEST_F(LuckyCardCellTest, TheGiftCentreShowsTheOfferAndReloadsAfterADraw) {
-    mall::registerGiftCentre();
-    mall::registerWelfare();
-    Value packages = Value::array();
-    packages.append(Value::dictionary({{"id", "p1"}, {"title", "白金令牌"}, {"money", "1"}}));
-    setReply("/boot/redlist", redlistReply({}));
-    setReply("/newmenu/index", Value::dictionary({{"code", 200}, {"data", offerData({}, packages)}}).toJSON());
-    setReply("/getprop/luckflop", reply(201));
-    setReply("/neworder/index", R"({"code":200,"data":{"order_id":"S1","remark":"r1"}})");
-    auto gifts = std::dynamic_pointer_cast<mall::ZelJHPorPropsGiftsView>(mall::ZelPropsClasses::makeWindow("1", true));
+// The offer in a mall window: the window binds the cell, a draw on the board reloads the
+// menu, and a bought token package becomes a mall order.
+class LuckyCardWindowTest : public LuckyCardCellTest {
+protected:
+    void SetUp() override {
+        LuckyCardCellTest::SetUp();
+        mall::registerGiftCentre();
+        mall::registerWelfare();
+        Value packages = Value::array();
+        packages.append(Value::dictionary({{"id", "p1"}, {"title", "白金令牌"}, {"money", "1"}}));
+        setReply("/report/boot", bootReply({{"18", 0}, {"19", 0}}));
+        setReply("/boot/redlist", redlistReply({}));
+        setReply("/newmenu/index", Value::dictionary({{"code", 200}, {"data", offerData({}, packages)}}).toJSON());
+        setReply("/getprop/luckflop", reply(201));
+        setReply("/neworder/index", R"({"code":200,"data":{"order_id":"S1","remark":"r1"}})");
+    }
+    void playAndBuy() {
+        auto cell = driver.find<ZelJHPorLuckyCardCell>("ZelJHPorLuckyCardCell");
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(cell->model());
+        EXPECT_EQ(cell->model()->menu_id.value_or(""), "19");
+
+        const int loads = standIn().count("/newmenu/index");
+        driver.tap(cell->startBtn());
+        settle();
+        auto shown = board();
+        ASSERT_TRUE(shown);
+        advance(5.0);
+        driver.tap(shown->cardLeft());
+        waitForRequests("/getprop/luckflop", 1);
+        waitForRequests("/newmenu/index", loads + 1);
+        advance(1.5);
+        driver.tap(shown->restartButton());
+        settle();
+        EXPECT_FALSE(shown->superview());
+
+        cell = driver.find<ZelJHPorLuckyCardCell>("ZelJHPorLuckyCardCell");
+        ASSERT_TRUE(cell);
+        driver.tap(cell->buyButton());
+        settle();
+        ASSERT_TRUE(tokenPopup());
+        driver.tap(tokenPopup()->buyButton(0));
+        waitForRequests("/neworder/index", 1);
+        auto order = standIn().requests("/neworder/index").at(0);
+        EXPECT_EQ(order.field("good_id"), "p1");
+        EXPECT_EQ(order.field("remarks"), "p1");
+        EXPECT_EQ(order.field("menu_id"), "19");
+        settle();
+        EXPECT_EQ(delegate->orders.size(), 1u);
+    }
+};
+
+TEST_F(LuckyCardWindowTest, AGiftCentreWindowListingMenu19PlaysAndSells) {
+    auto gifts = mall::ZelPropsClasses::makeWindow("1", true);
     ASSERT_TRUE(gifts);
     gifts->setUserInfo(role());
     gifts->setMenuInfo(entries({"19"}));
-    gifts->show();
+    gifts->showWithIndex(0);
     settle();
+    playAndBuy();
+}
 
-    auto table = gifts->dataVC()->tableView();
-    table->layoutIfNeeded();
-    auto cell = std::dynamic_pointer_cast<ZelJHPorLuckyCardCell>(table->cellForRowAtIndexPath({0, 0}));
-    ASSERT_TRUE(cell);
-    ASSERT_TRUE(cell->model());
-    EXPECT_EQ(cell->model()->menu_id.value_or(""), "19");
-
-    const int loads = standIn().count("/newmenu/index");
-    driver.tap(cell->startBtn());
+TEST_F(LuckyCardWindowTest, TheFacadesSuperDiscountOpensAtMenu19) {
+    if (!isRealSuperDiscount(mall::ZelPropsClasses::makeWindow("3", true)))
+        GTEST_SKIP() << "the super discount is not built yet";
+    sdk().props_roleUpdateWithRoleModel(role());
+    waitForRequests("/report/boot", 1);
+    sdk().openMenuid(19);
     settle();
-    auto shown = board();
-    ASSERT_TRUE(shown);
-    advance(5.0);
-    driver.tap(shown->cardLeft());
-    waitForRequests("/getprop/luckflop", 1);
-    waitForRequests("/newmenu/index", loads + 1);
-    advance(1.5);
-    driver.tap(shown->restartButton());
-    settle();
-    EXPECT_FALSE(shown->superview());
-
-    cell = std::dynamic_pointer_cast<ZelJHPorLuckyCardCell>(table->cellForRowAtIndexPath({0, 0}));
-    ASSERT_TRUE(cell);
-    driver.tap(cell->buyButton());
-    settle();
-    ASSERT_TRUE(tokenPopup());
-    driver.tap(tokenPopup()->buyButton(0));
-    waitForRequests("/neworder/index", 1);
-    auto order = standIn().requests("/neworder/index").at(0);
-    EXPECT_EQ(order.field("good_id"), "p1");
-    EXPECT_EQ(order.field("remarks"), "p1");
-    EXPECT_EQ(order.field("menu_id"), "19");
-    settle();
-    EXPECT_EQ(delegate->orders.size(), 1u);
+    auto windows = mall::openPropsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->windowType(), "3");
+    playAndBuy();
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Screen.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/ZelJHTool.h"
 #include "sdk/mall/core/views/ZelCommonGiftView.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
+#include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 #include "sdk/mall/welfare/WelfareFixture.h"
+#include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
 #include "sdk/mall/welfare/ZelJHOptionalGiftView.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 #include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
+#include "sdk/mall/welfare/ZelWelfare.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace malltest {
@@ -353,6 +357,44 @@ TEST_F(TimeLimitTest, TheDailyGiftClaimShowsTheRewardsOnlyWhenTheServerListsSome
         }
         cell->removeFromSuperview();
     }
+}
+
+// The real road: the scheduler's boot popup goes to menu 2 of the portrait super discount,
+// whose content table shows the page; a given prop's tip lies over that window.
+TEST_F(TimeLimitTest, TheBootPopupsGoOpensThePageInTheSuperDiscount) {
+    mall::registerGiftCentre();
+    mall::registerWelfare();
+    portrait();
+    if (!isRealSuperDiscount(mall::ZelPropsClasses::makeWindow("3", true)))
+        GTEST_SKIP() << "the super discount is not built yet";
+    Value packages = Value::array();
+    packages.append(packageData("g1", 2, 3, 3));
+    setReply("/report/boot", bootReply({{"2", 0}, {"18", 0}}));
+    setReply("/boot/redlist", redlistReply({}));
+    setReply("/newmenu/index", Value::dictionary({{"code", 200}, {"data", menuData(packages, "60")}}).toJSON());
+    sdk().props_roleUpdateWithRoleModel(role());
+    waitForRequests("/report/boot", 1);
+    mall::ZelJHTool::storePopQueue({"2"});
+    tool().popLogic();
+    settle();
+    auto popup = driver.find<mall::ZelJHLimitTimePopView>("ZelJHLimitTimePopView");
+    ASSERT_TRUE(popup);
+    driver.tap(popup->toLimitTimeBtn());
+    settle();
+    EXPECT_TRUE(queue().empty());
+
+    auto windows = mall::openPropsWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->windowType(), "3");
+    auto cell = driver.find<mall::ZelPorLimiltTimeGiftCell>("ZelPorLimiltTimeGiftCell");
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->countLabel()->text(), "倒计时：1分");
+    auto first = row(*cell, 0);
+    ASSERT_TRUE(first);
+    driver.tap(tiles(*first)[0]);
+    auto tip = driver.find<mall::ZelFloatTipView>("ZelFloatTipView");
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->superview(), &windows[0]->windowView());
 }
 
 }  // namespace

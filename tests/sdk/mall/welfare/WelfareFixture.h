@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/View.h"
+#include "sdk/mall/core/ZelPropsWindows.h"
 #include "sdk/mall/core/models/WelfareModels.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/gifts/GiftsFixture.h"
@@ -32,6 +34,12 @@ protected:
         Value r = Value::dictionary({{"code", code}, {"msg", code == 200 ? "success" : "refused"}});
         if (!data.isNil()) r.set("data", data);
         return r.toJSON();
+    }
+
+    // Whether the facade's super discount is the mall's own window, not the fixture's
+    // recording stand-in.
+    static bool isRealSuperDiscount(const std::shared_ptr<mall::ZelPropsWindow>& window) {
+        return window && window->windowView().className() == "ZelPorPropsDiscountView";
     }
 
     std::vector<std::string> events;
