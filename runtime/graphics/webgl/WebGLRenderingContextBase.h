@@ -349,8 +349,13 @@ protected:
     // Until the script sets its own, the viewport and scissor box cover the drawing buffer:
     // a page that never calls viewport() draws on all of its canvas.
     void followDrawingBufferSize();
-    // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels.
-    void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::uint8_t* out);
+    // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
+    // into rows of `rowBytes`.
+    void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);
+    // copyTexImage2D on the on-screen context: the canvas pixels of the rectangle (zeros
+    // outside the drawing buffer) uploaded in the internal format.
+    void copyScreenTexImage(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
+                            GLsizei height);
     // Sets the drawn mark of the on-screen GL context when no WebGL framebuffer is bound.
     void markDrawn();
     // The first error a refused call records; getError returns it before the GL's.

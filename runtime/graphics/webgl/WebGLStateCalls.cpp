@@ -189,10 +189,8 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
         refused(enumError(Enums::CopyTexFormat, internalformat))) {
         return;
     }
-    if (mapsToScreen()) {
-        Rect m = mapToScreen(x, y, width, height);
-        x = m.x, y = m.y, width = m.width, height = m.height;
-    }
+    // The screen shows the canvas scaled: the texture gets the canvas pixels at the size asked.
+    if (mapsToScreen()) return copyScreenTexImage(target, level, internalformat, x, y, width, height);
     glApi().glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
 }
 

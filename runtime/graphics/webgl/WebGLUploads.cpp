@@ -430,14 +430,16 @@ void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
     if (needed == 0) return;
     glApi().glFlush();
     if (mapsToScreen() && format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
-        readScreenPixels(x, y, width, height, static_cast<std::uint8_t*>(const_cast<void*>(pixels.data)));
+        const std::size_t alignment = static_cast<std::size_t>(GLStateCache::current->packAlignment);
+        const std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + alignment - 1) / alignment * alignment;
+        readScreenPixels(x, y, width, height, rowBytes, static_cast<std::uint8_t*>(const_cast<void*>(pixels.data)));
         return;
     }
     GLCalls::glReadPixels(x, y, width, height, format, type, const_cast<void*>(pixels.data));
 }
 
 void WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height,
-                                                 std::uint8_t* out) {
+                                                 std::size_t rowBytes, std::uint8_t* out) {
     // The on-screen context draws its canvas scaled onto the screen: each canvas pixel is
     // read at the middle of the screen pixels it covers. Pixels outside the drawing buffer
     // are left as they are.
@@ -452,8 +454,6 @@ void WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width
     if (alignment != 1) glApi().glPixelStorei(GL_PACK_ALIGNMENT, 1);
     GLCalls::glReadPixels(screen.x, screen.y, sw, sh, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
     if (alignment != 1) glApi().glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + static_cast<std::size_t>(alignment) - 1) /
-                                 static_cast<std::size_t>(alignment) * static_cast<std::size_t>(alignment);
     const float scaleX = static_cast<float>(sw) / static_cast<float>(x1 - x0);
     const float scaleY = static_cast<float>(sh) / static_cast<float>(y1 - y0);
     for (GLint cy = y0; cy < y1; ++cy) {
@@ -466,6 +466,31 @@ void WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width
             std::memcpy(to, from, 4);
         }
     }
+}
+
+void WebGLRenderingContextBase::copyScreenTexImage(GLenum target, GLint level, GLenum internalformat, GLint x,
+                                                   GLint y, GLsizei width, GLsizei height) {
+    // The canvas pixels as RGBA rows (zeros outside the drawing buffer), packed in place into
+    // the texture's format as a copy from a framebuffer does: luminance takes red.
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> pixels(count * 4);
+    readScreenPixels(x, y, width, height, static_cast<std::size_t>(width) * 4, pixels.data());
+    std::uint8_t* to = pixels.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t r = pixels[i * 4], g = pixels[i * 4 + 1], b = pixels[i * 4 + 2], a = pixels[i * 4 + 3];
+        switch (internalformat) {
+            case GL_RGBA: *to++ = r, *to++ = g, *to++ = b, *to++ = a; break;
+            case GL_RGB: *to++ = r, *to++ = g, *to++ = b; break;
+            case GL_LUMINANCE_ALPHA: *to++ = r, *to++ = a; break;
+            case GL_LUMINANCE: *to++ = r; break;
+            default: *to++ = a; break;  // ALPHA
+        }
+    }
+    const GLint alignment = GLStateCache::current->unpackAlignment;
+    if (alignment != 1) glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLCalls::glTexImage2D(target, level, static_cast<GLint>(internalformat), width, height, 0, internalformat,
+                          GL_UNSIGNED_BYTE, pixels.data());
+    if (alignment != 1) glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,

@@ -130,6 +130,37 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
     EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
 }
 
+// The on-screen context shows its canvas scaled: a copy into a texture takes the canvas
+// pixels at the size asked, and zeros where the rectangle leaves the drawing buffer.
+TEST_F(WebGLPixelTest, CopyFromTheScreenTakesCanvasPixelsAndZerosOutside) {
+    constexpr int kCanvas = kSize / 2;
+    gltest::setLayout(1, kSize, kSize, kCanvas, kCanvas);  // each canvas pixel covers 2 x 2 screen pixels
+    context->setCanvasWidth(kCanvas);
+    context->setCanvasHeight(kCanvas);
+    context->clearColor(1, 0, 0, 1);
+    context->clear(GL_COLOR_BUFFER_BIT);  // the whole screen, inside the canvas and around it
+    auto texture = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    context->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kCanvas / 2, kCanvas / 2, kCanvas, kCanvas, 0);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    auto framebuffer = adopt(context->createFramebuffer());
+    context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+    ASSERT_EQ(context->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    std::vector<std::uint8_t> texels(kCanvas * kCanvas * 4, 0x55);
+    context->readPixels(0, 0, kCanvas, kCanvas, GL_RGBA, GL_UNSIGNED_BYTE,
+                        WebGLArray{texels.data(), texels.size(), TypedArrayView::Uint8});
+    for (int y = 0; y < kCanvas; ++y) {
+        for (int x = 0; x < kCanvas; ++x) {
+            const std::uint8_t* p = &texels[(static_cast<std::size_t>(y) * kCanvas + x) * 4];
+            const bool inside = x < kCanvas / 2 && y < kCanvas / 2;
+            EXPECT_EQ(p[0], inside ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(p[3], inside ? 255 : 0) << x << "," << y;
+        }
+    }
+}
+
 // Script draws may reach past a buffer's end: the contexts ask for robust buffer access.
 TEST_F(WebGLPixelTest, ContextsHaveRobustBufferAccess) {
     if (!context->hasGLExtension("GL_EXT_robustness") && !context->hasGLExtension("GL_KHR_robustness")) {
