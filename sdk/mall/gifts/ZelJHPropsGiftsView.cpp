@@ -1,5 +1,7 @@
 #include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -13,6 +15,8 @@
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/gifts/ZelJHGiftsMenuController.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
+#include "sdk/mall/gifts/ZelJHMenuSubView.h"
+#include "sdk/mall/gifts/ZelJHPropsDiscountView.h"
 #include "sdk/mall/gifts/ZelJHRightBaseController.h"
 #include "sdk/mall/gifts/ZelPorContentViewController.h"
 #include "sdk/mall/gifts/ZelPorGiftsMenuView.h"
@@ -108,7 +112,7 @@ void ZelPropsGiftsWindow::wireMenuAndContent() {
     });
 }
 
-void ZelPropsGiftsWindow::show() {
+void ZelPropsGiftsWindow::showAt(long index) {
     coverView_ = ui::make<ui::Button>();
     coverView_->setBackgroundColor(ui::Color::black().withAlpha(0.5));
     auto host = hostWindow();
@@ -130,11 +134,13 @@ void ZelPropsGiftsWindow::show() {
         parent->bringSubviewToFront(this);
     }
 
+    if (index < 0 || index >= static_cast<long>(menuGiftsInfo_.size())) index = 0;
     menu().setUserInfo(userInfo_);
     content().setUserInfo(userInfo_);
-    menu().bindMeniWithArray(menuGiftsInfo_, 0);
+    menu().bindMeniWithArray(menuGiftsInfo_, index);
+    index_ = index;
     lastindex_ = 0;
-    if (!menuGiftsInfo_.empty()) loadDataSourcesWithItem(menuGiftsInfo_.front(), 0);
+    if (!menuGiftsInfo_.empty()) loadDataSourcesWithItem(menuGiftsInfo_[static_cast<std::size_t>(index)], 0);
 
     if (!observing_) {
         observing_ = true;
@@ -189,6 +195,7 @@ void ZelPropsGiftsWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMen
 void ZelPropsGiftsWindow::bindViewWithItem(const std::shared_ptr<ZelJHMenuItem>& item, const ModelCache& data,
                                            long subViewIndex) {
     if (!item) return;
+    backBgView()->setImage(ui::Image::named(backgroundImageName(item->menuId())));
     // A level remembered from an earlier load may lie beyond a list that has shrunk since.
     auto it = data.find(item->menuId());
     if (auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second)) {
@@ -211,8 +218,10 @@ void ZelPropsGiftsWindow::removeTimeKeyWith(const std::string& prefix) {
 }
 
 void ZelPropsGiftsWindow::refreshData() {
+    // Before the menu reports its first selection, the entry the window opened at.
     auto item = currentItem_;
-    if (!item && !menuGiftsInfo_.empty()) item = menuGiftsInfo_.front();
+    if (!item && index_ >= 0 && index_ < static_cast<long>(menuGiftsInfo_.size()))
+        item = menuGiftsInfo_[static_cast<std::size_t>(index_)];
     loadDataSourcesWithItem(item, lastindex_);
 }
 
@@ -346,7 +355,7 @@ ui::Rect ZelJHPropsGiftsView::frameForScreen(const ui::Size& screen) const {
 }
 
 void ZelJHPropsGiftsView::drawIt() {
-    backBgView()->setImage(ui::Image::named("ZelFUNSDK.bundle/gifts/bg_supergifts"));
+    backBgView()->setImage(ui::Image::named(backgroundImageName("")));
     backBgView()->setFrame(landscapeRect(78, 8, 570, 367));
     addSubview(backBgView());
     rightDataVC()->tableView()->setFrame(landscapeRect(25, 0, 545, 367));
@@ -354,23 +363,90 @@ void ZelJHPropsGiftsView::drawIt() {
     propsMenuVC()->tableView()->setFrame(landscapeRect(10, 80, 96, 295));
     addSubview(propsMenuVC()->view());
     closeBtn()->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/main_close"));
-    closeBtn()->setFrame(landscapeRect(577, 28, 60, 60));
+    closeBtn()->setFrame(closeButtonFrame());
     addSubview(closeBtn());
 }
+
+ui::Rect ZelJHPropsGiftsView::closeButtonFrame() const { return landscapeRect(577, 28, 60, 60); }
 
 ui::Rect ZelJHPropsGiftsView::versionFrame() const {
     return {ZelJHLandscapeScale(10), frame().size.height - ZelJHLandscapeScale(15), ZelJHLandscapeScale(60),
             ZelJHLandscapeScale(15)};
 }
 
+const std::shared_ptr<ui::ImageView>& ZelJHPropsGiftsView::bgImage() {
+    if (!bgImage_) {
+        bgImage_ = ui::make<ui::ImageView>();
+        bgImage_->setUserInteractionEnabled(true);
+    }
+    return bgImage_;
+}
+
+const std::shared_ptr<ZelJHMenuSubView>& ZelJHPropsGiftsView::subMenuView() {
+    if (!subMenuView_) {
+        subMenuView_ = ui::make<ZelJHMenuSubView>();
+        subMenuView_->setUserInteractionEnabled(true);
+        subMenuView_->setSelectBlock([weak = weakSelf<ZelJHPropsGiftsView>()](long index) {
+            if (auto self = weak.lock()) self->levelPicked(index);
+        });
+    }
+    return subMenuView_;
+}
+
 void ZelJHPropsGiftsView::bindViewWithItem(const std::shared_ptr<ZelJHMenuItem>& item, const ModelCache& data,
                                            long subViewIndex) {
     if (!item) return;
-    // The level step: only the privilege menus keep a level; a collapsed entry other than
-    // the one bound last starts again at level 0.
-    if (!isLevelMenu(item->menuId())) setLastindex(0);
-    else if (!item->isExpand && (!lastMenu() || lastMenu()->menuId() != item->menuId())) setLastindex(0);
+    int menu = foundation::Value(item->menuId()).intValue();
+    if (menu == 3 || menu == 4 || menu == 5) {
+        auto it = data.find(item->menuId());
+        auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second);
+        // A reply without levels leaves the drop-down as it was.
+        if (model && model->menu_info && !model->menu_info->list.empty()) {
+            if (!lastMenu() || lastMenu()->menuId() != item->menuId())
+                subMenuView()->setMenuInfoModel(model->menu_info, item, 0);
+            setSubMenuViewWithItem(item, model->menu_info);
+        }
+    } else {
+        bgImage()->removeFromSuperview();
+        setLastindex(0);
+    }
     ZelPropsGiftsWindow::bindViewWithItem(item, data, subViewIndex);
+}
+
+void ZelJHPropsGiftsView::setSubMenuViewWithItem(const std::shared_ptr<ZelJHMenuItem>& item,
+                                                 const std::shared_ptr<Menu_Info>& menuInfo) {
+    if (!item) return;
+    if (!item->isExpand) {
+        if (lastMenu() && lastMenu()->menuId() == item->menuId()) {
+            bgImage()->setHidden(true);
+        } else {
+            bgImage()->removeFromSuperview();
+            if (resetsLevelOnCollapse()) setLastindex(0);
+        }
+        return;
+    }
+    bgImage()->setHidden(false);
+    const ui::Rect& row = item->touchRect;
+    double y = row.origin.y + row.size.height - ZelJHLandscapeScale(5);
+    double levels = menuInfo ? static_cast<double>(menuInfo->list.size()) : 0;
+    double wanted = ZelJHLandscapeScale(30) * levels;
+    double room = frame().size.height - y;
+    // Past the window's lower edge the drop-down ends there and its table scrolls; a row
+    // below the window leaves no room at all.
+    double height = room > wanted ? wanted : std::max(0.0, room);
+    bgImage()->setFrame({ZelJHLandscapeScale(18), y, ZelJHLandscapeScale(78), height});
+    subMenuView()->setFrame({0, 0, bgImage()->frame().size.width, height});
+    addSubview(bgImage());
+    bgImage()->addSubview(subMenuView());
+    bgImage()->setImage(ui::Image::named(ZelJHMenuSubViewCell::isBlueMenu(item->menuId())
+                                             ? "ZelFUNSDK.bundle/gifts/bg_dis_expand"
+                                             : "ZelFUNSDK.bundle/gifts/bg_expand"));
+}
+
+void ZelJHPropsGiftsView::levelPicked(long index) {
+    setLastindex(index);
+    if (!currentItem()) return;
+    rightDataVC()->bindViewWithEvent(currentItem()->menuId(), viewModel()->mDict(), index);
 }
 
 // Portrait
@@ -404,8 +480,9 @@ ui::Rect ZelJHPorPropsGiftsView::frameForScreen(const ui::Size& screen) const {
 void ZelJHPorPropsGiftsView::drawIt() {
     propsMenuView()->collectionView()->setFrame(portraitRect(22, 42, 325, 36));
     addSubview(propsMenuView()->view());
-    backBgView()->setImage(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_supergifts"));
-    backBgView()->setFrame(portraitRect(5, 77, 365, 520));
+    backBgView()->setImage(ui::Image::named(backgroundImageName("")));
+    const ui::Rect design = backgroundDesignFrame();
+    backBgView()->setFrame(portraitRect(design.origin.x, design.origin.y, design.size.width, design.size.height));
     addSubview(backBgView());
     dataVC()->tableView()->setFrame(portraitRect(0, 77, 375, 525));
     addSubview(dataVC()->view());
@@ -424,6 +501,8 @@ ui::Rect ZelJHPorPropsGiftsView::versionFrame() const {
 void registerGiftCentre() {
     ZelPropsClasses::registerWindow("1", false, [] { return ui::make<ZelJHPropsGiftsView>(); });
     ZelPropsClasses::registerWindow("1", true, [] { return ui::make<ZelJHPorPropsGiftsView>(); });
+    ZelPropsClasses::registerWindow("3", false, [] { return ui::make<ZelJHPropsDiscountView>(); });
+    ZelPropsClasses::registerWindow("3", true, [] { return ui::make<ZelPorPropsDiscountView>(); });
     registerLargeBillCells();
     registerPrivilegeCells();
     registerTotalChargeCells();

@@ -14,6 +14,12 @@
 // pay-success notice and the app's return to the foreground reload the current entry at
 // the current level.
 //
+// Levels: the privilege menus 3, 4 and 5 have levels. In landscape they drop down under
+// the tapped menu row (ZelJHMenuSubView); a picked level is shown at once from the data
+// already loaded, and later reloads ask for the entry with that level. Another menu entry
+// starts again at level 0. In portrait the feature cell lists the levels itself and
+// reports the pick, which the window keeps for its reloads.
+//
 // Cell events: 0 buy and 8 level charge place a mall order ("/neworder/index"); an
 // accepted order becomes the ten-key order JSON handed to the facade's delegate
 // (`props_order`). 1 reloads the entry and, a second later, re-binds the menu. 9 closes
@@ -37,12 +43,14 @@
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/gifts/ZelContentTableController.h"
 #include "sdk/mall/gifts/ZelGiftsMenu.h"
 
 namespace mall {
 
 class ZelJHGiftsMenuController;
+class ZelJHMenuSubView;
 class ZelJHRightBaseController;
 class ZelPorGiftsMenuView;
 class ZelPorContentViewController;
@@ -65,6 +73,7 @@ public:
     void setUserInfo(Role role) override { userInfo_ = std::move(role); }
     void setMenuInfo(const ZelJHMenuList& menus) override { menuGiftsInfo_ = menus; }
     void setPropsCloseBlock(CloseBlock block) override { propsCloseBlock_ = std::move(block); }
+    // The gift centre always opens at its first entry.
     void showWithIndex(long) override { show(); }
     void dissmiss() override { closeClick(); }
 
@@ -83,27 +92,32 @@ public:
     virtual ZelGiftsMenu& menu() = 0;
     virtual ZelContentTableController& content() = 0;
 
-    void show();
+    void show() { showAt(0); }
     void loadDataSourcesWithItem(const std::shared_ptr<ZelJHMenuItem>& item, long subViewIndex);
     virtual void bindViewWithItem(const std::shared_ptr<ZelJHMenuItem>& item, const ModelCache& data,
                                   long subViewIndex);
     void removeTimeKeyWith(const std::string& prefix);
     void refreshData();
     void _handleApplicationDidBecomeActive() { refreshData(); }
-    void handleSubviewEvenType(long type, const ZelPropsEventData& data);
+    virtual void handleSubviewEvenType(long type, const ZelPropsEventData& data);
     void chargeWithOrderID(const std::string& orderId, const std::string& remark, const std::string& goodId,
                            const std::string& goodName, const std::string& money);
-    void closeClick();
+    virtual void closeClick();
 
     // The window's frame on a screen of the given size, keeping the design canvas's
     // proportion and centred.
     virtual ui::Rect frameForScreen(const ui::Size& screen) const = 0;
 
 protected:
+    // Shows the window with the menu bound at the index and that entry loaded (an index
+    // outside the entries opens the first one).
+    void showAt(long index);
     // Builds the skin's views (called once the window exists).
     virtual void drawIt() = 0;
     virtual ui::Rect versionFrame() const = 0;
     virtual bool versionRightAligned() const = 0;
+    // The content background's picture while the menu is bound ("" at creation).
+    virtual std::string backgroundImageName(const std::string& menuId) const = 0;
     void wireMenuAndContent();
     void setLastindex(long index) { lastindex_ = index; }
     void setLastMenu(std::shared_ptr<ZelJHMenuItem> item) { lastMenu_ = std::move(item); }
@@ -141,18 +155,35 @@ public:
     ZelContentTableController& content() override;
     const std::shared_ptr<ZelJHGiftsMenuController>& propsMenuVC();
     const std::shared_ptr<ZelJHRightBaseController>& rightDataVC();
+    // The level drop-down: its background, which holds the sub-menu, and the sub-menu.
+    const std::shared_ptr<ui::ImageView>& bgImage();
+    const std::shared_ptr<ZelJHMenuSubView>& subMenuView();
+    // The level step, then the binding of every skin.
     void bindViewWithItem(const std::shared_ptr<ZelJHMenuItem>& item, const ModelCache& data,
                           long subViewIndex) override;
+    // Opens the drop-down under the entry's row when the entry is expanded; otherwise
+    // hides it (same entry as bound last) or takes it away (another entry).
+    void setSubMenuViewWithItem(const std::shared_ptr<ZelJHMenuItem>& item, const std::shared_ptr<Menu_Info>& menuInfo);
     ui::Rect frameForScreen(const ui::Size& screen) const override;
 
 protected:
     void drawIt() override;
     ui::Rect versionFrame() const override;
     bool versionRightAligned() const override { return false; }
+    std::string backgroundImageName(const std::string&) const override { return "ZelFUNSDK.bundle/gifts/bg_supergifts"; }
+    virtual ui::Rect closeButtonFrame() const;
+    // Whether collapsing the drop-down of an entry other than the one bound last goes
+    // back to level 0.
+    virtual bool resetsLevelOnCollapse() const { return true; }
 
 private:
+    // A level tapped in the drop-down: shown at once from the loaded data.
+    void levelPicked(long index);
+
     std::shared_ptr<ZelJHGiftsMenuController> propsMenuVC_;
     std::shared_ptr<ZelJHRightBaseController> rightDataVC_;
+    std::shared_ptr<ui::ImageView> bgImage_;
+    std::shared_ptr<ZelJHMenuSubView> subMenuView_;
 };
 
 class ZelJHPorPropsGiftsView : public ZelPropsGiftsWindow {
@@ -169,14 +200,20 @@ protected:
     void drawIt() override;
     ui::Rect versionFrame() const override;
     bool versionRightAligned() const override { return true; }
+    std::string backgroundImageName(const std::string&) const override {
+        return "ZelFUNSDK.bundle/portrait/bg_supergifts";
+    }
+    // The content background's frame in design units.
+    virtual ui::Rect backgroundDesignFrame() const { return {5, 77, 365, 520}; }
 
 private:
     std::shared_ptr<ZelPorGiftsMenuView> propsMenuView_;
     std::shared_ptr<ZelPorContentViewController> dataVC_;
 };
 
-// Registers both skins of the gift centre with the mall's window makers, and the
-// large-bill, privilege and cumulative-recharge cells with the content tables.
+// Registers both skins of the gift centre and of the super discount with the mall's
+// window makers, and the large-bill, privilege and cumulative-recharge cells with the
+// content tables.
 void registerGiftCentre();
 
 }  // namespace mall

@@ -2,6 +2,7 @@
 
 #include "sdk/mall/core/ZelPropsWindows.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
+#include "sdk/mall/welfare/ZelJHLimitBuyPopView.h"
 #include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
 #include "sdk/mall/welfare/ZelJHPorLuckyCardCell.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
@@ -11,6 +12,7 @@ namespace mall {
 
 void registerWelfare() {
     ZelPropsClasses::registerLimitTimePopup([] { return ui::make<ZelJHLimitTimePopView>(); });
+    ZelPropsClasses::registerLimitBuyPopup([] { return ui::make<ZelJHLimitBuyPopView>(); });
     ZelFeatureCellClasses::registerCell<ZelJHPorLuckyCardCell>("ZelJHPorLuckyCardCell");
     ZelFeatureCellClasses::registerCell<ZelLimiltTimeGiftCell>("ZelLimiltTimeGiftCell");
     ZelFeatureCellClasses::registerCell<ZelPorLimiltTimeGiftCell>("ZelPorLimiltTimeGiftCell");

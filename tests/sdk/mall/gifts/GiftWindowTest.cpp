@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "GiftsFixture.h"
+#include "MallWindowFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
@@ -18,23 +18,12 @@
 namespace malltest {
 namespace {
 
-using mall::ZelJHCountdown;
-
-class GiftWindowTest : public GiftsTest {
+class GiftWindowTest : public MallWindowTest {
 protected:
     void SetUp() override {
-        GiftsTest::SetUp();
-        mall::registerGiftCentre();
-        setReply("/boot/redlist", redlistReply({}));
+        MallWindowTest::SetUp();
         setReply("/newmenu/index", menuReply("18", packages({{"p1", 0}})));
         setReply("/neworder/index", R"({"code":200,"data":{"order_id":"S1","remark":"r1"}})");
-        opened = foundation::NotificationCenter::defaultCenter().addObserver(
-            mall::kZelPropsOpenPropsNotification, nullptr,
-            [this](const foundation::Notification& n) { notices.push_back(n.userInfo["isopen"].stringValue()); });
-    }
-    void TearDown() override {
-        foundation::NotificationCenter::defaultCenter().removeObserver(opened);
-        GiftsTest::TearDown();
     }
 
     // A package list of (id, is_buy), each priced 648 with no items.
@@ -59,35 +48,11 @@ protected:
 
     template <class Window>
     std::shared_ptr<Window> open(const std::vector<std::string>& menus) {
-        auto w = std::dynamic_pointer_cast<Window>(
-            mall::ZelPropsClasses::makeWindow("1", std::is_same_v<Window, mall::ZelJHPorPropsGiftsView>));
-        EXPECT_TRUE(w);
-        w->setUserInfo(role());
-        w->setMenuInfo(entries(menus));
-        w->setPropsCloseBlock([this](long type) { closes.push_back(type); });
-        w->show();
-        settle();
-        return w;
+        return MallWindowTest::open<Window>("1", std::is_same_v<Window, mall::ZelJHPorPropsGiftsView>, menus);
     }
-    static void startCountdowns(const std::vector<std::string>& keys) {
-        for (const auto& key : keys) ZelJHCountdown::shareInstance().countdown(1000, nullptr, nullptr, key);
-        settle();
-    }
-    static std::vector<std::string> runningKeys() {
-        settle();
-        return ZelJHCountdown::shareInstance().timerKeys();
-    }
-    int loads() { return standIn().count("/newmenu/index"); }
     static std::shared_ptr<mall::ZelLargeBillRow> packageRow(mall::ZelLargeBillList& cell, long row) {
         return std::dynamic_pointer_cast<mall::ZelLargeBillRow>(cell.tableView()->cellForRowAtIndexPath({0, row}));
     }
-    static std::shared_ptr<mall::ZelFeatureCell> featureCell(mall::ZelContentTableController& content) {
-        return std::dynamic_pointer_cast<mall::ZelFeatureCell>(content.tableView()->cellForRowAtIndexPath({0, 0}));
-    }
-
-    std::vector<std::string> notices;
-    std::vector<long> closes;
-    foundation::ObserverToken opened = 0;
 };
 
 TEST_F(GiftWindowTest, OpeningLoadsEntryZeroTwiceAndCancelsNoCountdown) {

@@ -55,6 +55,17 @@ protected:
         return Value::dictionary({{"code", 200}, {"data", Value::dictionary({{"list", list}})}}).toJSON();
     }
 
+    // Countdowns that run far beyond any test, and the keys running now.
+    static void startCountdowns(const std::vector<std::string>& keys) {
+        for (const auto& key : keys) mall::ZelJHCountdown::shareInstance().countdown(1000, nullptr, nullptr, key);
+        settle();
+    }
+    static std::vector<std::string> runningKeys() {
+        settle();
+        return mall::ZelJHCountdown::shareInstance().timerKeys();
+    }
+    int loads() { return standIn().count("/newmenu/index"); }
+
     ui::TestDriver driver;
 };
 
