@@ -14,6 +14,7 @@
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/gifts/ZelJHGiftsMenuController.h"
+#include "sdk/mall/gifts/ZelJHInfiniteRechargeCell.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
 #include "sdk/mall/gifts/ZelJHMenuSubView.h"
 #include "sdk/mall/gifts/ZelJHPropsDiscountView.h"
@@ -506,6 +507,7 @@ void registerGiftCentre() {
     registerLargeBillCells();
     registerPrivilegeCells();
     registerTotalChargeCells();
+    registerInfiniteRechargeCells();
 }
 
 }  // namespace mall

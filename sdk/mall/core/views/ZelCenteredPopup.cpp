@@ -48,7 +48,8 @@ void ZelCenteredPopup::show() {
     coverView_ = makeZelPopupCover(key->bounds());
     coverView_->setBackgroundColor(coverColor());
     key->addSubview(coverView_);
-    setFrame(publisher::ZelJHScaledRect(0, 0, 360, 286));
+    const ui::Size size = designSize();
+    setFrame(publisher::ZelJHScaledRect(0, 0, size.width, size.height));
     setCenter(key->center());
     key->addSubview(shared_from_this());
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the mall's reward and rule popups share: a 360 x 286 panel (design units) centred
-// on the key window over a dimming cover, a close button, a confirm button titled "确 定"
+// What the mall's reward and rule popups share: a panel (360 x 286 design units unless
+// the popup says otherwise) centred on the key window over a dimming cover, a close button, a confirm button titled "确 定"
 // and an optional close block. Touches on the cover do nothing; only the buttons end the
 // popup, which leaves one turn of the main queue after the tap.
 #include <functional>
@@ -31,6 +31,8 @@ protected:
     void removeAll();
     // The cover's own colour under its blur.
     virtual ui::Color coverColor() const { return ui::Color::clear(); }
+    // The popup's size in design units.
+    virtual ui::Size designSize() const { return {360, 286}; }
     // The confirm button's title "确 定" at the font size.
     static ui::AttributedString confirmTitle(double fontSize);
     // A confirm button on the popups' button artwork.
