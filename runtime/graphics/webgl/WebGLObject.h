@@ -177,9 +177,16 @@ public:
     // The target of the first bind (0 before): WebGL keeps a texture to one target.
     GLenum bindTarget() const { return bindTarget_; }
     void setBindTarget(GLenum target) { bindTarget_ = target; }
+    // The format and type of the last image specified for the texture (0 before, or for a
+    // compressed image): what a copy of canvas pixels into it is uploaded as.
+    GLenum imageFormat() const { return imageFormat_; }
+    GLenum imageType() const { return imageType_; }
+    void setImage(GLenum format, GLenum type) { imageFormat_ = format, imageType_ = type; }
 
 private:
     GLenum bindTarget_ = 0;
+    GLenum imageFormat_ = 0;
+    GLenum imageType_ = 0;
 };
 
 // A uniform's location in one link of one program (the script's WebGLUniformLocation): it is

@@ -356,6 +356,13 @@ protected:
     // outside the drawing buffer) uploaded in the internal format.
     void copyScreenTexImage(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
                             GLsizei height);
+    // copyTexSubImage2D on the on-screen context: the canvas pixels of the rectangle that lie
+    // in the drawing buffer, uploaded in the bound texture's format. False, copying nothing,
+    // when the texture's image is not of bytes (the caller copies through the GL then).
+    bool copyScreenTexSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                               GLsizei width, GLsizei height);
+    // Records the format and type of an image specified for the texture bound to `target`.
+    void recordImage(GLenum target, GLenum format, GLenum type);
     // Sets the drawn mark of the on-screen GL context when no WebGL framebuffer is bound.
     void markDrawn();
     // The first error a refused call records; getError returns it before the GL's.

@@ -192,12 +192,14 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
     // The screen shows the canvas scaled: the texture gets the canvas pixels at the size asked.
     if (mapsToScreen()) return copyScreenTexImage(target, level, internalformat, x, y, width, height);
     glApi().glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
+    recordImage(target, internalformat, GL_UNSIGNED_BYTE);
 }
 
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
                                                   GLint y, GLsizei width, GLsizei height) {
     if (!ensureCurrent()) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height))) return;
+    if (mapsToScreen() && copyScreenTexSubImage(target, level, xoffset, yoffset, x, y, width, height)) return;
     if (mapsToScreen()) {
         Rect m = mapToScreen(x, y, width, height);
         x = m.x, y = m.y, width = m.width, height = m.height;

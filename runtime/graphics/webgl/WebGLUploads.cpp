@@ -222,6 +222,7 @@ void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level,
     }
     glApi().glCompressedTexImage2D(target, level, internalformat, width, height, border,
                                    static_cast<GLsizei>(data.byteLength), data.data);
+    recordImage(target, internalformat, 0);
 }
 
 void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
@@ -311,6 +312,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
     }
     texImageWithAlignment(target, level, static_cast<GLint>(internalformat), width, height, border, format, type,
                           data);
+    recordImage(target, format, type);
 }
 
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
@@ -344,6 +346,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
         cache->texImage2D(target, level, static_cast<int>(internalformat), type, *image, unpackPremultiplyAlpha_,
                           GLStateCache::current->unpackFlipY);
     }
+    recordImage(target, format, type);
 }
 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
@@ -468,17 +471,15 @@ void WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width
     }
 }
 
-void WebGLRenderingContextBase::copyScreenTexImage(GLenum target, GLint level, GLenum internalformat, GLint x,
-                                                   GLint y, GLsizei width, GLsizei height) {
-    // The canvas pixels as RGBA rows (zeros outside the drawing buffer), packed in place into
-    // the texture's format as a copy from a framebuffer does: luminance takes red.
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> pixels(count * 4);
-    readScreenPixels(x, y, width, height, static_cast<std::size_t>(width) * 4, pixels.data());
+namespace {
+
+// The canvas pixels of the on-screen context as RGBA rows, packed in place into the texel
+// format, as a copy from a framebuffer converts them: luminance takes red.
+void packCanvasPixels(std::vector<std::uint8_t>& pixels, GLenum format) {
     std::uint8_t* to = pixels.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t r = pixels[i * 4], g = pixels[i * 4 + 1], b = pixels[i * 4 + 2], a = pixels[i * 4 + 3];
-        switch (internalformat) {
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const std::uint8_t r = pixels[i], g = pixels[i + 1], b = pixels[i + 2], a = pixels[i + 3];
+        switch (format) {
             case GL_RGBA: *to++ = r, *to++ = g, *to++ = b, *to++ = a; break;
             case GL_RGB: *to++ = r, *to++ = g, *to++ = b; break;
             case GL_LUMINANCE_ALPHA: *to++ = r, *to++ = a; break;
@@ -486,11 +487,57 @@ void WebGLRenderingContextBase::copyScreenTexImage(GLenum target, GLint level, G
             default: *to++ = a; break;  // ALPHA
         }
     }
+}
+
+// Runs an upload of tight rows with UNPACK_ALIGNMENT 1 around it.
+template <class Upload>
+void withTightRows(Upload upload) {
     const GLint alignment = GLStateCache::current->unpackAlignment;
     if (alignment != 1) glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLCalls::glTexImage2D(target, level, static_cast<GLint>(internalformat), width, height, 0, internalformat,
-                          GL_UNSIGNED_BYTE, pixels.data());
+    upload();
     if (alignment != 1) glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+}  // namespace
+
+void WebGLRenderingContextBase::recordImage(GLenum target, GLenum format, GLenum type) {
+    const GLenum bindTarget = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+    GLStateCache* cache = GLStateCache::current;
+    if (auto* texture = dynamic_cast<WebGLTexture*>(cache->boundTexture(cache->activeTexture, bindTarget)))
+        texture->setImage(format, type);
+}
+
+void WebGLRenderingContextBase::copyScreenTexImage(GLenum target, GLint level, GLenum internalformat, GLint x,
+                                                   GLint y, GLsizei width, GLsizei height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    readScreenPixels(x, y, width, height, static_cast<std::size_t>(width) * 4, pixels.data());
+    packCanvasPixels(pixels, internalformat);
+    withTightRows([&] {
+        GLCalls::glTexImage2D(target, level, static_cast<GLint>(internalformat), width, height, 0, internalformat,
+                              GL_UNSIGNED_BYTE, pixels.data());
+    });
+    recordImage(target, internalformat, GL_UNSIGNED_BYTE);
+}
+
+bool WebGLRenderingContextBase::copyScreenTexSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                                      GLint x, GLint y, GLsizei width, GLsizei height) {
+    const GLenum bindTarget = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+    GLStateCache* cache = GLStateCache::current;
+    auto* texture = dynamic_cast<WebGLTexture*>(cache->boundTexture(cache->activeTexture, bindTarget));
+    if (!texture || texture->imageType() != GL_UNSIGNED_BYTE) return false;
+    // Texels whose source lies outside the drawing buffer are left as they are.
+    const GLint x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const GLint x1 = static_cast<GLint>(std::min<std::int64_t>(static_cast<std::int64_t>(x) + width, width_));
+    const GLint y1 = static_cast<GLint>(std::min<std::int64_t>(static_cast<std::int64_t>(y) + height, height_));
+    if (x0 >= x1 || y0 >= y1) return true;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * 4);
+    readScreenPixels(x0, y0, x1 - x0, y1 - y0, static_cast<std::size_t>(x1 - x0) * 4, pixels.data());
+    packCanvasPixels(pixels, texture->imageFormat());
+    withTightRows([&] {
+        GLCalls::glTexSubImage2D(target, level, xoffset + (x0 - x), yoffset + (y0 - y), x1 - x0, y1 - y0,
+                                 texture->imageFormat(), GL_UNSIGNED_BYTE, pixels.data());
+    });
+    return true;
 }
 
 bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,

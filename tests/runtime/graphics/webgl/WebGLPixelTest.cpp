@@ -148,17 +148,32 @@ TEST_F(WebGLPixelTest, CopyFromTheScreenTakesCanvasPixelsAndZerosOutside) {
     context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
     ASSERT_EQ(context->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    std::vector<std::uint8_t> texels(kCanvas * kCanvas * 4, 0x55);
-    context->readPixels(0, 0, kCanvas, kCanvas, GL_RGBA, GL_UNSIGNED_BYTE,
-                        WebGLArray{texels.data(), texels.size(), TypedArrayView::Uint8});
-    for (int y = 0; y < kCanvas; ++y) {
-        for (int x = 0; x < kCanvas; ++x) {
-            const std::uint8_t* p = &texels[(static_cast<std::size_t>(y) * kCanvas + x) * 4];
-            const bool inside = x < kCanvas / 2 && y < kCanvas / 2;
-            EXPECT_EQ(p[0], inside ? 255 : 0) << x << "," << y;
-            EXPECT_EQ(p[3], inside ? 255 : 0) << x << "," << y;
+    auto expectTexels = [&](const char* what, auto expected) {
+        std::vector<std::uint8_t> texels(kCanvas * kCanvas * 4, 0x55);
+        context->readPixels(0, 0, kCanvas, kCanvas, GL_RGBA, GL_UNSIGNED_BYTE,
+                            WebGLArray{texels.data(), texels.size(), TypedArrayView::Uint8});
+        for (int y = 0; y < kCanvas; ++y) {
+            for (int x = 0; x < kCanvas; ++x) {
+                const std::uint8_t* p = &texels[(static_cast<std::size_t>(y) * kCanvas + x) * 4];
+                const std::uint32_t got = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
+                                          (std::uint32_t(p[2]) << 8) | p[3];
+                ASSERT_EQ(got, expected(x, y)) << what << " at " << x << "," << y;
+            }
         }
-    }
+    };
+    expectTexels("copy", [](int x, int y) { return x < kCanvas / 2 && y < kCanvas / 2 ? 0xff0000ffu : 0u; });
+
+    // A sub-copy writes the canvas pixels it reaches and leaves the texels beyond the canvas.
+    context->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+    context->clearColor(0, 1, 0, 1);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    context->copyTexSubImage2D(GL_TEXTURE_2D, 0, 1, 0, kCanvas - 2, 0, 4, 1);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    expectTexels("sub-copy", [](int x, int y) {
+        if (y == 0 && (x == 1 || x == 2)) return 0x00ff00ffu;
+        return x < kCanvas / 2 && y < kCanvas / 2 ? 0xff0000ffu : 0u;
+    });
 }
 
 // Script draws may reach past a buffer's end: the contexts ask for robust buffer access.
