@@ -5,6 +5,7 @@
 #include "sdk/mall/welfare/ZelJHLimitBuyPopView.h"
 #include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
 #include "sdk/mall/welfare/ZelJHPorLuckyCardCell.h"
+#include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 #include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
 
@@ -14,6 +15,7 @@ void registerWelfare() {
     ZelPropsClasses::registerLimitTimePopup([] { return ui::make<ZelJHLimitTimePopView>(); });
     ZelPropsClasses::registerLimitBuyPopup([] { return ui::make<ZelJHLimitBuyPopView>(); });
     ZelFeatureCellClasses::registerCell<ZelJHPorLuckyCardCell>("ZelJHPorLuckyCardCell");
+    ZelFeatureCellClasses::registerCell<ZelOnlineWelfareCell>("ZelOnlineWelfareCell");
     ZelFeatureCellClasses::registerCell<ZelLimiltTimeGiftCell>("ZelLimiltTimeGiftCell");
     ZelFeatureCellClasses::registerCell<ZelPorLimiltTimeGiftCell>("ZelPorLimiltTimeGiftCell");
     ZelFeatureCellClasses::registerCell<ZelPorJHLimitBuyCell>("ZelPorJHLimitBuyCell");

@@ -1,0 +1,239 @@
+#include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
+
+#include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/welfare/ZelOWChildCell.h"
+#include "sdk/mall/welfare/ZelWelfareRows.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using foundation::Value;
+using publisher::ZelJHIsLandscape;
+using publisher::ZelJHLandscapeScale;
+using publisher::ZelJHPortraitScale;
+
+namespace {
+
+constexpr const char* kMenuId = "8";
+constexpr const char* kRowIdentifier = "ZelOWChildCell";
+
+ui::Rect scaled(double x, double y, double width, double height) {
+    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
+}
+
+// A summary line in dark text with its figure (and the unit after it) in red.
+ui::AttributedString summary(const std::string& text, std::size_t figureLength) {
+    return welfare::highlighted(text, 5, figureLength, ui::Font::named("FZCuYuan-M03S", 12),
+                                ui::Color::rgb255(85, 53, 61), ui::Color::rgb255(242, 66, 66));
+}
+
+}  // namespace
+
+// ---- a column header
+
+void ZelOWMenuView::didInit() {
+    addSubview(marginBg());
+    addSubview(menuLabel());
+}
+
+const std::shared_ptr<ui::View>& ZelOWMenuView::marginBg() {
+    if (!marginBg_) {
+        marginBg_ = ui::make<ui::View>();
+        marginBg_->setBackgroundColor(ui::Color::whiteColor());
+    }
+    return marginBg_;
+}
+
+const std::shared_ptr<ui::Label>& ZelOWMenuView::menuLabel() {
+    if (!menuLabel_) {
+        menuLabel_ = ui::make<ui::Label>();
+        menuLabel_->setNumberOfLines(0);
+        menuLabel_->setTextAlignment(ui::TextAlignment::Center);
+        menuLabel_->setTextColor(ui::Color::rgb255(122, 91, 64));
+    }
+    return menuLabel_;
+}
+
+void ZelOWMenuView::layoutSubviews() {
+    ui::View::layoutSubviews();
+    const ui::Size size = bounds().size;
+    marginBg()->setFrame({0, 0, 2, size.height});
+    menuLabel()->setFrame({2, 0, size.width - 2, size.height - 2});
+    menuLabel()->setFont(ui::Font::named("YouSheBiaoTiHei",
+                                         ZelJHIsLandscape() ? ZelJHLandscapeScale(11) : ZelJHPortraitScale(10)));
+}
+
+// ---- the feature cell
+
+const std::shared_ptr<ui::View>& ZelOnlineWelfareCell::menuBgView() {
+    if (!menuBgView_) {
+        menuBgView_ = ui::make<ui::View>();
+        menuBgView_->setBackgroundColor(ui::Color::rgb255(246, 222, 157));
+    }
+    return menuBgView_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelOnlineWelfareCell::moneyBg() {
+    if (!moneyBg_) {
+        moneyBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
+        moneyBg_->setUserInteractionEnabled(true);
+    }
+    return moneyBg_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelOnlineWelfareCell::countBg() {
+    if (!countBg_) {
+        countBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
+        countBg_->setUserInteractionEnabled(true);
+    }
+    return countBg_;
+}
+
+namespace {
+std::shared_ptr<ui::Label> summaryLabel() {
+    auto label = ui::make<ui::Label>();
+    label->setFont(ui::Font::named("FZCuYuan-M03S", 12));
+    label->setTextColor(ui::Color::rgb255(242, 66, 66));
+    label->setTextAlignment(ui::TextAlignment::Right);
+    return label;
+}
+}  // namespace
+
+const std::shared_ptr<ui::Label>& ZelOnlineWelfareCell::moneyLabel() {
+    if (!moneyLabel_) moneyLabel_ = summaryLabel();
+    return moneyLabel_;
+}
+
+const std::shared_ptr<ui::Label>& ZelOnlineWelfareCell::countLabel() {
+    if (!countLabel_) countLabel_ = summaryLabel();
+    return countLabel_;
+}
+
+const std::shared_ptr<ui::TableView>& ZelOnlineWelfareCell::tableView() {
+    if (!tableView_) {
+        tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
+        tableView_->setBackgroundColor(ui::Color::clear());
+        tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+        tableView_->setShowsVerticalScrollIndicator(false);
+        tableView_->setBounces(false);
+        tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+        tableView_->setEstimatedRowHeight(ZelJHLandscapeScale(78));
+        tableView_->registerClass<ZelOWChildCell>(kRowIdentifier);
+        auto self = sharedSelf<ZelOnlineWelfareCell>();
+        tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+        tableView_->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    }
+    return tableView_;
+}
+
+void ZelOnlineWelfareCell::drawIt() {
+    ZelRightViewCell::drawIt();
+    ruleLabel()->setFrame(scaled(28, 90, 452, 25));
+    menuBgView()->setFrame(scaled(20, 136, 460, 32));
+
+    menuArray_.clear();
+    auto first = ui::make<ZelOWMenuView>(scaled(0, 0, 48, 32));
+    first->marginBg()->setBackgroundColor(ui::Color::clear());
+    first->menuLabel()->setText("累充(元)");
+    menuBgView()->addSubview(first);
+    for (std::size_t k = 0; k < kTitleHeaders; ++k) {
+        auto header = ui::make<ZelOWMenuView>(scaled(48 + 64.0 * static_cast<double>(k), 0, 64, 32));
+        header->setHidden(true);
+        menuBgView()->addSubview(header);
+        menuArray_.push_back(header);
+    }
+
+    moneyBg()->setFrame(scaled(321, 76, 159, 20));
+    moneyBg()->addSubview(moneyLabel());
+    moneyLabel()->setFrame(scaled(0, 0, 149, 20));
+    countBg()->setFrame(scaled(321, 98, 159, 20));
+    countBg()->addSubview(countLabel());
+    countLabel()->setFrame(scaled(0, 0, 149, 20));
+    auto separator = ui::make<ui::View>(scaled(20, 168, 460, 2));
+    separator->setBackgroundColor(ui::Color::whiteColor());
+    tableView()->setFrame(scaled(20, 170, 460, 199));
+
+    const ui::ViewPtr& content = contentView();
+    for (const ui::ViewPtr& view :
+         std::initializer_list<ui::ViewPtr>{menuBgView(), moneyBg(), countBg(), separator, tableView()})
+        content->addSubview(view);
+}
+
+std::string ZelOnlineWelfareCell::minutesText(const std::string& seconds) {
+    return std::to_string(Value(seconds).intValue() / 60);
+}
+
+void ZelOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
+    if (menuId != kMenuId) return;
+    auto it = data.find(kMenuId);
+    otmodel_ = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelOnlineTimeModel>(it->second);
+    if (!otmodel_) otmodel_ = std::make_shared<ZelOnlineTimeModel>();
+    const ZelOnlineTimeModel& model = *otmodel_;
+    bindDayGift(model);
+
+    topTipLabel()->setText(model.rule_1.value_or(""));
+    std::string title = model.title.value_or("");
+    titleLabel()->setText(title);
+    ui::Size titleSize = PUXGeneral::sizeWithString(title, titleLabel()->font());
+    titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), titleSize.width, titleSize.height});
+    ruleLabel()->setText(model.rule_2.value_or(""));
+    ruleLabel()->setFrame(scaled(30, 92, 280, 40));
+
+    static const OTMenu_Info empty;
+    const OTMenu_Info& info = model.menu_info ? *model.menu_info : empty;
+    const bool hasRows = !info.list.empty();
+    nosetLabel()->setHidden(hasRows);
+    for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{menuBgView(), moneyBg(), countBg(), tableView()})
+        view->setHidden(!hasRows);
+    if (!hasRows) return;
+
+    std::string money = info.total_money.value_or("");
+    moneyLabel()->setAttributedText(summary("累计充值：" + money + "元", welfare::utf16Length(money) + 1));
+    std::string minutes = minutesText(info.online_times.value_or(""));
+    countLabel()->setAttributedText(summary("累计在线：" + minutes + "分钟", welfare::utf16Length(minutes) + 2));
+
+    if (info.horizontal_title.empty()) return;
+    for (std::size_t k = 0; k < menuArray_.size(); ++k) {
+        const bool shown = k < info.horizontal_title.size();
+        menuArray_[k]->setHidden(!shown);
+        if (shown && info.horizontal_title[k])
+            menuArray_[k]->menuLabel()->setText(info.horizontal_title[k]->title.value_or(""));
+    }
+    listArray_ = info.list;
+    tableView()->reloadData();
+}
+
+long ZelOnlineWelfareCell::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(listArray_.size()); }
+
+std::shared_ptr<ui::TableViewCell> ZelOnlineWelfareCell::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                              const ui::IndexPath& indexPath) {
+    auto row = std::dynamic_pointer_cast<ZelOWChildCell>(tableView.dequeueReusableCell(kRowIdentifier, indexPath));
+    if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
+    auto model = listArray_[static_cast<std::size_t>(indexPath.row)];
+    row->binData(model);
+    row->setEventHandlerBlock([weak = weakSelf<ZelOnlineWelfareCell>(), model](long, const ZelPropsEventData&) {
+        if (auto self = weak.lock()) self->claimRow(model);
+    });
+    return row;
+}
+
+std::optional<double> ZelOnlineWelfareCell::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return ZelJHLandscapeScale(78);
+}
+
+void ZelOnlineWelfareCell::claimRow(const std::shared_ptr<OTMenu_InfoList>& row) {
+    if (!row || !otmodel_) return;
+    const std::string menuId = otmodel_->menu_id.value_or("");
+    const std::string tid = row->tid.value_or("");
+    viewModel()->getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+        menuId, tid, tid, userInfo(), "/getprop/online",
+        [self = sharedSelf<ZelOnlineWelfareCell>(), menuId](const Value&) {
+            ui::HUD::showErrorWithStatus("领取成功");
+            if (self->eventHandlerBlock()) self->eventHandlerBlock()(ZelPropsEventReload, {Value(menuId), {}});
+        },
+        [](const Value&) {});
+}
+
+}  // namespace mall
