@@ -15,6 +15,8 @@ using Request = ChannelServer::RecordedRequest;
 
 const std::vector<std::string> kBillKeys = {"username", "appid", "type", "screen", "pagecode"};
 
+const std::vector<std::string> kPostKeys = {"username", "gid", "cpsId", "appid", "type", "pagecode"};
+
 const std::vector<ChannelKeySet>& keySets() {
     static const std::vector<ChannelKeySet> sets = {
         {e::userexpandGetptblog, kBillKeys, {}},
@@ -36,6 +38,11 @@ const std::vector<ChannelKeySet>& keySets() {
         {e::sdkhomeBookinglist, {"username", "type", "cpsId", "pagecode"}, {}},
         {e::sdkhomeMybookinglist, {"username", "type", "cpsId", "pagecode"}, {}},
         {e::sdkdetailFuli, {"username", "gid", "cpsId", "appid"}, {}},
+        {e::sdkdetailGameActivity, kPostKeys, {}},
+        {e::sdkdetailGonglue, kPostKeys, {}},
+        {e::sdkdetail1Card, {"appid", "gid", "username", "lx"}, {"xiaohao_id"}},
+        {e::card1Receive, {"cardid", "username"}, {"xiaohao_id"}},
+        {e::serverLists2, {"gid", "pagecode"}, {}},
     };
     return sets;
 }
@@ -144,6 +151,45 @@ std::string welfare() {
            R"("box_content":"\n  1. 每日登录领取礼包\n2. 首充双倍\n3. 累计充值返利\n4. 节日活动\n5. 周末双倍经验  \n"}})";
 }
 
+// The demo's activity posts or strategy articles, page by page.
+std::string posts(const Request& request) {
+    const int page = pageOf(request);
+    const bool activities = request.path == e::sdkdetailGameActivity;
+    const int pages = activities ? kActivityPages : kStrategyPages;
+    static const char* const kFlags[][2] = {{"活动", "#6137E7"}, {"公告", "FF7300"}, {"福利", "0x2DB84D"}};
+    std::string list = rowsOfPage(page, pages, [&](int i) {
+        const auto& flag = kFlags[i % 3];
+        return std::string(R"({"post_title":")") + (activities ? "限时活动" : "新手攻略") + std::to_string(i + 1) +
+               R"(","post_date":"2026-12-)" + std::to_string(1 + i % 28) + R"(","flag":")" + flag[0] +
+               R"(","flag_color":")" + flag[1] + R"(","pic1":"","openurl":"http://127.0.0.1/post/)" +
+               std::to_string(i + 1) + R"("})";
+    });
+    return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
+}
+
+// The demo's gift packs of the type asked for: the first one is claimed.
+std::string packs(const Request& request) {
+    const std::string lx = request.field("lx");
+    std::string out = "[";
+    for (int i = 0; i < 3; ++i) {
+        const std::string id = lx + std::to_string(i + 1);
+        if (i > 0) out += ",";
+        out += R"({"id":)" + id + R"(,"name":"礼包)" + id + R"(","status":)" + (i == 0 ? "1" : "0") +
+               R"(,"code":"GIFT)" + id + R"(","card_context":"钻石x100","end_time":"2027-01-31",)"
+               R"("excerpt":"金币x1000，体力x50"})";
+    }
+    return out + "]";
+}
+
+std::string servers(const Request& request) {
+    const int page = pageOf(request);
+    std::string list = rowsOfPage(page, kServerPages, [](int i) {
+        return R"({"servername":"S)" + std::to_string(i + 1) + R"(区","day":"12-)" + std::to_string(1 + i % 28) +
+               R"(","hour":"10:00","status":)" + (i < 12 ? "true" : "false") + "}";
+    });
+    return R"({"auto":true,"lists":)" + list + "," + pageNumbers(page, kServerPages) + "}";
+}
+
 }  // namespace
 
 bool knows(const std::string& path) { return keySetFor(path) != nullptr; }
@@ -167,6 +213,10 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
     if (path == e::mynewsNews) return jsonReply(R"({"a":1,"b":"ok"})");
     if (path == e::sdkhomeBookinglist || path == e::sdkhomeMybookinglist) return jsonReply(bookings(request));
     if (path == e::sdkdetailFuli) return jsonReply(welfare());
+    if (path == e::sdkdetailGameActivity || path == e::sdkdetailGonglue) return jsonReply(posts(request));
+    if (path == e::sdkdetail1Card) return jsonReply(packs(request));
+    if (path == e::card1Receive) return jsonReply(R"({"a":1,"b":"领取成功"})");
+    if (path == e::serverLists2) return jsonReply(servers(request));
     return jsonReply(bills(request));
 }
 

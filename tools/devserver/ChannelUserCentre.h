@@ -20,11 +20,14 @@ std::optional<ChannelServer::Reply> defaultReply(const ChannelServer::RecordedRe
 
 // The demo's page counts: pages of kPageSize rows; the bills have kBillPages pages and
 // the usable vouchers kCouponPages, the messages kMessagePages, the bookable games
-// kBookingPages.
+// kBookingPages, the activities, the strategy articles and the servers their own counts.
 inline constexpr int kPageSize = 10;
 inline constexpr int kBillPages = 3;
 inline constexpr int kCouponPages = 2;
 inline constexpr int kMessagePages = 2;
 inline constexpr int kBookingPages = 2;
+inline constexpr int kActivityPages = 2;
+inline constexpr int kStrategyPages = 2;
+inline constexpr int kServerPages = 2;
 
 }  // namespace devserver::channelusercentre

@@ -1,6 +1,9 @@
 #include "sdk/channel/community/Community.h"
 
 #include "platform/ui/SceneRegistry.h"
+#include "sdk/channel/community/VTActivityVC.h"
+#include "sdk/channel/community/VTGiftVC.h"
+#include "sdk/channel/community/VTServerVC.h"
 #include "sdk/channel/community/VTSuWelfareVC.h"
 #include "sdk/channel/community/VTWelfareVC.h"
 #include "sdk/channel/core/ui/VTScenes.h"
@@ -14,13 +17,27 @@ void scene(const char* identifier) {
     VTScenes::registerScene(VTScenes::kSuTabBarVC, identifier, [] { return ui::makeController<Controller>(); });
 }
 
+template <class Cell>
+void nib(const char* name) {
+    if (ui::SceneRegistry::shared().hasNib(name)) return;
+    VTScenes::registerNib(name, [] { return std::vector<ui::ViewPtr>{Cell::makeNib()}; });
+}
+
 }  // namespace
 
 void registerCommunity() {
     scene<VTSuWelfareVC>("VTSuWelfareVC");
     scene<VTWelfareVC>("VTWelfareVC");
-    if (!ui::SceneRegistry::shared().hasNib("VTWelfareVipCell"))
-        VTScenes::registerNib("VTWelfareVipCell", [] { return std::vector<ui::ViewPtr>{VTWelfareVipCell::makeNib()}; });
+    scene<VTActivityVC>("VTActivityVC");
+    scene<VTGiftVC>("VTGiftVC");
+    scene<VTServerVC>("VTServerVC");
+    scene<VTSuStrategyVC>("VTSuStrategyVC");
+    scene<VTStrategyVC>("VTStrategyVC");
+    nib<VTWelfareVipCell>("VTWelfareVipCell");
+    nib<VTActivityCell>("VTActivityCell");
+    nib<VTStrategyCell>("VTStrategyCell");
+    nib<VTGiftCell>("VTGiftCell");
+    nib<VTServerCell>("VTServerCell");
 }
 
 }  // namespace channel

@@ -1,49 +1,35 @@
 #pragma once
-// The user centre's welfare tab (scene "VTSuWelfareVC"): a rounded bar of four segments
-// ("福利", "活动", "礼包", "开服") over a horizontally paged area holding the four community
-// pages. A page is built, and asks for its data, the first time it is shown; the bar and
-// the area follow each other. The back button closes the user centre.
-#include <memory>
-
-#include "platform/ui/Button.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+// The user centre's welfare tab (scene "VTSuWelfareVC"): four segments ("福利", "活动",
+// "礼包", "开服") over the welfare page, the activities, the gift packs and the server
+// openings.
+#include "sdk/channel/community/SuSegmentedVC.h"
 
 namespace channel {
 
-class VTSuWelfareVC : public ui::ViewController, public ui::ScrollViewDelegate {
+class VTSuWelfareVC : public SuSegmentedVC {
 public:
-    UI_CONTROLLER_CLASS(VTSuWelfareVC, ui::ViewController)
+    UI_CONTROLLER_CLASS(VTSuWelfareVC, SuSegmentedVC)
 
-    static constexpr long kFirstSegmentTag = 10;
     static constexpr int kPages = 4;
-    static constexpr double kBarHeight = 36;
-    static constexpr const char* kBarColor = "#6137E7";
 
-    // The segment bar, the page area and the back button, made on first use.
-    const std::shared_ptr<ui::View>& topView();
-    const std::shared_ptr<ui::ScrollView>& scrollView();
-    const std::shared_ptr<ui::Button>& backBtn();
-    std::shared_ptr<ui::Button> nowBtn() const { return nowBtn_.lock(); }
+protected:
+    const char* navigationTitle() const override { return "福利"; }
+    std::span<const Segment> segments() const override;
+    double barWidth(double viewWidth) const override { return viewWidth - 64; }
+};
 
-    void viewDidLoad() override;
+// The user centre's strategy tab (scene "VTSuStrategyVC"): two segments ("攻略", "评论")
+// over the strategy articles and the game's comments.
+class VTSuStrategyVC : public SuSegmentedVC {
+public:
+    UI_CONTROLLER_CLASS(VTSuStrategyVC, SuSegmentedVC)
 
-    // Adds the four pages as child controllers, in segment order.
-    void addVcs();
-    // The action of the segment buttons.
-    void doBtnClick(ui::Control& sender);
-    void goBack();
+    static constexpr int kPages = 2;
 
-    void scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView) override;
-    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
-
-private:
-    void _initUI();
-
-    std::shared_ptr<ui::View> topView_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
-    std::shared_ptr<ui::Button> backBtn_;
-    std::weak_ptr<ui::Button> nowBtn_;
+protected:
+    const char* navigationTitle() const override { return "攻略"; }
+    std::span<const Segment> segments() const override;
+    double barWidth(double) const override { return 240; }
 };
 
 }  // namespace channel

@@ -39,6 +39,14 @@ ui::ViewControllerPtr emptyPage() {
     return page;
 }
 
+// A tab of the community pages when they are in the build.
+ui::ViewControllerPtr communityPage(const char* scene) {
+    ui::ViewControllerPtr page;
+    if (ui::SceneRegistry::shared().hasScene(VTScenes::kSuTabBarVC, scene))
+        page = VTScenes::instantiateViewController(VTScenes::kSuTabBarVC, scene);
+    return page ? page : emptyPage();
+}
+
 }  // namespace
 
 void VTSuTabBarVC::viewDidLoad() {
@@ -66,13 +74,10 @@ void VTSuTabBarVC::addChildVcs() {
         });
     }
     addChildViewController(home ? home : emptyPage(), "我的", "vt_tabbar_one0", "vt_tabbar_one1");
-    // The welfare tab comes from the community pages' scene when they are in the build.
-    ui::ViewControllerPtr welfare;
-    if (ui::SceneRegistry::shared().hasScene(VTScenes::kSuTabBarVC, "VTSuWelfareVC"))
-        welfare = VTScenes::instantiateViewController(VTScenes::kSuTabBarVC, "VTSuWelfareVC");
-    addChildViewController(welfare ? welfare : emptyPage(), "福利", "vt_tabbar_two0", "vt_tabbar_two1");
+    // The welfare and strategy tabs come from the community pages' scenes.
+    addChildViewController(communityPage("VTSuWelfareVC"), "福利", "vt_tabbar_two0", "vt_tabbar_two1");
     addChildViewController(webPage("任务", taskPageURL()), "任务", "vt_tabbar_three0", "vt_tabbar_three1");
-    addChildViewController(emptyPage(), "攻略", "vt_tabbar_four0", "vt_tabbar_four1");
+    addChildViewController(communityPage("VTSuStrategyVC"), "攻略", "vt_tabbar_four0", "vt_tabbar_four1");
     addChildViewController(webPage("客服", customerServiceURL()), "客服", "vt_tabbar_five0", "vt_tabbar_five1");
 }
 

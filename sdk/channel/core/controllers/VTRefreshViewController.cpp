@@ -155,6 +155,7 @@ void VTRefreshViewController::applyPage(bool first, std::int32_t requested, cons
         page_ = now.isNothing() ? requested : now.intValue();
         if (first) totalPage_ = reply.valueForKeyPath(keys.totalPage).intValue();
     }
+    pageApplied(first, reply);
     if (first) setShowRefreshFooter(true);
     tableViewDidFinishTriggerHeader(first, true);
 }

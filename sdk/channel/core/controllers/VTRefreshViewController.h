@@ -68,6 +68,9 @@ public:
     // Page loads of the subclasses; empty here.
     virtual void tableViewDidTriggerHeaderRefresh() {}
     virtual void tableViewDidTriggerFooterRefresh() {}
+    // Runs when a page's reply was applied to the rows and the page numbers, before the
+    // load ends: what a subclass shows beside the rows (an empty-list view, a header).
+    virtual void pageApplied(bool first, const foundation::Value& reply) {}
     // Ends a page load (successful or not) on a later turn of the main queue: reloads the
     // table when asked, then applies the completion rule to the header or the footer.
     void tableViewDidFinishTriggerHeader(bool isHeader, bool reload);
@@ -99,6 +102,10 @@ public:
             auto model = Model::modelWithDic(element);
             return model ? std::any(std::move(model)) : std::any();
         };
+    }
+    // Rows kept as the reply's dictionaries; other elements are left out.
+    static MakeRow dictionaryRows() {
+        return [](const foundation::Value& element) { return element.isDictionary() ? std::any(element) : std::any(); };
     }
     // The row at the index as a T, null outside the list or for another type.
     template <class T>

@@ -20,7 +20,7 @@
 #include "sdk/channel/usercentre/VTSuOrderVC.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 #include "sdk/channel/usercentre/VTUserMsgVC.h"
-#include "tests/sdk/channel/usercentre/UserCentreHomeFixture.h"
+#include "tests/sdk/channel/community/CommunityFixture.h"
 
 using namespace channel;
 using foundation::Value;
@@ -28,64 +28,7 @@ namespace e = channel::endpoint;
 
 namespace {
 
-class UserCentreCommunityTest : public testsupport::UserCentreHomeTest {
-protected:
-    void SetUp() override {
-        testsupport::UserCentreHomeTest::SetUp();
-        registerCommunity();
-    }
-    // The home page with the unread count, then the page of its shortcut.
-    template <class Page>
-    std::shared_ptr<Page> openShortcut(long tag, int unread = 0) {
-        channelServer->setReply(e::sdkhomexiaoIndex, summary(R"("weidu":)" + std::to_string(unread)));
-        home = openHome();
-        if (!home) return nullptr;
-        driver.tap(home->btnsView()->viewWithTag(tag));
-        advance(1);
-        driver.layout();
-        return std::dynamic_pointer_cast<Page>(homeNav()->topViewController());
-    }
-    void land(const std::string& path, int count) {
-        waitForRequests(path, count);
-        driver.layout();
-    }
-    static ui::RefreshState footerState(VTRefreshViewController& page) {
-        auto footer = page.tableView()->refreshFooter();
-        return footer ? footer->state() : ui::RefreshState::Idle;
-    }
-    static void tapRow(ui::TestDriver& driver, VTRefreshViewController& page, long row) {
-        driver.tap(page.tableView()->cellForRowAtIndexPath({0, row}));
-    }
-    // The welfare tab's container, shown.
-    std::shared_ptr<VTSuWelfareVC> openWelfareTab() {
-        home = openHome();
-        if (!home) return nullptr;
-        centre()->setSelectedIndex(1);
-        advance(1);
-        driver.layout();
-        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre()->viewControllers()[1]);
-        return nav ? std::dynamic_pointer_cast<VTSuWelfareVC>(nav->viewControllers().front()) : nullptr;
-    }
-
-    void closeCentre() {
-        root->dismissViewControllerAnimated(false);
-        advance(1);
-    }
-    static devserver::ChannelServer::Reply reply(const std::string& text, int delayMs = 0) {
-        devserver::ChannelServer::Reply r;
-        r.json = text;
-        r.delayMs = delayMs;
-        return r;
-    }
-    static devserver::ChannelServer::Reply failure() {
-        devserver::ChannelServer::Reply r;
-        r.json = "{}";
-        r.status = 500;
-        return r;
-    }
-
-    std::shared_ptr<VTSuUserVC> home;
-};
+using UserCentreCommunityTest = testsupport::CommunityTest;
 
 constexpr const char* kMessages =
     R"({"a":1,"c":[{"id":7,"status":"0","title":"维护公告","content":"今晚维护","addtime":"12-01",)"

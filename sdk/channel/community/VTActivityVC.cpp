@@ -1,0 +1,205 @@
+#include "sdk/channel/community/VTActivityVC.h"
+
+#include <cctype>
+#include <initializer_list>
+
+#include "platform/ui/NavigationController.h"
+#include "sdk/channel/core/EndpointPaths.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/URLEncode.h"
+#include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/VTColor.h"
+#include "sdk/channel/core/ui/VTExtension.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/core/ui/VTScenes.h"
+#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/usercentre/SuRequest.h"
+#include "sdk/channel/usercentre/VTSuWebVC.h"
+
+namespace channel {
+namespace {
+
+using foundation::Value;
+
+constexpr double kCellWidth = 375;
+constexpr double kMargin = 15;
+constexpr double kTextHeight = 60;
+
+// The posts and their page numbers lie at the reply's top level.
+const VTRefreshViewController::PageReplyKeys kPostReply{nullptr, "b", "lists", "now_page", "total_page", true};
+
+// A tag's colour: six hexadecimal digits, with or without "#" or "0X"; anything else
+// leaves the tag clear rather than showing a colour the server did not mean.
+ui::Color tagColor(const std::string& text) {
+    std::string s = URLEncode::trimmedWhitespaceAndNewlineString(text);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (s.rfind("0X", 0) == 0) s.erase(0, 2);
+    if (s.rfind("#", 0) == 0) s.erase(0, 1);
+    if (s.size() != 6) return ui::Color::clear();
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return ui::Color::clear();
+    return KQExtention::colorWithHexString(s);
+}
+
+}  // namespace
+
+// ---- the rows
+
+void SuPostCell::buildNib(SuPostCell& cell, double height, double textTop) {
+    cell.setFrame({0, 0, kCellWidth, height});
+    cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell.setBackgroundColor(ui::Color::clear());
+    auto content = cell.contentView();
+    auto card = ui::make<ui::View>(ui::Rect{kMargin, 8, kCellWidth - 2 * kMargin, height - 16});
+    card->setBackgroundColor(ui::Color::whiteColor());
+    const double inner = card->bounds().size.width;
+    auto pic = ui::make<ui::ImageView>(ui::Rect{0, 0, inner, textTop});
+    pic->setClipsToBounds(true);
+    auto name = nibkit::label(ui::Rect{12, textTop + 8, inner - 24, 20}, "", 15);
+    auto time = nibkit::label(ui::Rect{12, textTop + 32, inner - 24, 16}, "", 12, ui::Color::white(0.6));
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{pic, name, time}) card->addSubview(v);
+    content->addSubview(card);
+    cell.bgView_ = card;
+    cell.picView_ = pic;
+    cell.nameL_ = name;
+    cell.timeL_ = time;
+}
+
+void SuPostCell::setDic(const Value& dic) {
+    dic_ = dic;
+    if (auto l = nameL()) l->setText(dic["post_title"].stringValue());
+    if (auto l = timeL()) l->setText("发布时间：" + dic["post_date"].stringValue());
+    VTExtension::setGameIconWithUrlStr(picView(), dic["pic1"].stringValue(), "");
+}
+
+void SuPostCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    if (auto card = bgView()) Extension::setShadowWithRadius(*card, 10);
+}
+
+ui::ViewPtr VTActivityCell::makeNib() {
+    auto cell = ui::make<VTActivityCell>(ui::TableViewCellStyle::Default, "VTActivityCell");
+    buildNib(*cell, kHeight, kHeight - 16 - kTextHeight);
+    auto tag = nibkit::label(ui::Rect{10, 10, 56, 20}, "", 12, ui::Color::whiteColor());
+    tag->setTextAlignment(ui::TextAlignment::Center);
+    Extension::setLayerCornerRadius(*tag, 4);
+    cell->bgView()->addSubview(tag);
+    cell->tagL_ = tag;
+    return cell;
+}
+
+void VTActivityCell::setDic(const Value& dic) {
+    SuPostCell::setDic(dic);
+    if (auto l = tagL()) {
+        l->setText(dic["flag"].stringValue());
+        l->setBackgroundColor(tagColor(dic["flag_color"].stringValue()));
+    }
+}
+
+ui::ViewPtr VTStrategyCell::makeNib() {
+    auto cell = ui::make<VTStrategyCell>(ui::TableViewCellStyle::Default, "VTStrategyCell");
+    buildNib(*cell, VTStrategyVC::kRowHeight, VTStrategyVC::kRowHeight - 16 - kTextHeight);
+    return cell;
+}
+
+// ---- the lists
+
+const SuPostListVC::Design& VTActivityVC::design() const {
+    static const Design d{endpoint::sdkdetailGameActivity, "VTActivityCell", ui::TableViewAutomaticDimension, true,
+                          kEmptyText};
+    return d;
+}
+
+const SuPostListVC::Design& VTStrategyVC::design() const {
+    static const Design d{endpoint::sdkdetailGonglue, "VTStrategyCell", kRowHeight, false, kEmptyText};
+    return d;
+}
+
+void SuPostListVC::viewDidLoad() {
+    VTRefreshViewController::viewDidLoad();
+    _initUI();
+}
+
+void SuPostListVC::_initUI() {
+    const Design& d = design();
+    view()->setBackgroundColor(ui::Color::clear());
+    auto& table = tableView();
+    table->registerNib(d.cellId, d.cellId);
+    table->setRowHeight(d.rowHeight);
+    if (d.rowHeight < 0) table->setEstimatedRowHeight(VTActivityCell::kHeight);
+    table->setBackgroundColor(ui::Color::clear());
+    if (d.pullDown) setShowRefreshHeader(true);
+    tableViewDidTriggerHeaderRefresh();
+}
+
+void SuPostListVC::viewWillLayoutSubviews() {
+    VTRefreshViewController::viewWillLayoutSubviews();
+    const ui::Size size = view()->bounds().size;
+    tableView()->setFrame({0, 0, size.width, size.height});
+    tempView()->setCenter(tableView()->center());
+}
+
+const std::shared_ptr<ui::View>& SuPostListVC::tempView() {
+    if (tempView_) return tempView_;
+    tempView_ = ui::make<ui::View>(ui::Rect{0, 0, kEmptyWidth, kEmptyHeight});
+    tempView_->setBackgroundColor(ui::Color::clear());
+    auto picture = ui::make<ui::ImageView>(ui::Rect{40, 0, 120, 95});
+    picture->setImage(VTColor::sdkImageNamed("vt_tab_noPic.png"));
+    auto text = nibkit::label(ui::Rect{0, 100, kEmptyWidth, 20}, design().emptyText, 14, ui::Color::white(1.0 / 3));
+    text->setTextAlignment(ui::TextAlignment::Center);
+    tempView_->addSubview(picture);
+    tempView_->addSubview(text);
+    tempView_->setCenter(tableView()->center());
+    return tempView_;
+}
+
+void SuPostListVC::tableViewDidTriggerHeaderRefresh() { loadPosts(true); }
+
+void SuPostListVC::tableViewDidTriggerFooterRefresh() { loadPosts(false); }
+
+void SuPostListVC::loadPosts(bool first) {
+    auto share = ShareVale::sharedInstance();
+    loadPage(first, design().path,
+             SuRequest::parameters({{"username", share->userName()},
+                                    {"gid", share->gameID()},
+                                    {"cpsId", share->chanelid()},
+                                    {"appid", share->appID()},
+                                    {"type", Value("ios")}}),
+             kPostReply, dictionaryRows());
+}
+
+void SuPostListVC::pageApplied(bool first, const Value&) {
+    if (!first) return;
+    if (dataSource().empty()) {
+        tempView()->setCenter(tableView()->center());
+        view()->addSubview(tempView());
+    } else if (tempView_) {
+        tempView_->removeFromSuperview();
+    }
+}
+
+long SuPostListVC::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(dataSource().size()); }
+
+std::shared_ptr<ui::TableViewCell> SuPostListVC::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                       const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCell(design().cellId, indexPath);
+    const auto* row = rowAt<Value>(indexPath.row);
+    if (auto post = std::dynamic_pointer_cast<SuPostCell>(cell); post && row) post->setDic(*row);
+    return cell ? cell : ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, design().cellId);
+}
+
+void SuPostListVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const auto* row = rowAt<Value>(indexPath.row);
+    auto nav = navigationController();
+    if (!row || !nav) return;
+    // The web page loads the post only when its address is a web address.
+    auto page = std::dynamic_pointer_cast<VTSuWebVC>(
+        VTScenes::instantiateViewController(VTScenes::kSuTabBarVC, "VTSuWebVC"));
+    if (!page) return;
+    page->setName("");
+    page->setUrl((*row)["openurl"].stringValue());
+    page->setIsShowSuperVc(true);
+    nav->pushViewController(page, true);
+}
+
+}  // namespace channel
