@@ -3,6 +3,7 @@
 #include "sdk/mall/core/ZelPropsWindows.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/mall/welfare/ZelJHLimitBuyPopView.h"
+#include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 #include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
 #include "sdk/mall/welfare/ZelJHPorLuckyCardCell.h"
 #include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
@@ -16,6 +17,7 @@ void registerWelfare() {
     ZelPropsClasses::registerLimitBuyPopup([] { return ui::make<ZelJHLimitBuyPopView>(); });
     ZelFeatureCellClasses::registerCell<ZelJHPorLuckyCardCell>("ZelJHPorLuckyCardCell");
     ZelFeatureCellClasses::registerCell<ZelOnlineWelfareCell>("ZelOnlineWelfareCell");
+    ZelFeatureCellClasses::registerCell<ZelHolidayWelfareCell>("ZelHolidayWelfareCell");
     ZelFeatureCellClasses::registerCell<ZelLimiltTimeGiftCell>("ZelLimiltTimeGiftCell");
     ZelFeatureCellClasses::registerCell<ZelPorLimiltTimeGiftCell>("ZelPorLimiltTimeGiftCell");
     ZelFeatureCellClasses::registerCell<ZelPorJHLimitBuyCell>("ZelPorJHLimitBuyCell");
