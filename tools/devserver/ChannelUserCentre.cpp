@@ -43,6 +43,9 @@ const std::vector<ChannelKeySet>& keySets() {
         {e::sdkdetail1Card, {"appid", "gid", "username", "lx"}, {"xiaohao_id"}},
         {e::card1Receive, {"cardid", "username"}, {"xiaohao_id"}},
         {e::serverLists2, {"gid", "pagecode"}, {}},
+        {e::sdkcommentsGet, {"appid", "gid", "username", "cpsId", "px", "pagecode"}, {}},
+        {e::sdkcommentsCommit, {"gid", "username", "appid", "content", "cpsId"}, {}},
+        {e::sdkcommentsGood, {"username", "appid", "comments_id"}, {}},
     };
     return sets;
 }
@@ -190,6 +193,20 @@ std::string servers(const Request& request) {
     return R"({"auto":true,"lists":)" + list + "," + pageNumbers(page, kServerPages) + "}";
 }
 
+// Two pages of comments; the third of each page carries a reward, the first a badge.
+std::string comments(const Request& request) {
+    constexpr int kCommentPages = 2;
+    const int page = pageOf(request);
+    std::string list = rowsOfPage(page, kCommentPages, [](int i) {
+        const std::string n = std::to_string(i + 1);
+        return R"({"id":)" + n + R"(,"full_name":"玩家)" + n + R"(","content":"好玩😀 评论)" + n +
+               R"(","createtime":"12-01 10:00","avatar":"","number_reply":0,"good":)" + std::to_string(i % 5) +
+               R"(,"isgood":0,"level":)" + std::to_string(i % 3 == 2 ? 1 + i % 2 : 0) +
+               R"(,"goldcoin":50,"vippic":"","paypic":)" + (i == 0 ? R"({"pic":""})" : "[]") + "}";
+    });
+    return R"({"a":1,"b":"","c":{"lists":)" + list + "," + pageNumbers(page, kCommentPages) + "}}";
+}
+
 }  // namespace
 
 bool knows(const std::string& path) { return keySetFor(path) != nullptr; }
@@ -217,6 +234,9 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
     if (path == e::sdkdetail1Card) return jsonReply(packs(request));
     if (path == e::card1Receive) return jsonReply(R"({"a":1,"b":"领取成功"})");
     if (path == e::serverLists2) return jsonReply(servers(request));
+    if (path == e::sdkcommentsGet) return jsonReply(comments(request));
+    if (path == e::sdkcommentsCommit) return jsonReply(R"({"a":1,"b":"评论成功，审核后展示"})");
+    if (path == e::sdkcommentsGood) return jsonReply(R"({"a":1,"b":"点赞成功"})");
     return jsonReply(bills(request));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/SceneRegistry.h"
 #include "sdk/channel/community/VTActivityVC.h"
 #include "sdk/channel/community/VTGiftVC.h"
+#include "sdk/channel/community/VTPingVC.h"
 #include "sdk/channel/community/VTServerVC.h"
 #include "sdk/channel/community/VTSuWelfareVC.h"
 #include "sdk/channel/community/VTWelfareVC.h"
@@ -33,11 +34,13 @@ void registerCommunity() {
     scene<VTServerVC>("VTServerVC");
     scene<VTSuStrategyVC>("VTSuStrategyVC");
     scene<VTStrategyVC>("VTStrategyVC");
+    scene<VTPingVC>("VTPingVC");
     nib<VTWelfareVipCell>("VTWelfareVipCell");
     nib<VTActivityCell>("VTActivityCell");
     nib<VTStrategyCell>("VTStrategyCell");
     nib<VTGiftCell>("VTGiftCell");
     nib<VTServerCell>("VTServerCell");
+    nib<VTPingCell>("VTPingCell");
 }
 
 }  // namespace channel

@@ -1,0 +1,166 @@
+#pragma once
+// The game's comment list (scene "VTPingVC", page "评论" of the strategy tab): the players'
+// comments by time or by popularity, paged from the channel server, with likes, the reward
+// ribbon and the VIP and pay-title badges; the input bar at the bottom posts a new comment,
+// the banner and a pay-title badge open the rule pages.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DropdownMenuView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "sdk/channel/community/VTInputView.h"
+#include "sdk/channel/core/ReplyModels.h"
+#include "sdk/channel/core/controllers/VTRefreshViewController.h"
+
+namespace channel {
+
+// One comment of the server's lists; the list row and an opened detail page share it.
+class VTPingModel {
+public:
+    // Null when the element is not a dictionary.
+    static std::shared_ptr<VTPingModel> modelWithDic(const foundation::Value& dic);
+
+    CHANNEL_REPLY_PROPERTY(Id, setId)
+    CHANNEL_REPLY_PROPERTY(full_name, setFull_name)
+    CHANNEL_REPLY_PROPERTY(content, setContent)
+    CHANNEL_REPLY_PROPERTY(createtime, setCreatetime)
+    CHANNEL_REPLY_PROPERTY(avatar, setAvatar)
+    CHANNEL_REPLY_PROPERTY(number_reply, setNumber_reply)
+    CHANNEL_REPLY_PROPERTY(good, setGood)
+    CHANNEL_REPLY_PROPERTY(isgood, setIsgood)
+    CHANNEL_REPLY_PROPERTY(level, setLevel)
+    CHANNEL_REPLY_PROPERTY(goldcoin, setGoldcoin)
+    CHANNEL_REPLY_PROPERTY(vippic, setVippic)
+    CHANNEL_REPLY_PROPERTY(paypic, setPaypic)
+    CHANNEL_REPLY_PROPERTY(plpic, setPlpic)
+};
+
+// Rule pages of the comments, opened in the user centre's web page.
+namespace pingrules {
+inline constexpr const char* kCommentTitle = "评论规则";
+inline constexpr const char* kCommentPath = "Agreement/yz";
+inline constexpr const char* kTitleTitle = "用户头衔等级说明";
+inline constexpr const char* kTitlePath = "Agreement/tx";
+void open(const std::shared_ptr<ui::ViewController>& from, const char* title, const char* path);
+}  // namespace pingrules
+
+// The like of a comment (the list cell and the detail page's header): one request at a
+// time; a granted like marks the model liked and counts it.
+class PingLike {
+public:
+    // Sends the like unless one runs; `done` runs with true once the server granted it.
+    void like(const std::shared_ptr<VTPingModel>& model, const std::shared_ptr<ui::Button>& button,
+              std::function<void(bool granted)> done);
+};
+
+class VTPingCell : public ui::TableViewCell {
+public:
+    UI_VIEW_CLASS(VTPingCell, ui::TableViewCell)
+    using ui::TableViewCell::TableViewCell;
+    static ui::ViewPtr makeNib();
+
+    static constexpr double kHeight = 150;
+    static constexpr const char* kLevelOneColor = "#6137E7";
+    static constexpr const char* kHigherLevelColor = "#e6a04d";
+    static constexpr double kPayLeftAlone = 5;
+    static constexpr double kPayLeftAfterVip = 60;
+
+    const std::shared_ptr<VTPingModel>& model() const { return model_; }
+    void setModel(std::shared_ptr<VTPingModel> model);
+    std::shared_ptr<ui::ViewController> myVC() const { return myVC_.lock(); }
+    void setMyVC(std::weak_ptr<ui::ViewController> vc) { myVC_ = std::move(vc); }
+
+    void doGoodBtnClick();
+    void goToWebVc();
+    void layoutSubviews() override;
+
+    // The ribbon image's name for a level, empty below level 1.
+    static std::string goldImageName(const foundation::Value& level);
+    // The like image's name.
+    static std::string goodImageName(const foundation::Value& isgood);
+
+    // ---- outlets
+    std::shared_ptr<ui::View> bgView() const { return bgView_.lock(); }
+    std::shared_ptr<ui::ImageView> iconView() const { return iconView_.lock(); }
+    std::shared_ptr<ui::Label> nameL() const { return nameL_.lock(); }
+    std::shared_ptr<ui::Label> timeL() const { return timeL_.lock(); }
+    std::shared_ptr<ui::Label> showL() const { return showL_.lock(); }
+    std::shared_ptr<ui::Button> goodBtn() const { return goodBtn_.lock(); }
+    std::shared_ptr<ui::Label> numberL() const { return numberL_.lock(); }
+    std::shared_ptr<ui::ImageView> goodIcon() const { return goodIcon_.lock(); }
+    std::shared_ptr<ui::View> goldView() const { return goldView_.lock(); }
+    std::shared_ptr<ui::Label> goldL() const { return goldL_.lock(); }
+    std::shared_ptr<ui::ImageView> goldPicView() const { return goldPicView_.lock(); }
+    std::shared_ptr<ui::ImageView> vipPic() const { return vipPic_.lock(); }
+    std::shared_ptr<ui::ImageView> payPic() const { return payPic_.lock(); }
+    // The pay-title badge's leading distance.
+    double payPicLeft() const { return payPicLeft_; }
+
+private:
+    void awakeFromNib();
+    void showGood();
+
+    std::shared_ptr<VTPingModel> model_;
+    std::weak_ptr<ui::ViewController> myVC_;
+    PingLike like_;
+    double payPicLeft_ = kPayLeftAlone;
+    std::weak_ptr<ui::View> bgView_, goldView_;
+    std::weak_ptr<ui::ImageView> iconView_, goodIcon_, goldPicView_, vipPic_, payPic_;
+    std::weak_ptr<ui::Label> nameL_, timeL_, showL_, numberL_, goldL_;
+    std::weak_ptr<ui::Button> goodBtn_;
+};
+
+class VTPingVC : public VTRefreshViewController,
+                 public VTInputViewDelegate,
+                 public ui::DropdownMenuDataSource,
+                 public ui::DropdownMenuDelegate {
+public:
+    UI_CONTROLLER_CLASS(VTPingVC, VTRefreshViewController)
+
+    static constexpr const char* kCellId = "VTPingCell";
+    static constexpr const char* kTitle = "游戏点评";
+
+    const std::shared_ptr<VTInputView>& inputView();
+    const std::shared_ptr<ui::ImageView>& picView();
+    const std::shared_ptr<ui::View>& topView();
+    const std::shared_ptr<ui::DropdownMenuView>& menu();
+    const std::vector<std::string>& menuArr() const { return menuArr_; }
+    // The sort order sent as "px": 0 by time, 1 by popularity.
+    std::int64_t flag() const { return flag_; }
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    void tableViewDidTriggerHeaderRefresh() override;
+    void tableViewDidTriggerFooterRefresh() override;
+
+    void inputViewDidClickSendButton(VTInputView& view) override;
+    void doCommitWithText(const std::string& text);
+    void goToRoleVC();
+
+    long numberOfRowsInSection(ui::TableView& tableView, long section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+
+    long numberOfOptionsInDropdownMenu(ui::DropdownMenuView& menu) override;
+    std::string titleForOptionAtIndex(ui::DropdownMenuView& menu, long index) override;
+    void dropdownMenuDidSelectOptionAtIndex(ui::DropdownMenuView& menu, long index) override;
+
+private:
+    void _initUI();
+    void loadComments(bool first);
+
+    std::shared_ptr<VTInputView> inputView_;
+    std::shared_ptr<ui::ImageView> picView_;
+    std::shared_ptr<ui::View> topView_;
+    std::shared_ptr<ui::DropdownMenuView> menu_;
+    std::vector<std::string> menuArr_;
+    std::int64_t flag_ = 1;
+};
+
+}  // namespace channel

@@ -1,0 +1,259 @@
+// The comment screens: the emoji text helpers, the input bar, and the comment list reached
+// as the player reaches it (the strategy tab's "评论" page) against the channel stand-in.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Utf16.h"
+#include "sdk/channel/community/EmojiText.h"
+#include "sdk/channel/community/VTActivityVC.h"
+#include "sdk/channel/community/VTInputView.h"
+#include "sdk/channel/community/VTPingVC.h"
+#include "sdk/channel/core/ui/KQExtention.h"
+#include "tests/sdk/channel/community/CommunityFixture.h"
+
+using namespace channel;
+using foundation::Value;
+namespace e = channel::endpoint;
+
+namespace {
+
+// ---- emoji text
+
+TEST(EmojiTextTest, EscapesRoundTripAndInvalidEscapesReadAsNothing) {
+    EXPECT_EQ(emoji::emojiText("a😀\\é"), "a\\ud83d\\ude00\\\\\\u00e9");
+    EXPECT_EQ(emoji::emojiImage("\\ud83d\\ude00x\\\\"), "😀x\\");
+    EXPECT_EQ(emoji::emojiImage(emoji::emojiText("旗🇨🇳 👍🏽 ❤️")), "旗🇨🇳 👍🏽 ❤️");
+    for (const char* bad : {"\\uZZZZ", "\\u12", "\\", "\\q", "\\ud83d", "caf\xc3\xa9"})
+        EXPECT_EQ(emoji::emojiImage(bad), std::nullopt) << bad;
+}
+
+TEST(EmojiTextTest, DeleteRemovesWholeEmojiAndCodePoints) {
+    struct Case {
+        const char* text;
+        std::size_t location, length;
+        const char* after;
+        std::size_t caret;
+    };
+    const std::vector<Case> cases = {
+        {"a🇨🇳", 5, 0, "a", 1},           // a flag: both indicators
+        {"a👍🏽", 5, 0, "a", 1},           // an emoji with its skin tone
+        {"a❤️", 3, 0, "a", 1},            // an emoji with U+FE0F
+        {"a😀b", 3, 0, "ab", 1},          // a plain emoji before the caret
+        {"ab", 2, 0, "a", 1},             // an ASCII letter
+        {"a😀bc", 1, 3, "ac", 1},         // a selection
+        {"a🇨", 3, 0, "a", 1},            // a lone regional indicator is one code point
+        {"a𝐀", 3, 0, "a", 1},            // an astral non-emoji: the whole pair
+        {"😀😀", 2, 0, "😀", 0},          // the first of two emoji
+        {"x🇨🇳🇯🇵", 9, 0, "x🇨🇳", 5},      // the flags pair up from the start
+    };
+    for (const Case& c : cases) {
+        auto result = emoji::deleteBackward(foundation::utf16::toUtf16(c.text), {c.location, c.length});
+        ASSERT_TRUE(result) << c.text;
+        EXPECT_EQ(foundation::utf16::fromUtf16(result->text), c.after) << c.text;
+        EXPECT_EQ(result->caret, c.caret) << c.text;
+    }
+    EXPECT_FALSE(emoji::deleteBackward(u"abc", {0, 0})) << "nothing before the caret";
+}
+
+// ---- the input bar
+
+class SendCounter : public VTInputViewDelegate {
+public:
+    void inputViewDidClickSendButton(VTInputView& bar) override { texts.push_back(bar.plainText()); }
+    std::vector<std::string> texts;
+};
+
+class InputBarTest : public testsupport::CommunityTest {
+protected:
+    std::shared_ptr<VTInputView> makeBar() {
+        auto holder = ui::make<ui::View>(ui::Rect{0, 0, 375, 600});
+        auto bar = ui::make<VTInputView>();
+        holder->addSubview(bar);
+        bar->setFrame({0, 600 - bar->heightThatFits(), 375, bar->heightThatFits()});
+        bar->layoutSubviews();
+        holders.push_back(holder);
+        return bar;
+    }
+    std::vector<std::shared_ptr<ui::View>> holders;
+};
+
+TEST_F(InputBarTest, HeightIsCompactUntilEditingThenOneToFourLines) {
+    auto bar = makeBar();
+    bar->textView()->setText("一\n二\n三\n四\n五\n六");
+    EXPECT_EQ(bar->heightThatFits(), VTInputView::kCompactHeight) << "not editing: one line whatever the text";
+    ASSERT_TRUE(bar->textViewShouldBeginEditing(*bar->textView()));
+    EXPECT_FALSE(bar->keepsPreModeTextViewWillEdited());
+    EXPECT_DOUBLE_EQ(bar->heightThatFits(), bar->heightWithLine(4) + 25) << "a sixth line keeps four lines";
+    bar->textView()->setText("");
+    EXPECT_DOUBLE_EQ(bar->heightThatFits(), bar->heightWithLine(1) + 25);
+}
+
+TEST_F(InputBarTest, ReturnSendsWithoutLineBreakAndKeyboardsSwitch) {
+    auto bar = makeBar();
+    auto counter = std::make_shared<SendCounter>();
+    bar->setDelegate(counter);
+    bar->textView()->setText("好游戏 & 😀");
+    EXPECT_FALSE(bar->textViewShouldChangeTextInRange(*bar->textView(), {0, 0}, "\n"));
+    EXPECT_TRUE(bar->textViewShouldChangeTextInRange(*bar->textView(), {0, 0}, "a"));
+    bar->doSendBtnClick();
+    EXPECT_EQ(counter->texts, (std::vector<std::string>{"好游戏 & 😀", "好游戏 & 😀"}));
+
+    EXPECT_EQ(bar->keyboardType(), 1u);
+    bar->toggleKeyboardDidClick();
+    EXPECT_EQ(bar->keyboardType(), 2u) << "a tap on an idle bar opens the emoji keyboard";
+    EXPECT_EQ(bar->textView()->inputView(), bar->stickerKeyboard());
+    bar->toggleKeyboardDidClick();
+    EXPECT_EQ(bar->keyboardType(), 1u);
+    EXPECT_EQ(bar->textView()->inputView(), nullptr);
+    bar->clearText();
+    EXPECT_EQ(bar->plainText(), "");
+    bar->resignFirstResponder();
+    EXPECT_EQ(bar->keyboardType(), 0u) << "resigning puts the keyboard away";
+    EXPECT_EQ(bar->heightThatFits(), VTInputView::kCompactHeight);
+}
+
+TEST_F(InputBarTest, EmojiKeysInsertAndDeleteWholeEmoji) {
+    auto bar = makeBar();
+    bar->textView()->setText("ab");
+    bar->textView()->setSelectedRange({1, 0});
+    bar->insertEmoji("🇨🇳");
+    EXPECT_EQ(bar->plainText(), "a🇨🇳b");
+    EXPECT_EQ(bar->textView()->selectedRange(), (foundation::TextRange{5, 0}));
+    bar->deleteFromEmojiKeyboard();
+    EXPECT_EQ(bar->plainText(), "ab");
+    EXPECT_EQ(bar->textView()->selectedRange(), (foundation::TextRange{1, 0}));
+}
+
+// ---- the comment list
+
+std::string comment(int id, int level, const std::string& extra = "") {
+    return R"({"id":)" + std::to_string(id) + R"(,"full_name":"玩家","content":"内容)" + std::to_string(id) +
+           R"(","createtime":"12-01","avatar":"","good":3,"isgood":0,"level":)" + std::to_string(level) +
+           R"(,"goldcoin":50,"vippic":"","paypic":[])" + extra + "}";
+}
+std::string commentPage(const std::vector<std::string>& rows, int page = 1, int pages = 2) {
+    std::string list;
+    for (const std::string& row : rows) list += (list.empty() ? "" : ",") + row;
+    return R"({"a":1,"b":"","c":{"lists":[)" + list + R"(],"now_page":)" + std::to_string(page) +
+           R"(,"total_page":)" + std::to_string(pages) + "}}";
+}
+
+class CommentListTest : public testsupport::CommunityTest {
+protected:
+    std::shared_ptr<VTPingVC> openComments() {
+        auto tab = openTab<VTSuStrategyVC>(3);
+        if (!tab) return nullptr;
+        land(e::sdkdetailGonglue, 1);
+        driver.tap(tab->topView()->viewWithTag(11));
+        advance(1);
+        driver.layout();
+        auto page = std::dynamic_pointer_cast<VTPingVC>(tab->childViewControllers()[1]);
+        if (page) land(e::sdkcommentsGet, 1);
+        advance(1);
+        return page;
+    }
+    std::shared_ptr<VTPingCell> cell(VTPingVC& page, long row) {
+        return std::dynamic_pointer_cast<VTPingCell>(page.cellForRowAtIndexPath(*page.tableView(), {0, row}));
+    }
+};
+
+TEST_F(CommentListTest, LoadsByPopularityThenByTimeReplacingTheRows) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(1, 0), comment(2, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page) << "the strategy tab's second page is the comment list";
+    auto first = channelServer->lastRequest(e::sdkcommentsGet);
+    EXPECT_EQ(first->keyProblem, "");
+    EXPECT_EQ(first->field("px"), "1");
+    EXPECT_EQ(first->field("pagecode"), "1");
+    EXPECT_EQ(page->dataSource().size(), 2u);
+    EXPECT_EQ(page->inputView()->superview(), page->view().get());
+    EXPECT_EQ(page->view()->subviews().back(), page->inputView()) << "the bar lies on top";
+    EXPECT_EQ(page->inputView()->frame().size.height, VTInputView::kCompactHeight);
+
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(9, 0)}));
+    page->dropdownMenuDidSelectOptionAtIndex(*page->menu(), 0);
+    land(e::sdkcommentsGet, 2);
+    advance(1);
+    EXPECT_EQ(channelServer->lastRequest(e::sdkcommentsGet)->field("px"), "0");
+    EXPECT_EQ(channelServer->lastRequest(e::sdkcommentsGet)->field("pagecode"), "1");
+    ASSERT_EQ(page->dataSource().size(), 1u);
+    EXPECT_EQ(cell(*page, 0)->showL()->text(), "内容9");
+}
+
+TEST_F(CommentListTest, CellsShowRibbonsBadgesAndLikeState) {
+    channelServer->setReply(
+        e::sdkcommentsGet,
+        commentPage({comment(1, 0), comment(2, 1), comment(3, 2), R"({"id":4,"level":"../x","isgood":1})",
+                     comment(5, 0, R"(,"paypic":{"pic":"https://img.example/p.png"})"),
+                     R"({"id":6,"vippic":"https://img.example/v.png","paypic":{"pic":"https://img.example/p.png"}})"}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    struct Ribbon {
+        long row;
+        bool hidden;
+        const char* color;
+        const char* image;
+    };
+    for (const Ribbon& r : {Ribbon{0, true, "", ""}, Ribbon{1, false, VTPingCell::kLevelOneColor, "vt_tab_ping_gold1.png"},
+                            Ribbon{2, false, VTPingCell::kHigherLevelColor, "vt_tab_ping_gold2.png"},
+                            Ribbon{3, true, "", ""}}) {
+        auto c = cell(*page, r.row);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->goldView()->isHidden(), r.hidden) << r.row;
+        if (r.hidden) continue;
+        EXPECT_EQ(c->goldL()->text(), "奖励50金币");
+        EXPECT_EQ(c->goldL()->textColor(), KQExtention::colorWithHexString(r.color)) << r.row;
+        EXPECT_EQ(VTPingCell::goldImageName(c->model()->level()), r.image);
+    }
+    auto liked = cell(*page, 3);
+    EXPECT_FALSE(liked->goodBtn()->isEnabled());
+    EXPECT_EQ(VTPingCell::goodImageName(liked->model()->isgood()), "vt_tab_ping_good1.png");
+    EXPECT_EQ(liked->nameL()->text(), "") << "missing values show empty";
+    EXPECT_TRUE(cell(*page, 0)->payPic()->isHidden());
+    EXPECT_EQ(cell(*page, 4)->payPicLeft(), VTPingCell::kPayLeftAlone);
+    EXPECT_EQ(cell(*page, 5)->payPicLeft(), VTPingCell::kPayLeftAfterVip);
+}
+
+TEST_F(CommentListTest, DoubleTappedLikeCountsOnceAndPostsKeepTheirText) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    channelServer->setReply(e::sdkcommentsGood, reply(R"({"a":1,"b":"ok"})", 50));
+    auto c = cell(*page, 0);
+    c->doGoodBtnClick();
+    c->doGoodBtnClick();
+    land(e::sdkcommentsGood, 1);
+    advance(1);
+    EXPECT_EQ(channelServer->count(e::sdkcommentsGood), 1);
+    EXPECT_EQ(channelServer->lastRequest(e::sdkcommentsGood)->field("comments_id"), "7");
+    EXPECT_EQ(c->numberL()->text(), "4");
+    EXPECT_FALSE(c->goodBtn()->isEnabled());
+
+    const std::string text = "好玩😀 & a=b";
+    page->inputView()->textView()->setText(text);
+    page->inputViewDidClickSendButton(*page->inputView());
+    land(e::sdkcommentsCommit, 1);
+    auto post = channelServer->lastRequest(e::sdkcommentsCommit);
+    EXPECT_EQ(post->keyProblem, "");
+    EXPECT_EQ(post->field("content"), text);
+    EXPECT_EQ(page->inputView()->plainText(), "");
+    EXPECT_EQ(channelServer->count(e::sdkcommentsGet), 1) << "a post does not reload the list";
+}
+
+TEST_F(CommentListTest, RefusedLikeEnablesTheButtonAgain) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    channelServer->setReply(e::sdkcommentsGood, R"({"a":0,"b":"no"})");
+    auto c = cell(*page, 0);
+    c->doGoodBtnClick();
+    land(e::sdkcommentsGood, 1);
+    advance(1);
+    EXPECT_TRUE(c->goodBtn()->isEnabled());
+    EXPECT_EQ(c->numberL()->text(), "3");
+}
+
+}  // namespace
