@@ -44,7 +44,8 @@ const std::vector<ChannelKeySet>& keySets() {
         {e::card1Receive, {"cardid", "username"}, {"xiaohao_id"}},
         {e::serverLists2, {"gid", "pagecode"}, {}},
         {e::sdkcommentsGet, {"appid", "gid", "username", "cpsId", "px", "pagecode"}, {}},
-        {e::sdkcommentsCommit, {"gid", "username", "appid", "content", "cpsId"}, {}},
+        {e::sdkcommentsListscomments, {"appid", "gid", "username", "cpsId", "comments_id", "pagecode"}, {}},
+        {e::sdkcommentsCommit, {"gid", "username", "appid", "content", "cpsId"}, {"pid"}},
         {e::sdkcommentsGood, {"username", "appid", "comments_id"}, {}},
     };
     return sets;
@@ -234,7 +235,7 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
     if (path == e::sdkdetail1Card) return jsonReply(packs(request));
     if (path == e::card1Receive) return jsonReply(R"({"a":1,"b":"领取成功"})");
     if (path == e::serverLists2) return jsonReply(servers(request));
-    if (path == e::sdkcommentsGet) return jsonReply(comments(request));
+    if (path == e::sdkcommentsGet || path == e::sdkcommentsListscomments) return jsonReply(comments(request));
     if (path == e::sdkcommentsCommit) return jsonReply(R"({"a":1,"b":"评论成功，审核后展示"})");
     if (path == e::sdkcommentsGood) return jsonReply(R"({"a":1,"b":"点赞成功"})");
     return jsonReply(bills(request));

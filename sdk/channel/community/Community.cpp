@@ -3,6 +3,7 @@
 #include "platform/ui/SceneRegistry.h"
 #include "sdk/channel/community/VTActivityVC.h"
 #include "sdk/channel/community/VTGiftVC.h"
+#include "sdk/channel/community/VTPingTwoVC.h"
 #include "sdk/channel/community/VTPingVC.h"
 #include "sdk/channel/community/VTServerVC.h"
 #include "sdk/channel/community/VTSuWelfareVC.h"
@@ -41,6 +42,8 @@ void registerCommunity() {
     nib<VTGiftCell>("VTGiftCell");
     nib<VTServerCell>("VTServerCell");
     nib<VTPingCell>("VTPingCell");
+    nib<VTPingTwoCell>("VTPingTwoCell");
+    nib<VTPingTwoHead>("VTPingTwoHead");
 }
 
 }  // namespace channel

@@ -1,5 +1,7 @@
 #include "sdk/channel/community/VTPingVC.h"
 
+#include "sdk/channel/community/VTPingTwoVC.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -11,6 +13,7 @@
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
@@ -26,7 +29,6 @@ namespace {
 using foundation::Value;
 
 constexpr double kCellWidth = 375;
-const VTRefreshViewController::PageReplyKeys kCommentReply{"a", "b", "c.lists", "c.now_page", "c.total_page", true};
 
 ui::Color hex(const char* text) { return KQExtention::colorWithHexString(text); }
 
@@ -59,6 +61,13 @@ std::shared_ptr<VTPingModel> VTPingModel::modelWithDic(const Value& dic) {
     return m;
 }
 
+double VTPingModel::headH() {
+    if (headH_ == 0)
+        headH_ = URLEncode::getHeightWithText(content().stringValue(), ui::Screen::main().bounds().size.width - 32, 13) +
+                 147.5;
+    return headH_;
+}
+
 // ---- rule pages
 
 void pingrules::open(const std::shared_ptr<ui::ViewController>& from, const char* title, const char* path) {
@@ -71,6 +80,37 @@ void pingrules::open(const std::shared_ptr<ui::ViewController>& from, const char
     page->setUrl(endpoint::url(path));
     page->setIsShowSuperVc(true);
     nav->pushViewController(page, true);
+}
+
+const VTRefreshViewController::PageReplyKeys pingrules::kListKeys{"a",         "b",          "c.lists",
+                                                                  "c.now_page", "c.total_page", true};
+
+Value pingrules::listParameters(const char* key, Value value) {
+    auto share = ShareVale::sharedInstance();
+    return SuRequest::parameters({{"appid", share->appID()},
+                                  {"gid", share->gameID()},
+                                  {"username", share->userName()},
+                                  {"cpsId", share->chanelid()},
+                                  {key, std::move(value)}});
+}
+
+void pingrules::commit(const std::shared_ptr<ui::ViewController>& page, const std::string& text, const Value& pid) {
+    auto share = ShareVale::sharedInstance();
+    // The content goes as typed: the form transport encodes it, and it is never logged.
+    SuRequest::postForm(
+        endpoint::sdkcommentsCommit,
+        {{"gid", share->gameID()},
+         {"username", share->userName()},
+         {"appid", share->appID()},
+         {"content", Value(text)},
+         {"pid", pid},
+         {"cpsId", share->chanelid()}},
+        [page](const Value& reply) {
+            if (page && page->isViewLoaded()) SuRequest::toast(reply["b"], page->view());
+        },
+        [page] {
+            if (page && page->isViewLoaded()) HOBMessage::showMessage(SuRequest::kServerError, page->view());
+        });
 }
 
 // ---- the like
@@ -100,133 +140,137 @@ void PingLike::like(const std::shared_ptr<VTPingModel>& model, const std::shared
         restore);
 }
 
-// ---- the cell
+// ---- the face of a comment
 
-ui::ViewPtr VTPingCell::makeNib() {
-    auto cell = ui::make<VTPingCell>(ui::TableViewCellStyle::Default, VTPingVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, kHeight});
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->setBackgroundColor(ui::Color::clear());
-    auto content = cell->contentView();
-    auto card = ui::make<ui::View>(ui::Rect{16, 5, kCellWidth - 32, kHeight - 10});
-    card->setBackgroundColor(ui::Color::whiteColor());
+PingFace PingFace::build(ui::View& container, double width, bool full, std::function<void()> onPay,
+                         std::function<void()> onGood) {
+    PingFace face;
     auto icon = ui::make<ui::ImageView>(ui::Rect{12, 12, 36, 36});
     Extension::setLayerCornerRadius(*icon, 18);
     auto name = nibkit::label(ui::Rect{56, 12, 120, 18}, "", 14);
     auto vip = ui::make<ui::ImageView>(ui::Rect{180, 12, 50, 18});
     auto pay = ui::make<ui::ImageView>(ui::Rect{180 + kPayLeftAlone, 12, 50, 18});
     auto time = nibkit::label(ui::Rect{56, 32, 150, 16}, "", 11, ui::Color::white(0.6));
-    auto show = nibkit::label(ui::Rect{12, 56, kCellWidth - 56, 50}, "", 13);
+    auto show = nibkit::label(ui::Rect{12, 56, width - 24, 50}, "", 13);
     show->setNumberOfLines(0);
-    auto goodIcon = ui::make<ui::ImageView>(ui::Rect{kCellWidth - 100, 112, 16, 16});
-    auto number = nibkit::label(ui::Rect{kCellWidth - 80, 112, 40, 16}, "", 12, ui::Color::white(0.4));
-    auto good = ui::make<ui::Button>(ui::Rect{kCellWidth - 104, 106, 70, 28});
-    auto gold = ui::make<ui::View>(ui::Rect{kCellWidth - 32 - 70, 0, 70, 70});
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, name, vip, pay, time, show})
+        container.addSubview(v);
+    face.iconView = icon;
+    face.nameL = name;
+    face.vipPic = vip;
+    face.payPic = pay;
+    face.timeL = time;
+    face.showL = show;
+    addTap(pay, std::move(onPay));
+    if (!full) return face;
+    auto goodIcon = ui::make<ui::ImageView>(ui::Rect{width - 68, 112, 16, 16});
+    auto number = nibkit::label(ui::Rect{width - 48, 112, 40, 16}, "", 12, ui::Color::white(0.4));
+    auto good = ui::make<ui::Button>(ui::Rect{width - 72, 106, 70, 28});
+    good->addTarget([onGood = std::move(onGood)](ui::Control&) { onGood(); }, ui::ControlEventTouchUpInside);
+    auto gold = ui::make<ui::View>(ui::Rect{width - 70, 0, 70, 70});
     gold->setClipsToBounds(true);
     auto goldPic = ui::make<ui::ImageView>(ui::Rect{0, 0, 70, 70});
     auto goldText = nibkit::label(ui::Rect{5, 18, 80, 16}, "", 10);
     goldText->setTextAlignment(ui::TextAlignment::Center);
-    gold->addSubview(goldPic);
-    gold->addSubview(goldText);
-    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, name, vip, pay, time, show, goodIcon, number,
-                                                                    good, gold})
-        card->addSubview(v);
-    content->addSubview(card);
-    cell->bgView_ = card;
-    cell->iconView_ = icon;
-    cell->nameL_ = name;
-    cell->timeL_ = time;
-    cell->showL_ = show;
-    cell->goodBtn_ = good;
-    cell->numberL_ = number;
-    cell->goodIcon_ = goodIcon;
-    cell->goldView_ = gold;
-    cell->goldL_ = goldText;
-    cell->goldPicView_ = goldPic;
-    cell->vipPic_ = vip;
-    cell->payPic_ = pay;
-    nibkit::onTap(good, cell->weakSelf<VTPingCell>(), &VTPingCell::doGoodBtnClick);
-    cell->awakeFromNib();
-    return cell;
-}
-
-void VTPingCell::awakeFromNib() {
     // A diagonal corner ribbon.
     const auto turn = ui::AffineTransform::rotation(-std::numbers::pi / 4);
-    if (auto v = goldPicView()) v->setTransform(turn);
-    if (auto l = goldL()) l->setTransform(turn);
-    if (auto pay = payPic()) addTap(pay, [weak = weakSelf<VTPingCell>()] {
-            if (auto self = weak.lock()) self->goToWebVc();
-        });
+    goldPic->setTransform(turn);
+    goldText->setTransform(turn);
+    gold->addSubview(goldPic);
+    gold->addSubview(goldText);
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{goodIcon, number, good, gold}) container.addSubview(v);
+    face.goodIcon = goodIcon;
+    face.numberL = number;
+    face.goodBtn = good;
+    face.goldView = gold;
+    face.goldPicView = goldPic;
+    face.goldL = goldText;
+    return face;
 }
 
-void VTPingCell::layoutSubviews() {
-    ui::TableViewCell::layoutSubviews();
-    if (auto card = bgView()) Extension::setShadowWithRadius(*card, 10);
-}
-
-std::string VTPingCell::goldImageName(const Value& level) {
+std::string PingFace::goldImageName(const Value& level) {
     const int value = level.intValue();
     return value < 1 ? std::string() : "vt_tab_ping_gold" + std::to_string(value) + ".png";
 }
 
-std::string VTPingCell::goodImageName(const Value& isgood) {
+std::string PingFace::goodImageName(const Value& isgood) {
     return "vt_tab_ping_good" + std::to_string(isgood.intValue()) + ".png";
 }
 
-void VTPingCell::setModel(std::shared_ptr<VTPingModel> model) {
-    model_ = std::move(model);
-    if (!model_) return;
-    const VTPingModel& m = *model_;
-    if (auto icon = iconView()) VTExtension::setGameIconWithUrlStr(icon, m.avatar().stringValue(), "vt_noPic.png");
-    if (auto l = nameL()) l->setText(m.full_name().stringValue());
-    if (auto l = timeL()) l->setText(m.createtime().stringValue());
-    if (auto l = showL()) l->setText(m.content().stringValue());
-    showGood();
+void PingFace::fill(const VTPingModel& m) {
+    if (auto icon = iconView.lock()) VTExtension::setGameIconWithUrlStr(icon, m.avatar().stringValue(), "vt_noPic.png");
+    if (auto l = nameL.lock()) l->setText(m.full_name().stringValue());
+    if (auto l = timeL.lock()) l->setText(m.createtime().stringValue());
+    if (auto l = showL.lock()) l->setText(m.content().stringValue());
+    showGood(m);
     const std::string gold = goldImageName(m.level());
-    if (auto ribbon = goldView()) ribbon->setHidden(gold.empty());
+    if (auto ribbon = goldView.lock()) ribbon->setHidden(gold.empty());
     if (!gold.empty()) {
-        if (auto pic = goldPicView()) pic->setImage(VTColor::sdkImageNamed(gold));
-        if (auto l = goldL()) {
+        if (auto pic = goldPicView.lock()) pic->setImage(VTColor::sdkImageNamed(gold));
+        if (auto l = goldL.lock()) {
             l->setText("奖励" + m.goldcoin().stringValue() + "金币");
             l->setTextColor(hex(m.level().intValue() == 1 ? kLevelOneColor : kHigherLevelColor));
         }
     }
     const std::string vip = m.vippic().stringValue();
-    if (auto pic = vipPic()) {
-        pic->setHidden(vip.empty());
-        if (!vip.empty()) VTExtension::setGameIconWithUrlStr(pic, vip, "");
+    auto vipView = vipPic.lock();
+    if (vipView) {
+        vipView->setHidden(vip.empty());
+        if (!vip.empty()) VTExtension::setGameIconWithUrlStr(vipView, vip, "");
     }
-    if (auto pic = payPic()) {
+    if (auto pic = payPic.lock()) {
         const bool shown = m.paypic().count() > 0;
         pic->setHidden(!shown);
         if (shown) {
-            auto vipView = vipPic();
-            payPicLeft_ = vipView && !vipView->isHidden() ? kPayLeftAfterVip : kPayLeftAlone;
-            const ui::Rect anchor = vipView ? vipView->frame() : ui::Rect{};
+            payPicLeft = vipView && !vipView->isHidden() ? kPayLeftAfterVip : kPayLeftAlone;
             ui::Rect f = pic->frame();
-            f.origin.x = anchor.origin.x + payPicLeft_ - kPayLeftAlone;
+            f.origin.x = (vipView ? vipView->frame().origin.x : 0) + payPicLeft - kPayLeftAlone;
             pic->setFrame(f);
             VTExtension::setGameIconWithUrlStr(pic, m.paypic()["pic"].stringValue(), "");
         }
     }
 }
 
-void VTPingCell::showGood() {
-    const VTPingModel& m = *model_;
-    if (auto l = numberL()) l->setText(m.good().stringValue());
-    if (auto icon = goodIcon()) icon->setImage(VTColor::sdkImageNamed(goodImageName(m.isgood())));
-    if (auto b = goodBtn()) b->setEnabled(!m.isgood().boolValue());
+void PingFace::showGood(const VTPingModel& m) {
+    if (auto l = numberL.lock()) l->setText(m.good().stringValue());
+    if (auto icon = goodIcon.lock()) icon->setImage(VTColor::sdkImageNamed(goodImageName(m.isgood())));
+    if (auto b = goodBtn.lock()) b->setEnabled(!m.isgood().boolValue());
 }
 
-void VTPingCell::doGoodBtnClick() {
-    like_.like(model_, goodBtn(), [weak = weakSelf<VTPingCell>(), model = model_](bool) {
-        auto self = weak.lock();
-        if (self && self->model_ == model) self->showGood();
-    });
+template <class Base>
+void PingView<Base>::buildFace(ui::View& container, double width, bool full) {
+    auto weak = this->template weakSelf<PingView>();
+    face_ = PingFace::build(
+        container, width, full,
+        [weak] {
+            if (auto self = weak.lock()) self->goToWebVc();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->like();
+        });
+}
+template class PingView<ui::TableViewCell>;
+template class PingView<ui::View>;
+
+// ---- the list row
+
+ui::ViewPtr VTPingCell::makeNib() {
+    auto cell = ui::make<VTPingCell>(ui::TableViewCellStyle::Default, VTPingVC::kCellId);
+    cell->setFrame({0, 0, kCellWidth, kHeight});
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setBackgroundColor(ui::Color::clear());
+    auto card = ui::make<ui::View>(ui::Rect{16, 5, kCellWidth - 32, kHeight - 10});
+    card->setBackgroundColor(ui::Color::whiteColor());
+    cell->contentView()->addSubview(card);
+    cell->bgView_ = card;
+    cell->buildFace(*card, kCellWidth - 32, true);
+    return cell;
 }
 
-void VTPingCell::goToWebVc() { pingrules::open(myVC(), pingrules::kTitleTitle, pingrules::kTitlePath); }
+void VTPingCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    if (auto card = bgView()) Extension::setShadowWithRadius(*card, 10);
+}
 
 // ---- the list
 
@@ -319,14 +363,8 @@ void VTPingVC::tableViewDidTriggerHeaderRefresh() { loadComments(true); }
 void VTPingVC::tableViewDidTriggerFooterRefresh() { loadComments(false); }
 
 void VTPingVC::loadComments(bool first) {
-    auto share = ShareVale::sharedInstance();
-    loadPage(first, endpoint::sdkcommentsGet,
-             SuRequest::parameters({{"appid", share->appID()},
-                                    {"gid", share->gameID()},
-                                    {"username", share->userName()},
-                                    {"cpsId", share->chanelid()},
-                                    {"px", Value(static_cast<long long>(flag_))}}),
-             kCommentReply, modelRows<VTPingModel>());
+    loadPage(first, endpoint::sdkcommentsGet, pingrules::listParameters("px", Value(static_cast<long long>(flag_))),
+             pingrules::kListKeys, modelRows<VTPingModel>());
 }
 
 void VTPingVC::inputViewDidClickSendButton(VTInputView& bar) {
@@ -336,22 +374,7 @@ void VTPingVC::inputViewDidClickSendButton(VTInputView& bar) {
 }
 
 void VTPingVC::doCommitWithText(const std::string& text) {
-    auto share = ShareVale::sharedInstance();
-    // The page stays alive until the reply, which is its only feedback.
-    auto self = weakSelf<VTPingVC>().lock();
-    SuRequest::postForm(
-        endpoint::sdkcommentsCommit,
-        {{"gid", share->gameID()},
-         {"username", share->userName()},
-         {"appid", share->appID()},
-         {"content", Value(text)},
-         {"cpsId", share->chanelid()}},
-        [self](const Value& reply) {
-            if (self && self->isViewLoaded()) SuRequest::toast(reply["b"], self->view());
-        },
-        [self] {
-            if (self && self->isViewLoaded()) HOBMessage::showMessage(SuRequest::kServerError, self->view());
-        });
+    pingrules::commit(weakSelf<VTPingVC>().lock(), text, Value());
 }
 
 void VTPingVC::goToRoleVC() {
@@ -376,6 +399,15 @@ long VTPingVC::numberOfOptionsInDropdownMenu(ui::DropdownMenuView&) { return sta
 std::string VTPingVC::titleForOptionAtIndex(ui::DropdownMenuView&, long index) {
     return index >= 0 && index < static_cast<long>(menuArr_.size()) ? menuArr_[static_cast<std::size_t>(index)]
                                                                       : std::string();
+}
+
+void VTPingVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const auto* row = rowAt<std::shared_ptr<VTPingModel>>(indexPath.row);
+    auto nav = navigationController();
+    if (!row || !nav) return;
+    auto detail = ui::makeController<VTPingTwoVC>();
+    detail->setHeadModel(*row);
+    nav->pushViewController(detail, true);
 }
 
 void VTPingVC::dropdownMenuDidSelectOptionAtIndex(ui::DropdownMenuView&, long index) {

@@ -4,6 +4,7 @@
 // ribbon and the VIP and pay-title badges; the input bar at the bottom posts a new comment,
 // the banner and a pay-title badge open the rule pages.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ public:
     CHANNEL_REPLY_PROPERTY(vippic, setVippic)
     CHANNEL_REPLY_PROPERTY(paypic, setPaypic)
     CHANNEL_REPLY_PROPERTY(plpic, setPlpic)
+
+public:
+    // The comment's height as the detail page's header: its text at the screen's width − 32
+    // in the 13-point system font (an empty text counting one line) + 147.5, measured once.
+    double headH();
+
+private:
+    double headH_ = 0;
 };
 
 // Rule pages of the comments, opened in the user centre's web page.
@@ -47,6 +56,13 @@ inline constexpr const char* kCommentPath = "Agreement/yz";
 inline constexpr const char* kTitleTitle = "用户头衔等级说明";
 inline constexpr const char* kTitlePath = "Agreement/tx";
 void open(const std::shared_ptr<ui::ViewController>& from, const char* title, const char* path);
+// Where the comment lists keep their rows and page numbers.
+extern const VTRefreshViewController::PageReplyKeys kListKeys;
+// The parameters every comment request starts with, then the request's own.
+foundation::Value listParameters(const char* key, foundation::Value value);
+// Posts a comment (no pid) or a reply to the comment `pid`; the server's message is the
+// page's only feedback. The page is kept until the reply.
+void commit(const std::shared_ptr<ui::ViewController>& page, const std::string& text, const foundation::Value& pid);
 }  // namespace pingrules
 
 // The like of a comment (the list cell and the detail page's header): one request at a
@@ -58,61 +74,101 @@ public:
               std::function<void(bool granted)> done);
 };
 
-class VTPingCell : public ui::TableViewCell {
-public:
-    UI_VIEW_CLASS(VTPingCell, ui::TableViewCell)
-    using ui::TableViewCell::TableViewCell;
-    static ui::ViewPtr makeNib();
-
-    static constexpr double kHeight = 150;
+// The views that show one comment (a list row, the detail page's header, a reply) and
+// the rules that fill them; a reply has no like button and no ribbon.
+struct PingFace {
     static constexpr const char* kLevelOneColor = "#6137E7";
     static constexpr const char* kHigherLevelColor = "#e6a04d";
     static constexpr double kPayLeftAlone = 5;
     static constexpr double kPayLeftAfterVip = 60;
 
-    const std::shared_ptr<VTPingModel>& model() const { return model_; }
-    void setModel(std::shared_ptr<VTPingModel> model);
-    std::shared_ptr<ui::ViewController> myVC() const { return myVC_.lock(); }
-    void setMyVC(std::weak_ptr<ui::ViewController> vc) { myVC_ = std::move(vc); }
-
-    void doGoodBtnClick();
-    void goToWebVc();
-    void layoutSubviews() override;
+    // Builds the views in the container at the width; `full` adds the like and the ribbon.
+    // `onPay` runs on a tap on the pay-title badge, `onGood` on the like button.
+    static PingFace build(ui::View& container, double width, bool full, std::function<void()> onPay,
+                          std::function<void()> onGood);
+    void fill(const VTPingModel& m);
+    void showGood(const VTPingModel& m);
 
     // The ribbon image's name for a level, empty below level 1.
     static std::string goldImageName(const foundation::Value& level);
     // The like image's name.
     static std::string goodImageName(const foundation::Value& isgood);
 
-    // ---- outlets
-    std::shared_ptr<ui::View> bgView() const { return bgView_.lock(); }
-    std::shared_ptr<ui::ImageView> iconView() const { return iconView_.lock(); }
-    std::shared_ptr<ui::Label> nameL() const { return nameL_.lock(); }
-    std::shared_ptr<ui::Label> timeL() const { return timeL_.lock(); }
-    std::shared_ptr<ui::Label> showL() const { return showL_.lock(); }
-    std::shared_ptr<ui::Button> goodBtn() const { return goodBtn_.lock(); }
-    std::shared_ptr<ui::Label> numberL() const { return numberL_.lock(); }
-    std::shared_ptr<ui::ImageView> goodIcon() const { return goodIcon_.lock(); }
-    std::shared_ptr<ui::View> goldView() const { return goldView_.lock(); }
-    std::shared_ptr<ui::Label> goldL() const { return goldL_.lock(); }
-    std::shared_ptr<ui::ImageView> goldPicView() const { return goldPicView_.lock(); }
-    std::shared_ptr<ui::ImageView> vipPic() const { return vipPic_.lock(); }
-    std::shared_ptr<ui::ImageView> payPic() const { return payPic_.lock(); }
+    std::weak_ptr<ui::View> goldView;
+    std::weak_ptr<ui::ImageView> iconView, goodIcon, goldPicView, vipPic, payPic;
+    std::weak_ptr<ui::Label> nameL, timeL, showL, numberL, goldL;
+    std::weak_ptr<ui::Button> goodBtn;
     // The pay-title badge's leading distance.
-    double payPicLeft() const { return payPicLeft_; }
+    double payPicLeft = kPayLeftAlone;
+};
 
-private:
-    void awakeFromNib();
-    void showGood();
+// What the list row and the detail page's header share: the model, the page that pushes
+// the rule page, the like and the face.
+template <class Base>
+class PingView : public Base {
+public:
+    using Base::Base;
+    const std::shared_ptr<VTPingModel>& model() const { return model_; }
+    void setModel(std::shared_ptr<VTPingModel> model) {
+        model_ = std::move(model);
+        if (model_) face_.fill(*model_);
+    }
+    std::shared_ptr<ui::ViewController> myVC() const { return myVC_.lock(); }
+    void setMyVC(std::weak_ptr<ui::ViewController> vc) { myVC_ = std::move(vc); }
+    void goToWebVc() { pingrules::open(myVC(), pingrules::kTitleTitle, pingrules::kTitlePath); }
+
+    std::shared_ptr<ui::ImageView> iconView() const { return face_.iconView.lock(); }
+    std::shared_ptr<ui::Label> nameL() const { return face_.nameL.lock(); }
+    std::shared_ptr<ui::Label> timeL() const { return face_.timeL.lock(); }
+    std::shared_ptr<ui::Label> showL() const { return face_.showL.lock(); }
+    std::shared_ptr<ui::ImageView> vipPic() const { return face_.vipPic.lock(); }
+    std::shared_ptr<ui::ImageView> payPic() const { return face_.payPic.lock(); }
+    double payPicLeft() const { return face_.payPicLeft; }
+
+protected:
+    // Sends the like of the model; the face shows it once granted.
+    void like() {
+        like_.like(model_, face_.goodBtn.lock(), [weak = this->template weakSelf<PingView>(), model = model_](bool) {
+            auto self = weak.lock();
+            if (self && self->model_ == model) self->face_.showGood(*model);
+        });
+    }
+    void buildFace(ui::View& container, double width, bool full);
 
     std::shared_ptr<VTPingModel> model_;
     std::weak_ptr<ui::ViewController> myVC_;
     PingLike like_;
-    double payPicLeft_ = kPayLeftAlone;
-    std::weak_ptr<ui::View> bgView_, goldView_;
-    std::weak_ptr<ui::ImageView> iconView_, goodIcon_, goldPicView_, vipPic_, payPic_;
-    std::weak_ptr<ui::Label> nameL_, timeL_, showL_, numberL_, goldL_;
-    std::weak_ptr<ui::Button> goodBtn_;
+    PingFace face_;
+};
+
+class VTPingCell : public PingView<ui::TableViewCell> {
+public:
+    UI_VIEW_CLASS(VTPingCell, ui::TableViewCell)
+    using PingView<ui::TableViewCell>::PingView;
+    static ui::ViewPtr makeNib();
+
+    static constexpr double kHeight = 150;
+    static constexpr const char* kLevelOneColor = PingFace::kLevelOneColor;
+    static constexpr const char* kHigherLevelColor = PingFace::kHigherLevelColor;
+    static constexpr double kPayLeftAlone = PingFace::kPayLeftAlone;
+    static constexpr double kPayLeftAfterVip = PingFace::kPayLeftAfterVip;
+
+    void doGoodBtnClick() { like(); }
+    void layoutSubviews() override;
+
+    static std::string goldImageName(const foundation::Value& level) { return PingFace::goldImageName(level); }
+    static std::string goodImageName(const foundation::Value& isgood) { return PingFace::goodImageName(isgood); }
+
+    std::shared_ptr<ui::View> bgView() const { return bgView_.lock(); }
+    std::shared_ptr<ui::Button> goodBtn() const { return face_.goodBtn.lock(); }
+    std::shared_ptr<ui::Label> numberL() const { return face_.numberL.lock(); }
+    std::shared_ptr<ui::ImageView> goodIcon() const { return face_.goodIcon.lock(); }
+    std::shared_ptr<ui::View> goldView() const { return face_.goldView.lock(); }
+    std::shared_ptr<ui::Label> goldL() const { return face_.goldL.lock(); }
+    std::shared_ptr<ui::ImageView> goldPicView() const { return face_.goldPicView.lock(); }
+
+private:
+    std::weak_ptr<ui::View> bgView_;
 };
 
 class VTPingVC : public VTRefreshViewController,
@@ -146,6 +202,8 @@ public:
     long numberOfRowsInSection(ui::TableView& tableView, long section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
                                                              const ui::IndexPath& indexPath) override;
+    // Opens the comment's detail page.
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     long numberOfOptionsInDropdownMenu(ui::DropdownMenuView& menu) override;
     std::string titleForOptionAtIndex(ui::DropdownMenuView& menu, long index) override;

@@ -2,6 +2,7 @@
 // as the player reaches it (the strategy tab's "评论" page) against the channel stand-in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,12 @@
 #include "sdk/channel/community/EmojiText.h"
 #include "sdk/channel/community/VTActivityVC.h"
 #include "sdk/channel/community/VTInputView.h"
+#include "sdk/channel/community/VTPingTwoVC.h"
 #include "sdk/channel/community/VTPingVC.h"
+#include "sdk/channel/core/URLEncode.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "tests/sdk/channel/community/CommunityFixture.h"
 
@@ -254,6 +260,62 @@ TEST_F(CommentListTest, RefusedLikeEnablesTheButtonAgain) {
     advance(1);
     EXPECT_TRUE(c->goodBtn()->isEnabled());
     EXPECT_EQ(c->numberL()->text(), "3");
+}
+
+// ---- the detail page
+
+TEST(PingModelTest, HeaderHeightIsTheTextHeightPlusTheFixedPart) {
+    const double width = ui::Screen::main().bounds().size.width - 32;
+    const double oneLine = URLEncode::getHeightWithText("x", width, 13) + 147.5;
+    auto empty = VTPingModel::modelWithDic(Value::dictionary());
+    ASSERT_TRUE(empty);
+    EXPECT_DOUBLE_EQ(empty->headH(), oneLine) << "an empty text counts one line";
+    auto longer = VTPingModel::modelWithDic(Value::fromJSON(R"({"content":")" + std::string(300, 'x') + R"("})"));
+    EXPECT_DOUBLE_EQ(longer->headH(), std::ceil(URLEncode::getHeightWithText(std::string(300, 'x'), width, 13)) + 147.5);
+    EXPECT_GT(longer->headH(), oneLine);
+    longer->setContent(Value(""));
+    EXPECT_GT(longer->headH(), oneLine) << "measured once";
+}
+
+TEST_F(CommentListTest, DetailShowsTheCommentAsHeaderRepliesWithPidAndSharesTheLike) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 2)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    channelServer->setReply(e::sdkcommentsListscomments, commentPage({comment(70, 0), comment(71, 0)}, 1, 1));
+    page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+    advance(1);
+    driver.layout();
+    auto detail = std::dynamic_pointer_cast<VTPingTwoVC>(page->navigationController()->topViewController());
+    ASSERT_TRUE(detail);
+    land(e::sdkcommentsListscomments, 1);
+    advance(1);
+    auto asked = channelServer->lastRequest(e::sdkcommentsListscomments);
+    EXPECT_EQ(asked->keyProblem, "");
+    EXPECT_EQ(asked->field("comments_id"), "7");
+    EXPECT_EQ(asked->field("pagecode"), "1");
+    EXPECT_EQ(detail->dataSource().size(), 2u);
+    EXPECT_EQ(detail->headModel(), *page->rowAt<std::shared_ptr<VTPingModel>>(0)) << "the list's own model";
+    EXPECT_EQ(detail->tableView()->tableHeaderView(), detail->headView());
+    EXPECT_DOUBLE_EQ(detail->headView()->frame().size.height, detail->headModel()->headH());
+    auto window = ui::Application::shared().keyWindow();
+    const bool notch = window && window->safeAreaInsets().bottom > 0;
+    EXPECT_EQ(detail->tableView()->frame().origin.y, notch ? 88 : 64);
+    EXPECT_EQ(detail->inputView()->frame().maxY(), detail->view()->bounds().size.height - (notch ? 34 : 0));
+
+    detail->headView()->doGoodBtnClick();
+    land(e::sdkcommentsGood, 1);
+    advance(1);
+    EXPECT_EQ(detail->headView()->goodL()->text(), "4");
+    EXPECT_FALSE(detail->headView()->goodBtn()->isEnabled());
+    EXPECT_EQ(page->rowAt<std::shared_ptr<VTPingModel>>(0)->get()->good().intValue(), 4) << "the list row shares it";
+
+    detail->inputView()->textView()->setText("回复 & 😀");
+    detail->inputViewDidClickSendButton(*detail->inputView());
+    land(e::sdkcommentsCommit, 1);
+    auto post = channelServer->lastRequest(e::sdkcommentsCommit);
+    EXPECT_EQ(post->field("pid"), "7");
+    EXPECT_EQ(post->field("content"), "回复 & 😀");
+    EXPECT_EQ(channelServer->count(e::sdkcommentsListscomments), 1) << "replies are not reloaded after a post";
 }
 
 }  // namespace
