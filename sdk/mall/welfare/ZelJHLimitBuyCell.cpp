@@ -1,0 +1,98 @@
+#include "sdk/mall/welfare/ZelJHLimitBuyCell.h"
+
+#include <cfloat>
+
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+using publisher::ZelJHLandscapeScale;
+
+namespace {
+
+constexpr const char* kRowClass = "ZelLimitBuyChildCell";
+
+ui::Rect scaled(double x, double y, double width, double height) {
+    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
+}
+
+}  // namespace
+
+void ZelJHLimitBuyCell::drawIt() {
+    ZelRightViewCell::drawIt();
+    const ui::ViewPtr& content = contentView();
+
+    tableView_ = ui::make<ui::TableView>(
+        ui::Rect{titleLeftLine()->frame().origin.x, ZelJHLandscapeScale(130), ZelJHLandscapeScale(465),
+                 ZelJHLandscapeScale(207)},
+        ui::TableViewStyle::Plain);
+    tableView_->setBackgroundColor(ui::Color::clear());
+    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setBounces(false);
+    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    tableView_->setEstimatedRowHeight(ZelJHLandscapeScale(105));
+    tableView_->registerClass<ZelLimitBuyChildCell>(kRowClass);
+    auto self = sharedSelf<ZelJHLimitBuyCell>();
+    tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView_->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    content->addSubview(tableView_);
+
+    bottomTipBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/limitbuy_bottombg"));
+    bottomTipBg_->setUserInteractionEnabled(true);
+    bottomTipBg_->setFrame(scaled(150, 341, 217, 8));
+    content->addSubview(bottomTipBg_);
+
+    nolistLabel_ = ui::make<ui::Label>();
+    nolistLabel_->setTextColor(ui::Color::rgb255(0x88, 0x62, 0x45));
+    nolistLabel_->setTextAlignment(ui::TextAlignment::Left);
+    nolistLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHLandscapeScale(12)));
+    ui::AttributedString notice = ui::AttributedString::withAttachment(
+        {ui::Image::named("ZelFUNSDK.bundle/gifts/voucher_reco_icon"), scaled(0, -20, 46, 46)});
+    notice.append(ui::AttributedString(kLevelNotice));
+    nolistLabel_->setAttributedText(notice);
+    nolistLabel_->setFrame(scaled(150, 180, 480, 46));
+    content->addSubview(nolistLabel_);
+}
+
+void ZelJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
+    if (menuId != "7") return;
+    auto it = data.find(menuId);
+    model_ = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second);
+    if (model_) bindDayGift(*model_);
+    topTipLabel()->setText(model_ ? model_->rule_1.value_or("") : "");
+    titleLabel()->setText(model_ ? model_->title.value_or("") : "");
+    const ui::Size title = PUXGeneral::pux_sizeForFont(titleLabel()->text(), titleLabel()->font(), {DBL_MAX, DBL_MAX}, 0);
+    titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), title.width, title.height});
+    ruleLabel()->setText(model_ ? model_->rule_2.value_or("") : "");
+
+    listArray_.clear();
+    if (model_ && model_->menu_info && !model_->menu_info->list.empty()) {
+        nolistLabel_->setHidden(true);
+        listArray_ = model_->menu_info->list;
+    } else {
+        nolistLabel_->setHidden(false);
+    }
+    tableView_->reloadData();
+}
+
+std::optional<double> ZelJHLimitBuyCell::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return ZelJHLandscapeScale(105);
+}
+
+std::shared_ptr<ui::TableViewCell> ZelJHLimitBuyCell::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                           const ui::IndexPath& indexPath) {
+    auto row = std::dynamic_pointer_cast<ZelLimitBuyRow>(tableView.dequeueReusableCell(kRowClass, indexPath));
+    if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
+    row->binData(listArray_[indexPath.row]);
+    row->setEventHandlerBlock([weak = weakSelf<ZelJHLimitBuyCell>()](long type, const ZelPropsEventData& data) {
+        auto self = weak.lock();
+        if (self && self->eventHandlerBlock()) self->eventHandlerBlock()(type, data);
+    });
+    return row;
+}
+
+}  // namespace mall

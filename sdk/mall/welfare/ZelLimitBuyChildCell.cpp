@@ -1,0 +1,160 @@
+#include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
+
+#include "platform/ui/Image.h"
+#include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+namespace {
+
+const ui::Color kBrown = ui::Color::rgb255(0x79, 0x5E, 0x18);
+
+ui::Rect scaledBy(double (*s)(double), const ui::Rect& r) {
+    return {s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
+}
+
+}  // namespace
+
+std::string ZelLimitBuyRow::timeKey(const List& entry) {
+    return "7-" + entry.good_id.value_or("") + entry.good_name.value_or("") + "xg";
+}
+
+void ZelLimitBuyRow::build(const Skin& skin) {
+    skin_ = &skin;
+    auto s = skin.scale;
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::clear());
+    contentView()->setBackgroundColor(ui::Color::clear());
+
+    contentBg_ = ui::make<ui::ImageView>(ui::Image::named(skin.background));
+    contentBg_->setUserInteractionEnabled(true);
+    contentBg_->setFrame(scaledBy(s, skin.contentBg));
+    contentView()->addSubview(contentBg_);
+    titleLabel_ = ui::make<ui::Label>();
+    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
+    titleLabel_->setTextColor(ui::Color::rgb255(0x55, 0x35, 0x3D));
+    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel_->setFrame(scaledBy(s, skin.titleLabel));
+    contentBg_->addSubview(titleLabel_);
+    countLabel_ = ui::make<ui::Label>();
+    countLabel_->setFont(ui::Font::named("FZCuYuan-M03S", s(12)));
+    countLabel_->setTextColor(ui::Color::rgb255(0xF2, 0x42, 0x42));
+    countLabel_->setTextAlignment(skin.countAlignment);
+    countLabel_->setFrame(scaledBy(s, skin.countLabel));
+    contentBg_->addSubview(countLabel_);
+
+    scrollView_ = ui::make<ui::ScrollView>();
+    scrollView_->setFrame(scaledBy(s, skin.scrollView));
+    contentView()->addSubview(scrollView_);
+    getBtn_ = ui::make<ui::Button>();
+    getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
+    getBtn_->setFrame(scaledBy(s, skin.getBtn));
+    getBtn_->addTarget(
+        [weak = weakSelf<ZelLimitBuyRow>()](ui::Control&) {
+            if (auto self = weak.lock()) self->getBtnClick();
+        },
+        ui::ControlEventTouchUpInside);
+    contentView()->addSubview(getBtn_);
+}
+
+void ZelLimitBuyRow::binData(std::shared_ptr<List> entry) {
+    listmodel_ = std::move(entry);
+    currentKey_.clear();
+    if (!listmodel_ || !skin_) return;
+    auto s = skin_->scale;
+    titleLabel_->setText(listmodel_->good_name.value_or(""));
+
+    if (listmodel_->lost_time < 1 || listmodel_->is_buy != 0) {
+        ZelJHCountdown::shareInstance().cancelTimer(timeKey(*listmodel_));
+    } else {
+        startCountdown();
+    }
+    showBuyButton(listmodel_->is_buy == 1);
+
+    for (const auto& sub : std::vector<ui::ViewPtr>(scrollView_->subviews())) sub->removeFromSuperview();
+    double i = 0;
+    for (const auto& item : listmodel_->items) {
+        auto button = ZelJHPropsButton::create(
+            scaledBy(s, {skin_->itemPitch * i, 0, skin_->itemWidth, 65}));
+        button->setUserInteractionEnabled(false);
+        if (skin_->landscape) button->setModel(item);
+        else button->bindModel(item);
+        scrollView_->addSubview(button);
+        ++i;
+    }
+    scrollView_->setContentSize({s(skin_->itemPitch * i + skin_->extraWidth), s(65)});
+}
+
+void ZelLimitBuyRow::startCountdown() {
+    const std::string key = timeKey(*listmodel_);
+    currentKey_ = key;
+    const std::string name = listmodel_->good_name.value_or("");
+    auto weak = weakSelf<ZelLimitBuyRow>();
+    ZelJHCountdown::shareInstance().countdown(
+        static_cast<double>(listmodel_->lost_time),
+        [weak, key](double remaining) {
+            auto self = weak.lock();
+            if (self && self->currentKey_ == key)
+                self->countLabel_->setText(ZelJHCountdown::createTimeStingWithTime(remaining));
+        },
+        [weak, key, name](const std::string&) {
+            auto self = weak.lock();
+            if (!self || self->currentKey_ != key) return;
+            self->currentKey_.clear();
+            if (self->eventHandlerBlock_)
+                self->eventHandlerBlock_(ZelPropsEventReload, {foundation::Value(name), {}, {}});
+        },
+        key);
+}
+
+void ZelLimitBuyRow::showBuyButton(bool bought) {
+    auto s = skin_->scale;
+    getBtn_->setUserInteractionEnabled(!bought);
+    getBtn_->setBackgroundImage(ui::Image::named(bought ? "ZelFUNSDK.bundle/gifts/time_btn_disabled"
+                                                        : "ZelFUNSDK.bundle/gifts/time_btn_normal"));
+    ui::TextAttributes style;
+    style.font = ui::Font::named("YouSheBiaoTiHei", s(bought && skin_->landscape ? 16 : 12));
+    if (bought) {
+        style.foregroundColor = kBrown;
+        if (skin_->landscape) {
+            style.strokeWidth = -2;
+            style.strokeColor = kBrown;
+        }
+        getBtn_->setAttributedTitle(ui::AttributedString("已购买", style));
+        return;
+    }
+    style.foregroundColor = ui::Color::whiteColor();
+    style.strokeWidth = -2;
+    style.strokeColor = kBrown;
+    getBtn_->setAttributedTitle(ui::AttributedString(listmodel_->money.value_or("") + "元购买", style));
+}
+
+void ZelLimitBuyRow::getBtnClick() {
+    if (!listmodel_ || !eventHandlerBlock_) return;
+    const std::string id = listmodel_->good_id.value_or("");
+    eventHandlerBlock_(ZelPropsEventBuy, {foundation::Value::dictionary({{"remarks", id},
+                                                                         {"good_id", id},
+                                                                         {"money", listmodel_->money.value_or("")},
+                                                                         {"title", listmodel_->good_name.value_or("")}}),
+                                          {}, {}});
+}
+
+void ZelLimitBuyChildCell::didInit() {
+    static const Skin kLandscape{&publisher::ZelJHLandscapeScale,
+                                 {0, 0, 465, 105},
+                                 {10, 20, 80, 40},
+                                 {10, 60, 80, 20},
+                                 {90, 25, 270, 65},
+                                 {375, 40, 75, 26},
+                                 "ZelFUNSDK.bundle/gifts/limitbuy_cellbg",
+                                 ui::TextAlignment::Center,
+                                 60,
+                                 56,
+                                 0,
+                                 true};
+    build(kLandscape);
+}
+
+}  // namespace mall

@@ -1,0 +1,87 @@
+#pragma once
+// The package rows of the limited purchase (menu 7): the package's name, its props, the
+// time it stays on sale ("hh:mm:ss", counted down under "7-<good id><good name>xg") and its
+// buy button: "已购买" without touches once bought (is_buy exactly 1), else "<money>元购买",
+// which reports event 0 {"remarks", "good_id", "money", "title"}. A package out of time or
+// with any is_buy but 0 stops its countdown; a countdown that ends reports event 1 with the
+// package's name.
+//
+// A row remembers the key of the package it shows. The countdown's blocks hold the row
+// weakly and act only while the row still shows their key, so a reused row never shows
+// or reloads for another package's countdown. A row never cancels a key it no longer
+// shows: another row may run it now.
+//
+// `ZelLimitBuyRow` holds the behaviour; the landscape row and the portrait twin differ
+// only in their frames and scale (`Skin`).
+#include <memory>
+#include <string>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "sdk/mall/core/ZelPropsEvent.h"
+#include "sdk/mall/core/models/ActivityModels.h"
+
+namespace mall {
+
+class ZelLimitBuyRow : public ui::TableViewCell {
+public:
+    UI_VIEW_CLASS(ZelLimitBuyRow, ui::TableViewCell)
+    using ui::TableViewCell::TableViewCell;
+
+    // The countdown key of a package.
+    static std::string timeKey(const List& entry);
+
+    const std::shared_ptr<List>& listmodel() const { return listmodel_; }
+    const ZelPropsEventHandler& eventHandlerBlock() const { return eventHandlerBlock_; }
+    void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
+    const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
+    // The key of the countdown the row shows; empty while it shows none.
+    const std::string& currentKey() const { return currentKey_; }
+
+    void binData(std::shared_ptr<List> entry);
+    void getBtnClick();
+
+protected:
+    struct Skin {
+        double (*scale)(double);
+        ui::Rect contentBg, titleLabel, countLabel, scrollView, getBtn;
+        const char* background;
+        ui::TextAlignment countAlignment;
+        double itemPitch, itemWidth, extraWidth;
+        bool landscape;  // items bound in the orientation's layout, the bought title styled
+    };
+    // Builds the row's views in the skin; the skins call it from their initialisers.
+    void build(const Skin& skin);
+
+private:
+    void startCountdown();
+    void showBuyButton(bool bought);
+
+    const Skin* skin_ = nullptr;
+    std::shared_ptr<List> listmodel_;
+    std::string currentKey_;
+    ZelPropsEventHandler eventHandlerBlock_;
+    std::shared_ptr<ui::ImageView> contentBg_;
+    std::shared_ptr<ui::Label> titleLabel_, countLabel_;
+    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ui::Button> getBtn_;
+};
+
+// The landscape row: 465 × 105 design units.
+class ZelLimitBuyChildCell : public ZelLimitBuyRow {
+public:
+    UI_VIEW_CLASS(ZelLimitBuyChildCell, ZelLimitBuyRow)
+    using ZelLimitBuyRow::ZelLimitBuyRow;
+
+private:
+    void didInit();
+};
+
+}  // namespace mall

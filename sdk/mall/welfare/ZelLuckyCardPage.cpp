@@ -1,0 +1,319 @@
+#include "sdk/mall/welfare/ZelLuckyCardPage.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/Layer.h"
+#include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
+#include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
+#include "sdk/mall/welfare/ZelJHThumbCardView.h"
+
+namespace mall {
+
+using foundation::Value;
+
+namespace {
+
+constexpr long kMarks = 3;
+const char* const kPlatinumFrame = "ZelFUNSDK.bundle/gifts/card_frame_baiijin";
+const char* const kSupremeFrame = "ZelFUNSDK.bundle/gifts/card_frame_zhizun";
+
+std::shared_ptr<ui::ImageView> namedImageView(const char* name, const ui::Rect& frame) {
+    auto view = ui::make<ui::ImageView>(ui::Image::named(name));
+    view->setFrame(frame);
+    return view;
+}
+
+std::shared_ptr<ui::Label> tipLabel(const char* text, const ui::Font& font, const ui::Rect& frame) {
+    auto label = ui::make<ui::Label>(frame);
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(ui::Color::whiteColor());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    return label;
+}
+
+// A token counter: the kind's token picture, then the count.
+ui::AttributedString counterText(const char* image, const ui::Rect& bounds, const std::string& count) {
+    ui::AttributedString text("");
+    text.append(ui::AttributedString::withAttachment({ui::Image::named(image), bounds}));
+    text.append(ui::AttributedString(count));
+    return text;
+}
+
+// The pointer's nudge toward its card, repeated without end.
+void addNudge(const std::shared_ptr<ui::ImageView>& pointer, const ui::Rect& card, double (*s)(double)) {
+    auto a = ui::Animation::basic("position");
+    a->fromValue = ui::Point{card.origin.x + s(108), card.origin.y + s(95)};
+    a->toValue = ui::Point{card.origin.x + s(113), card.origin.y + s(100)};
+    a->duration = 0.3;
+    a->repeatCount = FLT_MAX;
+    a->autoreverses = false;
+    pointer->layer().addAnimation(a, "positionAnimation");
+}
+
+}  // namespace
+
+ZelLuckyCardPage::TokenPackage ZelLuckyCardPage::tokenPackage(long code) {
+    static const TokenPackage kPackages[] = {
+        {"白金令牌", "1"}, {"白金令牌", "10"}, {"至尊令牌", "10"}, {"至尊令牌", "100"}};
+    if (code < 0 || code > 3) return {"", ""};
+    return kPackages[code];
+}
+
+void ZelLuckyCardPage::buildLuckyCard(const std::shared_ptr<ZelFeatureCell>& host, ui::View& container,
+                                      const Layout& layout) {
+    host_ = host;
+    scale_ = layout.scale;
+    auto s = layout.scale;
+    auto scaled = [s](const ui::Rect& r) {
+        return ui::Rect{s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
+    };
+    // The blocks reach the page through its cell: while the cell lives, so does the page.
+    auto action = [weak = host_, this](void (ZelLuckyCardPage::*method)()) {
+        return [weak, this, method](ui::Control&) {
+            if (auto cell = weak.lock()) (this->*method)();
+        };
+    };
+
+    countsBgView_ = namedImageView("ZelFUNSDK.bundle/gifts/card_countbg", scaled(layout.countsBg));
+    countsBgView_->setUserInteractionEnabled(true);
+    container.addSubview(countsBgView_);
+    auto counter = [this](const ui::Rect& frame, const char* image) {
+        auto label = ui::make<ui::Label>(frame);
+        label->setFont(ui::Font::boldSystemFont(12));
+        label->setTextColor(ui::Color::whiteColor());
+        label->setTextAlignment(ui::TextAlignment::Left);
+        label->setAttributedText(counterText(image, {0, 0, 12, 12}, " X0"));
+        countsBgView_->addSubview(label);
+        return label;
+    };
+    baijinLabel_ = counter(scaled(layout.baijinLabel), "ZelFUNSDK.bundle/gifts/card_count_baijin");
+    zhizunLabel_ = counter(scaled(layout.zhizunLabel), "ZelFUNSDK.bundle/gifts/card_count_zhizun");
+    addimge_ = namedImageView("ZelFUNSDK.bundle/gifts/card_buybg", scaled(layout.addimge));
+    countsBgView_->addSubview(addimge_);
+    buyButton_ = ui::make<ui::Button>(scaled(layout.buyButton));
+    buyButton_->addTarget(action(&ZelLuckyCardPage::buyButtonClick), ui::ControlEventTouchUpInside);
+    countsBgView_->addSubview(buyButton_);
+
+    ruleBtn_ = ui::make<ui::Button>(scaled(layout.ruleBtn));
+    ruleBtn_->setBackgroundImage(ui::Image::named(layout.ruleImage));
+    ruleBtn_->addTarget(action(&ZelLuckyCardPage::rulebuttonClick), ui::ControlEventTouchUpInside);
+    container.addSubview(ruleBtn_);
+
+    auto card = [&](const ui::Rect& frame, const char* image) {
+        auto button = ui::make<ui::Button>(scaled(frame));
+        button->setBackgroundImage(ui::Image::named(image));
+        button->addTarget(
+            [weak = host_, this](ui::Control& control) {
+                if (!weak.lock()) return;
+                cardButtonClick(&control == baijinButton_.get() ? baijinButton_ : zhizunButton_);
+            },
+            ui::ControlEventTouchUpInside);
+        return button;
+    };
+    baijinButton_ = card(layout.baijinButton, "ZelFUNSDK.bundle/gifts/card_baijin");
+    baijinButton_->setSelected(true);
+    container.addSubview(baijinButton_);
+    baijinChooseImage_ = namedImageView("ZelFUNSDK.bundle/gifts/card_choosebg", scaled(layout.baijinChoose));
+    container.addSubview(baijinChooseImage_);
+    zhizunButton_ = card(layout.zhizunButton, "ZelFUNSDK.bundle/gifts/card_zhizun");
+    container.addSubview(zhizunButton_);
+    zhizunChooseImage_ = namedImageView("ZelFUNSDK.bundle/gifts/card_choosebg", scaled(layout.zhizunChoose));
+    zhizunChooseImage_->setHidden(true);
+    container.addSubview(zhizunChooseImage_);
+    auto pointer = [&](const std::shared_ptr<ui::Button>& button) {
+        const ui::Rect f = button->frame();
+        auto view = namedImageView("ZelFUNSDK.bundle/gifts/card_choosepointbg",
+                                   {f.origin.x + s(86), f.origin.y + s(66), s(60), s(55)});
+        container.addSubview(view);
+        return view;
+    };
+    baijinpointImage_ = pointer(baijinButton_);
+    zhizunpointImage_ = pointer(zhizunButton_);
+    zhizunpointImage_->setHidden(true);
+    addNudgeAnimations();
+
+    startBtn_ = ui::make<ui::Button>(scaled(layout.startBtn));
+    startBtn_->setBackgroundImage(ui::Image::named(layout.startImage));
+    startBtn_->addTarget(action(&ZelLuckyCardPage::startButtonClick), ui::ControlEventTouchUpInside);
+    container.addSubview(startBtn_);
+    starttips_ = tipLabel("翻牌猜中后可获得指定奖励", ui::Font::systemFont(8), scaled(layout.starttips));
+    container.addSubview(starttips_);
+    giftItemBg_ = namedImageView("ZelFUNSDK.bundle/gifts/card_itembg", scaled(layout.giftItemBg));
+    container.addSubview(giftItemBg_);
+    progresstips_ = tipLabel("猜中后可继续投注，连续猜中3次可获得终极大奖", ui::Font::boldSystemFont(10),
+                             scaled(layout.progresstips));
+    container.addSubview(progresstips_);
+
+    progressBg_ = namedImageView("ZelFUNSDK.bundle/gifts/card_processbg", scaled(layout.progressBg));
+    container.addSubview(progressBg_);
+    const ui::Size bar = progressBg_->frame().size;
+    progressImg_ = namedImageView("ZelFUNSDK.bundle/gifts/card_process", {0, 0, bar.width, bar.height});
+    progressBg_->addSubview(progressImg_);
+    for (long i = 1; i <= kMarks; ++i)
+        progressBg_->addSubview(namedImageView("ZelFUNSDK.bundle/gifts/card_process_circle",
+                                               {i * bar.width / kMarks - s(12), 0, s(12), s(12)}));
+
+    fixBtn_ = ZelJHPropsButton::create({s(layout.fixBtn.x), s(layout.fixBtn.y), s(38), s(38)});
+    fixBtn_->setUserInteractionEnabled(false);
+    fixBtn_->name()->setHidden(true);
+    container.addSubview(fixBtn_);
+}
+
+void ZelLuckyCardPage::addNudgeAnimations() {
+    addNudge(baijinpointImage_, baijinButton_->frame(), scale_);
+    addNudge(zhizunpointImage_, zhizunButton_->frame(), scale_);
+}
+
+const LFConfig* ZelLuckyCardPage::config() const {
+    return model_ && model_->menu_info ? model_->menu_info->config.get() : nullptr;
+}
+
+const LFCoin* ZelLuckyCardPage::coin() const {
+    return model_ && model_->menu_info ? model_->menu_info->coin.get() : nullptr;
+}
+
+long ZelLuckyCardPage::bjProgress() const { return config() ? config()->bj_progress_bar : 0; }
+long ZelLuckyCardPage::zzProgress() const { return config() ? config()->zz_progress_bar : 0; }
+
+bool ZelLuckyCardPage::bindLuckyCard(const std::string& menuId, const ZelFeatureCell::ModelCache& data) {
+    auto it = data.find(menuId);
+    auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHLuckFlopModel>(it->second);
+    if (!model) return false;
+    model_ = model;
+    auto s = scale_;
+    const ui::Rect icon{0, s(-3), s(16), s(16)};
+    baijinLabel_->setAttributedText(counterText("ZelFUNSDK.bundle/gifts/card_count_baijin", icon,
+                                                " x " + std::to_string(coin() ? coin()->bj_coin : 0)));
+    zhizunLabel_->setAttributedText(counterText("ZelFUNSDK.bundle/gifts/card_count_zhizun", icon,
+                                                " x " + std::to_string(coin() ? coin()->zz_coin : 0)));
+
+    // A run under way chooses its kind; otherwise the chosen kind stays, drawn anew.
+    const long bj = bjProgress(), zz = zzProgress();
+    if (bj >= 1 && zz == 0) setSelectButtons(baijinButton_);
+    else if (bj == 0 && zz >= 1) setSelectButtons(zhizunButton_);
+    else setSelectButtons(zhizunButton_->isSelected() ? zhizunButton_ : baijinButton_);
+    addNudgeAnimations();
+
+    for (const auto& sub : std::vector<ui::ViewPtr>(giftItemBg_->subviews())) sub->removeFromSuperview();
+    std::vector<std::shared_ptr<Items>> prizes;
+    if (const LFConfig* c = config()) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, c->bj_items.size()); ++i) prizes.push_back(c->bj_items[i]);
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, c->zz_items.size()); ++i) prizes.push_back(c->zz_items[i]);
+    }
+    for (std::size_t i = 0; i < prizes.size(); ++i) {
+        auto button = ZelJHPropsButton::create({s(30 + 50.0 * i), s(10), s(50), s(65)});
+        button->setUserInteractionEnabled(false);
+        button->setModel(prizes[i]);
+        button->name()->setHidden(true);
+        // The frame follows the place in the strip: the first two are drawn as platinum.
+        button->iconBg()->setImage(ui::Image::named(i < 2 ? kPlatinumFrame : kSupremeFrame));
+        giftItemBg_->addSubview(button);
+    }
+    return true;
+}
+
+void ZelLuckyCardPage::setSelectButtons(const std::shared_ptr<ui::Button>& card) {
+    const bool platinum = card == baijinButton_;
+    baijinButton_->setSelected(platinum);
+    zhizunButton_->setSelected(!platinum);
+    baijinChooseImage_->setHidden(!platinum);
+    baijinpointImage_->setHidden(!platinum);
+    zhizunChooseImage_->setHidden(platinum);
+    zhizunpointImage_->setHidden(platinum);
+
+    const LFConfig* c = config();
+    fixBtn_->iconBg()->setImage(ui::Image::named(platinum ? kPlatinumFrame : kSupremeFrame));
+    fixBtn_->setModel(c ? (platinum ? c->bj_items_curr : c->zz_items_curr) : nullptr);
+    fixBtn_->name()->setHidden(true);
+
+    const ui::Size bar = progressBg_->frame().size;
+    const long progress = std::clamp(platinum ? bjProgress() : zzProgress(), 0L, kMarks);
+    progressImg_->setFrame({0, 0, bar.width / kMarks * progress, bar.height});
+
+    isChoosebj_ = platinum ? 1 : 0;
+    isChoosezz_ = platinum ? 0 : 1;
+}
+
+void ZelLuckyCardPage::cardButtonClick(const std::shared_ptr<ui::Button>& card) {
+    const bool platinum = card == baijinButton_;
+    if (platinum ? zzProgress() > 0 : bjProgress() > 0) return;
+    if (platinum ? isChoosebj_ == 1 : isChoosezz_ == 1) {
+        startButtonClick();
+        return;
+    }
+    setSelectButtons(card);
+}
+
+void ZelLuckyCardPage::startButtonClick() {
+    auto host = host_.lock();
+    if (!host) return;
+    const bool platinum = baijinButton_->isSelected();
+    const long tokens = coin() ? (platinum ? coin()->bj_coin : coin()->zz_coin) : 0;
+    const long progress = platinum ? bjProgress() : zzProgress();
+    if (tokens == 0 && progress == 0) {
+        openTokenPopup();
+        return;
+    }
+    auto board = ui::make<ZelJHThumbCardView>();
+    board->setUserInfo(host->userInfo());
+    board->setViewModel(host->viewModel());
+    board->startWithType(platinum ? 1 : 0);
+    board->setFlopBlock([weak = host_, this] {
+        if (!weak.lock()) return;
+        report(ZelPropsEventReload, model_ ? model_->menu_id.value_or("") : "");
+    });
+    board->show();
+}
+
+void ZelLuckyCardPage::buyButtonClick() { openTokenPopup(); }
+
+void ZelLuckyCardPage::openTokenPopup() {
+    auto host = host_.lock();
+    if (!host) return;
+    auto popup = ui::make<ZelJHBuyLuckFlopView>();
+    popup->setBuyBlock([weak = host_, this](long code) {
+        if (!weak.lock() || !model_ || !model_->menu_info) return;
+        const TokenPackage wanted = tokenPackage(code);
+        // One tap buys one package: the first whose title and price match.
+        for (const auto& package : model_->menu_info->list) {
+            if (package && package->title.value_or("") == wanted.title && package->money.value_or("") == wanted.money) {
+                buyWithListModel(*package);
+                return;
+            }
+        }
+    });
+    if (const LFConfig* c = config()) popup->setRuleArray(c->online_time_rules);
+    popup->setGetBlock([weak = host_, this] {
+        if (weak.lock()) report(ZelPropsEventReload, "19");
+    });
+    popup->setUserInfo(host->userInfo());
+    popup->setViewModel(host->viewModel());
+    popup->show();
+}
+
+void ZelLuckyCardPage::buyWithListModel(const LFList& package) {
+    auto host = host_.lock();
+    if (!host || !host->eventHandlerBlock()) return;
+    const std::string id = package.ID.value_or("");
+    Value data = Value::dictionary({{"remarks", id},
+                                    {"good_id", id},
+                                    {"money", package.money.value_or("")},
+                                    {"title", package.title.value_or("")}});
+    host->eventHandlerBlock()(ZelPropsEventBuy, {data, {}, {}});
+}
+
+void ZelLuckyCardPage::report(long type, const std::string& value) const {
+    auto host = host_.lock();
+    if (host && host->eventHandlerBlock()) host->eventHandlerBlock()(type, {Value(value), {}, {}});
+}
+
+void ZelLuckyCardPage::rulebuttonClick() {
+    auto rules = ZelJHVoucherRuleView::create();
+    rules->setContentString(config() ? config()->rules.value_or("") : "");
+    rules->show();
+}
+
+}  // namespace mall

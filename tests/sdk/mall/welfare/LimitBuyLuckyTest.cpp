@@ -1,0 +1,389 @@
+// The limited purchase's rows and landscape page, the token popup's rules and claims, and
+// the landscape lucky card, against the mall server's stand-in.
+#include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
+#include "sdk/mall/gifts/ZelJHRightBaseController.h"
+#include "sdk/mall/welfare/WelfareFixture.h"
+#include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
+#include "sdk/mall/welfare/ZelJHLimitBuyCell.h"
+#include "sdk/mall/welfare/ZelJHLuckyCardCell.h"
+#include "sdk/mall/welfare/ZelJHThumbCardView.h"
+#include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
+#include "sdk/mall/welfare/ZelWelfare.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace malltest {
+namespace {
+
+using mall::ZelJHCountdown;
+using publisher::ZelJHLandscapeScale;
+
+Value packageData(const std::string& id, const std::string& name, long lostTime, long isBuy, long items = 2) {
+    Value list = Value::array();
+    for (long i = 0; i < items; ++i) list.append(Value::dictionary({{"name", name + std::to_string(i)}, {"amount", 1}}));
+    return Value::dictionary({{"good_id", id},
+                              {"good_name", name},
+                              {"money", "6"},
+                              {"lost_time", lostTime},
+                              {"is_buy", isBuy},
+                              {"items", list}});
+}
+
+std::shared_ptr<mall::List> package(const std::string& id, const std::string& name, long lostTime, long isBuy,
+                                    long items = 2) {
+    return mall::modelWithJSON<mall::List>(packageData(id, name, lostTime, isBuy, items));
+}
+
+bool running(const std::string& key) {
+    for (const auto& k : ZelJHCountdown::shareInstance().timerKeys())
+        if (k == key) return true;
+    return false;
+}
+
+class LimitBuyTest : public WelfareTest {
+protected:
+    std::shared_ptr<mall::ZelLimitBuyChildCell> makeRow() {
+        auto row = ui::make<mall::ZelLimitBuyChildCell>(ui::TableViewCellStyle::Default, "ZelLimitBuyChildCell");
+        row->setFrame({0, 0, ZelJHLandscapeScale(465), ZelJHLandscapeScale(105)});
+        window->addSubview(row);
+        row->setEventHandlerBlock(recordEvents());
+        return row;
+    }
+    void tick(double seconds) {
+        advance(seconds);
+        settle();
+    }
+};
+
+TEST_F(LimitBuyTest, ARowCountsDownItsPackageAndReportsTheEnd) {
+    auto row = makeRow();
+    row->binData(package("12", "abc", 59, 0));
+    settle();
+    EXPECT_EQ(mall::ZelLimitBuyRow::timeKey(*row->listmodel()), "7-12abcxg");
+    EXPECT_TRUE(running("7-12abcxg"));
+    EXPECT_EQ(row->countLabel()->text(), "00:00:59");
+    tick(1);
+    EXPECT_EQ(row->countLabel()->text(), "00:00:58");
+    EXPECT_TRUE(events.empty());
+    tick(58);
+    EXPECT_EQ(events, std::vector<std::string>{"1 \"abc\""});
+    EXPECT_FALSE(running("7-12abcxg"));
+
+    for (auto [seconds, text] : std::vector<std::pair<long, const char*>>{{3725, "01:02:05"}, {360000, "100:00:00"}}) {
+        row->binData(package("12", "abc", seconds, 0));
+        settle();
+        EXPECT_EQ(row->countLabel()->text(), text);
+    }
+}
+
+TEST_F(LimitBuyTest, OutOfTimeOrAnyPurchaseStopsTheCountdownAndOnlyOneMeansBought) {
+    struct Case {
+        long lostTime, isBuy;
+        bool bought;
+    } cases[] = {{0, 0, false}, {-5, 1, true}, {30, 2, false}, {30, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lostTime) + "/" + std::to_string(c.isBuy));
+        auto row = makeRow();
+        row->binData(package("12", "abc", 100, 0));
+        settle();
+        tick(1);
+        row->binData(package("12", "abc", c.lostTime, c.isBuy));
+        settle();
+        EXPECT_FALSE(running("7-12abcxg"));
+        EXPECT_EQ(row->countLabel()->text(), "00:01:39");  // left as it was
+        EXPECT_EQ(row->getBtn()->isUserInteractionEnabled(), !c.bought);
+        EXPECT_EQ(row->getBtn()->attributedTitleForState(ui::ControlStateNormal)->string(),
+                  c.bought ? "已购买" : "6元购买");
+        EXPECT_EQ(nameOf(row->getBtn()->backgroundImageForState(ui::ControlStateNormal)),
+                  c.bought ? "ZelFUNSDK.bundle/gifts/time_btn_disabled" : "ZelFUNSDK.bundle/gifts/time_btn_normal");
+    }
+    tick(200);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(LimitBuyTest, AReusedRowShowsOnlyItsOwnPackagesCountdown) {
+    auto row = makeRow();
+    row->binData(package("1", "old", 5, 0));
+    settle();
+    row->binData(package("2", "new", 30, 0));
+    settle();
+    EXPECT_TRUE(running("7-1oldxg"));  // another row may show it: the row does not cancel it
+    EXPECT_EQ(row->countLabel()->text(), "00:00:30");
+    tick(5);
+    EXPECT_EQ(row->countLabel()->text(), "00:00:25");
+    EXPECT_FALSE(running("7-1oldxg"));
+    EXPECT_TRUE(events.empty());  // the old package's end reloads nothing through this row
+    tick(25);
+    EXPECT_EQ(events, std::vector<std::string>{"1 \"new\""});
+
+    // Two rows of one key: the later binding owns it.
+    events.clear();
+    auto first = makeRow(), second = makeRow();
+    first->binData(package("3", "same", 10, 0));
+    second->binData(package("3", "same", 4, 0));
+    settle();
+    tick(4);
+    EXPECT_EQ(events, std::vector<std::string>{"1 \"same\""});
+    EXPECT_EQ(second->countLabel()->text(), "00:00:01");
+}
+
+TEST_F(LimitBuyTest, BuyReportsThePackageAndTheItemStripFollowsItsItems) {
+    auto row = makeRow();
+    row->binData(package("12", "abc", 0, 0, 3));
+    driver.tap(row->getBtn());
+    EXPECT_EQ(events, std::vector<std::string>{
+                          "0 " + Value::dictionary({{"good_id", "12"}, {"money", "6"}, {"remarks", "12"}, {"title", "abc"}})
+                                     .toJSON()});
+    EXPECT_EQ(row->scrollView()->subviews().size(), 3u);
+    EXPECT_DOUBLE_EQ(row->scrollView()->contentSize().width, ZelJHLandscapeScale(180));
+    EXPECT_EQ(row->scrollView()->subviews()[1]->frame(),
+              (ui::Rect{ZelJHLandscapeScale(60), 0, ZelJHLandscapeScale(56), ZelJHLandscapeScale(65)}));
+    row->binData(package("12", "abc", 0, 0, 0));
+    EXPECT_TRUE(row->scrollView()->subviews().empty());
+    EXPECT_DOUBLE_EQ(row->scrollView()->contentSize().width, 0);
+}
+
+// The landscape page in the gift-centre window: the rows' events reach the window, a buy
+// becomes an order and an empty list shows the level notice.
+TEST_F(LimitBuyTest, TheGiftCentreListsThePackagesAndOrdersABuy) {
+    mall::registerGiftCentre();
+    mall::registerWelfare();
+    Value list = Value::array();
+    list.append(packageData("12", "abc", 100, 0));
+    list.append(packageData("13", "def", 0, 1));
+    auto menu = [](const Value& packages) {
+        return Value::dictionary({{"code", 200},
+                                  {"data", Value::dictionary({{"menu_id", "7"},
+                                                              {"title", "限时抢购"},
+                                                              {"rule_1", "顶部提示"},
+                                                              {"rule_2", "规则"},
+                                                              {"day_gift_get", 1},
+                                                              {"menu_info", Value::dictionary({{"list", packages}})}})}})
+            .toJSON();
+    };
+    setReply("/boot/redlist", redlistReply({}));
+    setReply("/newmenu/index", menu(list));
+    setReply("/neworder/index", R"({"code":200,"data":{"order_id":"S1","remark":"r1"}})");
+    auto gifts = std::dynamic_pointer_cast<mall::ZelJHPropsGiftsView>(mall::ZelPropsClasses::makeWindow("1", false));
+    ASSERT_TRUE(gifts);
+    gifts->setUserInfo(role());
+    gifts->setMenuInfo(entries({"7"}));
+    gifts->show();
+    settle();
+
+    auto table = gifts->rightDataVC()->tableView();
+    table->layoutIfNeeded();
+    auto page = std::dynamic_pointer_cast<mall::ZelJHLimitBuyCell>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->listArray().size(), 2u);
+    EXPECT_TRUE(page->nolistLabel()->isHidden());
+    EXPECT_EQ(page->titleLabel()->text(), "限时抢购");
+    EXPECT_EQ(page->topTipLabel()->text(), "顶部提示");
+    EXPECT_EQ(nameOf(page->dayGiftImage()->backgroundImageForState(ui::ControlStateNormal)),
+              "ZelFUNSDK.bundle/mall/img_float_giftgeted");
+    page->tableView()->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<mall::ZelLimitBuyChildCell>(page->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->countLabel()->text(), "00:01:40");
+    driver.tap(row->getBtn());
+    waitForRequests("/neworder/index", 1);
+    auto order = standIn().requests("/neworder/index").at(0);
+    EXPECT_EQ(order.field("good_id"), "12");
+    EXPECT_EQ(order.field("remarks"), "12");
+    EXPECT_EQ(order.field("menu_id"), "7");
+    settle();
+    EXPECT_EQ(delegate->orders.size(), 1u);
+
+    // Another menu's binding leaves the page alone; an empty list shows the notice.
+    page->binDataWithEvent("8", {}, 0);
+    EXPECT_EQ(page->listArray().size(), 2u);
+    page->binDataWithEvent("7", {{"7", mall::modelWithJSON<mall::ZelJHPropsModel>(Value::dictionary({{"menu_id", "7"}}))}}, 0);
+    EXPECT_TRUE(page->listArray().empty());
+    EXPECT_FALSE(page->nolistLabel()->isHidden());
+    EXPECT_EQ(page->nolistLabel()->attributedText()->string().find(mall::ZelJHLimitBuyCell::kLevelNotice) !=
+                  std::string::npos,
+              true);
+}
+
+// Token popup
+
+Value rule(long minutes, long nums, long isGet) {
+    return Value::dictionary({{"online_times", minutes}, {"get_nums", nums}, {"is_get", isGet}});
+}
+
+class TokenPopupTest : public WelfareTest {
+protected:
+    std::shared_ptr<mall::ZelJHBuyLuckFlopView> open(const std::vector<Value>& rules) {
+        mall::ZelJHBuyLuckFlopView::Rules list;
+        for (const auto& r : rules) list.push_back(mall::modelWithJSON<mall::LFTime_rules>(r));
+        auto popup = ui::make<mall::ZelJHBuyLuckFlopView>();
+        popup->setBuyBlock([this](long code) { buys.push_back(code); });
+        popup->setRuleArray(list);
+        popup->setGetBlock([this] { ++gets; });
+        popup->setUserInfo(role());
+        popup->setViewModel(mall::ZelJHPropsGiftsViewModel::create());
+        popup->show();
+        popup->tableView()->layoutIfNeeded();
+        return popup;
+    }
+    static std::shared_ptr<mall::ZelJHLuckFlopSubViewCell> row(mall::ZelJHBuyLuckFlopView& popup, long i) {
+        return std::dynamic_pointer_cast<mall::ZelJHLuckFlopSubViewCell>(
+            popup.tableView()->cellForRowAtIndexPath({0, i}));
+    }
+    static std::string title(const mall::ZelJHLuckFlopSubViewCell& r) {
+        return r.getBtn()->attributedTitleForState(ui::ControlStateNormal)->string();
+    }
+
+    std::vector<long> buys;
+    int gets = 0;
+};
+
+TEST_F(TokenPopupTest, RulesShowTheirStateAndOnlyAClaimableRuleClaims) {
+    auto popup = open({rule(10, 1, 2), rule(30, 2, 1), rule(60, 5, 3)});
+    struct Case {
+        const char* text;
+        const char* title;
+        bool touchable;
+    } cases[] = {{"在线10分钟，可获得1个白金令牌。", "已领取", false},
+                 {"在线30分钟，可获得2个白金令牌。", "领 取", true},
+                 {"在线60分钟，可获得5个白金令牌。", "未达成", false}};
+    for (long i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto r = row(*popup, i);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->contentLabel()->text(), cases[i].text);
+        EXPECT_EQ(title(*r), cases[i].title);
+        EXPECT_EQ(r->getBtn()->isUserInteractionEnabled(), cases[i].touchable);
+    }
+    for (long code = 0; code < 4; ++code) driver.tap(popup->buyButton(code));
+    EXPECT_EQ(buys, (std::vector<long>{0, 1, 2, 3}));
+    EXPECT_EQ(popup->superview(), window.get());
+}
+
+TEST_F(TokenPopupTest, AClaimPostsTheRuleAndMarksOnlyItsRow) {
+    auto popup = open({rule(10, 1, 1), rule(30, 2, 1)});
+    setReply("/luckflop/get", reply(400));
+    driver.tap(row(*popup, 1)->getBtn());
+    waitForRequests("/luckflop/get", 1);
+    EXPECT_EQ(title(*row(*popup, 1)), "领 取");  // refused: nothing changes
+    EXPECT_EQ(gets, 0);
+
+    setReply("/luckflop/get", reply(200));
+    driver.tap(row(*popup, 1)->getBtn());
+    waitForRequests("/luckflop/get", 2);
+    auto claim = standIn().requests("/luckflop/get").at(1);
+    EXPECT_EQ(claim.field("good_id"), "30");
+    EXPECT_EQ(claim.field("remarks"), "1");
+    EXPECT_EQ(claim.field("menu_id"), "19");
+    EXPECT_EQ(claim.field("role_id"), "70001");
+    EXPECT_EQ(title(*row(*popup, 1)), "已领取");
+    EXPECT_FALSE(row(*popup, 1)->getBtn()->isUserInteractionEnabled());
+    EXPECT_EQ(title(*row(*popup, 0)), "领 取");
+    EXPECT_EQ(gets, 1);
+
+    // Touches on the cover do nothing; the close button takes cover and popup away.
+    driver.tap(popup->coverView());
+    settle();
+    EXPECT_EQ(popup->superview(), window.get());
+    driver.tap(popup->closeBtn());
+    settle();
+    EXPECT_FALSE(popup->superview());
+    EXPECT_FALSE(popup->coverView()->superview());
+}
+
+// Landscape lucky card: the same page as the portrait one in the landscape frames.
+
+Value luckData(long bjCoin, long bjProgress, long zzProgress, long bjItems, long zzItems) {
+    auto items = [](const std::string& prefix, long n) {
+        Value list = Value::array();
+        for (long i = 0; i < n; ++i) list.append(Value::dictionary({{"name", prefix + std::to_string(i)}, {"amount", 1}}));
+        return list;
+    };
+    return Value::dictionary(
+        {{"menu_id", "19"},
+         {"menu_info",
+          Value::dictionary(
+              {{"list", Value::array()},
+               {"coin", Value::dictionary({{"bj_coin", bjCoin}, {"zz_coin", 1}})},
+               {"config", Value::dictionary({{"rules", "规则"},
+                                             {"bj_progress_bar", bjProgress},
+                                             {"zz_progress_bar", zzProgress},
+                                             {"bj_items", items("白金奖", bjItems)},
+                                             {"zz_items", items("至尊奖", zzItems)},
+                                             {"bj_items_curr", Value::dictionary({{"name", "白金大奖"}})},
+                                             {"zz_items_curr", Value::dictionary({{"name", "至尊大奖"}})},
+                                             {"online_time_rules", Value::array()}})}})}});
+}
+
+class LuckyCardLandscapeTest : public WelfareTest {
+protected:
+    std::shared_ptr<mall::ZelJHLuckyCardCell> makeCell() {
+        auto cell = ui::make<mall::ZelJHLuckyCardCell>(ui::TableViewCellStyle::Default, "ZelJHLuckyCardCell");
+        cell->setFrame({0, 0, ZelJHLandscapeScale(545), ZelJHLandscapeScale(367)});
+        window->addSubview(cell);
+        cell->setUserInfo(role());
+        cell->setEventHandlerBlock(recordEvents());
+        return cell;
+    }
+    static void bind(mall::ZelJHLuckyCardCell& cell, const Value& data) {
+        cell.binDataWithEvent("19", {{"19", mall::modelWithJSON<mall::ZelJHLuckFlopModel>(data)}}, 0);
+        settle();
+    }
+};
+
+TEST_F(LuckyCardLandscapeTest, BindsTheStreakKindPrizesAndStartsBoardOrPopup) {
+    auto cell = makeCell();
+    bind(*cell, luckData(0, 1, 0, 1, 2));
+    EXPECT_TRUE(cell->titleLeftLine()->isHidden());
+    EXPECT_TRUE(cell->baijinButton()->isSelected());
+    EXPECT_NEAR(cell->progressImg()->frame().size.width / cell->progressBg()->frame().size.width, 1.0 / 3, 1e-9);
+    EXPECT_EQ(cell->fixBtn()->model()->name.value_or(""), "白金大奖");
+    EXPECT_EQ(cell->fixBtn()->frame().origin,
+              (ui::Point{cell->progressBg()->frame().origin.x + cell->progressBg()->frame().size.width +
+                             ZelJHLandscapeScale(5),
+                         cell->progressBg()->frame().origin.y - ZelJHLandscapeScale(12)}));
+    const auto& strip = cell->giftItemBg()->subviews();
+    ASSERT_EQ(strip.size(), 3u);
+    auto second = std::dynamic_pointer_cast<mall::ZelJHPropsButton>(strip[1]);
+    EXPECT_EQ(second->model()->name.value_or(""), "至尊奖0");
+    EXPECT_EQ(nameOf(second->iconBg()->image()), "ZelFUNSDK.bundle/gifts/card_frame_baiijin");
+
+    driver.tap(cell->zhizunButton());  // a platinum run under way: ignored
+    settle();
+    EXPECT_TRUE(cell->baijinButton()->isSelected());
+    driver.tap(cell->startBtn());  // no token but a run: the board
+    settle();
+    auto board = driver.find<mall::ZelJHThumbCardView>("ZelJHThumbCardView");
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->cardtype(), 1);
+    board->removeFromSuperview();
+    board->coverView()->removeFromSuperview();
+
+    bind(*cell, luckData(0, 0, 0, 2, 2));  // neither token nor run: the token popup
+    driver.tap(cell->startBtn());
+    settle();
+    EXPECT_FALSE(driver.find<mall::ZelJHThumbCardView>("ZelJHThumbCardView"));
+    EXPECT_TRUE(driver.find<mall::ZelJHBuyLuckFlopView>("ZelJHBuyLuckFlopView"));
+}
+
+TEST_F(LuckyCardLandscapeTest, TheLandscapeGiftCentreShowsTheLandscapePage) {
+    mall::registerGiftCentre();
+    mall::registerWelfare();
+    setReply("/boot/redlist", redlistReply({}));
+    setReply("/newmenu/index", Value::dictionary({{"code", 200}, {"data", luckData(1, 0, 0, 2, 2)}}).toJSON());
+    auto gifts = std::dynamic_pointer_cast<mall::ZelJHPropsGiftsView>(mall::ZelPropsClasses::makeWindow("1", false));
+    ASSERT_TRUE(gifts);
+    gifts->setUserInfo(role());
+    gifts->setMenuInfo(entries({"19"}));
+    gifts->show();
+    settle();
+    auto table = gifts->rightDataVC()->tableView();
+    table->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<mall::ZelJHLuckyCardCell>(table->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->model());
+    EXPECT_EQ(cell->model()->menu_id.value_or(""), "19");
+}
+
+}  // namespace
+}  // namespace malltest
