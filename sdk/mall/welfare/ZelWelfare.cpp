@@ -1,7 +1,8 @@
-#include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
+#include "sdk/mall/welfare/ZelWelfare.h"
 
 #include "sdk/mall/core/ZelPropsWindows.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
+#include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 #include "sdk/mall/welfare/ZelJHLimitBuyCell.h"
 #include "sdk/mall/welfare/ZelJHLimitBuyPopView.h"
 #include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
@@ -10,7 +11,6 @@
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 #include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
 #include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
-#include "sdk/mall/welfare/ZelWelfare.h"
 
 namespace mall {
 
