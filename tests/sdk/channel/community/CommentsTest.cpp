@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Utf16.h"
+#include "platform/ui/Keyboard.h"
 #include "sdk/channel/community/EmojiText.h"
 #include "sdk/channel/community/VTActivityVC.h"
 #include "sdk/channel/community/VTInputView.h"
@@ -131,6 +133,33 @@ TEST_F(InputBarTest, EmojiKeysInsertAndDeleteWholeEmoji) {
     bar->deleteFromEmojiKeyboard();
     EXPECT_EQ(bar->plainText(), "ab");
     EXPECT_EQ(bar->textView()->selectedRange(), (foundation::TextRange{1, 0}));
+}
+
+TEST_F(InputBarTest, WillShowPlacesTheBarAboveTheKeyboardWithTheTabBarAllowance) {
+    auto window = ui::Application::shared().keyWindow();
+    const double tabBar = window && window->safeAreaInsets().bottom > 0 ? 83 : 49;
+    const double screen = ui::Screen::main().bounds().size.height;
+    struct Case {
+        double holderHeight, allowance;
+    };
+    for (const Case& c : {Case{600, tabBar}, Case{screen, 0}}) {
+        auto holder = ui::make<ui::View>(ui::Rect{0, 0, 375, c.holderHeight});
+        auto bar = ui::make<VTInputView>();
+        holder->addSubview(bar);
+        bar->setFrame({0, c.holderHeight - 44, 375, 44});
+        foundation::NotificationCenter::defaultCenter().post(
+            ui::KeyboardWillShowNotification, nullptr,
+            Value::dictionary({{ui::KeyboardFrameEndUserInfoKey, Value::array({0, screen - 300, 375, 300})},
+                               {ui::KeyboardAnimationDurationUserInfoKey, Value(0.0)}}));
+        advance(1);
+        EXPECT_DOUBLE_EQ(bar->frame().origin.y, c.holderHeight - 300 - 44 + c.allowance) << c.holderHeight;
+        EXPECT_EQ(bar->bottomBGView()->superview(), holder.get());
+        foundation::NotificationCenter::defaultCenter().post(ui::KeyboardWillHideNotification, nullptr,
+                                                            Value::dictionary({}));
+        advance(1);
+        EXPECT_DOUBLE_EQ(bar->frame().origin.y, c.holderHeight - 44);
+        EXPECT_EQ(bar->bottomBGView()->superview(), nullptr);
+    }
 }
 
 // ---- the comment list
