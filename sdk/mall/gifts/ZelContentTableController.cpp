@@ -1,5 +1,6 @@
 #include "sdk/mall/gifts/ZelContentTableController.h"
 
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 
 namespace mall {
@@ -17,11 +18,7 @@ std::string ZelContentTableController::cellClassWithEvent(const std::optional<st
 
 void ZelContentTableController::viewDidLoad() {
     auto table = tableView();
-    table->setBackgroundColor(ui::Color::clear());
-    table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    table->setShowsVerticalScrollIndicator(false);
-    table->setBounces(false);
-    table->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*table);
     setAutomaticallyAdjustsScrollViewInsets(false);
     table->setEstimatedRowHeight(rowHeight());
     bool portrait = isPortraitSkin();

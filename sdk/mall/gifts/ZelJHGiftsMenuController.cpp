@@ -1,5 +1,6 @@
 #include "sdk/mall/gifts/ZelJHGiftsMenuController.h"
 
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/gifts/ZelJHGiftMenuCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
@@ -12,11 +13,7 @@ constexpr const char* kRowIdentifier = "ZelJHGiftMenuCell";
 void ZelJHGiftsMenuController::viewDidLoad() {
     isExpand_ = false;
     auto table = tableView();
-    table->setBackgroundColor(ui::Color::clear());
-    table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    table->setShowsVerticalScrollIndicator(false);
-    table->setBounces(false);
-    table->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*table);
     setAutomaticallyAdjustsScrollViewInsets(false);
     table->setEstimatedRowHeight(publisher::ZelJHLandscapeScale(40));
     table->registerClass<ZelJHGiftMenuCell>(kRowIdentifier);

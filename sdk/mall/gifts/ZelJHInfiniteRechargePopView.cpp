@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -92,11 +93,7 @@ void ZelJHInfiniteRechargePopView::drawIt() {
     payline_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/Infinite_line_select"));
 
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(ui::Color::clear());
-    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBounces(false);
-    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(ZelJHScale(44));
     tableView_->registerClass<ZelJHZelJHInfiniteSubCell>(kRowClass);
     auto self = sharedSelf<ZelJHInfiniteRechargePopView>();

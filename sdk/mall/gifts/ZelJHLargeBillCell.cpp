@@ -3,6 +3,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
@@ -161,11 +162,7 @@ void ZelLargeBillList::makeListViews(double (*scale)(double), const std::string&
                                      ui::TableView::CellFactory factory, const std::weak_ptr<ZelLargeBillList>& self) {
     rowClass_ = rowClass;
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(ui::Color::clear());
-    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBounces(false);
-    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(rowHeight());
     tableView_->registerCell(rowClass, std::move(factory));
     tableView_->setDataSource(self);

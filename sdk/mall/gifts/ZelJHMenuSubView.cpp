@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -88,11 +89,7 @@ void ZelJHMenuSubViewCell::applyLook(bool selected) {
 // ---- the drop-down table
 
 void ZelJHMenuSubView::didInit() {
-    setBackgroundColor(ui::Color::clear());
-    setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    setShowsVerticalScrollIndicator(false);
-    setBounces(false);
-    setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*this);
     setEstimatedRowHeight(ZelJHLandscapeScale(kRowHeight));
     registerClass<ZelJHMenuSubViewCell>(kRowIdentifier);
     auto self = sharedSelf<ZelJHMenuSubView>();

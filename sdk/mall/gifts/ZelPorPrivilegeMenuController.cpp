@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -16,11 +17,7 @@ bool isPrivilegeMenu(long type) { return type == 3 || type == 4 || type == 5; }
 }  // namespace
 
 void setUpLevelTable(ui::TableView& table, double estimatedRowHeight) {
-    table.setBackgroundColor(ui::Color::clear());
-    table.setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    table.setShowsVerticalScrollIndicator(false);
-    table.setBounces(false);
-    table.setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(table);
     table.setEstimatedRowHeight(estimatedRowHeight);
 }
 

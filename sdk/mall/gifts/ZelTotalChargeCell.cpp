@@ -5,6 +5,7 @@
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/gifts/ZelPrivilegeOffer.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
@@ -157,11 +158,7 @@ void ZelTCTierList::makeTierTable(const ui::Rect& frame, double rowHeight, const
     self_ = self;
     rowHeight_ = rowHeight;
     tableView_ = ui::make<ui::TableView>(frame, ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(ui::Color::clear());
-    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBounces(false);
-    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(rowHeight);
     tableView_->setRowHeight(rowHeight);
     tableView_->registerClass<ZelTCChildCell>("ZelTCChildCell");

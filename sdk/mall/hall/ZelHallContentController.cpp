@@ -1,6 +1,7 @@
 #include "sdk/mall/hall/ZelHallContentController.h"
 
 #include "platform/foundation/Value.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/hall/ZelHallCellClasses.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
@@ -18,11 +19,7 @@ void ZelHallContentController::loadView() {
 
 void ZelHallContentController::viewDidLoad() {
     auto& table = *tableView_;
-    table.setBackgroundColor(ui::Color::clear());
-    table.setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    table.setShowsVerticalScrollIndicator(false);
-    table.setBounces(false);
-    table.setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(table);
     table.setEstimatedRowHeight(rowHeight());
     table.setRowHeight(rowHeight());
     for (const auto& cellClass : ZelHallCellClasses::classesOf(isPortraitSkin()))

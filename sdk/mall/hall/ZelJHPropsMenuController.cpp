@@ -1,6 +1,7 @@
 #include "sdk/mall/hall/ZelJHPropsMenuController.h"
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -63,11 +64,7 @@ void ZelJHPropsMenuController::loadView() {
 
 void ZelJHPropsMenuController::viewDidLoad() {
     auto& table = *tableView_;
-    table.setBackgroundColor(ui::Color::clear());
-    table.setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    table.setShowsVerticalScrollIndicator(false);
-    table.setBounces(false);
-    table.setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(table);
     table.setEstimatedRowHeight(s(52));
     table.setRowHeight(s(52));
     table.registerClass<ZelJHPropsMenuCell>(kCellId);

@@ -6,6 +6,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/hall/ZelHallCellClasses.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
@@ -411,11 +412,7 @@ void ZelSponsorVIPPropsCell::binDataWithEventData(const std::string& menuId,
 const std::shared_ptr<ui::TableView>& ZelPorSponsorVIPPropsCell::tableView() {
     if (!tableView_) {
         tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
-        tableView_->setBackgroundColor(ui::Color::clear());
-        tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-        tableView_->setShowsVerticalScrollIndicator(false);
-        tableView_->setBounces(false);
-        tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+        zelPlainTable(*tableView_);
         tableView_->setEstimatedRowHeight(scale(120));
         tableView_->registerClass<ZelPorSponsorItemsCell>(kRowClass);
     }

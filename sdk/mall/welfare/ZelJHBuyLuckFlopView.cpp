@@ -1,6 +1,7 @@
 #include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -101,11 +102,7 @@ void ZelJHBuyLuckFlopView::didInit() {
     }
 
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(ui::Color::clear());
-    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBounces(false);
-    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(ZelJHScale(50));
     tableView_->registerClass<ZelJHLuckFlopSubViewCell>("ZelJHLuckFlopSubViewCell");
     auto self = sharedSelf<ZelJHBuyLuckFlopView>();

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
@@ -29,11 +30,7 @@ void ZelJHLimitBuyCell::drawIt() {
         ui::Rect{titleLeftLine()->frame().origin.x, ZelJHLandscapeScale(130), ZelJHLandscapeScale(465),
                  ZelJHLandscapeScale(207)},
         ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(ui::Color::clear());
-    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBounces(false);
-    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(ZelJHLandscapeScale(105));
     tableView_->registerClass<ZelLimitBuyChildCell>(kRowClass);
     auto self = sharedSelf<ZelJHLimitBuyCell>();

@@ -7,6 +7,7 @@
 #include "platform/foundation/Value.h"
 #include "sdk/mall/core/PUXGeneral.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
@@ -48,11 +49,7 @@ void ZelTimeLimitGiftList::makeListViews(double (*scale)(double), const std::wea
     countLabel_->setFont(ui::Font::named("FZCuYuan-M03S", scale(12)));
 
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(ui::Color::clear());
-    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBounces(false);
-    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(scale(100));
     tableView_->registerCell(kRowClass, [](const std::string& id) {
         return ui::make<ZelTimeLimitChildCell>(ui::TableViewCellStyle::Default, id);

@@ -3,6 +3,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelOWChildCell.h"
 #include "sdk/mall/welfare/ZelWelfareRows.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -114,11 +115,7 @@ const std::shared_ptr<ui::Label>& ZelOnlineWelfareCell::countLabel() {
 const std::shared_ptr<ui::TableView>& ZelOnlineWelfareCell::tableView() {
     if (!tableView_) {
         tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
-        tableView_->setBackgroundColor(ui::Color::clear());
-        tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-        tableView_->setShowsVerticalScrollIndicator(false);
-        tableView_->setBounces(false);
-        tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+        zelPlainTable(*tableView_);
         tableView_->setEstimatedRowHeight(ZelJHLandscapeScale(78));
         tableView_->registerClass<ZelOWChildCell>(kRowIdentifier);
         auto self = sharedSelf<ZelOnlineWelfareCell>();

@@ -1,6 +1,7 @@
 #include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
@@ -22,11 +23,7 @@ void ZelPorJHLimitBuyCell::drawIt() {
     ruleLabel()->setFrame(scaled(30, 57, 320, 40));
 
     tableView_ = ui::make<ui::TableView>(scaled(25, 95, 335, 360), ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(ui::Color::clear());
-    tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
-    tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBounces(false);
-    tableView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(ZelJHPortraitScale(96));
     tableView_->registerClass<ZelPorLimitBuyChildCell>("ZelPorLimitBuyChildCell");
     auto self = sharedSelf<ZelPorJHLimitBuyCell>();
