@@ -29,6 +29,8 @@ constexpr double kTapPhaseSeconds = 5;
 constexpr double kTipSeconds = 0.2;
 // Taps that fill the progress bar.
 constexpr long kFullBar = 30;
+// Tiers drawn at most: the list comes from the server, and each tier is a view.
+constexpr long kMaxTiers = 100;
 
 ui::Rect scaledBy(double (*scale)(double), double x, double y, double w, double h) {
     return {scale(x), scale(y), scale(w), scale(h)};
@@ -135,7 +137,7 @@ bool ZelInfiniteRecharge::bindRound(const std::string& menuId, const ZelFeatureC
 
     for (const auto& sub : std::vector<ui::ViewPtr>(propView_->subviews())) sub->removeFromSuperview();
     if (!config) return true;
-    long shown = static_cast<long>(config->money_list.size());
+    long shown = std::min(static_cast<long>(config->money_list.size()), kMaxTiers);
     if (s.portrait) shown = std::min(shown, 6L);
     for (long i = 0; i < shown; ++i) {
         const Value& amount = config->money_list[static_cast<std::size_t>(i)];

@@ -176,6 +176,18 @@ TEST_F(InfiniteRechargeTest, TiersLieFourThenTheSecondRowInLandscapeAndTwoToARow
     }
 }
 
+TEST_F(InfiniteRechargeTest, AHugeAmountListDrawsAtMostAHundredTiers) {
+    std::vector<Value> list(100000, Value(6));
+    auto cell = ui::make<mall::ZelJHInfiniteRechargeCell>(ui::TableViewCellStyle::Default, "c");
+    mall::ZelFeatureCell::ModelCache data{
+        {"20", mall::ZelJHPropsGiftsViewModel::featureModelForMenuID("20", menuData(config(amounts(list), 6)))}};
+    cell->binDataWithEvent("20", data, 0);
+    std::size_t tiers = 0;
+    for (const auto& sub : cell->propView()->subviews())
+        if (std::dynamic_pointer_cast<mall::ZelJHInfiniteBtn>(sub)) ++tiers;
+    EXPECT_EQ(tiers, 100u);
+}
+
 TEST_F(InfiniteRechargeTest, TheSelectedAmountIsHighlightedPointedAtAndNamedAsItCame) {
     for (bool portrait : {false, true}) {
         SCOPED_TRACE(portrait ? "portrait" : "landscape");
