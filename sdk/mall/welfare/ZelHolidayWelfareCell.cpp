@@ -1,9 +1,6 @@
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 
-#include "platform/foundation/Value.h"
-#include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
-#include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -37,47 +34,6 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, ui::Color color, ui::Tex
 }
 
 }  // namespace
-
-// Column
-
-void ZelHolidayChildCell::didInit() {
-    auto L = ZelJHLandscapeScale;
-    titleLabel_ = label(scaled(0, 10, 155, 40), ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center,
-                        "YouSheBiaoTiHei", 12);
-    titleLabel_->setNumberOfLines(0);
-    contentView()->addSubview(titleLabel_);
-    propsView_ = ui::make<ui::View>(scaled(0, 60, 155, 120));
-    contentView()->addSubview(propsView_);
-    getBtn_ = ui::make<ui::Button>(scaled(45, 190, 65, 26));
-    getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", L(13)));
-    getBtn_->addTarget(
-        [weak = weakSelf<ZelHolidayChildCell>()](ui::Control&) {
-            auto self = weak.lock();
-            if (self && self->eventHandlerBlock_) self->eventHandlerBlock_(kClaimEvent, {foundation::Value("1"), {}, {}});
-        },
-        ui::ControlEventTouchUpInside);
-    contentView()->addSubview(getBtn_);
-}
-
-void ZelHolidayChildCell::binData(std::shared_ptr<HGProp_List> column) {
-    model_ = std::move(column);
-    for (const auto& sub : std::vector<ui::ViewPtr>(propsView_->subviews())) sub->removeFromSuperview();
-    if (!model_) return;
-    const std::string title = model_->title.value_or("");
-    const std::string contents = model_->contents.value_or("");
-    titleLabel_->setText(contents.empty() ? title : title + "\n" + contents);
-    for (std::size_t i = 0; i < model_->items.size(); ++i) {
-        auto button = ZelJHPropsButton::create(scaled(5 + 50.0 * (i % 3), 60.0 * (i / 3), 45, 60));
-        button->bindModel(model_->items[i]);
-        propsView_->addSubview(button);
-    }
-    const bool claimed = model_->is_get == 1;
-    const bool claimable = model_->is_open == 1 && !claimed;
-    getBtn_->setUserInteractionEnabled(claimable);
-    getBtn_->setTitle(claimed ? "已领取" : "领 取");
-    getBtn_->setBackgroundImage(ui::Image::named(claimable ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
-                                                           : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
-}
 
 // Feature cell
 
@@ -161,31 +117,9 @@ long ZelHolidayWelfareCell::numberOfItemsInSection(ui::CollectionView&, long) {
 
 std::shared_ptr<ui::CollectionViewCell> ZelHolidayWelfareCell::cellForItemAtIndexPath(ui::CollectionView& cv,
                                                                                      const ui::IndexPath& ip) {
-    auto cell = cv.dequeueReusableCell(kColumnClass, ip);
-    auto column = std::dynamic_pointer_cast<ZelHolidayChildCell>(cell);
-    if (!column || ip.row < 0 || ip.row >= static_cast<long>(dataArrM_.size())) return cell;
-    auto model = dataArrM_[ip.row];
-    column->binData(model);
-    // The column captured now is claimed, whatever the cell later shows.
-    column->setEventHandlerBlock([weak = weakSelf<ZelHolidayWelfareCell>(), model](long, const ZelPropsEventData&) {
-        if (auto self = weak.lock()) self->claimColumn(model);
-    });
-    return column;
-}
-
-void ZelHolidayWelfareCell::claimColumn(const std::shared_ptr<HGProp_List>& column) {
-    if (!column || !hgmodel_) return;
-    const std::string menu = hgmodel_->menu_id.value_or("");
-    const auto& info = hgmodel_->menu_info;
-    const std::string activity = info && info->list ? info->list->ID.value_or("") : "";
-    // Replies arrive on the main thread; the cell stays until the reply.
-    viewModel()->getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-        menu, activity, column->ID.value_or(""), userInfo(), "/getprop/holiday",
-        [self = sharedSelf<ZelHolidayWelfareCell>(), menu](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus(kClaimed);
-            if (self->eventHandlerBlock()) self->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(menu), {}, {}});
-        },
-        nullptr);
+    static const ZelHolidayGiftModel kNone;
+    return ZelHolidayChildCell::columnForPage(sharedSelf<ZelHolidayWelfareCell>(), hgmodel_ ? *hgmodel_ : kNone,
+                                              dataArrM_, cv, ip);
 }
 
 }  // namespace mall

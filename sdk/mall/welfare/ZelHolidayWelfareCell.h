@@ -11,39 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/WelfareModels.h"
 #include "sdk/mall/gifts/ZelRightViewCell.h"
+#include "sdk/mall/welfare/ZelHolidayChildCell.h"
 
 namespace mall {
-
-// One reward column: the tier's title and recharge, its props and the claim button, which
-// is active while the column is open and unclaimed and reports 5 with "1" to its owner.
-class ZelHolidayChildCell : public ui::CollectionViewCell {
-public:
-    UI_VIEW_CLASS(ZelHolidayChildCell, ui::CollectionViewCell)
-    using ui::CollectionViewCell::CollectionViewCell;
-    static constexpr long kClaimEvent = 5;
-
-    void binData(std::shared_ptr<HGProp_List> column);
-    const std::shared_ptr<HGProp_List>& model() const { return model_; }
-    void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
-    const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-    const std::shared_ptr<ui::View>& propsView() const { return propsView_; }
-    const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
-
-private:
-    void didInit();
-    std::shared_ptr<HGProp_List> model_;
-    ZelPropsEventHandler eventHandlerBlock_;
-    std::shared_ptr<ui::Label> titleLabel_;
-    std::shared_ptr<ui::View> propsView_;
-    std::shared_ptr<ui::Button> getBtn_;
-};
 
 class ZelHolidayWelfareCell : public ZelRightViewCell,
                               public ui::CollectionViewDataSource,
@@ -74,9 +49,6 @@ public:
     long numberOfItemsInSection(ui::CollectionView&, long) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
                                                                    const ui::IndexPath& ip) override;
-
-    // Claims the column of the activity bound now.
-    void claimColumn(const std::shared_ptr<HGProp_List>& column);
 
 private:
     std::shared_ptr<ZelHolidayGiftModel> hgmodel_;

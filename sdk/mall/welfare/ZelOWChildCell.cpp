@@ -7,76 +7,137 @@
 namespace mall {
 
 using foundation::Value;
-using publisher::ZelJHLandscapeScale;
 
 namespace {
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
+
+// A portrait reward's tip sits 55 units up and left of the reward.
+constexpr double kPortraitTipOffset = 55;
+
+ui::Rect scaledBy(double (*s)(double), const ui::Rect& r) {
+    return {s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
 }
+
 }  // namespace
 
-void ZelOWChildCell::didInit() {
+void ZelOWRow::build(const Skin& skin) {
+    skin_ = &skin;
+    auto s = skin.scale;
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
-    contentView()->setBackgroundColor(ui::Color::rgb255(246, 222, 157));
-    contentView()->addSubview(titleLabel());
-    titleLabel()->setFrame(scaled(0, 0, 48, 76));
-    contentView()->addSubview(getBtn());
-    getBtn()->setFrame(scaled(388, 26, 66, 26));
-}
+    const ui::ViewPtr& content = contentView();
+    content->setBackgroundColor(ui::Color::rgb255(246, 222, 157));
 
-const std::shared_ptr<ui::Label>& ZelOWChildCell::titleLabel() {
-    if (!titleLabel_) {
-        titleLabel_ = ui::make<ui::Label>();
-        titleLabel_->setNumberOfLines(0);
-        titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    }
-    return titleLabel_;
-}
+    contentBg_ = ui::make<ui::View>(scaledBy(s, skin.contentBg));
+    content->addSubview(contentBg_);
+    titleBg_ = ui::make<ui::View>(scaledBy(s, skin.titleBg));
+    titleBg_->setBackgroundColor(ui::Color::rgb255(251, 205, 85));
+    content->addSubview(titleBg_);
+    titleLabel_ = ui::make<ui::Label>(ui::Rect{{0, 0}, titleBg_->frame().size});
+    titleLabel_->setNumberOfLines(0);
+    titleLabel_->setTextColor(ui::Color::rgb255(103, 81, 48));
+    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", s(10)));
+    titleBg_->addSubview(titleLabel_);
 
-const std::shared_ptr<ui::Button>& ZelOWChildCell::getBtn() {
-    if (!getBtn_) {
-        getBtn_ = ui::make<ui::Button>();
-        getBtn_->setTitle("一键领取");
-        getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(12)));
-        getBtn_->addTarget(
-            [weak = weakSelf<ZelOWChildCell>()](ui::Control&) {
-                if (auto self = weak.lock()) self->getBtnClick();
+    for (std::size_t k = 0; k < kColumns; ++k) {
+        const double x = skin.columnX + skin.columnPitch * static_cast<double>(k);
+        auto line = ui::make<ui::View>(scaledBy(s, {x - skin.lineOffset, 0, 2, 76}));
+        line->setBackgroundColor(ui::Color::whiteColor());
+        line->setHidden(true);
+        contentBg_->addSubview(line);
+        marginArray_.push_back(line);
+        auto reward =
+            ZelJHPropsButton::create(scaledBy(s, {x, skin.rewardY, skin.reward.width, skin.reward.height}));
+        reward->addTarget(
+            [weak = weakSelf<ZelOWRow>()](ui::Control& sender) {
+                auto self = weak.lock();
+                if (auto button = dynamic_cast<ZelJHPropsButton*>(&sender); self && button)
+                    self->clickFixedBtn(*button);
             },
             ui::ControlEventTouchUpInside);
+        reward->setHidden(true);
+        contentBg_->addSubview(reward);
+        listArray_.push_back(reward);
     }
-    return getBtn_;
+
+    getBtn_ = ui::make<ui::Button>(scaledBy(s, skin.getBtn));
+    getBtn_->setTitle(skin.getTitle);
+    getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
+    getBtn_->titleLabel()->setNumberOfLines(0);
+    getBtn_->addTarget(
+        [weak = weakSelf<ZelOWRow>()](ui::Control&) {
+            if (auto self = weak.lock()) self->getBtnClick();
+        },
+        ui::ControlEventTouchUpInside);
+    content->addSubview(getBtn_);
+
+    auto bottomLine = ui::make<ui::View>(scaledBy(s, skin.bottomLine));
+    bottomLine->setBackgroundColor(ui::Color::whiteColor());
+    content->addSubview(bottomLine);
+    setClaimable(false);
 }
 
-void ZelOWChildCell::binData(std::shared_ptr<OTMenu_InfoList> row) {
+void ZelOWRow::binData(std::shared_ptr<OTMenu_InfoList> row) {
     listmodel_ = std::move(row);
     static const std::vector<std::shared_ptr<OTPay_Rules>> none;
     const auto& rules = listmodel_ ? listmodel_->pay_rules : none;
-    titleLabel()->setAttributedText(welfare::onlineThreshold(listmodel_ ? listmodel_->online_times.value_or("") : "",
-                                                             ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(10)),
-                                                             ui::Color::rgb255(114, 68, 11)));
-    for (const auto& button : listArray_) button->removeFromSuperview();
-    listArray_.clear();
-    for (const auto& rule : rules) {
-        if (!rule || !rule->items) continue;
-        const double x = 50 + 64.0 * static_cast<double>(listArray_.size());
-        auto button = ZelJHPropsButton::create(scaled(x, 8, 56, 65));
-        button->setUserInteractionEnabled(false);
-        button->setModel(rule->items);
-        button->maskingIcon()->setHidden(rule->is_get == 0);
-        contentView()->addSubview(button);
-        listArray_.push_back(button);
+    titleLabel_->setAttributedText(welfare::onlineThreshold(
+        listmodel_ ? listmodel_->online_times.value_or("") : "",
+        ui::Font::named("YouSheBiaoTiHei", skin_->scale(10)), ui::Color::rgb255(114, 68, 11)));
+    setClaimable(welfare::onlineRowClaimable(rules));
+
+    // The rules that supply a reward, in order: column k shows the k-th of them.
+    std::vector<const OTPay_Rules*> rewarded;
+    for (const auto& rule : rules)
+        if (rule && rule->items) rewarded.push_back(rule.get());
+    for (std::size_t k = 0; k < kColumns; ++k) {
+        const bool shown = k < rewarded.size();
+        listArray_[k]->setHidden(!shown);
+        marginArray_[k]->setHidden(!shown);
+        if (!shown) continue;
+        if (skin_->landscape)
+            listArray_[k]->setModel(rewarded[k]->items);
+        else
+            listArray_[k]->bindModel(rewarded[k]->items);
+        listArray_[k]->maskingIcon()->setHidden(rewarded[k]->is_get == 0);
     }
-    const bool claimable = welfare::onlineRowClaimable(rules);
-    getBtn()->setUserInteractionEnabled(claimable);
-    getBtn()->setBackgroundImage(ui::Image::named(claimable ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
-                                                            : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
 }
 
-void ZelOWChildCell::getBtnClick() {
+void ZelOWRow::setClaimable(bool claimable) {
+    getBtn_->setUserInteractionEnabled(claimable);
+    getBtn_->setTitleColor(claimable ? ui::Color::whiteColor() : ui::Color::rgb255(121, 94, 24));
+    getBtn_->setBackgroundImage(ui::Image::named(claimable ? skin_->normalImage : skin_->disabledImage));
+}
+
+void ZelOWRow::getBtnClick() {
     if (!eventHandlerBlock_) return;
     std::string tid = listmodel_ ? listmodel_->tid.value_or("") : "";
-    eventHandlerBlock_(3, {Value::dictionary({{"good_id", tid}}), {}});
+    eventHandlerBlock_(kClaimEvent, {Value::dictionary({{"good_id", tid}}), {}});
+}
+
+void ZelOWRow::clickFixedBtn(const ZelJHPropsButton& sender) {
+    if (skin_->landscape)
+        welfare::showLandscapeTip(sender);
+    else
+        welfare::showPortraitTip(sender, kPortraitTipOffset);
+}
+
+void ZelOWChildCell::didInit() {
+    static const Skin kLandscape{&publisher::ZelJHLandscapeScale,
+                                 {0, 0, 458, 78},
+                                 {0, 0, 48, 78},
+                                 {373, 25, 75, 26},
+                                 {0, 76, 458, 2},
+                                 54,
+                                 64,
+                                 {62, 66},
+                                 12,
+                                 6,
+                                 "一键领取",
+                                 "ZelFUNSDK.bundle/gifts/time_btn_normal",
+                                 "ZelFUNSDK.bundle/gifts/time_btn_disabled",
+                                 true};
+    build(kLandscape);
 }
 
 }  // namespace mall

@@ -1,6 +1,5 @@
 #include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
 
-#include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
@@ -10,7 +9,6 @@
 
 namespace mall {
 
-using foundation::Value;
 using publisher::ZelJHIsLandscape;
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
@@ -22,12 +20,6 @@ constexpr const char* kRowIdentifier = "ZelOWChildCell";
 
 ui::Rect scaled(double x, double y, double width, double height) {
     return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
-}
-
-// A summary line in dark text with its figure (and the unit after it) in red.
-ui::AttributedString summary(const std::string& text, std::size_t figureLength) {
-    return welfare::highlighted(text, 5, figureLength, ui::Font::named("FZCuYuan-M03S", 12),
-                                ui::Color::rgb255(85, 53, 61), ui::Color::rgb255(242, 66, 66));
 }
 
 }  // namespace
@@ -158,9 +150,7 @@ void ZelOnlineWelfareCell::drawIt() {
         content->addSubview(view);
 }
 
-std::string ZelOnlineWelfareCell::minutesText(const std::string& seconds) {
-    return std::to_string(Value(seconds).intValue() / 60);
-}
+std::string ZelOnlineWelfareCell::minutesText(const std::string& seconds) { return welfare::minutesText(seconds); }
 
 void ZelOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
     if (menuId != kMenuId) return;
@@ -186,10 +176,9 @@ void ZelOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const Mod
         view->setHidden(!hasRows);
     if (!hasRows) return;
 
-    std::string money = info.total_money.value_or("");
-    moneyLabel()->setAttributedText(summary("累计充值：" + money + "元", welfare::utf16Length(money) + 1));
-    std::string minutes = minutesText(info.online_times.value_or(""));
-    countLabel()->setAttributedText(summary("累计在线：" + minutes + "分钟", welfare::utf16Length(minutes) + 2));
+    const ui::Font font = ui::Font::named("FZCuYuan-M03S", 12);
+    moneyLabel()->setAttributedText(welfare::rechargeTotal(info.total_money.value_or(""), font));
+    countLabel()->setAttributedText(welfare::onlineTotal(info.online_times.value_or(""), font));
 
     if (info.horizontal_title.empty()) return;
     for (std::size_t k = 0; k < menuArray_.size(); ++k) {
@@ -222,15 +211,9 @@ std::optional<double> ZelOnlineWelfareCell::heightForRowAtIndexPath(ui::TableVie
 
 void ZelOnlineWelfareCell::claimRow(const std::shared_ptr<OTMenu_InfoList>& row) {
     if (!row || !otmodel_) return;
-    const std::string menuId = otmodel_->menu_id.value_or("");
     const std::string tid = row->tid.value_or("");
-    viewModel()->getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-        menuId, tid, tid, userInfo(), "/getprop/online",
-        [self = sharedSelf<ZelOnlineWelfareCell>(), menuId](const Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (self->eventHandlerBlock()) self->eventHandlerBlock()(ZelPropsEventReload, {Value(menuId), {}});
-        },
-        [](const Value&) {});
+    welfare::claimReward(sharedSelf<ZelOnlineWelfareCell>(), otmodel_->menu_id.value_or(""), tid, tid,
+                         "/getprop/online");
 }
 
 }  // namespace mall

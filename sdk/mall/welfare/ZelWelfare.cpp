@@ -11,10 +11,16 @@
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 #include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
 #include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
+#include "sdk/mall/welfare/ZelPorHolidayWelfareCell.h"
+#include "sdk/mall/welfare/ZelPorOnlineWelfareCell.h"
 
 namespace mall {
 
 void registerWelfare() {
+    // The portrait online-time and holiday pages: ZelPorOnlineWelfareCell, ZelPorHolidayWelfareCell.
+    ZelFeatureCellClasses::registerCell<ZelPorOnlineWelfareCell>("ZelPorOnlineWelfareCell");
+    ZelFeatureCellClasses::registerCell<ZelPorHolidayWelfareCell>("ZelPorHolidayWelfareCell");
+
     ZelPropsClasses::registerLimitTimePopup([] { return ui::make<ZelJHLimitTimePopView>(); });
     ZelPropsClasses::registerLimitBuyPopup([] { return ui::make<ZelJHLimitBuyPopView>(); });
     ZelFeatureCellClasses::registerCell<ZelJHLimitBuyCell>("ZelJHLimitBuyCell");

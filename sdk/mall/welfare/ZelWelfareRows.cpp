@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "platform/foundation/Utf16.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/HUD.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/gifts/ZelFeatureCell.h"
 
 namespace mall::welfare {
 
@@ -27,6 +30,27 @@ ui::AttributedString onlineThreshold(const std::string& minutes, const ui::Font&
                        ui::Color::rgb255(251, 53, 53));
 }
 
+std::string minutesText(const std::string& seconds) {
+    return std::to_string(foundation::Value(seconds).intValue() / 60);
+}
+
+namespace {
+// A total: "<label>" in dark text, then the figure and its unit in red.
+ui::AttributedString total(const std::string& label, const std::string& figure, const std::string& unit,
+                           const ui::Font& font) {
+    return highlighted(label + figure + unit, utf16Length(label), utf16Length(figure) + utf16Length(unit), font,
+                       ui::Color::rgb255(85, 53, 61), ui::Color::rgb255(242, 66, 66));
+}
+}  // namespace
+
+ui::AttributedString rechargeTotal(const std::string& money, const ui::Font& font) {
+    return total("累计充值：", money, "元", font);
+}
+
+ui::AttributedString onlineTotal(const std::string& seconds, const ui::Font& font) {
+    return total("累计在线：", minutesText(seconds), "分钟", font);
+}
+
 bool onlineRowClaimable(const std::vector<std::shared_ptr<OTPay_Rules>>& rules) {
     std::size_t open = 0, claimed = 0;
     for (const auto& rule : rules) {
@@ -35,6 +59,40 @@ bool onlineRowClaimable(const std::vector<std::shared_ptr<OTPay_Rules>>& rules) 
         if (rule->is_get == 1) ++claimed;
     }
     return claimed < rules.size() && open != claimed;
+}
+
+void claimReward(const std::shared_ptr<ZelFeatureCell>& page, const std::string& menuId, const std::string& goodId,
+                 const std::string& remark, const std::string& path) {
+    if (!page) return;
+    page->viewModel()->getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+        menuId, goodId, remark, page->userInfo(), path,
+        [page, menuId](const foundation::Value&) {
+            ui::HUD::showErrorWithStatus("领取成功");
+            if (page->eventHandlerBlock()) page->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(menuId), {}});
+        },
+        nullptr);
+}
+
+ui::AttributedString claimButtonTitle(const std::string& text, double pointSize, bool active) {
+    const ui::Color brown = ui::Color::rgb255(121, 94, 24);
+    ui::TextAttributes style;
+    style.font = ui::Font::named("YouSheBiaoTiHei", pointSize);
+    style.foregroundColor = active ? ui::Color::whiteColor() : brown;
+    if (active) {
+        style.strokeWidth = -2;
+        style.strokeColor = brown;
+    }
+    return ui::AttributedString(text, style);
+}
+
+void showLandscapeTip(const ZelJHPropsButton& sender) {
+    std::shared_ptr<ui::View> host;
+    for (ui::View* v = sender.superview(); v && !host; v = v->superview())
+        if (dynamic_cast<ZelFeatureCell*>(v)) host = v->sharedSelf<ui::View>();
+    if (!host) return;
+    auto tip = ZelFloatTipView::create();
+    tip->setModel(sender.model());
+    tip->showInHost(host, sender, ZelFloatTipView::Placement::Beside);
 }
 
 void showPortraitTip(const ZelJHPropsButton& sender, double offset) {

@@ -416,6 +416,12 @@ TEST_F(PublisherLoginTest, TheChannelSdkAndThePropsMallStandBehindTheFacadeByDef
     auto limitTime = mall::ZelPropsClasses::makeLimitTimePopup();
     ASSERT_TRUE(limitTime);
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::View>(limitTime));
+    // The portrait online-time and holiday pages are the welfare folder's too.
+    for (const char* page : {"ZelPorOnlineWelfareCell", "ZelPorHolidayWelfareCell"}) {
+        auto cell = mall::ZelFeatureCellClasses::makerFor(page, true)(page);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->className(), page);
+    }
     // A role report reaches the mall's boot report, and a payment its pay notification.
     auto role = publisher::ZelJSuperRoleModel::modelWithDictionary(Value::dictionary(
         {{"super_user_id", "9001"}, {"role_id", "r1"}, {"superrole_id", "70001"}, {"service_id", "3"}}));
