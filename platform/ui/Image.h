@@ -21,6 +21,11 @@ enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
 class Image {
 public:
     Image(int pixelWidth, int pixelHeight, double scale, std::vector<std::uint8_t> rgba, std::string name = {});
+    Image(const Image&) = default;
+    Image(Image&&) = default;
+    Image& operator=(const Image&) = default;
+    Image& operator=(Image&&) = default;
+    virtual ~Image() = default;
 
     // A named image, cached by name; null when there is none.
     static std::shared_ptr<Image> named(const std::string& name);
@@ -44,6 +49,8 @@ public:
     int pixelHeight() const { return pixelHeight_; }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
     const std::string& name() const { return name_; }
+    // The memory its pixels take (an animation's: every frame's).
+    virtual std::size_t byteCount() const { return pixels_.size(); }
     void setName(std::string name) { name_ = std::move(name); }
     // The colour of one pixel (transparent outside the image).
     Color pixelAt(int x, int y) const;

@@ -14,6 +14,8 @@ namespace {
 
 constexpr long kDefaultMaxDimension = 16384;
 constexpr long kDefaultMaxPixels = 64L * 1024 * 1024;
+constexpr long kDefaultMaxAnimationFrames = 1000;
+constexpr long kDefaultMaxAnimationBytes = 64L * 1024 * 1024;
 
 std::uint32_t bigEndian32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -44,6 +46,17 @@ bool imageSizeAllowed(long width, long height) {
     if (width <= 0 || height <= 0) return false;
     if (width > maxDimension || height > maxDimension) return false;
     return width <= maxPixels / height;
+}
+
+bool animationAllowed(long width, long height, long frames) {
+    if (!imageSizeAllowed(width, height) || frames <= 0) return false;
+    auto& settings = foundation::Settings::shared();
+    const long maxFrames = settings.integer("images.maxAnimationFrames", kDefaultMaxAnimationFrames);
+    const long maxBytes = settings.integer("images.maxAnimationBytes", kDefaultMaxAnimationBytes);
+    if (frames > maxFrames) return false;
+    // width * height fits a long once imageSizeAllowed has passed.
+    const long frameBytes = width * height * 4;
+    return frames <= maxBytes / frameBytes;
 }
 
 namespace {

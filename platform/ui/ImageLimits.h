@@ -16,6 +16,12 @@ bool declaredImageSize(const std::uint8_t* data, std::size_t size, int& width, i
 // Whether a picture of that size may be decoded.
 bool imageSizeAllowed(long width, long height);
 
+// Whether an animation may hold that many frames of that size: the settings'
+// "images.maxAnimationFrames" (1000 by default) and "images.maxAnimationBytes", the RGBA
+// pixels of all its frames (64 MiB by default). An animation keeps every frame decoded,
+// so a file of many frames is refused before they are.
+bool animationAllowed(long width, long height, long frames);
+
 // Both: true when the data declares a size within the limits, or declares none that can
 // be read (the decoder then refuses it on its own).
 bool encodedImageAllowed(const std::uint8_t* data, std::size_t size);

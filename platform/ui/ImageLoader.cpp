@@ -1,5 +1,6 @@
 #include "platform/ui/ImageLoader.h"
 
+#include "platform/ui/AnimatedImage.h"
 #include "platform/ui/ImageLimits.h"
 
 #include <atomic>
@@ -27,7 +28,7 @@ bool isWebURL(const std::string& url) {
     return (scheme == "http" || scheme == "https") && url.size() > colon + 3;
 }
 
-std::size_t imageBytes(const ui::ImagePtr& image) { return image ? image->pixels().size() + 64 : 0; }
+std::size_t imageBytes(const ui::ImagePtr& image) { return image ? image->byteCount() + 64 : 0; }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     std::string temp = path + ".part";
@@ -43,6 +44,29 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+// One body and its images, each way decoded at most once, when first asked for. An image
+// declaring more pixels than allowed is refused before any are decoded.
+class ImageLoader::Decoded {
+public:
+    Decoded(std::string body, std::string url) : body_(std::move(body)), url_(std::move(url)) {}
+    const std::string& body() const { return body_; }
+    ui::ImagePtr image(ImageDecoding decoding) {
+        auto it = images_.find(decoding);
+        if (it != images_.end()) return it->second;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(body_.data());
+        ui::ImagePtr image;
+        if (decoding == ImageDecoding::AllFrames) image = ui::AnimatedImage::fromData(bytes, body_.size(), 1.0, url_);
+        else if (ui::encodedImageAllowed(bytes, body_.size())) image = ui::Image::fromData(bytes, body_.size(), 1.0, url_);
+        images_.emplace(decoding, image);
+        return image;
+    }
+
+private:
+    std::string body_;
+    std::string url_;
+    std::map<ImageDecoding, ui::ImagePtr> images_;
+};
 
 // Collects image bodies and stops those that grow past the cap.
 class ImageDownloadDelegate : public URLSessionDelegate {
@@ -100,25 +124,20 @@ ImageLoader::ImageLoader() {
             finish(url, nullptr, error);
             return;
         }
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
-        // An image declaring more pixels than allowed is refused before any are decoded.
-        ui::ImagePtr image =
-            ui::encodedImageAllowed(bytes, body.size()) ? ui::Image::fromData(bytes, body.size(), 1.0, url) : nullptr;
-        if (!image) {
-            finish(url, nullptr, URLError::make(URLErrorCannotDecodeContentData));
-            return;
+        Decoded decoded(std::move(body), url);
+        if (decodesForWaiters(url, decoded)) {
+            std::string path;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                path = diskPathFor(url);
+            }
+            if (!path.empty()) {
+                std::error_code ec;
+                fs::create_directories(fs::path(path).parent_path(), ec);
+                writeFileAtomically(path, decoded.body());
+            }
         }
-        std::string path;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            path = diskPathFor(url);
-        }
-        if (!path.empty()) {
-            std::error_code ec;
-            fs::create_directories(fs::path(path).parent_path(), ec);
-            writeFileAtomically(path, body);
-        }
-        finish(url, image, URLError());
+        finish(url, &decoded, URLError());
     };
     session_ = URLSession::create({}, delegate_, foundation::dispatch::createSerialQueue("net.ImageLoader"));
 }
@@ -145,20 +164,20 @@ std::string ImageLoader::diskPathFor(const std::string& url) const {
     return (fs::path(diskDirectory_) / foundation::md5Hex(url)).string();
 }
 
-ui::ImagePtr ImageLoader::cachedImage(const std::string& url) {
+ui::ImagePtr ImageLoader::cachedImage(const std::string& url, ImageDecoding decoding) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = memory_.find(url);
+    auto it = memory_.find({url, decoding});
     if (it == memory_.end()) return nullptr;
     lru_.splice(lru_.begin(), lru_, it->second.second);
     return it->second.first;
 }
 
-void ImageLoader::remember(const std::string& url, const ui::ImagePtr& image) {
+void ImageLoader::remember(const CacheKey& key, const ui::ImagePtr& image) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::size_t size = imageBytes(image);
-    if (!image || size > memoryCapacity_ || memory_.count(url)) return;
-    lru_.push_front(url);
-    memory_.emplace(url, std::make_pair(image, lru_.begin()));
+    if (!image || size > memoryCapacity_ || memory_.count(key)) return;
+    lru_.push_front(key);
+    memory_.emplace(key, std::make_pair(image, lru_.begin()));
     memoryUsage_ += size;
     while (memoryUsage_ > memoryCapacity_ && !lru_.empty()) {
         auto victim = memory_.find(lru_.back());
@@ -185,15 +204,20 @@ void ImageLoader::clearDisk() {
 void ImageLoader::loadIntoView(const std::shared_ptr<ui::ImageView>& view, const std::string& url,
                                const ui::ImagePtr& placeholder, Completion done) {
     std::weak_ptr<ui::ImageView> weakView = view;
-    loadImage(url, [weakView, url, done](const ui::ImagePtr& image, const URLError& error) {
-        auto v = weakView.lock();
-        // A view that asked for another URL meanwhile keeps what it shows now.
-        if (v && image && v->imageURL() == url) v->setImage(image);
-        if (done) done(image, error);
-    });
+    const ImageDecoding decoding =
+        view && view->playsAnimatedImages() ? ImageDecoding::AllFrames : ImageDecoding::FirstFrame;
+    loadImage(
+        url,
+        [weakView, url, done](const ui::ImagePtr& image, const URLError& error) {
+            auto v = weakView.lock();
+            // A view that asked for another URL meanwhile keeps what it shows now.
+            if (v && image && v->imageURL() == url) v->setImage(image);
+            if (done) done(image, error);
+        },
+        decoding);
 }
 
-void ImageLoader::loadImage(const std::string& url, Completion done) {
+void ImageLoader::loadImage(const std::string& url, Completion done, ImageDecoding decoding) {
     if (!isWebURL(url)) {
         URLError error = URLError::make(URLErrorUnsupportedURL);
         foundation::dispatch::mainQueue()->async([done, error] {
@@ -201,7 +225,7 @@ void ImageLoader::loadImage(const std::string& url, Completion done) {
         });
         return;
     }
-    if (ui::ImagePtr image = cachedImage(url)) {
+    if (ui::ImagePtr image = cachedImage(url, decoding)) {
         // From memory at once, as a cache hit shows without a flash of the placeholder.
         if (done) done(image, URLError());
         return;
@@ -210,7 +234,7 @@ void ImageLoader::loadImage(const std::string& url, Completion done) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto& waiting = waiting_[url];
-        waiting.push_back(std::move(done));
+        waiting.push_back({decoding, std::move(done)});
         if (waiting.size() > 1) return;  // already on its way
         path = diskPathFor(url);
     }
@@ -220,19 +244,28 @@ void ImageLoader::loadImage(const std::string& url, Completion done) {
             if (in) {
                 std::ostringstream bytes;
                 bytes << in.rdbuf();
-                std::string data = bytes.str();
-                const auto* encoded = reinterpret_cast<const std::uint8_t*>(data.data());
-                ui::ImagePtr image = ui::encodedImageAllowed(encoded, data.size())
-                                         ? ui::Image::fromData(encoded, data.size(), 1.0, url)
-                                         : nullptr;
-                if (image) {
-                    finish(url, image, URLError());
+                Decoded decoded(bytes.str(), url);
+                if (decodesForWaiters(url, decoded)) {
+                    finish(url, &decoded, URLError());
                     return;
                 }
             }
         }
         download(url);
     });
+}
+
+bool ImageLoader::decodesForWaiters(const std::string& url, Decoded& decoded) {
+    std::vector<ImageDecoding> asked;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = waiting_.find(url);
+        if (it != waiting_.end())
+            for (const auto& waiter : it->second) asked.push_back(waiter.decoding);
+    }
+    bool any = false;
+    for (ImageDecoding decoding : asked) any = decoded.image(decoding) || any;
+    return any;
 }
 
 void ImageLoader::download(const std::string& url) {
@@ -244,22 +277,37 @@ void ImageLoader::download(const std::string& url) {
     session_->dataTask(request)->resume();
 }
 
-void ImageLoader::finish(const std::string& url, const ui::ImagePtr& image, const URLError& error) {
-    if (image) remember(url, image);
-    std::vector<Completion> callbacks;
+void ImageLoader::finish(const std::string& url, Decoded* decoded, const URLError& error) {
+    std::vector<Waiter> waiters;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = waiting_.find(url);
         if (it != waiting_.end()) {
-            callbacks = std::move(it->second);
+            waiters = std::move(it->second);
             waiting_.erase(it);
         }
     }
-    if (error) foundation::logf(foundation::LogLevel::Info, "net", "image %s: %s", url.c_str(),
-                                error.localizedDescription.c_str());
-    foundation::dispatch::mainQueue()->async([callbacks = std::move(callbacks), image, error] {
-        for (const auto& cb : callbacks)
-            if (cb) cb(image, error);
+    struct Answer {
+        Completion done;
+        ui::ImagePtr image;
+        URLError error;
+    };
+    std::vector<Answer> answers;
+    for (auto& waiter : waiters) {
+        ui::ImagePtr image = decoded && !error ? decoded->image(waiter.decoding) : nullptr;
+        URLError e = error ? error : image ? URLError() : URLError::make(URLErrorCannotDecodeContentData);
+        if (image) remember({url, waiter.decoding}, image);
+        answers.push_back({std::move(waiter.done), std::move(image), e});
+    }
+    for (const auto& answer : answers)
+        if (answer.error) {
+            foundation::logf(foundation::LogLevel::Info, "net", "image %s: %s", url.c_str(),
+                             answer.error.localizedDescription.c_str());
+            break;
+        }
+    foundation::dispatch::mainQueue()->async([answers = std::move(answers)] {
+        for (const auto& answer : answers)
+            if (answer.done) answer.done(answer.image, answer.error);
     });
 }
 

@@ -56,7 +56,7 @@ ImagePtr ImageView::displayedImage() const {
 
 void ImageView::setImageWithURL(const std::string& url, ImagePtr placeholder) {
     imageURL_ = url;
-    image_ = placeholder;
+    setImage(placeholder);
     auto loader = webLoader();
     auto self = sharedSelf<ImageView>();
     if (loader && self) loader(self, url, placeholder);

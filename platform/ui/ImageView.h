@@ -26,7 +26,7 @@ public:
     explicit ImageView(ImagePtr image);
 
     const ImagePtr& image() const { return image_; }
-    void setImage(ImagePtr image);
+    virtual void setImage(ImagePtr image);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image) { highlightedImage_ = std::move(image); }
     bool isHighlighted() const { return highlighted_; }
@@ -45,13 +45,16 @@ public:
     bool isAnimating() const;
     // The image shown now: the current animation frame while animating, else the
     // highlighted or plain image.
-    ImagePtr displayedImage() const;
+    virtual ImagePtr displayedImage() const;
 
     // The web image slot: asks the installed loader for the URL, showing the placeholder
     // meanwhile; without a loader only the placeholder shows.
     void setImageWithURL(const std::string& url, ImagePtr placeholder = nullptr);
     const std::string& imageURL() const { return imageURL_; }
     static void setWebImageLoader(WebImageLoader loader);
+    // Whether the URL slot wants every frame of an animated image (decoded as an
+    // AnimatedImage), not only the first.
+    virtual bool playsAnimatedImages() const { return false; }
 
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;

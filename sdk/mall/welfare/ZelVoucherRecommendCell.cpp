@@ -26,8 +26,8 @@ const std::shared_ptr<ui::ImageView>& ZelVoucherRecommendCell::contentBg() {
     return contentBg_;
 }
 
-const std::shared_ptr<ui::ImageView>& ZelVoucherRecommendCell::icon() {
-    if (!icon_) icon_ = ui::make<ui::ImageView>(ui::Image::named(kPlaceholder));
+const std::shared_ptr<ui::AnimatedImageView>& ZelVoucherRecommendCell::icon() {
+    if (!icon_) icon_ = ui::make<ui::AnimatedImageView>(ui::Image::named(kPlaceholder));
     return icon_;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // A recommended game voucher of the day welfare (menu 9): the game's icon on a card with
 // its name below, in the skin of the moment it is made. An icon URL that contains "gif"
-// (as written, lower case) goes to the animated icon view, any other to the still one;
-// both load through the platform's image loader and show the voucher placeholder until
-// the picture arrives.
+// (as written, lower case) goes to the animated icon view, which plays every frame of the
+// picture, any other to the still one; both load through the platform's image loader and
+// show the voucher placeholder until the picture arrives.
 #include <memory>
 
+#include "platform/ui/AnimatedImageView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/CollectionView.h"
@@ -20,7 +21,7 @@ public:
 
     const std::shared_ptr<ui::ImageView>& contentBg();
     // The animated icon view and the still one.
-    const std::shared_ptr<ui::ImageView>& icon();
+    const std::shared_ptr<ui::AnimatedImageView>& icon();
     const std::shared_ptr<ui::ImageView>& iconImge();
     const std::shared_ptr<ui::Label>& nameLabel();
 
@@ -30,7 +31,8 @@ private:
     void didInit();
     void drawIt();
 
-    std::shared_ptr<ui::ImageView> contentBg_, icon_, iconImge_;
+    std::shared_ptr<ui::ImageView> contentBg_, iconImge_;
+    std::shared_ptr<ui::AnimatedImageView> icon_;
     std::shared_ptr<ui::Label> nameLabel_;
 };
 

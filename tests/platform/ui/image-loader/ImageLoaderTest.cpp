@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/NetTestSupport.h"
+#include "platform/ui/AnimatedImageView.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
+#include "support/GifWriter.h"
 
 using namespace net;
 
@@ -46,6 +48,11 @@ protected:
         server->get("/slow-red.png", image(png(255, 0, 0), 300));
         server->get("/big.png", image(std::string(4096, 'x')));
         server->get("/text.png", image("not an image"));
+        // Two frames of 2 x 2: red, then blue.
+        const std::vector<std::array<std::uint8_t, 3>> palette = {{255, 0, 0}, {0, 0, 255}};
+        server->get("/anim.gif", image(testsupport::gifFile(2, 2, palette,
+                                                            {testsupport::solidFrame(2, 2, 0), testsupport::solidFrame(2, 2, 1)})));
+        server->get("/text.gif", image("not an image"));
         ASSERT_TRUE(server->start());
         ImageLoader::install();
     }
@@ -136,6 +143,33 @@ TEST_F(ImageLoaderTest, RefusedLoadsKeepThePlaceholder) {
         EXPECT_EQ(error.code, c.code) << c.url;
         EXPECT_EQ(view->image(), placeholder) << c.url;
     }
+}
+
+TEST_F(ImageLoaderTest, AnimatedViewsGetEveryFrameAndPlainViewsTheFirstFromOneDownload) {
+    int hits = server->hitCount("/anim.gif");
+    auto animated = ui::make<ui::AnimatedImageView>();
+    animated->setImageWithURL(url("/anim.gif"), placeholder);
+    ASSERT_TRUE(nettest::waitFor([&] { return animated->animatedImage() != nullptr; }));
+    EXPECT_EQ(animated->animatedImage()->frames().size(), 2u);
+
+    auto plain = ui::make<ui::ImageView>();
+    plain->setImageWithURL(url("/anim.gif"), placeholder);
+    ASSERT_TRUE(nettest::waitFor([&] { return shows(plain, 1, 0); }));
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::AnimatedImage>(plain->image()));
+    EXPECT_EQ(server->hitCount("/anim.gif"), hits + 1);
+
+    // A body that is no image leaves the animated view on its placeholder.
+    auto broken = ui::make<ui::AnimatedImageView>();
+    broken->setImageWithURL(url("/text.gif"), placeholder);
+    URLError error;
+    bool done = false;
+    ImageLoader::shared().loadIntoView(broken, url("/text.gif"), placeholder, [&](const ui::ImagePtr&, const URLError& e) {
+        error = e;
+        done = true;
+    });
+    ASSERT_TRUE(nettest::waitFor([&] { return done; }));
+    EXPECT_EQ(error.code, URLErrorCannotDecodeContentData);
+    EXPECT_EQ(broken->image(), placeholder);
 }
 
 }  // namespace

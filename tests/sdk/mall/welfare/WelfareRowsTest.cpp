@@ -1,6 +1,8 @@
 // The welfare rows: the online-time summary and rows in both skins, and the day
 // welfare's coin-shop rows and voucher cards.
+#include "platform/ui/ImageLoader.h"
 #include "sdk/mall/gifts/GiftsFixture.h"
+#include "support/GifWriter.h"
 #include "sdk/mall/welfare/ZelJHShopGiftCoinCell.h"
 #include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
 #include "sdk/mall/welfare/ZelPorOWChildCell.h"
@@ -106,6 +108,34 @@ TEST_F(WelfareRowsTest, VoucherCardsPickTheAnimatedViewByALowerCaseGif) {
         EXPECT_EQ(card->iconImge()->isHidden(), c.animated) << c.url;
     }
     EXPECT_EQ(card->nameLabel()->frame().origin.y, 70);
+}
+
+TEST_F(WelfareRowsTest, AnimatedVoucherIconsPlayEveryFrameOfTheirPicture) {
+    // Two frames of 2 x 2, red then blue, from the game server's stand-in.
+    const std::vector<std::array<std::uint8_t, 3>> palette = {{255, 0, 0}, {0, 0, 255}};
+    const std::string gif =
+        testsupport::gifFile(2, 2, palette, {testsupport::solidFrame(2, 2, 0, 20), testsupport::solidFrame(2, 2, 1, 20)});
+    server->http.get("/icons/game.gif", [gif](const devserver::Request&, devserver::Response& res) {
+        res.body = gif;
+        res.contentType = "image/gif";
+    });
+    net::ImageLoader::install();
+    net::ImageLoader::shared().setDiskDirectory(home + "/images");
+    net::ImageLoader::shared().clearMemory();
+
+    auto card = ui::make<mall::ZelVoucherRecommendCell>();
+    window->addSubview(card);
+    auto voucher = std::make_shared<mall::ZelJHVoucherListModel>();
+    voucher->game_bigico = server->http.baseUrl() + "/icons/game.gif";
+    card->binModel(voucher);
+    const bool loaded =
+        foundation::RunLoop::main().runUntil([&] { return card->icon()->animatedImage() != nullptr; }, 5);
+    ui::ImageView::setWebImageLoader(nullptr);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(card->icon()->isPlaying());
+    EXPECT_EQ(card->icon()->displayedImage()->pixelAt(0, 0), ui::Color::rgb255(255, 0, 0));
+    clock->advance(0.25);
+    EXPECT_EQ(card->icon()->displayedImage()->pixelAt(0, 0), ui::Color::rgb255(0, 0, 255));
 }
 
 }  // namespace
