@@ -57,10 +57,11 @@ endfunction()
 
 # nimbo_fuzz(NAME SOURCES ... LIBS ... LABEL label [SECONDS n]): a libFuzzer program (with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and a ctest test, labelled `fuzz` and
-# the given label, that runs it for n
-# seconds (10 by default) from an empty corpus. Built only with NIMBO_FUZZ on and a compiler
-# that supports -fsanitize=fuzzer (clang); otherwise nothing is added. The sources listed
-# are instrumented for coverage; list there the parser's own .cpp files as well.
+# the given label, that runs it for n seconds (10 by default) from an empty corpus; an
+# input that runs for more than 40 s fails it with that input's stack, rather than the
+# whole test overrunning its time. Built only with NIMBO_FUZZ on and a compiler that
+# supports -fsanitize=fuzzer (clang); otherwise nothing is added. The sources listed are
+# instrumented for coverage; list there the parser's own .cpp files as well.
 function(nimbo_fuzz name)
   cmake_parse_arguments(A "" "LABEL;SECONDS" "SOURCES;LIBS" ${ARGN})
   if(NOT NIMBO_FUZZ)
@@ -89,7 +90,7 @@ function(nimbo_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -print_final_stats=1)
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -timeout=40 -rss_limit_mb=2048 -print_final_stats=1)
   math(EXPR _timeout "${A_SECONDS} + 60")
   set_tests_properties(${name} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT ${_timeout})
 endfunction()

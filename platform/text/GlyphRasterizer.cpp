@@ -10,6 +10,9 @@ namespace text {
 namespace {
 
 constexpr int kMaxBitmapSide = 16384;
+// 4096 x 4096: a larger run (a font hundreds of times the screen, or a stroke as wide) would
+// take a gigabyte and seconds to fill for text that no texture or screen can show.
+constexpr double kMaxBitmapPixels = 1 << 24;
 
 // Coverage composited over coverage (source over destination for alpha).
 inline uint8_t over(uint8_t dst, uint8_t src) {
@@ -77,7 +80,8 @@ AlphaBitmap rasterizeRun(const ShapedRun& run, const RasterOptions& options) {
     if (run.glyphs.empty() || run.font.size() <= 0 || scale <= 0) return AlphaBitmap();
     const double w = std::ceil(static_cast<double>(run.width) * scale + stroke);
     const double h = std::ceil(static_cast<double>(run.ascent + run.descent) * scale + stroke);
-    if (!(w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide)) return AlphaBitmap();
+    if (!(w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide && w * h <= kMaxBitmapPixels))
+        return AlphaBitmap();
     AlphaBitmap bitmap(static_cast<int>(w), static_cast<int>(h));
     drawRun(bitmap, run, stroke / 2, run.ascent * scale + stroke / 2, options);
     return bitmap;

@@ -32,7 +32,8 @@ void drawRun(AlphaBitmap& target, const ShapedRun& run, float x, float y, const 
 
 // A bitmap of the run's typographic box at the scale, padded by the stroke width: the text
 // starts strokeWidth / 2 from the left edge and the baseline lies ascent + strokeWidth / 2
-// below the top edge. Empty for an empty run, a size of 0, or a box beyond 16384 pixels.
+// below the top edge. Empty for an empty run, a size of 0, or a box beyond 16384 pixels on a
+// side or 4096 x 4096 pixels in area.
 AlphaBitmap rasterizeRun(const ShapedRun& run, const RasterOptions& options);
 
 }  // namespace text

@@ -77,6 +77,8 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     GLCalls::glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeMapTextureSize_);
     GLCalls::glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize_);
+    width_ = drawingBufferSide(width_);
+    height_ = drawingBufferSide(height_);
     GLCalls::glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &maxCombinedTextureUnits_);
     GLint maxVertexAttribs = 0;
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
@@ -101,8 +103,15 @@ void WebGLRenderingContextBase::allocateBackingTexture() {
     framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backingTexture_.get(), 0);
 }
 
+GLint WebGLRenderingContextBase::drawingBufferSide(GLint requested) const {
+    // 0 until a GL context is adopted; the sizes are clamped again then.
+    const GLint limit = std::min(maxTextureSize_, maxRenderbufferSize_);
+    requested = std::max<GLint>(requested, 0);
+    return limit > 0 ? std::min(requested, limit) : requested;
+}
+
 void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
-    width_ = width;
+    width_ = drawingBufferSide(width);
     if (glContext_ && (!viewportSet_ || !scissorSet_)) followDrawingBufferSize();
     if (!glContext_ || isOnScreen()) return;
     ensureCurrent();
@@ -117,7 +126,7 @@ void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(GLint height) {
-    height_ = height;
+    height_ = drawingBufferSide(height);
     if (!glContext_ || isOnScreen()) {
         if (glContext_ && (!viewportSet_ || !scissorSet_)) followDrawingBufferSize();
         return;

@@ -83,7 +83,9 @@ public:
     Rect ownerScissor() const override { return scissor_; }
     bool isWebGLContext() const override { return true; }
 
-    // The drawing-buffer size.
+    // The canvas size sets the drawing buffer's, clamped to what a texture and a renderbuffer
+    // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and never
+    // negative: every read and copy of the drawing buffer is bounded by it.
     virtual void setCanvasWidth(GLint width);
     virtual void setCanvasHeight(GLint height);
     // Shows this context on the screen: it takes the free on-screen GL context, or it
@@ -349,6 +351,7 @@ protected:
     // Until the script sets its own, the viewport and scissor box cover the drawing buffer:
     // a page that never calls viewport() draws on all of its canvas.
     void followDrawingBufferSize();
+    GLint drawingBufferSide(GLint requested) const;
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,18 @@ TEST(GlyphRasterizerTest, StrokeDrawsTheOutlineAndPadsTheBox) {
     EXPECT_LT(strokeLeft, fillLeft);
     // Stroking without a width draws nothing.
     EXPECT_EQ(totalInk(rasterizeRun(run, {1, true, 0})), 0);
+}
+
+// A long line of small text is drawn however wide; a box of more than 4096 x 4096 pixels
+// (a font thousands of pixels high) is not, rather than filling a gigabyte.
+TEST(GlyphRasterizerTest, TheBoxIsBoundedByAreaNotByOneSide) {
+    const AlphaBitmap line = rasterizeRun(shapeText(font("Arial", 20), std::string(600, 'H')), {});
+    EXPECT_GT(line.width, 4096);
+    EXPECT_GT(totalInk(line), 0);
+    const ShapedRun huge = shapeText(font("Arial", 3000), "HHH");
+    ASSERT_GT(static_cast<double>(huge.width) * (huge.ascent + huge.descent), 4096.0 * 4096.0);
+    EXPECT_TRUE(rasterizeRun(huge, {}).empty());
+    EXPECT_FALSE(rasterizeRun(shapeText(font("Arial", 3000), "H"), {0.5f}).empty());
 }
 
 TEST(GlyphRasterizerTest, BoldAndItalicAreSynthesisedForAFaceWithout) {

@@ -224,4 +224,23 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     EXPECT_EQ(cache->boundTexture(3, GL_TEXTURE_2D), offScreen->backingTexture());
 }
 
+// A canvas larger than the GL's textures gets a drawing buffer of the largest size (4096 on
+// the recording GL), so copies of it stay bounded; a negative size is an empty one.
+TEST_F(WebGLTest, DrawingBufferIsClampedToTheGLsLimits) {
+    RecordingGL gl;
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    auto onScreen = adopt(WebGLRenderingContext::create(true));
+    auto offScreen = adopt(WebGLRenderingContext::create(false));
+    offScreen->clear(0);
+    onScreen->setCanvasWidth(100000);
+    onScreen->setCanvasHeight(-5);
+    EXPECT_EQ(onScreen->width(), 4096);
+    EXPECT_EQ(onScreen->height(), 0);
+    gl.clear();
+    offScreen->setCanvasWidth(1 << 30);
+    offScreen->setCanvasHeight(4097);
+    EXPECT_EQ(gl.texts({"glTexImage2D"}).back(), "glTexImage2D(3553, 0, 6408, 4096, 4096, 0, 6408, 5121, 0)");
+}
+
 }  // namespace
