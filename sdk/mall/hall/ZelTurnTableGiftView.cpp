@@ -27,6 +27,37 @@ const std::shared_ptr<ZelJHPropsButton>& ZelJHTurnTableGiftCell::cellBtn() {
 
 void ZelJHTurnTableGiftCell::binModel(std::shared_ptr<Items> item) { cellBtn()->setModel(std::move(item)); }
 
+std::shared_ptr<ZelJHGiftGrid> ZelJHGiftGrid::create() {
+    auto grid = std::make_shared<ZelJHGiftGrid>();
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->itemSize = {ZelJHScale(56), ZelJHScale(65)};
+    layout->minimumLineSpacing = 0;
+    layout->minimumInteritemSpacing = 0;
+    layout->scrollDirection = ui::ScrollDirection::Vertical;
+    grid->collectionView_ = ui::make<ui::CollectionView>(ui::Rect{}, layout);
+    grid->collectionView_->setShowsVerticalScrollIndicator(false);
+    grid->collectionView_->setShowsHorizontalScrollIndicator(false);
+    grid->collectionView_->setBackgroundColor(ui::Color::clear());
+    grid->collectionView_->registerClass<ZelJHTurnTableGiftCell>(kCellId);
+    grid->collectionView_->setDataSource(grid);
+    return grid;
+}
+
+void ZelJHGiftGrid::setItems(std::vector<std::shared_ptr<Items>> items) {
+    items_ = std::move(items);
+    collectionView_->reloadData();
+}
+
+long ZelJHGiftGrid::numberOfItemsInSection(ui::CollectionView&, long) { return static_cast<long>(items_.size()); }
+
+std::shared_ptr<ui::CollectionViewCell> ZelJHGiftGrid::cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                              const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<ZelJHTurnTableGiftCell>(cv.dequeueReusableCell(kCellId, ip));
+    if (!cell) return ui::make<ui::CollectionViewCell>();
+    if (ip.item() >= 0 && ip.item() < static_cast<long>(items_.size())) cell->binModel(items_[ip.item()]);
+    return cell;
+}
+
 void ZelTurnTableGiftView::didInit() {
     addSubview(backBg());
     addSubview(collectionView());
@@ -44,23 +75,6 @@ const std::shared_ptr<ui::ImageView>& ZelTurnTableGiftView::backBg() {
         backBg_->setUserInteractionEnabled(true);
     }
     return backBg_;
-}
-
-const std::shared_ptr<ui::CollectionView>& ZelTurnTableGiftView::collectionView() {
-    if (!collectionView_) {
-        auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-        layout->itemSize = {ZelJHScale(56), ZelJHScale(65)};
-        layout->minimumLineSpacing = 0;
-        layout->minimumInteritemSpacing = 0;
-        layout->scrollDirection = ui::ScrollDirection::Vertical;
-        collectionView_ = ui::make<ui::CollectionView>(ui::Rect{}, layout);
-        collectionView_->setShowsVerticalScrollIndicator(false);
-        collectionView_->setShowsHorizontalScrollIndicator(false);
-        collectionView_->setBackgroundColor(ui::Color::clear());
-        collectionView_->registerClass<ZelJHTurnTableGiftCell>(kCellId);
-        collectionView_->setDataSource(std::dynamic_pointer_cast<ui::CollectionViewDataSource>(shared_from_this()));
-    }
-    return collectionView_;
 }
 
 const std::shared_ptr<ui::Button>& ZelTurnTableGiftView::sureBtn() {
@@ -88,18 +102,10 @@ void ZelTurnTableGiftView::binData(const std::vector<std::shared_ptr<Items>>& pr
     sureBtn()->setAttributedTitle(ui::AttributedString(title, style));
     backBg()->setImage(ui::Image::named(type == 15 ? "ZelFUNSDK.bundle/portrait/frame_tablebuggift"
                                                    : "ZelFUNSDK.bundle/portrait/frame_tablegift"));
-    dataArrM_ = prizes;
-    collectionView()->reloadData();
+    grid_->setItems(prizes);
 }
 
-void ZelTurnTableGiftView::dissmiss() {
-    foundation::dispatch::mainQueue()->async([weak = weakSelf<ZelTurnTableGiftView>()] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (self->closeBlock()) self->closeBlock()();
-        self->removeAll();
-    });
-}
+void ZelTurnTableGiftView::dissmiss() { closeAndRemove(); }
 
 void ZelTurnTableGiftView::sureBtnClick() {
     if (type_ != 15) {
@@ -120,18 +126,6 @@ void ZelTurnTableGiftView::delayMethod() {
         if (self->moreBlock_) self->moreBlock_();
         self->removeAll();
     });
-}
-
-long ZelTurnTableGiftView::numberOfItemsInSection(ui::CollectionView&, long) {
-    return static_cast<long>(dataArrM_.size());
-}
-
-std::shared_ptr<ui::CollectionViewCell> ZelTurnTableGiftView::cellForItemAtIndexPath(ui::CollectionView& cv,
-                                                                                     const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<ZelJHTurnTableGiftCell>(cv.dequeueReusableCell(kCellId, ip));
-    if (!cell) return ui::make<ui::CollectionViewCell>();
-    if (ip.item() >= 0 && ip.item() < static_cast<long>(dataArrM_.size())) cell->binModel(dataArrM_[ip.item()]);
-    return cell;
 }
 
 }  // namespace mall

@@ -36,7 +36,28 @@ private:
     std::shared_ptr<ZelJHPropsButton> cellBtn_;
 };
 
-class ZelTurnTableGiftView : public ZelCenteredPopup, public ui::CollectionViewDataSource {
+// The popups' grid of props: one ZelJHTurnTableGiftCell per item, 56 x 65 design units
+// each without spacing, scrolling down, clear and without indicators. Its popup holds it
+// beside the collection view, which asks it for the cells.
+class ZelJHGiftGrid : public ui::CollectionViewDataSource {
+public:
+    static std::shared_ptr<ZelJHGiftGrid> create();
+
+    const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
+    const std::vector<std::shared_ptr<Items>>& items() const { return items_; }
+    // Shows the items.
+    void setItems(std::vector<std::shared_ptr<Items>> items);
+
+    long numberOfItemsInSection(ui::CollectionView& cv, long section) override;
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                   const ui::IndexPath& ip) override;
+
+private:
+    std::shared_ptr<ui::CollectionView> collectionView_;
+    std::vector<std::shared_ptr<Items>> items_;
+};
+
+class ZelTurnTableGiftView : public ZelCenteredPopup {
 public:
     UI_VIEW_CLASS(ZelTurnTableGiftView, ZelCenteredPopup)
     using ZelCenteredPopup::ZelCenteredPopup;
@@ -46,7 +67,7 @@ public:
     // Styles the popup for the kind and fills the grid with the prizes.
     void binData(const std::vector<std::shared_ptr<Items>>& prizes, long type);
     long type() const { return type_; }
-    const std::vector<std::shared_ptr<Items>>& dataArrM() const { return dataArrM_; }
+    const std::vector<std::shared_ptr<Items>>& dataArrM() const { return grid_->items(); }
 
     const std::function<void()>& moreBlock() const { return moreBlock_; }
     void setMoreBlock(std::function<void()> block) { moreBlock_ = std::move(block); }
@@ -59,20 +80,15 @@ public:
     void delayMethod();
 
     const std::shared_ptr<ui::ImageView>& backBg();
-    const std::shared_ptr<ui::CollectionView>& collectionView();
+    const std::shared_ptr<ui::CollectionView>& collectionView() const { return grid_->collectionView(); }
     const std::shared_ptr<ui::Button>& sureBtn();
-
-    long numberOfItemsInSection(ui::CollectionView& cv, long section) override;
-    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
-                                                                   const ui::IndexPath& ip) override;
 
 private:
     void didInit();
 
     std::shared_ptr<ui::ImageView> backBg_;
-    std::shared_ptr<ui::CollectionView> collectionView_;
+    std::shared_ptr<ZelJHGiftGrid> grid_ = ZelJHGiftGrid::create();
     std::shared_ptr<ui::Button> sureBtn_;
-    std::vector<std::shared_ptr<Items>> dataArrM_;
     std::function<void()> moreBlock_;
     long type_ = 0;
     foundation::DelayedPerformer delayed_;

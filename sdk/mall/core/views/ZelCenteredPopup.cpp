@@ -60,6 +60,14 @@ void ZelCenteredPopup::dissmiss() {
     });
 }
 
+void ZelCenteredPopup::closeAndRemove() {
+    foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelCenteredPopup>()] {
+        if (!self) return;
+        if (self->closeBlock_) self->closeBlock_();
+        self->removeAll();
+    });
+}
+
 void ZelCenteredPopup::removeAll() {
     if (coverView_) coverView_->removeFromSuperview();
     if (closeBtn_) closeBtn_->removeFromSuperview();
