@@ -2,6 +2,7 @@
 
 #include "sdk/mall/core/ZelPropsWindows.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
+#include "sdk/mall/welfare/ZelDayWelfareCell.h"
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 #include "sdk/mall/welfare/ZelJHLimitBuyCell.h"
 #include "sdk/mall/welfare/ZelJHLimitBuyPopView.h"
@@ -31,6 +32,10 @@ void registerWelfare() {
     ZelFeatureCellClasses::registerCell<ZelLimiltTimeGiftCell>("ZelLimiltTimeGiftCell");
     ZelFeatureCellClasses::registerCell<ZelPorLimiltTimeGiftCell>("ZelPorLimiltTimeGiftCell");
     ZelFeatureCellClasses::registerCell<ZelPorJHLimitBuyCell>("ZelPorJHLimitBuyCell");
+
+    // The day welfare (menu 9): ZelDayWelfareCell, ZelPorDayWelfareCell.
+    ZelFeatureCellClasses::registerCell<ZelDayWelfareCell>("ZelDayWelfareCell");
+    ZelFeatureCellClasses::registerCell<ZelPorDayWelfareCell>("ZelPorDayWelfareCell");
 }
 
 }  // namespace mall

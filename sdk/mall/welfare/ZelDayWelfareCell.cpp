@@ -1,0 +1,87 @@
+#include "sdk/mall/welfare/ZelDayWelfareCell.h"
+
+#include "sdk/mall/core/views/ZelFloatTipView.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
+
+namespace mall {
+
+// Landscape
+
+void ZelDayWelfareCell::drawIt() {
+    ZelRightViewCell::drawIt();
+    // The bar stands 85 right of the title's left edge and 55 below its underline, the
+    // milestones 25 left of the bar and 34 below the underline; the panel starts 5 left of
+    // the title's bar.
+    static const Layout kLandscape{
+        .scale = &publisher::ZelJHLandscapeScale,
+        .portrait = false,
+        .coinBg = {380, 70, 110, 25},
+        .coinBgLogo = {370, 70, 25, 25},
+        .ruleBtn = {400, 98, 75, 26},
+        .progressBg = {113, 146, 265, 12},
+        .firstMilestone = {88, 125},
+        .panel = {15, 190, 465, 177},
+        .panelImage = "ZelFUNSDK.bundle/gifts/bg_voucher.png",
+        .tableView = {20, 20, 425, 152},
+        .collectionView = {20, 20, 425, 152},
+        .listSpacing = 10,
+        .recordSelected = {{130, 180, 130, 30}, "ZelFUNSDK.bundle/gifts/btn_shop_select",
+                           {260, 182, 105, 25}, "ZelFUNSDK.bundle/gifts/btn_shop_normal"},
+        .shopSelected = {{130, 182, 105, 25}, "ZelFUNSDK.bundle/gifts/btn_shop_normal",
+                         {235, 180, 130, 30}, "ZelFUNSDK.bundle/gifts/btn_shop_select"},
+    };
+    buildDayWelfare(sharedSelf<ZelFeatureCell>(), std::dynamic_pointer_cast<ZelDayWelfarePage>(sharedSelf<ZelFeatureCell>()),
+                    *contentView(), kLandscape);
+}
+
+void ZelDayWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
+    showDayGiftClaimed();
+    bindDayWelfare(menuId, data);
+}
+
+void ZelDayWelfareCell::showTexts(const ZelJHPropsModel& model) {
+    topTipLabel()->setText(model.rule_1.value_or(""));
+    showMeasuredTitle(kTitle);
+    showRuleText(*ruleLabel(), model.rule_2.value_or(""), {30, 92, 360, 0}, 10);
+}
+
+// Portrait
+
+void ZelPorDayWelfareCell::drawIt() {
+    ZelPorContentGiftCell::drawIt();
+    static const Layout kPortrait{
+        .scale = &publisher::ZelJHPortraitScale,
+        .portrait = true,
+        .coinBg = {230, 70, 110, 25},
+        .coinBgLogo = {220, 70, 25, 25},
+        .ruleBtn = {265, 40, 75, 26},
+        .progressBg = {60, 430, 265, 12},
+        .firstMilestone = {35, 410},
+        .panel = {28, 110, 315, 290},
+        .panelImage = "ZelFUNSDK.bundle/portrait/bg_voucher.png",
+        .tableView = {8, 20, 300, 262},
+        .collectionView = {12, 20, 288, 262},
+        .listSpacing = 5,
+        .recordSelected = {{30, 85, 100, 58}, "ZelFUNSDK.bundle/portrait/btn_reco_select",
+                           {118, 85, 100, 58}, "ZelFUNSDK.bundle/portrait/btn_shop_normal"},
+        .shopSelected = {{18, 85, 100, 58}, "ZelFUNSDK.bundle/portrait/btn_reco_normal",
+                         {104, 85, 100, 58}, "ZelFUNSDK.bundle/portrait/btn_shop_select"},
+    };
+    buildDayWelfare(sharedSelf<ZelFeatureCell>(), std::dynamic_pointer_cast<ZelDayWelfarePage>(sharedSelf<ZelFeatureCell>()),
+                    *contentView(), kPortrait);
+}
+
+void ZelPorDayWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
+    showDayGiftClaimed();
+    bindDayWelfare(menuId, data);
+}
+
+void ZelPorDayWelfareCell::showTexts(const ZelJHPropsModel& model) {
+    showBottomTip(model.rule_1.value_or(""));
+    titleLabel()->setText(kTitle);
+    showRuleText(*ruleLabel(), model.rule_2.value_or(""), {30, 57, 190, 0}, 9);
+}
+
+std::shared_ptr<ui::View> ZelPorDayWelfareCell::tipHost() { return ZelFloatTipView::portraitHost("1"); }
+
+}  // namespace mall
