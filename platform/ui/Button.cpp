@@ -115,6 +115,11 @@ void Button::setImageEdgeInsets(EdgeInsets e) {
     setNeedsLayout();
 }
 
+bool Button::pointInside(Point point, const Event*) const {
+    const EdgeInsets& e = touchAreaInsets_;
+    return bounds().insetBy(EdgeInsets{-e.top, -e.left, -e.bottom, -e.right}).contains(point);
+}
+
 void Button::stateDidChange() { updateContent(); }
 
 void Button::updateContent() {

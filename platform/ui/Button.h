@@ -1,6 +1,7 @@
 #pragma once
 // A button: per-state title, attributed title, title colour, image and background image;
-// content, title and image insets; actions through Control.
+// content, title and image insets; actions through Control. A small button can take
+// touches in an area grown beyond its frame.
 #include <map>
 #include <optional>
 
@@ -47,6 +48,10 @@ public:
     void setTitleEdgeInsets(EdgeInsets e);
     EdgeInsets imageEdgeInsets() const { return imageInsets_; }
     void setImageEdgeInsets(EdgeInsets e);
+    // How far beyond the bounds, on each side, a touch still hits the button.
+    EdgeInsets touchAreaInsets() const { return touchAreaInsets_; }
+    void setTouchAreaInsets(EdgeInsets e) { touchAreaInsets_ = e; }
+    bool pointInside(Point point, const Event* event) const override;
 
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
@@ -72,7 +77,7 @@ private:
     std::shared_ptr<ImageView> backgroundView_;
     std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<Label> titleLabel_;
-    EdgeInsets contentInsets_, titleInsets_, imageInsets_;
+    EdgeInsets contentInsets_, titleInsets_, imageInsets_, touchAreaInsets_;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -32,7 +33,12 @@ Rect keyboardFrame(const foundation::Notification& n, const char* key) {
     return {v.at(0).doubleValue(), v.at(1).doubleValue(), v.at(2).doubleValue(), v.at(3).doubleValue()};
 }
 
+// The window of an input view lies above alerts: a text field in an alert types with it.
+constexpr double kInputViewWindowLevel = WindowLevelAlert + 1000;
+
 Keyboard& Keyboard::shared() {
+    // The application outlives the keyboard, whose input view window it lists.
+    Application::shared();
     static Keyboard keyboard;
     return keyboard;
 }
@@ -46,6 +52,7 @@ void Keyboard::reset() {
     k.handingOver_ = false;
     k.hidePending_ = false;
     ++k.generation_;
+    k.hostInputView();
 }
 
 // Docked: the full screen width at the bottom, 216 points high in portrait and 162 in
@@ -70,6 +77,33 @@ Rect Keyboard::offscreenFrame() const {
 Rect Keyboard::frame() const {
     if (!visible_) return offscreenFrame();
     return floating_ ? floatingFrame_ : dockedFrame();
+}
+
+void Keyboard::hostInputView() {
+    std::shared_ptr<View> view = visible_ && input_ ? input_->inputView() : nullptr;
+    if (!view) {
+        if (inputWindow_) {
+            const std::vector<ViewPtr> subviews = inputWindow_->subviews();
+            for (const auto& sub : subviews) sub->removeFromSuperview();
+            inputWindow_->setHidden(true);
+            inputWindow_.reset();
+        }
+        return;
+    }
+    const Rect f = frame();
+    if (!inputWindow_) {
+        inputWindow_ = make<Window>(f);
+        inputWindow_->setWindowLevel(kInputViewWindowLevel);
+    }
+    inputWindow_->setFrame(f);
+    if (view->superview() != inputWindow_.get()) {
+        const std::vector<ViewPtr> subviews = inputWindow_->subviews();
+        for (const auto& sub : subviews) sub->removeFromSuperview();
+        inputWindow_->addSubview(view);
+    }
+    // The view keeps its own height (the home indicator's inset stays below it).
+    view->setFrame({0, 0, f.size.width, view->frame().size.height});
+    inputWindow_->setHidden(false);
 }
 
 std::optional<TextInputTraits> Keyboard::currentTraits() const {
@@ -103,6 +137,7 @@ void Keyboard::setFloating(bool floating, const Rect& floatingFrame) {
     floatingFrame_ = floatingFrame;
     lastFrame_ = frame();
     if (visible_ && !(from == lastFrame_)) post(nullptr, nullptr, from, lastFrame_);
+    hostInputView();
 }
 
 Rect Keyboard::takeNewFrame() {
@@ -114,12 +149,14 @@ Rect Keyboard::takeNewFrame() {
 void Keyboard::reloadInputViews() {
     if (!visible_) return;
     Rect from = takeNewFrame();
+    hostInputView();
     post(KeyboardWillShowNotification, KeyboardDidShowNotification, from, lastFrame_);
 }
 
 void Keyboard::interfaceDidTurn() {
     if (!visible_) return;
     Rect from = takeNewFrame();
+    hostInputView();
     if (!(from == lastFrame_)) post(nullptr, nullptr, from, lastFrame_);
 }
 
@@ -130,12 +167,14 @@ void Keyboard::attach(TextInput* input, View*) {
     if (wasVisible) {
         // The new input may bring another keyboard (its own input view): it comes in.
         Rect from = takeNewFrame();
+        hostInputView();
         if (!(from == lastFrame_)) post(KeyboardWillShowNotification, KeyboardDidShowNotification, from, lastFrame_);
         return;
     }
     Rect from = offscreenFrame();
     visible_ = true;
     lastFrame_ = frame();
+    hostInputView();
     post(KeyboardWillShowNotification, KeyboardDidShowNotification, from, lastFrame_);
 }
 
@@ -143,6 +182,7 @@ void Keyboard::detach(TextInput* input) {
     if (input_ != input) return;
     Rect from = frame();
     input_ = nullptr;
+    hostInputView();
     if (handingOver_) {
         hidePending_ = true;
         return;

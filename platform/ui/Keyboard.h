@@ -6,7 +6,9 @@
 // and end frames and the duration. The keyboard is docked at the bottom of the screen
 // (full width) or floating. Keys reach the input through the keyboard: typed text,
 // backspace, return, and composition (marked text, then a committed candidate); the
-// window backend's key and text events arrive here too.
+// window backend's key and text events arrive here too. An input's own input view (an
+// emoji keyboard) is shown on screen in the keyboard's place, in a window above the
+// others, so its keys take touches.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 namespace ui {
 
 class View;
+class Window;
 
 enum class KeyboardType {
     Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress, DecimalPad,
@@ -138,6 +141,9 @@ private:
     // Takes the frame of the input's keyboard; returns the frame it had.
     Rect takeNewFrame();
     void endHandOver();
+    // Puts the input's input view on screen at the keyboard's frame while the keyboard
+    // shows, and takes it away otherwise.
+    void hostInputView();
 
     bool visible_ = false;
     bool floating_ = false;
@@ -147,6 +153,7 @@ private:
     bool hidePending_ = false;
     unsigned long generation_ = 0;
     Rect lastFrame_;
+    std::shared_ptr<Window> inputWindow_;
 };
 
 }  // namespace ui

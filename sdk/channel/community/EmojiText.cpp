@@ -1,9 +1,28 @@
 #include "sdk/channel/community/EmojiText.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace channel::emoji {
 namespace {
+
+// The emoji keyboard's keys, the face emoji, kept in their escaped form.
+constexpr const char* kKeyboardEscapes[] = {
+    "\\ud83d\\ude00", "\\ud83d\\ude01", "\\ud83d\\ude02", "\\ud83d\\ude03", "\\ud83d\\ude04", "\\ud83d\\ude05",
+    "\\ud83d\\ude06", "\\ud83d\\ude07", "\\ud83d\\ude08", "\\ud83d\\ude09", "\\ud83d\\ude0a", "\\ud83d\\ude0b",
+    "\\ud83d\\ude0c", "\\ud83d\\ude0d", "\\ud83d\\ude0e", "\\ud83d\\ude0f", "\\ud83d\\ude10", "\\ud83d\\ude11",
+    "\\ud83d\\ude12", "\\ud83d\\ude13", "\\ud83d\\ude14", "\\ud83d\\ude15", "\\ud83d\\ude16", "\\ud83d\\ude17",
+    "\\ud83d\\ude18", "\\ud83d\\ude19", "\\ud83d\\ude1a", "\\ud83d\\ude1b", "\\ud83d\\ude1c", "\\ud83d\\ude1d",
+    "\\ud83d\\ude1e", "\\ud83d\\ude1f", "\\ud83d\\ude20", "\\ud83d\\ude21", "\\ud83d\\ude22", "\\ud83d\\ude23",
+    "\\ud83d\\ude24", "\\ud83d\\ude25", "\\ud83d\\ude26", "\\ud83d\\ude27", "\\ud83d\\ude28", "\\ud83d\\ude29",
+    "\\ud83d\\ude2a", "\\ud83d\\ude2b", "\\ud83d\\ude2c", "\\ud83d\\ude2d", "\\ud83d\\ude2e", "\\ud83d\\ude2f",
+    "\\ud83d\\ude30", "\\ud83d\\ude31", "\\ud83d\\ude32", "\\ud83d\\ude33", "\\ud83d\\ude34", "\\ud83d\\ude35",
+    "\\ud83d\\ude36", "\\ud83d\\ude37", "\\ud83d\\ude38", "\\ud83d\\ude39", "\\ud83d\\ude3a", "\\ud83d\\ude3b",
+    "\\ud83d\\ude3c", "\\ud83d\\ude3d", "\\ud83d\\ude3e", "\\ud83d\\ude3f", "\\ud83d\\ude40", "\\ud83d\\ude41",
+    "\\ud83d\\ude42", "\\ud83d\\ude43", "\\ud83d\\ude44", "\\ud83d\\ude45", "\\ud83d\\ude46", "\\ud83d\\ude47",
+    "\\ud83d\\ude48", "\\ud83d\\ude49", "\\ud83d\\ude4a", "\\ud83d\\ude4b", "\\ud83d\\ude4c", "\\ud83d\\ude4d",
+    "\\ud83d\\ude4e", "\\ud83d\\ude4f",
+};
 
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -133,6 +152,13 @@ std::optional<Deletion> deleteBackward(std::u16string_view text, foundation::Tex
     result.text = std::u16string(text.substr(0, location - count)) + std::u16string(text.substr(location));
     result.caret = location - count;
     return result;
+}
+
+std::vector<std::string> keyboardEmoji() {
+    std::vector<std::string> out;
+    for (const char* escaped : kKeyboardEscapes)
+        if (auto characters = emojiImage(escaped)) out.push_back(std::move(*characters));
+    return out;
 }
 
 }  // namespace channel::emoji

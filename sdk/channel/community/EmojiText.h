@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Utf16.h"
 
@@ -15,6 +16,8 @@ namespace channel::emoji {
 std::string emojiText(std::string_view utf8);
 // The characters of a non-lossy ASCII text; nullopt when the text is not in that form.
 std::optional<std::string> emojiImage(std::string_view ascii);
+// The emoji of the emoji keyboard's keys, in order, read from their escaped form.
+std::vector<std::string> keyboardEmoji();
 
 struct Deletion {
     std::u16string text;

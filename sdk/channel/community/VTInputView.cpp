@@ -58,6 +58,8 @@ const std::shared_ptr<ui::TextView>& VTInputView::textView() {
         textView_->setPlaceholder(kPlaceholder);
         textView_->setPlaceholderColor(hex("#B4B4B4"));
         textView_->setTextContainerInset({0, 0, 0, 0});
+        textView_->setReturnKeyType(ui::ReturnKeyType::Send);
+        textView_->textInputTraits().enablesReturnKeyAutomatically = true;
     }
     return textView_;
 }
@@ -66,6 +68,8 @@ const std::shared_ptr<ui::Button>& VTInputView::emojiBtn() {
     if (!emojiBtn_) {
         emojiBtn_ = ui::make<ui::Button>();
         emojiBtn_->setImage(VTColor::sdkImageNamed("vt_tab_emoji0.png"));
+        emojiBtn_->setTouchAreaInsets(
+            {kEmojiTouchVertical, kEmojiTouchHorizontal, kEmojiTouchVertical, kEmojiTouchHorizontal});
         nibkit::onTap(emojiBtn_, weakSelf<VTInputView>(), &VTInputView::toggleKeyboardDidClick);
     }
     return emojiBtn_;
@@ -82,8 +86,15 @@ const std::shared_ptr<ui::Button>& VTInputView::sendBtn() {
     return sendBtn_;
 }
 
-const std::shared_ptr<ui::View>& VTInputView::stickerKeyboard() {
-    if (!stickerKeyboard_) stickerKeyboard_ = ui::make<ui::View>(ui::Rect{0, 0, bounds().size.width, kEmojiKeyboardHeight});
+const std::shared_ptr<ui::EmojiKeyboard>& VTInputView::stickerKeyboard() {
+    if (!stickerKeyboard_) {
+        stickerKeyboard_ = ui::make<ui::EmojiKeyboard>(
+            ui::Rect{0, 0, bounds().size.width, ui::EmojiKeyboard::kPreferredHeight});
+        stickerKeyboard_->setDelegate(weakSelf<VTInputView>());
+        stickerKeyboard_->setEmoji(emoji::keyboardEmoji());
+        stickerKeyboard_->sendButton()->setTitle(kSendTitle);
+        stickerKeyboard_->sendButton()->setBackgroundColor(hex("#6137E7"));
+    }
     return stickerKeyboard_;
 }
 
@@ -262,6 +273,12 @@ bool VTInputView::textViewShouldChangeTextInRange(ui::TextView&, foundation::Tex
     sendToDelegate();
     return false;
 }
+
+void VTInputView::emojiKeyboardDidSelectEmoji(ui::EmojiKeyboard&, const std::string& emoji) { insertEmoji(emoji); }
+
+void VTInputView::emojiKeyboardDidTapDelete(ui::EmojiKeyboard&) { deleteFromEmojiKeyboard(); }
+
+void VTInputView::emojiKeyboardDidTapSend(ui::EmojiKeyboard&) { doSendBtnClick(); }
 
 void VTInputView::keyboardWillShow(const foundation::Notification& n) {
     View* parent = superview();

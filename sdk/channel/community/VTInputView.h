@@ -10,6 +10,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EmojiKeyboard.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
@@ -26,7 +27,7 @@ public:
     virtual void inputViewDidClickSendButton(VTInputView&) {}
 };
 
-class VTInputView : public ui::View, public ui::TextViewDelegate {
+class VTInputView : public ui::View, public ui::TextViewDelegate, public ui::EmojiKeyboardDelegate {
 public:
     UI_VIEW_CLASS(VTInputView, ui::View)
     VTInputView() = default;
@@ -36,9 +37,11 @@ public:
     static constexpr double kFontSize = 16;
     static constexpr double kLineSpacing = 5;
     static constexpr int kMaxLines = 4;
-    static constexpr double kEmojiKeyboardHeight = 216;
     static constexpr const char* kPlaceholder = "请输入评论内容";
     static constexpr const char* kSendTitle = "发送";
+    // How far beyond its frame the emoji button takes touches, above and below / left and right.
+    static constexpr double kEmojiTouchVertical = 12;
+    static constexpr double kEmojiTouchHorizontal = 20;
 
     std::shared_ptr<VTInputViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<VTInputViewDelegate> d) { delegate_ = std::move(d); }
@@ -51,7 +54,7 @@ public:
     const std::shared_ptr<ui::View>& bgView();
     const std::shared_ptr<ui::Button>& emojiBtn();
     const std::shared_ptr<ui::Button>& sendBtn();
-    const std::shared_ptr<ui::View>& stickerKeyboard();
+    const std::shared_ptr<ui::EmojiKeyboard>& stickerKeyboard();
     const std::shared_ptr<ui::View>& bottomBGView();
 
     // 44 while not editing; else the text's height, one to four lines, plus 25.
@@ -83,6 +86,11 @@ public:
     bool textViewShouldChangeTextInRange(ui::TextView& tv, foundation::TextRange range,
                                          const std::string& text) override;
 
+    // ---- emoji keyboard
+    void emojiKeyboardDidSelectEmoji(ui::EmojiKeyboard& keyboard, const std::string& emoji) override;
+    void emojiKeyboardDidTapDelete(ui::EmojiKeyboard& keyboard) override;
+    void emojiKeyboardDidTapSend(ui::EmojiKeyboard& keyboard) override;
+
 private:
     void didInit();
     void keyboardWillShow(const foundation::Notification& n);
@@ -94,7 +102,8 @@ private:
     std::uint32_t keyboardType_ = 1;
     bool keeps_ = true;
     std::shared_ptr<ui::TextView> textView_;
-    std::shared_ptr<ui::View> bgView_, stickerKeyboard_, bottomBGView_;
+    std::shared_ptr<ui::View> bgView_, bottomBGView_;
+    std::shared_ptr<ui::EmojiKeyboard> stickerKeyboard_;
     std::shared_ptr<ui::Button> emojiBtn_, sendBtn_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gl/WindowEvent.h"
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -461,6 +462,37 @@ TEST_F(TextEditingTest, SwitchingTheInputViewAnnouncesTheNewKeyboardAndTheBarFol
         EXPECT_EQ(bar->frame().maxY(), screenHeight - height - inset);
     }
     for (auto& t : tokens) NotificationCenter::defaultCenter().removeObserver(t);
+}
+
+// An emoji keyboard given as the input view is shown where the keyboard is, above the
+// app's windows, and its keys take taps; it goes when the system keyboard or nothing
+// takes its place.
+TEST_F(TextEditingTest, AnInputViewShowsOnScreenInTheKeyboardsPlace) {
+    auto window = makeWindow();
+    auto tv = make<TextView>(Rect{10, 5, 300, 34});
+    window->addSubview(tv);
+    auto keys = make<View>(Rect{0, 0, 320, 250});
+    auto key = make<Button>(Rect{10, 10, 40, 40});
+    keys->addSubview(key);
+    int taps = 0;
+    key->addTarget([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+    tv->setInputView(keys);
+    ASSERT_TRUE(tv->becomeFirstResponder());
+    ASSERT_TRUE(keys->window());
+    EXPECT_NE(keys->window(), window.get());
+    EXPECT_EQ(keys->window()->frame(), Keyboard::shared().frame());
+    EXPECT_EQ(keys->frame(), (Rect{0, 0, Screen::main().bounds().size.width, 250})) << "full width, its own height";
+    EXPECT_EQ(driver.tap(key), key);
+    EXPECT_EQ(taps, 1);
+
+    tv->setInputView(nullptr);
+    tv->reloadInputViews();
+    EXPECT_FALSE(keys->window()) << "the system keyboard took its place";
+    tv->setInputView(keys);
+    tv->reloadInputViews();
+    EXPECT_TRUE(keys->window());
+    tv->resignFirstResponder();
+    EXPECT_FALSE(keys->window());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Utf16.h"
+#include "platform/ui/EmojiKeyboard.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TestDriver.h"
 #include "sdk/channel/community/EmojiText.h"
 #include "sdk/channel/community/VTActivityVC.h"
 #include "sdk/channel/community/VTInputView.h"
@@ -66,6 +68,18 @@ TEST(EmojiTextTest, DeleteRemovesWholeEmojiAndCodePoints) {
     EXPECT_FALSE(emoji::deleteBackward(u"abc", {0, 0})) << "nothing before the caret";
 }
 
+TEST(EmojiTextTest, KeyboardEmojiAreWholeEmojiReadFromTheirEscapes) {
+    const std::vector<std::string> keys = emoji::keyboardEmoji();
+    ASSERT_EQ(keys.size(), 80u);
+    EXPECT_EQ(emoji::emojiText(keys.front()), "\\ud83d\\ude00");
+    for (const std::string& key : keys) {
+        const std::u16string units = foundation::utf16::toUtf16(key);
+        auto deleted = emoji::deleteBackward(units, {units.size(), 0});
+        ASSERT_TRUE(deleted) << key;
+        EXPECT_EQ(deleted->text, u"") << key << " goes with one delete";
+    }
+}
+
 // ---- the input bar
 
 class SendCounter : public VTInputViewDelegate {
@@ -76,8 +90,10 @@ public:
 
 class InputBarTest : public testsupport::CommunityTest {
 protected:
-    std::shared_ptr<VTInputView> makeBar() {
+    // A bar at the bottom of a 600-point holder; in the key window when it is to edit.
+    std::shared_ptr<VTInputView> makeBar(bool inWindow = false) {
         auto holder = ui::make<ui::View>(ui::Rect{0, 0, 375, 600});
+        if (inWindow) window->addSubview(holder);
         auto bar = ui::make<VTInputView>();
         holder->addSubview(bar);
         bar->setFrame({0, 600 - bar->heightThatFits(), 375, bar->heightThatFits()});
@@ -135,6 +151,41 @@ TEST_F(InputBarTest, EmojiKeysInsertAndDeleteWholeEmoji) {
     EXPECT_EQ(bar->textView()->selectedRange(), (foundation::TextRange{1, 0}));
 }
 
+TEST_F(InputBarTest, MarkedTextIsNotRestyledWhileTheInputMethodHoldsIt) {
+    auto bar = makeBar(true);
+    ASSERT_TRUE(bar->textView()->becomeFirstResponder());
+    auto& keyboard = ui::Keyboard::shared();
+    keyboard.type("ab");
+    const auto& styled = bar->textView()->attributedText();
+    ASSERT_TRUE(styled) << "typed text is restyled";
+    EXPECT_EQ(styled->runs().front().attributes.foregroundColor, KQExtention::colorWithHexString("#3B3B3B"));
+
+    keyboard.setMarkedText("ni");
+    EXPECT_EQ(bar->plainText(), "abni");
+    EXPECT_EQ(bar->textView()->markedTextRange(), (foundation::TextRange{2, 2})) << "the composition is kept";
+    EXPECT_FALSE(bar->textView()->attributedText()) << "no restyle over marked text";
+
+    keyboard.commitMarkedText();
+    keyboard.type("c");
+    EXPECT_EQ(bar->plainText(), "abnic");
+    EXPECT_TRUE(bar->textView()->attributedText());
+    EXPECT_EQ(bar->textView()->selectedRange(), (foundation::TextRange{5, 0}));
+}
+
+TEST_F(InputBarTest, EmojiButtonTakesTouchesBeyondItsFrame) {
+    auto bar = makeBar();
+    const ui::Rect b = bar->emojiBtn()->bounds();
+    struct Case {
+        ui::Point point;
+        bool hits;
+    };
+    for (const Case& c : {Case{{b.midX(), b.minY() - 11.5}, true}, Case{{b.midX(), b.minY() - 12.5}, false},
+                          Case{{b.midX(), b.maxY() + 11.5}, true}, Case{{b.midX(), b.maxY() + 12.5}, false},
+                          Case{{b.minX() - 19.5, b.midY()}, true}, Case{{b.minX() - 20.5, b.midY()}, false},
+                          Case{{b.maxX() + 19.5, b.midY()}, true}, Case{{b.maxX() + 20.5, b.midY()}, false}})
+        EXPECT_EQ(bar->emojiBtn()->pointInside(c.point, nullptr), c.hits) << c.point.x << "," << c.point.y;
+}
+
 TEST_F(InputBarTest, WillShowPlacesTheBarAboveTheKeyboardWithTheTabBarAllowance) {
     auto window = ui::Application::shared().keyWindow();
     const double tabBar = window && window->safeAreaInsets().bottom > 0 ? 83 : 49;
@@ -179,16 +230,28 @@ std::string commentPage(const std::vector<std::string>& rows, int page = 1, int 
 class CommentListTest : public testsupport::CommunityTest {
 protected:
     std::shared_ptr<VTPingVC> openComments() {
+        const int articles = channelServer->count(e::sdkdetailGonglue);
+        const int lists = channelServer->count(e::sdkcommentsGet);
         auto tab = openTab<VTSuStrategyVC>(3);
         if (!tab) return nullptr;
-        land(e::sdkdetailGonglue, 1);
+        land(e::sdkdetailGonglue, articles + 1);
         driver.tap(tab->topView()->viewWithTag(11));
         advance(1);
         driver.layout();
         auto page = std::dynamic_pointer_cast<VTPingVC>(tab->childViewControllers()[1]);
-        if (page) land(e::sdkcommentsGet, 1);
+        if (page) land(e::sdkcommentsGet, lists + 1);
         advance(1);
         return page;
+    }
+    std::shared_ptr<VTPingTwoVC> openDetail(VTPingVC& page, long row) {
+        const int replies = channelServer->count(e::sdkcommentsListscomments);
+        page.didSelectRowAtIndexPath(*page.tableView(), {0, row});
+        advance(1);
+        driver.layout();
+        auto detail = std::dynamic_pointer_cast<VTPingTwoVC>(page.navigationController()->topViewController());
+        if (detail) land(e::sdkcommentsListscomments, replies + 1);
+        advance(1);
+        return detail;
     }
     std::shared_ptr<VTPingCell> cell(VTPingVC& page, long row) {
         return std::dynamic_pointer_cast<VTPingCell>(page.cellForRowAtIndexPath(*page.tableView(), {0, row}));
@@ -278,6 +341,42 @@ TEST_F(CommentListTest, DoubleTappedLikeCountsOnceAndPostsKeepTheirText) {
     EXPECT_EQ(channelServer->count(e::sdkcommentsGet), 1) << "a post does not reload the list";
 }
 
+TEST_F(CommentListTest, EmojiKeyboardTypesDeletesAndSendsAComment) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    auto bar = page->inputView();
+    // A tap beside the small emoji button, inside its grown touch area, opens the emoji keyboard.
+    const ui::Rect button = bar->emojiBtn()->convertRectToView(bar->emojiBtn()->bounds(), nullptr);
+    EXPECT_EQ(driver.tapAt({button.minX() - 15, button.maxY() + 10}), bar->emojiBtn());
+    advance(1);
+    EXPECT_EQ(bar->keyboardType(), 2u);
+    auto keyboard = bar->stickerKeyboard();
+    ASSERT_TRUE(ui::TestDriver::isVisible(*keyboard)) << "the emoji keyboard shows on screen";
+    ASSERT_TRUE(keyboard->window());
+    EXPECT_EQ(keyboard->window()->frame(), ui::Keyboard::shared().frame());
+    EXPECT_EQ(keyboard->frame().size.height, ui::EmojiKeyboard::kPreferredHeight);
+    EXPECT_EQ(keyboard->numberOfPages(), 3u);
+
+    driver.tap(keyboard->keyAtIndex(0));
+    driver.tap(keyboard->keyAtIndex(1));
+    EXPECT_EQ(bar->plainText(), "😀😁");
+    driver.tap(keyboard->deleteButton());
+    EXPECT_EQ(bar->plainText(), "😀") << "the delete key takes the whole emoji";
+    keyboard->pagesView()->setContentOffset({keyboard->bounds().size.width, 0});
+    EXPECT_EQ(keyboard->currentPage(), 1u);
+    EXPECT_EQ(keyboard->pageDots()[1]->backgroundColor(), ui::EmojiKeyboard::dotColor(true));
+    EXPECT_EQ(driver.tap(keyboard->keyAtIndex(32)), keyboard->keyAtIndex(32)) << "a key of the second page";
+    EXPECT_EQ(bar->plainText(), "😀😠");
+
+    driver.tap(keyboard->sendButton());
+    land(e::sdkcommentsCommit, 1);
+    EXPECT_EQ(channelServer->lastRequest(e::sdkcommentsCommit)->field("content"), "😀😠");
+    EXPECT_EQ(bar->plainText(), "");
+    EXPECT_EQ(bar->keyboardType(), 0u);
+    EXPECT_FALSE(ui::TestDriver::isVisible(*keyboard)) << "the emoji keyboard goes with the editing";
+}
+
 TEST_F(CommentListTest, RefusedLikeEnablesTheButtonAgain) {
     channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
     auto page = openComments();
@@ -311,13 +410,8 @@ TEST_F(CommentListTest, DetailShowsTheCommentAsHeaderRepliesWithPidAndSharesTheL
     auto page = openComments();
     ASSERT_TRUE(page);
     channelServer->setReply(e::sdkcommentsListscomments, commentPage({comment(70, 0), comment(71, 0)}, 1, 1));
-    page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
-    advance(1);
-    driver.layout();
-    auto detail = std::dynamic_pointer_cast<VTPingTwoVC>(page->navigationController()->topViewController());
+    auto detail = openDetail(*page, 0);
     ASSERT_TRUE(detail);
-    land(e::sdkcommentsListscomments, 1);
-    advance(1);
     auto asked = channelServer->lastRequest(e::sdkcommentsListscomments);
     EXPECT_EQ(asked->keyProblem, "");
     EXPECT_EQ(asked->field("comments_id"), "7");
@@ -345,6 +439,29 @@ TEST_F(CommentListTest, DetailShowsTheCommentAsHeaderRepliesWithPidAndSharesTheL
     EXPECT_EQ(post->field("pid"), "7");
     EXPECT_EQ(post->field("content"), "回复 & 😀");
     EXPECT_EQ(channelServer->count(e::sdkcommentsListscomments), 1) << "replies are not reloaded after a post";
+}
+
+TEST_F(CommentListTest, DetailPlacesItsTableAndBarByTheWindowsBottomSafeArea) {
+    struct Case {
+        double bottomInset, tableTop, barGap;
+    };
+    for (const Case& c : {Case{0, 64, 0}, Case{34, 88, 34}}) {
+        SCOPED_TRACE(c.bottomInset);
+        ui::DeviceProfile profile;
+        if (c.bottomInset > 0) profile.safeAreaInsets = {44, 0, c.bottomInset, 0};
+        ui::Screen::main().setProfile(profile);
+        HOBHelperBtn::reset();
+        showRoot();
+        channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
+        auto page = openComments();
+        ASSERT_TRUE(page);
+        auto detail = openDetail(*page, 0);
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->tableView()->frame().origin.y, c.tableTop);
+        EXPECT_EQ(detail->inputView()->frame().maxY(), detail->view()->bounds().size.height - c.barGap);
+        settle();
+        closeCentre();
+    }
 }
 
 }  // namespace
