@@ -45,8 +45,12 @@
             return buffer;
         }
 
-        // The members' remembered values, one record per canvas.
+        // The members' remembered values, one record per canvas. A property of a native
+        // object costs a lookup through its class on every read: the last canvas's record is
+        // kept at hand, as games set many members of one canvas in a row.
+        var lastCanvas = null, lastState = null;
         function stateOf(canvas) {
+            if (canvas === lastCanvas) return lastState;
             var state = canvas.__canvasState;
             if (!state) {
                 state = {
@@ -56,6 +60,8 @@
                 };
                 Object.defineProperty(canvas, '__canvasState', { value: state });
             }
+            lastCanvas = canvas;
+            lastState = state;
             return state;
         }
 

@@ -70,7 +70,30 @@
         return packRgba(r, g, b, parts.length > 3 ? alphaOf(parts[3]) : 0xFF);
     }
 
+    // The forms games set most, "#rgb" and "#rrggbb", read digit by digit: no trimming, case
+    // folding, pattern or number parsing for every colour set. Undefined when a digit is not
+    // hexadecimal (the full parser then reports it).
+    function hexDigitValue(code) {
+        if (code >= 48 && code <= 57) return code - 48;
+        code |= 32;  // 'A'-'F' as 'a'-'f'
+        return code >= 97 && code <= 102 ? code - 87 : -1;
+    }
+    function parseShortHex(value) {
+        // "#rgb" doubles each digit: one digit is a whole channel.
+        var short = value.length === 4, colour = 0;
+        for (var i = 1; i < value.length; i++) {
+            var digit = hexDigitValue(value.charCodeAt(i));
+            if (digit < 0) return undefined;
+            colour = short ? colour * 256 + digit * 17 : colour * 16 + digit;
+        }
+        return colour * 256 + 255;
+    }
+
     function parseColorString(value) {
+        if (typeof value === 'string' && (value.length === 7 || value.length === 4) && value.charCodeAt(0) === 35) {
+            var quick = parseShortHex(value);
+            if (quick !== undefined) return quick;
+        }
         var colour;
         try {
             if (typeof value === 'string') {

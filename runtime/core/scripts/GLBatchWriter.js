@@ -24,11 +24,23 @@
             createdOrDrawn = false;
         }
 
+        // A context's nid is set once, when it is made; reading it from the native object
+        // costs a lookup through its class, so the last context's nid is kept at hand.
+        var lastContext = null, lastNid;
+        function nidOf(context) {
+            if (context === lastContext) return lastNid;
+            var nid = context.nid;
+            if (typeof nid === 'number') {
+                lastContext = context;
+                lastNid = nid;
+            }
+            return nid;
+        }
         // Selects the context and makes room for n more words; false for a command that does
         // not fit even in an empty buffer (a long string), which the caller sends directly.
         function room(context, n) {
             if (n + 2 > WORDS) return false;
-            var nid = context.nid;
+            var nid = nidOf(context);
             if (nid !== selected) {
                 if (WORDS - used < 2) flush();
                 u32[used++] = 4001;

@@ -43,6 +43,10 @@ TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
         {"'#F80A'", 0xFF8800AA, nullptr},
         {"'#12345678'", 0x12345678, nullptr},
         {"'#00ff7f'", 0x00FF7FFF, nullptr},
+        {"'#A0b1C2'", 0xA0B1C2FF, nullptr},
+        {"'#FfF'", 0xFFFFFFFF, nullptr},
+        {"'#12345g'", 0xFFFFFFFF, "parseColorString failed: (#12345g)"},
+        {"'#1 2'", 0xFFFFFFFF, "parseColorString failed: (#1 2)"},
         {"'rgba(300, -5, 10, 0.5)'", 0xFF000A80, nullptr},
         {"'RGB( 1, 2, 3 )'", 0x010203FF, nullptr},
         {"'hsl(120, 100%, 50%)'", 0x00FF00FF, nullptr},
@@ -112,6 +116,10 @@ TEST_F(CanvasScriptTest, RememberedMembersSkipUnchangedValues) {
     EXPECT_EQ(evalString("calls.join('|')"),
               "TextBaseline top|TextAlign center|GlobalAlpha 0.5|LineWidth 3|LineWidth 4|LineCap 1|LineCap 2|LineCap 0");
     EXPECT_EQ(evalString("c.textBaseline + ' ' + c.textAlign + ' ' + c.globalAlpha"), "top center 0.5");
+    // Each canvas keeps its own members, however the sets of two canvases interleave.
+    eval("var d = C.create(false); d.textAlign = 'right'; c.textAlign = 'left'; d.globalAlpha = 0.25;");
+    EXPECT_EQ(evalString("c.textAlign + ' ' + d.textAlign + ' ' + c.globalAlpha + ' ' + d.globalAlpha"),
+              "left right 0.5 0.25");
 }
 
 // The members remembered in script and the native state restore together, so that a value
