@@ -89,10 +89,13 @@ void GLContext::createDefaultFramebuffer() {
 
 GLuint GLContext::stencilRenderbuffer() {
     if (isMain_ && stencilRenderbuffer_ == 0) {
+        // The renderbuffer binding belongs to the context's canvas: it is put back.
+        const GLuint bound = stateCache_->renderbuffer;
         stencilRenderbuffer_ = GLCalls::glGenRenderbuffers();
         GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, stencilRenderbuffer_);
         GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, CanvasLayout::drawableWidth(),
                                        CanvasLayout::drawableHeight());
+        GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, bound);
     }
     return stencilRenderbuffer_;
 }
@@ -109,10 +112,12 @@ void GLContext::attachStencil(GLint width, GLint height) {
         GLCalls::glViewport(0, 0, stencilWidth_, stencilHeight_);
         stencilSizeChanged_ = false;
     }
+    const GLuint bound = stateCache_->renderbuffer;
     GLuint stencil = stencilRenderbuffer();
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, stencil);
     GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
     GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, bound);
 }
 
 void GLContext::applyViewportAndScissor(bool force) {

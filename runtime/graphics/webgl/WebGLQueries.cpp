@@ -278,46 +278,30 @@ GLint WebGLRenderingContextBase::getBufferParameter(GLenum target, GLenum pname)
 
 GLint WebGLRenderingContextBase::getRenderbufferParameter(GLenum target, GLenum pname) {
     if (refused(target != GL_RENDERBUFFER ? GL_INVALID_ENUM : GL_NO_ERROR)) return -1;
+    // Multisampled renderbuffers exist from WebGL 2 on.
+    if (refused(pname == kRenderbufferSamples && webglVersion() == 1 ? GL_INVALID_ENUM : GL_NO_ERROR)) return -1;
     if (pname != kRenderbufferSamples && refused(enumError(Enums::RenderbufferParameter, pname))) return -1;
     if (!ensureCurrent()) return -1;
-    switch (pname) {
-        case GL_RENDERBUFFER_WIDTH:
-        case GL_RENDERBUFFER_HEIGHT:
-        case GL_RENDERBUFFER_INTERNAL_FORMAT:
-        case GL_RENDERBUFFER_RED_SIZE:
-        case GL_RENDERBUFFER_GREEN_SIZE:
-        case GL_RENDERBUFFER_BLUE_SIZE:
-        case GL_RENDERBUFFER_ALPHA_SIZE:
-        case GL_RENDERBUFFER_DEPTH_SIZE:
-        case GL_RENDERBUFFER_STENCIL_SIZE: {
-            GLint value = 0;
-            glApi().glGetRenderbufferParameteriv(target, pname, &value);
-            return value;
-        }
-        case kRenderbufferSamples:
-            // Multisampled renderbuffers exist from WebGL 2 on.
-            if (webglVersion() == 1) return -1;
-            return -1;
-        default:
-            return -1;
-    }
+    if (refused(renderbuffer_ && renderbuffer_->name() != 0 ? GL_NO_ERROR : GL_INVALID_OPERATION)) return -1;
+    // The renderbuffer the script bound, whatever the GL has bound there now.
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_->name());
+    GLint value = 0;
+    glApi().glGetRenderbufferParameteriv(target, pname, &value);
+    return value;
 }
 
 GLint WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
     if (refused(enumError(Enums::TextureTarget, target))) return -1;
-    if (!ensureCurrent()) return -1;
-    switch (pname) {
-        case GL_TEXTURE_MAG_FILTER:
-        case GL_TEXTURE_MIN_FILTER:
-        case GL_TEXTURE_WRAP_S:
-        case GL_TEXTURE_WRAP_T: {
-            GLint value = 0;
-            glApi().glGetTexParameteriv(target, pname, &value);
-            return value;
-        }
-        default:
-            return -1;
+    if (refused(pname != GL_TEXTURE_MAG_FILTER && pname != GL_TEXTURE_MIN_FILTER && pname != GL_TEXTURE_WRAP_S &&
+                        pname != GL_TEXTURE_WRAP_T
+                    ? GL_INVALID_ENUM
+                    : GL_NO_ERROR)) {
+        return -1;
     }
+    if (!ensureCurrent() || refused(noTextureError(target))) return -1;
+    GLint value = 0;
+    glApi().glGetTexParameteriv(target, pname, &value);
+    return value;
 }
 
 GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
@@ -579,7 +563,7 @@ NativeValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum 
         case GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE:
             return NativeValue::makeNumber(type);
         case GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME:
-            if (a) return NativeValue::makeObject(a->object.get());
+            if (type != GL_NONE) return NativeValue::makeObject(a->object.get());
             break;
         case GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL:
             if (type == GL_TEXTURE) return NativeValue::makeNumber(a->level);
@@ -592,8 +576,8 @@ NativeValue WebGLRenderingContextBase::getFramebufferAttachmentParameter(GLenum 
         default:
             break;
     }
-    // Nothing attached has no name; the texture's level and face belong to textures only.
-    if (!(type == GL_NONE && pname == GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)) recordError(GL_INVALID_ENUM);
+    // Nothing attached answers its type only; the texture's level and face belong to textures.
+    recordError(GL_INVALID_ENUM);
     return NativeValue::null();
 }
 

@@ -52,11 +52,7 @@ void WebGLRenderingContext::attachGLContext(GLContext* context) {
         return;
     }
     backingTexture_ = ObjectRef<WebGLTexture>::adopt(createTexture());
-    bindTexture(GL_TEXTURE_2D, backingTexture_.get());
-    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    backingTexture_->setBindTarget(GL_TEXTURE_2D);
     allocateBackingTexture();
 }
 

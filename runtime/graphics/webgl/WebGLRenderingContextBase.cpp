@@ -98,9 +98,18 @@ void WebGLRenderingContextBase::followDrawingBufferSize() {
 
 void WebGLRenderingContextBase::allocateBackingTexture() {
     if (!backingTexture_ || !ensureCurrent()) return;
-    bindTexture(GL_TEXTURE_2D, backingTexture_.get());
-    texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backingTexture_.get(), 0);
+    // Straight to the GL: the script's texture binding and errors stay as they are.
+    const WebGLTexture* bound = boundTexture(GL_TEXTURE_2D);
+    const GLuint name = backingTexture_->name();
+    GLCalls::glBindTexture(GL_TEXTURE_2D, name);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    backingTexture_->setImage(GL_RGBA, GL_UNSIGNED_BYTE);
+    GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    GLCalls::glBindTexture(GL_TEXTURE_2D, bound ? bound->name() : 0);
 }
 
 GLint WebGLRenderingContextBase::drawingBufferSide(GLint requested) const {

@@ -366,6 +366,12 @@ protected:
                                GLsizei width, GLsizei height);
     // Records the format and type of an image specified for the texture bound to `target`.
     void recordImage(GLenum target, GLenum format, GLenum type);
+    // The texture the script bound on the active unit for a texture target or a cube face
+    // (which names the cube map); none when nothing is bound there.
+    WebGLTexture* boundTexture(GLenum target) const;
+    // INVALID_OPERATION when `target` is a texture target or a cube face and the script bound
+    // no texture there: texture calls then act on no texture, not on the GL's default one.
+    GLenum noTextureError(GLenum target) const;
     // Sets the drawn mark of the on-screen GL context when no WebGL framebuffer is bound.
     void markDrawn();
     // The first error a refused call records; getError returns it before the GL's.

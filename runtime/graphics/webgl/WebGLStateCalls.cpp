@@ -185,6 +185,7 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
 void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                                GLsizei width, GLsizei height, GLint border) {
     if (!ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexImage(target, level, width, height, border, maxTextureSize_, maxCubeMapTextureSize_)) ||
         refused(enumError(Enums::CopyTexFormat, internalformat))) {
         return;
@@ -198,6 +199,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
                                                   GLint y, GLsizei width, GLsizei height) {
     if (!ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height))) return;
     if (mapsToScreen() && copyScreenTexSubImage(target, level, xoffset, yoffset, x, y, width, height)) return;
     if (mapsToScreen()) {
@@ -224,7 +226,7 @@ void WebGLRenderingContextBase::depthMask(bool flag) {
 }
 
 void WebGLRenderingContextBase::depthRange(GLfloat zNear, GLfloat zFar) {
-    if (!ensureCurrent()) return;
+    if (refused(zNear > zFar ? GL_INVALID_OPERATION : GL_NO_ERROR) || !ensureCurrent()) return;
     glApi().glDepthRangef(zNear, zFar);
 }
 
@@ -320,17 +322,13 @@ void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attac
         return;
     }
     if (!ensureCurrent()) return;
+    // The default framebuffer's attachments are not the script's to change.
+    if (refused(framebuffer_ ? GL_NO_ERROR : GL_INVALID_OPERATION)) return;
+    if (refused(texture && texture->name() == 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     if (GLStateCache::current->framebuffer == 0) return;
-    if (!texture) {
-        // No texture detaches what the script's framebuffer held at the point.
-        if (!framebuffer_) return;
-        GLCalls::glFramebufferTexture2D(target, attachment, textarget, 0, level);
-        framebuffer_->attach(attachment, nullptr, 0, 0, 0);
-        return;
-    }
-    if (texture->name() == 0) return;
-    GLCalls::glFramebufferTexture2D(target, attachment, textarget, texture->name(), level);
-    if (framebuffer_) framebuffer_->attach(attachment, texture, GL_TEXTURE, level, textarget);
+    // No texture detaches what the point held.
+    GLCalls::glFramebufferTexture2D(target, attachment, textarget, texture ? texture->name() : 0, level);
+    framebuffer_->attach(attachment, texture, texture ? GL_TEXTURE : 0, texture ? level : 0, texture ? textarget : 0);
 }
 
 void WebGLRenderingContextBase::frontFace(GLenum mode) {
@@ -339,7 +337,7 @@ void WebGLRenderingContextBase::frontFace(GLenum mode) {
 }
 
 void WebGLRenderingContextBase::generateMipmap(GLenum target) {
-    if (refused(enumError(Enums::TextureTarget, target)) || !ensureCurrent()) return;
+    if (refused(enumError(Enums::TextureTarget, target)) || !ensureCurrent() || refused(noTextureError(target))) return;
     GLCalls::glGenerateMipmap(target);
 }
 
@@ -496,12 +494,14 @@ void WebGLRenderingContextBase::stencilOpSeparate(GLenum face, GLenum fail, GLen
 void WebGLRenderingContextBase::texParameterf(GLenum target, GLenum pname, GLfloat param) {
     if (refused(enumError(Enums::TextureTarget, target))) return;
     if (refused(webgl1::checkTexParameter(pname, static_cast<GLint>(param))) || !ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     glApi().glTexParameterf(target, pname, param);
 }
 
 void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint param) {
     if (refused(enumError(Enums::TextureTarget, target))) return;
     if (refused(webgl1::checkTexParameter(pname, param)) || !ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     GLCalls::glTexParameteri(target, pname, param);
 }
 

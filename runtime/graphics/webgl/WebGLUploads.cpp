@@ -216,6 +216,7 @@ void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level,
                                                      GLsizei width, GLsizei height, GLint border,
                                                      const WebGLArray& data) {
     if (!ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexImage(target, level, width, height, border, maxTextureSize_, maxCubeMapTextureSize_)) ||
         refused(checkCompressedData(internalformat, width, height, data))) {
         return;
@@ -229,6 +230,7 @@ void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint lev
                                                         GLsizei width, GLsizei height, GLenum format,
                                                         const WebGLArray& data) {
     if (!ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height)) ||
         refused(checkCompressedData(format, width, height, data))) {
         return;
@@ -250,6 +252,8 @@ void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum intern
         refused(renderbuffer_ && renderbuffer_->name() != 0 ? GL_NO_ERROR : GL_INVALID_OPERATION)) {
         return;
     }
+    // The storage goes to the renderbuffer the script bound, whatever the GL has bound now.
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_->name());
     switch (internalformat) {
         case GL_RGBA4:
         case GL_RGB5_A1:
@@ -273,6 +277,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
                                            GLsizei height, GLint border, GLenum format, GLenum type,
                                            const WebGLArray* pixels) {
     if (!ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     if (width > maxTextureSize_ || height > maxTextureSize_) {
         Log::print(Log::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,
                    height, maxTextureSize_);
@@ -318,6 +323,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                            GLenum type, Image* image) {
     if (!ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexImage(target, level, 1, 1, 0, maxTextureSize_, maxCubeMapTextureSize_))) return;
     if (refused(webgl1::accepts(webgl1::Enums::TexFormat, format) &&
                         webgl1::accepts(webgl1::Enums::TexFormat, internalformat) &&
@@ -353,6 +359,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
                                               GLsizei width, GLsizei height, GLenum format, GLenum type,
                                               const WebGLArray* pixels) {
     if (!ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height)) ||
         refused(webgl1::checkFormatAndType(format, format, type, floatTextures()))) {
         return;
@@ -377,6 +384,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                               GLenum format, GLenum type, Image* image) {
     if (!ensureCurrent()) return;
+    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, 0, 0)) ||
         refused(webgl1::checkFormatAndType(format, format, type, false))) {
         return;
@@ -500,11 +508,21 @@ void withTightRows(Upload upload) {
 
 }  // namespace
 
-void WebGLRenderingContextBase::recordImage(GLenum target, GLenum format, GLenum type) {
+WebGLTexture* WebGLRenderingContextBase::boundTexture(GLenum target) const {
+    const GLStateCache* cache = GLStateCache::current;
+    if (!cache) return nullptr;
     const GLenum bindTarget = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
-    GLStateCache* cache = GLStateCache::current;
-    if (auto* texture = dynamic_cast<WebGLTexture*>(cache->boundTexture(cache->activeTexture, bindTarget)))
-        texture->setImage(format, type);
+    return dynamic_cast<WebGLTexture*>(cache->boundTexture(cache->activeTexture, bindTarget));
+}
+
+GLenum WebGLRenderingContextBase::noTextureError(GLenum target) const {
+    const bool textureTarget = target == GL_TEXTURE_2D || target == GL_TEXTURE_CUBE_MAP ||
+                               (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z);
+    return textureTarget && !boundTexture(target) ? GL_INVALID_OPERATION : GL_NO_ERROR;
+}
+
+void WebGLRenderingContextBase::recordImage(GLenum target, GLenum format, GLenum type) {
+    if (WebGLTexture* texture = boundTexture(target)) texture->setImage(format, type);
 }
 
 void WebGLRenderingContextBase::copyScreenTexImage(GLenum target, GLint level, GLenum internalformat, GLint x,
@@ -521,9 +539,7 @@ void WebGLRenderingContextBase::copyScreenTexImage(GLenum target, GLint level, G
 
 bool WebGLRenderingContextBase::copyScreenTexSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                                       GLint x, GLint y, GLsizei width, GLsizei height) {
-    const GLenum bindTarget = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
-    GLStateCache* cache = GLStateCache::current;
-    auto* texture = dynamic_cast<WebGLTexture*>(cache->boundTexture(cache->activeTexture, bindTarget));
+    WebGLTexture* texture = boundTexture(target);
     if (!texture || texture->imageType() != GL_UNSIGNED_BYTE) return false;
     // Texels whose source lies outside the drawing buffer are left as they are.
     const GLint x0 = std::max(x, 0), y0 = std::max(y, 0);

@@ -197,11 +197,14 @@ TEST_F(GLContextTest, StencilRenderbufferOfTheMainContextHasTheDrawableSize) {
     gltest::setLayout(2, 32, 16, 32, 16);
     RecordingGL gl;  // fake: only the calls matter
     GLContextIOS main;
+    // The renderbuffer a canvas bound stays bound around the stencil's set-up.
+    nimbo::GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, 77);
     gl.clear();
     GLuint stencil = main.stencilRenderbuffer();
     EXPECT_NE(stencil, 0u);
     EXPECT_EQ(main.stencilRenderbuffer(), stencil);
     EXPECT_EQ(gl.texts({"glRenderbufferStorage"}), (Texts{"glRenderbufferStorage(36161, 36168, 64, 32)"}));
+    EXPECT_EQ(main.stateCache()->renderbuffer, 77u);
 
     // A new stencil size resets the viewport once.
     main.setStencilSize(20, 10);
@@ -209,11 +212,12 @@ TEST_F(GLContextTest, StencilRenderbufferOfTheMainContextHasTheDrawableSize) {
     main.attachStencil(20, 10);
     main.attachStencil(20, 10);
     const std::string s = std::to_string(stencil);
-    EXPECT_EQ(gl.texts(), (Texts{"glViewport(0, 0, 20, 10)", "glBindRenderbuffer(36161, " + s + ")",
-                                 "glRenderbufferStorage(36161, 36168, 20, 10)",
-                                 "glFramebufferRenderbuffer(36160, 36128, 36161, " + s + ")",
-                                 "glBindRenderbuffer(36161, " + s + ")", "glRenderbufferStorage(36161, 36168, 20, 10)",
-                                 "glFramebufferRenderbuffer(36160, 36128, 36161, " + s + ")"}));
+    const Texts attach = {"glBindRenderbuffer(36161, " + s + ")", "glRenderbufferStorage(36161, 36168, 20, 10)",
+                          "glFramebufferRenderbuffer(36160, 36128, 36161, " + s + ")", "glBindRenderbuffer(36161, 77)"};
+    Texts expected = {"glViewport(0, 0, 20, 10)"};
+    expected.insert(expected.end(), attach.begin(), attach.end());
+    expected.insert(expected.end(), attach.begin(), attach.end());
+    EXPECT_EQ(gl.texts(), expected);
 }
 
 TEST_F(GLContextTest, FailedDefaultFramebufferIsLoggedAndTheContextStaysUsable) {

@@ -55,7 +55,9 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
         // Floats: NaN (and what converts to it) as 0.
         {"gl.clearColor(0.5, 'x', true, null)", "glClearColor", 4, {"glClearColor(0.5, 0, 1, 0)"}},
         {"gl.uniform4f(3, 1, NaN, '2.5')", "glUniform4f", 5, {"glUniform4f(3, 1, 0, 2.5, 0)"}},
-        {"gl.texParameterf(3553, 10241, '9729.5')", "glTexParameterf", 3, {"glTexParameterf(3553, 10241, 9729.5)"}},
+        // Texture calls act on a bound texture (it stays bound for the rows below).
+        {"gl.bindTexture(3553, gl.createTexture()); gl.texParameterf(3553, 10241, '9729.5')", "glTexParameterf", 3,
+         {"glTexParameterf(3553, 10241, 9729.5)"}},
         // Booleans by truthiness.
         {"gl.colorMask(0, 'a', {}, undefined)", "glColorMask", 4, {"glColorMask(0, 1, 1, 0)"}},
         // Float data: a Float32Array in place or a plain array copied; other kinds give no data.

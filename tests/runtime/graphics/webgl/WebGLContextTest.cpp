@@ -125,6 +125,8 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
                      "glViewport(50, 100, 200, 200)", "glScissor(52, 104, 6, 8)"}));
 
     // The copies read the screen through the same mapping.
+    auto texture = adopt(onScreen->createTexture());
+    onScreen->bindTexture(GL_TEXTURE_2D, texture.get());
     gl.clear();
     onScreen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, 10, 10);
     EXPECT_EQ(gl.texts({"glCopyTexSubImage2D"}), (Texts{"glCopyTexSubImage2D(3553, 0, 0, 0, 52, 102, 20, 20)"}));
@@ -208,10 +210,13 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     EXPECT_TRUE(gl.calls().empty());
     EXPECT_EQ(onScreen->width(), 640);
 
-    // A framebuffer of the script's stays bound; the texture and stencil go to the default one.
+    // The script's framebuffer and texture stay bound; the backing texture and stencil go to
+    // the default framebuffer.
     auto framebuffer = adopt(offScreen->createFramebuffer());
+    auto texture = adopt(offScreen->createTexture());
     offScreen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     offScreen->activeTexture(GL_TEXTURE3);
+    offScreen->bindTexture(GL_TEXTURE_2D, texture.get());
     gl.clear();
     offScreen->setCanvasWidth(64);
     offScreen->setCanvasHeight(32);
@@ -221,7 +226,9 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
                      "glRenderbufferStorage(36161, 36168, 64, 32)"}));
     const GLStateCache* cache = offScreen->glContext()->stateCache();
     EXPECT_EQ(cache->framebuffer, framebuffer->name());
-    EXPECT_EQ(cache->boundTexture(3, GL_TEXTURE_2D), offScreen->backingTexture());
+    EXPECT_EQ(cache->texture, texture->name());
+    EXPECT_EQ(cache->boundTexture(3, GL_TEXTURE_2D), texture.get());
+    EXPECT_EQ(offScreen->getError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A canvas larger than the GL's textures gets a drawing buffer of the largest size (4096 on

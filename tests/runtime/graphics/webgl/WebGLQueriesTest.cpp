@@ -109,10 +109,32 @@ TEST_F(WebGLQueriesTest, ObjectQueriesGuardMissingObjects) {
     gl->setInteger(GL_RENDERBUFFER_WIDTH, 64);
     gl->setInteger(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl->setInteger(GL_LINK_STATUS, 1);
+    // Nothing bound: refused, not the GL's default object.
+    EXPECT_EQ(context->getRenderbufferParameter(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH), -1);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    EXPECT_EQ(context->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), -1);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+
+    auto renderbuffer = adopt(context->createRenderbuffer());
+    auto texture = adopt(context->createTexture());
+    context->bindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    // The runtime's own renderbuffer binding (a screen stencil) does not answer for the script's.
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer->name() + 100);
+    gl->clear();
     EXPECT_EQ(context->getRenderbufferParameter(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH), 64);
-    EXPECT_EQ(context->getRenderbufferParameter(GL_RENDERBUFFER, 0x8CAB), -1);  // RENDERBUFFER_SAMPLES
+    EXPECT_EQ(gl->texts({"glBindRenderbuffer"}),
+              (Texts{"glBindRenderbuffer(36161, " + std::to_string(renderbuffer->name()) + ")"}));
     EXPECT_EQ(context->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
-    EXPECT_EQ(context->getTexParameter(GL_TEXTURE_2D, 0x84FE), -1);  // TEXTURE_MAX_ANISOTROPY_EXT
+    // Names WebGL 1 does not know: INVALID_ENUM (the script gets null).
+    for (GLenum pname : {0x8CABu /* RENDERBUFFER_SAMPLES */, 0u}) {
+        EXPECT_EQ(context->getRenderbufferParameter(GL_RENDERBUFFER, pname), -1);
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_ENUM)) << pname;
+    }
+    for (GLenum pname : {0x84FEu /* TEXTURE_MAX_ANISOTROPY_EXT */, 0x8191u /* GENERATE_MIPMAP */, 0u}) {
+        EXPECT_EQ(context->getTexParameter(GL_TEXTURE_2D, pname), -1);
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_ENUM)) << pname;
+    }
 
     auto program = adopt(context->createProgram());
     EXPECT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 1);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "WebGLFixture.h"
@@ -30,7 +31,63 @@ WebGLArray array(const std::vector<std::uint8_t>& bytes, std::uint8_t kind = Typ
     return WebGLArray{bytes.data(), bytes.size(), kind};
 }
 
-using WebGLUploadsTest = webgltest::RecordedContextTest;
+// Texture uploads act on the texture the script bound: one is bound on TEXTURE_2D.
+class WebGLUploadsTest : public webgltest::RecordedContextTest {
+protected:
+    void SetUp() override {
+        RecordedContextTest::SetUp();
+        texture = adopt(context->createTexture());
+        context->bindTexture(GL_TEXTURE_2D, texture.get());
+        gl->clear();
+    }
+    void TearDown() override {
+        texture = {};
+        RecordedContextTest::TearDown();
+    }
+    ObjectRef<WebGLTexture> texture;
+};
+
+// Without a texture bound to the target, every texture call is INVALID_OPERATION and reaches
+// no GL: the GL's default texture is not the script's.
+TEST_F(WebGLUploadsTest, TextureCallsNeedABoundTexture) {
+    std::vector<std::uint8_t> bytes(16);
+    WebGLArray pixels = array(bytes);
+    context->bindTexture(GL_TEXTURE_2D, nullptr);
+    // A texture bound on another unit is not the active unit's.
+    auto cube = adopt(context->createTexture());
+    context->activeTexture(GL_TEXTURE1);
+    context->bindTexture(GL_TEXTURE_CUBE_MAP, cube.get());
+    context->activeTexture(GL_TEXTURE0);
+    gl->clear();
+    struct Row {
+        const char* what;
+        std::function<void()> call;
+    };
+    const std::vector<Row> rows = {
+        {"texImage2D", [&] { context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels); }},
+        {"texImage2D of a cube face",
+         [&] {
+             context->texImage2D(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
+         }},
+        {"texImage2D of an image", [&] { context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, nullptr); }},
+        {"texSubImage2D",
+         [&] { context->texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixels); }},
+        {"copyTexImage2D", [&] { context->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 1, 1, 0); }},
+        {"copyTexSubImage2D", [&] { context->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1); }},
+        {"texParameteri", [&] { context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST); }},
+        {"texParameterf", [&] { context->texParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST); }},
+        {"getTexParameter", [&] { EXPECT_EQ(context->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S), -1); }},
+        {"generateMipmap", [&] { context->generateMipmap(GL_TEXTURE_2D); }},
+    };
+    for (const Row& row : rows) {
+        row.call();
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION)) << row.what;
+        EXPECT_EQ(gl->texts({"glTexImage2D", "glTexSubImage2D", "glCopyTexImage2D", "glCopyTexSubImage2D",
+                             "glTexParameteri", "glTexParameterf", "glGetTexParameteriv", "glGenerateMipmap"}),
+                  Texts{})
+            << row.what;
+    }
+}
 
 TEST_F(WebGLUploadsTest, TexImageRefusesArraysShorterThanTheImage) {
     struct Case {
