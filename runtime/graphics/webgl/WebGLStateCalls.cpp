@@ -185,11 +185,11 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
 void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
                                                GLsizei width, GLsizei height, GLint border) {
     if (!ensureCurrent()) return;
-    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexImage(target, level, width, height, border, maxTextureSize_, maxCubeMapTextureSize_)) ||
         refused(enumError(Enums::CopyTexFormat, internalformat))) {
         return;
     }
+    if (refused(noTextureError(target))) return;
     // The screen shows the canvas scaled: the texture gets the canvas pixels at the size asked.
     if (mapsToScreen()) return copyScreenTexImage(target, level, internalformat, x, y, width, height);
     glApi().glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
@@ -199,8 +199,8 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
 void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
                                                   GLint y, GLsizei width, GLsizei height) {
     if (!ensureCurrent()) return;
-    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height))) return;
+    if (refused(noTextureError(target))) return;
     if (mapsToScreen() && copyScreenTexSubImage(target, level, xoffset, yoffset, x, y, width, height)) return;
     if (mapsToScreen()) {
         Rect m = mapToScreen(x, y, width, height);

@@ -216,11 +216,11 @@ void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level,
                                                      GLsizei width, GLsizei height, GLint border,
                                                      const WebGLArray& data) {
     if (!ensureCurrent()) return;
-    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexImage(target, level, width, height, border, maxTextureSize_, maxCubeMapTextureSize_)) ||
         refused(checkCompressedData(internalformat, width, height, data))) {
         return;
     }
+    if (refused(noTextureError(target))) return;
     glApi().glCompressedTexImage2D(target, level, internalformat, width, height, border,
                                    static_cast<GLsizei>(data.byteLength), data.data);
     recordImage(target, internalformat, 0);
@@ -230,11 +230,11 @@ void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint lev
                                                         GLsizei width, GLsizei height, GLenum format,
                                                         const WebGLArray& data) {
     if (!ensureCurrent()) return;
-    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height)) ||
         refused(checkCompressedData(format, width, height, data))) {
         return;
     }
+    if (refused(noTextureError(target))) return;
     glApi().glCompressedTexSubImage2D(target, level, xoffset, yoffset, width, height, format,
                                       static_cast<GLsizei>(data.byteLength), data.data);
 }
@@ -277,7 +277,6 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
                                            GLsizei height, GLint border, GLenum format, GLenum type,
                                            const WebGLArray* pixels) {
     if (!ensureCurrent()) return;
-    if (refused(noTextureError(target))) return;
     if (width > maxTextureSize_ || height > maxTextureSize_) {
         Log::print(Log::Warning, "The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", width,
                    height, maxTextureSize_);
@@ -286,6 +285,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
         refused(webgl1::checkFormatAndType(internalformat, format, type, floatTextures()))) {
         return;
     }
+    if (refused(noTextureError(target))) return;
     const void* data = nullptr;
     std::vector<std::uint8_t> copy;
     if (pixels && pixels->data) {
@@ -323,8 +323,8 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                            GLenum type, Image* image) {
     if (!ensureCurrent()) return;
-    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexImage(target, level, 1, 1, 0, maxTextureSize_, maxCubeMapTextureSize_))) return;
+    if (refused(noTextureError(target))) return;
     if (refused(webgl1::accepts(webgl1::Enums::TexFormat, format) &&
                         webgl1::accepts(webgl1::Enums::TexFormat, internalformat) &&
                         webgl1::accepts(webgl1::Enums::TexType, type)
@@ -359,11 +359,11 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
                                               GLsizei width, GLsizei height, GLenum format, GLenum type,
                                               const WebGLArray* pixels) {
     if (!ensureCurrent()) return;
-    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height)) ||
         refused(webgl1::checkFormatAndType(format, format, type, floatTextures()))) {
         return;
     }
+    if (refused(noTextureError(target))) return;
     if (!pixels || !pixels->data) return;
     int components = componentsOf(format);
     int bytesPerPixel = 0;
@@ -384,11 +384,11 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
                                               GLenum format, GLenum type, Image* image) {
     if (!ensureCurrent()) return;
-    if (refused(noTextureError(target))) return;
     if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, 0, 0)) ||
         refused(webgl1::checkFormatAndType(format, format, type, false))) {
         return;
     }
+    if (refused(noTextureError(target))) return;
     if (!image) return;
     int components = channelsForFormat(format);
     if (components == 0) return;

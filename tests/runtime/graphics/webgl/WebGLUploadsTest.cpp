@@ -65,9 +65,9 @@ TEST_F(WebGLUploadsTest, TextureCallsNeedABoundTexture) {
     };
     const std::vector<Row> rows = {
         {"texImage2D", [&] { context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels); }},
-        {"texImage2D of a cube face",
+        {"texSubImage2D of a cube face",
          [&] {
-             context->texImage2D(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
+             context->texSubImage2D(GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
          }},
         {"texImage2D of an image", [&] { context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, nullptr); }},
         {"texSubImage2D",
