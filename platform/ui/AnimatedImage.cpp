@@ -151,7 +151,9 @@ std::vector<AnimationFrame> decodeGif(const std::uint8_t* data, std::size_t size
     const int width = in.le16(), height = in.le16();
     const std::uint8_t screenFlags = in.byte();
     in.skip(2);  // background colour index and aspect ratio: pages show the background as transparent
-    if (!imageSizeAllowed(width, height)) {
+    // The picture's canvas is taken before any frame is read: even one frame of it must
+    // fit the animation limits.
+    if (!animationAllowed(width, height, 1)) {
         error = "GIF of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is above the image limits";
         return {};
     }
