@@ -116,20 +116,6 @@ void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum
     }
 }
 
-// Uploads with UNPACK_ALIGNMENT 1 around the call when the rows are not RGBA and the cached
-// alignment is not 1.
-void texImageWithAlignment(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
-                           GLint border, GLenum format, GLenum type, const void* pixels) {
-    GLint alignment = GLStateCache::current->unpackAlignment;
-    if (format != GL_RGBA && alignment != 1) {
-        glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        GLCalls::glTexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
-        glApi().glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        return;
-    }
-    GLCalls::glTexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
-}
-
 // Bytes per component of a read-back type: the elements of the array it reads into.
 int readBytesPerComponent(GLenum type) {
     if (isPacked16(type) || type == kHalfFloat) return 2;
@@ -290,8 +276,8 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
     std::vector<std::uint8_t> copy;
     if (pixels && pixels->data) {
         int bytesPerPixel = uploadBytesPerPixel(format, type);
-        // The GL reads non-RGBA rows with alignment 1 (set around the call below).
-        int alignment = format == GL_RGBA ? GLStateCache::current->unpackAlignment : 1;
+        // The GL reads rows of every format padded to the script's unpack alignment.
+        const int alignment = GLStateCache::current->unpackAlignment;
         unsigned __int128 needed = imageBytes(width, height, bytesPerPixel, alignment);
         bool sized = width > 0 && height > 0;
         if (sized && (bytesPerPixel == 0 || needed > pixels->byteLength)) {
@@ -315,7 +301,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
             data = copy.data();
         }
     }
-    texImageWithAlignment(target, level, static_cast<GLint>(internalformat), width, height, border, format, type,
+    GLCalls::glTexImage2D(target, level, static_cast<GLint>(internalformat), width, height, border, format, type,
                           data);
     recordImage(target, format, type);
 }

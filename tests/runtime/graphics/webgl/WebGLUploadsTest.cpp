@@ -101,9 +101,12 @@ TEST_F(WebGLUploadsTest, TexImageRefusesArraysShorterThanTheImage) {
     const std::vector<Case> cases = {
         {"RGBA exact", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 16, 4, GL_NO_ERROR},
         {"RGBA one short", 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, 15, 4, GL_INVALID_OPERATION},
-        // Non-RGBA rows are read with alignment 1 (set around the call).
-        {"RGB tight", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 18, 4, GL_NO_ERROR},
-        {"RGB short", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 17, 4, GL_INVALID_OPERATION},
+        // Rows of every format are padded to the unpack alignment, all but the last.
+        {"RGB padded", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 21, 4, GL_NO_ERROR},
+        {"RGB unpadded", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 18, 4, GL_INVALID_OPERATION},
+        {"RGB alignment 1", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 18, 1, GL_NO_ERROR},
+        {"RGB alignment 1 short", 3, 2, GL_RGB, GL_UNSIGNED_BYTE, 17, 1, GL_INVALID_OPERATION},
+        {"luminance padded", 3, 3, GL_LUMINANCE, GL_UNSIGNED_BYTE, 11, 4, GL_NO_ERROR},
         // RGBA rows of 16-bit pixels are padded to the unpack alignment.
         {"RGBA 4444 padded", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 14, 4, GL_NO_ERROR},
         {"RGBA 4444 unpadded", 3, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 12, 4, GL_INVALID_OPERATION},
@@ -130,12 +133,15 @@ TEST_F(WebGLUploadsTest, TexImageRefusesArraysShorterThanTheImage) {
     context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, &pixels);
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
 
-    // Without pixels the texture is only allocated; RGB goes with alignment 1 around it.
+    // The GL reads the rows with the script's alignment: it is never changed around the call.
     context->pixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->clear();
     context->texImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    EXPECT_EQ(gl->texts(), (Texts{"glPixelStorei(3317, 1)", "glTexImage2D(3553, 0, 6407, 3, 2, 0, 6407, 5121, 0)",
-                                  "glPixelStorei(3317, 4)"}));
+    std::vector<std::uint8_t> rgb(21);
+    WebGLArray padded = array(rgb);
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 7, 1, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, &padded);
+    EXPECT_EQ(gl->count("glPixelStorei"), 0);
+    EXPECT_EQ(gl->count("glTexImage2D"), 2);
 }
 
 TEST_F(WebGLUploadsTest, OversizeTexturesAreReportedAndRefused) {
