@@ -28,12 +28,14 @@ enum CallType : int { kCallFill = 1, kCallConvexFill = 2, kCallStroke = 3, kCall
 
 // Each shader type is a program of its own (the type fixed when it is compiled), so that a
 // software GL runs only the type's own work for each pixel. Colour paints the paint's plain
-// colour (strokes, stencil fills); vertex colour paints the colour of the vertices alone,
+// colour (strokes, stencil fills), open colour the same without a scissor (it reads neither
+// the place nor the vertex colour, so the GL interpolates less for every triangle and
+// pixel); vertex colour paints the colour of the vertices alone,
 // their antialiased coverage already in it (colour fills): it has no uniforms, discards
 // nothing and lets the GL write whole opaque blocks without reading the target.
 enum ShaderType : int { kShaderGradient = 0, kShaderImage = 1, kShaderStencil = 2, kShaderTriangles = 3,
                         kShaderRamp = 4, kShaderText = 5, kShaderLayer = 6, kShaderColour = 7,
-                        kShaderVertexColour = 8, kShaderTypeCount = 9 };
+                        kShaderVertexColour = 8, kShaderOpenColour = 9, kShaderTypeCount = 10 };
 
 // Indexed draws address vertices with 16 bits from a call's first vertex; a call spanning
 // more is drawn path by path without indices.
@@ -112,13 +114,23 @@ vec4 texel(vec2 uv) {
 
 // Only the types that paint path edges compute their coverage (and may discard by it): a
 // program that never discards lets the GL skip work for the pixels it covers whole.
-#if type == 0 || type == 1 || type == 4 || type == 7
+#if type == 0 || type == 1 || type == 4 || type == 7 || type == 9
 #define EDGE_COVERAGE 1
 #endif
 
 void main(void) {
 #if type == 8
     gl_FragColor = fcolour;
+#elif type == 9
+    // A plain colour without a scissor (strokes, stencil covers): the colour times the
+    // edge coverage. The GL then interpolates the texture coordinates alone.
+#if defined(EDGE_AA)
+    float strokeAlpha = min(1.0, (1.0 - abs(ftcoord.x * 2.0 - 1.0)) * strokeMult) * min(1.0, ftcoord.y);
+    if (strokeAlpha < strokeThr) discard;
+    gl_FragColor = innerCol * strokeAlpha;
+#else
+    gl_FragColor = innerCol;
+#endif
 #elif type == 5 || type == 6
     // Text and image quads, and the clip layer: the texture times the alpha that comes
     // with the vertices. The core sets no scissor on them (clips go through the layer).
@@ -707,7 +719,7 @@ void Backend::convertPaint(FragUniforms& frag, const Paint& paint, const Scissor
         else
             frag.texType = 2.0f;
     } else if (isColourPaint(paint)) {
-        frag.type = kShaderColour;
+        frag.type = hasScissor(scissor) ? kShaderColour : kShaderOpenColour;
     } else {
         frag.type = kShaderGradient;
         frag.radius = paint.radius;
