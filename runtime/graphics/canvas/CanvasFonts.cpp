@@ -379,6 +379,8 @@ bool CanvasFonts::prepareText(const CanvasTextCommand& command, TexturedQuad& qu
     quad.t0 = static_cast<float>(line.y + 1) / static_cast<float>(page.height);
     quad.ds = static_cast<float>(line.width) / static_cast<float>(page.width);
     quad.dt = static_cast<float>(line.height) / static_cast<float>(page.height);
+    quad.textureWidth = page.width;
+    quad.textureHeight = page.height;
     return true;
 }
 

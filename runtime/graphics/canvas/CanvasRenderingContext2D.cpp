@@ -628,6 +628,8 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
     command->t0 = sy / h;
     command->ds = sw / w;
     command->dt = sh / h;
+    command->textureWidth = image->width();
+    command->textureHeight = image->height();
     placeImage(command, state_.transform, dx, dy, dw, dh);
     pathRenderer_->image(command);
 }

@@ -231,6 +231,8 @@ struct Call {
     GLuint texture = 0;
     float alpha = 1;
     int runLength = 0;
+    // Quads whose texels fall one to one on whole pixels: sampled without filtering.
+    bool texelsOnPixels = false;
 };
 
 struct Path {
@@ -303,6 +305,24 @@ bool hasScissor(const Scissor& scissor) { return scissor.extent[0] >= -0.5f && s
 // convex fill's vertices, so the GL's interpolation of it gives the coverage of each pixel.
 float fringeCoverage(const Vertex& v) {
     return std::min(1.0f, 1.0f - std::fabs(v.s * 2.0f - 1.0f)) * std::min(1.0f, v.t);
+}
+
+bool wholeNumber(float v) { return std::fabs(v - std::nearbyint(v)) < 1e-3f; }
+
+// Whether the quad, in target pixels, is an axis-aligned rectangle on whole pixels that
+// shows its texels one to one: every pixel centre then falls on a texel centre, where
+// filtered and unfiltered sampling give the same colour.
+bool texelsOnPixels(const TexturedQuad& q) {
+    if (q.textureWidth <= 0 || q.textureHeight <= 0) return false;
+    const float* c = q.corners;  // bottom-left, top-left, bottom-right, top-right
+    if (c[0] != c[2] || c[4] != c[6] || c[1] != c[5] || c[3] != c[7]) return false;
+    for (int i = 0; i < 8; ++i)
+        if (!wholeNumber(c[i])) return false;
+    const float w = q.ds * static_cast<float>(q.textureWidth), h = q.dt * static_cast<float>(q.textureHeight);
+    return std::fabs(std::fabs(c[4] - c[0]) - std::fabs(w)) < 1e-3f &&
+           std::fabs(std::fabs(c[1] - c[3]) - std::fabs(h)) < 1e-3f &&
+           wholeNumber(q.s0 * static_cast<float>(q.textureWidth)) &&
+           wholeNumber(q.t0 * static_cast<float>(q.textureHeight));
 }
 
 GLenum blendFactor(int bit) {
@@ -461,6 +481,7 @@ private:
     int m_attribBase = 0;
     std::uintptr_t m_colourBytes = 0;  // where the colours start in the vertex buffer
     int m_flipY = 0;
+    bool m_unitIsPixel = false;  // the viewport shows one unit of the view as one pixel
 
     ClipTarget* m_clip = nullptr;
     std::vector<Call> m_clipStack;
@@ -1502,6 +1523,8 @@ void Backend::prepareQuads() {
                 quad.ds = image->ds;
                 quad.dt = image->dt;
                 quad.texture = image->texture();
+                quad.textureWidth = image->textureWidth;
+                quad.textureHeight = image->textureHeight;
                 drawn = true;
             }
         }
@@ -1510,7 +1533,9 @@ void Backend::prepareQuads() {
             continue;
         }
         call.texture = quad.texture;
+        call.texelsOnPixels = m_unitIsPixel && texelsOnPixels(quad);
         const bool joins = run && run->type == call.type && run->texture == call.texture &&
+                           run->texelsOnPixels == call.texelsOnPixels &&
                            std::equal(call.blend, call.blend + 4, run->blend) &&
                            std::memcmp(&m_uniforms[call.uniformOffset], &m_uniforms[run->uniformOffset],
                                        sizeof(FragUniforms)) == 0 &&
@@ -1541,10 +1566,21 @@ void Backend::drawQuadRun(const Call& call) {
     setUniforms(call.uniformOffset, 0, false);
     checkError(call.type == kCallText ? "textCmd" : "imageCmd");
     bindTexture(call.texture);
+    // Texels one to one on pixels need no filtering, which a software GL spends most of a
+    // textured pixel's time on; the texture's own filters are put back afterwards.
+    GLint filters[2] = {GL_NEAREST, GL_NEAREST};
+    if (call.texelsOnPixels) {
+        glApi().glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filters[0]);
+        glApi().glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filters[1]);
+        if (filters[0] != GL_NEAREST) G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        if (filters[1] != GL_NEAREST) G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     // Quads may be mirrored by their transform: both faces are drawn.
     G::glDisable(GL_CULL_FACE);
     drawIndexed(call, GL_TRIANGLES, call.fillIndexOffset, call.fillIndexCount);
     G::glEnable(GL_CULL_FACE);
+    if (filters[0] != GL_NEAREST) G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filters[0]);
+    if (filters[1] != GL_NEAREST) G::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filters[1]);
     markDirty();
 }
 
@@ -1571,6 +1607,9 @@ void Backend::flush(int flipY) {
     ++g_flushSerial;
     finishLastCall();
     if (!m_calls.empty()) {
+        GLint viewport[4] = {0, 0, 0, 0};
+        glApi().glGetIntegerv(GL_VIEWPORT, viewport);
+        m_unitIsPixel = viewport[2] == static_cast<GLint>(m_view[0]) && viewport[3] == static_cast<GLint>(m_view[1]);
         prepareQuads();
         m_flipY = flipY;
         m_currentProgram = -1;  // each program is made current with its first draw

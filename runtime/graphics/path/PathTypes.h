@@ -121,6 +121,9 @@ struct TexturedQuad {
     float corners[8] = {};
     float s0 = 0, t0 = 0, ds = 1, dt = 1;
     unsigned texture = 0;
+    // The texture's size in texels, 0 when not known: a quad that puts its texels one to
+    // one on whole pixels then samples them without filtering.
+    int textureWidth = 0, textureHeight = 0;
 };
 
 // A queued text draw. At the flush, before anything of the frame is drawn, the backend asks
@@ -146,6 +149,7 @@ public:
     float corners[8] = {};  // in TexturedQuad's order
     float s0 = 0, t0 = 0, ds = 1, dt = 1;
     unsigned textureName = 0;
+    int textureWidth = 0, textureHeight = 0;  // as in TexturedQuad
     // The pixels replace what lies under them instead of being blended over it.
     bool replace = false;
 };

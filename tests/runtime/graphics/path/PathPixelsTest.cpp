@@ -472,4 +472,40 @@ TEST_F(PathPixelsTest, TextAndImagesDrawInOrderAndClip) {
     glDeleteTextures(1, &green);
 }
 
+// Texels that fall one to one on whole pixels are drawn as they are; an image between
+// pixels is still filtered, and the texture keeps its own filters.
+TEST_F(PathPixelsTest, ImagesOnWholePixelsShowTheirTexelsAndOthersAreFiltered) {
+    GLuint texture;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const unsigned char redBlue[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, redBlue);
+    auto place = [&](float x, float y) {
+        auto* image = new nimbo::ImageCommand;
+        const float corners[8] = {x, y + 1, x, y, x + 2, y + 1, x + 2, y};
+        std::copy(corners, corners + 8, image->corners);
+        image->textureName = texture;
+        image->textureWidth = 2;
+        image->textureHeight = 1;
+        renderer_->image(image);
+    };
+    place(4, 4);
+    place(20.5f, 8);  // half a pixel off: the middle pixel is half of each texel
+    renderer_->endFrame(false);
+    expectPixel(4, 4, kRed, 0);
+    expectPixel(5, 4, kBlue, 0);
+    expectPixel(21, 8, 0x800080ffu, 2);
+    GLint minFilter = 0, magFilter = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    glDeleteTextures(1, &texture);
+}
+
 }  // namespace
