@@ -89,6 +89,8 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
         }
     }
 
+    // Mostly a glyph per character: one allocation instead of a growing copy.
+    run.glyphs.reserve(codepoints.size());
     float pen = 0;
     for (const Segment& segment : segments) {
         const detail::FontFace& face = *segment.face;
