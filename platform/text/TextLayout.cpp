@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -87,10 +88,13 @@ public:
             if (a < b) pieces_.push_back({a, b, shapeText(*style.font, text.substr(a, b - a))});
         }
         std::vector<float> perByte(end - begin + 1, 0.0f);
+        faceAt_.assign(end - begin, kNoFace);
         for (const Piece& piece : pieces_) {
             for (const ShapedGlyph& glyph : piece.run.glyphs) {
                 const size_t at = piece.begin + glyph.cluster;
-                if (at < end) perByte[at - begin] += glyph.advance;
+                if (at >= end) continue;
+                perByte[at - begin] += glyph.advance;
+                faceAt_[at - begin] = glyph.face;
             }
         }
         before_.assign(end - begin + 1, 0.0f);
@@ -157,11 +161,12 @@ public:
             include(m.ascent, m.descent, m.leading);
             const float size = piece.run.font.size();
             std::vector<bool> seen(piece.run.faces.size(), false);
-            for (const ShapedGlyph& glyph : piece.run.glyphs) {
-                const size_t at = piece.begin + glyph.cluster;
-                if (at < from || at >= to || seen[glyph.face]) continue;
-                seen[glyph.face] = true;
-                const detail::FontFace& face = *piece.run.faces[glyph.face].face;
+            // Only the line's own bytes: a long paragraph has many lines.
+            for (size_t at = std::max(piece.begin, from); at < std::min(piece.end, to); ++at) {
+                const std::uint16_t index = faceAt_[at - begin_];
+                if (index >= seen.size() || seen[index]) continue;
+                seen[index] = true;
+                const detail::FontFace& face = *piece.run.faces[index].face;
                 include(face.ascent() * size, face.descent() * size, face.leading() * size);
             }
         }
@@ -176,6 +181,10 @@ private:
     size_t begin_, end_;
     const Font& emptyFont_;
     std::vector<Piece> pieces_;
+    // The face (an index into its piece's faces) of the glyphs at each byte; kNoFace where
+    // no glyph starts. The glyphs of one character come from one face.
+    static constexpr std::uint16_t kNoFace = 0xFFFF;
+    std::vector<std::uint16_t> faceAt_;
     std::vector<float> before_;
     std::vector<bool> space_;
     std::vector<UChar> utf16_;

@@ -184,6 +184,12 @@ TEST(TextMeasureTest, LinesAreAsTallAsTheFacesTheyUse) {
     ASSERT_EQ(block.lines.size(), 2u);
     EXPECT_NEAR(block.lines[0].height(), font.metrics().lineHeight, 1e-3f);
     EXPECT_GT(block.lines[1].height(), block.lines[0].height());
+    // Wrapped lines of one paragraph: each as tall as its own characters' faces.
+    TextBlock wrapped = layoutText(font, "Latin 中文 Latin", textAdvance(font, "Latin") + 1);
+    ASSERT_EQ(wrapped.lines.size(), 3u);
+    EXPECT_NEAR(wrapped.lines[0].height(), font.metrics().lineHeight, 1e-3f);
+    EXPECT_NEAR(wrapped.lines[1].height(), block.lines[1].height(), 1e-3f);
+    EXPECT_NEAR(wrapped.lines[2].height(), font.metrics().lineHeight, 1e-3f);
 }
 
 TEST(TextMeasureTest, MalformedUtf8MeasuresAsReplacementCharacters) {
