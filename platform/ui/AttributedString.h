@@ -69,6 +69,7 @@ public:
         std::size_t location = 0;  // UTF-16 units
         std::size_t length = 0;
         TextAttributes attributes;
+        bool operator==(const Run&) const = default;
     };
 
     AttributedString() = default;

@@ -30,6 +30,8 @@ BENCHMARK(BM_DeleteBackward)->Unit(benchmark::kMicrosecond);
 void BM_DeleteAndRestyle(benchmark::State& state) {
     auto bar = ui::make<channel::VTInputView>();
     bar->setFrame({0, 0, 375, 44});
+    // The text view takes its width from the bar's layout, so the comment wraps as on screen.
+    bar->layoutSubviews();
     const std::string text = longComment();
     for (auto _ : state) {
         state.PauseTiming();

@@ -163,35 +163,54 @@ void VTInputView::insertEmoji(const std::string& emoji) {
     const foundation::TextRange sel = tv->selectedRange();
     const std::string next = foundation::utf16::substringTo(text, sel.location) + emoji +
                              foundation::utf16::substringFrom(text, sel.end());
-    tv->setText(next);
-    tv->setSelectedRange({sel.location + foundation::utf16::length(emoji), 0});
-    textViewDidChange(*tv);
+    replaceFromEmojiKeyboard(next, sel.location + foundation::utf16::length(emoji));
 }
 
 void VTInputView::deleteFromEmojiKeyboard() {
     auto& tv = textView();
     auto deletion = emoji::deleteBackward(foundation::utf16::toUtf16(tv->text()), tv->selectedRange());
     if (!deletion) return;
-    tv->setText(foundation::utf16::fromUtf16(deletion->text));
-    tv->setSelectedRange({deletion->caret, 0});
-    textViewDidChange(*tv);
+    replaceFromEmojiKeyboard(foundation::utf16::fromUtf16(deletion->text), deletion->caret);
 }
 
 void VTInputView::refreshTextUI() {
     auto& tv = textView();
     if (tv->text().empty() || tv->markedTextRange()) return;
     const std::size_t location = tv->selectedRange().location;
-    const std::string plain = plainText();
+    const ui::AttributedString styled = styledText(plainText());
+    // Text that carries the style already is not laid out again (a long comment takes
+    // milliseconds to shape); the caret is placed as after a restyle either way.
+    if (tv->attributedText() == styled) {
+        tv->setSelectedRange({location, 0});
+        return;
+    }
+    const std::size_t oldLength = foundation::utf16::length(tv->text());
+    tv->setAttributedText(styled);
+    const std::size_t newLength = foundation::utf16::length(tv->text());
+    tv->setSelectedRange({location + newLength - oldLength, 0});
+}
+
+ui::AttributedString VTInputView::styledText(const std::string& plain) {
     ui::TextAttributes attributes;
     attributes.font = ui::Font::systemFont(kFontSize);
     attributes.foregroundColor = hex("#3B3B3B");
     ui::ParagraphStyle style;
     style.lineSpacing = kLineSpacing;
     attributes.paragraphStyle = style;
-    const std::size_t oldLength = foundation::utf16::length(tv->text());
-    tv->setAttributedText(ui::AttributedString(plain, attributes));
-    const std::size_t newLength = foundation::utf16::length(tv->text());
-    tv->setSelectedRange({location + newLength - oldLength, 0});
+    return ui::AttributedString(plain, attributes);
+}
+
+// The emoji keyboard's edits put the text in already styled: the restyle of the did-change
+// step then finds nothing to do, and the text is laid out once.
+void VTInputView::replaceFromEmojiKeyboard(const std::string& text, std::size_t caret) {
+    auto& tv = textView();
+    if (text.empty()) {
+        tv->setText(text);
+    } else {
+        tv->setAttributedText(styledText(text));
+    }
+    tv->setSelectedRange({caret, 0});
+    textViewDidChange(*tv);
 }
 
 void VTInputView::setFrame(const ui::Rect& frame) {

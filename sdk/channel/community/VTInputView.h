@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EmojiKeyboard.h"
 #include "platform/ui/TextView.h"
@@ -97,6 +98,8 @@ private:
     void keyboardWillHide(const foundation::Notification& n);
     double bottomInset() const;
     void sendToDelegate();
+    static ui::AttributedString styledText(const std::string& plain);
+    void replaceFromEmojiKeyboard(const std::string& text, std::size_t caret);
 
     std::weak_ptr<VTInputViewDelegate> delegate_;
     std::uint32_t keyboardType_ = 1;
