@@ -197,6 +197,11 @@ void AccountServerStandIn::setHandler(const std::string& endpoint, Handler handl
     impl_->script.setHandler(endpoint, std::move(handler));
 }
 
+void AccountServerStandIn::setReplyWhen(const std::string& endpoint, const std::string& field,
+                                        const std::string& value, ScriptedReply reply) {
+    impl_->script.setReplyWhen(endpoint, field, value, std::move(reply));
+}
+
 void AccountServerStandIn::reset() { impl_->script.reset(); }
 
 std::vector<AccountServerStandIn::RecordedRequest> AccountServerStandIn::requests() const {

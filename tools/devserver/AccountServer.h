@@ -55,6 +55,11 @@ public:
     // A handler that sees each accepted request of the endpoint and chooses its reply.
     using Handler = std::function<ScriptedReply(const RecordedRequest&)>;
     void setHandler(const std::string& endpoint, Handler handler);
+    // A standing reply for the endpoint's requests whose field (query or form) has the
+    // value, such as a mall menu's data by "menu_id"; the endpoint's handler or standing
+    // reply answers the other values.
+    void setReplyWhen(const std::string& endpoint, const std::string& field, const std::string& value,
+                      ScriptedReply reply);
     // Forgets every script and record.
     void reset();
 

@@ -198,6 +198,11 @@ void ChannelServer::setHandler(const std::string& path, Handler handler) {
     impl_->script.setHandler(path, std::move(handler));
 }
 
+void ChannelServer::setReplyWhen(const std::string& path, const std::string& field, const std::string& value,
+                                 Reply reply) {
+    impl_->script.setReplyWhen(path, field, value, std::move(reply));
+}
+
 void ChannelServer::setAccountStandIn(bool on) { impl_->accountStandIn = on; }
 
 void ChannelServer::reset() { impl_->script.reset(); }

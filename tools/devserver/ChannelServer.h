@@ -9,9 +9,10 @@
 // - form paths take a POST form body or a GET query, parsed as a standard form (so "&",
 //   "=", "+", "%" and Chinese arrive whole), and answer the scripted JSON as it is.
 // - web pages answer the scripted text as HTML.
-// Replies are scripted per path: a standing reply, one-off replies used first in order, or
-// a handler that sees the request. A path without a script answers 404. Every request is
-// recorded, with its decoded fields, whether or not it was answered.
+// Replies are scripted per path: a standing reply, one-off replies used first in order,
+// replies chosen by a field's value, or a handler that sees the request. A path without a
+// script answers 404. Every request is recorded, with its decoded fields, whether or not
+// it was answered.
 // The account paths (logins, registration, SMS codes, sub-accounts, ...), the pay paths
 // (pay ways, vouchers, orders, payments, balances, ...) and the user centre's list paths
 // (bills, vouchers) have known key sets: every record
@@ -66,6 +67,9 @@ public:
     void setReply(const std::string& path, const std::string& json);
     void queueReply(const std::string& path, Reply reply);
     void setHandler(const std::string& path, Handler handler);
+    // A standing reply for the path's requests whose field has the value; the path's
+    // handler or standing reply answers the other values.
+    void setReplyWhen(const std::string& path, const std::string& field, const std::string& value, Reply reply);
     // Account paths: refuse wrong key sets and answer unscripted requests (the demo's server).
     void setAccountStandIn(bool on);
     // Forgets every script and record.

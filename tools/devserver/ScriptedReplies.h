@@ -1,6 +1,7 @@
 #pragma once
 // The pieces every server stand-in shares: replies scripted per path (a standing reply,
-// one-off replies used first in order, or a handler that sees the request), with knobs
+// one-off replies used first in order, replies chosen by the value of one of the request's
+// fields, or a handler that sees the request), with knobs
 // for the HTTP status, a delay, bytes that are no reply and a connection closed in the
 // middle of the answer; and the record of every request served, which tests read.
 #include <deque>
@@ -63,12 +64,26 @@ public:
         standing_.erase(path);
         handlers_[path] = std::move(handler);
     }
+    // A standing reply for the path's requests whose field (query or form) has the value;
+    // it goes before the path's handler or standing reply, which answer the other values.
+    void setReplyWhen(const std::string& path, const std::string& field, const std::string& value,
+                      ScriptedReply reply) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto& choices = chosen_[path];
+        for (auto& choice : choices)
+            if (choice.field == field && choice.value == value) {
+                choice.reply = std::move(reply);
+                return;
+            }
+        choices.push_back({field, value, std::move(reply)});
+    }
     // Forgets every script and record.
     void reset() {
         std::lock_guard<std::mutex> lock(mutex_);
         standing_.clear();
         queued_.clear();
         handlers_.clear();
+        chosen_.clear();
         records_.clear();
     }
 
@@ -82,6 +97,10 @@ public:
                 q->second.pop_front();
                 return r;
             }
+            if (auto c = chosen_.find(request.path); c != chosen_.end())
+                for (const auto& choice : c->second)
+                    if (request.hasField(choice.field) && request.field(choice.field) == choice.value)
+                        return choice.reply;
             if (auto h = handlers_.find(request.path); h != handlers_.end()) handler = h->second;
             else if (auto s = standing_.find(request.path); s != standing_.end()) return s->second;
         }
@@ -111,10 +130,17 @@ public:
     int count(const std::string& path) const { return static_cast<int>(requests(path).size()); }
 
 private:
+    struct Choice {
+        std::string field;
+        std::string value;
+        ScriptedReply reply;
+    };
+
     mutable std::mutex mutex_;
     std::map<std::string, ScriptedReply> standing_;
     std::map<std::string, std::deque<ScriptedReply>> queued_;
     std::map<std::string, Handler> handlers_;
+    std::map<std::string, std::vector<Choice>> chosen_;
     std::vector<Record> records_;
 };
 

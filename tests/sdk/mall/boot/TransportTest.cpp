@@ -85,6 +85,51 @@ TEST_F(MallTransportTest, ValuesWithSpaceAmpersandAndPlusArriveWhole) {
     }
 }
 
+// The stand-in's replies chosen by a field's value, as the demo's data set keys each gift-
+// centre menu's page by "menu_id": from the query or the form, before the standing reply,
+// after the one-off replies; a value without its own reply gets the standing one.
+TEST_F(MallTransportTest, TheStandInChoosesRepliesByAFieldsValue) {
+    auto json = [](const char* text) {
+        devserver::ScriptedReply r;
+        r.json = text;
+        return r;
+    };
+    standIn().setReply("/newmenu/index", json(R"({"code":200,"data":"any menu"})"));
+    standIn().setReplyWhen("/newmenu/index", "menu_id", "9", json(R"({"code":200,"data":"day"})"));
+    standIn().setReplyWhen("/newmenu/index", "menu_id", "10", json(R"({"code":200,"data":"stale"})"));
+    standIn().setReplyWhen("/newmenu/index", "menu_id", "10", json(R"({"code":200,"data":"holiday"})"));
+    standIn().setReplyWhen("/crash/index", "kind", "gl", json(R"({"code":200,"data":"form"})"));
+    struct Case {
+        bool post;
+        const char* path;
+        Value params;
+        const char* data;
+    } cases[] = {
+        {false, "/newmenu/index", Value::dictionary({{"menu_id", "9"}}), "day"},
+        {false, "/newmenu/index", Value::dictionary({{"menu_id", "10"}}), "holiday"},
+        {false, "/newmenu/index", Value::dictionary({{"menu_id", "4"}}), "any menu"},
+        {false, "/newmenu/index", Value::dictionary({{"menu", "9"}}), "any menu"},
+        {false, "/newmenu/index", Value::dictionary({{"menu_id", "91"}}), "any menu"},
+        {true, "/crash/index", Value::dictionary({{"kind", "gl"}}), "form"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params.description());
+        Outcome o = send(c.post, c.path, c.params);
+        ASSERT_TRUE(o.reply);
+        EXPECT_EQ((*o.reply)["data"].stringValue(), c.data);
+    }
+    // Without a standing reply another value gets the stand-in's own; a one-off goes first.
+    Outcome own = send(true, "/crash/index", Value::dictionary({{"kind", "js"}}));
+    ASSERT_TRUE(own.reply);
+    EXPECT_TRUE((*own.reply)["data"].isArray());
+    standIn().queueReply("/newmenu/index", json(R"({"code":200,"data":"once"})"));
+    for (const char* data : {"once", "day"}) {
+        Outcome o = send(false, "/newmenu/index", Value::dictionary({{"menu_id", "9"}}));
+        ASSERT_TRUE(o.reply);
+        EXPECT_EQ((*o.reply)["data"].stringValue(), data);
+    }
+}
+
 TEST_F(MallTransportTest, TheOverlayStaysHiddenOnQuietPaths) {
     struct Case {
         const char* path;
