@@ -225,7 +225,18 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
     EXPECT_EQ(order->field("good_id"), "star-pack");
     EXPECT_EQ(channel->count("TtbpayBillion/ttbnew"), 1);
     EXPECT_EQ(channel->lastRequest("TtbpayBillion/ttbnew")->field("p"), "60");
-    EXPECT_EQ(account->lastRequest("/newmenu/index")->field("menu_id"), "4");
+    // The gift centre's menus, each answered with its own page: the privilege offer it
+    // opens on, then the day welfare (with its balance and lists) and the holiday welfare.
+    // (A menu may be loaded again on its selection; the order of the menus counts.)
+    std::vector<std::string> menus;
+    for (const auto& r : account->requests("/newmenu/index"))
+        if (menus.empty() || menus.back() != r.field("menu_id")) menus.push_back(r.field("menu_id"));
+    EXPECT_EQ(menus, (std::vector<std::string>{"4", "9", "10"}));
+    for (const char* path : {"/shop/coins", "/shop/index", "/shop/gift"}) {
+        auto asked = account->lastRequest(path);
+        ASSERT_TRUE(asked) << path;
+        EXPECT_TRUE(asked->accepted) << path << ": " << asked->refusal;
+    }
 
     // What the game was answered: one login, an open server, one paid order.
     EXPECT_EQ(occurrences(run.output, "JS:INFO:bridge reply __login:"), 1u) << run.output;
@@ -241,8 +252,14 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
         const char* name;
         const char* title;
     };
-    const Shot shots[] = {{"consent", "用户协议与隐私政策"}, {"login", "账号登录"},   {"game", "HOBHelperBtn"},
-                          {"pay", "充值中心"},                {"gifts", "黄金特权"},   {"exit", "即将退出, 请重新启动游戏"}};
+    const Shot shots[] = {{"consent", "用户协议与隐私政策"},
+                          {"login", "账号登录"},
+                          {"game", "HOBHelperBtn"},
+                          {"pay", "充值中心"},
+                          {"gifts", "黄金特权"},
+                          {"day-welfare", "泽鹿币:120"},
+                          {"holiday", "冬日福利"},
+                          {"exit", "即将退出, 请重新启动游戏"}};
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
         std::string png = work + "/shots/" + shot.name + ".png";
@@ -253,8 +270,15 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
     // logout started the game anew behind the exit alert.
     EXPECT_FALSE(contains(readFile(work + "/shots/consent.txt"), "tag=100"));
     EXPECT_TRUE(contains(readFile(work + "/shots/exit.txt"), "tag=100"));
-    // The gift centre offers the data set's package for sale.
+    // The gift centre offers the data set's package for sale; the welfare pages show what
+    // their menus' replies hold, not the privilege offer's.
     EXPECT_TRUE(contains(readFile(work + "/shots/gifts.txt"), "¥6购买"));
+    const std::string day = readFile(work + "/shots/day-welfare.txt");
+    EXPECT_TRUE(contains(day, "元宝兑换包")) << day;
+    EXPECT_FALSE(contains(day, "¥6购买")) << day;
+    const std::string holiday = readFile(work + "/shots/holiday.txt");
+    EXPECT_TRUE(contains(holiday, "活动时间 2026.12.01-2026.12.31")) << holiday;
+    EXPECT_FALSE(contains(holiday, "泽鹿币:120")) << holiday;
     // After login the game shows under the floating button.
     std::string game = readFile(work + "/shots/game.txt");
     std::string button = lineWith(game, "HOBHelperBtn frame=");

@@ -5,7 +5,6 @@
 #include <rapidjson/writer.h>
 
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "sdk/channel/core/EndpointPaths.h"
@@ -43,13 +42,30 @@ ScriptedReply reply(std::string json) {
     return r;
 }
 
-// Each member of section.replies handed to `set` as (path, JSON text).
-void forEachReply(const rapidjson::Value& doc, const char* section,
-                  const std::function<void(const std::string&, std::string)>& set) {
+// A key of section.replies: the path, and for "PATH?FIELD=VALUE" the field and value that
+// choose the reply (both empty for a plain path).
+struct ReplyKey {
+    std::string path, field, value;
+};
+
+ReplyKey replyKey(const std::string& key) {
+    const auto question = key.find('?');
+    const auto equals = key.find('=', question == std::string::npos ? key.size() : question);
+    if (question == std::string::npos || equals == std::string::npos || equals == question + 1) return {key, "", ""};
+    return {key.substr(0, question), key.substr(question + 1, equals - question - 1), key.substr(equals + 1)};
+}
+
+// Scripts a stand-in (ChannelServer or AccountServerStandIn) with section.replies.
+template <class StandIn>
+void setReplies(const rapidjson::Value& doc, const char* section, StandIn& standIn) {
     const rapidjson::Value* s = member(doc, section);
     const rapidjson::Value* replies = s ? member(*s, "replies") : nullptr;
     if (!replies || !replies->IsObject()) return;
-    for (const auto& m : replies->GetObject()) set(m.name.GetString(), jsonText(m.value));
+    for (const auto& m : replies->GetObject()) {
+        const ReplyKey key = replyKey(std::string(m.name.GetString(), m.name.GetStringLength()));
+        if (key.field.empty()) standIn.setReply(key.path, jsonText(m.value));
+        else standIn.setReplyWhen(key.path, key.field, key.value, reply(jsonText(m.value)));
+    }
 }
 
 }  // namespace
@@ -77,24 +93,20 @@ bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServer
         return false;
     }
 
-    forEachReply(doc, "channel", [&](const std::string& path, std::string json) { channel.setReply(path, json); });
+    setReplies(doc, "channel", channel);
     channel.setHandler(channel::endpoint::loginDologin, [name, password](const ChannelServer::RecordedRequest& request) {
         if (request.field("z") == name && request.field("b") == password)
             if (auto accepted = channelaccounts::defaultReply(request)) return *accepted;
         return reply(R"({"z":-3,"x":"用户名或密码错误"})");
     });
 
-    forEachReply(doc, "publisher", [&](const std::string& endpoint, std::string json) {
-        account.setReply(endpoint, std::move(json));
-    });
+    setReplies(doc, "publisher", account);
     account.setHandler("/login/enter", [serverId, serverName](const AccountServerStandIn::RecordedRequest& request) {
         if (request.field("service_id") == serverId && request.field("service_name") == serverName)
             return reply(R"({"code":200,"msg":"success","data":[]})");
         return reply(R"({"code":"500","msg":"区服不存在","data":[]})");
     });
-    forEachReply(doc, "mall", [&](const std::string& endpoint, std::string json) {
-        account.setReply(endpoint, std::move(json));
-    });
+    setReplies(doc, "mall", account);
     return true;
 }
 

@@ -7,6 +7,10 @@
 // The channel's password login accepts only the one account ("用户名或密码错误" else); the
 // account server's entry check lets only the one game server in ("区服不存在" else). Each
 // REPLY is the JSON the path answers; paths left out keep the stand-ins' own replies.
+// A key "PATH?FIELD=VALUE" gives the reply for the path's requests whose field (query or
+// form) has the value, such as a mall menu's data: "/newmenu/index?menu_id=9". Requests
+// with another value get the plain PATH's reply when the file gives one, else the
+// stand-in's own.
 #include <string>
 
 namespace devserver {
