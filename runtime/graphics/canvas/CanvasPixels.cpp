@@ -98,8 +98,8 @@ std::string CanvasRenderingContext2D::toDataURL() {
         w = CanvasLayout::toInt(CanvasLayout::scaleX() * static_cast<float>(w));
         h = CanvasLayout::toInt(CanvasLayout::scaleY() * static_cast<float>(h));
     }
+    if (!exportSizeFits(w, h)) return "data:,";
     std::size_t size = rgbaBytes(w, h);
-    if (size == 0) return "data:,";
     std::vector<std::uint8_t> pixels(size);
     readPixels(0, 0, w, h, pixels.data());
     unpremultiply(pixels.data(), size);
@@ -113,7 +113,7 @@ std::string CanvasRenderingContext2D::toTempFilePathSync(int x, int y, int width
     if (!ensureContext()) return {};
     if (destWidth <= 0) destWidth = width;
     if (destHeight <= 0) destHeight = height;
-    if (rgbaBytes(destWidth, destHeight) == 0) return {};
+    if (!exportSizeFits(destWidth, destHeight)) return {};
     std::string diskPath, gamePath;
     FileSystem::makeTempFilePath(&diskPath, &gamePath, jpeg ? ".jpg" : ".png");
     const bool screen = readsScreen();
@@ -121,8 +121,8 @@ std::string CanvasRenderingContext2D::toTempFilePathSync(int x, int y, int width
         Rect r = mapToScreen(x, y, width, height);
         x = r.x, y = r.y, width = r.width, height = r.height;
     }
+    if (!exportSizeFits(width, height)) return {};
     std::size_t size = rgbaBytes(width, height);
-    if (size == 0) return {};
     std::vector<std::uint8_t> pixels(size);
     readPixels(x, y, width, height, pixels.data());
     unpremultiply(pixels.data(), size);

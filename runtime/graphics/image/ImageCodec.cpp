@@ -246,13 +246,12 @@ bool resizeImage(const std::uint8_t* pixels, int width, int height, std::uint8_t
                                       STBIR_COLORSPACE_LINEAR, nullptr) != 0;
 }
 
-namespace {
-// The largest side of an exported picture: beyond any GL's drawing-buffer limit.
-constexpr int kMaxExportSide = 16384;
 bool exportSizeFits(int width, int height) {
-    return width >= 1 && height >= 1 && width <= kMaxExportSide && height <= kMaxExportSide;
+    constexpr int kMaxExportSide = 16384;
+    constexpr long long kMaxExportPixels = 1LL << 25;
+    return width >= 1 && height >= 1 && width <= kMaxExportSide && height <= kMaxExportSide &&
+           static_cast<long long>(width) * height <= kMaxExportPixels;
 }
-}  // namespace
 
 std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bool flip, int targetWidth,
                              int targetHeight) {
@@ -305,8 +304,8 @@ int jpegQualityFor(float quality) {
 
 bool writeImageFile(const std::string& path, const std::uint8_t* pixels, int width, int height, bool flip,
                     int targetWidth, int targetHeight, int components, float quality, bool jpeg) {
-    // Sizes come from scripts: a picture of no pixels, or one larger than any drawing
-    // buffer, is not written.
+    // Sizes come from scripts: a picture of no pixels, or a larger one than exports take,
+    // is not written.
     if (!pixels || !exportSizeFits(width, height) || !exportSizeFits(targetWidth, targetHeight)) return false;
     std::vector<std::uint8_t> resized;
     const std::uint8_t* source = pixels;

@@ -35,6 +35,12 @@ std::uint16_t* convert_pixels(const std::uint8_t* pixels, int width, int height,
 // Components per pixel of a GL format (1 to 4), or 0 (logged) for an unknown one.
 int channelsForFormat(unsigned glFormat);
 
+// Whether a picture of this size may be read back and exported (data URLs, temporary files,
+// copies of a whole drawing buffer): at least 1 x 1, at most 16384 on a side and 2^25 pixels
+// (128 MiB of RGBA) in all. Sizes come from scripts; each export holds the picture two or
+// three times over while it resizes and encodes.
+bool exportSizeFits(int width, int height);
+
 // "data:image/png;base64,..." of RGBA pixels, resized first when the target size is at
 // least 1 x 1.
 std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bool flip, int targetWidth,

@@ -33,8 +33,6 @@ constexpr GLenum kHalfFloat = 0x8D61;  // HALF_FLOAT_OES
 // The largest buffer a script may ask for (256 MiB): larger ones give OUT_OF_MEMORY, as a
 // GL would; index buffers keep a copy of their data for the draw checks.
 constexpr GLsizeiptr kMaxBufferSize = GLsizeiptr{1} << 28;
-// The largest side of a read-back buffer: beyond any GL's drawing-buffer limit.
-constexpr GLsizei kMaxReadSide = 16384;
 
 int componentsOf(GLenum format) {
     switch (format) {
@@ -123,8 +121,10 @@ int readBytesPerComponent(GLenum type) {
     return 1;
 }
 
+// Bytes of an RGBA read-back of the drawing buffer or a part of it, or 0 when it is empty or
+// larger than exports take.
 std::size_t readBufferSize(GLsizei width, GLsizei height) {
-    if (width <= 0 || height <= 0 || width > kMaxReadSide || height > kMaxReadSide) return 0;
+    if (!exportSizeFits(width, height)) return 0;
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
 
@@ -594,6 +594,7 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
         x = m.x, y = m.y, width = m.width, height = m.height;
         flip = true;
     }
+    if (!exportSizeFits(destWidth, destHeight)) return {};
     std::size_t size = readBufferSize(width, height);
     if (size == 0) return {};
     std::vector<std::uint8_t> pixels(size);

@@ -141,6 +141,19 @@ TEST(ImageCodec, DataUrlPayloadsAndPngRoundTrip) {
     EXPECT_EQ(big.at(0, 4), (std::vector<int>{0, 0, 255, 255})) << "flipped: the blue row is on top";
 }
 
+TEST(ImageCodec, ExportsAreBoundedBySideAndArea) {
+    const struct {
+        int width, height;
+        bool fits;
+    } cases[] = {{1, 1, true},         {0, 5, false},      {5, -1, false},     {16384, 2048, true},
+                 {16385, 1, false},    {8192, 4096, true}, {8192, 4097, false}, {16384, 16384, false}};
+    for (const auto& c : cases) EXPECT_EQ(exportSizeFits(c.width, c.height), c.fits) << c.width << " x " << c.height;
+    std::uint8_t rgba[4] = {1, 2, 3, 4};
+    EXPECT_EQ(encodePngDataUrl(rgba, 1, 1, false, 0, 0).rfind("data:image/png", 0), 0u);
+    // An oversized target is not resized to: the picture is encoded at its own size.
+    EXPECT_EQ(encodePngDataUrl(rgba, 1, 1, false, 16384, 16384), encodePngDataUrl(rgba, 1, 1, false, 0, 0));
+}
+
 TEST(ImageCodec, PremultiplyAndFlipUseTheDecodedSize) {
     // 1 x 3: red opaque on top, then half-transparent green, then blue.
     std::uint8_t rgba[12] = {255, 0, 0, 255, 0, 200, 0, 128, 0, 0, 255, 255};

@@ -167,6 +167,9 @@ TEST_F(WebGLInvalidCallsTest, ExportsUnderPackAlignment8WithAnOddWidthStayInThei
     // Sizes that make no picture give no file and throw nothing.
     EXPECT_EQ(evalString("gl.toTempFilePathSync(0, 0, -3, 5, -7, -9, true, 1)"), "");
     EXPECT_EQ(evalString("gl.toTempFilePathSync(0, 0, 3, 5, -7, -9, true, 1)"), "");
+    // Nor do pictures too large to export (a gigabyte of pixels), rather than filling memory.
+    EXPECT_EQ(evalString("gl.toTempFilePathSync(0, 0, 3, 5, 16384, 16384, true, 1)"), "");
+    EXPECT_EQ(evalString("gl.toTempFilePathSync(0, 0, 16384, 16384, 3, 5, true, 1)"), "");
     // The centre lies in the drawing buffer again at its first size.
     EXPECT_EQ(evalString("gl.setCanvasWidth(16); gl.setCanvasHeight(16); gl.pixelStorei(3333, 4); centre()"),
               "0 0 255");
