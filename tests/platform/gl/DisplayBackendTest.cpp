@@ -1,8 +1,10 @@
 #include "platform/gl/DisplayBackend.h"
 
+#include <malloc.h>
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -104,6 +106,21 @@ TEST(DisplayBackend, HeadlessScreenReceivesLayersWithoutASinkAndWritesPNGs) {
     gl::DisplayBackend::stop();
     EXPECT_EQ(gl::DisplayBackend::current(), nullptr);
     EXPECT_EQ(gl::screenFrameSink(), nullptr);
+}
+
+// Frame-sized blocks freed by the GL stay in the process: allocating one again maps no new
+// memory from the system.
+TEST(DisplayBackend, KeepsFrameSizedBlocksInTheProcess) {
+    gl::BackendOptions options;
+    options.kind = gl::BackendKind::Headless;
+    gl::DisplayBackend::start(options);
+    const std::size_t mappedBefore = mallinfo2().hblkhd;
+    void* block = std::malloc(4 * 1024 * 1024);
+    ASSERT_NE(block, nullptr);
+    static_cast<volatile char*>(block)[0] = 1;
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+    std::free(block);
+    gl::DisplayBackend::stop();
 }
 
 TEST(HeadlessFrameSink, RefusesToWriteWhatItCannot) {
