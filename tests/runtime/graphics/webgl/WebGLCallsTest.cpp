@@ -45,6 +45,8 @@ TEST_F(WebGLCallsTest, CallsReachTheGLAsFiltered) {
         {"useProgram none", [](auto& c) { c.useProgram(nullptr); }, {"glUseProgram(0)"}},
         {"compileShader none", [](auto& c) { c.compileShader(nullptr); }, {}},
         {"clearDepth", [](auto& c) { c.clearDepth(0.5f); }, {"glClearDepthf(0.5)"}},
+        {"depthRange", [](auto& c) { c.depthRange(0.25f, 0.25f); }, {"glDepthRangef(0.25, 0.25)"}},
+        {"depthRange with near past far", [](auto& c) { c.depthRange(0.5f, 0.25f); }, {}},
         {"vertexAttribPointer without a buffer at 0",
          [](auto& c) { c.vertexAttribPointer(0, 2, GL_FLOAT, false, 8, 0); }, {"glVertexAttribPointer(0, 2, 5126, 0, 8, 0)"}},
         {"vertexAttribPointer without a buffer at 8", [](auto& c) { c.vertexAttribPointer(0, 2, GL_FLOAT, false, 8, 8); }, {}},
@@ -177,7 +179,12 @@ TEST_F(WebGLCallsTest, FramebufferAttachmentsNeedABoundFramebuffer) {
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl->clear();
     context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
     context->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer.get());
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    // Nor may the default framebuffer's attachment be taken away.
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, nullptr, 0);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
     EXPECT_TRUE(gl->calls().empty());
 
     context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
@@ -190,6 +197,16 @@ TEST_F(WebGLCallsTest, FramebufferAttachmentsNeedABoundFramebuffer) {
               (Texts{"glFramebufferTexture2D(36160, 36064, 3553, " + std::to_string(texture->name()) + ", 0)",
                      "glFramebufferRenderbuffer(36160, 36096, 36161, " + std::to_string(renderbuffer->name()) + ")",
                      "glFramebufferTexture2D(36160, 36064, 3553, 0, 0)"}));
+    // An empty point answers its type only: its name is INVALID_ENUM.
+    NativeValue type = context->getFramebufferAttachmentParameter(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE);
+    EXPECT_EQ(type.tag, NativeValue::Number);
+    EXPECT_EQ(type.payload.number, GL_NONE);
+    NativeValue name = context->getFramebufferAttachmentParameter(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
+    EXPECT_EQ(name.tag, NativeValue::Object);
+    EXPECT_EQ(name.payload.object, nullptr);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_ENUM));
 }
 
 TEST_F(WebGLCallsTest, ShadersAttachOncePerTypeAndTheGLHearsEveryCall) {
