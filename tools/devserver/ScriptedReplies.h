@@ -1,9 +1,9 @@
 #pragma once
 // The pieces every server stand-in shares: replies scripted per path (a standing reply,
 // one-off replies used first in order, replies chosen by the value of one of the request's
-// fields, or a handler that sees the request), with knobs
-// for the HTTP status, a delay, bytes that are no reply and a connection closed in the
-// middle of the answer; and the record of every request served, which tests read.
+// fields, or a handler that sees the request), with knobs for the HTTP status, a delay,
+// bytes that are no reply and a connection closed in the middle of the answer; and the
+// record of every request served, which tests read.
 #include <deque>
 #include <functional>
 #include <map>
