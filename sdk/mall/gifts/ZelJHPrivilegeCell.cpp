@@ -15,9 +15,7 @@ namespace rules = ZelPrivilegeRules;
 
 namespace {
 
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHLandscapeRect;
 
 }  // namespace
 

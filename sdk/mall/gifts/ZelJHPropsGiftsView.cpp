@@ -38,12 +38,8 @@ namespace {
 constexpr double kCanvasRatio = 1.7786666666666666;
 constexpr const char* kVersion = "2.3.0";
 
-ui::Rect landscapeRect(double x, double y, double w, double h) {
-    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(w), ZelJHLandscapeScale(h)};
-}
-ui::Rect portraitRect(double x, double y, double w, double h) {
-    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(w), ZelJHPortraitScale(h)};
-}
+constexpr auto& landscapeRect = publisher::ZelJHLandscapeRect;
+constexpr auto& portraitRect = publisher::ZelJHPortraitRect;
 
 bool isLevelMenu(const std::string& menuId) { return menuId == "3" || menuId == "4" || menuId == "5"; }
 

@@ -8,9 +8,7 @@ namespace mall {
 using publisher::ZelJHPortraitScale;
 
 namespace {
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHPortraitRect;
 }  // namespace
 
 void ZelPorContentGiftCell::drawIt() {

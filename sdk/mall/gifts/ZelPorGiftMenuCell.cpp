@@ -8,9 +8,7 @@ namespace mall {
 using publisher::ZelJHPortraitScale;
 
 namespace {
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHPortraitRect;
 ui::Font menuFont(double size) { return ui::Font::named("YouSheBiaoTiHei", ZelJHPortraitScale(size)); }
 }  // namespace
 

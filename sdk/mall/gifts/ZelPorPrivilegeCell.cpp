@@ -14,9 +14,7 @@ namespace rules = ZelPrivilegeRules;
 
 namespace {
 
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHPortraitRect;
 
 std::shared_ptr<ui::Label> makeLabel(const char* font, double size, ui::Color color) {
     return rules::makeLabel(font, ZelJHPortraitScale(size), color, ui::TextAlignment::Right);

@@ -16,9 +16,7 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHPortraitRect;
 
 const std::vector<std::shared_ptr<TCList>> kNoTabs;
 

@@ -8,9 +8,7 @@ namespace mall {
 using publisher::ZelJHLandscapeScale;
 
 namespace {
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHLandscapeRect;
 }  // namespace
 
 void ZelRightViewCell::drawIt() {

@@ -20,9 +20,7 @@ const ui::Color kDark = ui::Color::rgb255(85, 53, 61);
 const ui::Color kRed = ui::Color::rgb255(242, 66, 66);
 const ui::Color kBrown = ui::Color::rgb255(121, 94, 24);
 
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHLandscapeRect;
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kCellId = "ZelJHPropsMenuCell";
 
 double s(double x) { return publisher::ZelJHLandscapeScale(x); }
-ui::Rect scaled(double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
+constexpr auto& scaled = publisher::ZelJHLandscapeRect;
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kCellId = "ZelPorMallMenuCell";
 
 double s(double x) { return publisher::ZelJHPortraitScale(x); }
-ui::Rect scaled(double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
+constexpr auto& scaled = publisher::ZelJHPortraitRect;
 // The unselected label sits lower by the scale applied twice to 2 units.
 ui::Rect unselectedLabelFrame() { return {0, s(s(2)), s(96), s(38)}; }
 

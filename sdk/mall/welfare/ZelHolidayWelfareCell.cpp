@@ -12,10 +12,7 @@ namespace {
 const char* const kColumnClass = "ZelHolidayChildCell";
 const char* const kMenuId = "10";
 
-ui::Rect scaled(double x, double y, double w, double h) {
-    auto L = ZelJHLandscapeScale;
-    return {L(x), L(y), L(w), L(h)};
-}
+constexpr auto& scaled = publisher::ZelJHLandscapeRect;
 
 std::shared_ptr<ui::ImageView> decoration(const std::string& name, const ui::Rect& frame) {
     auto view = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/" + name));

@@ -16,9 +16,7 @@ namespace {
 
 constexpr const char* kRowClass = "ZelLimitBuyChildCell";
 
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHLandscapeRect;
 
 }  // namespace
 

@@ -18,9 +18,7 @@ namespace {
 constexpr const char* kMenuId = "8";
 constexpr const char* kRowIdentifier = "ZelOWChildCell";
 
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHLandscapeRect;
 
 }  // namespace
 

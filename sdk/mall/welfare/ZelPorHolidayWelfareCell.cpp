@@ -13,10 +13,7 @@ namespace {
 const char* const kMenuId = "10";
 const ui::Color kTheme = ui::Color::rgb255(0xBF, 0x5E, 0x1D);
 
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width),
-            ZelJHPortraitScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHPortraitRect;
 
 std::shared_ptr<ui::ImageView> picture(const std::string& name, const ui::Rect& frame) {
     auto view = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/" + name));

@@ -11,9 +11,7 @@ namespace mall {
 using publisher::ZelJHPortraitScale;
 
 namespace {
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHPortraitRect;
 }  // namespace
 
 void ZelPorJHLimitBuyCell::drawIt() {

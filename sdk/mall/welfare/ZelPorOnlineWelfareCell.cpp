@@ -17,10 +17,7 @@ namespace {
 constexpr const char* kMenuId = "8";
 constexpr const char* kRowIdentifier = "ZelPorOWChildCell";
 
-ui::Rect scaled(double x, double y, double width, double height) {
-    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width),
-            ZelJHPortraitScale(height)};
-}
+constexpr auto& scaled = publisher::ZelJHPortraitRect;
 
 // A total's background strip with its right-aligned label.
 std::shared_ptr<ui::ImageView> totalStrip(const ui::Rect& frame, std::shared_ptr<ui::Label>& label) {

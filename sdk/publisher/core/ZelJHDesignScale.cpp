@@ -33,6 +33,14 @@ double ZelJHUprightPortraitScale(double x) {
     return portraitScale(x, std::min(s.width, s.height), std::max(s.width, s.height));
 }
 
+ui::Rect ZelJHLandscapeRect(double x, double y, double width, double height) {
+    return {ZelJHLandscapeScale(x), ZelJHLandscapeScale(y), ZelJHLandscapeScale(width), ZelJHLandscapeScale(height)};
+}
+
+ui::Rect ZelJHPortraitRect(double x, double y, double width, double height) {
+    return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
+}
+
 bool ZelJHIsLandscape() { return ui::isLandscape(ui::Application::shared().statusBarOrientation()); }
 
 double ZelJHScale(double x) { return ZelJHIsLandscape() ? ZelJHLandscapeScale(x) : ZelJHPortraitScale(x); }

@@ -14,6 +14,9 @@ double ZelJHPortraitScale(double x);
 // The portrait scale of the screen held upright (its short side as the width), the same
 // in every orientation.
 double ZelJHUprightPortraitScale(double x);
+// A design rectangle in screen points by the landscape or the portrait scale.
+ui::Rect ZelJHLandscapeRect(double x, double y, double width, double height);
+ui::Rect ZelJHPortraitRect(double x, double y, double width, double height);
 
 // Whether the status bar stands in one of the two landscape orientations.
 bool ZelJHIsLandscape();
