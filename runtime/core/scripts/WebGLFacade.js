@@ -89,6 +89,16 @@
                      preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false };
         };
         gl.isContextLost = function () { return false; };
-        Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return canvas.width; }, configurable: true });
-        Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return canvas.height; }, configurable: true });
+        // The drawing buffer is the canvas size clamped to the GL's largest texture and
+        // renderbuffer side (the runtime allocates no larger one); the limit is asked once.
+        var largestSide = 0;
+        function bufferSide(requested) {
+            if (!largestSide) {
+                largestSide = Math.min(gl.getParameter(3379 /* MAX_TEXTURE_SIZE */),
+                                       gl.getParameter(34024 /* MAX_RENDERBUFFER_SIZE */)) || Infinity;
+            }
+            return Math.max(0, Math.min(requested, largestSide));
+        }
+        Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return bufferSide(canvas.width); }, configurable: true });
+        Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return bufferSide(canvas.height); }, configurable: true });
     }

@@ -314,6 +314,11 @@ TEST_F(WxServicesTest, MainCanvasTakesTheWindowSizeAndWebGLContextsTheirConstant
                     " return [main.width, main.height, other.width, other.height, gl && gl.TEXTURE_2D,"
                     "         WebGLRenderingContext.RGBA, gl && gl.drawingBufferWidth, main.getContext('2d')].join(' '); })()"),
               "320 480 300 150 3553 6408 320 ");
+    // A canvas wider than the GL's largest texture reports the drawing buffer it gets.
+    EXPECT_EQ(value("(function () { var c = wx.createCanvas(); c.width = 100000; var gl = c.getContext('webgl');"
+                    " var largest = Math.min(gl.getParameter(gl.MAX_TEXTURE_SIZE), gl.getParameter(gl.MAX_RENDERBUFFER_SIZE));"
+                    " return [largest > 0, gl.drawingBufferWidth === largest, gl.drawingBufferHeight].join(' '); })()"),
+              "true true 150");
     // The launch made the shared canvas of the open data before the game's first canvas.
     EXPECT_EQ(value("sharedCanvas === wx.getOpenDataContext().canvas"), "true");
 }
