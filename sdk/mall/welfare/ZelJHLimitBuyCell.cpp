@@ -6,6 +6,7 @@
 #include "sdk/mall/core/PUXGeneral.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
+#include "sdk/mall/welfare/ZelLimitBuyList.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -41,15 +42,7 @@ void ZelJHLimitBuyCell::drawIt() {
     bottomTipBg_->setFrame(scaled(150, 341, 217, 8));
     content->addSubview(bottomTipBg_);
 
-    nolistLabel_ = ui::make<ui::Label>();
-    nolistLabel_->setTextColor(ui::Color::rgb255(0x88, 0x62, 0x45));
-    nolistLabel_->setTextAlignment(ui::TextAlignment::Left);
-    nolistLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHLandscapeScale(12)));
-    ui::AttributedString notice = ui::AttributedString::withAttachment(
-        {ui::Image::named("ZelFUNSDK.bundle/gifts/voucher_reco_icon"), scaled(0, -20, 46, 46)});
-    notice.append(ui::AttributedString(kLevelNotice));
-    nolistLabel_->setAttributedText(notice);
-    nolistLabel_->setFrame(scaled(150, 180, 480, 46));
+    nolistLabel_ = limitbuy::makeNotice(&ZelJHLandscapeScale, scaled(150, 180, 480, 46));
     content->addSubview(nolistLabel_);
 }
 
@@ -64,14 +57,7 @@ void ZelJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const ModelC
     titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), title.width, title.height});
     ruleLabel()->setText(model_ ? model_->rule_2.value_or("") : "");
 
-    listArray_.clear();
-    if (model_ && model_->menu_info && !model_->menu_info->list.empty()) {
-        nolistLabel_->setHidden(true);
-        listArray_ = model_->menu_info->list;
-    } else {
-        nolistLabel_->setHidden(false);
-    }
-    tableView_->reloadData();
+    limitbuy::bindPackages(model_.get(), listArray_, *nolistLabel_, *tableView_);
 }
 
 std::optional<double> ZelJHLimitBuyCell::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {

@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
 #include "sdk/mall/core/models/ActivityModels.h"
+#include "sdk/mall/welfare/ZelLimitBuyList.h"
 #include "sdk/mall/gifts/ZelRightViewCell.h"
 
 namespace mall {
@@ -18,8 +19,7 @@ public:
     UI_VIEW_CLASS(ZelJHLimitBuyCell, ZelRightViewCell)
     using ZelRightViewCell::ZelRightViewCell;
 
-    // The notice's text after its icon.
-    static constexpr const char* kLevelNotice = "等级尚未达到，无法激活礼包。";
+    static constexpr const char* kLevelNotice = limitbuy::kLevelNotice;
 
     void drawIt() override;
     void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;

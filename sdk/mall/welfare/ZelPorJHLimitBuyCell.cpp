@@ -2,6 +2,7 @@
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
+#include "sdk/mall/welfare/ZelLimitBuyList.h"
 #include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
@@ -34,15 +35,7 @@ void ZelPorJHLimitBuyCell::drawIt() {
     bottomTipBg_->setFrame(scaled(75, 460, 217, 8));
     content->addSubview(bottomTipBg_);
 
-    nolistLabel_ = ui::make<ui::Label>();
-    nolistLabel_->setTextColor(ui::Color::rgb255(136, 98, 69));
-    nolistLabel_->setTextAlignment(ui::TextAlignment::Left);
-    nolistLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHPortraitScale(12)));
-    ui::AttributedString notice = ui::AttributedString::withAttachment(
-        {ui::Image::named("ZelFUNSDK.bundle/gifts/voucher_reco_icon"), scaled(0, -20, 46, 46)});
-    notice.append(ui::AttributedString(kLevelNotice));
-    nolistLabel_->setAttributedText(notice);
-    nolistLabel_->setFrame(scaled(80, 220, 260, 46));
+    nolistLabel_ = limitbuy::makeNotice(&ZelJHPortraitScale, scaled(80, 220, 260, 46));
     content->addSubview(nolistLabel_);
 }
 
@@ -56,14 +49,7 @@ void ZelPorJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const Mod
     ruleLabel()->setAttributedText(
         publisher::ZelJHFunDataFormat::attContentText(model_ ? model_->rule_2.value_or("") : ""));
 
-    listArray_.clear();
-    if (model_ && model_->menu_info && !model_->menu_info->list.empty()) {
-        nolistLabel_->setHidden(true);
-        listArray_ = model_->menu_info->list;
-    } else {
-        nolistLabel_->setHidden(false);
-    }
-    tableView_->reloadData();
+    limitbuy::bindPackages(model_.get(), listArray_, *nolistLabel_, *tableView_);
 }
 
 std::optional<double> ZelPorJHLimitBuyCell::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
