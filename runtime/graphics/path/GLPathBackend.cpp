@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ namespace G = GLCalls;
 
 // Colour fills are convex fills in plain colours whose colour comes with each vertex: any
 // run of them is one call, drawn path by path in one list of triangles.
+// Circle strokes are whole circles stroked in a plain colour, each a few triangles whose
+// pixels compute their coverage from their distance to the circle's centre.
 enum CallType : int { kCallFill = 1, kCallConvexFill = 2, kCallStroke = 3, kCallClip = 5, kCallRestoreClip = 6,
-                      kCallText = 7, kCallImage = 8, kCallColourFill = 9 };
+                      kCallText = 7, kCallImage = 8, kCallColourFill = 9, kCallCircleStroke = 10 };
 
 // Each shader type is a program of its own (the type fixed when it is compiled), so that a
 // software GL runs only the type's own work for each pixel. Colour paints the paint's plain
@@ -32,10 +35,21 @@ enum CallType : int { kCallFill = 1, kCallConvexFill = 2, kCallStroke = 3, kCall
 // the place nor the vertex colour, so the GL interpolates less for every triangle and
 // pixel); vertex colour paints the colour of the vertices alone,
 // their antialiased coverage already in it (colour fills): it has no uniforms, discards
-// nothing and lets the GL write whole opaque blocks without reading the target.
+// nothing and lets the GL write whole opaque blocks without reading the target. Circle
+// stroke paints the plain colour times the coverage of a circle's band.
 enum ShaderType : int { kShaderGradient = 0, kShaderImage = 1, kShaderStencil = 2, kShaderTriangles = 3,
                         kShaderRamp = 4, kShaderText = 5, kShaderLayer = 6, kShaderColour = 7,
-                        kShaderVertexColour = 8, kShaderOpenColour = 9, kShaderTypeCount = 10 };
+                        kShaderVertexColour = 8, kShaderOpenColour = 9, kShaderCircleStroke = 10,
+                        kShaderTypeCount = 11 };
+
+// A circle stroke's outline: circles whose band reaches at most this far from the centre
+// are drawn as a square around it; larger ones as a band of a polygon outside the circle's
+// band and a polygon inside it, with sides enough that neither strays more than the slack
+// from the band, so that few pixels outside the stroke are shaded.
+constexpr float kCircleSquareReach = 32.0f;
+constexpr float kCircleSlack = 4.0f;
+constexpr int kCircleMaxSides = 64;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 // Indexed draws address vertices with 16 bits from a call's first vertex; a call spanning
 // more is drawn path by path without indices.
@@ -131,6 +145,13 @@ void main(void) {
 #else
     gl_FragColor = innerCol;
 #endif
+#elif type == 10
+    // A circle's stroke: the texture coordinates are the place relative to the circle's
+    // centre, and the vertex colour carries the circle's radius and the band's half width
+    // with half a fringe, all in fringe widths. The coverage falls from 1 to 0 across the
+    // fringe at either edge of the band.
+    float coverage = clamp(fcolour.y - abs(length(ftcoord) - fcolour.x), 0.0, 1.0);
+    gl_FragColor = innerCol * coverage;
 #elif type == 5 || type == 6
     // Text and image quads, and the clip layer: the texture times the alpha that comes
     // with the vertices. The core sets no scissor on them (clips go through the layer).
@@ -292,14 +313,6 @@ void premultiplied(float* out, const float* c) {
     out[3] = c[3];
 }
 
-// A plain colour: the paint is the same everywhere, whatever its transform.
-bool isColourPaint(const Paint& paint) {
-    return paint.image == 0 && paint.feather > 0 &&
-           std::memcmp(paint.innerColour, paint.outerColour, sizeof paint.innerColour) == 0;
-}
-
-bool hasScissor(const Scissor& scissor) { return scissor.extent[0] >= -0.5f && scissor.extent[1] >= -0.5f; }
-
 // The share of a fill's pixel that an antialiased edge vertex covers, from its texture
 // coordinates: it falls from 1 on the path to 0 one fringe outside. Linear between a
 // convex fill's vertices, so the GL's interpolation of it gives the coverage of each pixel.
@@ -381,6 +394,8 @@ public:
               const float bounds[4], const FlatPath* paths, int npaths, int fillRule);
     void stroke(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                 float strokeWidth, const FlatPath* paths, int npaths);
+    void strokeCircle(const Paint& paint, const CompositeState& composite, float fringe, float cx, float cy,
+                      float radius, float halfWidth);
     void clip(const CompositeState& composite, const FlatPath* paths, int npaths);
     void restoreClip();
     void queueCommand(int type, TextCommand* text, ImageCommand* image, const Paint& paint, const Scissor& scissor);
@@ -431,6 +446,7 @@ private:
     void stencilClips();
     void drawRestoreCall();
     void drawColourFill(const Call& call);
+    void drawCircleStrokes(const Call& call);
     // Asks every text and image command for its quad, before anything is drawn (texture
     // uploads between draws make the GL wait), and joins consecutive quads that draw alike.
     void prepareQuads();
@@ -1012,6 +1028,11 @@ bool Backend::mergesWithLast(int type, const Paint& paint, const CompositeState&
                std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
                std::memcmp(&scissor, &m_lastScissor, sizeof scissor) == 0 && fringe == m_lastFringe &&
                fitsIndexed(last, extraVertices);
+    // Circle strokes draw each circle's pixels once, one circle after the other, whatever
+    // their paint's alpha; their colour is a uniform.
+    if (type == kCallCircleStroke)
+        return last.type == type && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
+               std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 && fitsIndexed(last, extraVertices);
     if (!paintsOpaque(paint, composite)) return false;
     return last.type == type && std::memcmp(&paint, &m_lastPaint, sizeof paint) == 0 &&
            std::memcmp(&composite, &m_lastComposite, sizeof composite) == 0 &&
@@ -1169,6 +1190,82 @@ void Backend::stroke(const Paint& paint, const CompositeState& composite, const 
         }
         addPaintCall(call, paint, composite, scissor, fringe, strokeWidth);
     } catch (const std::bad_alloc&) {
+    }
+}
+
+void Backend::strokeCircle(const Paint& paint, const CompositeState& composite, float fringe, float cx, float cy,
+                           float radius, float halfWidth) {
+    const float outer = radius + halfWidth + fringe * 0.5f, inner = radius - halfWidth - fringe * 0.5f;
+    if (!(fringe > 0) || !std::isfinite(outer) || !std::isfinite(cx) || !std::isfinite(cy)) return;
+    int sides = 0;  // 0: a square
+    if (outer > kCircleSquareReach) {
+        // The side count whose outer corners stray no more than the slack from the band.
+        const float needed = kPi / std::acos(outer / (outer + kCircleSlack));
+        sides = needed < static_cast<float>(kCircleMaxSides) ? std::max(8, static_cast<int>(std::ceil(needed)))
+                                                              : kCircleMaxSides;
+    }
+    const bool band = sides > 0 && inner > 0;
+    const int nverts = sides == 0 ? 4 : (band ? 2 * sides : sides);
+    try {
+        const bool merge = mergesWithLast(kCallCircleStroke, paint, composite, Scissor{}, fringe, 0, nverts);
+        if (!merge) finishLastCall();
+        const int offset = appendVertices(nverts);
+        if (!merge) {
+            Call call;
+            call.type = kCallCircleStroke;
+            call.vertexBase = offset;
+            call.fillIndexOffset = static_cast<int>(m_indices.size());
+            call.uniformOffset = static_cast<int>(m_uniforms.size());
+            FragUniforms frag;
+            Scissor none{};
+            none.extent[0] = none.extent[1] = -1.0f;
+            convertPaint(frag, paint, none, fringe, fringe, -1.0f);
+            frag.type = kShaderCircleStroke;
+            m_uniforms.push_back(frag);
+            addPaintCall(call, paint, composite, none, fringe, 0);
+        }
+        Call& call = m_calls[m_unfinished];
+        // Each vertex: its place, its place from the centre and the circle in fringe widths.
+        const Colour circle = {radius / fringe, (halfWidth + fringe * 0.5f) / fringe, 0, 0};
+        auto put = [&](int i, float x, float y) {
+            m_vertices[offset + i] = {cx + x, cy + y, x / fringe, y / fringe};
+            m_colours[offset + i] = circle;
+        };
+        const int first = offset - call.vertexBase;
+        auto index = [&](int a, int b, int c) {
+            for (int v : {a, b, c}) m_indices.push_back(static_cast<GLushort>(first + v));
+        };
+        if (sides == 0) {
+            put(0, -outer, -outer);
+            put(1, outer, -outer);
+            put(2, outer, outer);
+            put(3, -outer, outer);
+            index(0, 1, 2);
+            index(0, 2, 3);
+        } else {
+            // The outer polygon's edges touch the band's outer circle; the inner polygon's
+            // corners lie on its inner circle.
+            const float corner = outer / std::cos(kPi / static_cast<float>(sides));
+            for (int k = 0; k < sides; ++k) {
+                const float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(sides);
+                const float c = std::cos(a), s = std::sin(a);
+                put(k, c * corner, s * corner);
+                if (band) put(sides + k, c * inner, s * inner);
+            }
+            for (int k = 0; k < sides; ++k) {
+                const int next = (k + 1) % sides;
+                if (band) {
+                    index(k, next, sides + k);
+                    index(next, sides + next, sides + k);
+                } else if (k > 0 && next > 0) {
+                    index(0, k, next);
+                }
+            }
+        }
+        call.fillIndexCount = static_cast<int>(m_indices.size()) - call.fillIndexOffset;
+        ++call.pathCount;
+    } catch (const std::bad_alloc&) {
+        // The circle is abandoned.
     }
 }
 
@@ -1501,6 +1598,15 @@ void Backend::drawColourFill(const Call& call) {
     }
 }
 
+void Backend::drawCircleStrokes(const Call& call) {
+    setUniforms(call.uniformOffset, 0, false);
+    checkError("circle stroke");
+    // A transform that mirrors turns the outlines round: both faces are drawn.
+    G::glDisable(GL_CULL_FACE);
+    drawIndexed(call, GL_TRIANGLES, call.fillIndexOffset, call.fillIndexCount);
+    G::glEnable(GL_CULL_FACE);
+}
+
 void Backend::prepareQuads() {
     // A run takes at most this many quads, so that its indices stay within 16 bits.
     constexpr int kMaxRunQuads = kMaxIndexedSpan / 4;
@@ -1705,6 +1811,10 @@ void Backend::flush(int flipY) {
                 drawColourFill(call);
                 markDirty();
                 break;
+            case kCallCircleStroke:
+                drawCircleStrokes(call);
+                markDirty();
+                break;
             case kCallText:
             case kCallImage:
                 if (call.runLength > 0) drawQuadRun(call);
@@ -1754,6 +1864,10 @@ RenderParams makeGLPathBackend(int flags, bool onScreen, GLuint framebuffer, GLu
     p.stroke = [](void* u, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                   float width, const FlatPath* paths, int npaths) {
         self(u)->stroke(paint, composite, scissor, fringe, width, paths, npaths);
+    };
+    p.strokeCircle = [](void* u, const Paint& paint, const CompositeState& composite, float fringe, float cx, float cy,
+                        float radius, float halfWidth) {
+        self(u)->strokeCircle(paint, composite, fringe, cx, cy, radius, halfWidth);
     };
     p.clip = [](void* u, const CompositeState& composite, const FlatPath* paths, int npaths) {
         self(u)->clip(composite, paths, npaths);

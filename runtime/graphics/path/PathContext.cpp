@@ -10,6 +10,9 @@ namespace nimbo {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
+// Circles of larger radii are stroked as paths: the backend's circle stroke measures
+// distances in single floats, which lose the fringe's precision far out.
+constexpr float kMaxCircleRadius = 16384.0f;
 
 float clampf(float a, float lo, float hi) { return a < lo ? lo : (a > hi ? hi : a); }
 
@@ -357,6 +360,7 @@ void PathContext::beginFrame(int width, int height, float ratio) {
 
 void PathContext::endFrame(bool flipY) {
     m_commands.clear();
+    m_circleEnd = 0;
     m_flattenedTo = 0;
     for (FlatPath& path : m_mainCache.paths) path.commandStart = -1;
     if (m_params.flush) m_params.flush(m_params.user, flipY ? 1 : 0);
@@ -484,6 +488,7 @@ void PathContext::appendCommands(float* vals, int count) {
 void PathContext::beginPath() {
     m_mainCache.clear();
     m_commands.clear();
+    m_circleEnd = 0;
     m_flattenedTo = 0;
 }
 
@@ -530,6 +535,8 @@ void PathContext::rect(float x, float y, float w, float h) {
 }
 
 void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) {
+    const std::size_t before = m_commands.size();
+    const bool wholeTurn = std::fabs(a1 - a0) >= kPi * 2;
     int move = m_commands.empty() ? kCmdMove : kCmdLine;
     float da = a1 - a0;
     if (dir == kArcClockwise) {
@@ -580,6 +587,25 @@ void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) 
         ptany = tany;
     }
     appendCommands(vals, nvals);
+
+    // A whole circle, alone or after a move to its start, under a transform that keeps
+    // circles circles (turns, mirrors, one scale for both axes).
+    m_circleEnd = 0;
+    const float* t = state().transform;
+    const float scale = std::sqrt(t[0] * t[0] + t[1] * t[1]);
+    const float eps = 1e-5f * scale;
+    const bool keepsCircles = (std::fabs(t[0] - t[3]) <= eps && std::fabs(t[1] + t[2]) <= eps) ||
+                              (std::fabs(t[0] + t[3]) <= eps && std::fabs(t[1] - t[2]) <= eps);
+    const float* c = m_commands.data();
+    const bool alone = before == 0 || (before == 3 && static_cast<int>(c[0]) == kCmdMove &&
+                                       pointsEqual(c[1], c[2], c[4], c[5], m_distTol));
+    const float radius = r * scale;
+    if (wholeTurn && keepsCircles && alone && m_commands.size() == before + static_cast<std::size_t>(nvals) &&
+        radius >= m_fringeWidth && radius <= kMaxCircleRadius) {
+        transformPoint(&m_circle[0], &m_circle[1], t, cx, cy);
+        m_circle[2] = radius;
+        if (std::isfinite(m_circle[0]) && std::isfinite(m_circle[1])) m_circleEnd = m_commands.size();
+    }
 }
 
 // ---- flattening ----
@@ -1097,6 +1123,18 @@ void PathContext::fill(int fillRule) {
                       m_cache->paths.data(), static_cast<int>(m_cache->paths.size()), fillRule);
 }
 
+bool PathContext::strokeCircle(const Paint& paint, float width) {
+    const std::size_t n = m_commands.size();
+    const bool circle = m_circleEnd > 0 && (n == m_circleEnd ||
+                                            (n == m_circleEnd + 1 && static_cast<int>(m_commands.back()) == kCmdClose));
+    const PathState& s = state();
+    if (!circle || !m_params.strokeCircle || !m_params.edgeAntiAlias || !isColourPaint(paint) || hasScissor(s.scissor))
+        return false;
+    m_params.strokeCircle(m_params.user, paint, s.composite, m_fringeWidth, m_circle[0], m_circle[1], m_circle[2],
+                          width * 0.5f);
+    return true;
+}
+
 void PathContext::stroke() {
     const PathState& s = state();
     const float* t = s.transform;
@@ -1112,6 +1150,7 @@ void PathContext::stroke() {
     }
     transformMultiply(paint.transform, s.transform);
     multiplyAlpha(paint, s.alpha);
+    if (strokeCircle(paint, width)) return;
     flattenPaths();
     bool ok = m_params.edgeAntiAlias
                   ? expandStroke(width * 0.5f + m_fringeWidth * 0.5f, m_fringeWidth, s.lineCap, s.lineJoin, s.miterLimit)

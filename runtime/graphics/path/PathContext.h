@@ -143,6 +143,9 @@ private:
     bool expandStroke(float w, float fringe, int lineCap, int lineJoin, float miterLimit);
     bool expandClip();
     Vertex* allocVertices(int count);
+    // Hands a path that is one whole circle to the backend's circle stroke; false when the
+    // path, the paint or the backend does not allow it.
+    bool strokeCircle(const Paint& paint, float width);
     void setTolerances(float ratio);
     void drawRect(float x, float y, float w, float h, bool clear);
     int createRampTexture(const float* offsets, const std::uint32_t* colours, int count);
@@ -164,6 +167,11 @@ private:
     // since calls recorded before the replacement still sample them.
     std::vector<int> m_retiredTextures;
     std::size_t m_flattenedTo = 0;
+    // When the commands are one whole circle (an arc of a full turn, alone or after a move
+    // to its start, perhaps closed): their count after the arc, 0 otherwise; and the circle
+    // in target units (centre and radius). Commands only grow until they are cleared.
+    std::size_t m_circleEnd = 0;
+    float m_circle[3] = {0, 0, 0};
 };
 
 // Transform helpers (row vectors: a point p maps to p·T).

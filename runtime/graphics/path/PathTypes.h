@@ -4,6 +4,7 @@
 // backend's callback table. The core only computes geometry and hands it to the backend
 // through RenderParams; it never touches GL.
 #include <cstdint>
+#include <cstring>
 
 namespace nimbo {
 
@@ -60,6 +61,14 @@ struct Scissor {
     float transform[6];
     float extent[2];
 };
+
+// A plain colour: the paint is the same everywhere, whatever its transform.
+inline bool isColourPaint(const Paint& paint) {
+    return paint.image == 0 && paint.feather > 0 &&
+           std::memcmp(paint.innerColour, paint.outerColour, sizeof paint.innerColour) == 0;
+}
+
+inline bool hasScissor(const Scissor& scissor) { return scissor.extent[0] >= -0.5f && scissor.extent[1] >= -0.5f; }
 
 enum LineCap : int { kCapButt = 0, kCapRound = 1, kCapSquare = 2 };
 enum LineJoin : int { kJoinRound = 1, kJoinBevel = 3, kJoinMiter = 4 };
@@ -167,6 +176,11 @@ struct RenderParams {
                  const float bounds[4], const FlatPath* paths, int npaths, int fillRule) = nullptr;
     void (*stroke)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                    float strokeWidth, const FlatPath* paths, int npaths) = nullptr;
+    // The stroke of a whole circle in a plain colour without a scissor: the band within
+    // halfWidth of the circle, its antialiased edges one fringe wide. Optional: without it
+    // circles are flattened and stroked as other paths.
+    void (*strokeCircle)(void* user, const Paint& paint, const CompositeState& composite, float fringe, float cx,
+                         float cy, float radius, float halfWidth) = nullptr;
     void (*clip)(void* user, const CompositeState& composite, const FlatPath* paths, int npaths) = nullptr;
     void (*restoreClip)(void* user) = nullptr;
     // The backend takes ownership of the command.

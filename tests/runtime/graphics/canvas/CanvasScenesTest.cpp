@@ -159,6 +159,14 @@ const std::vector<Scene>& scenes() {
          "c.beginPath(); c.rect(0, 0, 40, 40); c.clip(); c.beginPath(); c.rect(20, 20, 40, 40); c.clip();"
          "c.fillStyle = 'red'; c.fillRect(0, 0, 64, 64);",
          {{30, 30, kRed}, {10, 10, kNone}, {50, 50, kNone}, {50, 30, kNone}}},
+        {"a whole circle stroked translucent under a clip", false,
+         "c.beginPath(); c.rect(0, 0, 32, 64); c.clip();"
+         "c.strokeStyle = 'rgba(255, 0, 0, 0.5)'; c.lineWidth = 6;"
+         "c.beginPath(); c.arc(32, 32, 20, 0, 2 * Math.PI); c.stroke();",
+         {{12, 32, 0xFF000080}, {52, 32, kNone}, {32, 32, kNone}, {20, 32, kNone}}},
+        {"a whole circle stroked on the screen", true,
+         "c.strokeStyle = 'red'; c.lineWidth = 6; c.beginPath(); c.arc(32, 32, 20, 0, 2 * Math.PI); c.stroke();",
+         {{12, 32, kRed}, {32, 52, kRed}, {52, 32, kRed}, {32, 32, kNone}, {32, 57, kNone}}},
         {"a radial gradient between two circles around one centre", false,
          "var g = c.createRadialGradient(32, 32, 8, 32, 32, 24);"
          "g.addColorStop(0, 'red'); g.addColorStop(1, 'blue'); c.fillStyle = g; c.fillRect(0, 0, 64, 64);",

@@ -144,6 +144,77 @@ TEST_F(PathPixelsTest, StrokesCoverTheirCrossingsOnce) {
     }
 }
 
+// A whole circle's stroke lies on the true circle: each pixel's coverage is that of the
+// band within half the line width of the circle, measured by sampling the pixel, under
+// transforms that keep circles circles, translucent (each pixel drawn once), and for
+// circles larger than the target.
+TEST_F(PathPixelsTest, CircleStrokesFollowTheTrueCircle) {
+    struct Case {
+        const char* name;
+        float transform[6];
+        float cx, cy, r, width;  // in path units
+        std::uint32_t colour;
+        int form;  // 0 the arc alone, 1 after a move to its start and closed, 2 anticlockwise from 1 radian
+    };
+    const Case cases[] = {
+        {"small", {1, 0, 0, 1, 0, 0}, 32, 32, 9, 2, kRed, 0},
+        {"wide and translucent", {1, 0, 0, 1, 0, 0}, 30, 33, 20, 7, 0xff000080u, 0},
+        {"scaled by two", {2, 0, 0, 2, 0, 0}, 16, 16, 10, 1.5f, kRed, 0},
+        {"mirrored and turned", {0, -1, -1, 0, 64, 64}, 30, 34, 15, 2, 0xff0000c0u, 2},
+        {"larger than the target", {1, 0, 0, 1, 0, 0}, 32, 32, 40, 4, kRed, 0},
+        {"moved to its start and closed", {1, 0, 0, 1, 0, 0}, 33.5f, 31, 12.5f, 3, kRed, 1},
+    };
+    constexpr float kTwoPi = 6.28318530717958647692f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_->beginFrame(kSize, kSize);
+        const float* t = c.transform;
+        renderer_->setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
+        renderer_->setStrokeColour(c.colour);
+        renderer_->setStrokeWidth(c.width);
+        renderer_->beginPath();
+        if (c.form == 1) renderer_->moveTo(c.cx + c.r, c.cy);
+        if (c.form == 2)
+            renderer_->arc(true, c.cx, c.cy, c.r, 1.0f, 1.0f - kTwoPi);
+        else
+            renderer_->arc(false, c.cx, c.cy, c.r, 0, kTwoPi);
+        if (c.form == 1) renderer_->closePath();
+        renderer_->stroke();
+        renderer_->endFrame(false);
+
+        std::vector<unsigned char> pixels(kSize * kSize * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const float scale = std::sqrt(t[0] * t[0] + t[1] * t[1]);
+        const float cx = t[0] * c.cx + t[2] * c.cy + t[4], cy = t[1] * c.cx + t[3] * c.cy + t[5];
+        const float r = c.r * scale, half = c.width * scale / 2;
+        const float alpha = static_cast<float>(c.colour & 0xff) / 255.0f;
+        double ink = 0, expectedInk = 0;
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                int inside = 0;
+                for (int j = 0; j < 8; ++j)
+                    for (int i = 0; i < 8; ++i) {
+                        const float d = std::hypot(x + (i + 0.5f) / 8 - cx, y + (j + 0.5f) / 8 - cy);
+                        inside += std::fabs(d - r) <= half;
+                    }
+                const float expected = alpha * 255.0f * static_cast<float>(inside) / 64.0f;
+                const unsigned char* p = &pixels[(y * kSize + x) * 4];
+                ink += p[3];
+                expectedInk += expected;
+                if ((std::fabs(p[3] - expected) > 26 * alpha + 2 || std::abs(p[0] - p[3]) > 2 || p[1] || p[2]) &&
+                    ++wrong <= 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": red " << int(p[0]) << " alpha " << int(p[3])
+                                  << ", expected alpha " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_NEAR(ink, expectedInk, expectedInk * 0.03);
+    }
+}
+
 // Rectangles of many colours draw as one, each over the ones before it: a translucent one
 // composites over the overlap, an opaque one hides the earlier ones' edges.
 TEST_F(PathPixelsTest, ColourFillsDrawInTheirOrder) {
