@@ -1206,9 +1206,13 @@ void Backend::strokeCircle(const Paint& paint, const CompositeState& composite, 
     }
     const bool band = sides > 0 && inner > 0;
     const int nverts = sides == 0 ? 4 : (band ? 2 * sides : sides);
+    const int nindices = sides == 0 ? 6 : (band ? 6 * sides : 3 * (sides - 2));
     try {
         const bool merge = mergesWithLast(kCallCircleStroke, paint, composite, Scissor{}, fringe, 0, nverts);
         if (!merge) finishLastCall();
+        // Room for the indices first: once the vertices are in, nothing may fail half way.
+        if (m_indices.size() + nindices > m_indices.capacity())
+            m_indices.reserve(std::max(m_indices.size() + nindices, 2 * m_indices.capacity()));
         const int offset = appendVertices(nverts);
         if (!merge) {
             Call call;
@@ -1342,7 +1346,8 @@ void Backend::clip(const CompositeState& composite, const FlatPath* paths, int n
         }
         call.vertexBase = static_cast<int>(m_vertices.size());
         call.perPath = nverts > kMaxIndexedSpan;
-        m_indices.reserve(m_indices.size() + nindices);
+        if (m_indices.size() + nindices > m_indices.capacity())
+            m_indices.reserve(std::max(m_indices.size() + nindices, 2 * m_indices.capacity()));
         m_paths.resize(m_paths.size() + npaths);
         int offset = appendVertices(nverts);
         call.fillIndexOffset = static_cast<int>(m_indices.size());

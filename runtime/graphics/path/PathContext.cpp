@@ -1190,18 +1190,10 @@ bool onWholePixels(const float p[8]) {
 
 void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
     const PathState& s = state();
-    m_rectCache.clear();
-    m_cache = &m_rectCache;
-    addPath();
     const float corners[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
     float p[8];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         transformPoint(&p[2 * i], &p[2 * i + 1], s.transform, corners[2 * i], corners[2 * i + 1]);
-        addPoint(p[2 * i], p[2 * i + 1], kPointCorner);
-    }
-    closeLastPath();
-    finishPaths();
-    orientPaths(kFillNonZero);
 
     Paint paint = s.fill;
     CompositeState composite = s.composite;
@@ -1215,11 +1207,48 @@ void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
         transformMultiply(paint.transform, s.transform);
         multiplyAlpha(paint, s.alpha);
     }
-    float fringe = m_params.edgeAntiAlias && !(m_unitIsPixel && onWholePixels(p)) ? m_fringeWidth : 0.0f;
+    const bool wholePixels = m_unitIsPixel && onWholePixels(p);
+    if (wholePixels && fillWholePixelRect(p, paint, composite)) return;
+
+    m_rectCache.clear();
+    m_cache = &m_rectCache;
+    addPath();
+    for (int i = 0; i < 4; ++i) addPoint(p[2 * i], p[2 * i + 1], kPointCorner);
+    closeLastPath();
+    finishPaths();
+    orientPaths(kFillNonZero);
+    float fringe = m_params.edgeAntiAlias && !wholePixels ? m_fringeWidth : 0.0f;
     if (expandFill(fringe, kJoinMiter, 2.4f) && !m_rectCache.paths.empty() && m_params.fill)
         m_params.fill(m_params.user, paint, composite, s.scissor, m_fringeWidth, m_rectCache.bounds,
                       m_rectCache.paths.data(), static_cast<int>(m_rectCache.paths.size()), kFillNonZero);
     m_cache = &m_mainCache;
+}
+
+bool PathContext::fillWholePixelRect(const float p[8], const Paint& paint, const CompositeState& composite) {
+    // The rectangle's outline as the fill's flattening gives it: its corners counter-clockwise
+    // (turned round when drawn the other way), filled as a fan without a fringe. A
+    // rectangle without area is left to the flattening, which drops it.
+    const float area =
+        triangleArea2(p[0], p[1], p[2], p[3], p[4], p[5]) + triangleArea2(p[0], p[1], p[4], p[5], p[6], p[7]);
+    if (area == 0.0f || !m_params.fill) return false;
+    m_cache = &m_rectCache;
+    Vertex* v = allocVertices(4);
+    m_cache = &m_mainCache;
+    if (!v) return false;
+    for (int i = 0; i < 4; ++i) {
+        const int k = area > 0.0f ? i : 3 - i;
+        put(v + i, p[2 * k], p[2 * k + 1], 0.5f, 1);
+    }
+    FlatPath path;
+    path.count = 4;
+    path.closed = 1;
+    path.fill = v;
+    path.nfill = 4;
+    path.convex = 1;
+    path.reversed = area < 0.0f;
+    const float bounds[4] = {std::min(p[0], p[4]), std::min(p[1], p[5]), std::max(p[0], p[4]), std::max(p[1], p[5])};
+    m_params.fill(m_params.user, paint, composite, state().scissor, m_fringeWidth, bounds, &path, 1, kFillNonZero);
+    return true;
 }
 
 void PathContext::fillRect(float x, float y, float w, float h) { drawRect(x, y, w, h, false); }

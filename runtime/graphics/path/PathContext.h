@@ -148,6 +148,9 @@ private:
     bool strokeCircle(const Paint& paint, float width);
     void setTolerances(float ratio);
     void drawRect(float x, float y, float w, float h, bool clear);
+    // A rectangle whose corners lie on whole pixels along the axes (p: its four corners in
+    // target pixels), handed to the fill without flattening; false when it has no area.
+    bool fillWholePixelRect(const float p[8], const Paint& paint, const CompositeState& composite);
     int createRampTexture(const float* offsets, const std::uint32_t* colours, int count);
     // A white paint of the alpha, for texts and images.
     Paint commandPaint(float alpha);

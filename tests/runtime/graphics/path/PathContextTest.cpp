@@ -307,6 +307,98 @@ TEST_F(PathContextTest, ThinStrokesFadeInsteadOfThinning) {
     }
 }
 
+// Paths that are one whole circle reach the backend's circle stroke, in target units with
+// the stroke's width; any other path, transform or paint is stroked as a path.
+TEST_F(PathContextTest, WholeCirclesGoToTheCircleStroke) {
+    rec_.circles = true;
+    ctx_ = PathContext::create(rec_.params());
+    ASSERT_TRUE(ctx_);
+    using Draw = void (*)(PathContext&);
+    struct Row {
+        const char* name;
+        Draw draw;
+        const char* kind;
+        float cx, cy, r, width;
+    } rows[] = {
+        {"a whole turn", [](PathContext& c) { c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, 2 * kPi); }, "circle", 50,
+         40, 10, 3},
+        {"more than a whole turn, anticlockwise",
+         [](PathContext& c) { c.arc(nimbo::kArcCounterClockwise, 50, 40, 10, 1, 1 - 7); }, "circle", 50, 40, 10, 3},
+        {"after a move to its start, closed",
+         [](PathContext& c) {
+             c.moveTo(60, 40);
+             c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, 2 * kPi);
+             c.closePath();
+         },
+         "circle", 50, 40, 10, 3},
+        {"moved and scaled by two",
+         [](PathContext& c) {
+             c.translate(5, 5);
+             c.scale(2, 2);
+             c.arc(nimbo::kArcClockwise, 10, 10, 5, 0, 2 * kPi);
+         },
+         "circle", 25, 25, 10, 6},
+        {"after a new path", [](PathContext& c) {
+             c.moveTo(0, 0);
+             c.lineTo(9, 9);
+             c.beginPath();
+             c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, 2 * kPi);
+         }, "circle", 50, 40, 10, 3},
+        {"after a move elsewhere",
+         [](PathContext& c) {
+             c.moveTo(0, 0);
+             c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, 2 * kPi);
+         },
+         "stroke"},
+        {"with a line after it",
+         [](PathContext& c) {
+             c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, 2 * kPi);
+             c.lineTo(0, 0);
+         },
+         "stroke"},
+        {"two circles", [](PathContext& c) {
+             c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, 2 * kPi);
+             c.moveTo(30, 40);
+             c.arc(nimbo::kArcClockwise, 20, 40, 10, 0, 2 * kPi);
+         }, "stroke"},
+        {"a half turn", [](PathContext& c) { c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, kPi); }, "stroke"},
+        {"scaled unevenly",
+         [](PathContext& c) {
+             c.scale(2, 1);
+             c.arc(nimbo::kArcClockwise, 20, 40, 10, 0, 2 * kPi);
+         },
+         "stroke"},
+        {"smaller than a pixel", [](PathContext& c) { c.arc(nimbo::kArcClockwise, 50, 40, 0.5f, 0, 2 * kPi); },
+         "stroke"},
+        {"in a gradient",
+         [](PathContext& c) {
+             const float offsets[2] = {0, 1};
+             const std::uint32_t colours[2] = {0xff0000ffu, 0x0000ffffu};
+             c.setStrokePaint(c.linearGradient(0, 0, 10, 0, offsets, colours, 2));
+             c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, 2 * kPi);
+         },
+         "stroke"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        rec_.calls.clear();
+        ctx_->beginFrame(100, 100, 1.0f);
+        ctx_->setStrokeWidth(3);
+        ctx_->beginPath();
+        r.draw(*ctx_);
+        ctx_->stroke();
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        const pathtest::RecordedCall& call = rec_.calls[0];
+        EXPECT_EQ(call.kind, r.kind);
+        if (call.kind != "circle") continue;
+        EXPECT_NEAR(call.circle[0], r.cx, 1e-4f);
+        EXPECT_NEAR(call.circle[1], r.cy, 1e-4f);
+        EXPECT_NEAR(call.circle[2], r.r, 1e-4f);
+        EXPECT_FLOAT_EQ(call.strokeWidth, r.width);
+        EXPECT_FLOAT_EQ(call.fringe, 1.0f);
+    }
+}
+
 // A transform whose scale is no number (infinity times zero) gives the stroke no width at
 // all: nothing is drawn, where a scale that overflowed to infinity draws at the widest stroke.
 TEST_F(PathContextTest, StrokesUnderATransformThatIsNoNumberDrawNothing) {

@@ -254,6 +254,13 @@ TEST_F(PathPixelsTest, WholePixelRectanglesNeedNoFringe) {
         renderer_->fillRect(2, 2, 10, 6);  // turned a quarter: still on whole pixels
         renderer_->restore();
         renderer_->fillRect(50.5f, 2, 8, 8);  // half a pixel off: keeps its fringe
+        renderer_->setFillColour(kBlue);
+        renderer_->fillRect(60, 50, -8, 6);  // drawn the other way round
+        renderer_->save();
+        renderer_->translate(64, 0);
+        renderer_->scale(-1, 1);
+        renderer_->fillRect(2, 58, 6, 4);  // mirrored
+        renderer_->restore();
         renderer_->endFrame(false);
         std::vector<unsigned char> pixels(kSize * kSize * 4);
         glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -269,6 +276,10 @@ TEST_F(PathPixelsTest, WholePixelRectanglesNeedNoFringe) {
     expectPixel(13, 13, 0);
     expectPixel(33, 43, kGreen);
     expectPixel(50, 5, 0x00004040u);  // the half-covered column, premultiplied
+    expectPixel(52, 50, kBlue);
+    expectPixel(51, 50, 0);
+    expectPixel(61, 61, kBlue);
+    expectPixel(55, 61, 0);
 }
 
 TEST_F(PathPixelsTest, FlipYTurnsThePicture) {

@@ -18,7 +18,7 @@ struct RecordedPath {
 };
 
 struct RecordedCall {
-    std::string kind;  // fill, stroke, clip, restoreClip, text, image, flush
+    std::string kind;  // fill, stroke, circle, clip, restoreClip, text, image, flush
     nimbo::Paint paint{};
     nimbo::CompositeState composite{};
     float fringe = 0, strokeWidth = 0;
@@ -26,6 +26,7 @@ struct RecordedCall {
     float bounds[4] = {};
     std::vector<RecordedPath> paths;
     int flipY = 0;
+    float circle[3] = {};  // a circle stroke's centre and radius
 };
 
 struct Recorder {
@@ -33,6 +34,8 @@ struct Recorder {
     std::vector<int> created, deleted;
     std::vector<std::vector<unsigned char>> textureData;
     int nextTexture = 1;
+    // Offers the core the backend's circle stroke, recorded as "circle" calls.
+    bool circles = false;
 
     static Recorder& of(void* user) { return *static_cast<Recorder*>(user); }
 
@@ -96,6 +99,20 @@ struct Recorder {
             c.paths = copy(paths, n);
             of(u).calls.push_back(c);
         };
+        if (circles)
+            p.strokeCircle = [](void* u, const nimbo::Paint& paint, const nimbo::CompositeState& comp, float fringe,
+                                float cx, float cy, float radius, float halfWidth) {
+                RecordedCall c;
+                c.kind = "circle";
+                c.paint = paint;
+                c.composite = comp;
+                c.fringe = fringe;
+                c.strokeWidth = halfWidth * 2;
+                c.circle[0] = cx;
+                c.circle[1] = cy;
+                c.circle[2] = radius;
+                of(u).calls.push_back(c);
+            };
         p.clip = [](void* u, const nimbo::CompositeState& comp, const nimbo::FlatPath* paths, int n) {
             RecordedCall c;
             c.kind = "clip";
