@@ -223,8 +223,9 @@ void CanvasRenderingContext2D::flushOnScreen() {
     GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     GLCalls::glDisable(GL_STENCIL_TEST);
     GLCalls::glClearColor(0, 0, 0, 0);
-    glApi().glClearStencil(0);
-    GLCalls::glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    // The stencil is cleared by the renderer if the frame draws with it.
+    pathRenderer_->markStencilDirty();
     closeFrame(false);
     frameBegun_ = false;
     // The frame loop presents only frames that drew.

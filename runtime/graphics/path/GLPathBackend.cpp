@@ -400,6 +400,7 @@ public:
     void restoreClip();
     void queueCommand(int type, TextCommand* text, ImageCommand* image, const Paint& paint, const Scissor& scissor);
     void flush(int flipY);
+    void markStencilDirty() { m_stencilDirty = true; }
 
 private:
     void checkError(const char* label);
@@ -498,6 +499,10 @@ private:
     std::uintptr_t m_colourBytes = 0;  // where the colours start in the vertex buffer
     int m_flipY = 0;
     bool m_unitIsPixel = false;  // the viewport shows one unit of the view as one pixel
+    // The target's stencil may not be zero. Stencil fills and stencil strokes need it zero
+    // (and leave it so); a masked clear of the stencil beside the depth costs a software GL
+    // a pass over every pixel, so it is cleared only for frames that use it.
+    bool m_stencilDirty = false;
 
     ClipTarget* m_clip = nullptr;
     std::vector<Call> m_clipStack;
@@ -1745,6 +1750,17 @@ void Backend::flush(int flipY) {
         m_stencilFuncMask = 0xffffffff;
         std::fill(m_blendFunc, m_blendFunc + 4, GL_INVALID_ENUM);
         m_blendEnabled = true;
+        if (m_stencilDirty) {
+            const bool stencilStrokes = m_flags & kPathStencilStrokes;
+            const bool needed = std::any_of(m_calls.begin(), m_calls.end(), [&](const Call& call) {
+                return call.type == kCallFill || (call.type == kCallStroke && stencilStrokes && !call.overlapsHarmless);
+            });
+            if (needed) {
+                glApi().glClearStencil(0);
+                G::glClear(GL_STENCIL_BUFFER_BIT);
+                m_stencilDirty = false;
+            }
+        }
 
         if (m_clip && m_clip->quadOffset >= 0) {
             // The layer texture under the viewport, rows in the order this backend draws them.
@@ -1862,6 +1878,7 @@ RenderParams makeGLPathBackend(int flags, bool onScreen, GLuint framebuffer, GLu
     p.deleteTexture = [](void* u, int id) { self(u)->deleteTexture(id); };
     p.viewport = [](void* u, int w, int h, float) { self(u)->viewport(w, h); };
     p.flush = [](void* u, int flipY) { self(u)->flush(flipY); };
+    p.stencilDirty = [](void* u) { self(u)->markStencilDirty(); };
     p.fill = [](void* u, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                 const float bounds[4], const FlatPath* paths, int npaths, int fillRule) {
         self(u)->fill(paint, composite, scissor, fringe, bounds, paths, npaths, fillRule);

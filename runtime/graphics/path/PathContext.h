@@ -91,6 +91,11 @@ public:
     // edges then lie on whole pixels draw without their antialiased fringe, which would
     // change no pixel: pixels inside are covered whole and those outside not at all.
     void setUnitIsPixel(bool unitIsPixel) { m_unitIsPixel = unitIsPixel; }
+    // The target's stencil may not be zero (it was not cleared for this frame): the backend
+    // clears it before the first draw that needs it, and not at all for frames that need none.
+    void markStencilDirty() {
+        if (m_params.stencilDirty) m_params.stencilDirty(m_params.user);
+    }
     void clearRect(float x, float y, float w, float h);
     // The backend takes ownership of the command.
     void text(TextCommand* command);

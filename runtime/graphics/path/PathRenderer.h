@@ -24,6 +24,8 @@ public:
     void beginFrame(int width, int height);
     // One unit is one pixel of the target: rectangles on whole pixels need no antialiasing.
     void setUnitIsPixel(bool unitIsPixel);
+    // The target's stencil was not cleared: it is cleared before the first draw that needs it.
+    void markStencilDirty();
     // Draws everything recorded since beginFrame; flipY turns the picture upside down.
     void endFrame(bool flipY);
 

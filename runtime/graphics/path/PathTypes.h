@@ -172,6 +172,9 @@ struct RenderParams {
     void (*deleteTexture)(void* user, int id) = nullptr;
     void (*viewport)(void* user, int width, int height, float ratio) = nullptr;
     void (*flush)(void* user, int flipY) = nullptr;
+    // The target's stencil may hold what another drawer left there: the backend clears it
+    // before the first draw that needs it zero. Optional.
+    void (*stencilDirty)(void* user) = nullptr;
     void (*fill)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                  const float bounds[4], const FlatPath* paths, int npaths, int fillRule) = nullptr;
     void (*stroke)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,

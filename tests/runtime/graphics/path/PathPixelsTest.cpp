@@ -215,6 +215,39 @@ TEST_F(PathPixelsTest, CircleStrokesFollowTheTrueCircle) {
     }
 }
 
+// A target whose stencil another drawer left full is cleared before the stencil fill that
+// needs it, when the renderer is told; the picture is the one of a clean stencil.
+TEST_F(PathPixelsTest, ADirtyStencilIsClearedForTheFillsThatNeedIt) {
+    auto draw = [&](bool dirty) {
+        glClearStencil(dirty ? 0x5a : 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClearStencil(0);
+        renderer_->beginFrame(kSize, kSize);
+        if (dirty) renderer_->markStencilDirty();
+        renderer_->setFillColour(kGreen);
+        renderer_->fillRect(0, 0, 16, 16);
+        renderer_->endFrame(false);  // a flush without a stencil fill leaves it dirty
+        renderer_->beginFrame(kSize, kSize);
+        renderer_->setFillColour(kBlue);
+        renderer_->beginPath();
+        renderer_->moveTo(32, 32);
+        renderer_->lineTo(60, 32);
+        renderer_->lineTo(60, 60);
+        renderer_->lineTo(46, 40);
+        renderer_->lineTo(32, 60);
+        renderer_->closePath();
+        renderer_->fill();
+        renderer_->endFrame(false);
+        std::vector<unsigned char> pixels(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<unsigned char> clean = draw(false), dirty = draw(true);
+    EXPECT_TRUE(clean == dirty);
+    expectPixel(35, 35, kBlue);
+    expectPixel(46, 50, 0);
+}
+
 // Rectangles of many colours draw as one, each over the ones before it: a translucent one
 // composites over the overlap, an opaque one hides the earlier ones' edges.
 TEST_F(PathPixelsTest, ColourFillsDrawInTheirOrder) {
