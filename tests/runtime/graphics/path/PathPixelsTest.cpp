@@ -67,6 +67,18 @@ protected:
         return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
     }
 
+    // A concave outline, which takes the stencil fill: a square from (32, 32) to (60, 60)
+    // with a notch up to (46, 40) from its bottom edge.
+    void notchedOutline() {
+        renderer_->beginPath();
+        renderer_->moveTo(32, 32);
+        renderer_->lineTo(60, 32);
+        renderer_->lineTo(60, 60);
+        renderer_->lineTo(46, 40);
+        renderer_->lineTo(32, 60);
+        renderer_->closePath();
+    }
+
     static bool near(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
         for (int shift = 0; shift < 32; shift += 8) {
             int a = (actual >> shift) & 0xff, e = (expected >> shift) & 0xff;
@@ -93,15 +105,8 @@ TEST_F(PathPixelsTest, FillsAndStrokesOnBothOrientations) {
         glClear(GL_COLOR_BUFFER_BIT);
         renderer_->setFillColour(kRed);
         renderer_->fillRect(8, 4, 16, 8);
-        // A concave path takes the stencil fill.
         renderer_->setFillColour(kBlue);
-        renderer_->beginPath();
-        renderer_->moveTo(32, 32);
-        renderer_->lineTo(60, 32);
-        renderer_->lineTo(60, 60);
-        renderer_->lineTo(46, 40);
-        renderer_->lineTo(32, 60);
-        renderer_->closePath();
+        notchedOutline();
         renderer_->fill();
         renderer_->setStrokeColour(kGreen);
         renderer_->setStrokeWidth(4);
@@ -229,13 +234,7 @@ TEST_F(PathPixelsTest, ADirtyStencilIsClearedForTheFillsThatNeedIt) {
         renderer_->endFrame(false);  // a flush without a stencil fill leaves it dirty
         renderer_->beginFrame(kSize, kSize);
         renderer_->setFillColour(kBlue);
-        renderer_->beginPath();
-        renderer_->moveTo(32, 32);
-        renderer_->lineTo(60, 32);
-        renderer_->lineTo(60, 60);
-        renderer_->lineTo(46, 40);
-        renderer_->lineTo(32, 60);
-        renderer_->closePath();
+        notchedOutline();
         renderer_->fill();
         renderer_->endFrame(false);
         std::vector<unsigned char> pixels(kSize * kSize * 4);
