@@ -149,8 +149,10 @@ void main(void) {
     // A circle's stroke: the texture coordinates are the place relative to the circle's
     // centre, and the vertex colour carries the circle's radius and the band's half width
     // with half a fringe, all in fringe widths. The coverage falls from 1 to 0 across the
-    // fringe at either edge of the band.
+    // fringe at either edge of the band. Pixels off the band are left as they are, also
+    // under blendings that would change them with a transparent colour.
     float coverage = clamp(fcolour.y - abs(length(ftcoord) - fcolour.x), 0.0, 1.0);
+    if (coverage <= 0.0) discard;
     gl_FragColor = innerCol * coverage;
 #elif type == 5 || type == 6
     // Text and image quads, and the clip layer: the texture times the alpha that comes

@@ -220,6 +220,23 @@ TEST_F(PathPixelsTest, CircleStrokesFollowTheTrueCircle) {
     }
 }
 
+// A circle's stroke touches only the pixels of its band, as the renderer's other draws do,
+// also under a blending that would change a pixel with a transparent colour.
+TEST_F(PathPixelsTest, CircleStrokesLeaveThePixelsBesideTheirBand) {
+    renderer_->setFillColour(kBlue);
+    renderer_->fillRect(0, 0, kSize, kSize);
+    renderer_->setComposite(nimbo::CompositeState::copy());
+    renderer_->setStrokeColour(kRed);
+    renderer_->setStrokeWidth(4);
+    renderer_->beginPath();
+    renderer_->arc(false, 32, 32, 20, 0, 6.2831853f);
+    renderer_->stroke();
+    renderer_->endFrame(false);
+    expectPixel(12, 32, kRed);
+    expectPixel(32, 32, kBlue);  // the centre
+    expectPixel(14, 14, kBlue);  // a corner of the circle's square
+}
+
 // A target whose stencil another drawer left full is cleared before the stencil fill that
 // needs it, when the renderer is told; the picture is the one of a clean stencil.
 TEST_F(PathPixelsTest, ADirtyStencilIsClearedForTheFillsThatNeedIt) {
