@@ -536,7 +536,7 @@ void PathContext::rect(float x, float y, float w, float h) {
 
 void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) {
     const std::size_t before = m_commands.size();
-    const bool wholeTurn = std::fabs(a1 - a0) >= kPi * 2;
+    const bool wholeTurn = std::isfinite(a0) && std::isfinite(a1) && std::fabs(a1 - a0) >= kPi * 2;
     int move = m_commands.empty() ? kCmdMove : kCmdLine;
     float da = a1 - a0;
     if (dir == kArcClockwise) {
@@ -596,12 +596,12 @@ void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) 
     const float eps = 1e-5f * scale;
     const bool keepsCircles = (std::fabs(t[0] - t[3]) <= eps && std::fabs(t[1] + t[2]) <= eps) ||
                               (std::fabs(t[0] + t[3]) <= eps && std::fabs(t[1] - t[2]) <= eps);
+    const bool appended = m_commands.size() == before + static_cast<std::size_t>(nvals);
     const float* c = m_commands.data();
-    const bool alone = before == 0 || (before == 3 && static_cast<int>(c[0]) == kCmdMove &&
-                                       pointsEqual(c[1], c[2], c[4], c[5], m_distTol));
+    const bool alone = appended && (before == 0 || (before == 3 && static_cast<int>(c[0]) == kCmdMove &&
+                                                    pointsEqual(c[1], c[2], c[4], c[5], m_distTol)));
     const float radius = r * scale;
-    if (wholeTurn && keepsCircles && alone && m_commands.size() == before + static_cast<std::size_t>(nvals) &&
-        radius >= m_fringeWidth && radius <= kMaxCircleRadius) {
+    if (wholeTurn && keepsCircles && alone && radius >= m_fringeWidth && radius <= kMaxCircleRadius) {
         transformPoint(&m_circle[0], &m_circle[1], t, cx, cy);
         m_circle[2] = radius;
         if (std::isfinite(m_circle[0]) && std::isfinite(m_circle[1])) m_circleEnd = m_commands.size();

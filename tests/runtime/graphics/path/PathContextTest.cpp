@@ -362,6 +362,8 @@ TEST_F(PathContextTest, WholeCirclesGoToTheCircleStroke) {
              c.arc(nimbo::kArcClockwise, 20, 40, 10, 0, 2 * kPi);
          }, "stroke"},
         {"a half turn", [](PathContext& c) { c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, kPi); }, "stroke"},
+        {"to an endless angle", [](PathContext& c) { c.arc(nimbo::kArcClockwise, 50, 40, 10, 0, INFINITY); },
+         "stroke"},
         {"scaled unevenly",
          [](PathContext& c) {
              c.scale(2, 1);
