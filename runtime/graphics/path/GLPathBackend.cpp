@@ -434,6 +434,9 @@ private:
     void finishLastCall();
     void finishColourFill(Call& call);
     int appendVertices(int count);
+    // Room for `more` indices, growing the storage by at least half again: calls reserve
+    // their indices one after another, many times a frame.
+    void reserveIndices(std::size_t more);
     bool fitsIndexed(const Call& call, int extraVertices) const;
     bool mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
                         float fringe, float strokeWidth, int extraVertices, bool opaque = false) const;
@@ -903,6 +906,11 @@ int Backend::appendVertices(int count) {
     return offset;
 }
 
+void Backend::reserveIndices(std::size_t more) {
+    if (m_indices.size() + more > m_indices.capacity())
+        m_indices.reserve(std::max(m_indices.size() + more, m_indices.capacity() + m_indices.capacity() / 2));
+}
+
 // Whether the call's vertices, with `extraVertices` more, stay within 16-bit indices.
 bool Backend::fitsIndexed(const Call& call, int extraVertices) const {
     return static_cast<int>(m_vertices.size()) + extraVertices - call.vertexBase <= kMaxIndexedSpan;
@@ -922,7 +930,7 @@ void Backend::finishLastCall() {
     call.perPath = lastVertex - call.vertexBase > kMaxIndexedSpan;
     if (!call.perPath) {
         std::size_t reserve = call.type == kCallStroke ? call.indexBudget + 2 * call.pathCount : 2 * call.indexBudget;
-        m_indices.reserve(m_indices.size() + reserve);
+        reserveIndices(reserve);
         auto index = [&](int v) { m_indices.push_back(static_cast<GLushort>(v - call.vertexBase)); };
         if (call.type != kCallStroke) {
             call.fillIndexOffset = static_cast<int>(m_indices.size());
@@ -992,7 +1000,7 @@ void Backend::finishColourFill(Call& call) {
         const Path& p = m_paths[call.pathOffset + i];
         reserve += 3 * (std::max(p.fillCount - 2, 0) + std::max(p.strokeCount - 2, 0));
     }
-    m_indices.reserve(m_indices.size() + reserve);
+    reserveIndices(reserve);
     auto index = [&](int v) { m_indices.push_back(static_cast<GLushort>(v - call.vertexBase)); };
     call.fillIndexOffset = static_cast<int>(m_indices.size());
     for (int i = 0; i < call.pathCount; ++i) {
@@ -1218,8 +1226,7 @@ void Backend::strokeCircle(const Paint& paint, const CompositeState& composite, 
         const bool merge = mergesWithLast(kCallCircleStroke, paint, composite, Scissor{}, fringe, 0, nverts);
         if (!merge) finishLastCall();
         // Room for the indices first: once the vertices are in, nothing may fail half way.
-        if (m_indices.size() + nindices > m_indices.capacity())
-            m_indices.reserve(std::max(m_indices.size() + nindices, 2 * m_indices.capacity()));
+        reserveIndices(nindices);
         const int offset = appendVertices(nverts);
         if (!merge) {
             Call call;
@@ -1274,7 +1281,6 @@ void Backend::strokeCircle(const Paint& paint, const CompositeState& composite, 
             }
         }
         call.fillIndexCount = static_cast<int>(m_indices.size()) - call.fillIndexOffset;
-        ++call.pathCount;
     } catch (const std::bad_alloc&) {
         // The circle is abandoned.
     }
@@ -1353,8 +1359,7 @@ void Backend::clip(const CompositeState& composite, const FlatPath* paths, int n
         }
         call.vertexBase = static_cast<int>(m_vertices.size());
         call.perPath = nverts > kMaxIndexedSpan;
-        if (m_indices.size() + nindices > m_indices.capacity())
-            m_indices.reserve(std::max(m_indices.size() + nindices, 2 * m_indices.capacity()));
+        reserveIndices(nindices);
         m_paths.resize(m_paths.size() + npaths);
         int offset = appendVertices(nverts);
         call.fillIndexOffset = static_cast<int>(m_indices.size());
