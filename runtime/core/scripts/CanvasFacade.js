@@ -169,7 +169,11 @@
         proto.setLineDash = function (list) { stateOf(this).lineDash = Array.prototype.slice.call(list || []); };
         proto.getLineDash = function () { return stateOf(this).lineDash.slice(); };
 
+        // An arc with an argument that is not a finite number adds nothing to the path, as on
+        // the web (the batch would have drawn NaN as 0, and the renderer a whole turn to an
+        // endless angle).
         proto.arc = function (x, y, r, start, end, anticlockwise) {
+            if (!(isFinite(x) && isFinite(y) && isFinite(r) && isFinite(start) && isFinite(end))) return;
             this.nativeArc(x, y, r, start, end, anticlockwise === undefined ? false : anticlockwise);
         };
 

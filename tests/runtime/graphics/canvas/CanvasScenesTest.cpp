@@ -167,6 +167,10 @@ const std::vector<Scene>& scenes() {
         {"a whole circle stroked on the screen", true,
          "c.strokeStyle = 'red'; c.lineWidth = 6; c.beginPath(); c.arc(32, 32, 20, 0, 2 * Math.PI); c.stroke();",
          {{12, 32, kRed}, {32, 52, kRed}, {52, 32, kRed}, {32, 32, kNone}, {32, 57, kNone}}},
+        {"arcs with an argument that is no finite number add nothing", false,
+         "c.strokeStyle = 'red'; c.lineWidth = 6; c.beginPath(); c.arc(32, 32, 20, 0, Infinity);"
+         "c.arc(NaN, 32, 20, 0, 2 * Math.PI); c.arc(32, 32, 20, NaN, 1); c.stroke();",
+         {{12, 32, kNone}, {52, 32, kNone}, {32, 12, kNone}, {20, 32, kNone}}},
         {"a radial gradient between two circles around one centre", false,
          "var g = c.createRadialGradient(32, 32, 8, 32, 32, 24);"
          "g.addColorStop(0, 'red'); g.addColorStop(1, 'blue'); c.fillStyle = g; c.fillRect(0, 0, 64, 64);",
