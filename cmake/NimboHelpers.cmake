@@ -38,6 +38,10 @@ function(nimbo_test name)
     NIMBO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NIMBO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     NIMBO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The test files are glue around the libraries, which keep the build type's optimisation;
+  # at the Release level a good part of a test file's compile time went to optimising code
+  # that runs once.
+  target_compile_options(${name} PRIVATE -O1)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
