@@ -633,7 +633,9 @@ void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, bool transpose,
 }
 
 void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
-    // A deleted program, or one whose last link failed, cannot be used.
+    // A deleted program (even one still in use) cannot be used again, nor one whose last link
+    // failed.
+    if (program && program->deletePending()) return recordError(GL_INVALID_VALUE);
     if (program && (program->name() == 0 || !program->linked())) return recordError(GL_INVALID_OPERATION);
     if (!ensureCurrent()) return;
     GLCalls::glUseProgram(program ? program->name() : 0);

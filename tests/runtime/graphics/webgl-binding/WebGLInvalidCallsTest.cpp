@@ -116,9 +116,8 @@ TEST_F(WebGLInvalidCallsTest, RefusedCallsGiveWebGLErrorsAndTouchNothing) {
         {"32-bit indices", "gl.drawElements(4, 3, 5125, 0)", kInvalidEnum},
         {"misaligned index offset", "gl.drawElements(4, 1, 5123, 1)", kInvalidOperation},
         {"no program", "gl.useProgram(null); gl.drawArrays(4, 0, 3)", kInvalidOperation},
-        {"deleted program, once another was used",
-         "gl.deleteProgram(program); gl.useProgram(null); gl.useProgram(program); gl.drawArrays(4, 0, 3)",
-         kInvalidOperation},
+        {"deleted program, used again", "gl.deleteProgram(program); gl.useProgram(null); gl.useProgram(program)",
+         kInvalidValue},
         {"negative count", "gl.drawArrays(4, 0, -3)", kInvalidValue},
         {"unknown draw mode", "gl.drawArrays(0x000A, 0, 3)", kInvalidEnum},
     };
