@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size_) {
     NativeRenderer::init();
     FuzzInput in(data, size_);
     NativeRenderer::resize(size(in), size(in));
-    std::vector<DisplayNode*> nodes{NativeRenderer::createNode(0, &owner)};
-    NativeRenderer::displayList()->stage()->addChildAt(nodes[0], 0);
+    // The stage (type 13) is the root that a frame draws.
+    std::vector<DisplayNode*> nodes{NativeRenderer::createNode(13, &owner)};
     auto pick = [&]() { return nodes[in.word() % nodes.size()]; };
     for (int steps = 0; steps < 24 && !in.done(); ++steps) {
         switch (in.byte() % 6) {

@@ -24,7 +24,7 @@ public:
 
 // A 64 x 64 screen on Mesa for the renderer's GL context.
 struct Screen {
-    std::shared_ptr<nimbo::gl::CAEAGLLayer> layer = nimbo::gl::CAEAGLLayer::create();
+    std::shared_ptr<::gl::CAEAGLLayer> layer = ::gl::CAEAGLLayer::create();
     std::unique_ptr<nimbo::GLContextIOS> main;
     Screen() {
         using namespace nimbo;
@@ -38,7 +38,7 @@ struct Screen {
         CanvasLayout::setCanvasWidth(64);
         CanvasLayout::setCanvasHeight(64);
         layer->setBounds(64, 64);
-        layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
+        layer->setFrameSink(std::make_shared<::gl::HeadlessFrameSink>());
         main = std::make_unique<GLContextIOS>();
         main->layoutRenderbuffers(layer);
         WebGLHost::setMainContext(main.get());

@@ -20,7 +20,7 @@ namespace webglfuzz {
 
 struct Screen {
     static constexpr int kSide = 16;
-    std::shared_ptr<nimbo::gl::CAEAGLLayer> layer = nimbo::gl::CAEAGLLayer::create();
+    std::shared_ptr<::gl::CAEAGLLayer> layer = ::gl::CAEAGLLayer::create();
     std::unique_ptr<nimbo::GLContextIOS> main;
     nimbo::ObjectRef<nimbo::WebGLRenderingContext> gl;
 
@@ -35,7 +35,7 @@ struct Screen {
         CanvasLayout::setCanvasWidth(kSide);
         CanvasLayout::setCanvasHeight(kSide);
         layer->setBounds(kSide, kSide);
-        layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
+        layer->setFrameSink(std::make_shared<::gl::HeadlessFrameSink>());
         main = std::make_unique<GLContextIOS>();
         main->layoutRenderbuffers(layer);
         WebGLHost::setMainContext(main.get());
