@@ -33,6 +33,12 @@ nimbo_pkg(FONTCONFIG fontconfig)
 nimbo_pkg(ICU icu-uc icu-i18n)
 nimbo_pkg(HTTPLIB cpp-httplib)
 
+# The reference GLSL front end (glslang-dev, static libraries): WebGL shaders are checked with
+# it before they reach the GL.
+find_package(glslang CONFIG REQUIRED)
+add_library(dep_glslang INTERFACE)
+target_link_libraries(dep_glslang INTERFACE glslang::glslang glslang::glslang-default-resource-limits Threads::Threads)
+
 # Header-only libraries from Debian.
 # stb's implementations come compiled in Debian's libstb: nobody defines *_IMPLEMENTATION.
 add_library(dep_stb INTERFACE)

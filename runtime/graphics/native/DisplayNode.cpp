@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "runtime/graphics/native/DisplayList.h"
 #include "runtime/graphics/native/NativeRenderer.h"
@@ -349,10 +351,35 @@ void ContainerNode::measureChildren(RectF& r) {
     r = RectF{left, top, right - left, bottom - top};
 }
 
+namespace {
+
+// The levels below the node: 0 for a node without children. Walked with a stack of its own.
+std::int32_t subtreeHeight(DisplayNode* root) {
+    std::int32_t height = 0;
+    std::vector<std::pair<DisplayNode*, std::int32_t>> pending{{root, 0}};
+    while (!pending.empty()) {
+        auto [node, level] = pending.back();
+        pending.pop_back();
+        height = std::max(height, level);
+        if (ContainerNode* container = node->asContainer()) {
+            for (DisplayNode* child : container->children) pending.emplace_back(child, level + 1);
+        }
+    }
+    return height;
+}
+
+}  // namespace
+
 bool ContainerNode::addChildAt(DisplayNode* child, std::int32_t index) {
     if (!child) return false;
-    for (DisplayNode* n = this; n; n = n->parent)
+    std::int32_t levels = 0;  // this node's own depth in its tree
+    for (DisplayNode* n = this; n; n = n->parent, ++levels)
         if (n == child) return false;
+    // The walks of the tree (drawing, measuring, the world matrix) recurse once per level.
+    if (levels + subtreeHeight(child) > kMaxDisplayDepth) {
+        Log::print(Log::Error, "addChild: the display list would be nested deeper than %d levels", kMaxDisplayDepth);
+        return false;
+    }
     if (child->parent) child->parent->removeChild(child);
     std::int32_t count = static_cast<std::int32_t>(children.size());
     index = std::clamp(index, 0, count);

@@ -167,6 +167,9 @@ protected:
     void releaseCache();
 };
 
+// The deepest a display tree may be: its walks recurse once per level.
+inline constexpr std::int32_t kMaxDisplayDepth = 1000;
+
 class ContainerNode : public DisplayNode {
 public:
     explicit ContainerNode(std::int32_t kind = kContainerNode) : DisplayNode(kind) {}
@@ -177,7 +180,8 @@ public:
     void measureChildren(RectF& bounds) override;
 
     // Inserts at the clamped index. A child that has another parent leaves it first; the
-    // node itself or one of its ancestors is refused. Returns whether it was added.
+    // node itself or one of its ancestors is refused, and so is a child that would make the
+    // tree deeper than kMaxDisplayDepth levels (logged). Returns whether it was added.
     bool addChildAt(DisplayNode* child, std::int32_t index);
     void removeChild(DisplayNode* child);
     // Only in sort mode 0 and for positions inside the list.

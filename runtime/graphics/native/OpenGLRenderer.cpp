@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
+
+
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/tasks/ImageSystem.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
@@ -12,6 +15,7 @@
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/RenderBuffer.h"
 #include "runtime/graphics/native/RenderTarget.h"
+#include "runtime/graphics/native/RendererLimits.h"
 #include "runtime/graphics/native/RendererShaders.h"
 #include "runtime/graphics/native/ShaderProgram.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
@@ -113,6 +117,12 @@ void OpenGLRenderer::resize(float width, float height) {
         Log::print(Log::Error, "OpenGLRenderer::resize: gl context is null");
         return;
     }
+    // The stage's size comes from the script: not a number, infinite or negative is refused.
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) {
+        Log::print(Log::Error, "OpenGLRenderer::resize: invalid size %f, %f", static_cast<double>(width),
+                   static_cast<double>(height));
+        return;
+    }
     boundRenderBuffer_ = nullptr;
     gl->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
     Renderer::resize(width, height);
@@ -131,7 +141,7 @@ void OpenGLRenderer::setViewport(float width, float height) {
         GLint location = gl->getUniformLocation(currentGLProgram_, "projectionVector");
         gl->uniform2f(location, width * 0.5f, height * -0.5f);
     }
-    gl->viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    gl->viewport(0, 0, pixelsOf(width), pixelsOf(height));
 }
 
 void OpenGLRenderer::activeBuffer(RenderBuffer* buffer) {

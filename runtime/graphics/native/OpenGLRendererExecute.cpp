@@ -11,6 +11,7 @@
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/NodeTexture.h"
 #include "runtime/graphics/native/OpenGLRenderer.h"
+#include "runtime/graphics/native/RendererLimits.h"
 #include "runtime/graphics/native/RenderBuffer.h"
 #include "runtime/graphics/native/RenderTarget.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
@@ -167,8 +168,7 @@ void OpenGLRenderer::execute() {
                     break;
                 case Cmd::kResizeTarget:
                     if (RenderBuffer* buffer = getRenderBuffer(w[1])) {
-                        buffer->resize(static_cast<std::int32_t>(commands.floatAt(p + 2)),
-                                       static_cast<std::int32_t>(commands.floatAt(p + 3)));
+                        buffer->resize(pixelsOf(commands.floatAt(p + 2)), pixelsOf(commands.floatAt(p + 3)));
                     }
                     break;
                 case Cmd::kScissorOn: {
@@ -176,10 +176,8 @@ void OpenGLRenderer::execute() {
                     float h = boundRenderBuffer_ ? static_cast<float>(boundRenderBuffer_->height)
                               : activeBuffer_    ? static_cast<float>(activeBuffer_->height)
                                                  : viewHeight;
-                    gl->scissor(static_cast<GLint>(commands.floatAt(p + 1)),
-                                static_cast<GLint>(h + commands.floatAt(p + 2)),
-                                static_cast<GLsizei>(commands.floatAt(p + 3)),
-                                static_cast<GLsizei>(commands.floatAt(p + 4)));
+                    gl->scissor(pixelsOf(commands.floatAt(p + 1)), pixelsOf(h + commands.floatAt(p + 2)),
+                                pixelsOf(commands.floatAt(p + 3)), pixelsOf(commands.floatAt(p + 4)));
                     break;
                 }
                 case Cmd::kScissorOff:

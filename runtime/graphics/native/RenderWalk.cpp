@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/RenderTarget.h"
 #include "runtime/graphics/native/Renderer.h"
+#include "runtime/graphics/native/RendererLimits.h"
 
 namespace nimbo {
 
@@ -449,8 +451,33 @@ std::int32_t Walk::drawChild(DisplayNode* c, RenderTarget* target, float dx, flo
 }  // namespace
 
 std::int32_t Renderer::drawNode(DisplayNode* node, RenderTarget* target, float dx, float dy) {
+    // Each level of a tree takes up to two calls (its cache's picture, then itself).
+    constexpr std::int32_t kMaxNesting = 2 * kMaxDisplayDepth + 2;
+    if (drawNesting_ >= kMaxNesting) {
+        Log::print(Log::Error, "drawNode: masks nest the display list deeper than %d levels; the rest is not drawn",
+                   kMaxNesting);
+        return 0;
+    }
+    struct Nesting {
+        std::int32_t& depth;
+        explicit Nesting(std::int32_t& d) : depth(++d) {}
+        ~Nesting() { --depth; }
+    } nesting(drawNesting_);
+    const std::int32_t cacheLimit = RendererLimits::current().maxTextureSize;
+    RectF b;
+    // A picture larger than a texture can hold (or of no finite size) is drawn uncached.
     if (node->cacheAsBitmap) {
-        RectF b = node->measure(false);
+        b = node->measure(false);
+        if (!(b.width <= static_cast<float>(cacheLimit) && b.height <= static_cast<float>(cacheLimit)) ||
+            !std::isfinite(b.x) || !std::isfinite(b.y)) {
+            node->bounds = b;
+            node->cacheAsBitmap = false;
+            std::int32_t count = drawNode(node, target, dx, dy);
+            node->cacheAsBitmap = true;
+            return count;
+        }
+    }
+    if (node->cacheAsBitmap) {
         node->bounds = b;
         std::int32_t count = 1;
         if (b.width <= 0 || b.height <= 0) return 0;

@@ -110,6 +110,10 @@ public:
 protected:
     // A new root target with the initial values; replaces an earlier one.
     void makeRootTarget();
+
+private:
+    // drawNode calls open now: a tree is bounded by its depth, but masks can chain trees.
+    std::int32_t drawNesting_ = 0;
 };
 
 }  // namespace nimbo

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/core/script/ScriptClass.h"
@@ -34,26 +35,43 @@ GLsizei countOf(size_t values) {
     return values > 0x7fffffff ? 0x7fffffff : static_cast<GLsizei>(values);
 }
 
+// How an object argument turned out.
+enum class Arg { Ok, Threw, Foreign };
+
 // The native of class T behind argument i. A value of another kind throws a TypeError, as
-// does null or undefined where WebGL 1 takes no null; false then, and the call stops.
+// does null or undefined where WebGL 1 takes no null; an object of another context is
+// refused with INVALID_OPERATION. Either way the call stops.
 template <class T>
-bool objectArg(Call& c, size_t i, bool nullable, T*& out) {
+Arg objectArg(Ctx& gl, Call& c, size_t i, bool nullable, T*& out) {
     out = nullptr;
     JSValueRef value = c.arg(i);
     if (!value || JSValueIsUndefined(c.ctx, value) || JSValueIsNull(c.ctx, value)) {
-        if (nullable) return true;
+        if (nullable) return Arg::Ok;
         c.throwTypeError("WebGL: an object argument may not be null");
-        return false;
+        return Arg::Threw;
     }
     out = c.object<T>(i);
-    if (out) return true;
-    c.throwTypeError("WebGL: an object argument is of the wrong type");
-    return false;
+    if (!out) {
+        c.throwTypeError("WebGL: an object argument is of the wrong type");
+        return Arg::Threw;
+    }
+    if constexpr (std::is_base_of_v<WebGLObject, T>) {
+        if (!gl.owns(out)) {
+            gl.refuseForeignObject();
+            out = nullptr;
+            return Arg::Foreign;
+        }
+    }
+    return Arg::Ok;
 }
 
-#define NIMBO_ARG(T, var, i, nullable) \
-    T* var = nullptr;                   \
-    if (!objectArg<T>(c, i, nullable, var)) return c.undefined();
+// Declares `var` from argument i; a call that stops returns undefined, or `refusedValue`
+// (a query's null) for an object of another context.
+#define NIMBO_ARG_OR(T, var, i, nullable, refusedValue)                          \
+    T* var = nullptr;                                                            \
+    if (Arg arg##var = objectArg<T>(gl, c, i, nullable, var); arg##var != Arg::Ok) \
+        return arg##var == Arg::Threw ? c.undefined() : (refusedValue);
+#define NIMBO_ARG(T, var, i, nullable) NIMBO_ARG_OR(T, var, i, nullable, c.undefined())
 
 // The GL location of a uniform call's first argument: a WebGLUniformLocation of the program
 // in use, or a plain number (the command batch's locations, taken as they are). False when
@@ -66,7 +84,7 @@ bool uniformLocationArg(Ctx& gl, Call& c, GLint& at) {
         return true;
     }
     WebGLUniformLocation* location = nullptr;
-    return objectArg<WebGLUniformLocation>(c, 0, true, location) && gl.uniformTarget(location, at);
+    return objectArg<WebGLUniformLocation>(gl, c, 0, true, location) == Arg::Ok && gl.uniformTarget(location, at);
 }
 
 // Whether argument i can hold a uniform's values: a typed array or a plain array. Anything
@@ -280,7 +298,7 @@ NIMBO_O1(deleteTexture, WebGLTexture, true)
 
 #define NIMBO_IS(name, Kind)                                                     \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
-        NIMBO_ARG(Kind, object, 0, true)                                         \
+        NIMBO_ARG_OR(Kind, object, 0, true, c.boolean(false))                    \
         return c.boolean(gl.name(object));                                       \
     }
 NIMBO_IS(isBuffer, WebGLBuffer)
@@ -512,7 +530,7 @@ JSValueRef parameterValue(Call& c, GLenum pname, GLint value) {
     }
 }
 JSValueRef getProgramParameter(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
     GLenum pname = c.toInt(1);
     unsigned refusals = gl.refusalCount();
     GLint value = gl.getProgramParameter(program, pname);
@@ -522,7 +540,7 @@ JSValueRef getProgramParameter(Ctx& gl, Call& c) {
     return parameterValue(c, pname, value);
 }
 JSValueRef getShaderParameter(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLShader, shader, 0, false)
+    NIMBO_ARG_OR(WebGLShader, shader, 0, false, c.null())
     GLenum pname = c.toInt(1);
     unsigned refusals = gl.refusalCount();
     GLint value = gl.getShaderParameter(shader, pname);
@@ -530,17 +548,17 @@ JSValueRef getShaderParameter(Ctx& gl, Call& c) {
     return parameterValue(c, pname, value);
 }
 JSValueRef getAttribLocation(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.number(-1))
     std::string name = c.toString(1);
     return c.number(gl.getAttribLocation(program, name.c_str()));
 }
 JSValueRef getUniformLocation(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
     return handOut(c, gl.getUniformLocationObject(program, c.toString(1)));
 }
 JSValueRef getUniform(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLProgram, program, 0, false)
-    NIMBO_ARG(WebGLUniformLocation, location, 1, false)
+    NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
+    NIMBO_ARG_OR(WebGLUniformLocation, location, 1, false, c.null())
     Ctx::UniformValue value;
     if (!gl.getUniform(program, location, value)) return c.null();
     const int n = value.components;
@@ -588,7 +606,7 @@ JSValueRef getFramebufferAttachmentParameter(Ctx& gl, Call& c) {
     return result;
 }
 JSValueRef getAttachedShaders(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
     std::vector<WebGLShader*> shaders;
     if (!gl.getAttachedShaders(program, shaders)) return c.null();
     JSValueRef items[2];
@@ -598,15 +616,15 @@ JSValueRef getAttachedShaders(Ctx& gl, Call& c) {
 JSValueRef isEnabled(Ctx& gl, Call& c) { return c.boolean(gl.isEnabled(c.toInt(0))); }
 JSValueRef isContextLost(Ctx&, Call& c) { return c.boolean(false); }
 JSValueRef getProgramInfoLog(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
     return c.string(gl.getProgramInfoLog(program));
 }
 JSValueRef getShaderInfoLog(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLShader, shader, 0, false)
+    NIMBO_ARG_OR(WebGLShader, shader, 0, false, c.null())
     return c.string(gl.getShaderInfoLog(shader));
 }
 JSValueRef getShaderSource(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLShader, shader, 0, false)
+    NIMBO_ARG_OR(WebGLShader, shader, 0, false, c.null())
     return c.string(gl.getShaderSource(shader));
 }
 
@@ -616,11 +634,11 @@ JSValueRef activeInfo(Call& c, const GLActiveInfo& info) {
     return makeActiveInfo(c.ctx, info);
 }
 JSValueRef getActiveAttrib(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
     return activeInfo(c, gl.getActiveAttrib(program, c.toInt(1)));
 }
 JSValueRef getActiveUniform(Ctx& gl, Call& c) {
-    NIMBO_ARG(WebGLProgram, program, 0, false)
+    NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
     return activeInfo(c, gl.getActiveUniform(program, c.toInt(1)));
 }
 JSValueRef getShaderPrecisionFormat(Ctx& gl, Call& c) {
@@ -686,6 +704,7 @@ JSValueRef toTempFilePathSync(Ctx& gl, Call& c) {
 #undef NIMBO_MATRIX
 #undef NIMBO_GET_II
 #undef NIMBO_ARG
+#undef NIMBO_ARG_OR
 
 #define NIMBO_FN(name) {#name, bindMethod<Ctx, name>}
 

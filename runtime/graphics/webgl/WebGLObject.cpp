@@ -88,44 +88,70 @@ WebGLRenderbuffer::~WebGLRenderbuffer() {
     if (name_) glApi().glDeleteRenderbuffers(1, &name_);
 }
 
-WebGLShader::~WebGLShader() {
+WebGLShader::~WebGLShader() { free(); }
+
+void WebGLShader::free() {
     if (name_) GLCalls::glDeleteShader(name_);
+    name_ = 0;
 }
 
-WebGLProgram::~WebGLProgram() {
+void WebGLShader::markForDeletion() {
+    deletePending_ = true;
+    if (attachments_ == 0) free();
+}
+
+void WebGLShader::detached() {
+    if (--attachments_ == 0 && deletePending_) free();
+}
+
+WebGLProgram::~WebGLProgram() { free(); }
+
+void WebGLProgram::free() {
     if (name_) GLCalls::glDeleteProgram(name_);
+    name_ = 0;
+    for (ObjectRef<WebGLShader>* slot : {&vertexShader_, &fragmentShader_}) {
+        if (!*slot) continue;
+        ObjectRef<WebGLShader> shader = std::move(*slot);
+        shader->detached();
+    }
+}
+
+void WebGLProgram::markForDeletion() {
+    deletePending_ = true;
+    if (uses_ == 0) free();
+}
+
+void WebGLProgram::unused() {
+    if (--uses_ == 0 && deletePending_) free();
 }
 
 bool WebGLProgram::attach(WebGLShader* shader) {
     if (!shader || shader->name() == 0) return false;
-    if (shader->type() == GL_FRAGMENT_SHADER && !fragmentShader_) {
-        fragmentShader_ = shader;
-        return true;
-    }
-    if (shader->type() == GL_VERTEX_SHADER && !vertexShader_) {
-        vertexShader_ = shader;
-        return true;
-    }
-    return false;
+    ObjectRef<WebGLShader>* slot = shader->type() == GL_FRAGMENT_SHADER ? &fragmentShader_
+                                   : shader->type() == GL_VERTEX_SHADER ? &vertexShader_
+                                                                        : nullptr;
+    if (!slot || *slot) return false;
+    slot->reset(shader);
+    shader->attached();
+    return true;
 }
 
 bool WebGLProgram::detach(WebGLShader* shader) {
     if (!shader || shader->name() == 0) return false;
-    if (shader->type() == GL_FRAGMENT_SHADER && fragmentShader_ == shader) {
-        fragmentShader_ = nullptr;
-        return true;
-    }
-    if (shader->type() == GL_VERTEX_SHADER && vertexShader_ == shader) {
-        vertexShader_ = nullptr;
-        return true;
-    }
-    return false;
+    ObjectRef<WebGLShader>* slot = shader->type() == GL_FRAGMENT_SHADER ? &fragmentShader_
+                                   : shader->type() == GL_VERTEX_SHADER ? &vertexShader_
+                                                                        : nullptr;
+    if (!slot || slot->get() != shader) return false;
+    // Kept for the call: the slot may hold the last reference.
+    ObjectRef<WebGLShader> held = std::move(*slot);
+    held->detached();
+    return true;
 }
 
 WebGLTexture::~WebGLTexture() {
-    if (name_ == 0) return;
+    // Also a texture whose name was taken away: the cache may still have it as the bound one.
     if (ImageCache* cache = WebGLHost::imageCache()) cache->removeTexture(this);
-    GLCalls::glDeleteTextures(name_);
+    if (name_ != 0) GLCalls::glDeleteTextures(name_);
 }
 
 }  // namespace nimbo

@@ -31,9 +31,14 @@ public:
     GLuint name() const { return name_; }
     // The GL object was deleted: the name becomes 0, the native lives on while referenced.
     void clearName() { name_ = 0; }
+    // The serial of the context that made the object (0: made outside any context, taken by
+    // every context). A script's object is refused by every other context.
+    unsigned contextSerial() const { return contextSerial_; }
+    void setContextSerial(unsigned serial) { contextSerial_ = serial; }
 
 protected:
     GLuint name_ = 0;
+    unsigned contextSerial_ = 0;
 };
 
 class WebGLBuffer : public WebGLObject {
@@ -104,6 +109,10 @@ public:
     ~WebGLRenderbuffer() override;
 };
 
+// Shaders and programs die as WebGL says: a deleted shader lives on (usable, its delete
+// status true) while a program holds it attached, a deleted program while a context uses it.
+// The GL object is deleted only when the last of those ends, so a live name is never one
+// the GL has freed (and may hand out again).
 class WebGLShader : public WebGLObject {
 public:
     static ScriptClass& scriptClass();
@@ -115,10 +124,34 @@ public:
     // The source the script gave, as given (getShaderSource answers it).
     const std::string& source() const { return source_; }
     void setSource(std::string source) { source_ = std::move(source); }
+    // Whether the last compile passed the WebGL checks (the GL's own status aside), and the
+    // log of the checks that failed.
+    bool checksPassed() const { return checksPassed_; }
+    const std::string& checkLog() const { return checkLog_; }
+    void setCheckResult(bool passed, std::string log) {
+        checksPassed_ = passed;
+        checkLog_ = std::move(log);
+    }
+    // Whether the GL shader holds the script's source (not the stand-in of a refused one).
+    bool glHasSource() const { return glHasSource_; }
+    void setGLHasSource(bool has) { glHasSource_ = has; }
+
+    // deleteShader: the GL shader goes now, or when the last program lets it go.
+    void markForDeletion();
+    bool deletePending() const { return deletePending_; }
+    // A program took or let go of the shader.
+    void attached() { ++attachments_; }
+    void detached();
 
 private:
+    void free();
     GLenum type_;
     std::string source_;
+    bool checksPassed_ = true;
+    std::string checkLog_;
+    bool glHasSource_ = false;
+    bool deletePending_ = false;
+    int attachments_ = 0;
 };
 
 class WebGLProgram : public WebGLObject {
@@ -134,9 +167,17 @@ public:
     // Clears the shader's slot; false when it is not the shader stored for its type.
     bool detach(WebGLShader* shader);
 
-    // The attached shaders; plain pointers, a program does not hold its shaders.
-    WebGLShader* vertexShader() const { return vertexShader_; }
-    WebGLShader* fragmentShader() const { return fragmentShader_; }
+    // The attached shaders. The program holds them: an attached shader lives while the
+    // program does, whatever became of its script object.
+    WebGLShader* vertexShader() const { return vertexShader_.get(); }
+    WebGLShader* fragmentShader() const { return fragmentShader_.get(); }
+
+    // deleteProgram: the GL program goes now, or when no context uses it any more.
+    void markForDeletion();
+    bool deletePending() const { return deletePending_; }
+    // A context made the program its current one, or moved on from it.
+    void used() { ++uses_; }
+    void unused();
 
     // What the last link left: whether it succeeded and the locations of the attributes the
     // program reads (the ones a draw fetches from their buffers).
@@ -151,11 +192,15 @@ public:
     unsigned linkCount() const { return linkCount_; }
 
 private:
+    // Deletes the GL program (which detaches its shaders there) and lets the shaders go.
+    void free();
     bool linked_ = false;
     unsigned linkCount_ = 0;
     std::vector<GLint> attribLocations_;
-    WebGLShader* vertexShader_ = nullptr;
-    WebGLShader* fragmentShader_ = nullptr;
+    ObjectRef<WebGLShader> vertexShader_;
+    ObjectRef<WebGLShader> fragmentShader_;
+    bool deletePending_ = false;
+    int uses_ = 0;
 };
 
 // A texture. The image cache keeps its record of the last image upload on it (the

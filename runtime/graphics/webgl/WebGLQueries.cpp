@@ -307,6 +307,8 @@ GLint WebGLRenderingContextBase::getTexParameter(GLenum target, GLenum pname) {
 GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLenum pname) {
     // Names of newer GLs (a compute work group's three sizes) write more than one value.
     if (refused(enumError(Enums::ProgramParameter, pname)) || !program || !ensureCurrent()) return -1;
+    // The GL deletes a program only when nothing uses it; the mark is this layer's.
+    if (pname == GL_DELETE_STATUS && program->name() != 0) return program->deletePending() ? 1 : 0;
     GLint value[4] = {-1, -1, -1, -1};
     GLCalls::glGetProgramiv(program->name(), pname, value);
     return value[0];
@@ -314,6 +316,7 @@ GLint WebGLRenderingContextBase::getProgramParameter(WebGLProgram* program, GLen
 
 GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum pname) {
     if (refused(enumError(Enums::ShaderParameter, pname)) || !shader || !ensureCurrent()) return -1;
+    if (pname == GL_DELETE_STATUS && shader->name() != 0) return shader->deletePending() ? 1 : 0;
     GLint value[4] = {-1, -1, -1, -1};
     GLCalls::glGetShaderiv(shader->name(), pname, value);
     return value[0];
@@ -326,6 +329,7 @@ std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) 
 
 std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
     if (!shader || !ensureCurrent()) return {};
+    if (!shader->checksPassed() && shader->name() != 0) return shader->checkLog();
     return nimbo::getShaderInfoLog(shader->name());
 }
 

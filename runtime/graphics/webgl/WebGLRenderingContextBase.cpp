@@ -15,7 +15,22 @@
 
 namespace nimbo {
 
-WebGLRenderingContextBase::~WebGLRenderingContextBase() { delete batchTarget_; }
+WebGLRenderingContextBase::~WebGLRenderingContextBase() {
+    // A deleted program this context still used goes with it.
+    if (currentProgram_) currentProgram_->unused();
+    delete batchTarget_;
+}
+
+unsigned WebGLRenderingContextBase::nextSerial() {
+    static unsigned serial = 0;
+    return ++serial;
+}
+
+bool WebGLRenderingContextBase::owns(const WebGLObject* object) const {
+    return !object || object->contextSerial() == 0 || object->contextSerial() == serial_;
+}
+
+void WebGLRenderingContextBase::refuseForeignObject(const char* call) { recordError(GL_INVALID_OPERATION, call); }
 
 void WebGLRenderingContextBase::setBatchTarget(std::unique_ptr<BatchTarget> target) {
     delete batchTarget_;
@@ -169,35 +184,35 @@ ExtensionSupport& WebGLRenderingContextBase::extensionSupport() {
 
 WebGLBuffer* WebGLRenderingContextBase::createBuffer() {
     if (!ensureCurrent()) return nullptr;
-    return new WebGLBuffer(GLCalls::glGenBuffers());
+    return made(new WebGLBuffer(GLCalls::glGenBuffers()));
 }
 
 WebGLFramebuffer* WebGLRenderingContextBase::createFramebuffer() {
     if (!ensureCurrent()) return nullptr;
-    return new WebGLFramebuffer(GLCalls::glGenFramebuffers());
+    return made(new WebGLFramebuffer(GLCalls::glGenFramebuffers()));
 }
 
 WebGLRenderbuffer* WebGLRenderingContextBase::createRenderbuffer() {
     if (!ensureCurrent()) return nullptr;
-    return new WebGLRenderbuffer(GLCalls::glGenRenderbuffers());
+    return made(new WebGLRenderbuffer(GLCalls::glGenRenderbuffers()));
 }
 
 WebGLTexture* WebGLRenderingContextBase::createTexture() {
     if (!ensureCurrent()) return nullptr;
-    auto* texture = new WebGLTexture(GLCalls::glGenTextures());
+    auto* texture = made(new WebGLTexture(GLCalls::glGenTextures()));
     if (ImageCache* cache = WebGLHost::imageCache()) cache->addTexture(texture);
     return texture;
 }
 
 WebGLProgram* WebGLRenderingContextBase::createProgram() {
     if (!ensureCurrent()) return nullptr;
-    return new WebGLProgram(GLCalls::glCreateProgram());
+    return made(new WebGLProgram(GLCalls::glCreateProgram()));
 }
 
 WebGLShader* WebGLRenderingContextBase::createShader(GLenum type) {
     if (refused(webgl1::accepts(webgl1::Enums::ShaderType, type) ? 0 : GL_INVALID_ENUM)) return nullptr;
     if (!ensureCurrent()) return nullptr;
-    return new WebGLShader(GLCalls::glCreateShader(type), type);
+    return made(new WebGLShader(GLCalls::glCreateShader(type), type));
 }
 
 void WebGLRenderingContextBase::deleteBuffer(WebGLBuffer* buffer) {
@@ -219,11 +234,9 @@ void WebGLRenderingContextBase::deleteFramebuffer(WebGLFramebuffer* framebuffer)
 }
 
 void WebGLRenderingContextBase::deleteProgram(WebGLProgram* program) {
-    if (!program || !ensureCurrent()) return;
-    GLCalls::glDeleteProgram(program->name());
-    program->clearName();
-    // The GL keeps using the program until the next useProgram.
-    if (currentProgram_.get() == program) currentProgram_.reset();
+    if (!program || program->deletePending() || !ensureCurrent()) return;
+    // A program in use stays the current one, and drawable, until another is used.
+    program->markForDeletion();
 }
 
 void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuffer) {
@@ -237,9 +250,9 @@ void WebGLRenderingContextBase::deleteRenderbuffer(WebGLRenderbuffer* renderbuff
 }
 
 void WebGLRenderingContextBase::deleteShader(WebGLShader* shader) {
-    if (!shader || !ensureCurrent()) return;
-    GLCalls::glDeleteShader(shader->name());
-    shader->clearName();
+    if (!shader || shader->deletePending() || !ensureCurrent()) return;
+    // An attached shader lives on until no program holds it.
+    shader->markForDeletion();
 }
 
 void WebGLRenderingContextBase::deleteTexture(WebGLTexture* texture) {
@@ -262,8 +275,9 @@ void WebGLRenderingContextBase::attachShader(WebGLProgram* program, WebGLShader*
 
 void WebGLRenderingContextBase::detachShader(WebGLProgram* program, WebGLShader* shader) {
     if (!program || !shader || !ensureCurrent()) return;
-    if (!program->detach(shader)) Log::print(Log::Error, "%s detachShader error", "detachShader");
+    // The GL first: letting go of a deleted shader deletes it.
     glApi().glDetachShader(program->name(), shader->name());
+    if (!program->detach(shader)) Log::print(Log::Error, "%s detachShader error", "detachShader");
 }
 
 }  // namespace nimbo

@@ -108,6 +108,11 @@ public:
     GLint clearStencilValue() const { return clearStencil_; }
     bool depthMaskValue() const { return depthMask_; }
 
+    // Whether the script may use the object on this context: none, or an object made by this
+    // context (or outside every context). Others are refused with INVALID_OPERATION.
+    bool owns(const WebGLObject* object) const;
+    void refuseForeignObject(const char* call = __builtin_FUNCTION());
+
     // Attaches a GL context when there is none and makes it current; false only when no GL
     // context could be attached.
     bool ensureCurrent() {
@@ -338,6 +343,14 @@ public:
 protected:
     WebGLRenderingContextBase() = default;
 
+    // A new object of this context.
+    template <class T>
+    T* made(T* object) {
+        object->setContextSerial(serial_);
+        return object;
+    }
+    static unsigned nextSerial();
+
     // Takes the GL context: the owner, the limits and the initial viewport and scissor.
     void adoptGLContext(GLContext* context);
     // (Re)allocates the backing texture at the drawing-buffer size and attaches it.
@@ -433,6 +446,8 @@ protected:
     unsigned syntheticErrors_ = 0;
     unsigned refusals_ = 0;
     BatchTarget* batchTarget_ = nullptr;  // owned
+    // Tells this context's objects from other contexts'.
+    const unsigned serial_ = nextSerial();
 };
 
 }  // namespace nimbo

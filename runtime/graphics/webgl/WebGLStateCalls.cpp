@@ -4,11 +4,13 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
+#include "runtime/graphics/webgl/WebGLShaderChecks.h"
 #include "runtime/graphics/webgl/WebGLValidation.h"
 
 namespace nimbo {
@@ -19,6 +21,8 @@ constexpr GLenum kUnpackFlipY = 0x9240;
 constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
 constexpr GLenum kUnpackColorspaceConversion = 0x9243;
 constexpr GLenum kDerivativeHint = 0x8B8B;
+// The most vertices a draw that reads no vertex array may run (2^24).
+constexpr std::int64_t kMaxVerticesWithoutArrays = std::int64_t{1} << 24;
 
 using webgl1::Enums;
 
@@ -35,16 +39,22 @@ GLenum WebGLRenderingContextBase::checkDraw(std::int64_t vertices) {
         if (a.enabled && (!a.buffer || a.buffer->name() == 0)) return GL_INVALID_OPERATION;
     }
     if (vertices <= 0) return GL_NO_ERROR;
+    bool fromBuffers = false;
     for (GLint location : program->attribLocations()) {
         if (location < 0 || static_cast<std::size_t>(location) >= attribs_.size()) continue;
         const WebGLVertexAttrib& a = attribs_[static_cast<std::size_t>(location)];
         if (!a.enabled) continue;
+        fromBuffers = true;
         const std::int64_t element = static_cast<std::int64_t>(a.size) * webgl1::attribTypeSize(a.type);
         const std::int64_t stride = a.stride > 0 ? a.stride : element;
         // vertices ≤ 2^32 and stride ≤ 255: no overflow.
         const std::int64_t needed = static_cast<std::int64_t>(a.offset) + stride * (vertices - 1) + element;
         if (needed > a.buffer->byteSize()) return GL_INVALID_OPERATION;
     }
+    // Without an array to run out of, a count of billions keeps the software GL busy for
+    // minutes: such a draw is refused as out of memory, as a browser's emulated attribute
+    // array for that many vertices would be.
+    if (!fromBuffers && vertices > kMaxVerticesWithoutArrays) return GL_OUT_OF_MEMORY;
     return GL_NO_ERROR;
 }
 
@@ -179,6 +189,20 @@ void WebGLRenderingContextBase::colorMask(bool red, bool green, bool blue, bool 
 
 void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
     if (!shader || !ensureCurrent()) return;
+    if (shader->name() == 0) return GLCalls::glCompileShader(0);  // the GL's INVALID_VALUE
+    // The GL compiles the source only when it passed WebGL 1's checks; otherwise it compiles
+    // a source that fails, so the shader's status and every link with it fail too.
+    std::string log;
+    const bool passed = webgl1::checkShaderSource(shader->type(), shader->source(), log);
+    shader->setCheckResult(passed, std::move(log));
+    if (!passed || !shader->glHasSource()) {
+        static const std::string kRefused = "#error the source failed the WebGL checks\n";
+        const std::string& source = passed ? shader->source() : kRefused;
+        const GLchar* text = source.c_str();
+        const GLint length = static_cast<GLint>(source.size());
+        glApi().glShaderSource(shader->name(), 1, &text, &length);
+        shader->setGLHasSource(passed);
+    }
     GLCalls::glCompileShader(shader->name());
 }
 
@@ -493,7 +517,9 @@ void WebGLRenderingContextBase::stencilOpSeparate(GLenum face, GLenum fail, GLen
 
 void WebGLRenderingContextBase::texParameterf(GLenum target, GLenum pname, GLfloat param) {
     if (refused(enumError(Enums::TextureTarget, target))) return;
-    if (refused(webgl1::checkTexParameter(pname, static_cast<GLint>(param))) || !ensureCurrent()) return;
+    // Every texture parameter of WebGL 1 is an enum: a value outside the integers is none.
+    const GLint value = std::isfinite(param) && std::fabs(param) < 2147483648.0f ? static_cast<GLint>(param) : -1;
+    if (refused(webgl1::checkTexParameter(pname, value)) || !ensureCurrent()) return;
     if (refused(noTextureError(target))) return;
     glApi().glTexParameterf(target, pname, param);
 }
@@ -607,11 +633,18 @@ void WebGLRenderingContextBase::uniformMatrix4fv(GLint location, bool transpose,
 }
 
 void WebGLRenderingContextBase::useProgram(WebGLProgram* program) {
-    // A deleted program, or one whose last link failed, cannot be used.
+    // A deleted program (even one still in use) cannot be used again, nor one whose last link
+    // failed.
+    if (program && program->deletePending()) return recordError(GL_INVALID_VALUE);
     if (program && (program->name() == 0 || !program->linked())) return recordError(GL_INVALID_OPERATION);
     if (!ensureCurrent()) return;
-    if (currentProgram_.get() != program) currentProgram_.reset(program);
     GLCalls::glUseProgram(program ? program->name() : 0);
+    if (currentProgram_.get() == program) return;
+    // The program left behind goes now when it was deleted while in use.
+    ObjectRef<WebGLProgram> previous = std::move(currentProgram_);
+    currentProgram_.reset(program);
+    if (program) program->used();
+    if (previous) previous->unused();
 }
 
 void WebGLRenderingContextBase::validateProgram(WebGLProgram* program) {

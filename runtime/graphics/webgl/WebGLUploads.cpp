@@ -133,9 +133,11 @@ std::size_t readBufferSize(GLsizei width, GLsizei height) {
 void WebGLRenderingContextBase::shaderSource(WebGLShader* shader, const std::string& source) {
     if (!shader || !ensureCurrent()) return;
     shader->setSource(source);
+    // The GL keeps the text; its compiler sees it only when compileShader's checks pass.
     const GLchar* text = source.c_str();
     GLint length = static_cast<GLint>(source.size());
     glApi().glShaderSource(shader->name(), 1, &text, &length);
+    shader->setGLHasSource(true);
 }
 
 WebGLBuffer* WebGLRenderingContextBase::bufferFor(GLenum target, GLenum usage) {

@@ -126,11 +126,13 @@ TEST_F(RendererObjectTest, ProgramFailuresAreLoggedAndTheProgramIsKept) {
     gl->setInteger(GL_LINK_STATUS, 0);
     gl->setInfoLog("0:1: syntax error");
     gl->setInteger(GL_INFO_LOG_LENGTH, 18);
-    ShaderProgram* broken = getShaderProgram(renderer->context(), "broken", "x", "y");
+    // Sources that pass the WebGL checks, so that the failure is the GL's.
+    const char* source = "void main() {}";
+    ShaderProgram* broken = getShaderProgram(renderer->context(), "broken", source, source);
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(log.count("ERROR", "ERROR::SHADER::VERTEX::COMPILATION_FAILED: msg: 0:1: syntax error"), 2) << log.dump();
     EXPECT_TRUE(log.contains("ERROR", "ERROR::SHADER::PROGRAM::LINKING_FAILED" "broken"));
-    EXPECT_EQ(getShaderProgram(renderer->context(), "broken", "x", "y"), broken);
+    EXPECT_EQ(getShaderProgram(renderer->context(), "broken", source, source), broken);
 }
 
 TEST_F(RendererObjectTest, GetPixelsReadsOnlyIntoAnArrayThatHoldsTheRectangle) {

@@ -404,3 +404,37 @@ TEST_F(DisplayNodeTest, UnknownTypeMakesNoNode) {
     EXPECT_EQ(make(9)->kind, kSpriteNode);
     EXPECT_TRUE(make(9)->isContainer());
 }
+
+TEST_F(DisplayNodeTest, TreesStopAtTheDepthLimitWhicheverWayTheyGrow) {
+    testsupport::LogCapture log;
+    // A chain at the limit: its deepest node lies kMaxDisplayDepth levels down.
+    ContainerNode* root = container();
+    ContainerNode* deepest = root;
+    for (std::int32_t i = 0; i < kMaxDisplayDepth; ++i) {
+        ContainerNode* next = container();
+        ASSERT_TRUE(deepest->addChildAt(next, 0)) << i;
+        deepest = next;
+    }
+    EXPECT_EQ(log.count("ERROR"), 0);
+    EXPECT_FALSE(deepest->addChildAt(make(1), 0));
+    EXPECT_TRUE(log.contains("ERROR", "addChild: the display list would be nested deeper than 1000 levels"));
+
+    // A subtree brings its own levels: two chains of half the limit and more do not join,
+    // at the top or below.
+    ContainerNode* other = container();
+    ContainerNode* tail = other;
+    for (std::int32_t i = 0; i < kMaxDisplayDepth / 2 + 1; ++i) {
+        ContainerNode* next = container();
+        tail->addChildAt(next, 0);
+        tail = next;
+    }
+    ContainerNode* half = root;
+    for (std::int32_t i = 0; i < kMaxDisplayDepth / 2; ++i) half = static_cast<ContainerNode*>(half->children[0]);
+    EXPECT_FALSE(half->addChildAt(other, 0));
+    EXPECT_EQ(other->parent, nullptr);
+    EXPECT_TRUE(root->addChildAt(other, 0));
+
+    // The walks over the deepest tree allowed finish.
+    root->measure(false);
+    deepest->worldMatrix();
+}

@@ -68,4 +68,20 @@ TEST_F(WebGLBindingPixelTest, AScriptDrawsATriangleAndReadsItBack) {
     EXPECT_EQ(evalString("gl.toDataURL().slice(0, 22)"), "data:image/png;base64,");
 }
 
+TEST_F(WebGLBindingPixelTest, ARefusedShaderNeverCompilesOrLinks) {
+    eval(kPage);
+    // A shader the checks refuse: its status and log are the checks', every link with it
+    // fails, and the program in use keeps drawing.
+    EXPECT_EQ(evalString("var bad = gl.createShader(35632);"
+                         "gl.shaderSource(bad, '#version 300 es\\nprecision mediump float; out vec4 c;"
+                         " void main() { c = vec4(1.0); }'); gl.compileShader(bad);"
+                         "var p2 = gl.createProgram(); gl.attachShader(p2, bad);"
+                         "gl.attachShader(p2, shader(35633, 'void main() { gl_Position = vec4(0.0); }'));"
+                         "gl.linkProgram(p2);"
+                         "[gl.getShaderParameter(bad, 35713), gl.getShaderInfoLog(bad).indexOf('#version') >= 0,"
+                         " gl.getProgramParameter(p2, 35714)].join()"),
+              "false,true,false");
+    EXPECT_EQ(evalString("gl.drawArrays(4, 0, 3); gl.getError()"), "0");
+}
+
 }  // namespace

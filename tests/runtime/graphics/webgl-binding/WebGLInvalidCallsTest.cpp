@@ -116,7 +116,8 @@ TEST_F(WebGLInvalidCallsTest, RefusedCallsGiveWebGLErrorsAndTouchNothing) {
         {"32-bit indices", "gl.drawElements(4, 3, 5125, 0)", kInvalidEnum},
         {"misaligned index offset", "gl.drawElements(4, 1, 5123, 1)", kInvalidOperation},
         {"no program", "gl.useProgram(null); gl.drawArrays(4, 0, 3)", kInvalidOperation},
-        {"deleted program", "gl.deleteProgram(program); gl.drawArrays(4, 0, 3)", kInvalidOperation},
+        {"deleted program, used again", "gl.deleteProgram(program); gl.useProgram(null); gl.useProgram(program)",
+         kInvalidValue},
         {"negative count", "gl.drawArrays(4, 0, -3)", kInvalidValue},
         {"unknown draw mode", "gl.drawArrays(0x000A, 0, 3)", kInvalidEnum},
     };
@@ -127,6 +128,10 @@ TEST_F(WebGLInvalidCallsTest, RefusedCallsGiveWebGLErrorsAndTouchNothing) {
         EXPECT_EQ(evalString("gl.getError()"), "0") << row.what;
         EXPECT_EQ(evalString("gl.pixelStorei(3333, 4); centre()"), "0 0 255") << row.what << ": drew";
     }
+    // The program in use stays in use when it is deleted: it still draws.
+    eval(kSetUp);
+    EXPECT_EQ(evalString("gl.deleteProgram(program); gl.drawArrays(4, 0, 3); [gl.getError(), centre()].join()"),
+              "0,255 255 255");
     // The refused queries answer null.
     eval(kSetUp);
     EXPECT_EQ(evalString("String(gl.createShader(0x91B9))"), "null");

@@ -121,13 +121,19 @@ TEST_F(WebGLCallsTest, BindingsHoldTheirObjects) {
     context->vertexAttribPointer(1, 2, GL_FLOAT, false, 16, 8);
     EXPECT_EQ(gl->count("glVertexAttribPointer"), 0);
 
-    // The current program: deleting it clears the context's reference, not the GL's use.
-    auto program = adopt(context->createProgram());
-    context->useProgram(program.get());
+    // The current program: deleting it keeps it in use, in the context and in the GL, until
+    // another program is used; only then does the GL program go.
+    auto program = webgltest::useLinkedProgram(*context);
+    const GLuint name = program->name();
     gl->clear();
     context->deleteProgram(program.get());
-    EXPECT_EQ(context->currentProgram(), nullptr);
-    EXPECT_EQ(gl->count("glUseProgram"), 0);
+    EXPECT_EQ(context->currentProgram(), program.get());
+    EXPECT_EQ(program->name(), name);
+    EXPECT_EQ(context->getProgramParameter(program.get(), GL_DELETE_STATUS), 1);
+    EXPECT_EQ(gl->count("glDeleteProgram"), 0);
+    context->useProgram(nullptr);
+    EXPECT_EQ(gl->texts({"glDeleteProgram"}), (Texts{"glDeleteProgram(" + std::to_string(name) + ")"}));
+    EXPECT_EQ(program->name(), 0u);
     EXPECT_EQ(program->refCount(), 1);
 }
 
@@ -236,10 +242,52 @@ TEST_F(WebGLCallsTest, ShadersAttachOncePerTypeAndTheGLHearsEveryCall) {
     EXPECT_EQ(gl->count("glAttachShader"), 3);
     EXPECT_EQ(gl->count("glDetachShader"), 2);
 
-    // A deleted shader is refused by the program but still reaches the GL as name 0.
+    // A deleted shader that a program holds lives on (its delete status true) until the
+    // program lets it go: the GL detaches it first, then deletes it.
+    const std::string fragmentName = std::to_string(fragment->name());
+    gl->clear();
     context->deleteShader(fragment.get());
+    EXPECT_EQ(gl->count("glDeleteShader"), 0);
+    EXPECT_EQ(context->getShaderParameter(fragment.get(), GL_DELETE_STATUS), 1);
     context->detachShader(program.get(), fragment.get());
-    EXPECT_EQ(gl->texts({"glDetachShader"}).back(), "glDetachShader(" + std::to_string(program->name()) + ", 0)");
+    EXPECT_EQ(gl->texts({"glDetachShader", "glDeleteShader"}),
+              (Texts{"glDetachShader(" + std::to_string(program->name()) + ", " + fragmentName + ")",
+                     "glDeleteShader(" + fragmentName + ")"}));
+    EXPECT_EQ(fragment->name(), 0u);
+    // An unattached shader goes at once; deleting it again changes nothing.
+    context->deleteShader(vertex2.get());
+    context->deleteShader(vertex2.get());
+    EXPECT_EQ(gl->count("glDeleteShader"), 2);
+}
+
+TEST_F(WebGLCallsTest, AProgramHoldsItsShadersUntilItGoes) {
+    // The script drops its shaders (their script objects are collected) while a program
+    // holds them: the program keeps them alive and answers them.
+    auto program = adopt(context->createProgram());
+    WebGLShader* vertex = context->createShader(GL_VERTEX_SHADER);
+    WebGLShader* fragment = context->createShader(GL_FRAGMENT_SHADER);
+    context->attachShader(program.get(), vertex);
+    context->attachShader(program.get(), fragment);
+    context->deleteShader(vertex);
+    vertex->releaseRef();
+    fragment->releaseRef();
+    std::vector<WebGLShader*> shaders;
+    ASSERT_TRUE(context->getAttachedShaders(program.get(), shaders));
+    ASSERT_EQ(shaders.size(), 2u);
+    EXPECT_EQ(shaders[0]->type(), static_cast<GLenum>(GL_VERTEX_SHADER));
+    EXPECT_NE(shaders[0]->name(), 0u);
+    EXPECT_EQ(shaders[1]->refCount(), 1);
+
+    // Deleting the program (not in use) deletes it, then the shader that was deleted before
+    // and the one whose script object is gone.
+    const std::string programName = std::to_string(program->name());
+    const std::string vertexName = std::to_string(vertex->name());
+    const std::string fragmentName = std::to_string(fragment->name());
+    gl->clear();
+    context->deleteProgram(program.get());
+    EXPECT_EQ(gl->texts({"glDeleteProgram", "glDeleteShader"}),
+              (Texts{"glDeleteProgram(" + programName + ")", "glDeleteShader(" + vertexName + ")", "glDeleteShader(" + fragmentName + ")"}));
+    EXPECT_EQ(program->name(), 0u);
 }
 
 }  // namespace

@@ -11,53 +11,21 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gl/CAEAGLLayer.h"
-#include "platform/gl/HeadlessFrameSink.h"
-#include "platform/text/FontRegistry.h"
-#include "runtime/core/foundation/Log.h"
-#include "runtime/core/page/CanvasLayout.h"
-#include "runtime/graphics/gl/GLContextIOS.h"
+#include "NrFuzzScreen.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/DisplayList.h"
 #include "runtime/graphics/native/DisplayListCommands.h"
 #include "runtime/graphics/native/DisplayNode.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"
-#include "runtime/graphics/native/OpenGLRenderer.h"
-#include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/services/files/HandleTable.h"
 
 using namespace nimbo;
 
 namespace {
 
-class Owner : public NodeOwner {
-public:
-    void nodeDestroyed(DisplayNode*) override {}
-};
-
-// A 64 x 64 screen on Mesa for the renderer's GL context.
-struct Screen {
-    std::shared_ptr<gl::CAEAGLLayer> layer = gl::CAEAGLLayer::create();
-    std::unique_ptr<GLContextIOS> main;
-    Screen() {
-        Log::setSystemLogSink([](int, std::string_view, std::string_view) {});
-        text::FontSetup fonts;
-        text::FontSetup::loadFile(NIMBO_SOURCE_DIR "/resources/fonts/FontMapping.json", fonts);
-        fonts.useFontconfig = false;
-        text::FontRegistry::configureShared(fonts);
-        CanvasLayout::reset(nullptr);
-        CanvasLayout::setViewSize(64, 64);
-        CanvasLayout::setCanvasWidth(64);
-        CanvasLayout::setCanvasHeight(64);
-        layer->setBounds(64, 64);
-        layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
-        main = std::make_unique<GLContextIOS>();
-        main->layoutRenderbuffers(layer);
-        WebGLHost::setMainContext(main.get());
-        NativeRenderer::setRendererFactory([] { return std::make_unique<OpenGLRenderer>(); });
-    }
-};
+using nrfuzz::Owner;
+using nrfuzz::Screen;
 
 }  // namespace
 

@@ -3,8 +3,6 @@
 // context's validation and then the real GL, so a check that lets through what the GL would
 // read or write past an array shows up under the sanitizers. One on-screen context lives for
 // the run with a linked program (attribute 0, a sampler); each input gets fresh objects.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,15 +11,8 @@
 
 #include <GLES2/gl2.h>
 
-#include "platform/gl/CAEAGLLayer.h"
-#include "platform/gl/HeadlessFrameSink.h"
-#include "runtime/core/foundation/Log.h"
-#include "runtime/core/page/CanvasLayout.h"
-#include "runtime/graphics/gl/GLContextIOS.h"
-#include "runtime/graphics/webgl/WebGLHost.h"
+#include "WebGLFuzzScreen.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
-#include "runtime/services/files/FileSystem.h"
-#include "runtime/services/files/FileUtils.h"
 #include "support/FuzzInput.h"
 
 using namespace nimbo;
@@ -29,34 +20,17 @@ using testsupport::FuzzInput;
 
 namespace {
 
-constexpr int kSide = 16;
-
 template <class T>
 ObjectRef<T> adopt(T* object) {
     return ObjectRef<T>::adopt(object);
 }
 
 struct World {
-    std::shared_ptr<gl::CAEAGLLayer> layer = gl::CAEAGLLayer::create();
-    std::unique_ptr<GLContextIOS> main;
-    ObjectRef<WebGLRenderingContext> gl;
+    webglfuzz::Screen screen{"webgl"};
+    ObjectRef<WebGLRenderingContext> gl = screen.gl;
     ObjectRef<WebGLProgram> program;
 
     World() {
-        Log::setSystemLogSink([](int, std::string_view, std::string_view) {});
-        std::string work = "/tmp/nimbo-fuzz-webgl-" + std::to_string(::getpid()) + "/";
-        FileUtils::shared().setWorkDirectory(work);
-        FileSystem::initRoots(true);
-        CanvasLayout::reset(nullptr);
-        CanvasLayout::setViewSize(kSide, kSide);
-        CanvasLayout::setCanvasWidth(kSide);
-        CanvasLayout::setCanvasHeight(kSide);
-        layer->setBounds(kSide, kSide);
-        layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
-        main = std::make_unique<GLContextIOS>();
-        main->layoutRenderbuffers(layer);
-        WebGLHost::setMainContext(main.get());
-        gl = adopt(WebGLRenderingContext::create(true));
         program = adopt(gl->createProgram());
         auto vs = adopt(gl->createShader(GL_VERTEX_SHADER));
         gl->shaderSource(vs.get(), "attribute vec4 a; attribute vec2 b; varying vec2 t;"
