@@ -2128,7 +2128,7 @@
         defineGlConstants(global.WebGLRenderingContext);
         // The WebGL object classes, so that pages can test what they were handed.
         ['WebGLObject', 'WebGLBuffer', 'WebGLFramebuffer', 'WebGLProgram', 'WebGLRenderbuffer', 'WebGLShader',
-         'WebGLTexture', 'WebGLUniformLocation'].forEach(function (name) {
+         'WebGLTexture', 'WebGLUniformLocation', 'WebGLActiveInfo', 'WebGLShaderPrecisionFormat'].forEach(function (name) {
             if (nimbo[name] && !global[name]) global[name] = nimbo[name];
         });
     }

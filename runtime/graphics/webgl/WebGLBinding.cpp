@@ -56,12 +56,12 @@ bool objectArg(Call& c, size_t i, bool nullable, T*& out) {
     if (!objectArg<T>(c, i, nullable, var)) return c.undefined();
 
 // The GL location of a uniform call's first argument: a WebGLUniformLocation of the program
-// in use, or a plain number (the command batch's locations, taken as they are). False when
-// the call does nothing: null, a location the context refuses, or a value of another kind
-// (which throws a TypeError).
+// in use, or, on a context driven by the command batch, a plain number (the batch's
+// locations, taken as they are). False when the call does nothing: null, a location the
+// context refuses, or a value of another kind (which throws a TypeError).
 bool uniformLocationArg(Ctx& gl, Call& c, GLint& at) {
     JSValueRef value = c.arg(0);
-    if (value && JSValueIsNumber(c.ctx, value)) {
+    if (value && gl.batchTarget() && JSValueIsNumber(c.ctx, value)) {
         at = c.toInt(0);
         return true;
     }
@@ -624,12 +624,7 @@ JSValueRef getActiveUniform(Ctx& gl, Call& c) {
     return activeInfo(c, gl.getActiveUniform(program, c.toInt(1)));
 }
 JSValueRef getShaderPrecisionFormat(Ctx& gl, Call& c) {
-    WebGLShaderPrecisionFormat format = gl.getShaderPrecisionFormat(c.toInt(0), c.toInt(1));
-    JSObjectRef result = ScriptValue::makeObject(c.ctx);
-    ScriptValue::setProperty(c.ctx, result, internedName(kNameRangeMin), c.number(format.rangeMin));
-    ScriptValue::setProperty(c.ctx, result, internedName(kNameRangeMax), c.number(format.rangeMax));
-    ScriptValue::setProperty(c.ctx, result, internedName(kNamePrecision), c.number(format.precision));
-    return result;
+    return makeShaderPrecisionFormat(c.ctx, gl.getShaderPrecisionFormat(c.toInt(0), c.toInt(1)));
 }
 JSValueRef getParameter(Ctx& gl, Call& c) {
     GLenum pname = c.toInt(0);
@@ -749,14 +744,6 @@ ScriptClass& contextClass() {
 ScriptClass& WebGLRenderingContextBase::scriptClass() { return contextClass(); }
 
 void WebGLRenderingContextBase::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
-
-JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info) {
-    JSObjectRef result = ScriptValue::makeObject(ctx);
-    ScriptValue::setProperty(ctx, result, internedName(kNameName), ScriptValue::makeString(ctx, info.name));
-    ScriptValue::setProperty(ctx, result, internedName(kNameSize), ScriptValue::makeNumber(ctx, info.size));
-    ScriptValue::setProperty(ctx, result, internedName(kNameType), ScriptValue::makeNumber(ctx, info.type));
-    return result;
-}
 
 void installWebGLContextCreate(JSContextRef ctx, JSObjectRef constructor) {
     static const ScriptFunctionEntry entry{"create", bindFunction<create>};
