@@ -444,14 +444,31 @@ JSValueRef readPixels(Ctx& gl, Call& c) {
     return c.undefined();
 }
 
+// The pixels of texImage2D and texSubImage2D: null (or undefined) gives none; a typed array or
+// DataView gives its bytes and kind (a DataView's kind is none of the typed arrays'); anything
+// else, an ArrayBuffer included, is no ArrayBufferView and throws a TypeError.
+bool pixelsArg(Call& c, size_t i, TypedArrayView& view, WebGLArray& pixels, bool& given) {
+    JSValueRef value = c.arg(i);
+    given = value && !JSValueIsUndefined(c.ctx, value) && !JSValueIsNull(c.ctx, value);
+    if (!given) return true;
+    if (view.elementKind == TypedArrayView::ArrayBuffer || !bufferSource(c, value, view)) {
+        c.throwTypeError("WebGL: the pixels are not an ArrayBufferView");
+        return false;
+    }
+    pixels = arrayOf(view);
+    return true;
+}
+
 // texImage2D and texSubImage2D: the pixel form or the image form by argument count; any
 // other count does nothing.
 JSValueRef texImage2D(Ctx& gl, Call& c) {
     if (c.argc == 9) {
         TypedArrayView view(c.ctx, c.arg(8));
-        WebGLArray pixels = arrayOf(view);
+        WebGLArray pixels;
+        bool given = false;
+        if (!pixelsArg(c, 8, view, pixels, given)) return c.undefined();
         gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6),
-                      c.toInt(7), view.data ? &pixels : nullptr);
+                      c.toInt(7), given ? &pixels : nullptr);
     } else if (c.argc == 6) {
         gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.object<Image>(5));
     }
@@ -460,9 +477,11 @@ JSValueRef texImage2D(Ctx& gl, Call& c) {
 JSValueRef texSubImage2D(Ctx& gl, Call& c) {
     if (c.argc == 9) {
         TypedArrayView view(c.ctx, c.arg(8));
-        WebGLArray pixels = arrayOf(view);
+        WebGLArray pixels;
+        bool given = false;
+        if (!pixelsArg(c, 8, view, pixels, given)) return c.undefined();
         gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6),
-                         c.toInt(7), view.data ? &pixels : nullptr);
+                         c.toInt(7), given ? &pixels : nullptr);
     } else if (c.argc == 7) {
         gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.object<Image>(6));
     }

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
@@ -24,7 +25,8 @@ void WebGLRenderingContextBase::setBatchTarget(std::unique_ptr<BatchTarget> targ
 
 namespace {
 // The errors a refused call records, in the order getError reports them.
-constexpr GLenum kErrorFlags[] = {GL_INVALID_ENUM, GL_INVALID_VALUE, GL_INVALID_OPERATION, GL_OUT_OF_MEMORY};
+constexpr GLenum kErrorFlags[] = {GL_INVALID_ENUM, GL_INVALID_VALUE, GL_INVALID_OPERATION, GL_OUT_OF_MEMORY,
+                                  GL_INVALID_FRAMEBUFFER_OPERATION};
 }  // namespace
 
 void WebGLRenderingContextBase::recordError(GLenum error, const char* call) {
@@ -84,6 +86,12 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
     attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));
     defaultFramebuffer_ = context->defaultFramebuffer();
+    // OpenGL ES 3 and later take a texture's component swizzle, which makes a texture read as
+    // (0, 0, 0, 1) where WebGL 1 would not sample it.
+    const GLubyte* version = glApi().glGetString(GL_VERSION);
+    const char* text = version ? reinterpret_cast<const char*>(version) : "";
+    const char* es = std::strstr(text, "OpenGL ES ");
+    WebGLTexture::setSwizzleControl(es && es[10] >= '3' && es[10] <= '9');
     unpackPremultiplyAlpha_ = false;
     depthMask_ = true;
     clearDepth_ = 1.0f;
@@ -107,7 +115,7 @@ void WebGLRenderingContextBase::allocateBackingTexture() {
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    backingTexture_->setImage(GL_RGBA, GL_UNSIGNED_BYTE);
+    backingTexture_->setLevel(GL_TEXTURE_2D, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE);
     GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     GLCalls::glBindTexture(GL_TEXTURE_2D, bound ? bound->name() : 0);
 }

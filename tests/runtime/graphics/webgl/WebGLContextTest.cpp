@@ -124,9 +124,12 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
                      "glBindFramebuffer(36160, " + std::to_string(main.defaultFramebuffer()) + ")",
                      "glViewport(50, 100, 200, 200)", "glScissor(52, 104, 6, 8)"}));
 
-    // The copies read the screen through the same mapping.
+    // The copies into a level of 16-bit texels read the screen through the same mapping.
+    onScreen->setCanvasWidth(100);
+    onScreen->setCanvasHeight(100);
     auto texture = adopt(onScreen->createTexture());
     onScreen->bindTexture(GL_TEXTURE_2D, texture.get());
+    onScreen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, nullptr);
     gl.clear();
     onScreen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, 10, 10);
     EXPECT_EQ(gl.texts({"glCopyTexSubImage2D"}), (Texts{"glCopyTexSubImage2D(3553, 0, 0, 0, 52, 102, 20, 20)"}));
