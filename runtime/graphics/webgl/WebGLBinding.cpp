@@ -90,8 +90,11 @@ JSValueRef handOut(Call& c, ScriptObject* native) {
 
 // --- create (on the constructor) ---
 
+// create(onScreen, preserveDrawingBuffer).
 JSValueRef create(Call& c) {
-    return handOut(c, WebGLRenderingContext::create(c.toBool(0)));
+    WebGLRenderingContext* context = WebGLRenderingContext::create(c.toBool(0));
+    if (context) context->setPreserveDrawingBuffer(c.toBool(1));
+    return handOut(c, context);
 }
 
 // --- Integer-only calls ---

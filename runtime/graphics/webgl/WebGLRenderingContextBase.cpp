@@ -95,13 +95,47 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     unpackPremultiplyAlpha_ = false;
     depthMask_ = true;
     clearDepth_ = 1.0f;
-    followDrawingBufferSize();
+    // The viewport and scissor box start as the whole drawing buffer.
+    if (!viewportSet_) viewport_ = {0, 0, width_, height_};
+    if (!scissorSet_) scissor_ = {0, 0, width_, height_};
+    context->applyViewportAndScissor(true);
 }
 
 void WebGLRenderingContextBase::followDrawingBufferSize() {
+    if (widthGiven_ && heightGiven_) return;
     if (!viewportSet_) viewport_ = {0, 0, width_, height_};
     if (!scissorSet_) scissor_ = {0, 0, width_, height_};
     if (glContext_ && glContext_->owner == this) glContext_->applyViewportAndScissor(true);
+}
+
+void WebGLRenderingContextBase::clearDrawingBuffer() {
+    if (!ensureCurrent()) return;
+    const GLStateCache& state = *GLStateCache::current;
+    const bool otherFramebuffer = state.framebuffer != defaultFramebuffer_;
+    const bool scissor = state.capabilities[GLStateCache::ScissorTest];
+    const GLApi& gl = glApi();
+    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glDepthMask(GL_TRUE);
+    gl.glStencilMask(0xffffffffu);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClearDepthf(1);
+    gl.glClearStencil(0);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl.glClearColor(state.clearColor[0], state.clearColor[1], state.clearColor[2], state.clearColor[3]);
+    gl.glClearDepthf(clearDepth_);
+    gl.glClearStencil(clearStencil_);
+    gl.glStencilMaskSeparate(GL_FRONT, state.stencilWriteMask[GLStateCache::Front]);
+    gl.glStencilMaskSeparate(GL_BACK, state.stencilWriteMask[GLStateCache::Back]);
+    gl.glDepthMask(depthMask_);
+    gl.glColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
+    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
+    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
+}
+
+void WebGLRenderingContextBase::drawingBufferShown() {
+    if (!preserveDrawingBuffer_ && !isOnScreen()) clearDrawingBuffer();
 }
 
 void WebGLRenderingContextBase::allocateBackingTexture() {
@@ -121,34 +155,42 @@ void WebGLRenderingContextBase::allocateBackingTexture() {
 }
 
 GLint WebGLRenderingContextBase::drawingBufferSide(GLint requested) const {
-    // 0 until a GL context is adopted; the sizes are clamped again then.
+    // 0 until a GL context is adopted; the sizes are clamped again then. A side below 1 is 1.
     const GLint limit = std::min(maxTextureSize_, maxRenderbufferSize_);
-    requested = std::max<GLint>(requested, 0);
+    requested = std::max<GLint>(requested, 1);
     return limit > 0 ? std::min(requested, limit) : requested;
 }
 
 void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
     width_ = drawingBufferSide(width);
-    if (glContext_ && (!viewportSet_ || !scissorSet_)) followDrawingBufferSize();
-    if (!glContext_ || isOnScreen()) return;
-    ensureCurrent();
-    // The backing texture and the stencil belong to the default framebuffer, whatever the
-    // script has bound now.
-    GLuint bound = GLStateCache::current->framebuffer;
-    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-    glContext_->setStencilSize(width_, height_);
-    allocateBackingTexture();
-    glContext_->attachStencil(width_, height_);
-    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
+    resizeDrawingBuffer();
+    widthGiven_ = true;
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(GLint height) {
     height_ = drawingBufferSide(height);
-    if (!glContext_ || isOnScreen()) {
-        if (glContext_ && (!viewportSet_ || !scissorSet_)) followDrawingBufferSize();
-        return;
+    resizeDrawingBuffer();
+    heightGiven_ = true;
+}
+
+void WebGLRenderingContextBase::resizeDrawingBuffer() {
+    if (!glContext_) return;
+    followDrawingBufferSize();
+    if (!isOnScreen()) {
+        ensureCurrent();
+        // The backing texture and the stencil belong to the default framebuffer, whatever
+        // the script has bound now.
+        GLuint bound = GLStateCache::current->framebuffer;
+        if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+        glContext_->setStencilSize(width_, height_);
+        allocateBackingTexture();
+        glContext_->attachStencil(width_, height_);
+        if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
+        // Making the stencil storage set the GL's viewport: the script's goes back.
+        if (glContext_->owner == this) glContext_->applyViewportAndScissor(true);
     }
-    setCanvasWidth(width_);
+    // A resized drawing buffer starts cleared.
+    clearDrawingBuffer();
 }
 
 void WebGLRenderingContextBase::drawToDrawingBuffer() {

@@ -82,10 +82,20 @@ public:
     Rect ownerViewport() const override { return viewport_; }
     Rect ownerScissor() const override { return scissor_; }
     bool isWebGLContext() const override { return true; }
+    bool preservesDrawingBuffer() const override { return preserveDrawingBuffer_; }
+    // Shown through the on-screen context: a buffer that is not preserved starts the next
+    // frame cleared.
+    void drawingBufferShown() override;
+
+    // The context attribute preserveDrawingBuffer (false unless the script asked for it when
+    // it made the context).
+    void setPreserveDrawingBuffer(bool preserve) { preserveDrawingBuffer_ = preserve; }
 
     // The canvas size sets the drawing buffer's, clamped to what a texture and a renderbuffer
-    // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and never
-    // negative: every read and copy of the drawing buffer is bounded by it.
+    // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and at least
+    // 1: every read and copy of the drawing buffer is bounded by it. A new size clears the
+    // drawing buffer; the viewport and scissor box stay as they are (the first size, given
+    // when the canvas made the context, sets them to the whole drawing buffer).
     virtual void setCanvasWidth(GLint width);
     virtual void setCanvasHeight(GLint height);
     // Shows this context on the screen: it takes the free on-screen GL context, or it
@@ -348,10 +358,16 @@ protected:
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;
-    // Until the script sets its own, the viewport and scissor box cover the drawing buffer:
-    // a page that never calls viewport() draws on all of its canvas.
+    // While the context is being made (until it has its first width and height), the
+    // viewport and scissor box cover the drawing buffer, as WebGL initialises them.
     void followDrawingBufferSize();
+    // Clears the drawing buffer (the default framebuffer) to colour (0, 0, 0, 0), depth 1 and
+    // stencil 0 whatever the script's masks, clear values, scissor and binding, which stay.
+    void clearDrawingBuffer();
     GLint drawingBufferSide(GLint requested) const;
+    // After a new canvas size: the backing texture and stencil of an off-screen context at the
+    // new size, and the drawing buffer cleared.
+    void resizeDrawingBuffer();
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);
@@ -443,6 +459,9 @@ protected:
     Rect scissor_;
     bool viewportSet_ = false;  // by the script
     bool scissorSet_ = false;
+    bool widthGiven_ = false;   // the drawing buffer's first size
+    bool heightGiven_ = false;
+    bool preserveDrawingBuffer_ = false;
     std::unique_ptr<ExtensionSupport> extensions_;
     GLint maxViewportDims_[2] = {0, 0};
     GLint maxTextureSize_ = 0;

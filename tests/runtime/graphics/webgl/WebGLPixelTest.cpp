@@ -1,6 +1,7 @@
 // WebGL drawing on Mesa: a coloured triangle on the on-screen context read back with
 // readPixels and exported with toDataURL; pixel uploads with flip and premultiply read back
-// through a framebuffer; what WebGL 1 samples of a texture; copies from framebuffers.
+// through a framebuffer; what WebGL 1 samples of a texture; copies from framebuffers; the
+// drawing buffer across resizes and frames.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "WebGLFixture.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
+#include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"
@@ -408,6 +410,61 @@ TEST_F(WebGLPixelTest, CopiesReadWhatTheFramebufferHolds) {
             EXPECT_EQ(p[3], inside ? 255 : 0) << x << "," << y;
         }
     }
+}
+
+// A new canvas size clears the drawing buffer and keeps the viewport the script set; after
+// the drawing buffer was shown, the next frame starts cleared (colour, depth and stencil)
+// unless the context preserves it.
+TEST_F(WebGLPixelTest, DrawingBufferAcrossResizesAndFrames) {
+    context->viewport(2, 2, 8, 8);
+    context->clearColor(1, 0, 0, 1);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    context->setCanvasWidth(kSize);
+    EXPECT_EQ(pixelAt(read(), 4, 4), 0u);
+    NativeValue viewport = context->getParameter(GL_VIEWPORT);
+    const auto* box = static_cast<const GLint*>(viewport.payload.bytes);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{2, 2, 8, 8}));
+    NativeValue::release(viewport);
+    GLint applied[4] = {};
+    glApi().glGetIntegerv(GL_VIEWPORT, applied);
+    EXPECT_EQ(std::vector<GLint>(applied, applied + 4), (std::vector<GLint>{2, 2, 8, 8}));
+    // The clear left the script's clear colour and masks as they were.
+    context->colorMask(true, false, true, true);
+    context->setCanvasHeight(kSize);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(pixelAt(read(), 4, 4), 0xff0000ffu);
+
+    auto frame = [&](bool preserve) {
+        context->setPreserveDrawingBuffer(preserve);
+        context->colorMask(true, true, true, true);
+        context->clearColor(0, 1, 0, 1);
+        context->clear(GL_COLOR_BUFFER_BIT);
+        GLFrame::end(*main, true);
+        GLFrame::begin(*main, true, true);
+        return pixelAt(read(), 4, 4);
+    };
+    EXPECT_EQ(frame(false), 0u);
+    EXPECT_EQ(frame(true), 0x00ff00ffu);
+    EXPECT_EQ(frame(true), 0x00ff00ffu);
+    EXPECT_EQ(frame(false), 0u);
+
+    // An off-screen context shown through the drawing buffer is cleared after it was shown.
+    auto offScreen = adopt(WebGLRenderingContext::create(false));
+    offScreen->setCanvasWidth(4);
+    offScreen->setCanvasHeight(4);
+    offScreen->drawToDrawingBuffer();
+    std::vector<std::uint8_t> texel(4);
+    auto shownFrame = [&](bool preserve) {
+        offScreen->setPreserveDrawingBuffer(preserve);
+        offScreen->clearColor(0, 0, 1, 1);
+        offScreen->clear(GL_COLOR_BUFFER_BIT);
+        main->endFrame();
+        main->drawn = false;
+        offScreen->readPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{texel.data(), 4, TypedArrayView::Uint8});
+        return texel;
+    };
+    EXPECT_EQ(shownFrame(false), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(shownFrame(true), (std::vector<std::uint8_t>{0, 0, 255, 255}));
 }
 
 }  // namespace
