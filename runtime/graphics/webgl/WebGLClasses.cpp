@@ -2,6 +2,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <utility>
+
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/graphics/webgl/GLBatch.h"
@@ -46,7 +48,9 @@ ScriptClass& precisionFormatClass() {
 }
 
 // A new object of the class with the numbers or strings as its properties.
-JSObjectRef makeValueObject(JSContextRef ctx, ScriptClass& cls) { return JSObjectMake(ctx, cls.classRef(), nullptr); }
+JSObjectRef makeValueObject(JSContextRef ctx, ScriptClass& cls) {
+    return JSObjectMake(ctx, cls.classRef(), nullptr);
+}
 
 }  // namespace
 
@@ -114,9 +118,11 @@ JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info) {
 
 JSValueRef makeShaderPrecisionFormat(JSContextRef ctx, const WebGLShaderPrecisionFormat& format) {
     JSObjectRef result = makeValueObject(ctx, precisionFormatClass());
-    ScriptValue::setProperty(ctx, result, internedName(kNameRangeMin), ScriptValue::makeNumber(ctx, format.rangeMin));
-    ScriptValue::setProperty(ctx, result, internedName(kNameRangeMax), ScriptValue::makeNumber(ctx, format.rangeMax));
-    ScriptValue::setProperty(ctx, result, internedName(kNamePrecision), ScriptValue::makeNumber(ctx, format.precision));
+    const std::pair<InternedName, GLint> values[] = {
+        {kNameRangeMin, format.rangeMin}, {kNameRangeMax, format.rangeMax}, {kNamePrecision, format.precision}};
+    for (auto [name, value] : values) {
+        ScriptValue::setProperty(ctx, result, internedName(name), ScriptValue::makeNumber(ctx, value));
+    }
     return result;
 }
 

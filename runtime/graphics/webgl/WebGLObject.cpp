@@ -155,7 +155,8 @@ WebGLTexture* WebGLTexture::boundOn(const GLStateCache& cache, GLenum target) {
 template <class Apply>
 void WebGLTexture::withBound(Apply apply) const {
     GLint bound = 0;
-    glApi().glGetIntegerv(bindTarget_ == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP, &bound);
+    const GLenum binding = bindTarget_ == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP;
+    glApi().glGetIntegerv(binding, &bound);
     if (static_cast<GLuint>(bound) != name_) glApi().glBindTexture(bindTarget_, name_);
     apply();
     if (static_cast<GLuint>(bound) != name_) glApi().glBindTexture(bindTarget_, static_cast<GLuint>(bound));
@@ -170,7 +171,9 @@ void WebGLTexture::applySampling() {
     const GLint own[4] = {0x1903, 0x1904, 0x1905, GL_ALPHA};  // RED, GREEN, BLUE, ALPHA
     // Rare (only when the answer changes), so the binding is read from the GL.
     withBound([&] {
-        for (GLenum i = 0; i < 4; ++i) glApi().glTexParameteri(bindTarget_, kTextureSwizzleR + i, incomplete ? marked[i] : own[i]);
+        for (GLenum i = 0; i < 4; ++i) {
+            glApi().glTexParameteri(bindTarget_, kTextureSwizzleR + i, incomplete ? marked[i] : own[i]);
+        }
     });
 }
 

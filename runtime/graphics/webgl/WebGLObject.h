@@ -211,8 +211,6 @@ public:
 
     // The sampling parameters as set (GL's initial values before).
     void setParameter(GLenum pname, GLint value);
-    GLint minFilter() const { return minFilter_; }
-    GLint magFilter() const { return magFilter_; }
     // Whether WebGL 1 samples this texture as incomplete, as (0, 0, 0, 1): level 0 of a side
     // that is not a power of two with a wrap other than CLAMP_TO_EDGE or a mipmap filter, or
     // float texels with linear filtering.

@@ -169,9 +169,9 @@ GLenum WebGLRenderingContextBase::checkSubImage(GLenum target, GLint level, GLin
     const WebGLTexture::Level* l = specifiedLevel(target, level);
     // A level the script never specified has no texels to replace.
     if (!l) return GL_INVALID_OPERATION;
-    if (static_cast<std::int64_t>(xoffset) + width > l->width || static_cast<std::int64_t>(yoffset) + height > l->height) {
-        return GL_INVALID_VALUE;
-    }
+    const std::int64_t right = static_cast<std::int64_t>(xoffset) + width;
+    const std::int64_t top = static_cast<std::int64_t>(yoffset) + height;
+    if (right > l->width || top > l->height) return GL_INVALID_VALUE;
     return format != l->format || type != l->type ? GL_INVALID_OPERATION : GL_NO_ERROR;
 }
 
@@ -202,8 +202,8 @@ const void* WebGLRenderingContextBase::unpackPixels(const WebGLArray& pixels, GL
     const std::size_t stride = rowStride(width, bytesPerPixel, GLStateCache::current->unpackAlignment);
     if (premultiply) premultiplyRows(copy.data(), width, height, format, stride);
     if (flip) {
-        flipRowsWithStride(copy.data(), height, static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel),
-                           stride);
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
+        flipRowsWithStride(copy.data(), height, rowBytes, stride);
     }
     return copy.data();
 }
@@ -323,7 +323,9 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     if (!pixels) return;
     // The decoded picture must fit in the level from the offset on.
     if (!refused(checkSubImage(target, level, xoffset, yoffset, width, height, format, type))) {
-        withTightRows([&] { GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels); });
+        withTightRows([&] {
+            GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
+        });
     }
     freeImageData(pixels);
 }
