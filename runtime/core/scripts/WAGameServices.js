@@ -379,11 +379,11 @@
                 enumerable: true
             });
         });
-        Canvas.prototype.getContext = function (type) {
+        Canvas.prototype.getContext = function (type, attributes) {
             var kind = canvasContextKind(type);
             if (!kind) return null;
             if (this.context) return this.contextKind === kind ? this.context : null;
-            var context = createCanvasContext(this, kind, this === mainCanvas, textureSource);
+            var context = createCanvasContext(this, kind, this === mainCanvas, textureSource, null, attributes);
             if (!context) return null;
             this.context = context;
             this.contextKind = kind;

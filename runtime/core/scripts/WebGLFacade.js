@@ -68,8 +68,9 @@
             try { target[glConstants[i]] = Number(glConstants[i + 1]); } catch (e) { /* read-only */ }
         }
     }
-    // `textureSource` gives {image} or {canvas} (a 2D context to copy from) for a source.
-    function decorateWebGL(gl, canvas, textureSource) {
+    // `textureSource` gives {image} or {canvas} (a 2D context to copy from) for a source;
+    // `preserve` is the context's preserveDrawingBuffer.
+    function decorateWebGL(gl, canvas, textureSource, preserve) {
         defineGlConstants(gl);
         var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
         gl.texImage2D = function (target, level, internalformat, format, type, source) {
@@ -86,18 +87,19 @@
         };
         gl.getContextAttributes = function () {
             return { alpha: true, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
-                     preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false };
+                     preserveDrawingBuffer: !!preserve, failIfMajorPerformanceCaveat: false };
         };
         gl.isContextLost = function () { return false; };
         // The drawing buffer is the canvas size clamped to the GL's largest texture and
-        // renderbuffer side (the runtime allocates no larger one); the limit is asked once.
+        // renderbuffer side (the runtime allocates no larger one) and at least 1 x 1; the
+        // limit is asked once.
         var largestSide = 0;
         function bufferSide(requested) {
             if (!largestSide) {
                 largestSide = Math.min(gl.getParameter(3379 /* MAX_TEXTURE_SIZE */),
                                        gl.getParameter(34024 /* MAX_RENDERBUFFER_SIZE */)) || Infinity;
             }
-            return Math.max(0, Math.min(requested, largestSide));
+            return Math.max(1, Math.min(requested, largestSide));
         }
         Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return bufferSide(canvas.width); }, configurable: true });
         Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return bufferSide(canvas.height); }, configurable: true });

@@ -2083,7 +2083,7 @@
         });
         Object.defineProperty(canvasProto, 'clientWidth', { get: function () { return this.width; }, configurable: true });
         Object.defineProperty(canvasProto, 'clientHeight', { get: function () { return this.height; }, configurable: true });
-        canvasProto.getContext = function (type) {
+        canvasProto.getContext = function (type, attributes) {
             var kind = canvasContextKind(type);
             if (!kind) return null;
             var state = privateOf(this);
@@ -2106,7 +2106,7 @@
             }
             var context = createCanvasContext(this, kind, onScreen, textureSource, function (made) {
                 if (glBatch) made.nid = glBatch.targetId(made, kind === 'webgl');
-            });
+            }, attributes);
             if (!context) return null;
             state.context = context;
             state.kind = kind;
@@ -2128,7 +2128,7 @@
         defineGlConstants(global.WebGLRenderingContext);
         // The WebGL object classes, so that pages can test what they were handed.
         ['WebGLObject', 'WebGLBuffer', 'WebGLFramebuffer', 'WebGLProgram', 'WebGLRenderbuffer', 'WebGLShader',
-         'WebGLTexture', 'WebGLUniformLocation'].forEach(function (name) {
+         'WebGLTexture', 'WebGLUniformLocation', 'WebGLActiveInfo', 'WebGLShaderPrecisionFormat'].forEach(function (name) {
             if (nimbo[name] && !global[name]) global[name] = nimbo[name];
         });
     }

@@ -15,6 +15,7 @@
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/graphics/webgl/WebGLObject.h"
 #include "runtime/services/files/FileSystem.h"
 
 namespace nimbo {
@@ -139,6 +140,7 @@ void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int, int, int) {
     GLuint destination = main->stateCache()->texture;
     if (!destination || !ensureContext()) return;
     renderToTexture(destination);
+    WebGLTexture::canvasImageDrawn(*main->stateCache(), destination, width_, height_);
 }
 
 void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int target, int level, int xOffset, int yOffset) {

@@ -161,7 +161,11 @@ void GLContext::endFrame() {
     if (!owner) return;
     if (!owner->isWebGLContext()) owner->flushFrame();
     if (!drawn) return;
-    if (drawingBuffer_) drawingBuffer_->draw();
+    if (drawingBuffer_) {
+        drawingBuffer_->draw();
+        owner->drawingBufferShown();
+        makeCurrent();
+    }
     lastFrameDrawCalls = drawCallCount;
     drawCallCount = 0;
 }

@@ -38,6 +38,11 @@ public:
     // The 2D canvas's end-of-frame flush; called by endFrame for owners that are no WebGL
     // context.
     virtual void flushFrame() {}
+    // Whether the picture stays in the drawing buffer after it was shown (a WebGL context
+    // made with preserveDrawingBuffer); otherwise the next frame starts from a cleared one.
+    virtual bool preservesDrawingBuffer() const { return false; }
+    // The owner's drawing buffer was shown through this context's drawing buffer (endFrame).
+    virtual void drawingBufferShown() {}
 };
 
 class GLContext {

@@ -93,6 +93,7 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
     }
     // New storage holds no picture yet: the front one is shown by a present of the screens
     // alone, so it starts cleared.
+    lastPresented_ = 0;
     attachColour(frontRenderbuffer(), true);
     attachColour(colourRenderbuffer(), false);
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
@@ -101,12 +102,14 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
 
 void GLContextIOS::swapBuffers() {
     gl::EAGLContext* context = platformContext();
-    if (context && context->hasExtension("GL_EXT_discard_framebuffer")) {
+    const bool preserved = owner && owner->preservesDrawingBuffer();
+    if (!preserved && context && context->hasExtension("GL_EXT_discard_framebuffer")) {
         const GLenum attachments[] = {GL_DEPTH_ATTACHMENT};
         glApi().glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
     }
     present(colourRenderbuffer());
-    if (!colourRenderbuffers_[0] || !colourRenderbuffers_[1]) return;
+    lastPresented_ = preserved ? colourRenderbuffer() : 0;
+    if (preserved || !colourRenderbuffers_[0] || !colourRenderbuffers_[1]) return;
     back_ = 1 - back_;
     attachColour(colourRenderbuffer(), false);
     glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
@@ -114,7 +117,7 @@ void GLContextIOS::swapBuffers() {
 
 void GLContextIOS::presentLastFrame() {
     makeCurrent();
-    present(frontRenderbuffer());
+    present(lastPresented_ ? lastPresented_ : frontRenderbuffer());
     glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
 }
 

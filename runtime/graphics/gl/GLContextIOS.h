@@ -32,8 +32,10 @@ public:
 
     // Discards depth, then presents the colour renderbuffer; a failed present is logged.
     // The presented renderbuffer becomes the front one; the other one is attached in its place.
+    // While the owner preserves its drawing buffer, nothing is discarded or swapped: the next
+    // frame draws over the picture just shown.
     void swapBuffers() override;
-    // Presents the front renderbuffer (the last presented picture, cleared before the first
+    // Presents the last presented picture (the front renderbuffer, cleared before the first
     // present) again; nothing is swapped.
     void presentLastFrame();
 
@@ -53,6 +55,7 @@ private:
 
     GLuint colourRenderbuffers_[2] = {0, 0};
     int back_ = 0;
+    GLuint lastPresented_ = 0;  // 0: the front renderbuffer
     GLuint depthStencilRenderbuffer_ = 0;
     bool renderbuffersMade_ = false;
     GLint renderbufferWidth_ = 0;

@@ -74,12 +74,12 @@ Arg objectArg(Ctx& gl, Call& c, size_t i, bool nullable, T*& out) {
 #define NIMBO_ARG(T, var, i, nullable) NIMBO_ARG_OR(T, var, i, nullable, c.undefined())
 
 // The GL location of a uniform call's first argument: a WebGLUniformLocation of the program
-// in use, or a plain number (the command batch's locations, taken as they are). False when
-// the call does nothing: null, a location the context refuses, or a value of another kind
-// (which throws a TypeError).
+// in use, or, on a context driven by the command batch, a plain number (the batch's
+// locations, taken as they are). False when the call does nothing: null, a location the
+// context refuses, or a value of another kind (which throws a TypeError).
 bool uniformLocationArg(Ctx& gl, Call& c, GLint& at) {
     JSValueRef value = c.arg(0);
-    if (value && JSValueIsNumber(c.ctx, value)) {
+    if (value && gl.batchTarget() && JSValueIsNumber(c.ctx, value)) {
         at = c.toInt(0);
         return true;
     }
@@ -108,8 +108,11 @@ JSValueRef handOut(Call& c, ScriptObject* native) {
 
 // --- create (on the constructor) ---
 
+// create(onScreen, preserveDrawingBuffer).
 JSValueRef create(Call& c) {
-    return handOut(c, WebGLRenderingContext::create(c.toBool(0)));
+    WebGLRenderingContext* context = WebGLRenderingContext::create(c.toBool(0));
+    if (context) context->setPreserveDrawingBuffer(c.toBool(1));
+    return handOut(c, context);
 }
 
 // --- Integer-only calls ---
@@ -462,14 +465,31 @@ JSValueRef readPixels(Ctx& gl, Call& c) {
     return c.undefined();
 }
 
+// The pixels of texImage2D and texSubImage2D: null (or undefined) gives none; a typed array or
+// DataView gives its bytes and kind (a DataView's kind is none of the typed arrays'); anything
+// else, an ArrayBuffer included, is no ArrayBufferView and throws a TypeError.
+bool pixelsArg(Call& c, size_t i, TypedArrayView& view, WebGLArray& pixels, bool& given) {
+    JSValueRef value = c.arg(i);
+    given = value && !JSValueIsUndefined(c.ctx, value) && !JSValueIsNull(c.ctx, value);
+    if (!given) return true;
+    if (view.elementKind == TypedArrayView::ArrayBuffer || !bufferSource(c, value, view)) {
+        c.throwTypeError("WebGL: the pixels are not an ArrayBufferView");
+        return false;
+    }
+    pixels = arrayOf(view);
+    return true;
+}
+
 // texImage2D and texSubImage2D: the pixel form or the image form by argument count; any
 // other count does nothing.
 JSValueRef texImage2D(Ctx& gl, Call& c) {
     if (c.argc == 9) {
         TypedArrayView view(c.ctx, c.arg(8));
-        WebGLArray pixels = arrayOf(view);
+        WebGLArray pixels;
+        bool given = false;
+        if (!pixelsArg(c, 8, view, pixels, given)) return c.undefined();
         gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6),
-                      c.toInt(7), view.data ? &pixels : nullptr);
+                      c.toInt(7), given ? &pixels : nullptr);
     } else if (c.argc == 6) {
         gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.object<Image>(5));
     }
@@ -478,9 +498,11 @@ JSValueRef texImage2D(Ctx& gl, Call& c) {
 JSValueRef texSubImage2D(Ctx& gl, Call& c) {
     if (c.argc == 9) {
         TypedArrayView view(c.ctx, c.arg(8));
-        WebGLArray pixels = arrayOf(view);
+        WebGLArray pixels;
+        bool given = false;
+        if (!pixelsArg(c, 8, view, pixels, given)) return c.undefined();
         gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6),
-                         c.toInt(7), view.data ? &pixels : nullptr);
+                         c.toInt(7), given ? &pixels : nullptr);
     } else if (c.argc == 7) {
         gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.object<Image>(6));
     }
@@ -642,12 +664,7 @@ JSValueRef getActiveUniform(Ctx& gl, Call& c) {
     return activeInfo(c, gl.getActiveUniform(program, c.toInt(1)));
 }
 JSValueRef getShaderPrecisionFormat(Ctx& gl, Call& c) {
-    WebGLShaderPrecisionFormat format = gl.getShaderPrecisionFormat(c.toInt(0), c.toInt(1));
-    JSObjectRef result = ScriptValue::makeObject(c.ctx);
-    ScriptValue::setProperty(c.ctx, result, internedName(kNameRangeMin), c.number(format.rangeMin));
-    ScriptValue::setProperty(c.ctx, result, internedName(kNameRangeMax), c.number(format.rangeMax));
-    ScriptValue::setProperty(c.ctx, result, internedName(kNamePrecision), c.number(format.precision));
-    return result;
+    return makeShaderPrecisionFormat(c.ctx, gl.getShaderPrecisionFormat(c.toInt(0), c.toInt(1)));
 }
 JSValueRef getParameter(Ctx& gl, Call& c) {
     GLenum pname = c.toInt(0);
@@ -768,14 +785,6 @@ ScriptClass& contextClass() {
 ScriptClass& WebGLRenderingContextBase::scriptClass() { return contextClass(); }
 
 void WebGLRenderingContextBase::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
-
-JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info) {
-    JSObjectRef result = ScriptValue::makeObject(ctx);
-    ScriptValue::setProperty(ctx, result, internedName(kNameName), ScriptValue::makeString(ctx, info.name));
-    ScriptValue::setProperty(ctx, result, internedName(kNameSize), ScriptValue::makeNumber(ctx, info.size));
-    ScriptValue::setProperty(ctx, result, internedName(kNameType), ScriptValue::makeNumber(ctx, info.type));
-    return result;
-}
 
 void installWebGLContextCreate(JSContextRef ctx, JSObjectRef constructor) {
     static const ScriptFunctionEntry entry{"create", bindFunction<create>};

@@ -1,5 +1,9 @@
 #include "runtime/graphics/webgl/WebGLClasses.h"
 
+#include <JavaScriptCore/JavaScript.h>
+
+#include <utility>
+
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/graphics/webgl/GLBatch.h"
@@ -31,6 +35,21 @@ ScriptClass& textureFloatClass() {
 ScriptClass& standardDerivativesClass() {
     static ScriptClass cls("OES_standard_derivatives", {}, {}, &WebGLExtension::scriptClass());
     return cls;
+}
+// The classes of two answers that carry no native: their objects hold their values as
+// properties.
+ScriptClass& activeInfoClass() {
+    static ScriptClass cls("WebGLActiveInfo");
+    return cls;
+}
+ScriptClass& precisionFormatClass() {
+    static ScriptClass cls("WebGLShaderPrecisionFormat");
+    return cls;
+}
+
+// A new object of the class with the numbers or strings as its properties.
+JSObjectRef makeValueObject(JSContextRef ctx, ScriptClass& cls) {
+    return JSObjectMake(ctx, cls.classRef(), nullptr);
 }
 
 }  // namespace
@@ -89,13 +108,31 @@ void WebGLExtension::createScriptObject(JSContextRef ctx) {
     }
 }
 
+JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info) {
+    JSObjectRef result = makeValueObject(ctx, activeInfoClass());
+    ScriptValue::setProperty(ctx, result, internedName(kNameName), ScriptValue::makeString(ctx, info.name));
+    ScriptValue::setProperty(ctx, result, internedName(kNameSize), ScriptValue::makeNumber(ctx, info.size));
+    ScriptValue::setProperty(ctx, result, internedName(kNameType), ScriptValue::makeNumber(ctx, info.type));
+    return result;
+}
+
+JSValueRef makeShaderPrecisionFormat(JSContextRef ctx, const WebGLShaderPrecisionFormat& format) {
+    JSObjectRef result = makeValueObject(ctx, precisionFormatClass());
+    const std::pair<InternedName, GLint> values[] = {
+        {kNameRangeMin, format.rangeMin}, {kNameRangeMax, format.rangeMax}, {kNamePrecision, format.precision}};
+    for (auto [name, value] : values) {
+        ScriptValue::setProperty(ctx, result, internedName(name), ScriptValue::makeNumber(ctx, value));
+    }
+    return result;
+}
+
 void registerWebGLClasses(JSContextRef ctx, JSObjectRef target) {
     ScriptClass* const classes[] = {
         &WebGLObject::scriptClass(),       &WebGLBuffer::scriptClass(),      &WebGLFramebuffer::scriptClass(),
         &WebGLProgram::scriptClass(),      &WebGLRenderbuffer::scriptClass(), &WebGLShader::scriptClass(),
         &WebGLTexture::scriptClass(),      &WebGLExtension::scriptClass(),   &etc1Class(),
         &pvrtcClass(),                     &textureFloatClass(),             &standardDerivativesClass(),
-        &WebGLUniformLocation::scriptClass(),
+        &WebGLUniformLocation::scriptClass(), &activeInfoClass(),            &precisionFormatClass(),
     };
     for (ScriptClass* cls : classes) {
         if (target)

@@ -1,14 +1,15 @@
 #pragma once
-// The fifteen WebGL script classes on `nimbo_native`: the object classes (WebGLObject and
-// its six resource kinds), the extension classes (WebGLExtension and its four kinds), the
-// rendering context, BatchObject and GLBatch. Only GLBatch can be constructed by script;
-// the others get their objects when native code hands a native to script, one JS object per
-// native.
+// The WebGL script classes on `nimbo_native`: the object classes (WebGLObject and its six
+// resource kinds), the extension classes (WebGLExtension and its four kinds), the uniform
+// location, the active-info and precision-format answers, the rendering context, BatchObject
+// and GLBatch. Only GLBatch can be constructed by script; the others get their objects when
+// native code hands a native (or an answer) to script, one JS object per native.
 #include "runtime/core/script/ScriptTypes.h"
 
 namespace nimbo {
 
 struct GLActiveInfo;
+struct WebGLShaderPrecisionFormat;
 
 // Makes the classes on first use and installs their constructors on target (none: only makes
 // the classes). Called once per new script context.
@@ -17,7 +18,9 @@ void registerWebGLClasses(JSContextRef ctx, JSObjectRef target);
 // Installs `create` on the constructor of WebGLRenderingContext (WebGLBinding.cpp).
 void installWebGLContextCreate(JSContextRef ctx, JSObjectRef constructor);
 
-// A new plain object {name, size, type} of getActiveAttrib and getActiveUniform.
+// A new WebGLActiveInfo {name, size, type} of getActiveAttrib and getActiveUniform.
 JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info);
+// A new WebGLShaderPrecisionFormat {rangeMin, rangeMax, precision}.
+JSValueRef makeShaderPrecisionFormat(JSContextRef ctx, const WebGLShaderPrecisionFormat& format);
 
 }  // namespace nimbo

@@ -1,5 +1,6 @@
 #include "runtime/graphics/webgl/WebGLExtension.h"
 
+#include <cctype>
 #include <utility>
 
 namespace nimbo {
@@ -21,6 +22,16 @@ constexpr ExtensionRow kExtensions[] = {
 
 constexpr const char* kVendorPrefixes[] = {"MOZ_", "OP_", "WEBKIT_"};
 
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ExtensionSupport::ExtensionSupport(std::string glExtensions) : glExtensions_(std::move(glExtensions)) {
@@ -39,20 +50,34 @@ ExtensionSupport::ExtensionSupport(std::string glExtensions) : glExtensions_(std
     }
 }
 
+ExtensionSupport::~ExtensionSupport() = default;
+
 bool ExtensionSupport::hasGLExtension(std::string_view glName) const { return glNames_.find(glName) != glNames_.end(); }
 
 int ExtensionSupport::kindOf(std::string_view requested) const {
     for (const char* prefix : kVendorPrefixes) {
-        if (requested.substr(0, std::string_view(prefix).size()) == prefix) {
-            requested.remove_prefix(std::string_view(prefix).size());
+        const std::string_view p(prefix);
+        if (equalIgnoringCase(requested.substr(0, p.size()), p)) {
+            requested.remove_prefix(p.size());
             break;
         }
     }
-    if (offered_.find(requested) == offered_.end()) return kExtensionNone;
     for (const ExtensionRow& row : kExtensions) {
-        if (requested == row.webglName) return row.kind;
+        if (equalIgnoringCase(requested, row.webglName) && offered_.count(row.webglName) > 0) return row.kind;
     }
     return kExtensionNone;
+}
+
+WebGLExtension* ExtensionSupport::enabled(int kind) const {
+    for (const ObjectRef<WebGLExtension>& extension : enabled_) {
+        if (extension->kind() == kind) return extension.get();
+    }
+    return nullptr;
+}
+
+void ExtensionSupport::enable(int kind, WebGLExtension* extension) {
+    if (!extension || enabled(kind)) return;
+    enabled_.emplace_back(extension);
 }
 
 const char* ExtensionSupport::nameOf(int kind) {

@@ -1,9 +1,11 @@
 #pragma once
 // The WebGL extensions a context offers: each of the four only when the GL offers the
-// matching GL extension. ExtensionSupport reads the GL's extension string once per context;
-// getExtension makes a new WebGLExtension object for an offered name (a vendor prefix is
-// accepted). The extension objects carry only their kind and name; their constants live on
-// the script prototypes. Main thread only.
+// matching GL extension. ExtensionSupport reads the GL's extension string once per context
+// and records which extensions the script enabled: getExtension enables an offered name
+// (compared without regard to case; a vendor prefix is accepted) and hands out one
+// WebGLExtension object per extension for the context's life. What an extension adds (float
+// textures, compressed formats) is refused until it is enabled. The extension objects carry
+// only their kind and name; their constants live on the script prototypes. Main thread only.
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 namespace nimbo {
 
 class ScriptClass;
+class WebGLExtension;
 class WebGLRenderingContextBase;
 
 enum WebGLExtensionKind {
@@ -29,15 +32,22 @@ class ExtensionSupport {
 public:
     // From the GL's extension string (GL_EXTENSIONS).
     explicit ExtensionSupport(std::string glExtensions);
+    ~ExtensionSupport();
 
     // The offered WebGL names in table order: pvrtc, etc1, texture_float,
     // standard_derivatives.
     const std::vector<std::string>& supportedExtensions() const { return offeredList_; }
     bool hasGLExtension(std::string_view glName) const;
     // The kind of a requested name after removing one vendor prefix (MOZ_, OP_ or WEBKIT_);
-    // kExtensionNone when the name is not offered. Names are compared exactly.
+    // kExtensionNone when the name is not offered. Names are compared without regard to case.
     int kindOf(std::string_view requested) const;
     const std::string& glExtensions() const { return glExtensions_; }
+
+    // The extension object of an enabled kind, or none while the kind is not enabled.
+    WebGLExtension* enabled(int kind) const;
+    bool isEnabled(int kind) const { return enabled(kind) != nullptr; }
+    // Enables the kind with its object (kept, one reference).
+    void enable(int kind, WebGLExtension* extension);
 
     // The WebGL name of a kind, or null.
     static const char* nameOf(int kind);
@@ -47,6 +57,7 @@ private:
     std::set<std::string, std::less<>> glNames_;
     std::set<std::string, std::less<>> offered_;
     std::vector<std::string> offeredList_;
+    std::vector<ObjectRef<WebGLExtension>> enabled_;
 };
 
 class WebGLExtension : public ScriptObject {

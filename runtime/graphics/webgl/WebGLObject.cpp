@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 
 namespace nimbo {
@@ -152,6 +153,130 @@ WebGLTexture::~WebGLTexture() {
     // Also a texture whose name was taken away: the cache may still have it as the bound one.
     if (ImageCache* cache = WebGLHost::imageCache()) cache->removeTexture(this);
     if (name_ != 0) GLCalls::glDeleteTextures(name_);
+}
+
+namespace {
+
+// The slot of a 2D target or a cube face among a texture's six level lists.
+int faceOf(GLenum target) {
+    return target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z
+               ? static_cast<int>(target - GL_TEXTURE_CUBE_MAP_POSITIVE_X)
+               : 0;
+}
+
+bool isPowerOfTwo(GLsizei n) { return n > 0 && (n & (n - 1)) == 0; }
+
+constexpr GLenum kTextureSwizzleR = 0x8E42;  // TEXTURE_SWIZZLE_R, then G, B and A
+bool g_swizzleControl = false;
+
+}  // namespace
+
+void WebGLTexture::setSwizzleControl(bool available) { g_swizzleControl = available; }
+
+WebGLTexture* WebGLTexture::boundOn(const GLStateCache& cache, GLenum target) {
+    const GLenum bindTarget = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+    return dynamic_cast<WebGLTexture*>(cache.boundTexture(cache.activeTexture, bindTarget));
+}
+
+template <class Apply>
+void WebGLTexture::withBound(Apply apply) const {
+    GLint bound = 0;
+    const GLenum binding = bindTarget_ == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP;
+    glApi().glGetIntegerv(binding, &bound);
+    if (static_cast<GLuint>(bound) != name_) glApi().glBindTexture(bindTarget_, name_);
+    apply();
+    if (static_cast<GLuint>(bound) != name_) glApi().glBindTexture(bindTarget_, static_cast<GLuint>(bound));
+}
+
+void WebGLTexture::applySampling() {
+    const bool incomplete = samplesAsIncomplete();
+    if (incomplete == markedIncomplete_ || !g_swizzleControl || name_ == 0 || bindTarget_ == 0) return;
+    markedIncomplete_ = incomplete;
+    // Every read gives (0, 0, 0, 1) while marked; the texture's own components otherwise.
+    const GLint marked[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_ONE};
+    const GLint own[4] = {0x1903, 0x1904, 0x1905, GL_ALPHA};  // RED, GREEN, BLUE, ALPHA
+    // Rare (only when the answer changes), so the binding is read from the GL.
+    withBound([&] {
+        for (GLenum i = 0; i < 4; ++i) {
+            glApi().glTexParameteri(bindTarget_, kTextureSwizzleR + i, incomplete ? marked[i] : own[i]);
+        }
+    });
+}
+
+void WebGLTexture::canvasImageDrawn(const GLStateCache& cache, GLuint name, GLsizei width, GLsizei height) {
+    WebGLTexture* texture = boundOn(cache, GL_TEXTURE_2D);
+    if (!texture || texture->name_ != name || name == 0) return;
+    texture->setLevel(GL_TEXTURE_2D, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
+    texture->withBound([&] {
+        const GLApi& gl = glApi();
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->minFilter_);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture->magFilter_);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texture->wrapS_);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texture->wrapT_);
+    });
+    texture->applySampling();
+}
+
+const WebGLTexture::Level* WebGLTexture::level(GLenum target, GLint level) const {
+    const std::vector<Level>& levels = levels_[faceOf(target)];
+    if (level < 0 || static_cast<std::size_t>(level) >= levels.size()) return nullptr;
+    const Level& l = levels[static_cast<std::size_t>(level)];
+    return l.format == 0 ? nullptr : &l;
+}
+
+void WebGLTexture::setLevel(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type) {
+    if (level < 0 || level > 31) return;
+    std::vector<Level>& levels = levels_[faceOf(target)];
+    if (levels.size() <= static_cast<std::size_t>(level)) levels.resize(static_cast<std::size_t>(level) + 1);
+    levels[static_cast<std::size_t>(level)] = {width, height, format, type};
+}
+
+void WebGLTexture::setMipmapChain() {
+    for (std::vector<Level>& levels : levels_) {
+        if (levels.empty() || levels[0].format == 0) continue;
+        const Level base = levels[0];
+        GLsizei w = base.width, h = base.height;
+        levels.resize(1);
+        while (w > 1 || h > 1) {
+            w = std::max(w / 2, 1);
+            h = std::max(h / 2, 1);
+            levels.push_back({w, h, base.format, base.type});
+        }
+    }
+}
+
+void WebGLTexture::setParameter(GLenum pname, GLint value) {
+    switch (pname) {
+        case GL_TEXTURE_MIN_FILTER: minFilter_ = value; break;
+        case GL_TEXTURE_MAG_FILTER: magFilter_ = value; break;
+        case GL_TEXTURE_WRAP_S: wrapS_ = value; break;
+        case GL_TEXTURE_WRAP_T: wrapT_ = value; break;
+        default: break;
+    }
+}
+
+bool WebGLTexture::samplesAsIncomplete() const {
+    // Level 0 of the first specified face stands for the texture (a cube map's faces are
+    // square and alike when it is complete at all; the GL judges the rest).
+    const Level* base = nullptr;
+    for (const std::vector<Level>& levels : levels_) {
+        if (!levels.empty() && levels[0].format != 0) {
+            base = &levels[0];
+            break;
+        }
+    }
+    if (!base) return false;
+    const bool mipmapped = minFilter_ != GL_NEAREST && minFilter_ != GL_LINEAR;
+    if (!isPowerOfTwo(base->width) || !isPowerOfTwo(base->height)) {
+        if (mipmapped || wrapS_ != GL_CLAMP_TO_EDGE || wrapT_ != GL_CLAMP_TO_EDGE) return true;
+    }
+    // Float texels filter only as NEAREST (linear filtering of floats is an extension of its own).
+    if (base->type == GL_FLOAT) {
+        if (magFilter_ != GL_NEAREST || (minFilter_ != GL_NEAREST && minFilter_ != GL_NEAREST_MIPMAP_NEAREST)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace nimbo

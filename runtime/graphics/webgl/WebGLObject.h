@@ -21,6 +21,7 @@
 
 namespace nimbo {
 
+class GLStateCache;
 class ScriptClass;
 
 class WebGLObject : public ScriptObject {
@@ -107,6 +108,20 @@ public:
     void createScriptObject(JSContextRef ctx) override;
     using WebGLObject::WebGLObject;
     ~WebGLRenderbuffer() override;
+
+    // The storage the script gave it (format 0 before): a copy from a framebuffer reads in
+    // the format of its colour attachment.
+    GLenum internalFormat() const { return internalFormat_; }
+    void setStorage(GLenum internalFormat, GLsizei width, GLsizei height) {
+        internalFormat_ = internalFormat, width_ = width, height_ = height;
+    }
+    GLsizei width() const { return width_; }
+    GLsizei height() const { return height_; }
+
+private:
+    GLenum internalFormat_ = 0;
+    GLsizei width_ = 0;
+    GLsizei height_ = 0;
 };
 
 // Shaders and programs die as WebGL says: a deleted shader lives on (usable, its delete
@@ -204,7 +219,9 @@ private:
 };
 
 // A texture. The image cache keeps its record of the last image upload on it (the
-// CachedTexture part).
+// CachedTexture part). The texture also keeps what WebGL's rules ask of it: the size, format
+// and type of each image level the script specified (per cube face), and the sampling
+// parameters that decide whether WebGL samples it at all.
 class WebGLTexture : public WebGLObject, public CachedTexture {
 public:
     static ScriptClass& scriptClass();
@@ -222,16 +239,58 @@ public:
     // The target of the first bind (0 before): WebGL keeps a texture to one target.
     GLenum bindTarget() const { return bindTarget_; }
     void setBindTarget(GLenum target) { bindTarget_ = target; }
-    // The format and type of the last image specified for the texture (0 before, or for a
-    // compressed image): what a copy of canvas pixels into it is uploaded as.
-    GLenum imageFormat() const { return imageFormat_; }
-    GLenum imageType() const { return imageType_; }
-    void setImage(GLenum format, GLenum type) { imageFormat_ = format, imageType_ = type; }
+
+    // One specified image level. A compressed level has type 0.
+    struct Level {
+        GLsizei width = 0;
+        GLsizei height = 0;
+        GLenum format = 0;
+        GLenum type = 0;
+    };
+    // The level of a 2D target or a cube face; none when the script never specified it.
+    const Level* level(GLenum target, GLint level) const;
+    // Records an image specified at the level (a level outside 0..31 is not recorded).
+    void setLevel(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
+    // generateMipmap: the levels below level 0 of every face, halved down to 1 x 1.
+    void setMipmapChain();
+
+    // The sampling parameters as set (GL's initial values before).
+    void setParameter(GLenum pname, GLint value);
+    // Whether WebGL 1 samples this texture as incomplete, as (0, 0, 0, 1): level 0 of a side
+    // that is not a power of two with a wrap other than CLAMP_TO_EDGE or a mipmap filter, or
+    // float texels with linear filtering.
+    bool samplesAsIncomplete() const;
+    // The GL under the contexts samples such textures as they are: after an image or a
+    // parameter changed, this makes every read of the texture give (0, 0, 0, 1) exactly while
+    // WebGL 1 does not sample it (its components are swizzled to zero and one meanwhile). The
+    // texture is bound for the call on the active unit of the current context and the binding
+    // put back.
+    void applySampling();
+    // A canvas drew its picture into the texture of GL name `name` at level 0 of TEXTURE_2D
+    // (an RGBA image of width x height) when that texture is the one the script bound on the
+    // active unit of `cache`: the texture records the image, and its sampling parameters
+    // become the script's again (the drawing set its own).
+    static void canvasImageDrawn(const GLStateCache& cache, GLuint name, GLsizei width, GLsizei height);
+    // The texture the script bound on the active unit of a state cache for a texture target
+    // or a cube face (which names the cube map); none when nothing is bound there.
+    static WebGLTexture* boundOn(const GLStateCache& cache, GLenum target);
+    // Whether the GL takes a texture's component swizzle (OpenGL ES 3 and later); set once
+    // the GL is known. Without it textures sample as the GL decides.
+    static void setSwizzleControl(bool available);
 
 private:
     GLenum bindTarget_ = 0;
-    GLenum imageFormat_ = 0;
-    GLenum imageType_ = 0;
+    std::vector<Level> levels_[6];
+    GLint minFilter_ = 0x2702;  // NEAREST_MIPMAP_LINEAR
+    GLint magFilter_ = 0x2601;  // LINEAR
+    GLint wrapS_ = 0x2901;      // REPEAT
+    GLint wrapT_ = 0x2901;
+    bool markedIncomplete_ = false;
+
+    // Binds the texture on the current context's active unit for `apply` (the GL's own
+    // binding is read and put back).
+    template <class Apply>
+    void withBound(Apply apply) const;
 };
 
 // A uniform's location in one link of one program (the script's WebGLUniformLocation): it is

@@ -20,6 +20,7 @@ constexpr GLenum kUnpackFlipY = 0x9240;
 constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
 constexpr GLenum kUnpackColorspaceConversion = 0x9243;
 constexpr GLenum kRenderbufferSamples = 0x8CAB;
+constexpr GLenum kDerivativeHint = 0x8B8B;
 
 using webgl1::Enums;
 
@@ -56,6 +57,14 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
     if (refused(enumError(Enums::Parameter, pname))) return NativeValue::null();
     if (!ensureCurrent()) return NativeValue::undefined();
     switch (pname) {
+        // The hints as set; the derivative hint once standard derivatives are enabled.
+        case GL_GENERATE_MIPMAP_HINT:
+            return NativeValue::makeNumber(mipmapHint_);
+        case kDerivativeHint:
+            if (refused(extensionSupport().isEnabled(kExtensionStandardDerivatives) ? GL_NO_ERROR : GL_INVALID_ENUM)) {
+                return NativeValue::null();
+            }
+            return NativeValue::makeNumber(derivativeHint_);
         // The unpack settings the GL does not know: kept by the context.
         case kUnpackFlipY:
             return NativeValue::makeBool(GLStateCache::current->unpackFlipY);
@@ -82,18 +91,14 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_BLEND_COLOR:
             return floatArray(pname, 4);
         case GL_COMPRESSED_TEXTURE_FORMATS: {
-            GLint count = 0;
-            glApi().glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &count);
-            if (count <= 0) return typedArray(NativeValue::Uint32Array, static_cast<GLint*>(nullptr), 0);
-            GLint small[16];
-            std::vector<GLint> large;
-            GLint* formats = small;
-            if (count > 16) {
-                large.resize(static_cast<size_t>(count));
-                formats = large.data();
+            // Only the formats of the compressed-texture extensions the script enabled.
+            GLuint formats[5];
+            uint32_t count = 0;
+            if (extensionSupport().isEnabled(kExtensionCompressedTexturePVRTC)) {
+                for (GLuint format = 0x8C00; format <= 0x8C03; ++format) formats[count++] = format;
             }
-            glApi().glGetIntegerv(pname, formats);
-            return typedArray(NativeValue::Uint32Array, formats, static_cast<uint32_t>(count));
+            if (extensionSupport().isEnabled(kExtensionCompressedTextureETC1)) formats[count++] = 0x8D64;
+            return typedArray(NativeValue::Uint32Array, formats, count);
         }
         case GL_CULL_FACE_MODE:
         case GL_FRONT_FACE:
@@ -109,7 +114,6 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_BLEND_SRC_RGB:
         case GL_BLEND_DST_ALPHA:
         case GL_BLEND_SRC_ALPHA:
-        case GL_GENERATE_MIPMAP_HINT:
         case GL_ACTIVE_TEXTURE:
         case GL_STENCIL_BACK_FUNC:
         case GL_STENCIL_BACK_FAIL:
@@ -397,13 +401,22 @@ std::vector<std::string> WebGLRenderingContextBase::getSupportedExtensions() {
 
 WebGLExtension* WebGLRenderingContextBase::getExtension(const std::string& name) {
     if (!ensureCurrent()) return nullptr;
-    int kind = extensionSupport().kindOf(name);
+    ExtensionSupport& support = extensionSupport();
+    int kind = support.kindOf(name);
     switch (kind) {
         case kExtensionStandardDerivatives:
         case kExtensionTextureFloat:
         case kExtensionCompressedTextureETC1:
-        case kExtensionCompressedTexturePVRTC:
-            return new WebGLExtension(this, kind);
+        case kExtensionCompressedTexturePVRTC: {
+            // Enabled on the first call; every later call hands out the same object.
+            if (!support.isEnabled(kind)) {
+                auto made = ObjectRef<WebGLExtension>::adopt(new WebGLExtension(this, kind));
+                support.enable(kind, made.get());
+            }
+            WebGLExtension* extension = support.enabled(kind);
+            extension->addRef();
+            return extension;
+        }
         default:
             Log::print(Log::Warning, "WebGLRenderingContextBase::getExtension %s not implemented!", name.c_str());
             return nullptr;

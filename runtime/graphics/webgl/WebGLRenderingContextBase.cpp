@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
@@ -39,7 +40,8 @@ void WebGLRenderingContextBase::setBatchTarget(std::unique_ptr<BatchTarget> targ
 
 namespace {
 // The errors a refused call records, in the order getError reports them.
-constexpr GLenum kErrorFlags[] = {GL_INVALID_ENUM, GL_INVALID_VALUE, GL_INVALID_OPERATION, GL_OUT_OF_MEMORY};
+constexpr GLenum kErrorFlags[] = {GL_INVALID_ENUM, GL_INVALID_VALUE, GL_INVALID_OPERATION, GL_OUT_OF_MEMORY,
+                                  GL_INVALID_FRAMEBUFFER_OPERATION};
 }  // namespace
 
 void WebGLRenderingContextBase::recordError(GLenum error, const char* call) {
@@ -99,16 +101,56 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
     attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));
     defaultFramebuffer_ = context->defaultFramebuffer();
+    // OpenGL ES 3 and later take a texture's component swizzle, which makes a texture read as
+    // (0, 0, 0, 1) where WebGL 1 would not sample it.
+    const GLubyte* version = glApi().glGetString(GL_VERSION);
+    const char* text = version ? reinterpret_cast<const char*>(version) : "";
+    const char* es = std::strstr(text, "OpenGL ES ");
+    WebGLTexture::setSwizzleControl(es && es[10] >= '3' && es[10] <= '9');
     unpackPremultiplyAlpha_ = false;
     depthMask_ = true;
     clearDepth_ = 1.0f;
-    followDrawingBufferSize();
+    // The viewport and scissor box start as the whole drawing buffer.
+    if (!viewportSet_) viewport_ = {0, 0, width_, height_};
+    if (!scissorSet_) scissor_ = {0, 0, width_, height_};
+    context->applyViewportAndScissor(true);
 }
 
 void WebGLRenderingContextBase::followDrawingBufferSize() {
+    if (widthGiven_ && heightGiven_) return;
     if (!viewportSet_) viewport_ = {0, 0, width_, height_};
     if (!scissorSet_) scissor_ = {0, 0, width_, height_};
     if (glContext_ && glContext_->owner == this) glContext_->applyViewportAndScissor(true);
+}
+
+void WebGLRenderingContextBase::clearDrawingBuffer() {
+    if (!ensureCurrent()) return;
+    const GLStateCache& state = *GLStateCache::current;
+    const bool otherFramebuffer = state.framebuffer != defaultFramebuffer_;
+    const bool scissor = state.capabilities[GLStateCache::ScissorTest];
+    const GLApi& gl = glApi();
+    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glDepthMask(GL_TRUE);
+    gl.glStencilMask(0xffffffffu);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClearDepthf(1);
+    gl.glClearStencil(0);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl.glClearColor(state.clearColor[0], state.clearColor[1], state.clearColor[2], state.clearColor[3]);
+    gl.glClearDepthf(clearDepth_);
+    gl.glClearStencil(clearStencil_);
+    gl.glStencilMaskSeparate(GL_FRONT, state.stencilWriteMask[GLStateCache::Front]);
+    gl.glStencilMaskSeparate(GL_BACK, state.stencilWriteMask[GLStateCache::Back]);
+    gl.glDepthMask(depthMask_);
+    gl.glColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
+    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
+    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
+}
+
+void WebGLRenderingContextBase::drawingBufferShown() {
+    if (!preserveDrawingBuffer_ && !isOnScreen()) clearDrawingBuffer();
 }
 
 void WebGLRenderingContextBase::allocateBackingTexture() {
@@ -122,40 +164,48 @@ void WebGLRenderingContextBase::allocateBackingTexture() {
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    backingTexture_->setImage(GL_RGBA, GL_UNSIGNED_BYTE);
+    backingTexture_->setLevel(GL_TEXTURE_2D, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE);
     GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     GLCalls::glBindTexture(GL_TEXTURE_2D, bound ? bound->name() : 0);
 }
 
 GLint WebGLRenderingContextBase::drawingBufferSide(GLint requested) const {
-    // 0 until a GL context is adopted; the sizes are clamped again then.
+    // 0 until a GL context is adopted; the sizes are clamped again then. A side below 1 is 1.
     const GLint limit = std::min(maxTextureSize_, maxRenderbufferSize_);
-    requested = std::max<GLint>(requested, 0);
+    requested = std::max<GLint>(requested, 1);
     return limit > 0 ? std::min(requested, limit) : requested;
 }
 
 void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
     width_ = drawingBufferSide(width);
-    if (glContext_ && (!viewportSet_ || !scissorSet_)) followDrawingBufferSize();
-    if (!glContext_ || isOnScreen()) return;
-    ensureCurrent();
-    // The backing texture and the stencil belong to the default framebuffer, whatever the
-    // script has bound now.
-    GLuint bound = GLStateCache::current->framebuffer;
-    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-    glContext_->setStencilSize(width_, height_);
-    allocateBackingTexture();
-    glContext_->attachStencil(width_, height_);
-    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
+    resizeDrawingBuffer();
+    widthGiven_ = true;
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(GLint height) {
     height_ = drawingBufferSide(height);
-    if (!glContext_ || isOnScreen()) {
-        if (glContext_ && (!viewportSet_ || !scissorSet_)) followDrawingBufferSize();
-        return;
+    resizeDrawingBuffer();
+    heightGiven_ = true;
+}
+
+void WebGLRenderingContextBase::resizeDrawingBuffer() {
+    if (!glContext_) return;
+    followDrawingBufferSize();
+    if (!isOnScreen()) {
+        ensureCurrent();
+        // The backing texture and the stencil belong to the default framebuffer, whatever
+        // the script has bound now.
+        GLuint bound = GLStateCache::current->framebuffer;
+        if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+        glContext_->setStencilSize(width_, height_);
+        allocateBackingTexture();
+        glContext_->attachStencil(width_, height_);
+        if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
+        // Making the stencil storage set the GL's viewport: the script's goes back.
+        if (glContext_->owner == this) glContext_->applyViewportAndScissor(true);
     }
-    setCanvasWidth(width_);
+    // A resized drawing buffer starts cleared.
+    clearDrawingBuffer();
 }
 
 void WebGLRenderingContextBase::drawToDrawingBuffer() {

@@ -82,10 +82,20 @@ public:
     Rect ownerViewport() const override { return viewport_; }
     Rect ownerScissor() const override { return scissor_; }
     bool isWebGLContext() const override { return true; }
+    bool preservesDrawingBuffer() const override { return preserveDrawingBuffer_; }
+    // Shown through the on-screen context: a buffer that is not preserved starts the next
+    // frame cleared.
+    void drawingBufferShown() override;
+
+    // The context attribute preserveDrawingBuffer (false unless the script asked for it when
+    // it made the context).
+    void setPreserveDrawingBuffer(bool preserve) { preserveDrawingBuffer_ = preserve; }
 
     // The canvas size sets the drawing buffer's, clamped to what a texture and a renderbuffer
-    // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and never
-    // negative: every read and copy of the drawing buffer is bounded by it.
+    // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and at least
+    // 1: every read and copy of the drawing buffer is bounded by it. A new size clears the
+    // drawing buffer; the viewport and scissor box stay as they are (the first size, given
+    // when the canvas made the context, sets them to the whole drawing buffer).
     virtual void setCanvasWidth(GLint width);
     virtual void setCanvasHeight(GLint height);
     // Shows this context on the screen: it takes the free on-screen GL context, or it
@@ -361,10 +371,16 @@ protected:
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;
-    // Until the script sets its own, the viewport and scissor box cover the drawing buffer:
-    // a page that never calls viewport() draws on all of its canvas.
+    // While the context is being made (until it has its first width and height), the
+    // viewport and scissor box cover the drawing buffer, as WebGL initialises them.
     void followDrawingBufferSize();
+    // Clears the drawing buffer (the default framebuffer) to colour (0, 0, 0, 0), depth 1 and
+    // stencil 0 whatever the script's masks, clear values, scissor and binding, which stay.
+    void clearDrawingBuffer();
     GLint drawingBufferSide(GLint requested) const;
+    // After a new canvas size: the backing texture and stencil of an off-screen context at the
+    // new size, and the drawing buffer cleared.
+    void resizeDrawingBuffer();
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);
@@ -373,12 +389,49 @@ protected:
     void copyScreenTexImage(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y, GLsizei width,
                             GLsizei height);
     // copyTexSubImage2D on the on-screen context: the canvas pixels of the rectangle that lie
-    // in the drawing buffer, uploaded in the bound texture's format. False, copying nothing,
-    // when the texture's image is not of bytes (the caller copies through the GL then).
+    // in the drawing buffer, uploaded in the level's format. False, copying nothing, when the
+    // level's texels are not bytes (the caller copies through the GL then).
     bool copyScreenTexSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
                                GLsizei width, GLsizei height);
-    // Records the format and type of an image specified for the texture bound to `target`.
-    void recordImage(GLenum target, GLenum format, GLenum type);
+    // Records an image specified at the level of the texture bound to `target` and brings
+    // the GL's sampling of the texture in line with WebGL's.
+    void recordImage(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
+    // The bound texture's record of the level, or none.
+    const WebGLTexture::Level* specifiedLevel(GLenum target, GLint level) const;
+    // A sub-image of the bound texture's level: INVALID_OPERATION for a level never specified
+    // or of another format or type, INVALID_VALUE when the rectangle leaves the level.
+    GLenum checkSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                         GLenum format, GLenum type) const;
+    // A pixel array for width x height pixels of the format and type: of the type's kind
+    // (bytes, 16-bit words or floats) and holding the rows padded to the unpack alignment,
+    // else INVALID_OPERATION; `needed` gets the bytes the GL reads.
+    GLenum checkPixels(GLsizei width, GLsizei height, GLenum format, GLenum type, const WebGLArray& pixels,
+                       std::uint64_t* needed) const;
+    // The pixels as the GL takes them: flipped and premultiplied as the unpack settings say,
+    // in `copy` when they are (the script's array is never changed).
+    const void* unpackPixels(const WebGLArray& pixels, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                             std::uint64_t needed, std::vector<std::uint8_t>& copy) const;
+    // The framebuffer a copy reads: its colour format (RGBA or RGB) and size, and the texture
+    // image it reads when it is one.
+    struct ReadSource {
+        GLenum format = 0;
+        GLsizei width = 0;
+        GLsizei height = 0;
+        const WebGLTexture* texture = nullptr;
+        GLenum textureTarget = 0;
+        GLint level = 0;
+    };
+    // INVALID_FRAMEBUFFER_OPERATION for an incomplete framebuffer, INVALID_OPERATION without
+    // a colour image to read.
+    GLenum readFramebuffer(ReadSource& source);
+    // A copy into texels of `format` at the level: the framebuffer has the components
+    // (INVALID_OPERATION otherwise) and is not that texture image itself.
+    GLenum checkCopySource(GLenum target, GLint level, GLenum format, ReadSource& source);
+    // glCopyTexSubImage2D of the part of the rectangle inside the framebuffer.
+    void copyInside(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
+                    GLsizei height, const ReadSource& source);
+    // After texParameter: the bound texture's record of the parameter and the GL's sampling.
+    void textureParameterSet(GLenum target, GLenum pname, GLint value);
     // The texture the script bound on the active unit for a texture target or a cube face
     // (which names the cube map); none when nothing is bound there.
     WebGLTexture* boundTexture(GLenum target) const;
@@ -407,10 +460,11 @@ protected:
     // The buffer bound to a buffer target for bufferData (usage checked unless 0) and
     // bufferSubData; none, with the error recorded, for another target or no buffer.
     WebGLBuffer* bufferFor(GLenum target, GLenum usage);
-    // A compressed upload's format (one of an offered extension) and its data length.
+    // A compressed upload's format (one of an extension the script enabled) and its data
+    // length.
     GLenum checkCompressedData(GLenum format, GLsizei width, GLsizei height, const WebGLArray& data);
-    // Whether the GL offers float textures.
-    bool floatTextures() { return extensionSupport().kindOf("OES_texture_float") != kExtensionNone; }
+    // Whether the script enabled float textures.
+    bool floatTextures() { return extensionSupport().isEnabled(kExtensionTextureFloat); }
 
     ExtensionSupport& extensionSupport();
 
@@ -418,6 +472,9 @@ protected:
     Rect scissor_;
     bool viewportSet_ = false;  // by the script
     bool scissorSet_ = false;
+    bool widthGiven_ = false;   // the drawing buffer's first size
+    bool heightGiven_ = false;
+    bool preserveDrawingBuffer_ = false;
     std::unique_ptr<ExtensionSupport> extensions_;
     GLint maxViewportDims_[2] = {0, 0};
     GLint maxTextureSize_ = 0;
@@ -428,6 +485,8 @@ protected:
     bool unpackPremultiplyAlpha_ = false;
     // Only answered: images are uploaded as they decode, whatever the setting.
     GLenum unpackColorspaceConversion_ = 0x9244;  // BROWSER_DEFAULT_WEBGL
+    GLenum mipmapHint_ = 0x1100;                  // DONT_CARE
+    GLenum derivativeHint_ = 0x1100;
     GLfloat clearDepth_ = 1.0f;
     GLint clearStencil_ = 0;
     bool depthMask_ = true;
@@ -442,7 +501,7 @@ protected:
     GLint height_ = 1;
     ObjectRef<WebGLTexture> backingTexture_;
     // The errors the refused calls recorded, one flag each (enum, value, operation, out of
-    // memory), reported by getError before the GL's.
+    // memory, framebuffer operation), reported by getError before the GL's.
     unsigned syntheticErrors_ = 0;
     unsigned refusals_ = 0;
     BatchTarget* batchTarget_ = nullptr;  // owned

@@ -206,33 +206,6 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
     GLCalls::glCompileShader(shader->name());
 }
 
-void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenum internalformat, GLint x, GLint y,
-                                               GLsizei width, GLsizei height, GLint border) {
-    if (!ensureCurrent()) return;
-    if (refused(webgl1::checkTexImage(target, level, width, height, border, maxTextureSize_, maxCubeMapTextureSize_)) ||
-        refused(enumError(Enums::CopyTexFormat, internalformat))) {
-        return;
-    }
-    if (refused(noTextureError(target))) return;
-    // The screen shows the canvas scaled: the texture gets the canvas pixels at the size asked.
-    if (mapsToScreen()) return copyScreenTexImage(target, level, internalformat, x, y, width, height);
-    glApi().glCopyTexImage2D(target, level, internalformat, x, y, width, height, border);
-    recordImage(target, internalformat, GL_UNSIGNED_BYTE);
-}
-
-void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x,
-                                                  GLint y, GLsizei width, GLsizei height) {
-    if (!ensureCurrent()) return;
-    if (refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height))) return;
-    if (refused(noTextureError(target))) return;
-    if (mapsToScreen() && copyScreenTexSubImage(target, level, xoffset, yoffset, x, y, width, height)) return;
-    if (mapsToScreen()) {
-        Rect m = mapToScreen(x, y, width, height);
-        x = m.x, y = m.y, width = m.width, height = m.height;
-    }
-    GLCalls::glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
-}
-
 void WebGLRenderingContextBase::cullFace(GLenum mode) {
     if (refused(enumError(Enums::Face, mode)) || !ensureCurrent()) return;
     GLCalls::glCullFace(mode);
@@ -360,17 +333,16 @@ void WebGLRenderingContextBase::frontFace(GLenum mode) {
     GLCalls::glFrontFace(mode);
 }
 
-void WebGLRenderingContextBase::generateMipmap(GLenum target) {
-    if (refused(enumError(Enums::TextureTarget, target)) || !ensureCurrent() || refused(noTextureError(target))) return;
-    GLCalls::glGenerateMipmap(target);
-}
-
 void WebGLRenderingContextBase::hint(GLenum target, GLenum mode) {
-    if (refused(target != GL_GENERATE_MIPMAP_HINT && target != kDerivativeHint ? GL_INVALID_ENUM : GL_NO_ERROR) ||
+    // The derivative hint exists once the script enabled standard derivatives.
+    const bool derivative = target == kDerivativeHint && ensureCurrent() &&
+                            extensionSupport().isEnabled(kExtensionStandardDerivatives);
+    if (refused(target != GL_GENERATE_MIPMAP_HINT && !derivative ? GL_INVALID_ENUM : GL_NO_ERROR) ||
         refused(enumError(Enums::HintMode, mode))) {
         return;
     }
-    ensureCurrent();
+    // Kept for getParameter; the GL's own hints are left as they are.
+    (derivative ? derivativeHint_ : mipmapHint_) = mode;
 }
 
 void WebGLRenderingContextBase::lineWidth(GLfloat width) {
@@ -522,6 +494,8 @@ void WebGLRenderingContextBase::texParameterf(GLenum target, GLenum pname, GLflo
     if (refused(webgl1::checkTexParameter(pname, value)) || !ensureCurrent()) return;
     if (refused(noTextureError(target))) return;
     glApi().glTexParameterf(target, pname, param);
+    // The checks let through only the parameter's enum values.
+    textureParameterSet(target, pname, static_cast<GLint>(param));
 }
 
 void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint param) {
@@ -529,6 +503,7 @@ void WebGLRenderingContextBase::texParameteri(GLenum target, GLenum pname, GLint
     if (refused(webgl1::checkTexParameter(pname, param)) || !ensureCurrent()) return;
     if (refused(noTextureError(target))) return;
     GLCalls::glTexParameteri(target, pname, param);
+    textureParameterSet(target, pname, param);
 }
 
 void WebGLRenderingContextBase::uniform1f(GLint location, GLfloat x) {

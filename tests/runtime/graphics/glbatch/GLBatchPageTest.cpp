@@ -73,8 +73,9 @@ TEST_F(GLBatchPageTest, WebGLCallsGoThroughTheBatchUntilTheFrameEnds) {
                  "  gl.drawArrays(gl.TRIANGLES, 0, 3);"
                  "});");
     EXPECT_GT(eval("gl.nid"), "0");
+    // The context's first size (which clears its drawing buffer) goes out before the frame.
+    run(runtime, "gl.finish(); flushes = 0;");
     gl->clear();
-    run(runtime, "flushes = 0;");
     frame();
     // Each is-query selects and flushes; the draw went out at the end of the frame.
     // The recording GL answers glIsProgram with 0.
@@ -146,7 +147,8 @@ TEST_F(GLBatchPageTest, WithoutTheOptionNothingIsBatched) {
     run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
                  "var gl = c.getContext('webgl'); gl.clearColor(0, 1, 0, 1);");
     EXPECT_EQ(eval("typeof gl.nid + ' ' + flushes"), "undefined 0");
-    EXPECT_EQ(gl->count("glClearColor"), 1);
+    ASSERT_NE(gl->last("glClearColor"), nullptr);
+    EXPECT_EQ(gl->last("glClearColor")->arg(1), 1);
 }
 
 }  // namespace

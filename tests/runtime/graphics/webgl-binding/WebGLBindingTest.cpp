@@ -47,6 +47,9 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
     const char* withBuffers =
         "var vb = gl.createBuffer(), ib = gl.createBuffer(); gl.bindBuffer(34962, vb); gl.bindBuffer(34963, ib);"
         "gl.bufferData(34963, 16, 35044); var lp = gl.createProgram(); gl.linkProgram(lp); gl.useProgram(lp);";
+    // The uniform rows give plain-number locations, the command batch's form: the context is
+    // one a batch drives.
+    eval("new N.GLBatch().getContextBatchId(gl, true);");
     const Row rows[] = {
         // Integers: numbers truncated toward zero, strings by their number value, NaN as 0.
         {"gl.activeTexture('33985')", "glActiveTexture", 1, {"glActiveTexture(33985)"}},
@@ -120,12 +123,17 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
     for (const Row& row : rows) EXPECT_EQ(callsOf(row.script, row.name, row.keep), row.expected) << row.script;
 
     // An object of another class, or null where WebGL takes none, throws a TypeError and
-    // reaches no GL call.
-    eval("var texture = gl.createTexture(), buffer = gl.createBuffer(), program = gl.createProgram();");
+    // reaches no GL call; so does a plain number as a uniform location on a context no batch
+    // drives, and pixels that are no ArrayBufferView.
+    eval("var texture = gl.createTexture(), buffer = gl.createBuffer(), program = gl.createProgram();"
+         "var plain = N.WebGLRenderingContext.create(false);");
     for (const char* script : {"gl.bindBuffer(34962, texture)", "gl.bindTexture(3553, buffer)",
                                "gl.compileShader(null)", "gl.getProgramParameter(undefined, 35714)",
                                "gl.uniform1f(program, 1)", "gl.bufferSubData(34962, 0, [4])",
-                               "gl.bufferSubData(34962, 0, null)", "gl.vertexAttrib1fv(0, 5)"}) {
+                               "gl.bufferSubData(34962, 0, null)", "gl.vertexAttrib1fv(0, 5)",
+                               "plain.uniform1f(3, 1)", "plain.uniform4fv(0, [1, 2, 3, 4])",
+                               "gl.texImage2D(3553, 0, 6408, 1, 1, 0, 6408, 5121, new ArrayBuffer(4))",
+                               "gl.texSubImage2D(3553, 0, 0, 0, 1, 1, 6408, 5121, [1, 2, 3, 4])"}) {
         gl->clear();
         EXPECT_EQ(evalString(std::string("try { ") + script + "; 'no error' } catch (e) { e.constructor.name }"),
                   "TypeError")

@@ -53,8 +53,8 @@ TEST_F(WebGLClassesTest, ResourceAndExtensionObjectsHaveTheirClasses) {
     EXPECT_EQ(evalString("N.OES_standard_derivatives.prototype.FRAGMENT_SHADER_DERIVATIVE_HINT_OES = 35723;"
                          "gl.getExtension('OES_standard_derivatives').FRAGMENT_SHADER_DERIVATIVE_HINT_OES"),
               "35723");
-    EXPECT_EQ(evalString("gl.getExtension('OES_texture_float') === gl.getExtension('OES_texture_float')"), "false")
-        << "every getExtension makes a new record";
+    EXPECT_EQ(evalString("gl.getExtension('OES_texture_float') === gl.getExtension('oes_texture_float')"), "true")
+        << "one object per extension";
 }
 
 TEST_F(WebGLClassesTest, GetExtensionNameWithoutAnExtensionBehindThis) {

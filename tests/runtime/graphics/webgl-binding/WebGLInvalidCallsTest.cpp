@@ -44,7 +44,8 @@ function shader(type, source) {
 var program = gl.createProgram();
 gl.attachShader(program, shader(35633,
     'attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); }'));
-gl.attachShader(program, shader(35632, 'precision mediump float; void main() { gl_FragColor = vec4(1.0); }'));
+gl.attachShader(program, shader(35632,
+    'precision mediump float; uniform mat2 m; void main() { gl_FragColor = vec4(1.0 + m[0][0]); }'));
 gl.bindAttribLocation(program, 0, 'a_position');
 gl.linkProgram(program);
 gl.useProgram(program);
@@ -89,7 +90,8 @@ TEST_F(WebGLInvalidCallsTest, RefusedCallsGiveWebGLErrorsAndTouchNothing) {
         {"index buffer as vertex buffer", "gl.bindBuffer(34962, indices)", kInvalidOperation},
         {"negative buffer size", "gl.bufferData(34962, -4, 35044)", kInvalidValue},
         {"sub-data past the end", "gl.bufferSubData(34962, 20, new Uint8Array(8))", kInvalidValue},
-        {"transposed matrix", "gl.uniformMatrix2fv(0, true, [1, 0, 0, 1])", kInvalidValue},
+        {"transposed matrix", "gl.uniformMatrix2fv(gl.getUniformLocation(program, 'm'), true, [1, 0, 0, 1])",
+         kInvalidValue},
         {"unknown capability", "gl.enable(0x8C89)", kInvalidEnum},
         {"texture format of a later GL", "gl.bindTexture(3553, gl.createTexture());"
                                          "gl.texImage2D(3553, 0, 0x8058, 1, 1, 0, 6408, 5121, new Uint8Array(4))",
@@ -175,9 +177,10 @@ TEST_F(WebGLInvalidCallsTest, ExportsUnderPackAlignment8WithAnOddWidthStayInThei
     // Nor do pictures too large to export (a gigabyte of pixels), rather than filling memory.
     EXPECT_EQ(evalString("gl.toTempFilePathSync(0, 0, 3, 5, 16384, 16384, true, 1)"), "");
     EXPECT_EQ(evalString("gl.toTempFilePathSync(0, 0, 16384, 16384, 3, 5, true, 1)"), "");
-    // The centre lies in the drawing buffer again at its first size.
+    // The centre lies in the drawing buffer again at its first size (which a resize cleared).
     EXPECT_EQ(evalString("gl.setCanvasWidth(16); gl.setCanvasHeight(16); gl.pixelStorei(3333, 4); centre()"),
-              "0 0 255");
+              "0 0 0");
+    EXPECT_EQ(evalString("gl.clear(16384); centre()"), "0 0 255");
 }
 
 }  // namespace

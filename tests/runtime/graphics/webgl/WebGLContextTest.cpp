@@ -124,9 +124,12 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
                      "glBindFramebuffer(36160, " + std::to_string(main.defaultFramebuffer()) + ")",
                      "glViewport(50, 100, 200, 200)", "glScissor(52, 104, 6, 8)"}));
 
-    // The copies read the screen through the same mapping.
+    // The copies into a level of 16-bit texels read the screen through the same mapping.
+    onScreen->setCanvasWidth(100);
+    onScreen->setCanvasHeight(100);
     auto texture = adopt(onScreen->createTexture());
     onScreen->bindTexture(GL_TEXTURE_2D, texture.get());
+    onScreen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, nullptr);
     gl.clear();
     onScreen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, 10, 10);
     EXPECT_EQ(gl.texts({"glCopyTexSubImage2D"}), (Texts{"glCopyTexSubImage2D(3553, 0, 0, 0, 52, 102, 20, 20)"}));
@@ -167,9 +170,10 @@ TEST_F(WebGLTest, DrawsAreCountedAndMarkTheScreenFrame) {
     EXPECT_TRUE(main.drawn);
 }
 
-// Until the script sets them, the viewport and scissor box cover the drawing buffer, at
-// every size it takes; after that they stay where the script put them.
-TEST_F(WebGLTest, ViewportFollowsTheDrawingBufferUntilTheScriptSetsOne) {
+// The size the canvas gives the context when it makes it sets the viewport and scissor box to
+// the whole drawing buffer; a later size leaves them as they are, whether the script set
+// them or not.
+TEST_F(WebGLTest, ViewportCoversTheFirstDrawingBufferAndStaysOnResize) {
     RecordingGL gl;
     gltest::setLayout(2, 100, 100, 100, 100, 25, 50);
     GLContextIOS main;
@@ -189,10 +193,21 @@ TEST_F(WebGLTest, ViewportFollowsTheDrawingBufferUntilTheScriptSetsOne) {
     EXPECT_EQ(box(GL_SCISSOR_BOX), (std::vector<GLint>{0, 0, 40, 30}));
     EXPECT_EQ(gl.texts({"glViewport", "glScissor"}), (Texts{"glViewport(50, 100, 80, 60)", "glScissor(50, 100, 80, 60)"}));
 
-    context->viewport(1, 2, 3, 4);
     context->setCanvasWidth(20);
+    context->setCanvasHeight(10);
+    EXPECT_EQ(box(GL_VIEWPORT), (std::vector<GLint>{0, 0, 40, 30}));
+    EXPECT_EQ(box(GL_SCISSOR_BOX), (std::vector<GLint>{0, 0, 40, 30}));
+    context->viewport(1, 2, 3, 4);
+    context->setCanvasWidth(50);
     EXPECT_EQ(box(GL_VIEWPORT), (std::vector<GLint>{1, 2, 3, 4}));
-    EXPECT_EQ(box(GL_SCISSOR_BOX), (std::vector<GLint>{0, 0, 20, 30}));
+    // A context given a GL context after its size starts with the whole drawing buffer too.
+    auto later = adopt(WebGLRenderingContext::create(false));
+    later->setCanvasWidth(12);
+    later->setCanvasHeight(8);
+    NativeValue v = later->getParameter(GL_VIEWPORT);
+    const auto* b = static_cast<const GLint*>(v.payload.bytes);
+    EXPECT_EQ((std::vector<GLint>{b[0], b[1], b[2], b[3]}), (std::vector<GLint>{0, 0, 12, 8}));
+    NativeValue::release(v);
 }
 
 TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
@@ -207,7 +222,8 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     onScreen->scissor(0, 0, 10, 10);
     gl.clear();
     onScreen->setCanvasWidth(640);
-    EXPECT_TRUE(gl.calls().empty());
+    // The screen is cleared, nothing is allocated.
+    EXPECT_EQ(gl.texts({"glTexImage2D", "glRenderbufferStorage", "glClear"}), (Texts{"glClear(17664)"}));
     EXPECT_EQ(onScreen->width(), 640);
 
     // The script's framebuffer and texture stay bound; the backing texture and stencil go to
@@ -232,7 +248,7 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
 }
 
 // A canvas larger than the GL's textures gets a drawing buffer of the largest size (4096 on
-// the recording GL), so copies of it stay bounded; a negative size is an empty one.
+// the recording GL), so copies of it stay bounded; a size below 1 is 1.
 TEST_F(WebGLTest, DrawingBufferIsClampedToTheGLsLimits) {
     RecordingGL gl;
     GLContextIOS main;
@@ -243,7 +259,7 @@ TEST_F(WebGLTest, DrawingBufferIsClampedToTheGLsLimits) {
     onScreen->setCanvasWidth(100000);
     onScreen->setCanvasHeight(-5);
     EXPECT_EQ(onScreen->width(), 4096);
-    EXPECT_EQ(onScreen->height(), 0);
+    EXPECT_EQ(onScreen->height(), 1);
     gl.clear();
     offScreen->setCanvasWidth(1 << 30);
     offScreen->setCanvasHeight(4097);

@@ -1,6 +1,7 @@
 // WebGL drawing on Mesa: a coloured triangle on the on-screen context read back with
 // readPixels and exported with toDataURL; pixel uploads with flip and premultiply read back
-// through a framebuffer.
+// through a framebuffer; what WebGL 1 samples of a texture; copies from framebuffers; the
+// drawing buffer across resizes and frames.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "WebGLFixture.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
+#include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"
@@ -237,6 +239,232 @@ TEST_F(WebGLPixelTest, OffScreenContextIsShownThroughTheDrawingBuffer) {
     offScreen = {};
     EXPECT_EQ(main->owner, nullptr);
     EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
+}
+
+
+// A program that draws the whole viewport in what its sampler reads at the middle of the
+// texture on unit 0.
+ObjectRef<WebGLProgram> samplingProgram(WebGLRenderingContextBase& gl) {
+    auto program = adopt(gl.createProgram());
+    const std::pair<GLenum, const char*> sources[] = {
+        {GL_VERTEX_SHADER, "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }"},
+        {GL_FRAGMENT_SHADER,
+         "precision mediump float; uniform sampler2D t; void main() { gl_FragColor = texture2D(t, vec2(0.5)); }"}};
+    for (auto [type, source] : sources) {
+        auto shader = adopt(gl.createShader(type));
+        gl.shaderSource(shader.get(), source);
+        gl.compileShader(shader.get());
+        gl.attachShader(program.get(), shader.get());
+    }
+    gl.bindAttribLocation(program.get(), 0, "p");
+    gl.linkProgram(program.get());
+    gl.useProgram(program.get());
+    static const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    auto buffer = adopt(gl.createBuffer());
+    gl.bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    gl.bufferData(GL_ARRAY_BUFFER, WebGLArray{quad, sizeof quad, TypedArrayView::Float32}, GL_STATIC_DRAW);
+    gl.vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 0);
+    gl.enableVertexAttribArray(0);
+    return program;
+}
+
+// WebGL 1 samples a texture whose level 0 has a side that is not a power of two only with
+// CLAMP_TO_EDGE and a filter without mipmaps, and float texels only with NEAREST: any other
+// such texture reads as opaque black, while the GL under the context would sample it.
+TEST_F(WebGLPixelTest, TexturesWebGLCannotSampleReadAsOpaqueBlack) {
+    testsupport::LogCapture log;
+    auto program = samplingProgram(*context);
+    adopt(context->getExtension("OES_texture_float"));
+    constexpr std::uint32_t kRed = 0xff0000ffu, kBlack = 0x000000ffu;
+    struct Row {
+        const char* what;
+        GLsizei width, height;
+        GLenum type;
+        GLint wrap, minFilter, magFilter;
+        std::uint32_t expected;
+    };
+    const Row rows[] = {
+        {"3 x 3 clamped, linear", 3, 3, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR, kRed},
+        {"3 x 3 repeated", 3, 3, GL_UNSIGNED_BYTE, GL_REPEAT, GL_LINEAR, GL_LINEAR, kBlack},
+        {"3 x 3 mirrored", 3, 3, GL_UNSIGNED_BYTE, GL_MIRRORED_REPEAT, GL_NEAREST, GL_NEAREST, kBlack},
+        {"3 x 4 with the initial filter", 3, 4, GL_UNSIGNED_BYTE, GL_CLAMP_TO_EDGE, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR,
+         kBlack},
+        {"4 x 4 repeated", 4, 4, GL_UNSIGNED_BYTE, GL_REPEAT, GL_LINEAR, GL_LINEAR, kRed},
+        {"float, nearest", 4, 4, GL_FLOAT, GL_REPEAT, GL_NEAREST, GL_NEAREST, kRed},
+        {"float, linear", 4, 4, GL_FLOAT, GL_REPEAT, GL_NEAREST, GL_LINEAR, kBlack},
+    };
+    for (const Row& row : rows) {
+        auto texture = adopt(context->createTexture());
+        context->bindTexture(GL_TEXTURE_2D, texture.get());
+        const std::size_t texels = static_cast<std::size_t>(row.width) * row.height;
+        std::vector<std::uint8_t> bytes(texels * 4);
+        std::vector<float> floats(texels * 4);
+        for (std::size_t i = 0; i < texels; ++i) bytes[i * 4] = bytes[i * 4 + 3] = 255, floats[i * 4] = floats[i * 4 + 3] = 1;
+        WebGLArray pixels = row.type == GL_FLOAT ? WebGLArray{floats.data(), floats.size() * 4, TypedArrayView::Float32}
+                                                 : WebGLArray{bytes.data(), bytes.size(), TypedArrayView::Uint8};
+        context->pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, row.width, row.height, 0, GL_RGBA, row.type, &pixels);
+        context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, row.wrap);
+        context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, row.wrap);
+        context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, row.minFilter);
+        context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, row.magFilter);
+        context->drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ASSERT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR)) << row.what;
+        EXPECT_EQ(pixelAt(read(), kSize / 2, kSize / 2), row.expected) << row.what;
+        if (row.expected != kBlack) continue;
+        // Made samplable, it reads its texels again.
+        context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        context->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        context->drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        EXPECT_EQ(pixelAt(read(), kSize / 2, kSize / 2), kRed) << row.what << " made samplable";
+        // The script's parameters are what it set.
+        EXPECT_EQ(context->getTexParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_NEAREST) << row.what;
+    }
+
+    // A texture WebGL does not sample still takes drawing as a framebuffer's colour image.
+    auto target = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, target.get());
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 5, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    auto framebuffer = adopt(context->createFramebuffer());
+    context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.get(), 0);
+    ASSERT_EQ(context->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    context->clearColor(0, 1, 0, 1);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    std::vector<std::uint8_t> texel(4);
+    context->readPixels(4, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{texel.data(), 4, TypedArrayView::Uint8});
+    EXPECT_EQ(texel, (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    // Mipmaps of a power-of-two texture: generated, sampled with the mipmap filter.
+    context->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+    auto mipmapped = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, mipmapped.get());
+    std::vector<std::uint8_t> red(8 * 8 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    WebGLArray redPixels{red.data(), red.size(), TypedArrayView::Uint8};
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, &redPixels);
+    context->drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_EQ(pixelAt(read(), kSize / 2, kSize / 2), kBlack) << "no mipmaps yet";
+    context->generateMipmap(GL_TEXTURE_2D);
+    context->drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_EQ(pixelAt(read(), kSize / 2, kSize / 2), kRed) << "mipmapped";
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
+}
+
+// A copy from a framebuffer takes only components the framebuffer has, from a complete
+// framebuffer with a colour image that is not the destination itself; source pixels outside
+// the framebuffer give zeros (copyTexImage2D) or leave the texels (copyTexSubImage2D).
+TEST_F(WebGLPixelTest, CopiesReadWhatTheFramebufferHolds) {
+    auto texture = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    auto framebuffer = adopt(context->createFramebuffer());
+    context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    // No colour image: the framebuffer is incomplete.
+    context->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 4, 4, 0);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_FRAMEBUFFER_OPERATION));
+
+    auto rgb = adopt(context->createRenderbuffer());
+    context->bindRenderbuffer(GL_RENDERBUFFER, rgb.get());
+    context->renderbufferStorage(GL_RENDERBUFFER, GL_RGB565, 4, 4);
+    context->framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rgb.get());
+    ASSERT_EQ(context->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    const std::pair<GLenum, GLenum> fromRGB[] = {{GL_RGBA, GL_INVALID_OPERATION},     {GL_ALPHA, GL_INVALID_OPERATION},
+                                                 {GL_LUMINANCE_ALPHA, GL_INVALID_OPERATION}, {GL_RGB, GL_NO_ERROR},
+                                                 {GL_LUMINANCE, GL_NO_ERROR}};
+    for (auto [format, error] : fromRGB) {
+        context->copyTexImage2D(GL_TEXTURE_2D, 0, format, 0, 0, 4, 4, 0);
+        EXPECT_EQ(context->getError(), error) << format;
+    }
+    // The level is LUMINANCE now: a sub-copy reads it, and stays inside it.
+    context->copyTexSubImage2D(GL_TEXTURE_2D, 0, 2, 2, 0, 0, 2, 2);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    context->copyTexSubImage2D(GL_TEXTURE_2D, 0, 3, 3, 0, 0, 2, 2);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    context->copyTexSubImage2D(GL_TEXTURE_2D, 1, 0, 0, 0, 0, 1, 1);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));  // level 1 never specified
+
+    // An RGBA texture as the colour image: red, read into a texture partly outside it.
+    auto source = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, source.get());
+    std::vector<std::uint8_t> red(4 * 4 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    WebGLArray redPixels{red.data(), red.size(), TypedArrayView::Uint8};
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, &redPixels);
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source.get(), 0);
+    // Into itself: a feedback loop.
+    context->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 4, 4, 0);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    context->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, -2, 2, 4, 4, 0);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+    std::vector<std::uint8_t> copied(4 * 4 * 4, 0x55);
+    context->readPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{copied.data(), copied.size(), TypedArrayView::Uint8});
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t* p = &copied[(static_cast<std::size_t>(y) * 4 + x) * 4];
+            const bool inside = x >= 2 && y < 2;  // source (x - 2, y + 2) lies in 0..3
+            EXPECT_EQ(p[0], inside ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(p[3], inside ? 255 : 0) << x << "," << y;
+        }
+    }
+}
+
+// A new canvas size clears the drawing buffer and keeps the viewport the script set; after
+// the drawing buffer was shown, the next frame starts cleared (colour, depth and stencil)
+// unless the context preserves it.
+TEST_F(WebGLPixelTest, DrawingBufferAcrossResizesAndFrames) {
+    context->viewport(2, 2, 8, 8);
+    context->clearColor(1, 0, 0, 1);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    context->setCanvasWidth(kSize);
+    EXPECT_EQ(pixelAt(read(), 4, 4), 0u);
+    NativeValue viewport = context->getParameter(GL_VIEWPORT);
+    const auto* box = static_cast<const GLint*>(viewport.payload.bytes);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{2, 2, 8, 8}));
+    NativeValue::release(viewport);
+    GLint applied[4] = {};
+    glApi().glGetIntegerv(GL_VIEWPORT, applied);
+    EXPECT_EQ(std::vector<GLint>(applied, applied + 4), (std::vector<GLint>{2, 2, 8, 8}));
+    // The clear left the script's clear colour and masks as they were.
+    context->colorMask(true, false, true, true);
+    context->setCanvasHeight(kSize);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(pixelAt(read(), 4, 4), 0xff0000ffu);
+
+    auto frame = [&](bool preserve) {
+        context->setPreserveDrawingBuffer(preserve);
+        context->colorMask(true, true, true, true);
+        context->clearColor(0, 1, 0, 1);
+        context->clear(GL_COLOR_BUFFER_BIT);
+        GLFrame::end(*main, true);
+        GLFrame::begin(*main, true, true);
+        return pixelAt(read(), 4, 4);
+    };
+    EXPECT_EQ(frame(false), 0u);
+    EXPECT_EQ(frame(true), 0x00ff00ffu);
+    EXPECT_EQ(frame(true), 0x00ff00ffu);
+    EXPECT_EQ(frame(false), 0u);
+
+    // An off-screen context shown through the drawing buffer is cleared after it was shown.
+    auto offScreen = adopt(WebGLRenderingContext::create(false));
+    offScreen->setCanvasWidth(4);
+    offScreen->setCanvasHeight(4);
+    offScreen->drawToDrawingBuffer();
+    std::vector<std::uint8_t> texel(4);
+    auto shownFrame = [&](bool preserve) {
+        offScreen->setPreserveDrawingBuffer(preserve);
+        offScreen->clearColor(0, 0, 1, 1);
+        offScreen->clear(GL_COLOR_BUFFER_BIT);
+        main->endFrame();
+        main->drawn = false;
+        offScreen->readPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{texel.data(), 4, TypedArrayView::Uint8});
+        return texel;
+    };
+    EXPECT_EQ(shownFrame(false), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(shownFrame(true), (std::vector<std::uint8_t>{0, 0, 255, 255}));
 }
 
 }  // namespace

@@ -61,8 +61,6 @@ TEST_F(WebGLQueriesTest, GetParameterAnswersFromTheGLTheContextOrTheCache) {
     gl->setInteger(GL_LINE_WIDTH, 2);
     gl->setInteger(GL_BLEND, 1);
     gl->setInteger(GL_MAX_TEXTURE_SIZE, 1234);  // read after attachment: not what the context holds
-    gl->setInteger(GL_NUM_COMPRESSED_TEXTURE_FORMATS, 1);
-    gl->setInteger(GL_COMPRESSED_TEXTURE_FORMATS, 36196);
     context->viewport(1, 2, 30, 40);
     auto program = adopt(context->createProgram());
     program->setLinkResult(true, {});  // only a linked program can be used
@@ -87,7 +85,9 @@ TEST_F(WebGLQueriesTest, GetParameterAnswersFromTheGLTheContextOrTheCache) {
         {GL_DEPTH_TEST, "false"},
         {0x9240, "true"},    // UNPACK_FLIP_Y_WEBGL: kept by the context, the GL does not know it
         {0x9243, "37444"},   // UNPACK_COLORSPACE_CONVERSION_WEBGL: BROWSER_DEFAULT_WEBGL
-        {GL_COMPRESSED_TEXTURE_FORMATS, "Uint32Array[36196]"},
+        {GL_COMPRESSED_TEXTURE_FORMATS, "Uint32Array[]"},  // no compressed-texture extension enabled
+        {GL_GENERATE_MIPMAP_HINT, "4352"},                 // DONT_CARE
+        {0x8B8B, "null"},  // the derivative hint is not a name before its extension is enabled
         {GL_COLOR_CLEAR_VALUE, "Float32Array[0 0 0 0]"},
         {GL_CURRENT_PROGRAM, "object"},
         {GL_ARRAY_BUFFER_BINDING, "null"},
@@ -211,8 +211,9 @@ TEST_F(WebGLQueriesTest, ExtensionsAreOfferedWhereTheGLHasThem) {
         {"WEBKIT_WEBGL_compressed_texture_pvrtc", kExtensionCompressedTexturePVRTC},
         {"MOZ_OES_standard_derivatives", kExtensionStandardDerivatives},
         {"OP_OES_texture_float", kExtensionTextureFloat},
+        {"oes_TEXTURE_float", kExtensionTextureFloat},  // names are compared without regard to case
+        {"webkit_oes_texture_float", kExtensionTextureFloat},
         {"MOZ_WEBKIT_OES_texture_float", 0},  // one prefix only
-        {"oes_texture_float", 0},             // names are exact
         {"WEBGL_compressed_texture_etc1", 0}, // the GL lacks it
         {"EXT_other", 0},
         {"", 0},
@@ -230,14 +231,56 @@ TEST_F(WebGLQueriesTest, ExtensionsAreOfferedWhereTheGLHasThem) {
         EXPECT_EQ(extension->kind(), row.kind);
         EXPECT_EQ(extension->context(), context.get());
     }
-    EXPECT_EQ(log.count("WARNING"), 5);
+    EXPECT_EQ(log.count("WARNING"), 4);
 
+    // One object per extension for the context's life: the script's expandos and identity hold.
     auto a = adopt(context->getExtension("OES_texture_float"));
-    auto b = adopt(context->getExtension("OES_texture_float"));
-    EXPECT_NE(a.get(), b.get());
+    auto b = adopt(context->getExtension("WEBKIT_OES_TEXTURE_FLOAT"));
+    EXPECT_EQ(a.get(), b.get());
     EXPECT_STREQ(a->name(), "OES_texture_float");
     // The GL's list is read once per context.
     EXPECT_EQ(gl->texts({"glGetString"}).size(), 1u);
+}
+
+// What an extension adds is refused until getExtension enabled it: float textures, the
+// compressed formats, the derivative hint.
+TEST_F(WebGLQueriesTest, ExtensionsAddNothingBeforeTheyAreEnabled) {
+    auto texture = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    std::vector<float> texel(4);
+    WebGLArray floats{texel.data(), 16, TypedArrayView::Float32};
+    std::vector<std::uint8_t> block(32);  // one 8 x 8 PVRTC 4bpp image
+    WebGLArray compressed{block.data(), block.size(), TypedArrayView::Uint8};
+    constexpr GLenum kPvrtcRgba4 = 0x8C02;
+    constexpr GLenum kDerivativeHint = 0x8B8B;
+    auto tryAll = [&] {
+        std::vector<GLenum> errors;
+        context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_FLOAT, &floats);
+        errors.push_back(context->getError());
+        context->compressedTexImage2D(GL_TEXTURE_2D, 0, kPvrtcRgba4, 8, 8, 0, compressed);
+        errors.push_back(context->getError());
+        context->hint(kDerivativeHint, GL_NICEST);
+        errors.push_back(context->getError());
+        return errors;
+    };
+    gl->clear();
+    EXPECT_EQ(tryAll(), (std::vector<GLenum>{GL_INVALID_ENUM, GL_INVALID_ENUM, GL_INVALID_ENUM}));
+    EXPECT_EQ(gl->count("glTexImage2D") + gl->count("glCompressedTexImage2D"), 0);
+    EXPECT_EQ(describe(context->getParameter(GL_COMPRESSED_TEXTURE_FORMATS)), "Uint32Array[]");
+
+    for (const char* name : {"OES_texture_float", "WEBGL_compressed_texture_pvrtc", "OES_standard_derivatives"}) {
+        adopt(context->getExtension(name));
+    }
+    gl->clear();
+    EXPECT_EQ(tryAll(), (std::vector<GLenum>{GL_NO_ERROR, GL_NO_ERROR, GL_NO_ERROR}));
+    EXPECT_EQ(gl->count("glTexImage2D"), 1);
+    EXPECT_EQ(gl->count("glCompressedTexImage2D"), 1);
+    EXPECT_EQ(describe(context->getParameter(GL_COMPRESSED_TEXTURE_FORMATS)), "Uint32Array[35840 35841 35842 35843]");
+    EXPECT_EQ(describe(context->getParameter(kDerivativeHint)), "4354");  // NICEST, as set
+    // The hints are kept by the context; the GL's are left alone.
+    context->hint(GL_GENERATE_MIPMAP_HINT, GL_FASTEST);
+    EXPECT_EQ(describe(context->getParameter(GL_GENERATE_MIPMAP_HINT)), "4353");
+    EXPECT_EQ(gl->count("glHint"), 0);
 }
 
 TEST_F(WebGLQueriesTest, DepthStencilStorageNeedsThePackedFormat) {
