@@ -143,7 +143,9 @@ std::string CanvasFonts::chooseFamily(const std::string& list) {
         }
         if (chosen.empty()) chosen = first.empty() ? list : first;
     }
-    // Lists come from scripts: the cache starts over rather than grow without end.
+    // Lists come from scripts: the cache keeps short ones and starts over rather than grow
+    // without end.
+    if (list.size() > 256) return chosen;
     if (chosenFamilies_.size() >= 1024) chosenFamilies_.clear();
     chosenFamilies_.emplace(list, chosen);
     return chosen;
