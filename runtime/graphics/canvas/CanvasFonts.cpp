@@ -122,9 +122,13 @@ std::string CanvasFonts::chooseFamily(const std::string& list) {
     if (!fontFilePath(list).empty()) {
         chosen = list;
     } else {
+        // A list of more names than any page needs is looked at up to this many, each
+        // name costing the system a lookup.
+        constexpr int kMostNames = 16;
+        int names = 0;
         std::string first;
         std::size_t start = 0;
-        while (start <= list.size() && chosen.empty()) {
+        while (start <= list.size() && chosen.empty() && names < kMostNames) {
             std::size_t end = list.find(',', start);
             if (end == std::string::npos) end = list.size();
             std::size_t a = list.find_first_not_of(" \t\n\r\f", start);
@@ -135,8 +139,9 @@ std::string CanvasFonts::chooseFamily(const std::string& list) {
                     name = name.substr(1, name.size() - 2);
                 name = mapFamily(name);
                 if (!name.empty()) {
+                    ++names;
                     if (first.empty()) first = name;
-                    if (!fontFilePath(name).empty() || text::FontRegistry::shared().hasFamily(name)) chosen = name;
+                    if (text::FontRegistry::shared().hasFamily(name)) chosen = name;
                 }
             }
             start = end + 1;

@@ -108,8 +108,8 @@ public:
     // metrics, which browsers on this system draw them with.
     static std::string mapFamily(const std::string& family);
     // The family a CSS font-family list draws with, as a browser picks it: the first name in
-    // the list (spaces and quotes trimmed, then mapped) that has a face; the first name when
-    // none has. A list that names a font file is that file.
+    // the list (spaces and quotes trimmed, then mapped) that has a face, of its first 16; the
+    // first name when none has. A font file's path stands alone, not in a list.
     std::string chooseFamily(const std::string& list);
 
     // The cached font of the key (its family mapped first), made on a miss.

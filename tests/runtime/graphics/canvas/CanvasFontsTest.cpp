@@ -61,6 +61,11 @@ TEST(CanvasFontNames, AListDrawsWithItsFirstFamilyThatHasAFace) {
         {"No Such Font, Other Font", "No Such Font"},
         {",, serif", "Liberation Serif"},
         {"", ""},
+        // Names past the sixteenth are not looked at; a path is a font file only on its own.
+        {"a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, serif", "a"},
+        {"a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, serif", "Liberation Serif"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf, serif", "Liberation Serif"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
     };
     for (const auto& [list, chosen] : cases) EXPECT_EQ(CanvasFonts::shared().chooseFamily(list), chosen) << list;
 }
