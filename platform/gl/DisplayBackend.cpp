@@ -1,7 +1,5 @@
 #include "platform/gl/DisplayBackend.h"
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -16,21 +14,6 @@ constexpr const char* kTag = "gl";
 std::unique_ptr<DisplayBackend>& slot() {
     static std::unique_ptr<DisplayBackend> backend;
     return backend;
-}
-
-// Every frame, the software GL allocates and frees large blocks for its vertices and its
-// binned scene. By default the C library gives such blocks back to the system as soon as
-// they are freed and maps them again on the next frame: each round trip faults every page
-// in afresh and makes the kernel flush the address translations of all the process's
-// threads (the rasteriser's among them). Blocks up to 16 MB come from the heap instead, and
-// up to 64 MB of free heap stays with the process for the next frame.
-void keepFrameMemory() {
-    static const bool kept = [] {
-        mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        return true;
-    }();
-    (void)kept;
 }
 
 bool nonEmptyEnv(const char* name) {
@@ -77,7 +60,6 @@ BackendOptions parseBackendArguments(int argc, const char* const* argv, BackendO
 }
 
 DisplayBackend& DisplayBackend::start(const BackendOptions& options) {
-    keepFrameMemory();
     stop();
     std::unique_ptr<DisplayBackend> backend(new DisplayBackend());
     backend->options_ = options;

@@ -1,6 +1,7 @@
 #include "platform/gl/EAGLContext.h"
 
 #include <EGL/egl.h>
+#include <malloc.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -55,6 +56,19 @@ BlitFramebuffer blitFramebuffer() {
     return blit;
 }
 
+// Every frame, the software GL allocates and frees large blocks for its vertices and its
+// binned scene. By default the C library gives such blocks back to the system as soon as
+// they are freed and maps them again on the next frame: each round trip faults every page
+// in afresh and makes the kernel flush the address translations of all the process's
+// threads (the rasteriser's among them). Blocks up to 16 MB come from the heap instead, and
+// up to 64 MB of free heap stays with the process for the next frame. Set when the display
+// opens, so that every process that draws (the app, the runner, tests and benchmarks) keeps
+// its frame memory.
+void keepFrameMemory() {
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 EGLDisplay tryInitialise(EGLDisplay display) {
     if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
     EGLint major = 0, minor = 0;
@@ -65,6 +79,7 @@ EGLDisplay tryInitialise(EGLDisplay display) {
 // Opens the display on the X server (`x11` is a connection to it), or, without one, on the
 // first platform that answers.
 Display openDisplay(void* x11) {
+    keepFrameMemory();
     Display d;
     const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay =

@@ -355,6 +355,12 @@ Font FontRegistry::font(const FontDescriptor& descriptor) {
     return Font(impl_->typeface(descriptor.family, descriptor.weight, descriptor.italic), descriptor.size);
 }
 
+bool FontRegistry::hasFamily(const std::string& family) {
+    if (family.empty()) return false;
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->findFamily(family, FontWeight::Regular, false) != nullptr;
+}
+
 std::string FontRegistry::registerFontFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     auto known = impl_->customByPath.find(path);

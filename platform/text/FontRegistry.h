@@ -66,6 +66,10 @@ public:
         return font(FontDescriptor::system(size, weight));
     }
 
+    // Whether a family name has a face of its own (a loaded font file's, a mapped, aliased or
+    // installed family's); the font of a name without one is the system font's.
+    bool hasFamily(const std::string& family);
+
     // Loads a font file at run time; its family and PostScript names then resolve to it.
     // Returns the PostScript name, or an empty string when the file is missing or no font.
     // Loading a path again returns the same face.

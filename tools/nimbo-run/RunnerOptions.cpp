@@ -29,6 +29,8 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
         bool missing = false;
         if (std::strcmp(arg, "--manual-clock") == 0) {
             out.manualClock = true;
+        } else if (std::strcmp(arg, "--frame-times") == 0) {
+            out.frameTimes = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             out.help = true;
         } else if (const char* v = valueOf("--entry", argc, argv, i, missing)) {
@@ -107,7 +109,8 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
 const char* runnerUsage() {
     return "usage: nimbo-run [--home DIR] [--resources DIR] [--entry URL] [--frames N] [--manual-clock]\n"
            "                 [--option key=value ...] [--frames-dir DIR] [--screenshot N:PATH|last:PATH ...]\n"
-           "                 [--until TEXT] [--tap X,Y:TEXT ...] [--audio system|null|wave:PATH]\n";
+           "                 [--until TEXT] [--tap X,Y:TEXT ...] [--audio system|null|wave:PATH]\n"
+           "                 [--frame-times]\n";
 }
 
 }  // namespace nimborun

@@ -31,6 +31,10 @@ struct RunnerOptions {
     // --audio system|null|wave:PATH: the sound output (the wave writer mixes into PATH).
     std::string audioDriver;
     std::string audioWaveFile;
+    // --frame-times: after the run, the median time from one presented frame to the next
+    // and the CPU time spent on it (see FrameTimes.h). With --manual-clock the frames run
+    // back to back, unpaced by the refresh.
+    bool frameTimes = false;
     bool help = false;                                         // --help
 };
 

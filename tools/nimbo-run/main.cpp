@@ -1,7 +1,7 @@
 // nimbo-run: runs the Nimbo runtime without a display. The player starts on the entry URL
 // (or without a page), the display link drives the given number of frames, and every tick,
 // host event and state change is printed; presented frames go to PNG files when a folder
-// is given.
+// is given, and are timed with --frame-times.
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -23,6 +23,7 @@
 #include "runtime/ios/NimboEAGLView.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 #include "runtime/ios/NimboRTRootView.h"
+#include "tools/nimbo-run/FrameTimes.h"
 #include "tools/nimbo-run/RunnerOptions.h"
 
 namespace {
@@ -43,21 +44,34 @@ void printEvent(const std::string& name, const std::string& value) {
 
 }  // namespace
 
-// Passes frames on and writes the asked-for ones as PNGs.
-class ScreenshotSink : public gl::FrameSink {
+// The runner's screen: passes frames on to the headless keeper, writes the asked-for ones
+// as PNGs and times them. Pixels are read back only for a frame that something needs: one
+// asked for as a screenshot, or every frame for a folder of frames or the last frame's PNG.
+class RunnerSink : public gl::FrameSink {
 public:
-    ScreenshotSink(std::shared_ptr<gl::FrameSink> next, std::vector<std::pair<unsigned long long, std::string>> shots)
-        : next_(std::move(next)), shots_(std::move(shots)) {}
+    RunnerSink(std::shared_ptr<gl::HeadlessFrameSink> next, std::vector<std::pair<unsigned long long, std::string>> shots,
+               bool everyFrame, nimborun::FrameTimes* times)
+        : next_(std::move(next)), shots_(std::move(shots)), everyFrame_(everyFrame), times_(times) {}
     void presentFrame(const gl::Frame& frame) override {
+        if (times_) times_->presented();
         ++count_;
         for (const auto& [n, path] : shots_)
             if (n == count_ && gl::writePNG(path, frame)) std::printf("screenshot %llu %s\n", n, path.c_str());
         next_->presentFrame(frame);
     }
+    bool wantsPixels() const override {
+        if (everyFrame_ || next_->wantsPixels()) return true;
+        for (const auto& shot : shots_)
+            if (shot.first == count_ + 1) return true;
+        return false;
+    }
+    std::uint64_t frameCount() const { return next_->frameCount(); }
 
 private:
-    std::shared_ptr<gl::FrameSink> next_;
+    std::shared_ptr<gl::HeadlessFrameSink> next_;
     std::vector<std::pair<unsigned long long, std::string>> shots_;
+    bool everyFrame_;
+    nimborun::FrameTimes* times_;
     unsigned long long count_ = 0;
 };
 
@@ -110,13 +124,13 @@ int main(int argc, char** argv) {
     if (!options.entry.empty()) nimbo::RuntimeOptions::set("Entry", options.entry);
 
     nimbo::NimboNativePlayer_ios* player = nimbo::NimboNativePlayer_ios::getInstance();
-    auto sink = options.framesDir.empty() ? std::make_shared<gl::HeadlessFrameSink>()
-                                          : std::make_shared<gl::HeadlessFrameSink>(options.framesDir);
-    if (options.screenshots.empty()) {
-        player->eaglLayer()->setFrameSink(sink);
-    } else {
-        player->eaglLayer()->setFrameSink(std::make_shared<ScreenshotSink>(sink, options.screenshots));
-    }
+    // Frames are timed after a second of warm-up (the page's load, the script engine's).
+    constexpr int kWarmUpFrames = 60;
+    std::unique_ptr<nimborun::FrameTimes> times;
+    if (options.frameTimes) times = std::make_unique<nimborun::FrameTimes>(kWarmUpFrames);
+    auto keeper = std::make_shared<gl::HeadlessFrameSink>(options.framesDir, gl::HeadlessFrameSink::Pixels::WhenAsked);
+    auto sink = std::make_shared<RunnerSink>(keeper, options.screenshots, !options.lastShot.empty(), times.get());
+    player->eaglLayer()->setFrameSink(sink);
     // The engine's views in a window, as the app shows them: screens in front of the game
     // view show in the frames.
     auto window = ui::make<ui::Window>();
@@ -191,8 +205,9 @@ int main(int argc, char** argv) {
         if (framesLeft < 0 && untilSeen) framesLeft = kFramesAfterUntil;
     }
     if (!options.until.empty() && !untilSeen) std::printf("until: \"%s\" never logged\n", options.until.c_str());
+    if (times) std::printf("%s\n", times->summary().c_str());
     if (!options.lastShot.empty()) {
-        if (sink->writeLastFrame(options.lastShot))
+        if (keeper->writeLastFrame(options.lastShot))
             std::printf("screenshot last %s\n", options.lastShot.c_str());
         else
             std::printf("screenshot last: no frame written to %s\n", options.lastShot.c_str());

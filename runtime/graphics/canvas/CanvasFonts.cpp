@@ -98,12 +98,62 @@ std::string CanvasFonts::mapFamily(const std::string& family) {
         {"微軟新細明體", false, "Songti TC"},
         {"微軟正黑體", false, "PingFang TC"},
         {"microsoft jhenghei", true, "PingFang TC"},
+        {"sans-serif", true, "Liberation Sans"},
+        {"arial", true, "Liberation Sans"},
+        {"helvetica", true, "Liberation Sans"},
+        {"serif", true, "Liberation Serif"},
+        {"times new roman", true, "Liberation Serif"},
+        {"times", true, "Liberation Serif"},
+        {"monospace", true, "Liberation Mono"},
+        {"courier new", true, "Liberation Mono"},
+        {"courier", true, "Liberation Mono"},
     };
     for (const Mapping& m : kMappings) {
         bool match = m.anyCase ? equalsIgnoringAsciiCase(family, m.name) : family == m.name;
         if (match) return m.used;
     }
     return family;
+}
+
+std::string CanvasFonts::chooseFamily(const std::string& list) {
+    auto found = chosenFamilies_.find(list);
+    if (found != chosenFamilies_.end()) return found->second;
+    std::string chosen;
+    if (!fontFilePath(list).empty()) {
+        chosen = list;
+    } else {
+        // A list of more names than any page needs is looked at up to this many, each
+        // name costing the system a lookup.
+        constexpr int kMostNames = 16;
+        int names = 0;
+        std::string first;
+        std::size_t start = 0;
+        while (start <= list.size() && chosen.empty() && names < kMostNames) {
+            std::size_t end = list.find(',', start);
+            if (end == std::string::npos) end = list.size();
+            std::size_t a = list.find_first_not_of(" \t\n\r\f", start);
+            std::size_t b = list.find_last_not_of(" \t\n\r\f", end == 0 ? 0 : end - 1);
+            if (a != std::string::npos && a < end && b != std::string::npos && b >= a) {
+                std::string name = list.substr(a, b - a + 1);
+                if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+                    name = name.substr(1, name.size() - 2);
+                name = mapFamily(name);
+                if (!name.empty()) {
+                    ++names;
+                    if (first.empty()) first = name;
+                    if (text::FontRegistry::shared().hasFamily(name)) chosen = name;
+                }
+            }
+            start = end + 1;
+        }
+        if (chosen.empty()) chosen = first.empty() ? list : first;
+    }
+    // Lists come from scripts: the cache keeps short ones and starts over rather than grow
+    // without end.
+    if (list.size() > 256) return chosen;
+    if (chosenFamilies_.size() >= 1024) chosenFamilies_.clear();
+    chosenFamilies_.emplace(list, chosen);
+    return chosen;
 }
 
 std::string CanvasFonts::fontFilePath(const std::string& family) {
@@ -119,6 +169,8 @@ CustomFont* CanvasFonts::customFont(const std::string& path) {
         return found->second;
     }
     std::string name = text::FontRegistry::shared().registerFontFile(path);
+    // A new family may now be the first of a list that has a face.
+    chosenFamilies_.clear();
     if (name.empty()) {
         Log::print(Log::Error, "Failed to load font: %s", path.c_str());
         return nullptr;
@@ -133,11 +185,12 @@ CustomFont* CanvasFonts::customFont(const std::string& path) {
 void CanvasFonts::releaseCustomFont(CustomFont* font) {
     if (!font || --font->refCount > 0) return;
     text::FontRegistry::shared().unregisterFontFile(font->path);
+    chosenFamilies_.clear();
     delete font;
 }
 
 std::shared_ptr<CanvasFont> CanvasFonts::font(FontKey key) {
-    key.family = mapFamily(key.family);
+    key.family = chooseFamily(key.family);
     auto found = fontCache_.find(key);
     if (found != fontCache_.end()) return found->second;
 
@@ -410,6 +463,7 @@ std::string CanvasFonts::gameLoadFont(const std::string& path) {
 void CanvasFonts::releaseAll() {
     // Commands still queued keep their fonts alive through their own references.
     fontCache_.clear();
+    chosenFamilies_.clear();
     for (AtlasPage& page : atlasPages_)
         if (page.texture && GLContext::current) GLCalls::glDeleteTextures(page.texture);
     atlasPages_.clear();

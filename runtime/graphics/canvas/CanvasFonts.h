@@ -103,8 +103,14 @@ class CanvasFonts {
 public:
     static CanvasFonts& shared();
 
-    // The family used for a requested one (the mapping of common Chinese and CSS names).
+    // The family used for a requested one: the mapping of common Chinese names, and of the
+    // generic CSS families and the common web fonts to the installed faces made to their
+    // metrics, which browsers on this system draw them with.
     static std::string mapFamily(const std::string& family);
+    // The family a CSS font-family list draws with, as a browser picks it: the first name in
+    // the list (spaces and quotes trimmed, then mapped) that has a face, of its first 16; the
+    // first name when none has. A font file's path stands alone, not in a list.
+    std::string chooseFamily(const std::string& list);
 
     // The cached font of the key (its family mapped first), made on a miss.
     std::shared_ptr<CanvasFont> font(FontKey key);
@@ -171,6 +177,7 @@ private:
 
     std::unordered_map<FontKey, std::shared_ptr<CanvasFont>, FontKeyHash> fontCache_;
     std::unordered_map<std::string, CustomFont*> customFonts_;
+    std::unordered_map<std::string, std::string> chosenFamilies_;  // list -> family
     std::uint64_t nextFontSerial_ = 0;
     TextBitmap bitmap_;
     // Lines keyed by font serial, colour, fill or stroke and text.

@@ -108,19 +108,18 @@ TEST(DisplayBackend, HeadlessScreenReceivesLayersWithoutASinkAndWritesPNGs) {
     EXPECT_EQ(gl::screenFrameSink(), nullptr);
 }
 
-// Frame-sized blocks freed by the GL stay in the process: allocating one again maps no new
-// memory from the system.
-TEST(DisplayBackend, KeepsFrameSizedBlocksInTheProcess) {
-    gl::BackendOptions options;
-    options.kind = gl::BackendKind::Headless;
-    gl::DisplayBackend::start(options);
+// Once a process opened the GL (whether or not through the display backend), frame-sized
+// blocks freed by the GL stay in the process: allocating one again maps no new memory from
+// the system.
+TEST(GLDisplay, KeepsFrameSizedBlocksInTheProcessOnceOpened) {
+    auto context = gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2);
+    if (!context) GTEST_SKIP() << "no EGL OpenGL ES 2 context here";
     const std::size_t mappedBefore = mallinfo2().hblkhd;
     void* block = std::malloc(4 * 1024 * 1024);
     ASSERT_NE(block, nullptr);
     static_cast<volatile char*>(block)[0] = 1;
     EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
     std::free(block);
-    gl::DisplayBackend::stop();
 }
 
 TEST(HeadlessFrameSink, RefusesToWriteWhatItCannot) {

@@ -36,9 +36,38 @@ TEST(CanvasFontNames, FamilyMappingTable) {
         {"Microsoft JhengHei", "PingFang TC"},
         {"Microsoft YaHei", "Microsoft YaHei"},
         {"simsun ", "simsun "},
-        {"Arial", "Arial"},
+        {"Arial", "Liberation Sans"},
+        {"HELVETICA", "Liberation Sans"},
+        {"sans-serif", "Liberation Sans"},
+        {"serif", "Liberation Serif"},
+        {"Times New Roman", "Liberation Serif"},
+        {"monospace", "Liberation Mono"},
+        {"Courier New", "Liberation Mono"},
+        {"Verdana", "Verdana"},
     };
     for (const auto& [requested, used] : cases) EXPECT_EQ(CanvasFonts::mapFamily(requested), used) << requested;
+}
+
+// A font-family list draws with its first family that has a face, as in a browser.
+TEST(CanvasFontNames, AListDrawsWithItsFirstFamilyThatHasAFace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"sans-serif", "Liberation Sans"},
+        {"Arial, sans-serif", "Liberation Sans"},
+        {"'No Such Font', serif", "Liberation Serif"},
+        {" \"No Such Font\" ,monospace ", "Liberation Mono"},
+        {"DejaVu Sans, serif", "DejaVu Sans"},
+        {"微软雅黑, sans-serif", "PingFang SC"},
+        {"No Such Font", "No Such Font"},  // none has a face: the system font draws it
+        {"No Such Font, Other Font", "No Such Font"},
+        {",, serif", "Liberation Serif"},
+        {"", ""},
+        // Names past the sixteenth are not looked at; a path is a font file only on its own.
+        {"a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, serif", "a"},
+        {"a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, serif", "Liberation Serif"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf, serif", "Liberation Serif"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    };
+    for (const auto& [list, chosen] : cases) EXPECT_EQ(CanvasFonts::shared().chooseFamily(list), chosen) << list;
 }
 
 TEST(CanvasFontNames, BaselineAndAlignCodes) {
@@ -55,7 +84,7 @@ TEST_F(CanvasFontsTest, MeasuringFollowsTheShapedAdvancesAndSizeZeroMeasuresNoth
     CanvasRenderingContext2D* canvas = make(false);
     canvas->nativeSetFontPath("Arial");
     canvas->nativeSetFontInfo(20, false, false);
-    text::Font arial = text::FontRegistry::shared().font({"Arial", 20, text::FontWeight::Regular, false});
+    text::Font arial = text::FontRegistry::shared().font({"Liberation Sans", 20, text::FontWeight::Regular, false});
     EXPECT_FLOAT_EQ(canvas->nativeGetTextWidth("Hello, 世界"), text::textAdvance(arial, "Hello, 世界"));
     EXPECT_GT(canvas->nativeGetTextWidth("Hello"), 20.0f);
     canvas->nativeSetFontInfo(20, true, false);
