@@ -90,18 +90,24 @@ protected:
         waitForRequests(path, before + 1);
     }
     bool presented() const { return root->presentedViewController() != nullptr; }
+    // A pay centre for 6 whose star-coin payment the server refuses.
+    std::shared_ptr<VTPayVC> refusedOnce() {
+        open("6", outcomes);
+        auto screen = shown();
+        if (!screen) return nullptr;
+        select(screen, kStars);
+        channelServer->queueReply("TtbpayBillion/starcoinpay", reply(R"({"z":0,"c":"星币不足"})"));
+        pay(screen, "TtbpayBillion/starcoinpay");
+        return screen;
+    }
 
     std::shared_ptr<RecordingPayHandOver> handOver;
     std::vector<Outcome> outcomes;
 };
 
 TEST_F(PayCentreOrdersTest, ARefusalKeepsTheOrderOpenAndTheNextTryThatPaysIsReportedOnce) {
-    open("6", outcomes);
-    auto screen = shown();
+    auto screen = refusedOnce();
     ASSERT_TRUE(screen);
-    select(screen, kStars);
-    channelServer->queueReply("TtbpayBillion/starcoinpay", reply(R"({"z":0,"c":"星币不足"})"));
-    pay(screen, "TtbpayBillion/starcoinpay");
     EXPECT_EQ(toasts().back(), "星币不足");
     EXPECT_TRUE(outcomes.empty()) << "a refusal that leaves the screen open settles nothing";
     EXPECT_TRUE(screen->payBtn()->isEnabled());
@@ -119,12 +125,8 @@ TEST_F(PayCentreOrdersTest, ARefusalKeepsTheOrderOpenAndTheNextTryThatPaysIsRepo
 }
 
 TEST_F(PayCentreOrdersTest, ARefusedOrderThatThePlayerLeavesReportsItsLastRefusalOnce) {
-    open("6", outcomes);
-    auto screen = shown();
+    auto screen = refusedOnce();
     ASSERT_TRUE(screen);
-    select(screen, kStars);
-    channelServer->queueReply("TtbpayBillion/starcoinpay", reply(R"({"z":0,"c":"星币不足"})"));
-    pay(screen, "TtbpayBillion/starcoinpay");
     // A refused WeChat order replaces the refusal the order holds.
     select(screen, kWeChat);
     channelServer->queueReply("Wxh5Billion/h5pay", reply(R"({"code":0,"msg":"渠道维护"})"));
