@@ -47,6 +47,7 @@ namespace {
 constexpr const char* kTag = "ZelJH";
 constexpr double kLoginGuardSeconds = 3.0;
 constexpr double kReportGuardSeconds = 1.0;
+constexpr std::size_t kChannelOrdersKept = 8;
 
 std::string osType() { return foundation::Settings::shared().string("publisher.osType", "2"); }
 
@@ -481,16 +482,29 @@ void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId
 
 // ---- orders
 
-void JHLCoreEntity::props_order(const std::string& order) { zeljh_superOrder(order); }
+void JHLCoreEntity::props_order(const std::string& order) { placeOrder(order, false); }
 
 void JHLCoreEntity::props_rechargeCallBack(const std::string&) {
     toDelegate([](JHLCoreEntityDelegate& d) { d.rechargeCallBack("openChargeView"); });
 }
 
-void JHLCoreEntity::zeljh_superOrder(const std::string& orderJson) {
+void JHLCoreEntity::zeljh_superOrder(const std::string& orderJson) { placeOrder(orderJson, true); }
+
+void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
+    auto order = ZelJFunPayModel::modelWithJSON(orderJson);
+    if (!order) order = std::make_shared<ZelJFunPayModel>();
+    if (orderInFlight_) {
+        // One order at a time: a second server order would pay one and report with the
+        // other's ids.
+        ui::HUD::showErrorWithStatus(kOrderBusyMessage);
+        if (fromGame) {
+            Value ids = orderIds(order);
+            toDelegate([ids](JHLCoreEntityDelegate& d) { d.getPayBusyCallBack(ids); });
+        }
+        return;
+    }
     if (isPayData_) return;
     holdGuard(&JHLCoreEntity::isPayData_, kReportGuardSeconds);
-    auto order = ZelJFunPayModel::modelWithJSON(orderJson);
     if (!order) order = std::make_shared<ZelJFunPayModel>();
     // The account and the role are the facade's own, whatever the order says.
     order->setSuper_user_id(super_user_id_);
@@ -524,14 +538,22 @@ void JHLCoreEntity::zeljh_superOrder(const std::string& orderJson) {
                                       {"os_type", osType()}});
     account::addSignature(params, account::kOrderSignedFields);
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    orderInFlight_ = true;
     // A transport failure is silent: the game gets no answer.
     SZelJHNetworkManager::PostWithURL(
         libZelJHLightChannel::sharedInstance()->orderUrl(), params,
         [weak, order, params](const Value& reply) {
-            if (auto self = weak.lock()) self->handleOrderReply(order, params, reply);
+            if (auto self = weak.lock()) {
+                self->orderEnded();
+                self->handleOrderReply(order, params, reply);
+            }
         },
-        nullptr);
+        [weak](const std::string&) {
+            if (auto self = weak.lock()) self->orderEnded();
+        });
 }
+
+void JHLCoreEntity::orderEnded() { orderInFlight_ = false; }
 
 void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& order, const Value& params,
                                      const Value& reply) {
@@ -540,6 +562,12 @@ void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& ord
     payModel_ = order;
     if (!SZelJHNetworkManager::isSuccess(reply)) {
         ui::HUD::showErrorWithStatus(SZelJHNetworkManager::textOf(reply["msg"]));
+        return;
+    }
+    if (ZelJHFunDataFormat::isBlankString(data["order_id"])) {
+        // Nothing could be paid against: no sheet, no pay centre, and the payment failed.
+        ui::HUD::showErrorWithStatus(kNoOrderIdMessage);
+        reportPayFailed(order);
         return;
     }
     const bool ownSheet = SZelJHNetworkManager::textOf(data["extend_status"]) == "1";
@@ -573,6 +601,9 @@ void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& ord
         info->setPowerValue(role ? role->power_value() : std::string());
         info->setParams(params);
         info->setResponseObject(reply);
+        // A pay centre closed with the back button reports nothing: keep the last few only.
+        if (self->channelOrders_.size() >= kChannelOrdersKept) self->channelOrders_.erase(self->channelOrders_.begin());
+        self->channelOrders_.push_back(order);
         libZelJHLightChannel::sharedInstance()->zeljhChannel_superOrder(info);
     };
     foundation::dispatch::globalQueue()->async([pay] { foundation::dispatch::mainQueue()->async(pay); });
@@ -600,10 +631,24 @@ void JHLCoreEntity::reportPayFailed(const std::shared_ptr<ZelJFunPayModel>& orde
     toDelegate([ids](JHLCoreEntityDelegate& d) { d.getPayFailCallBack(ids); });
 }
 
-// The channel's pay centre reports on the last answered order. After a logout there is
-// none: the result still reaches the game, with empty ids.
-void JHLCoreEntity::zeljhChannel_getPaySuccessCallBack(const Value&) { reportPaid(payModel_); }
-void JHLCoreEntity::zeljhChannel_getPayFailCallBack(const Value&) { reportPayFailed(payModel_); }
+std::shared_ptr<ZelJFunPayModel> JHLCoreEntity::channelOrderFor(const Value& status) {
+    const Value& id = status["order_id"];
+    if (id.isString()) {
+        for (auto it = channelOrders_.begin(); it != channelOrders_.end(); ++it) {
+            if ((*it)->superOrderID() != id.asString()) continue;
+            auto order = *it;
+            channelOrders_.erase(it);
+            return order;
+        }
+    }
+    return payModel_;
+}
+
+// The channel's pay centre reports on the order it was opened for (the last answered
+// order when the result names none). After a logout there is none: the result still
+// reaches the game, with empty ids.
+void JHLCoreEntity::zeljhChannel_getPaySuccessCallBack(const Value& status) { reportPaid(channelOrderFor(status)); }
+void JHLCoreEntity::zeljhChannel_getPayFailCallBack(const Value& status) { reportPayFailed(channelOrderFor(status)); }
 
 // ---- the alt-account picker
 
@@ -625,6 +670,7 @@ void JHLCoreEntity::clearAccount() {
     super_user_id_.clear();
     roleModel_.reset();
     payModel_.reset();
+    channelOrders_.clear();
 }
 
 void JHLCoreEntity::zeljh_logout() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
@@ -34,6 +35,8 @@ public:
     // {"order_id", "cpOrder"}
     virtual void getPaySuccessCallBack(const foundation::Value& order) {}
     virtual void getPayFailCallBack(const foundation::Value& order) {}
+    // The game's order was not placed: another order's reply is still out.
+    virtual void getPayBusyCallBack(const foundation::Value& order) {}
     // "success"
     virtual void logOutCallBack(const std::string& result) {}
     // "openChargeView"
@@ -78,8 +81,12 @@ public:
     void zeljh_canEnterGameWithServiceID(const std::string& serviceId, const std::string& serviceName);
     // An order of the game or the mall (dropped within 1 s of the last one): checked,
     // posted to /order/index, then paid on the H5 pay sheet (the server's "extend_status"
-    // "1") or in the channel's pay centre.
+    // "1") or in the channel's pay centre. One order at a time: while an order's reply is
+    // out, another shows kOrderBusyMessage and is not placed (the game's is answered busy).
+    // A "200" reply without an order id is a refusal: its message, no payment, and the
+    // payment reported failed.
     void zeljh_superOrder(const std::string& orderJson);
+    bool isOrderInFlight() const { return orderInFlight_; }
     // The alt-account picker. A chosen account logs in only through the login exchange,
     // whose reply makes the login record.
     void openAltAccountPicker();
@@ -151,8 +158,14 @@ public:
     std::shared_ptr<ui::Button> ageBtn();
 
     static constexpr const char* kServiceShowKey = "kZelJHServiceShow";
+    static constexpr const char* kOrderBusyMessage = "订单处理中，请稍后再试";
+    static constexpr const char* kNoOrderIdMessage = "订单创建失败，请稍后再试";
 
 private:
+    void placeOrder(const std::string& orderJson, bool fromGame);
+    void orderEnded();
+    // The order a channel pay result names (its "order_id"), else the last answered one.
+    std::shared_ptr<ZelJFunPayModel> channelOrderFor(const foundation::Value& status);
     void sendInitRequest(int attempt);
     void handleInitReply(const foundation::Value& reply);
     void handleLoginReply(const foundation::Value& reply);
@@ -175,6 +188,8 @@ private:
     bool isLogin_ = false;
     bool isRoleReport_ = false;
     bool isPayData_ = false;
+    // An /order/index request whose reply is still out.
+    bool orderInFlight_ = false;
     std::weak_ptr<JHLCoreEntityDelegate> delegate_;
     std::unique_ptr<SZelDetectParam> detect_;
     std::string platform_id_;
@@ -183,6 +198,8 @@ private:
     foundation::Value loginResponse_;
     std::shared_ptr<ZelJSuperRoleModel> roleModel_;
     std::shared_ptr<ZelJFunPayModel> payModel_;
+    // The orders handed to the channel's pay centre whose result has not come, by order id.
+    std::vector<std::shared_ptr<ZelJFunPayModel>> channelOrders_;
     std::unique_ptr<SZelJHTool> tool_;
     std::shared_ptr<ui::Button> ageBtn_;
 };

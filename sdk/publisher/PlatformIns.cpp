@@ -205,6 +205,13 @@ void PlatformIns::getPayFailCallBack(const Value& order) {
     if (sdkPayCallback_) sdkPayCallback_(-1, "");
 }
 
+// Not paid (-1), and marked busy: the game's earlier order is still being placed, and
+// its own result follows.
+void PlatformIns::getPayBusyCallBack(const Value& order) {
+    bridgeLog("支付忙回调:" + order.toJSON());
+    runNimboEvent("__pay", jsonText(Value::dictionary({{"code", -1}, {"busy", true}})));
+}
+
 // ---- the mall
 
 void PlatformIns::sdkOpenGmShop(ReplyHandle handle) {

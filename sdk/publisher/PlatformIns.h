@@ -63,6 +63,7 @@ public:
     void getUpdateRoleCallBack(const foundation::Value& reply) override;
     void getPaySuccessCallBack(const foundation::Value& order) override;
     void getPayFailCallBack(const foundation::Value& order) override;
+    void getPayBusyCallBack(const foundation::Value& order) override;
     void logOutCallBack(const std::string& result) override;
     void rechargeCallBack(const std::string& result) override;
 

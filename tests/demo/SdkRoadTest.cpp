@@ -225,6 +225,10 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
     EXPECT_EQ(order->field("good_id"), "star-pack");
     EXPECT_EQ(channel->count("TtbpayBillion/ttbnew"), 1);
     EXPECT_EQ(channel->lastRequest("TtbpayBillion/ttbnew")->field("p"), "60");
+    // The channel's payment carries the order the publisher created: the stand-in numbers
+    // its orders from SO1, and this road places one.
+    EXPECT_EQ(account->count("/order/index"), 1);
+    EXPECT_EQ(channel->lastRequest("TtbpayBillion/ttbnew")->field("y"), "SO1");
     // The gift centre's menus, each answered with its own page: the privilege offer it
     // opens on, then the day welfare (with its balance and lists) and the holiday welfare.
     // (A menu may be loaded again on its selection; the order of the menus counts.)

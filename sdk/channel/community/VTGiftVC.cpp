@@ -86,17 +86,23 @@ void VTGiftCell::doBtnClick(ui::Control&) {
                                     [] { HOBMessage::showMessage(std::string(kCopied)); });
         return;
     }
+    // One claim at a time: a second tap before the answer sends nothing.
+    if (!claimGuard_.begin({btn()})) return;
     auto share = ShareVale::sharedInstance();
     auto weak = weakSelf<VTGiftCell>();
     SuRequest::post(
         endpoint::card1Receive,
         {{"cardid", dic_["id"]}, {"username", share->userName()}, {"xiaohao_id", share->xiaohao_id()}},
         [weak](const Value& reply) {
-            HOBMessage::showMessage(reply["b"]);
             auto self = weak.lock();
+            if (self) self->claimGuard_.end();
+            HOBMessage::showMessage(reply["b"]);
             if (self && reply["a"].intValue() != 0 && self->doRefrsh_) self->doRefrsh_();
         },
-        [] { HOBMessage::showMessage(std::string(SuRequest::kServerError)); });
+        [weak] {
+            if (auto self = weak.lock()) self->claimGuard_.end();
+            HOBMessage::showMessage(std::string(SuRequest::kServerError));
+        });
 }
 
 // ---- the page

@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -46,6 +47,7 @@ private:
     std::function<void()> doRefrsh_;
     std::weak_ptr<ui::Label> nameL_, showL_, timeL_;
     std::weak_ptr<ui::Button> btn_;
+    ui::RequestGuard claimGuard_;
 };
 
 class VTGiftVC : public ui::ViewController, public ui::TableViewDataSource {

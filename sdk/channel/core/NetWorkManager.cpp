@@ -1,7 +1,9 @@
 #include "sdk/channel/core/NetWorkManager.h"
 
+#include "platform/foundation/Settings.h"
 #include "sdk/channel/core/DecodeGzipBase64.h"
 #include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/TransportError.h"
 
 namespace channel {
 
@@ -12,8 +14,13 @@ std::shared_ptr<NetWorkManager> NetWorkManager::sharedInstance() {
     return instance;
 }
 
+double NetWorkManager::timeout() {
+    const double seconds = foundation::Settings::shared().number("channel.requestTimeout", kTimeout);
+    return seconds > 0 ? seconds : kTimeout;
+}
+
 net::URLRequest NetWorkManager::requestWithURL(const std::string& url, const foundation::Value& parameters) {
-    net::URLRequest request(url, kTimeout);
+    net::URLRequest request(url, timeout());
     request.httpMethod = "POST";
     request.setValue(kContentType, "Content-Type");
     // Parameters that cannot be encoded leave the body empty (the codec logs why).
@@ -29,11 +36,13 @@ void NetWorkManager::PostCouponURL(const std::string& path, const foundation::Va
 void NetWorkManager::POST(const std::string& url, const foundation::Value& parameters, Success success,
                           Failure failure) {
     net::HttpRequestOptions options;
-    options.timeout = kTimeout;
+    options.timeout = timeout();
     client_.send(requestWithURL(url, parameters),
                  [success = std::move(success), failure = std::move(failure)](const net::HttpReply& reply) {
-                     // HTTP statuses are no errors here: any answer's bytes are decoded.
-                     if (!reply.error) {
+                     // An answer outside 2xx is a failure, whatever its body says.
+                     if (!reply.error && (reply.statusCode < 200 || reply.statusCode > 299)) {
+                         if (failure) failure(unacceptableStatusError(reply.statusCode));
+                     } else if (!reply.error) {
                          if (success) success(DecodeGzipBase64::decodingJSON(reply.body));
                      } else if (failure) {
                          failure(reply.error);

@@ -20,7 +20,9 @@ public:
     using Success = std::function<void(const foundation::Value& reply)>;
     using Failure = std::function<void(const net::URLError& error)>;
 
+    // The time-out of a request; the setting "channel.requestTimeout" may change it.
     static constexpr double kTimeout = 10.0;
+    static double timeout();
     static constexpr const char* kContentType = "text/html";
 
     // The one instance of the process, made on first use.
@@ -29,13 +31,13 @@ public:
     // POST() to the base URL followed by the relative path.
     void PostCouponURL(const std::string& path, const foundation::Value& parameters, Success success,
                        Failure failure);
-    // The encoded request to a full URL. Whenever the server answers, its bytes are
-    // decoded and handed to success, whatever the HTTP status; failure is only for
-    // requests that got no answer (network errors, time-outs).
+    // The encoded request to a full URL. A 2xx answer's bytes are decoded and handed to
+    // success; a request that got no answer (network errors, time-outs) or an answer with
+    // another status goes to failure.
     void POST(const std::string& url, const foundation::Value& parameters, Success success, Failure failure);
 
     // The request POST() sends: method POST, the encoded parameters as body,
-    // "Content-Type: text/html", a 10 s time-out.
+    // "Content-Type: text/html", the time-out.
     static net::URLRequest requestWithURL(const std::string& url, const foundation::Value& parameters);
 
 private:

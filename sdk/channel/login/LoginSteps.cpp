@@ -95,12 +95,16 @@ bool VTLoginRzView::isOK() {
 
 void VTLoginRzView::doCommit() {
     if (!isOK()) return;
+    // One check at a time: a second tap before the answer sends nothing.
+    if (!commitGuard_.begin({commitBtn_.lock()})) return;
     auto weak = weakSelf<VTLoginRzView>();
     VTLoginAPI::postRealNameToServerWithRealName(
         textIn(nameF_.lock()), textIn(codeF_.lock()),
         [weak](const std::shared_ptr<rzResult>& r) {
             auto self = weak.lock();
-            if (!self || !r) return;
+            if (!self) return;
+            self->commitGuard_.end();
+            if (!r) return;
             ShareVale::sharedInstance()->setIsRz(r->rzStatus());
             if (self->loginData_) {
                 self->loginData_->setIsMustRZ(r->isMustRZ());
@@ -112,7 +116,10 @@ void VTLoginRzView::doCommit() {
             self->leave();
         },
         [weak](const Value& message) {
-            if (auto self = weak.lock()) HOBMessage::showMessage(message.stringValue(), self);
+            auto self = weak.lock();
+            if (!self) return;
+            self->commitGuard_.end();
+            HOBMessage::showMessage(message.stringValue(), self);
         });
 }
 

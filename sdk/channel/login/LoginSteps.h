@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -68,6 +69,7 @@ protected:
     std::weak_ptr<ui::TextField> nameF_, codeF_;
     std::weak_ptr<ui::Button> closeBtn_, commitBtn_;
     std::shared_ptr<ui::LayoutConstraint> rzBtnLeft_;
+    ui::RequestGuard commitGuard_;
     std::shared_ptr<LoginResult> loginData_;
     std::function<void()> rzBlock_, goToDetail_;
     std::function<void(const std::string&)> goToReceive_;

@@ -9,8 +9,9 @@ PayCentreOrder& PayCentreOrder::shared() {
     return order;
 }
 
-void PayCentreOrder::open(std::string roleid_, std::string serviceID, std::string money, std::string extend,
+bool PayCentreOrder::open(std::string roleid_, std::string serviceID, std::string money, std::string extend,
                           std::string name, std::string desc, Success success, Failed failed) {
+    if (open_) return false;
     roleid = std::move(roleid_);
     ServiceID = std::move(serviceID);
     aliPayMoney = std::move(money);
@@ -22,34 +23,60 @@ void PayCentreOrder::open(std::string roleid_, std::string serviceID, std::strin
     cid = foundation::Value();
     success_ = std::move(success);
     failed_ = std::move(failed);
+    open_ = true;
     reported_ = false;
-}
-
-void PayCentreOrder::clearWorkings() {
-    realMoney.clear();
-    afterCouponMoney.clear();
-    cid = foundation::Value();
+    held_ = Held::None;
+    heldMessage_ = heldCode_ = foundation::Value();
+    ++serial_;
+    return true;
 }
 
 void PayCentreOrder::reportSuccess(const foundation::Value& message) {
-    if (reported_) {
+    if (reported_ || !open_) {
         foundation::log(foundation::LogLevel::Warning, "VTPay", "order already settled; outcome dropped");
         return;
     }
     reported_ = true;
+    held_ = Held::None;
     // The block may open a new order: call a copy.
     auto block = success_;
     if (block) block(message, aliPayMoney);
 }
 
-void PayCentreOrder::reportFailure(const foundation::Value& message, const foundation::Value& code) {
-    if (reported_) {
-        foundation::log(foundation::LogLevel::Warning, "VTPay", "order already settled; outcome dropped");
-        return;
-    }
+void PayCentreOrder::refuse(const foundation::Value& message, const foundation::Value& code) {
+    if (reported_ || !open_) return;
+    held_ = Held::Failure;
+    heldMessage_ = message;
+    heldCode_ = code;
+}
+
+void PayCentreOrder::holdSuccess(const foundation::Value& message) {
+    if (reported_ || !open_) return;
+    held_ = Held::Success;
+    heldMessage_ = message;
+    heldCode_ = foundation::Value();
+}
+
+void PayCentreOrder::close() {
+    realMoney.clear();
+    afterCouponMoney.clear();
+    cid = foundation::Value();
+    if (!open_) return;
+    open_ = false;
+    const Held held = held_;
+    held_ = Held::None;
+    if (reported_ || held == Held::None) return;
     reported_ = true;
-    auto block = failed_;
-    if (block) block(message, code, aliPayMoney);
+    // The blocks may open a new order: call copies, with the values taken out first.
+    const foundation::Value message = heldMessage_, code = heldCode_;
+    const std::string money = aliPayMoney;
+    if (held == Held::Success) {
+        auto block = success_;
+        if (block) block(message, money);
+    } else {
+        auto block = failed_;
+        if (block) block(message, code, money);
+    }
 }
 
 }  // namespace channel

@@ -1,10 +1,14 @@
 #pragma once
 // The one open order of the pay centre, shared by the opening call and the screen: the
 // game's order texts, the amounts the screen works out, the chosen voucher and the two
-// outcome blocks. Opening the pay centre again replaces it whole.
+// outcome blocks. One order at a time: while a pay centre shows an order, another is not
+// taken.
 //
-// An order reports at most one outcome: the first report wins, later ones (a result that
-// arrives after the order was settled) are dropped.
+// An order reports one outcome, at most once: a payment that succeeds reports at once;
+// otherwise the order reports when its screen closes, with the outcome it holds then (the
+// last refusal, or what the result notice says), or nothing when it holds none (the back
+// button before any try). A refusal that leaves the screen open does not end the order:
+// the player may try again and pay.
 #include <functional>
 #include <string>
 
@@ -22,23 +26,40 @@ public:
 
     static PayCentreOrder& shared();
 
-    // Replaces the order: amounts due start at the money, no voucher, nothing reported.
-    void open(std::string roleid, std::string serviceID, std::string aliPayMoney, std::string cpExtend,
+    // Takes a new order: amounts due start at the money, no voucher, no outcome held. False
+    // (nothing changes) while another order is open.
+    bool open(std::string roleid, std::string serviceID, std::string aliPayMoney, std::string cpExtend,
               std::string productName, std::string productDesc, Success success, Failed failed);
-    // Clears what the screen worked out (amounts and voucher) when it closes.
-    void clearWorkings();
+    bool isOpen() const { return open_; }
+    // Counts the orders taken; a screen keeps the number of its own order so that a result
+    // arriving after its order ended touches no other.
+    unsigned long serial() const { return serial_; }
 
+    // A payment succeeded: reported at once, and the order holds nothing more.
     void reportSuccess(const foundation::Value& message);
-    void reportFailure(const foundation::Value& message, const foundation::Value& code);
+    // A refusal that leaves the screen open: the failure the order reports when its screen
+    // closes, unless a payment succeeds first. A later refusal replaces it.
+    void refuse(const foundation::Value& message, const foundation::Value& code);
+    // The result notice's outcome, reported when the screen closes.
+    void holdSuccess(const foundation::Value& message);
+    // The screen closed: reports the outcome held, if nothing was reported yet, clears what
+    // the screen worked out (amounts and voucher), and the order is no longer open.
+    void close();
     bool hasReported() const { return reported_; }
 
     std::string roleid, ServiceID, aliPayMoney, realMoney, afterCouponMoney, cpExtend, productName, productDesc;
     foundation::Value cid;  // the chosen voucher's id, nil for none
 
 private:
+    enum class Held { None, Success, Failure };
+
     Success success_;
     Failed failed_;
+    bool open_ = false;
     bool reported_ = false;
+    unsigned long serial_ = 0;
+    Held held_ = Held::None;
+    foundation::Value heldMessage_, heldCode_;
 };
 
 }  // namespace channel

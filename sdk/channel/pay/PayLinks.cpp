@@ -7,7 +7,6 @@
 #include "sdk/channel/core/Endpoints.h"
 
 namespace channel::PayLinks {
-namespace {
 
 bool isWebAddress(const std::string& address) {
     auto startsWithNoCase = [&](const char* prefix) {
@@ -19,8 +18,6 @@ bool isWebAddress(const std::string& address) {
     };
     return startsWithNoCase("http://") || startsWithNoCase("https://");
 }
-
-}  // namespace
 
 bool openWebAddress(const std::string& address) {
     if (!isWebAddress(address)) {

@@ -38,15 +38,27 @@ Value advertisingId() { return Value(device::DeviceFacts::advertisingIdentifier(
 // The reply as the transport decoded it: nil when the bytes decoded to nothing.
 using OnReply = std::function<void(const Value& reply)>;
 
-void post(const std::string& path, const Body& body, OnReply onReply, std::function<void()> onFailure) {
+void postWithError(const std::string& path, const Body& body, OnReply onReply,
+                   std::function<void(const net::URLError&)> onFailure) {
     NetWorkManager::sharedInstance()->PostCouponURL(
         path, body.value(),
         [onReply = std::move(onReply)](const Value& reply) {
             if (onReply) onReply(reply);
         },
-        [onFailure = std::move(onFailure)](const net::URLError&) {
-            if (onFailure) onFailure();
+        [onFailure = std::move(onFailure)](const net::URLError& error) {
+            if (onFailure) onFailure(error);
         });
+}
+
+void post(const std::string& path, const Body& body, OnReply onReply, std::function<void()> onFailure) {
+    postWithError(path, body, std::move(onReply), [onFailure = std::move(onFailure)](const net::URLError&) {
+        if (onFailure) onFailure();
+    });
+}
+
+// A request that went out but whose answer never came whole: the server may have acted.
+bool answerLost(const net::URLError& error) {
+    return error.code == net::URLErrorTimedOut || error.code == net::URLErrorNetworkConnectionLost;
 }
 
 // A reply that decoded to nothing reads as a reply without keys.
@@ -86,7 +98,7 @@ void balancePayment(const char* path, const char* kind, const PayOrder& o,
     b.put("c", s->idfaStr()).put("d", s->appID()).put("e", s->chanelid()).put("f", s->userName());
     b.put("x", o.roleId).put("y", o.cpExtend).put("j", s->gameID()).put("k", o.productName);
     b.put("tr", s->subUserName()).put("h", o.serverId).put("l", o.productDesc).put("os", "ios");
-    post(
+    postWithError(
         path, b,
         [success = std::move(success), failed](const Value& raw) {
             const Value& reply = orEmpty(raw);
@@ -96,8 +108,10 @@ void balancePayment(const char* path, const char* kind, const PayOrder& o,
                 failed(reply["c"], reply["z"]);
             }
         },
-        [failed] {
-            if (failed) failed(Value(kServerError), Value(kNetworkFailureCode));
+        [failed](const net::URLError& error) {
+            // A payment carries no order number the server could match a second try
+            // against: a lost answer is told as such, not as a plain failure to retry.
+            if (failed) failed(Value(answerLost(error) ? kPaymentUnknownMessage : kServerError), Value(kNetworkFailureCode));
         });
 }
 

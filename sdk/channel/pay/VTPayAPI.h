@@ -28,6 +28,11 @@ using FailedWithCode = std::function<void(const Value& message, const Value& cod
 
 // The code text of a request that failed on the network.
 inline constexpr const char* kNetworkFailureCode = "501";
+// The failure text of a payment that cannot go on (a pay page that is no web page).
+inline constexpr const char* kPayFailedMessage = "支付失败";
+// The failure message of a balance payment whose answer was lost after it was sent (a
+// time-out or a connection cut mid-answer): the server may have taken the money.
+inline constexpr const char* kPaymentUnknownMessage = "支付结果未知，请稍后查看余额";
 // The failure message of an order the server says costs nothing.
 inline constexpr const char* kFreeOrderCode = "11";
 

@@ -74,28 +74,62 @@ ui::Color hex(const std::string& text) { return KQExtention::colorWithHexString(
 
 // ---- opening
 
+namespace {
+
+// The pay centre on screen, if any: a second order is not taken while it shows one.
+std::weak_ptr<VTPayVC>& shownPayVC() {
+    static std::weak_ptr<VTPayVC> shown;
+    return shown;
+}
+
+}  // namespace
+
 void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
                                     const std::string& aliPayMoney, const std::string& cpExtend,
                                     const std::string& productName, const std::string& productDesc,
                                     PayCentreOrder::Success success, PayCentreOrder::Failed faild) {
-    order().open(roleid, ServiceID, aliPayMoney, cpExtend, productName, productDesc, std::move(success),
-                 std::move(faild));
+    auto& o = order();
+    if (o.isOpen()) {
+        auto shown = shownPayVC().lock();
+        if (shown && shown->showsItsOrder()) {
+            // The player sees and pays the first order; the second is refused whole.
+            HOBMessage::showMessage(std::string(kBusyMessage));
+            if (faild) faild(Value(kBusyMessage), Value(kBusyCode), aliPayMoney);
+            return;
+        }
+        // Its screen went away without closing: the order ends now.
+        o.close();
+    }
     if (!URLEncode::isNumber(aliPayMoney)) {
         HOBMessage::showMessage(std::string("金额格式异常"));
         return;
     }
-    PayFloatButton::hide();
     PayScenes::registerPayScenes();
-    auto payVC = VTScenes::instantiateViewController(VTScenes::kPayVC, "VTPayVC");
+    auto payVC = std::dynamic_pointer_cast<VTPayVC>(VTScenes::instantiateViewController(VTScenes::kPayVC, "VTPayVC"));
     auto window = HOBWindowManager::topWindow();
     auto presenter = window ? window->rootViewController() : nullptr;
     if (!payVC || !presenter) {
         foundation::log(foundation::LogLevel::Error, "VTPay", "no window to show the pay centre on");
         return;
     }
+    o.open(roleid, ServiceID, aliPayMoney, cpExtend, productName, productDesc, std::move(success), std::move(faild));
+    payVC->orderSerial_ = o.serial();
+    shownPayVC() = payVC;
+    PayFloatButton::hide();
     auto nav = ui::makeController<VTBaseNav>(payVC);
     nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     presenter->presentViewController(nav, true);
+}
+
+bool VTPayVC::ownsOpenOrder() const {
+    const auto& o = PayCentreOrder::shared();
+    return o.isOpen() && o.serial() == orderSerial_;
+}
+
+bool VTPayVC::showsItsOrder() const {
+    if (!ownsOpenOrder()) return false;
+    auto nav = navigationController();
+    return nav && nav->presentingViewController() != nullptr && !nav->isBeingDismissed();
 }
 
 // ---- the scene
@@ -454,6 +488,8 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
 // ---- paying
 
 void VTPayVC::doPay() {
+    // A payment under way holds the button off; nothing is sent twice.
+    if (auto b = payBtn(); b && !b->isEnabled()) return;
     switch (payStyle_) {
         case 1: goToPtbPay(); break;
         case 4: goToDjqPay(); break;
@@ -487,14 +523,16 @@ VTPayAPI::PayOrder payOrder(const VTPayVC& vc) {
 }  // namespace
 
 void VTPayVC::balancePaid(const Value& message) {
-    order().reportSuccess(message);
+    if (ownsOpenOrder()) order().reportSuccess(message);
     popAction();
 }
 
+// The screen stays open for another try; the refusal is what the order reports if the
+// player leaves without paying.
 void VTPayVC::balanceRefused(const Value& message, const Value& code) {
     showMessage(message);
     if (auto b = payBtn()) b->setEnabled(true);
-    order().reportFailure(message, code);
+    if (ownsOpenOrder()) order().refuse(message, code);
 }
 
 void VTPayVC::goToPtbPay() {
@@ -546,7 +584,15 @@ void VTPayVC::orderRefused(const Value& message) {
         return;
     }
     showMessage(message);
-    order().reportFailure(Value("无法通知服务器"), Value("3"));
+    if (ownsOpenOrder()) order().refuse(Value("无法通知服务器"), Value("3"));
+}
+
+// A WeChat order whose pay page is no web address: nothing is loaded, the order is
+// refused as a failed payment and the player may choose again.
+void VTPayVC::payPageRefused() {
+    if (auto b = payBtn()) b->setEnabled(true);
+    showMessage(std::string(VTPayAPI::kPayFailedMessage));
+    if (ownsOpenOrder()) order().refuse(Value(VTPayAPI::kPayFailedMessage), Value("1"));
 }
 
 void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
@@ -585,7 +631,13 @@ void VTPayVC::goToGFWxPayWithUrl(const std::string& path) {
         p,
         [weak](const std::shared_ptr<NotifyServer>& page) {
             auto self = weak.lock();
-            if (self) PayHandOver::shared()->showWxPayPage(self, page ? page->url().stringValue() : std::string());
+            if (!self) return;
+            const std::string url = page ? page->url().stringValue() : std::string();
+            if (!PayLinks::isWebAddress(url)) {
+                self->payPageRefused();
+                return;
+            }
+            PayHandOver::shared()->showWxPayPage(self, url);
         },
         [weak](const Value& message) {
             if (auto self = weak.lock()) self->orderRefused(message);
@@ -596,7 +648,11 @@ void VTPayVC::payWithFree() { showNoticeWithStatus("支付成功", "支付成功
 
 // ---- WeChat H5 and the result poll
 
-VTPayVC::~VTPayVC() { pause(); }
+VTPayVC::~VTPayVC() {
+    pause();
+    // A pay centre that went away without closing ends its order.
+    if (ownsOpenOrder()) PayCentreOrder::shared().close();
+}
 
 void VTPayVC::showWxPayPage(const std::string& url) {
     auto page = ui::makeController<VTWebPayVC>();
@@ -673,6 +729,8 @@ void VTPayVC::pollReplied(const Value& reply, unsigned long session) {
 
 void VTPayVC::showNoticeWithStatus(const std::string& statusText, const std::string& payStatus,
                                    const std::optional<PayError>& error) {
+    // A result that arrives after this pay centre's order ended shows nothing.
+    if (!ownsOpenOrder()) return;
     if (!coverView_) {
         coverView_ = ui::make<ui::View>(view()->frame());
         coverView_->setBackgroundColor(ui::Color::rgba(0, 0, 0, 0.2));
@@ -699,9 +757,12 @@ void VTPayVC::showNoticeWithStatus(const std::string& statusText, const std::str
 
 void VTPayVC::closeNotice(const std::optional<PayError>& error, const std::string& status, bool apply) {
     if (coverView_) coverView_->removeFromSuperview();
+    // What the notice holds is the outcome the order reports as the pay centre closes.
+    if (ownsOpenOrder()) {
+        if (error) order().refuse(Value(status), Value("1"));
+        else order().holdSuccess(Value(status));
+    }
     popAction();
-    if (error) order().reportFailure(Value(status), Value("1"));
-    else order().reportSuccess(Value(status));
     if (apply) PayLinks::openRebatePage(ShareVale::sharedInstance()->chanelid());
 }
 
@@ -713,8 +774,11 @@ void VTPayVC::popAction() {
     hiddenLeftBtn();
     if (isViewLoaded()) ui::HUD::hideLoadingForView(view());
     if (!ShareVale::sharedInstance()->isHideSuspend()) PayFloatButton::show();
-    order().clearWorkings();
+    const bool ownOrder = ownsOpenOrder();
+    // The screen leaves before the order reports, so that an outcome block that opens a
+    // new order finds no pay centre up.
     VTBaseVC::popAction();
+    if (ownOrder) order().close();
 }
 
 // ---- toasts on the pay centre's view

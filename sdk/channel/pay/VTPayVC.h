@@ -31,10 +31,14 @@ public:
     ~VTPayVC() override;
 
     static constexpr double kRowHeight = 50;
+    // A second opening while a pay centre shows an order: refused with this message.
+    static constexpr const char* kBusyMessage = "当前有订单正在支付，请完成后再试";
+    static constexpr const char* kBusyCode = "2";
     static constexpr double kBillionBarHeight = 42;
 
     // Stores the order and opens the pay centre over the top window; a money text that is
-    // no number shows "金额格式异常" and opens nothing.
+    // no number shows "金额格式异常" and opens nothing. While a pay centre shows an order,
+    // another is refused: a toast, and its failure block with kBusyMessage and kBusyCode.
     static void loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
                                       const std::string& aliPayMoney, const std::string& cpExtend,
                                       const std::string& productName, const std::string& productDesc,
@@ -113,6 +117,11 @@ public:
     std::shared_ptr<ui::Button> billionBtn() const { return billionBtn_.lock(); }
     std::shared_ptr<ui::Label> billionShowL() const { return billionShowL_.lock(); }
 
+    // Whether the open order is the one this screen was opened for, and whether the screen
+    // still shows it.
+    bool ownsOpenOrder() const;
+    bool showsItsOrder() const;
+
 private:
     void initUI();
     void loadData();
@@ -137,6 +146,7 @@ private:
     void goToAlipayAppPayWithUrl(const std::string& path);
     void goToGFWxPayWithUrl(const std::string& path);
     void orderRefused(const foundation::Value& message);
+    void payPageRefused();
     void balancePaid(const foundation::Value& message);
     void balanceRefused(const foundation::Value& message, const foundation::Value& code);
     void closeNotice(const std::optional<PayError>& error, const std::string& status, bool apply);
@@ -156,6 +166,8 @@ private:
     int countdown_ = 0;
     // Bumped when the pay centre closes: replies of polls sent before are dropped.
     unsigned long pollSession_ = 0;
+    // The number of the order this screen was opened for.
+    unsigned long orderSerial_ = 0;
 
     std::weak_ptr<ui::TableView> tableView_;
     std::weak_ptr<ui::Button> couponBtn_, payBtn_, billionBtn_;

@@ -15,6 +15,7 @@
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/pay/PayLinks.h"
 #include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayPlug.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
@@ -233,6 +234,8 @@ void VTSuPtbVC::doPay() {
         std::snprintf(text, sizeof text, "%.1f", static_cast<double>(Value(typed).floatValue()));
         money_ = text;
     }
+    // One purchase at a time: a second tap before the server's answer sends nothing.
+    if (!payGuard_.begin({payBtn()})) return;
     ui::HUD::showLoadingAddedTo(view());
     if (nowBtn() == alipayBtn()) payByAlipay();
     else payByWx();
@@ -245,6 +248,7 @@ void VTSuPtbVC::payByAlipay() {
         [weak](const std::shared_ptr<AlipayInfo>& info) {
             auto self = weak.lock();
             if (!self) return;
+            self->payGuard_.end();
             ui::HUD::hideLoadingForView(self->view());
             auto plug = VTPayPlug::sharedInstance();
             plug->setPayWay(VTPayPlug::kPayWayAlipay);
@@ -259,6 +263,7 @@ void VTSuPtbVC::payByAlipay() {
         [weak](const Value& message) {
             auto self = weak.lock();
             if (!self) return;
+            self->payGuard_.end();
             ui::HUD::hideLoadingForView(self->view());
             self->showMessage(message);
         });
@@ -271,9 +276,15 @@ void VTSuPtbVC::payByWx() {
         [weak](const std::shared_ptr<NotifyServer>& order) {
             auto self = weak.lock();
             if (!self) return;
+            self->payGuard_.end();
             ui::HUD::hideLoadingForView(self->view());
+            const std::string url = order ? order->url().stringValue() : std::string();
+            if (!PayLinks::isWebAddress(url)) {
+                self->showMessage(Value(VTPayAPI::kPayFailedMessage));
+                return;
+            }
             auto page = ui::makeController<VTWebPayVC>();
-            page->setUrl(order ? order->url().stringValue() : std::string());
+            page->setUrl(url);
             page->setIsGFWXH5(true);
             page->setTitle("微信支付");
             page->setWebViewCallBack([weak](const std::shared_ptr<VTWebPayVC>& returned) {
@@ -289,6 +300,7 @@ void VTSuPtbVC::payByWx() {
         [weak](const Value& message) {
             auto self = weak.lock();
             if (!self) return;
+            self->payGuard_.end();
             ui::HUD::hideLoadingForView(self->view());
             self->showMessage(message);
         });

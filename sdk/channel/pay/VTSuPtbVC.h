@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
@@ -78,6 +79,7 @@ private:
     std::weak_ptr<ui::ImageView> iconView_, alipayIcon_, wxIcon_;
     std::weak_ptr<ui::Label> nameL_, ptbL_;
     std::weak_ptr<ui::Button> alipayBtn_, wxBtn_, payBtn_;
+    ui::RequestGuard payGuard_;
     std::weak_ptr<ui::View> aliView_, wxView_, moneyView_, priceView_;
     std::weak_ptr<ui::TextField> priceF_;
 };

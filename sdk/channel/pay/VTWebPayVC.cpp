@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/pay/PayLinks.h"
 
 namespace channel {
 namespace {
@@ -79,6 +80,12 @@ void VTWebPayVC::viewWillAppear(bool animated) {
 }
 
 void VTWebPayVC::loadUrl() {
+    // A pay page from the server is a web page: data:, file:, about: and other schemes
+    // are not loaded.
+    if (!PayLinks::isWebAddress(url_)) {
+        logInfo("支付页地址不是网页地址");
+        return;
+    }
     if (isViewLoaded()) view()->addSubview(avi());
     avi()->startAnimating();
     webView()->loadRequest(isGFWXH5_ ? wxPageRequest(url_) : net::URLRequest(url_));

@@ -81,6 +81,7 @@ ui::ViewPtr VTSuCouponSubView::makeNib() {
     auto get = nibkit::button(ui::Rect{30, kHeight - 60, kWidth - 60, 44}, "确认领取");
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{title, close, list, get}) picker->addSubview(v);
     picker->collectionView_ = list;
+    picker->getBtn_ = get;
     std::weak_ptr<VTSuCouponSubView> weak = picker;
     nibkit::onTap(close, weak, &VTSuCouponSubView::doClose);
     nibkit::onTap(get, weak, &VTSuCouponSubView::doGet);
@@ -143,16 +144,23 @@ void VTSuCouponSubView::doGet() {
     const bool all = forAllCoupons();
     SuRequest::Params params{{"cid", Value(cid_)}, {"username", share->userName()}, {"xiaohao_id", selectDic_["id"]}};
     if (all) params.emplace_back("gid", share->gameID());
+    // One claim at a time: a second tap before the answer sends nothing.
+    if (!claimGuard_.begin({getBtn_.lock()})) return;
     std::weak_ptr<VTSuCouponSubView> weak = std::dynamic_pointer_cast<VTSuCouponSubView>(shared_from_this());
     SuRequest::post(
         all ? endpoint::sdkdetailxiaoGetcouponall : endpoint::sdkdetailxiaoGetcoupon, params,
         [weak](const Value& reply) {
+            auto self = weak.lock();
+            if (self) self->claimGuard_.end();
             HOBMessage::showMessage(reply["b"]);
             if (!SuRequest::accepted(reply)) return;
-            if (auto self = weak.lock()) self->doClose();
+            if (self) self->doClose();
         },
         [weak] {
-            if (auto self = weak.lock()) self->toast(SuRequest::kServerError);
+            auto self = weak.lock();
+            if (!self) return;
+            self->claimGuard_.end();
+            self->toast(SuRequest::kServerError);
         });
 }
 

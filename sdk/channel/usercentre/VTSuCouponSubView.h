@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 
 namespace channel {
 
@@ -77,6 +79,8 @@ private:
     foundation::Value dataSource_ = foundation::Value::array();
     foundation::Value selectDic_;
     std::weak_ptr<ui::CollectionView> collectionView_;
+    std::weak_ptr<ui::Button> getBtn_;
+    ui::RequestGuard claimGuard_;
 };
 
 }  // namespace channel

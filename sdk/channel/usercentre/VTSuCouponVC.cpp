@@ -92,6 +92,7 @@ void VTSuCouponVC::loadView() {
                                  ui::Color::rgb255(255, 115, 0), ui::Color::whiteColor());
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{box, all, forSub}) root->addSubview(v);
     setView(root);
+    allBtn_ = all;
     auto weak = weakSelf<VTSuCouponVC>();
     nibkit::onTap(box, weak, &VTSuCouponVC::goToBox);
     nibkit::onTap(all, weak, &VTSuCouponVC::getAllCoupons);
@@ -200,12 +201,15 @@ void VTSuCouponVC::getAllCoupons() {
 }
 
 void VTSuCouponVC::claim(const char* path, const SuRequest::Params& params, std::function<void(VTSuCouponVC&)> claimed) {
+    // One claim at a time, from a row or the claim-all button.
+    if (!claimGuard_.begin({allBtn_.lock()})) return;
     auto weak = weakSelf<VTSuCouponVC>();
     SuRequest::post(
         path, params,
         [weak, claimed = std::move(claimed)](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
+            self->claimGuard_.end();
             if (!SuRequest::accepted(reply)) {
                 SuRequest::toast(reply["b"], self->view());
                 return;
@@ -214,7 +218,10 @@ void VTSuCouponVC::claim(const char* path, const SuRequest::Params& params, std:
             claimed(*self);
         },
         [weak] {
-            if (auto self = weak.lock()) self->toast(SuRequest::kServerError);
+            auto self = weak.lock();
+            if (!self) return;
+            self->claimGuard_.end();
+            self->toast(SuRequest::kServerError);
         });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 #include "sdk/channel/core/controllers/VTRefreshViewController.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 #include "sdk/channel/usercentre/VTSuCouponModel.h"
@@ -88,6 +89,8 @@ private:
     void claim(const char* path, const SuRequest::Params& params, std::function<void(VTSuCouponVC&)> claimed);
 
     std::shared_ptr<ui::Button> navBtn_;
+    std::weak_ptr<ui::Button> allBtn_;
+    ui::RequestGuard claimGuard_;
 };
 
 }  // namespace channel

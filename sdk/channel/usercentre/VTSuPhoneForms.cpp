@@ -37,6 +37,7 @@ void VTSuPhoneForm::buildNib(const std::string& title, double codeTop) {
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{close, code, codeBtn, commit}) addSubview(v);
     codeF_ = code;
     codeBtn_ = codeBtn;
+    commitBtn_ = commit;
     code->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(sharedSelf<VTSuPhoneForm>()));
     auto weak = weakSelf<VTSuPhoneForm>();
     nibkit::onTap(close, weak, &VTSuPhoneForm::doClose);
@@ -71,12 +72,15 @@ void VTSuPhoneForm::toast(const std::string& text) { HOBMessage::showMessage(tex
 
 void VTSuPhoneForm::postChange(const char* path, const SuRequest::Params& params,
                                std::function<void(VTSuPhoneForm&)> done) {
+    // One change at a time: a second tap before the answer sends nothing.
+    if (!commitGuard_.begin({commitBtn_.lock()})) return;
     auto weak = weakSelf<VTSuPhoneForm>();
     SuRequest::post(
         path, params,
         [weak, done = std::move(done)](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
+            self->commitGuard_.end();
             if (SuRequest::accepted(reply)) {
                 done(*self);
             } else {
@@ -84,7 +88,10 @@ void VTSuPhoneForm::postChange(const char* path, const SuRequest::Params& params
             }
         },
         [weak] {
-            if (auto self = weak.lock()) self->toast(SuRequest::kServerError);
+            auto self = weak.lock();
+            if (!self) return;
+            self->commitGuard_.end();
+            self->toast(SuRequest::kServerError);
         });
 }
 

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/CountdownButton.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "sdk/channel/usercentre/SuRequest.h"
@@ -50,6 +52,8 @@ protected:
 
     std::weak_ptr<ui::TextField> codeF_;
     std::weak_ptr<ui::CountdownButton> codeBtn_;
+    std::weak_ptr<ui::Button> commitBtn_;
+    ui::RequestGuard commitGuard_;
 };
 
 class VTSuBangView : public VTSuPhoneForm {

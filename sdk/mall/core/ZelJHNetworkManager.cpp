@@ -1,8 +1,10 @@
 #include "sdk/mall/core/ZelJHNetworkManager.h"
 
 #include <atomic>
+#include <set>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/mall/core/ZelJHDataFormat.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
@@ -79,9 +81,43 @@ void ZelJHNetworkManager::getWithURL(const std::string& url, const foundation::V
     sendWithOverlay(requestForGet(url, params), false, url, std::move(success), std::move(failure));
 }
 
+namespace {
+
+// The POSTs under way, each by its URL and fields without the nonce and the sign: a claim,
+// draw, exchange or order that the player's second tap repeats before the first is
+// answered is not sent again.
+std::set<std::string>& postsInFlight() {
+    static std::set<std::string> posts;
+    return posts;
+}
+
+std::string postKey(const std::string& url, const foundation::Value& params) {
+    std::string key = url;
+    if (params.isDictionary())
+        for (const auto& [name, value] : params.asDictionary())
+            if (name != "random" && name != "sign") key += "\n" + name + "=" + SZelJHNetworkManager::textOf(value);
+    return key;
+}
+
+}  // namespace
+
 void ZelJHNetworkManager::PostWithURL(const std::string& url, const foundation::Value& params, Success success,
                                       Failure failure) {
-    sendWithOverlay(requestForPost(url, params), true, url, std::move(success), std::move(failure));
+    std::string key = postKey(url, params);
+    if (!postsInFlight().insert(key).second) {
+        foundation::log(foundation::LogLevel::Info, "ZelJH", "the same request is under way; not sent again");
+        return;
+    }
+    sendWithOverlay(
+        requestForPost(url, params), true, url,
+        [key, success = std::move(success)](const foundation::Value& reply) {
+            postsInFlight().erase(key);
+            if (success) success(reply);
+        },
+        [key, failure = std::move(failure)](const std::string& message) {
+            postsInFlight().erase(key);
+            if (failure) failure(message);
+        });
 }
 
 std::string mallSignature(const std::vector<std::string>& signValues, const std::string& nonce) {

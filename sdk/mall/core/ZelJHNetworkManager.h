@@ -3,9 +3,11 @@
 // with the seven identification headers, a 3-second time-out and the loading overlay
 // (kept hidden for the boot cycle's background requests and a few list loads). Keys
 // and values of queries and forms are percent-encoded. Replies, GET and POST alike, reach
-// their blocks on the main thread: the parsed JSON (nil when the body is not JSON)
-// whatever its code, or the failure message of a failed transfer. A POST reply with
-// code "400" shows its "msg" as a toast before the success block.
+// their blocks on the main thread: the parsed JSON of a 2xx answer (nil when the body is
+// not JSON) whatever its code, or the failure message of a failed transfer or another
+// HTTP status. A POST reply with code "400" shows its "msg" as a toast before the success
+// block. A POST identical to one under way (its fields but the nonce and the sign) is not
+// sent, and neither of its blocks runs: a second tap sends nothing.
 //
 // Signed requests carry a five-digit nonce "random" and "sign", the lowercase MD5 of the
 // endpoint's values run together, the nonce and the mall's signing key (a setting).

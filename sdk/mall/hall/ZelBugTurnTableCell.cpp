@@ -321,15 +321,15 @@ void ZelBugTurnTable<Skin>::setDrawButtonsEnabled(bool enabled) {
 template <class Skin>
 void ZelBugTurnTable<Skin>::lotteryBtnClick() {
     foundation::dispatch::mainQueue()->async([weak = this->template weakSelf<ZelBugTurnTable>()] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->tempGiftArray_.clear();
-        self->loadlotteryActionData();
+        if (auto self = weak.lock()) self->loadlotteryActionData();
     });
 }
 
 template <class Skin>
 void ZelBugTurnTable<Skin>::loadlotteryActionData() {
+    // One draw at a time: taps queued before the first draw went out send nothing.
+    if (!drawGuard_.begin()) return;
+    tempGiftArray_.clear();
     setDrawButtonsEnabled(false);
     auto weak = this->template weakSelf<ZelBugTurnTable>();
     this->handleModel()->getpropBugWelfareWithMenuIDInfoModelSuccessBlockFailureBlock(
@@ -337,6 +337,7 @@ void ZelBugTurnTable<Skin>::loadlotteryActionData() {
         [weak](const std::vector<std::shared_ptr<Items>>& prizes) {
             auto self = weak.lock();
             if (!self) return;
+            self->drawGuard_.end();
             if (prizes.empty()) {
                 // Nothing won: no spin, the player can draw again.
                 self->setDrawButtonsEnabled(true);
@@ -348,6 +349,7 @@ void ZelBugTurnTable<Skin>::loadlotteryActionData() {
             });
         },
         [weak](const foundation::Value& message) {
+            if (auto self = weak.lock()) self->drawGuard_.end();
             std::string text = message.stringValue();
             foundation::dispatch::mainQueue()->async([weak, text] {
                 if (auto self = weak.lock()) self->setDrawButtonsEnabled(true);

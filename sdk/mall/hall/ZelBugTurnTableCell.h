@@ -25,6 +25,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/ScrollView.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
 #include "sdk/mall/hall/ZelPieceTurnView.h"
@@ -119,6 +120,7 @@ private:
     int stopTime_ = 0;
     std::shared_ptr<ZelBugTurnTableModel> model_;
     std::shared_ptr<ZelTurnTableGiftView> popView_;
+    ui::RequestGuard drawGuard_;
 };
 
 extern template class ZelBugTurnTable<ZelPropsRightBaseCell>;

@@ -239,6 +239,10 @@ void ZelHallWindow::closeClick() { close(true); }
 void ZelHallWindow::dissmiss() { close(false); }
 
 void ZelHallWindow::close(bool runPopLogic) {
+    // The window closes once: a second tap (or a close while it is closing) runs no
+    // second close block and no second pop logic.
+    if (closing_) return;
+    closing_ = true;
     if (runPopLogic)
         foundation::dispatch::after(1.0, foundation::dispatch::mainQueue(),
                                     [] { ZelJHTool::sharedInstance().popLogic(); });

@@ -107,6 +107,7 @@ private:
     Role userInfo_;
     ZelJHMenuList menuHallInfo_;
     std::function<void()> closeBlock_;
+    bool closing_ = false;
     std::shared_ptr<ui::Button> coverView_;
     std::shared_ptr<ZelJHPropsGiftsViewModel> viewModel_;
     std::shared_ptr<ZelJHMenuItem> currentItem_;

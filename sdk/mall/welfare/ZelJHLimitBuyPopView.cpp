@@ -147,6 +147,9 @@ void ZelJHLimitBuyPopView::toLimitBuyViewClick() { leave(popBlock_); }
 void ZelJHLimitBuyPopView::dissmiss() { leave(closeBlock_); }
 
 void ZelJHLimitBuyPopView::leave(std::function<void()> block) {
+    // Its two buttons end it once: a second tap (on either) runs no second block.
+    if (leaving_) return;
+    leaving_ = true;
     // The queue is written before the block runs, so the scheduler does not show this
     // popup again for the same entry.
     if (!ZelJHTool::popQueue().empty()) ZelJHTool::removeFromPopQueue("7");

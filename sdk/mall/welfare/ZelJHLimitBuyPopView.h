@@ -64,6 +64,7 @@ private:
     std::shared_ptr<ui::ImageView> backBg_, titleBg_, contentBg_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::function<void()> popBlock_, closeBlock_;
+    bool leaving_ = false;
 };
 
 }  // namespace mall

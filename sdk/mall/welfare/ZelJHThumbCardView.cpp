@@ -195,7 +195,10 @@ void ZelJHThumbCardView::cardStart() {
     };
     slide(cardLeft_, left, right);
     slide(cardRight_, right, left);
-    later(kSlideDuration * kSlides, [](ZelJHThumbCardView& self) { self.setCardsTappable(true); });
+    later(kSlideDuration * kSlides, [](ZelJHThumbCardView& self) {
+        self.goOnGuard_.end();
+        self.setCardsTappable(true);
+    });
 }
 
 void ZelJHThumbCardView::setCardsTappable(bool tappable) {
@@ -253,6 +256,8 @@ void ZelJHThumbCardView::restartButtonClick() {
         dissmiss();
         return;
     }
+    // One shuffle per go: the button stays off until the cards can be picked again.
+    if (!goOnGuard_.begin({restartButton_})) return;
     foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelJHThumbCardView>()] {
         if (!self) return;
         self->animationWithView(self->chooseButton_ == self->cardLeft_ ? self->cardLeft_ : self->cardRight_,

@@ -23,6 +23,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/RequestGuard.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 
 namespace mall {
@@ -98,6 +99,8 @@ private:
     std::shared_ptr<ui::ImageView> resultImage_;
     // A draw is under way or its result is not shown yet: taps on the cards wait.
     bool drawing_ = false;
+    // "继续翻牌": one shuffle per go.
+    ui::RequestGuard goOnGuard_;
     bool landscape_ = false;
 };
 

@@ -34,10 +34,15 @@ void setCommonHeaders(net::URLRequest& request) {
 void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Success success, Failure failure) {
     auto task = net::URLSession::sharedSession()->dataTask(
         request, [isPost, success = std::move(success), failure = std::move(failure)](
-                     const std::string& data, std::shared_ptr<const net::HTTPURLResponse>, const net::URLError& error) {
-            foundation::dispatch::mainQueue()->async([isPost, success, failure, data, error] {
-                if (error.isError()) {
-                    if (failure) failure(SZelJHNetworkManager::showErrorInfoWithStatusCode(error.code).value_or(""));
+                     const std::string& data, std::shared_ptr<const net::HTTPURLResponse> response,
+                     const net::URLError& error) {
+            // An answer outside 2xx is a failure, whatever its body says; its status picks
+            // the message.
+            const int status = response ? response->statusCode : 0;
+            foundation::dispatch::mainQueue()->async([isPost, success, failure, data, error, status] {
+                if (error.isError() || status < 200 || status > 299) {
+                    const long code = error.isError() ? error.code : status;
+                    if (failure) failure(SZelJHNetworkManager::showErrorInfoWithStatusCode(code).value_or(""));
                     return;
                 }
                 foundation::Value reply = ZelJHFunDataFormat::dictionaryWithJsonString(data);

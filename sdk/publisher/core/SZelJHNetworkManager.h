@@ -31,12 +31,14 @@ public:
                             Failure failure);
 
     // Sends a built request on the shared loader and hands its outcome to the blocks on
-    // the main queue; a POST reply with code "400" shows its "msg" on the HUD first.
+    // the main queue; a POST reply with code "400" shows its "msg" on the HUD first. A
+    // request without an answer, or with an answer outside 2xx, goes to the failure block
+    // with the message for its error code or HTTP status.
     static void send(const net::URLRequest& request, bool isPost, Success success, Failure failure);
 
     // "key=value" pairs joined by "&", keys and values read as text and percent-encoded.
     static std::string dealWithParam(const foundation::Value& params);
-    // The player's message for a URL-loading error code; none for 401.
+    // The player's message for a URL-loading error code or an HTTP status; none for 401.
     static std::optional<std::string> showErrorInfoWithStatusCode(long code);
 
     // The requests as they go out: the common headers in their order (after the form's

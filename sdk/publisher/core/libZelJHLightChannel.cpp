@@ -108,16 +108,20 @@ void libZelJHLightChannel::zeljhChannel_superOrder(const std::shared_ptr<ZelJHCh
     auto facade = channelFacade();
     if (!order || !facade) return;
     auto self = sharedInstance();
+    // Each result names the order it ends (the publisher's order id, the pay centre's
+    // attach), so that it is reported with that order's ids whatever was ordered since.
+    const std::string orderId = order->gameOrderSn();
     facade->loadToPayVCWithroleid(
         order->roleId(), order->payMoney(), order->serviceId(), order->goodName(), order->goodName(),
         order->gameOrderSn(),
-        [self](const Value&) {
-            self->toDelegate([](ZelJHLightChannelDelegate& d) { d.zeljhChannel_getPaySuccessCallBack(statusSuccess()); });
+        [self, orderId](const Value&) {
+            Value status = statusSuccess();
+            status.set("order_id", orderId);
+            self->toDelegate([status](ZelJHLightChannelDelegate& d) { d.zeljhChannel_getPaySuccessCallBack(status); });
         },
-        [self](const Value&) {
-            self->toDelegate([](ZelJHLightChannelDelegate& d) {
-                d.zeljhChannel_getPayFailCallBack(Value::dictionary({{"status", "fail"}}));
-            });
+        [self, orderId](const Value&) {
+            Value status = Value::dictionary({{"status", "fail"}, {"order_id", orderId}});
+            self->toDelegate([status](ZelJHLightChannelDelegate& d) { d.zeljhChannel_getPayFailCallBack(status); });
         });
 }
 

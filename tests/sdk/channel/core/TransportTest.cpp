@@ -93,24 +93,26 @@ TEST_F(TransportTest, EncodedPostReachesTheServerAndDecodesTheReply) {
     EXPECT_EQ(DecodeGzipBase64::decodingJSON(request.httpBody).isNil(), false);
 }
 
-TEST_F(TransportTest, EncodedAnswersGoToSuccessWhateverTheirStatus) {
+TEST_F(TransportTest, EncodedAnswersGoToSuccessOnlyWithA2xxStatus) {
     struct Case {
         const char* name;
         ChannelServer::Reply reply;
+        bool success;
         Value expected;
     };
     ChannelServer::Reply garbage = reply("{}");
     garbage.garbage = true;
     const Case cases[] = {
-        {"500 with a decodable body", reply(R"({"z":0,"b":"busy"})", 500), Value::dictionary({{"z", 0}, {"b", "busy"}})},
-        {"undecodable body", garbage, Value()},
-        {"empty JSON object", reply("{}"), Value::dictionary()},
+        {"500 whose body says success", reply(R"({"z":1,"b":"ok"})", 500), false, Value()},
+        {"404 with a decodable body", reply(R"({"z":0,"b":"busy"})", 404), false, Value()},
+        {"undecodable body", garbage, true, Value()},
+        {"empty JSON object", reply("{}"), true, Value::dictionary()},
     };
     for (const Case& c : cases) {
         channelServer->setReply(endpoint::userSetRole, c.reply);
         Heard heard = postEncoded(endpoint::userSetRole, Value::dictionary({{"role", "r"}}));
-        EXPECT_EQ(heard.successes, 1) << c.name;
-        EXPECT_EQ(heard.failures, 0) << c.name;
+        EXPECT_EQ(heard.successes, c.success ? 1 : 0) << c.name;
+        EXPECT_EQ(heard.failures, c.success ? 0 : 1) << c.name;
         EXPECT_EQ(heard.reply, c.expected) << c.name;
     }
 }
@@ -150,9 +152,10 @@ TEST_F(TransportTest, StandInScriptsRepliesInOrder) {
     EXPECT_EQ(postEncoded(endpoint::ttbpayGetTTB, Value::dictionary()).reply["b"], Value("88.00"));
     EXPECT_EQ(channelServer->count(path), 3);
 
+    // An unscripted path answers 404: no reply.
     Heard unscripted = postEncoded(endpoint::ttbpayGetDJQ, Value::dictionary());
-    EXPECT_EQ(unscripted.successes, 1);
-    EXPECT_TRUE(unscripted.reply.isNil());
+    EXPECT_EQ(unscripted.failures, 1);
+    EXPECT_EQ(unscripted.successes, 0);
 }
 
 TEST_F(TransportTest, StandInRefusesEncodedPathsWithoutTheirContentType) {

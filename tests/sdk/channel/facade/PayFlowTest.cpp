@@ -162,17 +162,22 @@ TEST_F(PayFlowTest, FreeAndRefusedAlipayOrders) {
     EXPECT_EQ(outcomes[0].kind, "success");
     EXPECT_EQ(outcomes[0].message, "支付成功");
 
+    // A refused order leaves the pay centre open; leaving it reports the refusal.
     outcomes.clear();
     channelServer->setReply(kAlipayOrder, R"({"z":0,"b":"订单已关闭"})");
+    const int before = channelServer->count(kAlipayOrder);
     pay = payWith(kAlipayRow);
-    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
+    waitForRequests(kAlipayOrder, before + 1);
+    EXPECT_EQ(toasts().back(), "订单已关闭");
+    EXPECT_TRUE(pay->payBtn()->isEnabled());
+    EXPECT_FALSE(noticeShown(pay));
+    EXPECT_TRUE(outcomes.empty());
+    pay->popAction();
+    advance(1);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
     EXPECT_EQ(outcomes[0].message, "无法通知服务器");
     EXPECT_EQ(outcomes[0].code, 3);
-    EXPECT_EQ(toasts().back(), "订单已关闭");
-    EXPECT_TRUE(pay->payBtn()->isEnabled());
-    EXPECT_FALSE(noticeShown(pay));
 }
 
 TEST_F(PayFlowTest, WxPageCarriesTheRefererAndReturningStartsThePoll) {

@@ -381,13 +381,13 @@ TEST_F(LoginAPITest, RequestsLogNoSecretsAndTheStandInAnswersOnItsOwn) {
     for (const char* secret : {"s3cret-pass", "110101199003070000", "13800138000", "张三"})
         EXPECT_FALSE(log.mentions(secret)) << secret;
 
-    // A request with a key too many is refused with every envelope's code 0.
+    // A request with a key too many is refused (a 400): no reply reaches the caller.
     Heard stray;
     NetWorkManager::sharedInstance()->PostCouponURL(
         endpoint::loginDologin, Value::dictionary({{"z", "u"}, {"b", "p"}, {"q", "stray"}}),
-        [&](const Value& r) { stray.one("reply")(r); }, nullptr);
+        [&](const Value& r) { stray.one("reply")(r); }, [&](const net::URLError&) { stray.one("failed")(Value()); });
     ASSERT_TRUE(waitFor([&] { return stray.done(); }));
-    EXPECT_EQ(stray.first["z"], Value(0));
+    EXPECT_EQ(stray.calls, std::vector<std::string>{"failed"});
     EXPECT_EQ(channelServer->lastRequest(endpoint::loginDologin)->keyProblem, "missing c");
 }
 

@@ -12,6 +12,7 @@
 #include "sdk/channel/pay/PayHandOver.h"
 #include "sdk/channel/pay/VTCouponsCell.h"
 #include "sdk/channel/pay/VTCouponsVC.h"
+#include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayCell.h"
 #include "sdk/channel/pay/VTPayVC.h"
 
@@ -253,7 +254,7 @@ TEST_F(PayCentreTest, SubsidyAndVoucherStates) {
     EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/ttbnew")->field("b"), "57");
 }
 
-TEST_F(PayCentreTest, RefusedOrFailedBalancePaymentKeepsTheScreen) {
+TEST_F(PayCentreTest, RefusedOrFailedBalancePaymentKeepsTheScreenAndReportsWhenLeft) {
     struct Case {
         const char* name;
         ChannelServer::Reply reply;
@@ -264,25 +265,29 @@ TEST_F(PayCentreTest, RefusedOrFailedBalancePaymentKeepsTheScreen) {
     ChannelServer::Reply dropped;
     dropped.closeConnection = true;
     const Case cases[] = {{"refused", refused, Value("余额不足"), Value(0)},
-                          {"no answer", dropped, Value("服务器错误"), Value("501")}};
+                          {"answer lost", dropped, Value(VTPayAPI::kPaymentUnknownMessage), Value("501")}};
     for (const Case& c : cases) {
         outcomes.clear();
         ui::HUDRecorder::shared().clear();
-        closeAll();
         auto pay = openWith("6", payWays("1"));
         select(pay, kStars);
         channelServer->queueReply("TtbpayBillion/starcoinpay", c.reply);
+        const int sent = channelServer->count("TtbpayBillion/starcoinpay");
         ASSERT_TRUE(driver.tap(pay->payBtn()));
         EXPECT_FALSE(pay->payBtn()->isEnabled());
-        ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); })) << c.name;
-        ASSERT_EQ(outcomes.size(), 1u);
+        waitForRequests("TtbpayBillion/starcoinpay", sent + 1);
+        ASSERT_TRUE(waitFor([&] { return !toasts().empty(); })) << c.name;
+        EXPECT_EQ(toasts().back(), c.message.description()) << c.name;
+        EXPECT_TRUE(pay->payBtn()->isEnabled()) << c.name;
+        EXPECT_TRUE(presented()) << c.name;
+        EXPECT_TRUE(outcomes.empty()) << c.name << ": the player may try again";
+        pay->popAction();
+        advance(1);
+        ASSERT_EQ(outcomes.size(), 1u) << c.name;
         EXPECT_EQ(outcomes[0].kind, "failure") << c.name;
         EXPECT_EQ(outcomes[0].message, c.message) << c.name;
         EXPECT_EQ(outcomes[0].code, c.code) << c.name;
         EXPECT_EQ(outcomes[0].money, "6") << c.name;
-        EXPECT_EQ(toasts().back(), c.message.description()) << c.name;
-        EXPECT_TRUE(pay->payBtn()->isEnabled()) << c.name;
-        EXPECT_TRUE(presented()) << c.name;
     }
 }
 
@@ -406,16 +411,15 @@ TEST_F(PayCentreTest, FreeOrderAndRefusedOrders) {
     ASSERT_FALSE(opened.empty());
     EXPECT_NE(opened.back().find("?ag=agent7"), std::string::npos) << opened.back();
 
-    // A refused WeChat order: the server's text as a toast, "无法通知服务器" with code "3".
+    // A refused WeChat order: the server's text as a toast; the order holds "无法通知服务器"
+    // with code "3" until the player leaves.
     outcomes.clear();
     pay = openWith("6", payWays("0.9"));
     select(pay, 3);
     channelServer->queueReply("Wxh5Billion/h5pay", ChannelServer::Reply{R"({"code":0,"msg":"渠道维护"})"});
     payAndWait(pay, "Wxh5Billion/h5pay");
-    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
-    EXPECT_EQ(outcomes[0].message, Value("无法通知服务器"));
-    EXPECT_EQ(outcomes[0].code, Value("3"));
-    EXPECT_EQ(toasts().back(), "渠道维护");
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty() && toasts().back() == "渠道维护"; }));
+    EXPECT_TRUE(outcomes.empty());
     EXPECT_TRUE(pay->payBtn()->isEnabled());
 
     // An accepted WeChat order goes to the pay page.
@@ -424,19 +428,28 @@ TEST_F(PayCentreTest, FreeOrderAndRefusedOrders) {
     ASSERT_TRUE(waitFor([&] { return !handOver->records().empty(); }));
     EXPECT_EQ(handOver->records().back().kind, "wxpage");
     EXPECT_EQ(handOver->records().back().detail, "https://pay.example/wx");
+    pay->popAction();
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].message, Value("无法通知服务器"));
+    EXPECT_EQ(outcomes[0].code, Value("3"));
 }
 
-TEST_F(PayCentreTest, SecondOpeningWhileTheFirstIsUpDoesNotCrash) {
+TEST_F(PayCentreTest, SecondOpeningWhileTheFirstIsUpIsRefused) {
     auto pay = openWith("6", payWays("0.9"));
     ASSERT_TRUE(pay);
     open("8");
     advance(1);
-    EXPECT_EQ(PayCentreOrder::shared().aliPayMoney, "8");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, Value(VTPayVC::kBusyMessage));
+    EXPECT_EQ(outcomes[0].money, "8");
+    EXPECT_EQ(PayCentreOrder::shared().aliPayMoney, "6");
     select(pay, kStars);
     payAndWait(pay, "TtbpayBillion/starcoinpay");
-    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
-    EXPECT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].money, "8");
+    EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/starcoinpay")->field("p"), "6");
+    ASSERT_TRUE(waitFor([&] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes[1].money, "6");
 }
 
 }  // namespace

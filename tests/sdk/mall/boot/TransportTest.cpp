@@ -151,8 +151,9 @@ TEST_F(MallTransportTest, TheOverlayStaysHiddenOnQuietPaths) {
     slow.delayMs = 300;
     standIn().setReply("/boot/luck", slow);
     bool done = false;
+    // (An unsigned form is refused: its answer is a failure, which ends it as well.)
     ZelJHNetworkManager::PostWithURL(ZelJHNetworkManager::urlForPath("/boot/luck"), Value::dictionary(),
-                                     [&](const Value&) { done = true; }, nullptr);
+                                     [&](const Value&) { done = true; }, [&](const std::string&) { done = true; });
     foundation::RunLoop::main().runOnce();
     EXPECT_TRUE(overlayShown());
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return done; }, 10.0));
@@ -172,8 +173,10 @@ TEST_F(MallTransportTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
         r.status = status;
         return r;
     };
-    auto html = make("<html><body>Bad gateway</body></html>", 502);
+    auto html = make("<html><body>Welcome</body></html>");
     html.contentType = "text/html";
+    auto gateway = make("<html><body>Bad gateway</body></html>", 502);
+    gateway.contentType = "text/html";
     auto late = make(R"({"code":200})");
     late.delayMs = 1000;
     struct Case {
@@ -186,8 +189,9 @@ TEST_F(MallTransportTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
         {"200", make(R"({"code":200,"data":[]})"), false, "200", ""},
         {"400 toast then success", make(R"({"code":"400","msg":"已领取"})"), true, "400", "已领取"},
         {"400 without msg", make(R"({"code":400})"), true, "400", "(null)"},
-        {"500 with JSON is a reply", make(R"({"code":500,"msg":"busy"})", 500), true, "500", ""},
+        {"500 whose body says 200 is a failure", make(R"({"code":200,"msg":"ok"})", 500), true, nullptr, "服务器异常！"},
         {"an HTML page is nil", html, false, "(null)", ""},
+        {"a 502 page is a failure", gateway, false, nullptr, "网络请求发生未知错误，请稍后再试！"},
         {"timeout", late, false, nullptr, "网络请求超时，请稍后重试！"},
     };
     for (const Case& c : cases) {

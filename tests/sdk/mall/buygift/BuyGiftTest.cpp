@@ -347,7 +347,7 @@ TEST_F(BuyGiftTest, RowsShowTheirRuleAndButtonState) {
     }
 }
 
-TEST_F(BuyGiftTest, ARowClaimReloadsTheMenuThroughTheCellAndEveryTapClaims) {
+TEST_F(BuyGiftTest, ARowClaimReloadsTheMenuThroughTheCellAndTwoTapsClaimOnce) {
     Value rules = Value::array();
     rules.append(rule("r7", Value("10"), 1, 0));
     auto cell = open<ZelPorBugTurnTableCell>(rules, true);
@@ -358,7 +358,8 @@ TEST_F(BuyGiftTest, ARowClaimReloadsTheMenuThroughTheCellAndEveryTapClaims) {
     setReply("/getprop/bugsnum", R"({"code":200,"msg":"success","data":[]})");
     row->getBtnClick();
     row->getBtnClick();
-    waitForRequests("/getprop/bugsnum", 2);
+    waitForRequests("/getprop/bugsnum", 1);
+    EXPECT_EQ(standIn().count("/getprop/bugsnum"), 1);
     auto claim = standIn().lastRequest("/getprop/bugsnum");
     EXPECT_EQ(claim->field("menu_id"), "15");
     EXPECT_EQ(claim->field("good_id"), "r7");

@@ -107,7 +107,9 @@ TEST_F(ChannelAdapterTest, OrdersOpenThePayCentreWithTheServerOrderIdAsAttach) {
     channel->payFailure(Value::dictionary({{"code", -1}}));
     ASSERT_TRUE(waitForCalls(2));
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"paid", "payFailed"}));
-    EXPECT_EQ(delegate->values[0].toJSON(), R"({"status":"success"})");
+    // Each result names the order it ended.
+    EXPECT_EQ(delegate->values[0].toJSON(), R"({"order_id":"SO-900","status":"success"})");
+    EXPECT_EQ(delegate->values[1].toJSON(), R"({"order_id":"SO-900","status":"fail"})");
 }
 
 TEST_F(ChannelAdapterTest, LogoutAnswersInTheSameCall) {

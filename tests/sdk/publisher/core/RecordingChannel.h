@@ -28,6 +28,8 @@ public:
                                const std::string& attach, std::function<void(const foundation::Value&)> success,
                                std::function<void(const foundation::Value&)> faild) override {
         payCalls.push_back({roleId, money, serverId, productName, productDesc, attach});
+        paySuccesses.push_back(success);
+        payFailures.push_back(faild);
         paySuccess = std::move(success);
         payFailure = std::move(faild);
     }
@@ -51,7 +53,9 @@ public:
     LoginSuccess loginSuccess;
     LoginFailure loginFailure;
     std::vector<std::vector<std::string>> roleReports, payCalls;
+    // The last pay call's blocks, and every call's in order.
     std::function<void(const foundation::Value&)> paySuccess, payFailure;
+    std::vector<std::function<void(const foundation::Value&)>> paySuccesses, payFailures;
     std::vector<std::string> urls;
 };
 

@@ -59,7 +59,8 @@ TEST_F(AccountServerTest, SignaturesMatchAnIndependentMd5AndPassTheStandIn) {
     EXPECT_EQ(recorded[1].field("good_name"), "元宝+1");
     EXPECT_EQ(recorded[2].field("order_id"), "SO7");
 
-    // A signed value changed after signing, a missing sign and a stale nonce are refused.
+    // A signed value changed after signing, a missing sign and a stale nonce are refused
+    // (a 403, which reaches the caller as a failure).
     standIn().reset();
     Value tampered = role;
     tampered.set("service_id", "4");
@@ -69,8 +70,8 @@ TEST_F(AccountServerTest, SignaturesMatchAnIndependentMd5AndPassTheStandIn) {
     badNonce.set("random", "123");
     for (const Value& params : {tampered, unsigned_, badNonce}) {
         Outcome refused = post(accountUrl(account::kRoleIndex), params);
-        ASSERT_TRUE(refused.reply);
-        EXPECT_FALSE(SZelJHNetworkManager::isSuccess(*refused.reply));
+        EXPECT_FALSE(refused.reply);
+        ASSERT_TRUE(refused.failure);
     }
     for (const auto& r : standIn().requests()) EXPECT_FALSE(r.accepted);
 }
@@ -142,7 +143,10 @@ TEST_F(AccountServerTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
         {"number 200", scripted(R"({"code":200,"msg":"ok","data":{}})"), true, "200", ""},
         {"text 200", scripted(R"({"code":"200","msg":"ok"})"), true, "200", ""},
         {"text 400", scripted(R"({"code":"400","msg":"余额不足"})"), true, "400", "余额不足"},
-        {"number 400 with http 400", scripted(R"({"code":400,"msg":"订单重复"})", 400), true, "400", "订单重复"},
+        {"number 400 with http 400 is a failure", scripted(R"({"code":400,"msg":"订单重复"})", 400), true, nullptr,
+         "网络请求发生未知错误，请稍后再试！"},
+        {"500 whose body says 200 is a failure", scripted(R"({"code":200,"msg":"ok"})", 500), true, nullptr,
+         "服务器异常！"},
         {"400 on a GET shows nothing", scripted(R"({"code":"400","msg":"x"})"), false, "400", ""},
         {"null code", scripted(R"({"code":null})"), true, "<null>", ""},
         {"no JSON", garbage, true, "(null)", ""},

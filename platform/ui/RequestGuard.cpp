@@ -1,0 +1,70 @@
+#include "platform/ui/RequestGuard.h"
+
+#include "platform/foundation/Dispatch.h"
+
+namespace ui {
+
+struct RequestGuard::State {
+    double timeout = RequestGuard::kDefaultTimeout;
+    bool busy = false;
+    std::vector<std::weak_ptr<Control>> controls;
+    std::shared_ptr<foundation::dispatch::TimerSource> timer;
+    std::function<void()> onTimeout;
+
+    void finish() {
+        busy = false;
+        if (timer) {
+            timer->cancel();
+            timer.reset();
+        }
+        auto held = std::move(controls);
+        controls.clear();
+        for (const auto& weak : held)
+            if (auto control = weak.lock()) control->setEnabled(true);
+    }
+};
+
+RequestGuard::RequestGuard(double timeoutSeconds) : state_(std::make_shared<State>()) {
+    state_->timeout = timeoutSeconds;
+}
+
+RequestGuard::~RequestGuard() {
+    if (state_->timer) state_->timer->cancel();
+}
+
+bool RequestGuard::begin(std::initializer_list<std::shared_ptr<Control>> controls) {
+    return begin(std::vector<std::shared_ptr<Control>>(controls));
+}
+
+bool RequestGuard::begin(const std::vector<std::shared_ptr<Control>>& controls) {
+    if (state_->busy) return false;
+    state_->busy = true;
+    for (const auto& control : controls) {
+        if (!control) continue;
+        control->setEnabled(false);
+        state_->controls.push_back(control);
+    }
+    namespace dispatch = foundation::dispatch;
+    state_->timer = dispatch::TimerSource::create(dispatch::mainQueue());
+    std::weak_ptr<State> weak = state_;
+    state_->timer->setEventHandler([weak] {
+        auto state = weak.lock();
+        if (!state || !state->busy) return;
+        state->finish();
+        auto handler = state->onTimeout;
+        if (handler) handler();
+    });
+    state_->timer->setTimer(state_->timeout, 0);
+    state_->timer->resume();
+    return true;
+}
+
+void RequestGuard::end() {
+    if (state_->busy) state_->finish();
+}
+
+bool RequestGuard::busy() const { return state_->busy; }
+
+void RequestGuard::setTimeoutHandler(std::function<void()> handler) { state_->onTimeout = std::move(handler); }
+
+}  // namespace ui

@@ -1,0 +1,51 @@
+#pragma once
+// One request at a time from a screen's taps, so that a tap that sends a request (a claim,
+// a draw, a payment, a form) sends it once however fast the player taps.
+//
+// begin() answers false while a request is out; otherwise it marks one out and turns the
+// given controls off. end() (the reply or the failure arrived) turns them on again. Call
+// end() before applying the reply, so that a reply that disables a control for good (a
+// claimed reward) has the last word.
+//
+// A request whose reply never comes ends on its own after the time-out, longer than every
+// transport's own, so that a lost reply does not leave a screen dead; the time-out handler
+// may say so. A guard that is never ended (begin() on a screen that is closing) simply
+// refuses every later begin() until the time-out.
+//
+// Main thread only. The guard is a member of the screen it guards; its timer holds it
+// weakly, so destroying the screen ends everything.
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Control.h"
+
+namespace ui {
+
+class RequestGuard {
+public:
+    static constexpr double kDefaultTimeout = 15.0;
+
+    explicit RequestGuard(double timeoutSeconds = kDefaultTimeout);
+    ~RequestGuard();
+    RequestGuard(const RequestGuard&) = delete;
+    RequestGuard& operator=(const RequestGuard&) = delete;
+
+    // Starts a request: false (nothing changes) while one is out. The controls are held
+    // weakly and turned off until end() or the time-out.
+    bool begin(std::initializer_list<std::shared_ptr<Control>> controls = {});
+    bool begin(const std::vector<std::shared_ptr<Control>>& controls);
+    // The request's reply or failure arrived: the controls turn on again. Nothing happens
+    // when no request is out.
+    void end();
+    bool busy() const;
+    // Runs when a request is ended by the time-out (after its controls turned on again).
+    void setTimeoutHandler(std::function<void()> handler);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace ui

@@ -1,0 +1,261 @@
+// The pay centre pays each order at most once, against the order the player sees, and
+// its outcome says how the order really ended: a refusal leaves the order open for
+// another try, a second opening is refused, a lost answer is told as such, a status
+// outside 2xx is no payment, and a pay page that is no web page is not loaded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/NavigationController.h"
+#include "sdk/channel/facade/RAveVOR.h"
+#include "sdk/channel/pay/PayFloatButton.h"
+#include "sdk/channel/pay/PayHandOver.h"
+#include "sdk/channel/pay/VTPayAPI.h"
+#include "sdk/channel/pay/VTPayVC.h"
+#include "sdk/channel/pay/VTWebPayVC.h"
+#include "tests/sdk/channel/pay/PayUiFixture.h"
+
+using namespace channel;
+using devserver::ChannelServer;
+using foundation::Value;
+
+namespace {
+
+// Pay ways: platform coins, cash voucher, Alipay, WeChat, star coins.
+constexpr const char* kPayWays =
+    R"({"code":1,"data":[{"z":1,"b":"平台币","c":1},{"z":4,"b":"代金券","c":0},{"z":5,"b":"支付宝","c":1},)"
+    R"({"z":6,"b":"微信","c":1},{"z":10,"b":"星币","c":0}],"djq":"20","ttb":"500","starcoin":"30",)"
+    R"("discount":"1","billion":false,"b_discount":"1","coupon":false})";
+constexpr int kCoins = 0, kWeChat = 3, kStars = 4;
+
+struct Outcome {
+    std::string kind;  // "success" or "failure"
+    Value message;
+    long code = 0;
+    std::string money;
+};
+
+ChannelServer::Reply reply(const std::string& json, int status = 200) {
+    ChannelServer::Reply r;
+    r.json = json;
+    r.status = status;
+    return r;
+}
+
+class PayCentreOrdersTest : public testsupport::PayUiTest {
+protected:
+    void SetUp() override {
+        PayUiTest::SetUp();
+        handOver = std::make_shared<RecordingPayHandOver>();
+        PayHandOver::install(handOver);
+        PayFloatButton::install(nullptr);
+        channelServer->setReply("PayBillion/getPayWayios", kPayWays);
+        showRoot();
+    }
+    void TearDown() override {
+        PayHandOver::install(nullptr);
+        PayUiTest::TearDown();
+    }
+
+    // Opens the pay centre through the channel SDK's facade, as the publisher does.
+    void open(const std::string& money, std::vector<Outcome>& into) {
+        RAveVOR::loadToPayVCWithroleid(
+            "role9", money, "s3", "60钻石", "钻石礼包", "SO-77",
+            [&into](const Value& message, const std::string& m) { into.push_back({"success", message, 0, m}); },
+            [&into](const Value& message, long code, const std::string& m) {
+                into.push_back({"failure", message, code, m});
+            });
+    }
+    // The pay centre on screen, its pay ways loaded and the first applied.
+    std::shared_ptr<VTPayVC> shown() {
+        advance(1);
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+        auto pay = nav ? std::dynamic_pointer_cast<VTPayVC>(nav->viewControllers().front()) : nullptr;
+        if (!pay) return nullptr;
+        EXPECT_TRUE(waitFor([&] { return pay->dataSource().count() > 0; }));
+        advance(0.1);
+        driver.layout();
+        return pay;
+    }
+    void select(const std::shared_ptr<VTPayVC>& pay, int row) {
+        auto cell = pay->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, row});
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(driver.tap(cell));
+    }
+    // Taps pay and waits until the path's request was answered and heard.
+    void pay(const std::shared_ptr<VTPayVC>& screen, const std::string& path) {
+        const int before = channelServer->count(path);
+        ASSERT_TRUE(driver.tap(screen->payBtn()));
+        waitForRequests(path, before + 1);
+    }
+    bool presented() const { return root->presentedViewController() != nullptr; }
+    // A pay centre for 6 whose star-coin payment the server refuses.
+    std::shared_ptr<VTPayVC> refusedOnce() {
+        open("6", outcomes);
+        auto screen = shown();
+        if (!screen) return nullptr;
+        select(screen, kStars);
+        channelServer->queueReply("TtbpayBillion/starcoinpay", reply(R"({"z":0,"c":"星币不足"})"));
+        pay(screen, "TtbpayBillion/starcoinpay");
+        return screen;
+    }
+
+    std::shared_ptr<RecordingPayHandOver> handOver;
+    std::vector<Outcome> outcomes;
+};
+
+TEST_F(PayCentreOrdersTest, ARefusalKeepsTheOrderOpenAndTheNextTryThatPaysIsReportedOnce) {
+    auto screen = refusedOnce();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(toasts().back(), "星币不足");
+    EXPECT_TRUE(outcomes.empty()) << "a refusal that leaves the screen open settles nothing";
+    EXPECT_TRUE(screen->payBtn()->isEnabled());
+
+    select(screen, kCoins);
+    channelServer->queueReply("TtbpayBillion/ttbnew", reply(R"({"z":1,"c":"支付成功","b":"T-1"})"));
+    pay(screen, "TtbpayBillion/ttbnew");
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_EQ(outcomes[0].message, Value("支付成功"));
+    EXPECT_EQ(outcomes[0].money, "6");
+    EXPECT_FALSE(presented());
+    EXPECT_FALSE(PayCentreOrder::shared().isOpen());
+}
+
+TEST_F(PayCentreOrdersTest, ARefusedOrderThatThePlayerLeavesReportsItsLastRefusalOnce) {
+    auto screen = refusedOnce();
+    ASSERT_TRUE(screen);
+    // A refused WeChat order replaces the refusal the order holds.
+    select(screen, kWeChat);
+    channelServer->queueReply("Wxh5Billion/h5pay", reply(R"({"code":0,"msg":"渠道维护"})"));
+    pay(screen, "Wxh5Billion/h5pay");
+    EXPECT_TRUE(outcomes.empty());
+
+    screen->popAction();
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, Value("无法通知服务器"));
+    EXPECT_EQ(outcomes[0].code, 3);
+    EXPECT_FALSE(presented());
+
+    // Leaving before any try reports nothing, as before.
+    std::vector<Outcome> second;
+    open("6", second);
+    auto again = shown();
+    ASSERT_TRUE(again);
+    again->popAction();
+    advance(1);
+    EXPECT_TRUE(second.empty());
+}
+
+TEST_F(PayCentreOrdersTest, ASecondOpeningIsRefusedAndTheFirstOrderIsChargedItsOwnAmount) {
+    open("6", outcomes);
+    auto screen = shown();
+    ASSERT_TRUE(screen);
+
+    std::vector<Outcome> second;
+    open("8", second);
+    advance(1);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, "failure");
+    EXPECT_EQ(second[0].message, Value(VTPayVC::kBusyMessage));
+    EXPECT_EQ(second[0].money, "8");
+    EXPECT_EQ(toasts().back(), VTPayVC::kBusyMessage);
+    EXPECT_EQ(PayCentreOrder::shared().aliPayMoney, "6");
+    EXPECT_EQ(screen->moneyL()->attributedText()->string(), "60平台币");
+
+    channelServer->queueReply("TtbpayBillion/ttbnew", reply(R"({"z":1,"c":"支付成功"})"));
+    pay(screen, "TtbpayBillion/ttbnew");
+    EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/ttbnew")->field("p"), "60");
+    EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/ttbnew")->field("y"), "SO-77");
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].money, "6");
+
+    // Once the first closed, the next order opens.
+    std::vector<Outcome> third;
+    open("8", third);
+    auto next = shown();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(PayCentreOrder::shared().aliPayMoney, "8");
+    EXPECT_TRUE(third.empty());
+}
+
+TEST_F(PayCentreOrdersTest, AnAnswerThatIsLostOrNotA2xxIsNoPayment) {
+    struct Case {
+        const char* name;
+        ChannelServer::Reply reply;
+        const char* toast;
+    };
+    ChannelServer::Reply cut = reply(R"({"z":1,"c":"支付成功"})");
+    cut.closeConnection = true;
+    const Case cases[] = {
+        {"connection cut mid-answer", cut, VTPayAPI::kPaymentUnknownMessage},
+        {"500 whose body says paid", reply(R"({"z":1,"c":"支付成功"})", 500), "服务器错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcomes.clear();
+        ui::HUDRecorder::shared().clear();
+        open("6", outcomes);
+        auto screen = shown();
+        ASSERT_TRUE(screen);
+        const int before = channelServer->count("TtbpayBillion/ttbnew");
+        channelServer->queueReply("TtbpayBillion/ttbnew", c.reply);
+        ASSERT_TRUE(driver.tap(screen->payBtn()));
+        // Off until the answer: a second tap sends nothing.
+        EXPECT_FALSE(screen->payBtn()->isEnabled());
+        driver.tap(screen->payBtn());
+        waitForRequests("TtbpayBillion/ttbnew", before + 1);
+        EXPECT_EQ(channelServer->count("TtbpayBillion/ttbnew"), before + 1);
+        EXPECT_EQ(toasts().back(), c.toast);
+        EXPECT_TRUE(outcomes.empty());
+        EXPECT_TRUE(screen->payBtn()->isEnabled());
+        screen->popAction();
+        advance(1);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, "failure");
+        EXPECT_EQ(outcomes[0].message, Value(c.toast));
+        EXPECT_EQ(outcomes[0].code, 501);
+    }
+}
+
+TEST_F(PayCentreOrdersTest, AWeChatPayPageThatIsNoWebPageIsNotLoaded) {
+    open("6", outcomes);
+    auto screen = shown();
+    ASSERT_TRUE(screen);
+    select(screen, kWeChat);
+    for (const char* page : {"data:text/html,<script>alert(1)</script>", "about:blank", "file:///etc/passwd",
+                             "javascript:alert(1)", "weixin://pay", ""}) {
+        SCOPED_TRACE(page);
+        ui::HUDRecorder::shared().clear();
+        channelServer->queueReply("Wxh5Billion/h5pay",
+                                  reply(Value::dictionary({{"code", 1}, {"data", page}}).toJSON()));
+        pay(screen, "Wxh5Billion/h5pay");
+        EXPECT_TRUE(handOver->records().empty());
+        EXPECT_EQ(toasts(), std::vector<std::string>{VTPayAPI::kPayFailedMessage});
+        EXPECT_TRUE(screen->payBtn()->isEnabled());
+    }
+    channelServer->queueReply("Wxh5Billion/h5pay", reply(R"({"code":1,"data":"HTTPS://pay.example/wx"})"));
+    pay(screen, "Wxh5Billion/h5pay");
+    ASSERT_EQ(handOver->records().size(), 1u);
+    EXPECT_EQ(handOver->records()[0].detail, "HTTPS://pay.example/wx");
+
+    // The page itself loads only web addresses, whoever opens it.
+    auto webPage = ui::makeController<VTWebPayVC>();
+    webPage->setUrl("data:text/html,<h1>pay</h1>");
+    webPage->setIsGFWXH5(true);
+    webPage->view();
+    EXPECT_EQ(webPage->webView()->URL(), "");
+    EXPECT_FALSE(webPage->webView()->isLoading());
+
+    screen->popAction();
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].message, Value(VTPayAPI::kPayFailedMessage));
+}
+
+}  // namespace
