@@ -10,6 +10,12 @@ namespace {
 
 constexpr double kPanelWidth = 270;
 constexpr double kButtonHeight = 44;
+// The panel keeps this far from the screen's safe edges.
+constexpr double kScreenMargin = 20;
+// Lines the title and the message show at most (more end with "…"): what the panel's
+// text area can scroll through, whatever the text's length.
+constexpr int kMaxTitleLines = 10;
+constexpr int kMaxMessageLines = 100;
 
 // The overlay window that holds the alerts on screen: kept while an alert shows.
 struct Presenter {
@@ -47,12 +53,12 @@ Presenter& presenter() {
     return p;
 }
 
-std::shared_ptr<Label> makeLabel(const std::string& text, Font font) {
+std::shared_ptr<Label> makeLabel(const std::string& text, Font font, int lines) {
     auto l = make<Label>();
     l->setText(text);
     l->setFont(font);
     l->setTextAlignment(TextAlignment::Center);
-    l->setNumberOfLines(0);
+    l->setNumberOfLines(lines);
     return l;
 }
 
@@ -63,15 +69,20 @@ std::shared_ptr<Button> makeButton(const std::string& title, bool bold) {
     return b;
 }
 
-// Empties the panel and gives it its title and message labels.
-void startPanel(View& panel, const std::string& title, const std::string& message, std::shared_ptr<Label>& titleLabel,
-                std::shared_ptr<Label>& messageLabel, std::vector<std::shared_ptr<Button>>& buttons) {
+// Empties the panel and gives it its text area (a scroll view) with the title and message
+// labels.
+void startPanel(View& panel, const std::string& title, const std::string& message, std::shared_ptr<ScrollView>& textArea,
+                std::shared_ptr<Label>& titleLabel, std::shared_ptr<Label>& messageLabel,
+                std::vector<std::shared_ptr<Button>>& buttons) {
     for (auto& s : std::vector<ViewPtr>(panel.subviews())) s->removeFromSuperview();
     buttons.clear();
-    titleLabel = makeLabel(title, Font::boldSystemFont(17));
-    messageLabel = makeLabel(message, Font::systemFont(13));
-    panel.addSubview(titleLabel);
-    panel.addSubview(messageLabel);
+    textArea = make<ScrollView>();
+    textArea->setShowsHorizontalScrollIndicator(false);
+    titleLabel = makeLabel(title, Font::boldSystemFont(17), kMaxTitleLines);
+    messageLabel = makeLabel(message, Font::systemFont(13), kMaxMessageLines);
+    textArea->addSubview(titleLabel);
+    textArea->addSubview(messageLabel);
+    panel.addSubview(textArea);
 }
 
 // Adds one button to the panel; a tap runs onTap (the panel owns the button, so the
@@ -86,17 +97,31 @@ std::shared_ptr<Button> addPanelButton(View& panel, std::vector<std::shared_ptr<
 }
 
 // Lays out title, message, extra views and buttons top to bottom in the panel width;
-// returns the panel height.
-double stackLayout(View& panel, Label* title, Label* message, const std::vector<View*>& fields,
+// returns the panel height. The panel is never taller than the screen's safe area less a
+// margin: the text area then gets the height left over and scrolls, so the fields and
+// buttons always show.
+double stackLayout(View& panel, ScrollView* textArea, Label* title, Label* message, const std::vector<View*>& fields,
                    const std::vector<std::shared_ptr<Button>>& buttons) {
-    double y = 20;
     const double inner = kPanelWidth - 32;
+    double textHeight = 0;
     for (Label* l : {title, message}) {
         if (!l || l->text().empty()) continue;
         Size s = l->sizeThatFits({inner, 0});
-        l->setFrame({16, y, inner, s.height});
-        y += s.height + 4;
+        l->setFrame({0, textHeight, inner, s.height});
+        textHeight += s.height + 4;
     }
+    double below = 36 * static_cast<double>(fields.size()) + 16;
+    below += buttons.size() == 2 ? kButtonHeight : kButtonHeight * static_cast<double>(buttons.size());
+    if (buttons.empty()) below += 4;
+    const Rect screen = Screen::main().bounds();
+    const EdgeInsets safe = Screen::main().safeAreaInsets();
+    const double tallest = screen.size.height - safe.top - safe.bottom - 2 * kScreenMargin;
+    const double shown = std::max(0.0, std::min(textHeight, tallest - 20 - below));
+    if (textArea) {
+        textArea->setFrame({16, 20, inner, shown});
+        textArea->setContentSize({inner, textHeight});
+    }
+    double y = 20 + shown;
     for (View* f : fields) {
         f->setFrame({16, y + 4, inner, 28});
         y += 36;
@@ -113,8 +138,8 @@ double stackLayout(View& panel, Label* title, Label* message, const std::vector<
         }
     }
     if (buttons.empty()) y += 4;
-    Rect screen = Screen::main().bounds();
-    panel.setFrame({(screen.size.width - kPanelWidth) / 2, (screen.size.height - y) / 2, kPanelWidth, y});
+    const double top = std::max((screen.size.height - y) / 2, safe.top + kScreenMargin);
+    panel.setFrame({(screen.size.width - kPanelWidth) / 2, top, kPanelWidth, y});
     return y;
 }
 
@@ -146,7 +171,7 @@ std::string AlertView::buttonTitleAtIndex(long index) const {
 }
 
 void AlertView::rebuild() {
-    startPanel(*this, title_, message_, titleLabel_, messageLabel_, buttons_);
+    startPanel(*this, title_, message_, textArea_, titleLabel_, messageLabel_, buttons_);
     for (long i = 0; i < numberOfButtons(); ++i) {
         auto b = addPanelButton(*this, buttons_, buttonTitles_[i], i == cancelIndex_,
                                 [this, i] { dismissWithClickedButtonIndex(i); });
@@ -174,7 +199,9 @@ void AlertView::dismissWithClickedButtonIndex(long index) {
     if (auto d = delegate_.lock()) d->alertViewClickedButtonAtIndex(*this, index);
 }
 
-void AlertView::layoutSubviews() { stackLayout(*this, titleLabel_.get(), messageLabel_.get(), {}, buttons_); }
+void AlertView::layoutSubviews() {
+    stackLayout(*this, textArea_.get(), titleLabel_.get(), messageLabel_.get(), {}, buttons_);
+}
 
 void AlertView::dumpProperties(DumpProperties& out) const {
     out.add("title", title_);
@@ -218,7 +245,7 @@ void AlertController::addTextField(const std::function<void(AlertTextField&)>& c
 }
 
 void AlertController::rebuild() {
-    startPanel(*this, title_, message_, titleLabel_, messageLabel_, buttons_);
+    startPanel(*this, title_, message_, textArea_, titleLabel_, messageLabel_, buttons_);
     for (auto& f : textFields_) addSubview(f);
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         const AlertAction& a = actions_[i];
@@ -266,7 +293,7 @@ bool AlertController::triggerActionAtIndex(std::size_t index) {
 void AlertController::layoutSubviews() {
     std::vector<View*> fields;
     for (auto& f : textFields_) fields.push_back(f.get());
-    stackLayout(*this, titleLabel_.get(), messageLabel_.get(), fields, buttons_);
+    stackLayout(*this, textArea_.get(), titleLabel_.get(), messageLabel_.get(), fields, buttons_);
 }
 
 void AlertController::dumpProperties(DumpProperties& out) const {

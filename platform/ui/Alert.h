@@ -2,7 +2,8 @@
 // Alerts: the alert view (title, message, buttons reported to a delegate by index; with
 // no buttons it stays for good) and the alert controller (actions with handlers, optional
 // text fields). Alerts show in an overlay window above the app's windows; the recorder
-// keeps what was shown for tests.
+// keeps what was shown for tests. An alert is never taller than the screen: a long title
+// and message scroll in their text area above the fields and buttons, which always show.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
@@ -52,6 +54,7 @@ private:
     std::vector<std::string> buttonTitles_;
     long cancelIndex_ = -1;
     bool visible_ = false;
+    std::shared_ptr<ScrollView> textArea_;
     std::shared_ptr<Label> titleLabel_, messageLabel_;
     std::vector<std::shared_ptr<Button>> buttons_;
 };
@@ -110,6 +113,7 @@ private:
     Style style_;
     std::vector<AlertAction> actions_;
     std::vector<std::shared_ptr<AlertTextField>> textFields_;
+    std::shared_ptr<ScrollView> textArea_;
     std::shared_ptr<Label> titleLabel_, messageLabel_;
     std::vector<std::shared_ptr<Button>> buttons_;
     bool visible_ = false;

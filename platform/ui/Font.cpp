@@ -216,11 +216,39 @@ std::string truncateLine(const std::string& line, const Font& font, double width
     return ellipsis + trimmedStart(line.substr(firstFittingEnd(back, room, 0)));
 }
 
+std::vector<std::string> leadingLines(const std::string& text, const Font& font, double maxWidth,
+                                      LineBreakMode mode, std::size_t limit, bool* more) {
+    TextMeasurer& m = TextMeasurer::current();
+    // A first guess of the bytes the lines hold (narrow characters, three bytes each),
+    // doubled until the text broken so far runs past the lines. Lines that end before the
+    // last one of a leading part of the text break there as in the whole text.
+    const double narrowest = std::max(font.pointSize * 0.25, 1.0);
+    const double perLine = maxWidth > 0 ? maxWidth / narrowest + 2 : 128;
+    std::size_t budget = limit == 0 ? text.size()
+                                    : static_cast<std::size_t>(std::min(perLine * 3 * static_cast<double>(limit + 1),
+                                                                        static_cast<double>(text.size())));
+    while (true) {
+        std::size_t cut = std::min(budget, text.size());
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+        const bool whole = cut >= text.size();
+        std::vector<std::string> lines = m.breakLines(whole ? text : text.substr(0, cut), font, maxWidth, mode);
+        if (limit > 0 && lines.size() > limit) {
+            lines.resize(limit);
+            if (more) *more = true;
+            return lines;
+        }
+        if (whole) {
+            if (more) *more = false;
+            return lines;
+        }
+        budget = std::max<std::size_t>(budget * 2, 64);
+    }
+}
+
 Size measureText(const std::string& text, const Font& font, double maxWidth, int lines, LineBreakMode mode) {
     TextMeasurer& m = TextMeasurer::current();
     if (text.empty()) return {0, 0};
-    auto broken = m.breakLines(text, font, maxWidth, mode);
-    if (lines > 0 && static_cast<int>(broken.size()) > lines) broken.resize(lines);
+    auto broken = leadingLines(text, font, maxWidth, mode, lines > 0 ? static_cast<std::size_t>(lines) : 0);
     double w = 0;
     for (auto& l : broken) w = std::max(w, m.lineWidth(l, font));
     if (maxWidth > 0) w = std::min(w, maxWidth);

@@ -105,6 +105,13 @@ public:
 std::string truncateLine(const std::string& line, const Font& font, double width, LineBreakMode mode,
                          bool more = false);
 
+// The first lines of a text at a width (as TextMeasurer::breakLines), at most `limit` of
+// them (0: all). Only as much of the text is broken as those lines need, so a long text
+// costs what the lines show, not what it holds. `more`, when given, tells whether text
+// follows the lines returned.
+std::vector<std::string> leadingLines(const std::string& text, const Font& font, double maxWidth,
+                                      LineBreakMode mode, std::size_t limit, bool* more = nullptr);
+
 // Size of a text laid out at a width (<= 0: unbounded) with at most `lines` lines (0: any).
 Size measureText(const std::string& text, const Font& font, double maxWidth, int lines = 0,
                  LineBreakMode mode = LineBreakMode::WordWrap);

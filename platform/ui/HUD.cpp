@@ -81,7 +81,7 @@ HUDView::HUDView(std::string kind, std::string text) : kind_(std::move(kind)) {
     label_->setTextColor(Color::whiteColor());
     label_->setFont(Font::systemFont(kind_ == "toast" ? 14 : 15));
     label_->setTextAlignment(TextAlignment::Center);
-    label_->setNumberOfLines(0);
+    label_->setNumberOfLines(kMaxTextLines);
     label_->setInternalSubview(true);
     label_->setText(text);
     addSubview(label_);

@@ -16,6 +16,9 @@ namespace ui {
 class HUDView : public View {
 public:
     UI_VIEW_CLASS(HUDView, View)
+    // Lines of text a HUD or toast shows at most: a longer text ends with "…", so a
+    // message of any length leaves the screen under it usable.
+    static constexpr int kMaxTextLines = 6;
     HUDView(std::string kind, std::string text);
     const std::string& kind() const { return kind_; }
     const std::string& text() const { return label_->text(); }

@@ -49,11 +49,11 @@ Font Label::measuringFont() const {
     return a.font.value_or(font_);
 }
 
-std::vector<std::string> Label::allLines(double width) const {
+std::vector<std::string> Label::allLines(double width, std::size_t limit, bool* more) const {
     if (text_.empty()) return {};
     LineBreakMode mode = lines_ == 1 ? LineBreakMode::Clip : LineBreakMode::WordWrap;
     if (lineBreakMode_ == LineBreakMode::CharWrap) mode = LineBreakMode::CharWrap;
-    return TextMeasurer::current().breakLines(text_, measuringFont(), lines_ == 1 ? 0 : width, mode);
+    return leadingLines(text_, measuringFont(), lines_ == 1 ? 0 : width, mode, limit, more);
 }
 
 namespace {
@@ -97,9 +97,10 @@ std::vector<std::string> Label::displayedLines() const {
         auto fit = std::max<std::size_t>(static_cast<std::size_t>(std::floor(bounds().size.height / lineHeight + 1e-9)), 1);
         maxLines = maxLines ? std::min(maxLines, fit) : fit;
     }
-    auto lines = allLines(width);
+    // Only the lines that show are broken: a long text costs what the label shows.
+    bool cut = false;
+    auto lines = allLines(width, maxLines, &cut);
     if (lines.empty()) return lines;
-    bool cut = maxLines > 0 && lines.size() > maxLines;
     bool more = false;
     if (cut) {
         // The last shown line carries on with the rest of its paragraph as it stands in the
@@ -115,19 +116,21 @@ std::vector<std::string> Label::displayedLines() const {
         if (start == std::string::npos) start = at;
         std::size_t end = text_.find_first_of("\r\n", start);
         more = end != std::string::npos;
-        lines.resize(maxLines);
         lines.back() = text_.substr(start, more ? end - start : std::string::npos);
     }
     std::string& last = lines.back();
-    if (truncating && (more || (width > 0 && m.lineWidth(last, font) > width + 1e-9)))
+    // A cut line runs on past the width (its paragraph wrapped, or more follows), so it is
+    // not measured whole.
+    if (truncating && (cut || (width > 0 && m.lineWidth(last, font) > width + 1e-9)))
         last = truncateLine(last, font, width, lineBreakMode_, more);
     return lines;
 }
 
 bool Label::isTruncated() const {
     auto shown = displayedLines();
-    auto all = allLines(bounds().size.width);
-    return shown != all;
+    bool more = false;
+    auto all = allLines(bounds().size.width, shown.size(), &more);
+    return more || shown != all;
 }
 
 Size Label::sizeThatFits(Size size) const {

@@ -48,7 +48,9 @@ public:
 private:
     std::optional<Font> uniformFont() const;
     Font measuringFont() const;
-    std::vector<std::string> allLines(double width) const;
+    // The lines of the text at the width, the first `limit` of them (0: all); `more` tells
+    // whether text follows them.
+    std::vector<std::string> allLines(double width, std::size_t limit = 0, bool* more = nullptr) const;
 
     std::string text_;
     std::optional<AttributedString> attributed_;

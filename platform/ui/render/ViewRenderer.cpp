@@ -64,18 +64,32 @@ struct TextStyle {
 // A premultiplied RGBA float picture that runs are composited into.
 class TextPicture {
 public:
-    TextPicture(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.f), mask_(w, h) {}
+    TextPicture(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.f) {}
 
+    // The run's coverage is drawn into a band of the rows its glyphs can reach and
+    // composited from there, so a picture of many lines costs each run its own rows only.
     void drawRun(const text::ShapedRun& run, float x, float y, const text::RasterOptions& options, Color color) {
-        std::fill(mask_.pixels.begin(), mask_.pixels.end(), 0);
-        text::drawRun(mask_, run, x, y, options);
+        float low = y, high = y;
+        for (const text::ShapedGlyph& g : run.glyphs) {
+            low = std::min(low, y - g.y * options.scale);
+            high = std::max(high, y - g.y * options.scale);
+        }
+        const float stroke = options.strokeWidth > 0 ? options.strokeWidth * options.scale : 0;
+        const float reach = 4 * run.font.size() * options.scale + stroke + 2;
+        if (!std::isfinite(low - reach) || !std::isfinite(high + reach)) return;
+        const int r0 = static_cast<int>(std::clamp(std::floor(low - reach), 0.f, static_cast<float>(h_)));
+        const int r1 = static_cast<int>(std::clamp(std::ceil(high + reach), 0.f, static_cast<float>(h_)));
+        if (r0 >= r1) return;
+        text::AlphaBitmap band(w_, r1 - r0);
+        text::drawRun(band, run, x, y - static_cast<float>(r0), options);
         const float a = static_cast<float>(color.alpha);
         const float c[4] = {static_cast<float>(color.red) * a, static_cast<float>(color.green) * a,
                             static_cast<float>(color.blue) * a, a};
-        for (std::size_t i = 0; i < mask_.pixels.size(); ++i) {
-            if (!mask_.pixels[i]) continue;
-            float cov = mask_.pixels[i] / 255.f;
-            float* p = &px_[i * 4];
+        const std::size_t offset = static_cast<std::size_t>(r0) * w_;
+        for (std::size_t i = 0; i < band.pixels.size(); ++i) {
+            if (!band.pixels[i]) continue;
+            float cov = band.pixels[i] / 255.f;
+            float* p = &px_[(offset + i) * 4];
             for (int k = 0; k < 4; ++k) p[k] = c[k] * cov + p[k] * (1 - a * cov);
         }
     }
@@ -115,7 +129,6 @@ public:
 private:
     int w_, h_;
     std::vector<float> px_;
-    text::AlphaBitmap mask_;
 };
 
 // A block of text laid out for drawing: the text, its font spans and the style of each
@@ -139,12 +152,56 @@ struct TextBlockSpec {
     }
 };
 
+// The largest text picture: a side of at most this many pixels (what any GL takes as a
+// texture)...
+constexpr int kMaxTextPictureSide = 8192;
+// ...and at most this many pixels in all.
+constexpr double kMaxTextPictureArea = 4096.0 * 4096.0;
+
+// The block's lines for a box of the height. A text of a few kilobytes is laid out whole.
+// A longer one is laid out a growing leading part at a time until its lines run past the
+// box (or past maxLines), and only the lines that fit are kept (at least one): a label of
+// any text costs what it shows, and shows its first lines.
+text::TextBlock layoutShown(const TextBlockSpec& spec, double boxHeight) {
+    std::size_t budget = 16 * 1024;
+    while (true) {
+        if (budget >= spec.text.size())
+            return text::layoutStyledText(spec.text, spec.spans, spec.defaultFont, spec.maxWidth, spec.mode);
+        std::size_t cut = budget;
+        while (cut < spec.text.size() && (static_cast<unsigned char>(spec.text[cut]) & 0xC0) == 0x80) ++cut;
+        std::vector<text::TextSpan> spans;
+        for (const text::TextSpan& span : spec.spans) {
+            if (span.start >= cut) break;
+            spans.push_back(span);
+            spans.back().length = std::min(span.length, cut - span.start);
+        }
+        text::TextBlock block = text::layoutStyledText(std::string_view(spec.text).substr(0, cut), spans,
+                                                       spec.defaultFont, spec.maxWidth, spec.mode);
+        const std::size_t n = block.lines.size();
+        const bool pastLines = spec.maxLines > 0 && n > static_cast<std::size_t>(spec.maxLines);
+        const bool pastBox = n >= 2 && block.lines[n - 2].top + block.lines[n - 2].height() >= boxHeight;
+        if (pastLines || pastBox) {
+            std::size_t fit = 1;
+            while (fit < n - 1 && block.lines[fit].top + block.lines[fit].height() <= boxHeight + 0.01) ++fit;
+            if (spec.maxLines > 0) fit = std::min(fit, static_cast<std::size_t>(spec.maxLines));
+            block.lines.resize(fit);
+            return block;
+        }
+        budget *= 2;
+    }
+}
+
 // Draws the block into an image of the box's size; the block is centred vertically (labels,
-// text fields) and aligned in each line.
+// text fields) and aligned in each line. A box larger than the largest picture gets a
+// picture of its top left part, as large as allowed: the text is clipped there, never
+// left out.
 std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, double scale) {
-    int w = static_cast<int>(std::ceil(box.width * scale)), h = static_cast<int>(std::ceil(box.height * scale));
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
-    text::TextBlock block = text::layoutStyledText(spec.text, spec.spans, spec.defaultFont, spec.maxWidth, spec.mode);
+    const double pw = std::ceil(box.width * scale), ph = std::ceil(box.height * scale);
+    if (!(pw >= 1) || !(ph >= 1)) return nullptr;
+    const int w = static_cast<int>(std::min(pw, static_cast<double>(kMaxTextPictureSide)));
+    const int h = static_cast<int>(
+        std::min({ph, static_cast<double>(kMaxTextPictureSide), std::max(1.0, std::floor(kMaxTextPictureArea / w))}));
+    text::TextBlock block = layoutShown(spec, box.height);
     std::size_t lineCount = block.lines.size();
     if (spec.maxLines > 0) lineCount = std::min<std::size_t>(lineCount, spec.maxLines);
     float height = 0;
@@ -154,6 +211,11 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
     const float s = static_cast<float>(scale);
     for (std::size_t i = 0; i < lineCount; ++i) {
         const text::TextLine& line = block.lines[i];
+        // Lines off the picture are not drawn (a line's height of room for what reaches
+        // past it: strokes, shadows, tall glyphs).
+        const float lineTop = (top + line.top) * s, lineBottom = (top + line.top + line.height()) * s;
+        if (lineTop - line.height() * s > static_cast<float>(h)) break;
+        if (lineBottom + line.height() * s < 0) continue;
         const std::vector<text::LineRun> runs = text::shapeLine(spec.text, spec.spans, spec.defaultFont, line);
         // Attachment runs stand in the line at their pictures' widths, not their glyphs'.
         auto attachmentCount = [&](const text::LineRun& lr) {
@@ -515,6 +577,10 @@ void ViewRenderer::recordText(const std::string& key, const std::function<std::s
     op.kind = DrawOp::Kind::Image;
     op.image = entry.image;
     op.rect = dest;
+    // A picture of part of a box too large for one goes over that part only.
+    const Size pictured = entry.image->size();
+    op.rect.size.width = std::min(op.rect.size.width, pictured.width);
+    op.rect.size.height = std::min(op.rect.size.height, pictured.height);
     op.alpha = alpha;
     ops_.push_back(std::move(op));
 }

@@ -32,7 +32,7 @@ void HOBMessage::showMessage(const std::string& text, const std::shared_ptr<ui::
     double width = getWidthWithText(text, ui::TextMeasurer::current().lineHeight(font), 16);
     if (width > viewWidth - 40) {
         width = viewWidth - 40;
-        label->setNumberOfLines(0);
+        label->setNumberOfLines(ui::HUDView::kMaxTextLines);
     }
     label->setFrame({10, 10, width, 0});
     label->setText(text);

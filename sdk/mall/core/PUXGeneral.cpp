@@ -1,5 +1,6 @@
 #include "sdk/mall/core/PUXGeneral.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <unicode/regex.h>
@@ -148,6 +149,15 @@ ui::Size pux_sizeForFont(std::string_view text, const std::optional<ui::Font>& f
 
 double pux_heightForFont(std::string_view text, const std::optional<ui::Font>& font, double width) {
     return pux_sizeForFont(text, font, {width, 3.402823466e38}, 0).height;
+}
+
+double pux_heightForLines(std::string_view text, const ui::Font& font, double width, int lines) {
+    lines = std::max(lines, 1);
+    const double perLine = std::max(width, 0.0) / std::max(font.pointSize * 0.25, 1.0) + 2;
+    std::size_t cut = std::min(text.size(), static_cast<std::size_t>(perLine * lines) * 4);
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+    const double height = pux_heightForFont(text.substr(0, cut), font, width);
+    return std::min(height, ui::TextMeasurer::current().lineHeight(font) * lines);
 }
 
 ui::Size sizeWithString(std::string_view text, const ui::Font& font) {

@@ -59,6 +59,11 @@ long pux_unicodeLengthOfString(std::string_view text);
 ui::Size pux_sizeForFont(std::string_view text, const std::optional<ui::Font>& font, ui::Size size, long mode);
 // Height of the text wrapped at the width.
 double pux_heightForFont(std::string_view text, const std::optional<ui::Font>& font, double width);
+// Height of server text wrapped at the width, as pux_heightForFont, but on `lines` lines at
+// most: only the part of the text those lines can hold is measured (no character narrower
+// than a quarter of the size), so a text of any length costs what a label of that many
+// lines shows. A label given this height shows those lines, the last ending with "…".
+double pux_heightForLines(std::string_view text, const ui::Font& font, double width, int lines);
 // One line of the text in the font, each dimension rounded up to a whole point.
 ui::Size sizeWithString(std::string_view text, const ui::Font& font);
 

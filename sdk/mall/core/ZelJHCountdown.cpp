@@ -1,6 +1,10 @@
 #include "sdk/mall/core/ZelJHCountdown.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include "platform/foundation/Value.h"
 
 namespace mall {
 
@@ -31,6 +35,10 @@ void ZelJHCountdown::resetShareInstance() {
 }
 
 void ZelJHCountdown::countdown(double seconds, Progress progress, Finish finish, const std::string& key) {
+    // A count beyond any countdown stays one (each tick still takes a second off it); one
+    // that is not a number ends at once.
+    if (std::isnan(seconds)) seconds = 0;
+    seconds = std::min(seconds, static_cast<double>(kMaxSeconds));
     auto run = std::make_shared<Run>(Run{key, seconds, std::move(progress), std::move(finish)});
     std::lock_guard<std::mutex> lock(mutex_);
     Entry& entry = timerDictionary_[key];
@@ -96,16 +104,15 @@ std::vector<std::string> ZelJHCountdown::timerKeys() const {
     return keys;
 }
 
-namespace {
-
-// The whole seconds of a count: truncated, 0 for negative and not-a-number counts,
-// bounded far above any countdown.
-long long wholeSeconds(double seconds) {
+long long ZelJHCountdown::wholeSeconds(double seconds) {
     if (!(seconds > 0)) return 0;
-    return seconds < 1e15 ? static_cast<long long>(seconds) : 1000000000000000LL;
+    return seconds < static_cast<double>(kMaxSeconds) ? static_cast<long long>(seconds) : kMaxSeconds;
 }
 
-}  // namespace
+double ZelJHCountdown::secondsFromText(const std::string& text) {
+    const double seconds = foundation::Value(text).doubleValue();
+    return std::isfinite(seconds) ? seconds : 0;
+}
 
 std::string ZelJHCountdown::createTimeStingWithTime(double seconds) {
     const long long t = wholeSeconds(seconds);

@@ -52,6 +52,15 @@ public:
     // The registry's queue "com.ZelJHCountdown.queue".
     const foundation::dispatch::QueuePtr& queue() const { return queue_; }
 
+    // The bounded reading of a server's count of seconds, for every time and whole number
+    // the mall makes of one: the whole seconds, truncated; 0 for negative and
+    // not-a-number counts; at most kMaxSeconds, so any text or sum made from it is defined.
+    static constexpr long long kMaxSeconds = 1000000000000000LL;
+    static long long wholeSeconds(double seconds);
+    // A count of seconds sent as text ("90", " 90.5s"): its leading decimal number, read
+    // as the models read numbers (no hexadecimal, "inf" or "nan"); 0 without one.
+    static double secondsFromText(const std::string& text);
+
     // "hh:mm:ss" of the whole seconds (hours may take more digits); "00:00:00" when
     // negative.
     static std::string createTimeStingWithTime(double seconds);

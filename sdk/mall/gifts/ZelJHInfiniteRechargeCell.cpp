@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -345,8 +346,11 @@ void ZelInfiniteRecharge::endReplied(const Value& reply) {
         return;
     }
     const IRConfig* config = configOf(model_.get());
-    const long long amount =
-        static_cast<long long>(config ? config->select_money : 0) * static_cast<long long>(reply["msg"].intValue());
+    // Both factors are the server's: their product is held to what a long long holds.
+    const long long money = config ? config->select_money : 0, times = reply["msg"].intValue();
+    long long amount = 0;
+    if (__builtin_mul_overflow(money, times, &amount))
+        amount = (money < 0) != (times < 0) ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
     auto success = ZelJHInfiniteSuccessView::create();
     success->bindModel(std::to_string(amount));
     success->setCloseBlock([self = self_] {

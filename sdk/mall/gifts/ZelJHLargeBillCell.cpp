@@ -72,7 +72,7 @@ void ZelLargeBillRow::drawIt() {
     titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", l.scale(12)));
     titleLabel_->setFrame(l.titleLabel);
     addSubview(titleLabel_);
-    scrollView_ = ui::make<ui::ScrollView>();
+    scrollView_ = ui::make<ZelItemStrip>();
     scrollView_->setFrame(l.scrollView);
     scrollView_->setContentSize(l.initialContent);
     addSubview(scrollView_);
@@ -98,16 +98,15 @@ void ZelLargeBillRow::binData(std::shared_ptr<List> entry) {
                                                         : "ZelFUNSDK.bundle/gifts/time_btn_normal"));
     getBtn_->setAttributedTitle(buyTitle(bought, l.scale));
 
-    for (const auto& sub : std::vector<ui::ViewPtr>(scrollView_->subviews())) sub->removeFromSuperview();
-    double i = 0;
-    for (const auto& item : listmodel_->items) {
-        auto button = ZelJHPropsButton::create(scaledBy(l.scale, l.itemStep * i, 0, l.itemWidth, 65));
-        button->setUserInteractionEnabled(false);
-        button->setModel(item);
-        scrollView_->addSubview(button);
-        ++i;
-    }
-    scrollView_->setContentSize({l.scale(l.itemStep * i) + l.contentPadding, l.scale(65)});
+    const double count = static_cast<double>(listmodel_->items.size());
+    scrollView_->setTiles(listmodel_->items.size(), {{0, 0, l.itemWidth, 65}, l.itemStep, 0, 0, l.scale},
+                          [entry = listmodel_](std::size_t i) {
+                              auto button = ZelJHPropsButton::create();
+                              button->setUserInteractionEnabled(false);
+                              button->setModel(entry->items[i]);
+                              return button;
+                          });
+    scrollView_->setContentSize({l.scale(l.itemStep * count) + l.contentPadding, l.scale(65)});
 }
 
 void ZelLargeBillRow::getBtnClick() {

@@ -18,6 +18,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "sdk/mall/core/models/ActivityModels.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "sdk/mall/gifts/ZelPorContentGiftCell.h"
 #include "sdk/mall/gifts/ZelRightViewCell.h"
 
@@ -36,7 +37,8 @@ public:
     const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
     const std::shared_ptr<ui::ImageView>& titleBg() const { return titleBg_; }
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    // The package's props, built where the strip shows them.
+    const std::shared_ptr<ZelItemStrip>& scrollView() const { return scrollView_; }
     const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
 
     void binData(std::shared_ptr<List> entry);
@@ -62,7 +64,7 @@ private:
     ZelPropsEventHandler eventHandlerBlock_;
     std::shared_ptr<ui::ImageView> contentBg_, titleBg_;
     std::shared_ptr<ui::Label> titleLabel_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> getBtn_;
 };
 

@@ -114,7 +114,8 @@ void ZelPorTotalChargeCell::switchingData(const std::shared_ptr<TCList>& tab) {
     ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(tab->content.value_or("")));
     moneyLabel_->setAttributedText(
         ZelPrivilegeRules::moneyLine(6, tab->total_money.value_or(""), ZelJHPortraitScale(11)));
-    const bool counting = tab->refresh_time != 0;
+    // A count of 0 or less (as a server may send) shows no countdown bar.
+    const bool counting = tab->refresh_time > 0;
     countLabel_->setHidden(!counting);
     countBg_->setHidden(!counting);
 

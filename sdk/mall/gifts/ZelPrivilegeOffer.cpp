@@ -20,8 +20,7 @@ const ui::Color kText = ui::Color::rgb255(85, 53, 61);
 std::string countdownText(double seconds) {
     const std::string days = ZelJHCountdown::dayHourMinuteText(seconds);
     if (!days.empty()) return "倒计时：" + days;
-    const long s = seconds > 0 ? static_cast<long>(seconds) : 0;
-    return "倒计时：" + std::to_string(s % 60) + "秒";
+    return "倒计时：" + std::to_string(ZelJHCountdown::wholeSeconds(seconds) % 60) + "秒";
 }
 
 std::string claimPath(long menu) {

@@ -1,6 +1,9 @@
 #include "sdk/mall/gifts/ZelRightViewCell.h"
 
+#include <algorithm>
+
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -64,9 +67,18 @@ const std::shared_ptr<ui::ImageView>& ZelRightViewCell::titleBottomLine() {
 ui::Size ZelRightViewCell::showMeasuredTitle(const std::string& title) {
     auto& measurer = ui::TextMeasurer::current();
     const ui::Font& font = titleLabel()->font();
-    const ui::Size size{measurer.lineWidth(title, font), measurer.lineHeight(font)};
-    titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), size.width, size.height});
+    const ui::Size size = placeMeasuredTitle({measurer.lineWidth(title, font), measurer.lineHeight(font)});
     titleLabel()->setText(title);
+    return size;
+}
+
+ui::Size ZelRightViewCell::placeMeasuredTitle(ui::Size size) {
+    const double x = ZelJHLandscapeScale(30);
+    // The content view's width once the row has one, else the screen's.
+    double right = contentView()->bounds().size.width;
+    if (right <= 0) right = ui::Screen::main().bounds().size.width;
+    size.width = std::min(size.width, std::max(0.0, right - x));
+    titleLabel()->setFrame({x, ZelJHLandscapeScale(62), size.width, size.height});
     return size;
 }
 

@@ -29,6 +29,9 @@ protected:
     // Shows the title at (30, 62) in the size it takes in its font (points); returns that
     // size.
     ui::Size showMeasuredTitle(const std::string& title);
+    // Puts the title label at (30, 62) in the size, but no wider than the content view
+    // leaves it (a longer title is cut at the page's edge); returns the size given it.
+    ui::Size placeMeasuredTitle(ui::Size size);
     ui::Rect dayGiftClaimableFrame() const override;
     ui::Rect dayGiftClaimedFrame() const override;
 

@@ -29,7 +29,7 @@ namespace ZelTotalChargeText {
 std::string endText(double seconds) {
     const std::string days = ZelJHCountdown::dayHourMinuteText(seconds);
     if (!days.empty()) return "活动结束：" + days;
-    const long s = seconds > 0 ? static_cast<long>(seconds) % 60 : 0;
+    const long long s = ZelJHCountdown::wholeSeconds(seconds) % 60;
     return s ? "活动结束：" + std::to_string(s) + "秒" : "活动结束：";
 }
 
@@ -74,7 +74,7 @@ void ZelTCChildCell::didInit() {
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
     titleLabel_->setTextColor(ui::Color::rgb255(103, 81, 48));
     contentBg_->addSubview(titleLabel_);
-    scrollView_ = ui::make<ui::ScrollView>();
+    scrollView_ = ui::make<ZelItemStrip>();
     contentBg_->addSubview(scrollView_);
     getBtn_ = ui::make<ui::Button>();
     getBtn_->addTarget(
@@ -107,22 +107,22 @@ void ZelTCChildCell::binData(std::shared_ptr<TCSBList> tier) {
     titleLabel_->setText(landscape ? sender + " " + listmodel_->title.value_or("")
                                    : sender + " " + listmodel_->total_money.value_or("") + "元");
 
-    for (const auto& sub : std::vector<ui::ViewPtr>(scrollView_->subviews())) sub->removeFromSuperview();
-    double i = 0;
-    for (const auto& item : listmodel_->items) {
-        auto button = ZelJHPropsButton::create({s(56 * i), 0, s(50), s(65)});
-        button->setUserInteractionEnabled(true);
-        button->setModel(item);
-        button->addTarget(
-            [weak = weakSelf<ZelTCChildCell>()](ui::Control& control) {
-                auto self = weak.lock();
-                if (auto* prop = dynamic_cast<ZelJHPropsButton*>(&control); self && prop) self->clickFixedBtn(*prop);
-            },
-            ui::ControlEventTouchUpInside);
-        scrollView_->addSubview(button);
-        ++i;
-    }
-    scrollView_->setContentSize({s(56 * i), s(64)});
+    const double count = static_cast<double>(listmodel_->items.size());
+    scrollView_->setTiles(listmodel_->items.size(), {{0, 0, 50, 65}, 56, 0, 0, s},
+                          [weak = weakSelf<ZelTCChildCell>(), entry = listmodel_](std::size_t i) {
+                              auto button = ZelJHPropsButton::create();
+                              button->setUserInteractionEnabled(true);
+                              button->setModel(entry->items[i]);
+                              button->addTarget(
+                                  [weak](ui::Control& control) {
+                                      auto self = weak.lock();
+                                      if (auto* prop = dynamic_cast<ZelJHPropsButton*>(&control); self && prop)
+                                          self->clickFixedBtn(*prop);
+                                  },
+                                  ui::ControlEventTouchUpInside);
+                              return button;
+                          });
+    scrollView_->setContentSize({s(56 * count), s(64)});
 
     ZelPrivilegeRules::ButtonLook look;
     if (listmodel_->is_open == 1 && listmodel_->is_get != 1) look = {true, "领 取", true};
@@ -304,7 +304,8 @@ void ZelTotalChargeCell::tapTCPropsView(ZelTCMenuBtn& button) {
     showTiers(tab);
     moneyLabel_->setAttributedText(
         ZelPrivilegeRules::moneyLine(6, tab->total_money.value_or(""), ZelJHLandscapeScale(12)));
-    const bool counting = tab->refresh_time != 0;
+    // A count of 0 or less (as a server may send) shows no countdown bar.
+    const bool counting = tab->refresh_time > 0;
     countLabel_->setHidden(!counting);
     countBg_->setHidden(!counting);
 }

@@ -21,6 +21,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "platform/ui/TableView.h"
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/gifts/ZelRightViewCell.h"
@@ -64,7 +65,8 @@ public:
     void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
     const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    // The tier's rewards, built where the strip shows them.
+    const std::shared_ptr<ZelItemStrip>& scrollView() const { return scrollView_; }
     const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
 
     void binData(std::shared_ptr<TCSBList> tier);
@@ -79,7 +81,7 @@ private:
     ZelPropsEventHandler eventHandlerBlock_;
     std::shared_ptr<ui::ImageView> contentBg_;
     std::shared_ptr<ui::Label> titleLabel_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> getBtn_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -125,7 +126,7 @@ void ZelPorPropsBtn::didInit() {
     name_->setFont(ui::Font::named("FZCuYuan-M03S", s(8)));
     name_->setTextColor(ui::Color::rgb255(101, 80, 46));
     name_->setTextAlignment(ui::TextAlignment::Center);
-    name_->setNumberOfLines(0);
+    name_->setNumberOfLines(ZelJHPropsButton::kNameLines);
     addSubview(name_);
 }
 
@@ -143,7 +144,7 @@ void ZelPorPropsBtn::setModel(std::shared_ptr<Items> item) {
 
     std::string title = model_->name.value_or("");
     name_->setText(title);
-    double h = std::ceil(ui::measureText(title, name_->font(), s(52)).height) + s(2);
+    double h = std::ceil(ui::measureText(title, name_->font(), s(52), ZelJHPropsButton::kNameLines).height) + s(2);
     name_->setFrame({0, s(46), s(46), h});
 }
 

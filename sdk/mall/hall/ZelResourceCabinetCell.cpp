@@ -204,7 +204,7 @@ const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowTitle() {
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowDesc() {
     if (!getnowDesc_)
         getnowDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
-                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, 0);
+                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, kOfferRewardLines);
     return getnowDesc_;
 }
 
@@ -218,7 +218,7 @@ const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayTitle() {
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayDesc() {
     if (!getdayDesc_)
         getdayDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
-                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, 0);
+                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, kOfferRewardLines);
     return getdayDesc_;
 }
 
@@ -275,7 +275,7 @@ void ZelResourceCabinetCell::showRewards(const RPList& entry) {
     // A reward text's frame keeps its x and width and takes the height of its lines.
     auto fit = [sw](ui::Label& label, const std::string& text) {
         label.setText(text);
-        double h = std::ceil(ui::measureText(text, label.font(), sw - 30).height) + 1;
+        double h = offerRewardHeight(label, text, sw - 30);
         ui::Rect f = label.frame();
         label.setFrame({f.origin.x, f.origin.y, f.size.width, h});
     };
@@ -333,13 +333,13 @@ const std::shared_ptr<ui::ScrollView>& ZelPorResourceCabinetCell::leftScrollView
     return leftScrollView_;
 }
 
-const std::shared_ptr<ui::ScrollView>& ZelPorResourceCabinetCell::getnowScrollView() {
-    if (!getnowScrollView_) getnowScrollView_ = ui::make<ui::ScrollView>();
+const std::shared_ptr<ZelItemStrip>& ZelPorResourceCabinetCell::getnowScrollView() {
+    if (!getnowScrollView_) getnowScrollView_ = ui::make<ZelItemStrip>();
     return getnowScrollView_;
 }
 
-const std::shared_ptr<ui::ScrollView>& ZelPorResourceCabinetCell::getdayScrollView() {
-    if (!getdayScrollView_) getdayScrollView_ = ui::make<ui::ScrollView>();
+const std::shared_ptr<ZelItemStrip>& ZelPorResourceCabinetCell::getdayScrollView() {
+    if (!getdayScrollView_) getdayScrollView_ = ui::make<ZelItemStrip>();
     return getdayScrollView_;
 }
 
@@ -385,16 +385,13 @@ void ZelPorResourceCabinetCell::showRule(const std::string& rule) {
 }
 
 void ZelPorResourceCabinetCell::showRewards(const RPList& entry) {
-    auto fill = [this](ui::ScrollView& grid, const std::vector<std::shared_ptr<Items>>& rewards) {
-        for (const auto& tile : std::vector<ui::ViewPtr>(grid.subviews())) tile->removeFromSuperview();
-        double i = 0;
-        for (const auto& reward : rewards) {
-            auto tile =
-                ui::make<ZelPorPropsBtn>(scaledRect(52 * std::fmod(i, 3), 65 * std::floor(i / 3), 52, 65));
-            tile->setModel(reward);
-            grid.addSubview(tile);
-            ++i;
-        }
+    auto fill = [this](ZelItemStrip& grid, const std::vector<std::shared_ptr<Items>>& rewards) {
+        auto shown = std::make_shared<const std::vector<std::shared_ptr<Items>>>(rewards);
+        grid.setTiles(rewards.size(), {{0, 0, 52, 65}, 52, 65, 3, &ZelJHPortraitScale}, [shown](std::size_t i) {
+            auto tile = ui::make<ZelPorPropsBtn>();
+            tile->setModel((*shown)[i]);
+            return tile;
+        });
         grid.setContentSize({scale(160), scale(static_cast<double>(rewards.size() / 3) * 65 + 65)});
     };
     fill(*getnowScrollView(), entry.free_items);

@@ -20,6 +20,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "sdk/mall/hall/ZelPorContentMallCell.h"
 #include "sdk/mall/hall/ZelPropsRightBaseCell.h"
 #include "sdk/mall/hall/ZelResourceBtn.h"
@@ -116,8 +117,9 @@ public:
 
     const std::shared_ptr<ui::ImageView>& leftBg();
     const std::shared_ptr<ui::ScrollView>& leftScrollView();
-    const std::shared_ptr<ui::ScrollView>& getnowScrollView();
-    const std::shared_ptr<ui::ScrollView>& getdayScrollView();
+    // The reward grids, three tiles to a line, built where they show.
+    const std::shared_ptr<ZelItemStrip>& getnowScrollView();
+    const std::shared_ptr<ZelItemStrip>& getdayScrollView();
 
 protected:
     void layoutCabinet() override;
@@ -131,7 +133,8 @@ protected:
 
 private:
     std::shared_ptr<ui::ImageView> leftBg_;
-    std::shared_ptr<ui::ScrollView> leftScrollView_, getnowScrollView_, getdayScrollView_;
+    std::shared_ptr<ui::ScrollView> leftScrollView_;
+    std::shared_ptr<ZelItemStrip> getnowScrollView_, getdayScrollView_;
 };
 
 // Registers both cells with the hall's content tables (menu 11).

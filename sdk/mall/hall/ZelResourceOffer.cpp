@@ -4,6 +4,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/ZelJHCountdown.h"
 
 namespace mall {
 
@@ -22,21 +23,25 @@ std::string offerCountdownKey(const std::string& menuId, const RPList& entry) {
 }
 
 std::string offerCountdownText(double remaining) {
-    if (!(remaining > 0)) remaining = 0;
-    auto whole = static_cast<long long>(remaining);
-    auto days = static_cast<long long>(std::floor(remaining / 86400));
-    return std::to_string(days) + "天" + std::to_string(whole / 3600 % 24) + "时" +
+    const long long whole = ZelJHCountdown::wholeSeconds(remaining);
+    return std::to_string(whole / 86400) + "天" + std::to_string(whole / 3600 % 24) + "时" +
            std::to_string(whole / 60 % 60) + "分";
 }
 
 std::string offerRewardLines(const std::vector<std::shared_ptr<Items>>& rewards) {
     std::string text;
+    int lines = 0;
     for (const auto& reward : rewards) {
         if (!reward) continue;
+        if (lines++ > kOfferRewardLines) break;
         if (!text.empty()) text += "\n";
         text += reward->name.value_or("") + " * " + std::to_string(reward->amount);
     }
     return text;
+}
+
+double offerRewardHeight(const ui::Label& label, const std::string& lines, double width) {
+    return std::ceil(ui::measureText(lines, label.font(), width, kOfferRewardLines).height) + 1;
 }
 
 std::string offerPriceTitle(const RPList& entry) {

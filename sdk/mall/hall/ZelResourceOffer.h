@@ -31,8 +31,15 @@ bool offerCountsDown(const RPList& entry);
 std::string offerCountdownKey(const std::string& menuId, const RPList& entry);
 // "%d天%d时%d分" of the remaining seconds.
 std::string offerCountdownText(double remaining);
-// One "name * amount" line per reward, joined by "\n".
+// Lines a reward list shows at most, a longer one ending with "…": what its scrolling panel
+// takes, however many rewards (or however long their names) an offer sends.
+constexpr int kOfferRewardLines = 100;
+// One "name * amount" line per reward, joined by "\n": the rewards the lines can show, and
+// one more when the list goes on (so it shows that it does).
 std::string offerRewardLines(const std::vector<std::shared_ptr<Items>>& rewards);
+// The height of a reward list in the label's font laid out at the width, on
+// kOfferRewardLines lines at most, rounded up, plus one point.
+double offerRewardHeight(const ui::Label& label, const std::string& lines, double width);
 
 // Titles the offer buttons show.
 inline constexpr const char* kOfferClaimTitle = "一键领取";

@@ -87,7 +87,7 @@ template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowDesc() {
     if (!getnowDesc_)
         getnowDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
-                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, 0);
+                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, kOfferRewardLines);
     return getnowDesc_;
 }
 
@@ -103,7 +103,7 @@ template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayDesc() {
     if (!getdayDesc_)
         getdayDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
-                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, 0);
+                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, kOfferRewardLines);
     return getdayDesc_;
 }
 
@@ -166,7 +166,7 @@ template <class Base>
 void ZelSponsorCard<Base>::showRewards(const RPList& e) {
     const double sw = scrollView()->frame().size.width;
     auto height = [sw](const ui::Label& label, const std::string& text) {
-        return std::ceil(ui::measureText(text, label.font(), sw - 30).height) + 1;
+        return offerRewardHeight(label, text, sw - 30);
     };
     bool now = !e.free_items.empty();
     getnowTitle()->setHidden(!now);

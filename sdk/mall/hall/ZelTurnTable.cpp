@@ -408,7 +408,8 @@ void ZelTurnTable::bindTexts(const Info& wheel) {
     std::string title = wheel.title.value_or("");
     giftTitle()->setText(title);
     giftContent()->setText(wheel.ruleContent.value_or(""));
-    double h = ui::measureText(title, giftTitle()->font(), s(135)).height;
+    // A title of three lines at most: the rule text below keeps its place.
+    double h = ui::measureText(title, giftTitle()->font(), s(135), 3).height;
     if (portrait_) giftTitle()->setFrame({s(12), s(8), s(190), std::ceil(h) + 5});
     else giftTitle()->setFrame({s(24), s(34), s(135), std::ceil(h) + 5});
     ui::Rect t = giftTitle()->frame();

@@ -211,7 +211,8 @@ void ZelDayWelfarePage::showRuleText(ui::Label& label, const std::string& text, 
     label.setFont(ui::Font::named("FZLanTingKanHei-R-GBK", s(fontSize)));
     label.setTextColor(ui::Color::rgba(1, 0, 0));
     label.setText(text);
-    const double height = std::ceil(PUXGeneral::pux_heightForFont(text, label.font(), s(frame.size.width))) + 5;
+    // Eight lines at most: the sign-in bar and the tabs below keep their places.
+    const double height = std::ceil(PUXGeneral::pux_heightForLines(text, label.font(), s(frame.size.width), 8)) + 5;
     label.setFrame({s(frame.origin.x), s(frame.origin.y), s(frame.size.width), height});
 }
 

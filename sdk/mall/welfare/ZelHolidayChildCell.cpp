@@ -64,7 +64,7 @@ void ZelHolidayChildCell::didInit() {
         },
         ui::ControlEventTouchUpInside);
     contentBg_->addSubview(getBtn_);
-    scrollView_ = ui::make<ui::ScrollView>();
+    scrollView_ = ui::make<ZelItemStrip>();
     contentBg_->addSubview(scrollView_);
     setupChilds();
 }
@@ -91,21 +91,22 @@ void ZelHolidayChildCell::binData(std::shared_ptr<HGProp_List> column) {
     titleLabel_->setText(setVerticalText(entry.title.value_or("")));
     ruleLabel_->setText("累计充值" + entry.total_money.value_or("") + "元");
 
-    for (const ui::ViewPtr& sub : std::vector<ui::ViewPtr>(scrollView_->subviews()))
-        sub->removeFromSuperview();
-    for (std::size_t i = 0; i < entry.items.size(); ++i) {
-        auto prop = ZelJHPropsButton::create(
-            ZelJHScaledRect(i % 2 == 0 ? 20 : 76, 70.0 * static_cast<double>(i / 2), 50, 65));
-        prop->setModel(entry.items[i]);
+    auto make = [weak = weakSelf<ZelHolidayChildCell>(), column = model_](std::size_t i) {
+        auto prop = ZelJHPropsButton::create();
+        prop->setModel(column->items[i]);
         prop->addTarget(
-            [weak = weakSelf<ZelHolidayChildCell>()](ui::Control& sender) {
+            [weak](ui::Control& sender) {
                 auto self = weak.lock();
                 if (auto button = dynamic_cast<ZelJHPropsButton*>(&sender); self && button)
                     self->clickFixedBtn(*button);
             },
             ui::ControlEventTouchUpInside);
-        scrollView_->addSubview(prop);
-    }
+        return prop;
+    };
+    scrollView_->setTiles(entry.items.size(),
+                          {{20, 0, 50, 65}, 56, 70, 2, ZelJHIsLandscape() ? publisher::ZelJHLandscapeScale
+                                                                          : publisher::ZelJHPortraitScale},
+                          make);
     scrollView_->setContentSize(
         {ZelJHScale(155), ZelJHScale(70.0 * static_cast<double>(entry.items.size() / 2 + 1))});
 

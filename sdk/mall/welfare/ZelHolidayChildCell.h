@@ -16,7 +16,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/WelfareModels.h"
 
@@ -58,7 +58,8 @@ public:
     const std::shared_ptr<ui::ImageView>& ruleBg() const { return ruleBg_; }
     const std::shared_ptr<ui::Label>& ruleLabel() const { return ruleLabel_; }
     const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    // The column's props, two to a line, built where the grid shows them.
+    const std::shared_ptr<ZelItemStrip>& scrollView() const { return scrollView_; }
 
 private:
     void didInit();
@@ -70,7 +71,7 @@ private:
     std::shared_ptr<ui::ImageView> contentBg_, iconBg_, titleBg_, ruleBg_;
     std::shared_ptr<ui::Label> titleLabel_, ruleLabel_;
     std::shared_ptr<ui::Button> getBtn_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
 };
 
 }  // namespace mall

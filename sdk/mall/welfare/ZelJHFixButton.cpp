@@ -6,6 +6,7 @@
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -48,7 +49,7 @@ void ZelJHFixButton::didInit() {
     maskingIcon_->setHidden(true);
     iconBg_->addSubview(maskingIcon_);
     name_ = ui::make<ui::Label>();
-    name_->setNumberOfLines(0);
+    name_->setNumberOfLines(ZelJHPropsButton::kNameLines);
     name_->setTextColor(ui::Color::rgb255(0x65, 0x50, 0x2E));
     name_->setTextAlignment(ui::TextAlignment::Center);
     name_->setFont(ui::Font::named(kFont, s(8)));
@@ -75,7 +76,7 @@ void ZelJHFixButton::setModel(std::shared_ptr<Optional_Gift> item) {
     name_->setText(model_ ? model_->name.value_or("") : "");
 
     const double W = s(landscape ? 50 : 40);
-    name_->setFrame({0, W, W, std::ceil(measure(name_->text(), name_->font(), W).height) + 1});
+    name_->setFrame({0, W, W, std::ceil(ZelJHPropsButton::nameHeight(name_->text(), name_->font(), W)) + 1});
     num_->setText(std::to_string(model_ ? model_->amount : 0));
     const double c = std::min(std::ceil(measure(num_->text(), num_->font(), s(44)).width) + s(6), s(landscape ? 44 : 40));
     num_->setFrame(landscape ? ui::Rect{s(46) - c, s(35), c, s(10)} : ui::Rect{s(34) - c, s(26), c, s(10)});
@@ -97,7 +98,7 @@ void ZelJHFixButton::bindModel(const std::shared_ptr<Optional_Gift>& item) {
     num_->setText(std::to_string(item ? item->amount : 0));
     const double c = std::min(std::ceil(measure(num_->text(), num_->font(), p(44)).width) + p(6), p(44));
     num_->setFrame({p(46) - c, p(35), c, p(10)});
-    name_->setFrame({0, p(50), p(50), std::ceil(measure(name_->text(), name_->font(), p(50)).height) + 1});
+    name_->setFrame({0, p(50), p(50), std::ceil(ZelJHPropsButton::nameHeight(name_->text(), name_->font(), p(50))) + 1});
     iconBg_->setFrame(scaledBy(p, 0, 0, 48, 48));
     icon_->setFrame(scaledBy(p, 8, 8, 32, 32));
     maskingIcon_->setFrame(scaledBy(p, 0, 0, 48, 48));

@@ -53,8 +53,7 @@ void ZelJHLimitBuyCell::binDataWithEvent(const std::string& menuId, const ModelC
     if (model_) bindDayGift(*model_);
     topTipLabel()->setText(model_ ? model_->rule_1.value_or("") : "");
     titleLabel()->setText(model_ ? model_->title.value_or("") : "");
-    const ui::Size title = PUXGeneral::pux_sizeForFont(titleLabel()->text(), titleLabel()->font(), {DBL_MAX, DBL_MAX}, 0);
-    titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), title.width, title.height});
+    placeMeasuredTitle(PUXGeneral::pux_sizeForFont(titleLabel()->text(), titleLabel()->font(), {DBL_MAX, DBL_MAX}, 0));
     ruleLabel()->setText(model_ ? model_->rule_2.value_or("") : "");
 
     limitbuy::bindPackages(model_.get(), listArray_, *nolistLabel_, *tableView_);

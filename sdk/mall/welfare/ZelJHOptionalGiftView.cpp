@@ -18,7 +18,7 @@ void ZelJHOptionalGiftView::didInit() {
     giftView_->setUserInteractionEnabled(true);
     giftView_->setFrame(ZelJHScaledRect(0, 0, 320, 230));
     addSubview(giftView_);
-    scrollView_ = ui::make<ui::ScrollView>();
+    scrollView_ = ui::make<ZelItemStrip>();
     scrollView_->setFrame(ZelJHScaledRect(43, 40, 260, publisher::ZelJHIsLandscape() ? 150 : 145));
     scrollView_->setContentSize({ZelJHScale(260), ZelJHScale(145)});
     giftView_->addSubview(scrollView_);
@@ -26,26 +26,29 @@ void ZelJHOptionalGiftView::didInit() {
 
 void ZelJHOptionalGiftView::setGiftArray(Gifts gifts) {
     giftArray_ = std::move(gifts);
-    for (const auto& sub : std::vector<ui::ViewPtr>(scrollView_->subviews())) sub->removeFromSuperview();
     const bool portrait = !publisher::ZelJHIsLandscape();
-    long i = 0;
+    auto shown = std::make_shared<Gifts>();
     for (const auto& prop : giftArray_) {
         if (!prop) continue;
-        auto button = ui::make<ZelJHFixButton>();
         prop->state = 2;
-        button->setModel(prop);
-        if (portrait) button->bindModel(prop);
-        button->setFrame(ZelJHScaledRect((i % 3) * 93, (i / 3) * 75, 50, 65));
-        button->addTarget(
-            [weak = weakSelf<ZelJHOptionalGiftView>()](ui::Control& control) {
-                auto self = weak.lock();
-                if (auto* tapped = dynamic_cast<ZelJHFixButton*>(&control); self && tapped) self->ClickFixView(*tapped);
-            },
-            ui::ControlEventTouchUpInside);
-        scrollView_->addSubview(button);
-        ++i;
+        shown->push_back(prop);
     }
-    const long lines = i / 3 + 1;
+    scrollView_->setTiles(
+        shown->size(), {{0, 0, 50, 65}, 93, 75, 3, portrait ? publisher::ZelJHPortraitScale : publisher::ZelJHLandscapeScale},
+        [weak = weakSelf<ZelJHOptionalGiftView>(), shown, portrait](std::size_t i) {
+            auto button = ui::make<ZelJHFixButton>();
+            button->setModel((*shown)[i]);
+            if (portrait) button->bindModel((*shown)[i]);
+            button->addTarget(
+                [weak](ui::Control& control) {
+                    auto self = weak.lock();
+                    if (auto* tapped = dynamic_cast<ZelJHFixButton*>(&control); self && tapped)
+                        self->ClickFixView(*tapped);
+                },
+                ui::ControlEventTouchUpInside);
+            return button;
+        });
+    const double lines = static_cast<double>(shown->size() / 3 + 1);
     scrollView_->setContentSize({ZelJHScale(260), ZelJHScale(lines * (portrait ? 72 : 93))});
 }
 

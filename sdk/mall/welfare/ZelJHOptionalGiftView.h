@@ -12,7 +12,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/ScrollView.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "sdk/mall/core/models/WelfareModels.h"
 #include "sdk/mall/welfare/ZelJHFixButton.h"
 
@@ -41,7 +41,8 @@ public:
     void dissmiss();
 
     const std::shared_ptr<ui::ImageView>& giftView() const { return giftView_; }
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    // The props, three to a line, built where the grid shows them.
+    const std::shared_ptr<ZelItemStrip>& scrollView() const { return scrollView_; }
     const std::shared_ptr<ui::Button>& closeBtn() const { return closeBtn_; }
     const std::shared_ptr<ui::Button>& coverView() const { return coverView_; }
 
@@ -63,7 +64,7 @@ private:
     Gifts giftArray_;
     ChooseBlock chooseBlock_;
     std::shared_ptr<ui::ImageView> giftView_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> closeBtn_, coverView_;
 };
 

@@ -45,8 +45,8 @@ const std::shared_ptr<ui::Label>& ZelJHShopGiftCoinCell::titleLabel() {
     return titleLabel_;
 }
 
-const std::shared_ptr<ui::ScrollView>& ZelJHShopGiftCoinCell::scrollView() {
-    if (!scrollView_) scrollView_ = ui::make<ui::ScrollView>();
+const std::shared_ptr<ZelItemStrip>& ZelJHShopGiftCoinCell::scrollView() {
+    if (!scrollView_) scrollView_ = ui::make<ZelItemStrip>();
     return scrollView_;
 }
 
@@ -88,20 +88,20 @@ void ZelJHShopGiftCoinCell::drawIt() {
 void ZelJHShopGiftCoinCell::binShopData(std::shared_ptr<ZelJHShopGiftModel> gift) {
     listmodel_ = std::move(gift);
     titleLabel()->setText(listmodel_ ? listmodel_->title.value_or("") : "");
-    auto subviews = scrollView()->subviews();
-    for (const auto& sub : subviews) sub->removeFromSuperview();
     const std::size_t count = listmodel_ ? listmodel_->items.size() : 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto button = ZelJHPropsButton::create(ZelJHScaledRect(56.0 * static_cast<double>(i), 0, 50, 65));
-        button->setModel(listmodel_->items[i]);
-        button->addTarget(
-            [weak = weakSelf<ZelJHShopGiftCoinCell>()](ui::Control& sender) {
-                auto self = weak.lock();
-                if (auto prop = dynamic_cast<ZelJHPropsButton*>(&sender); self && prop) self->clickFixedBtn(*prop);
-            },
-            ui::ControlEventTouchUpInside);
-        scrollView()->addSubview(button);
-    }
+    scrollView()->setTiles(count, {{0, 0, 50, 65}, 56, 0, 0, ZelJHIsLandscape() ? ZelJHLandscapeScale : ZelJHPortraitScale},
+                           [weak = weakSelf<ZelJHShopGiftCoinCell>(), gift = listmodel_](std::size_t i) {
+                               auto button = ZelJHPropsButton::create();
+                               button->setModel(gift->items[i]);
+                               button->addTarget(
+                                   [weak](ui::Control& sender) {
+                                       auto self = weak.lock();
+                                       if (auto prop = dynamic_cast<ZelJHPropsButton*>(&sender); self && prop)
+                                           self->clickFixedBtn(*prop);
+                                   },
+                                   ui::ControlEventTouchUpInside);
+                               return button;
+                           });
     scrollView()->setContentSize({ZelJHScale(56) * static_cast<double>(count), ZelJHScale(64)});
 
     const bool exchanged = listmodel_ && listmodel_->status == 1;

@@ -14,7 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "platform/ui/TableView.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/WelfareModels.h"
@@ -33,7 +33,8 @@ public:
 
     const std::shared_ptr<ui::ImageView>& contentBg();
     const std::shared_ptr<ui::Label>& titleLabel();
-    const std::shared_ptr<ui::ScrollView>& scrollView();
+    // The gift's props, built where the strip shows them.
+    const std::shared_ptr<ZelItemStrip>& scrollView();
     const std::shared_ptr<ui::Button>& getBtn();
     // Whether the row was made in the portrait skin.
     bool isPortraitSkin() const { return portrait_; }
@@ -50,7 +51,7 @@ private:
     ZelPropsEventHandler eventHandlerBlock_;
     std::shared_ptr<ui::ImageView> contentBg_;
     std::shared_ptr<ui::Label> titleLabel_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> getBtn_;
     bool portrait_ = false;
 };

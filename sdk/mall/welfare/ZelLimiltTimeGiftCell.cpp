@@ -1,8 +1,6 @@
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 
 #include <cfloat>
-#include <cmath>
-#include <cstdlib>
 
 #include "platform/foundation/Value.h"
 #include "sdk/mall/core/PUXGeneral.h"
@@ -23,15 +21,12 @@ const char* const kRowClass = "ZelTimeLimitChildCell";
 
 ui::Rect scaledBy(double (*s)(double), double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
 
-// The leading number of a text, as the offer's refresh time is read; 0 without one.
-double leadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
 }  // namespace
 
 std::string ZelTimeLimitGiftList::countdownText(double seconds) {
-    const long s = seconds > 0 ? static_cast<long>(std::floor(seconds)) : 0;
+    const long long s = ZelJHCountdown::wholeSeconds(seconds);
     std::string text = "倒计时：";
-    auto part = [&text](long value, const char* unit) {
+    auto part = [&text](long long value, const char* unit) {
         if (value != 0) text += std::to_string(value) + unit;
     };
     part(s / 86400, "天");
@@ -105,7 +100,7 @@ bool ZelTimeLimitGiftList::bindTimeLimit(const std::string& menuId, const ZelFea
 }
 
 void ZelTimeLimitGiftList::startCountdown() {
-    const double seconds = leadingNumber(timeLimitModel_->menu_info->refresh_time.value_or(""));
+    const double seconds = ZelJHCountdown::secondsFromText(timeLimitModel_->menu_info->refresh_time.value_or(""));
     if (!(seconds > 1)) return;
     const std::string menuId = timeLimitModel_->menu_id.value_or("");
     auto weak = weakList();
@@ -143,8 +138,7 @@ void ZelLimiltTimeGiftCell::binDataWithEvent(const std::string& menuId, const Mo
     bindDayGift(model);
     topTipLabel()->setText(model.rule_1.value_or(""));
     titleLabel()->setText(model.title.value_or(""));
-    const ui::Size title = PUXGeneral::pux_sizeForFont(titleLabel()->text(), titleLabel()->font(), {DBL_MAX, DBL_MAX}, 0);
-    titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), title.width, title.height});
+    placeMeasuredTitle(PUXGeneral::pux_sizeForFont(titleLabel()->text(), titleLabel()->font(), {DBL_MAX, DBL_MAX}, 0));
     ruleLabel()->setText(model.rule_2.value_or(""));
 }
 

@@ -45,7 +45,7 @@ void ZelLimitBuyRow::build(const Skin& skin) {
     countLabel_->setFrame(scaledBy(s, skin.countLabel));
     contentBg_->addSubview(countLabel_);
 
-    scrollView_ = ui::make<ui::ScrollView>();
+    scrollView_ = ui::make<ZelItemStrip>();
     scrollView_->setFrame(scaledBy(s, skin.scrollView));
     contentView()->addSubview(scrollView_);
     getBtn_ = ui::make<ui::Button>();
@@ -73,18 +73,16 @@ void ZelLimitBuyRow::binData(std::shared_ptr<List> entry) {
     }
     showBuyButton(listmodel_->is_buy == 1);
 
-    for (const auto& sub : std::vector<ui::ViewPtr>(scrollView_->subviews())) sub->removeFromSuperview();
-    double i = 0;
-    for (const auto& item : listmodel_->items) {
-        auto button = ZelJHPropsButton::create(
-            scaledBy(s, {skin_->itemPitch * i, 0, skin_->itemWidth, 65}));
-        button->setUserInteractionEnabled(false);
-        if (skin_->landscape) button->setModel(item);
-        else button->bindModel(item);
-        scrollView_->addSubview(button);
-        ++i;
-    }
-    scrollView_->setContentSize({s(skin_->itemPitch * i + skin_->extraWidth), s(65)});
+    const double count = static_cast<double>(listmodel_->items.size());
+    scrollView_->setTiles(listmodel_->items.size(), {{0, 0, skin_->itemWidth, 65}, skin_->itemPitch, 0, 0, s},
+                          [entry = listmodel_, landscape = skin_->landscape](std::size_t i) {
+                              auto button = ZelJHPropsButton::create();
+                              button->setUserInteractionEnabled(false);
+                              if (landscape) button->setModel(entry->items[i]);
+                              else button->bindModel(entry->items[i]);
+                              return button;
+                          });
+    scrollView_->setContentSize({s(skin_->itemPitch * count + skin_->extraWidth), s(65)});
 }
 
 void ZelLimitBuyRow::startCountdown() {

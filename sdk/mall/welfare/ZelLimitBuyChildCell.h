@@ -19,7 +19,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "platform/ui/TableView.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/ActivityModels.h"
@@ -40,7 +40,8 @@ public:
     const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
-    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    // The package's props, built where the strip shows them.
+    const std::shared_ptr<ZelItemStrip>& scrollView() const { return scrollView_; }
     const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
     // The key of the countdown the row shows; empty while it shows none.
     const std::string& currentKey() const { return currentKey_; }
@@ -70,7 +71,7 @@ private:
     ZelPropsEventHandler eventHandlerBlock_;
     std::shared_ptr<ui::ImageView> contentBg_;
     std::shared_ptr<ui::Label> titleLabel_, countLabel_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> getBtn_;
 };
 

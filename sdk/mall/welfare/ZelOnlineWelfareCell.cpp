@@ -161,8 +161,7 @@ void ZelOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const Mod
     topTipLabel()->setText(model.rule_1.value_or(""));
     std::string title = model.title.value_or("");
     titleLabel()->setText(title);
-    ui::Size titleSize = PUXGeneral::sizeWithString(title, titleLabel()->font());
-    titleLabel()->setFrame({ZelJHLandscapeScale(30), ZelJHLandscapeScale(62), titleSize.width, titleSize.height});
+    placeMeasuredTitle(PUXGeneral::sizeWithString(title, titleLabel()->font()));
     ruleLabel()->setText(model.rule_2.value_or(""));
     ruleLabel()->setFrame(scaled(30, 92, 280, 40));
 

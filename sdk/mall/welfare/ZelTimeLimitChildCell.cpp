@@ -1,5 +1,7 @@
 #include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
 
+#include <limits>
+
 #include "platform/foundation/Value.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
@@ -89,9 +91,17 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
     Scale s = skinScale();
     const bool choosing = p.is_all_fixed == 1;
     const long f = static_cast<long>(p.fixed_gift.size());
-    const long n = f + (choosing ? std::max(0L, p.optional_num) : static_cast<long>(p.optional_gift.size()));
+    // The strip does not scroll: only the tiles that start inside it are built, however many
+    // props or slots the package names (its slot count is taken as sent, so it may be huge).
+    const long rest = choosing ? std::max(0L, p.optional_num) : static_cast<long>(p.optional_gift.size());
+    const long n = rest > std::numeric_limits<long>::max() - f ? std::numeric_limits<long>::max() : f + rest;
+    const double stripWidth = fixView_->bounds().size.width;
     auto weak = weakSelf<ZelTimeLimitChildCell>();
     for (long i = 0; i < n; ++i) {
+        const double gap = i >= f && f > 0 ? (landscape ? 55 : 20) : 0;
+        const ui::Rect frame = landscape ? scaledBy(s, 56.0 * static_cast<double>(i) + gap, 0, 50, 65)
+                                         : scaledBy(s, 45.0 * static_cast<double>(i) + gap, 5, 40, 65);
+        if (frame.origin.x >= stripWidth) break;
         auto button = ui::make<ZelJHFixButton>();
         button->addTarget(
             [weak](ui::Control& control) {
@@ -102,14 +112,11 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
             ui::ControlEventTouchUpInside);
         fixView_->addSubview(button);
         std::shared_ptr<Optional_Gift> prop;
+        button->setFrame(frame);
         if (i < f) {
-            button->setFrame(landscape ? scaledBy(s, 56.0 * i, 0, 50, 65) : scaledBy(s, 45.0 * i, 5, 40, 65));
             prop = p.fixed_gift[i];
             if (prop) prop->state = 1;
         } else {
-            const double gap = f > 0 ? (landscape ? 55 : 20) : 0;
-            button->setFrame(landscape ? scaledBy(s, 56.0 * i + gap, 0, 50, 65)
-                                       : scaledBy(s, 45.0 * i + gap, 5, 40, 65));
             if (choosing) {
                 const long tag = kFirstSlotTag + (i - f);
                 button->setTag(tag);

@@ -70,7 +70,8 @@ void ZelVoucherRecommendCell::binModel(const std::shared_ptr<ZelJHVoucherListMod
 
     std::string name = voucher ? voucher->game_name.value_or("") : "";
     nameLabel()->setText(name);
-    double height = std::ceil(PUXGeneral::pux_heightForFont(name, nameLabel()->font(), ZelJHScale(80)));
+    // A game's name under its icon: three lines at most.
+    double height = std::ceil(PUXGeneral::pux_heightForLines(name, nameLabel()->font(), ZelJHScale(80), 3));
     nameLabel()->setFrame({ZelJHScale(5), ZelJHScale(70), ZelJHScale(80), height + 5});
 }
 

@@ -55,8 +55,8 @@ const std::shared_ptr<ui::Label>& ZelCommonGiftView::content() {
     return content_;
 }
 
-const std::shared_ptr<ui::ScrollView>& ZelCommonGiftView::scrollView() {
-    if (!scrollView_) scrollView_ = ui::make<ui::ScrollView>();
+const std::shared_ptr<ZelItemStrip>& ZelCommonGiftView::scrollView() {
+    if (!scrollView_) scrollView_ = ui::make<ZelItemStrip>();
     return scrollView_;
 }
 
@@ -73,14 +73,16 @@ const std::shared_ptr<ui::Button>& ZelCommonGiftView::sureBtn() {
 }
 
 void ZelCommonGiftView::binData(const std::vector<std::shared_ptr<Items>>& items) {
-    auto subviews = scrollView()->subviews();
-    for (const auto& sub : subviews) sub->removeFromSuperview();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        auto button = ZelJHPropsButton::create(ZelJHScaledRect(60.0 * static_cast<double>(i), 0, 56, 65));
-        button->setUserInteractionEnabled(false);
-        button->setModel(items[i]);
-        scrollView()->addSubview(button);
-    }
+    auto shared = std::make_shared<const std::vector<std::shared_ptr<Items>>>(items);
+    scrollView()->setTiles(items.size(),
+                           {{0, 0, 56, 65}, 60, 0, 0,
+                            publisher::ZelJHIsLandscape() ? publisher::ZelJHLandscapeScale : publisher::ZelJHPortraitScale},
+                           [shared](std::size_t i) {
+                               auto button = ZelJHPropsButton::create();
+                               button->setUserInteractionEnabled(false);
+                               button->setModel((*shared)[i]);
+                               return button;
+                           });
     scrollView()->setContentSize({ZelJHScale(60) * static_cast<double>(items.size()), ZelJHScale(65)});
 }
 

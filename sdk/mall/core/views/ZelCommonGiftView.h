@@ -8,7 +8,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "sdk/mall/core/models/Items.h"
 #include "sdk/mall/core/views/ZelCenteredPopup.h"
 
@@ -30,14 +30,15 @@ public:
     const std::shared_ptr<ui::ImageView>& backBg();
     const std::shared_ptr<ui::View>& contentBg();
     const std::shared_ptr<ui::Label>& content();
-    const std::shared_ptr<ui::ScrollView>& scrollView();
+    // The rewards, built where the strip shows them.
+    const std::shared_ptr<ZelItemStrip>& scrollView();
     const std::shared_ptr<ui::Button>& sureBtn();
 
 private:
     std::shared_ptr<ui::ImageView> backBg_;
     std::shared_ptr<ui::View> contentBg_;
     std::shared_ptr<ui::Label> content_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> sureBtn_;
 };
 

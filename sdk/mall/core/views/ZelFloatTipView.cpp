@@ -1,6 +1,5 @@
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "platform/foundation/Dispatch.h"
@@ -26,9 +25,15 @@ std::shared_ptr<ui::Label> makeTipLabel() {
     return label;
 }
 
-// The text's height in the font wrapped at the width, rounded up, plus a margin.
-double textHeight(const std::string& text, const ui::Font& font, double width) {
-    return std::ceil(PUXGeneral::pux_sizeForFont(text, font, {width, DBL_MAX}, 0).height) + 5;
+// Lines the tip's title and description show at most (more end with "…"): a tip of any
+// text stays a tip.
+constexpr int kTitleLines = 3;
+constexpr int kDescLines = 12;
+
+// The text's height in the font wrapped at the width on at most that many lines, rounded
+// up, plus a margin.
+double textHeight(const std::string& text, const ui::Font& font, double width, int lines) {
+    return std::ceil(PUXGeneral::pux_heightForLines(text, font, width, lines)) + 5;
 }
 
 }  // namespace
@@ -75,8 +80,8 @@ void ZelFloatTipView::layoutTexts(const std::string& title, const std::string& d
     descLabel()->setText(desc);
     titleLabel()->setFont(ui::Font::named(kFont, s(12)));
     descLabel()->setFont(ui::Font::named(kFont, s(10)));
-    double h1 = textHeight(title, titleLabel()->font(), s(137));
-    double h2 = textHeight(desc, descLabel()->font(), s(137));
+    double h1 = textHeight(title, titleLabel()->font(), s(137), kTitleLines);
+    double h2 = textHeight(desc, descLabel()->font(), s(137), kDescLines);
     // The measured heights are scaled once more as they become frame heights.
     titleLabel()->setFrame({s(10), s(10), s(137), s(h1)});
     descLabel()->setFrame({s(10), titleLabel()->frame().maxY(), s(137), s(h2)});

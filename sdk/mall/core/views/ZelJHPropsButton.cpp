@@ -25,6 +25,10 @@ double badgeWidth(double w, double margin, double cap) { return w + margin < cap
 
 }  // namespace
 
+double ZelJHPropsButton::nameHeight(const std::string& name, const ui::Font& font, double width) {
+    return PUXGeneral::pux_heightForLines(name, font, width, kNameLines);
+}
+
 std::shared_ptr<ZelJHPropsButton> ZelJHPropsButton::create(const ui::Rect& frame) {
     auto button = ui::make<ZelJHPropsButton>(frame);
     auto s = ZelJHScale;
@@ -66,7 +70,7 @@ const std::shared_ptr<ui::Label>& ZelJHPropsButton::name() {
         name_ = ui::make<ui::Label>();
         name_->setTextColor(ui::Color::rgb255(101, 80, 46));
         name_->setTextAlignment(ui::TextAlignment::Center);
-        name_->setNumberOfLines(0);
+        name_->setNumberOfLines(kNameLines);
     }
     return name_;
 }
@@ -100,7 +104,7 @@ void ZelJHPropsButton::setModel(std::shared_ptr<Items> item) {
     auto s = ZelJHScale;
     bindTexts(item);
     bool landscape = publisher::ZelJHIsLandscape();
-    double nameHeight = std::ceil(measure(name()->text(), name()->font(), s(landscape ? 50 : 56)).height) + 1;
+    double nameHeight = std::ceil(ZelJHPropsButton::nameHeight(name()->text(), name()->font(), s(landscape ? 50 : 56))) + 1;
     double w = std::ceil(measure(num()->text(), num()->font(), s(44)).width);
     name()->setFrame({0, s(40), s(56), nameHeight});
     num()->setFrame({s(34) - w, s(28), badgeWidth(w, s(6), s(40)), s(10)});
@@ -111,7 +115,7 @@ void ZelJHPropsButton::bindModel(std::shared_ptr<Items> item) {
     // layout the same in both orientations.
     auto p = ZelJHUprightPortraitScale;
     bindTexts(item);
-    double nameHeight = std::ceil(measure(name()->text(), name()->font(), p(48)).height) + 5;
+    double nameHeight = std::ceil(ZelJHPropsButton::nameHeight(name()->text(), name()->font(), p(48))) + 5;
     double w = std::ceil(measure(num()->text(), num()->font(), 44).width);
     name()->setFrame({p(2), p(40), p(48), nameHeight});
     num()->setFrame({p(34) - w, p(28), badgeWidth(w, p(6), p(40)), 10});

@@ -5,6 +5,7 @@
 // canvas, scaled by the orientation of the moment (`bindModel` always by the portrait
 // scale of the upright screen).
 #include <memory>
+#include <string>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -17,6 +18,12 @@ class ZelJHPropsButton : public ui::Button {
 public:
     UI_VIEW_CLASS(ZelJHPropsButton, ui::Button)
     using ui::Button::Button;
+
+    // Lines a prop's name shows at most under its picture (a longer name ends with "…"),
+    // in this button and in the other prop tiles.
+    static constexpr int kNameLines = 3;
+    // The height of a name in the font laid out at the width, on kNameLines lines at most.
+    static double nameHeight(const std::string& name, const ui::Font& font, double width);
 
     // A button with its view tree laid out.
     static std::shared_ptr<ZelJHPropsButton> create(const ui::Rect& frame = {});

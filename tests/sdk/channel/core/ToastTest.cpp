@@ -50,8 +50,9 @@ TEST_F(ToastTest, LongTextWrapsInsideTheViewShortTextFitsItsWidth) {
         int lines;
     };
     const Case cases[] = {
-        // 30 characters of 16 points are wider than 335: 20 a line, on two lines.
-        {longText, {10, 10, 320, 39}, 0},
+        // 30 characters of 16 points are wider than 335: 20 a line, on two lines (of the
+        // platform's toast lines at most).
+        {longText, {10, 10, 320, 39}, ui::HUDView::kMaxTextLines},
         {"网络错误", {10, 10, 64, 20}, 1},
     };
     for (const Case& c : cases) {
