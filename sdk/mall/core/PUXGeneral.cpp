@@ -153,8 +153,9 @@ double pux_heightForFont(std::string_view text, const std::optional<ui::Font>& f
 
 double pux_heightForLines(std::string_view text, const ui::Font& font, double width, int lines) {
     lines = std::max(lines, 1);
-    const double perLine = std::max(width, 0.0) / std::max(font.pointSize * 0.25, 1.0) + 2;
-    std::size_t cut = std::min(text.size(), static_cast<std::size_t>(perLine * lines) * 4);
+    // Four bytes a character at most; a width that is not a number measures the whole text.
+    const double bytes = (std::max(width, 0.0) / std::max(font.pointSize * 0.25, 1.0) + 2) * lines * 4;
+    std::size_t cut = bytes < static_cast<double>(text.size()) ? static_cast<std::size_t>(bytes) : text.size();
     while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
     const double height = pux_heightForFont(text.substr(0, cut), font, width);
     return std::min(height, ui::TextMeasurer::current().lineHeight(font) * lines);
