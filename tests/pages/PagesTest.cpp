@@ -19,6 +19,8 @@ struct Page {
 const char* const kForbidden[] = {"AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:",
                                   "LeakSanitizer",    "@onJSError",                 "JS Error"};
 
+void PrintTo(const Page& page, std::ostream* out) { *out << page.path; }
+
 class PagesTest : public gamepages::GamePageTest, public ::testing::WithParamInterface<Page> {};
 
 TEST_P(PagesTest, RunsToItsEndWithoutAReport) {
@@ -40,8 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "JS:INFO:hostile page done: 15 steps ran, 0 threw"},
                       Page{"Phaser", "/engines/phaser.html", "phaser page drew 5 frames", "JS:INFO:phaser page drew"},
                       Page{"Pixi", "/engines/pixi.html", "pixi page drew 5 frames", "JS:INFO:pixi page drew"},
-                      Page{"Sprites", "/engines/sprites.html?count=2000", nullptr, "event spritesReady 2000"},
-                      Page{"BusyCanvas", "/engines/busy-canvas.html", nullptr, "event busyCanvasReady"},
+                      Page{"Sprites", "/engines/sprites.html?count=2000", nullptr, "JS:INFO:sprites page drew 2000 sprites"},
+                      Page{"BusyCanvas", "/engines/busy-canvas.html?report=3", "busy canvas frames",
+                           "JS:INFO:busy canvas frames: busy"},
                       Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 

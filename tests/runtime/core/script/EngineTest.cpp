@@ -23,7 +23,7 @@ TEST_F(EngineTest, StartUpSetsUpNimboNativeAndItsClassesInOrder) {
               "WebSocket,NativeAudio,NativeVideo,indexedDB,WebGLObject,WebGLBuffer,WebGLFramebuffer,WebGLProgram,"
               "WebGLRenderbuffer,WebGLShader,WebGLTexture,WebGLExtension,WebGLCompressedTextureETC1,"
               "WebGLCompressedTexturePVRTC,OES_texture_float,OES_standard_derivatives,WebGLUniformLocation,"
-              "WebGLRenderingContext,"
+              "WebGLActiveInfo,WebGLShaderPrecisionFormat,WebGLRenderingContext,"
               "BatchObject,GLBatch,NrNode,NativeBitmapData,NativeFilter,NativeRenderBuffer");
     ASSERT_NE(host.nimboNative(), nullptr);
     EXPECT_EQ(host.nimboNative()->scriptObject(), nimboNative());

@@ -80,18 +80,24 @@ TEST_F(GLContextTest, FrameStepsClearAfterAPresentAndPresentProducedFrames) {
     EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0xff0000ffu);
 
     // Drawing was left in another framebuffer, under a scissor and a colour mask: the screen is
-    // cleared whole, and the game's binding, clear colour, mask and scissor come back.
+    // cleared whole (colour, depth and stencil), and the game's binding, clear values, masks and
+    // scissor come back. The state reads are left out: they record the addresses they fill.
     GLuint other = GLCalls::glGenFramebuffers();
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, other);
     GLCalls::glEnable(GL_SCISSOR_TEST);
     GLCalls::glColorMask(true, false, true, true);
     RecordingGL gl(RecordingGL::Forward);
     nimbo::GLFrame::begin(main, true, false);
-    EXPECT_EQ(gl.texts(), (std::vector<std::string>{
-                              "glBindFramebuffer(36160, " + std::to_string(main.defaultFramebuffer()) + ")",
-                              "glDisable(3089)", "glColorMask(1, 1, 1, 1)", "glClearColor(0, 0, 0, 0)",
-                              "glClear(16384)", "glClearColor(1, 0, 0, 1)", "glColorMask(1, 0, 1, 1)",
-                              "glEnable(3089)", "glBindFramebuffer(36160, " + std::to_string(other) + ")"}));
+    std::vector<std::string> calls = gl.texts();
+    std::erase_if(calls, [](const std::string& call) { return call.rfind("glGet", 0) == 0; });
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "glBindFramebuffer(36160, " + std::to_string(main.defaultFramebuffer()) + ")",
+                         "glDisable(3089)", "glColorMask(1, 1, 1, 1)", "glDepthMask(1)", "glStencilMask(4294967295)",
+                         "glClearDepthf(1)", "glClearStencil(0)", "glClearColor(0, 0, 0, 0)", "glClear(17664)",
+                         "glClearColor(1, 0, 0, 1)", "glDepthMask(1)", "glStencilMaskSeparate(1028, 4294967295)",
+                         "glStencilMaskSeparate(1029, 4294967295)", "glClearDepthf(1)", "glClearStencil(0)",
+                         "glColorMask(1, 0, 1, 1)", "glEnable(3089)",
+                         "glBindFramebuffer(36160, " + std::to_string(other) + ")"}));
     EXPECT_EQ(main.stateCache()->framebuffer, other);
     GLCalls::glDisable(GL_SCISSOR_TEST);
     GLCalls::glColorMask(true, true, true, true);
