@@ -276,13 +276,26 @@ void JHLCoreEntity::zeljh_superLoginCallBackWithGame_id(const std::string& gameI
                                       {"channel_code", channelCode},
                                       {"os_type", osType()}});
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    // A transport failure is silent: the login guard lapses and the game may log in again.
+    const unsigned long login = loginSerial_;
+    // A transport failure (a time-out included) tells the game the login failed; the game
+    // may log in again once the login guard lapses.
     SZelJHNetworkManager::PostWithURL(
         url, params,
-        [weak](const Value& reply) {
-            if (auto self = weak.lock()) self->handleLoginReply(reply);
+        [weak, login](const Value& reply) {
+            if (auto self = weak.lock(); self && self->isLogin(login)) self->handleLoginReply(reply);
         },
-        nullptr);
+        [weak, login](const std::string& message) {
+            auto self = weak.lock();
+            if (!self || !self->isLogin(login)) return;
+            foundation::log(foundation::LogLevel::Warning, kTag, "login exchange failed: " + message);
+            self->toDelegate([message](JHLCoreEntityDelegate& d) { d.zeljh_LightLoginFailCallBack(message); });
+        });
+}
+
+bool JHLCoreEntity::isLogin(unsigned long login) const {
+    if (login == loginSerial_) return true;
+    foundation::log(foundation::LogLevel::Info, kTag, "a reply of a login that has ended; dropped");
+    return false;
 }
 
 // A "200" reply with a token of more than 5 characters logs in; a blank or shorter token
@@ -291,7 +304,7 @@ void JHLCoreEntity::zeljh_superLoginCallBackWithGame_id(const std::string& gameI
 void JHLCoreEntity::handleLoginReply(const Value& reply) {
     loginResponse_ = reply;
     if (!SZelJHNetworkManager::isSuccess(reply)) {
-        std::string message = SZelJHNetworkManager::textOf(reply["msg"]);
+        std::string message = SZelJHNetworkManager::refusalText(reply);
         foundation::dispatch::mainQueue()->async([message] {
             auto alert = ui::AlertController::create("", message);
             alert->addAction({"复制设备码", ui::AlertAction::Style::Default,
@@ -425,11 +438,12 @@ void JHLCoreEntity::zeljh_superRoleUpdate(const std::string& roleJson) {
     account::addSignature(params, account::kRoleSignedFields);
     params.set("os_type", osType());
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    const unsigned long login = loginSerial_;
     // A refused report or a transport failure ends it silently: the previous role stays.
     SZelJHNetworkManager::PostWithURL(
         account::accountServerRoot() + account::kRoleIndex, params,
-        [weak, role, params](const Value& reply) {
-            if (auto self = weak.lock()) self->handleRoleReply(role, params, reply);
+        [weak, role, params, login](const Value& reply) {
+            if (auto self = weak.lock(); self && self->isLogin(login)) self->handleRoleReply(role, params, reply);
         },
         nullptr);
 }
@@ -471,8 +485,9 @@ void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId
         }
     }
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    auto answer = [weak](const std::string& result) {
-        if (auto self = weak.lock())
+    const unsigned long login = loginSerial_;
+    auto answer = [weak, login](const std::string& result) {
+        if (auto self = weak.lock(); self && self->isLogin(login))
             self->toDelegate([result](JHLCoreEntityDelegate& d) { d.canEnterListenCallBack(result); });
     };
     // A refusal (its message already shown) and a transport failure both answer "0".
@@ -538,18 +553,20 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
                                       {"os_type", osType()}});
     account::addSignature(params, account::kOrderSignedFields);
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    const unsigned long login = loginSerial_;
     orderInFlight_ = true;
-    // A transport failure is silent: the game gets no answer.
+    // A transport failure is silent: the game gets no answer. The reply of a login that
+    // has ended opens nothing (the logout ended its order too).
     SZelJHNetworkManager::PostWithURL(
         libZelJHLightChannel::sharedInstance()->orderUrl(), params,
-        [weak, order, params](const Value& reply) {
-            if (auto self = weak.lock()) {
-                self->orderEnded();
-                self->handleOrderReply(order, params, reply);
-            }
+        [weak, order, params, login](const Value& reply) {
+            auto self = weak.lock();
+            if (!self || !self->isLogin(login)) return;
+            self->orderEnded();
+            self->handleOrderReply(order, params, reply);
         },
-        [weak](const std::string&) {
-            if (auto self = weak.lock()) self->orderEnded();
+        [weak, login](const std::string&) {
+            if (auto self = weak.lock(); self && self->isLogin(login)) self->orderEnded();
         });
 }
 
@@ -561,7 +578,7 @@ void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& ord
     order->setSuperOrderID(SZelJHNetworkManager::textOf(data["order_id"]));
     payModel_ = order;
     if (!SZelJHNetworkManager::isSuccess(reply)) {
-        ui::HUD::showErrorWithStatus(SZelJHNetworkManager::textOf(reply["msg"]));
+        ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(reply));
         return;
     }
     if (ZelJHFunDataFormat::isBlankString(data["order_id"])) {
@@ -667,6 +684,9 @@ void JHLCoreEntity::openAltAccountPicker() {
 // ---- logout
 
 void JHLCoreEntity::clearAccount() {
+    // The replies of requests this login sent find another login and are dropped.
+    ++loginSerial_;
+    orderInFlight_ = false;
     super_user_id_.clear();
     roleModel_.reset();
     payModel_.reset();

@@ -29,6 +29,8 @@ public:
     virtual ~JHLCoreEntityDelegate() = default;
     // The login record {"channel_id", "super_user_id", "token", "auth", "birthday"}.
     virtual void zeljh_LightGetChannelLoginCallBack(const foundation::Value& record) {}
+    // The login exchange got no answer (a transport failure or a time-out).
+    virtual void zeljh_LightLoginFailCallBack(const std::string& message) {}
     // "1" or "0".
     virtual void canEnterListenCallBack(const std::string& result) {}
     virtual void getUpdateRoleCallBack(const foundation::Value& reply) {}
@@ -164,6 +166,8 @@ public:
 private:
     void placeOrder(const std::string& orderJson, bool fromGame);
     void orderEnded();
+    // Whether the login whose number a request carried still lasts; logs a dropped reply.
+    bool isLogin(unsigned long login) const;
     // The order a channel pay result names (its "order_id"), else the last answered one.
     std::shared_ptr<ZelJFunPayModel> channelOrderFor(const foundation::Value& status);
     void sendInitRequest(int attempt);
@@ -190,6 +194,9 @@ private:
     bool isPayData_ = false;
     // An /order/index request whose reply is still out.
     bool orderInFlight_ = false;
+    // Counts the logins: each logout ends one. Every account request carries the number
+    // of the login that sent it; a reply of an ended login changes nothing.
+    unsigned long loginSerial_ = 0;
     std::weak_ptr<JHLCoreEntityDelegate> delegate_;
     std::unique_ptr<SZelDetectParam> detect_;
     std::string platform_id_;

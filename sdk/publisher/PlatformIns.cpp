@@ -121,6 +121,14 @@ void PlatformIns::zeljh_LightGetChannelLoginCallBack(const Value& record) {
     gameAfterLogin();
 }
 
+// The login exchange got no answer: the pending __login hears a failure ({"code": -1},
+// the failure code of the bridge's replies) and may ask again.
+void PlatformIns::zeljh_LightLoginFailCallBack(const std::string& message) {
+    bridgeLog("SDK: sdkLogin callback - 登录失败 [" + message + "]");
+    if (!sdkLoginCallback_) return;
+    runNimboEvent("__login", jsonText(Value::dictionary({{"code", -1}, {"msg", message}})));
+}
+
 void PlatformIns::gameAfterLogin() {
     if (sdkLoginCallback_) sdkLoginCallback_(0, jsonText(sdkLoginTokens_));
 }

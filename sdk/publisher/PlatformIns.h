@@ -59,6 +59,7 @@ public:
 
     // ---- the facade's results
     void zeljh_LightGetChannelLoginCallBack(const foundation::Value& record) override;
+    void zeljh_LightLoginFailCallBack(const std::string& message) override;
     void canEnterListenCallBack(const std::string& result) override;
     void getUpdateRoleCallBack(const foundation::Value& reply) override;
     void getPaySuccessCallBack(const foundation::Value& order) override;

@@ -28,18 +28,9 @@ constexpr double kTextHeight = 60;
 // The posts and their page numbers lie at the reply's top level.
 const VTRefreshViewController::PageReplyKeys kPostReply{nullptr, "b", "lists", "now_page", "total_page", true};
 
-// A tag's colour: six hexadecimal digits, with or without "#" or "0X"; anything else
-// leaves the tag clear rather than showing a colour the server did not mean.
-ui::Color tagColor(const std::string& text) {
-    std::string s = URLEncode::trimmedWhitespaceAndNewlineString(text);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (s.rfind("0X", 0) == 0) s.erase(0, 2);
-    if (s.rfind("#", 0) == 0) s.erase(0, 1);
-    if (s.size() != 6) return ui::Color::clear();
-    for (char c : s)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return ui::Color::clear();
-    return KQExtention::colorWithHexString(s);
-}
+// A tag's colour: the SDK's colour text reader (anything but six hexadecimal digits, with
+// or without "#" or "0X", leaves the tag clear).
+ui::Color tagColor(const std::string& text) { return KQExtention::colorWithHexString(text); }
 
 }  // namespace
 

@@ -96,8 +96,11 @@ void VTGiftCell::doBtnClick(ui::Control&) {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (self) self->claimGuard_.end();
-            HOBMessage::showMessage(reply["b"]);
-            if (self && reply["a"].intValue() != 0 && self->doRefrsh_) self->doRefrsh_();
+            const bool claimed = reply["a"].intValue() != 0;
+            // A refusal says why, with the SDK's failure text when the server gave none.
+            if (claimed) HOBMessage::showMessage(reply["b"]);
+            else HOBMessage::showFailure(reply["b"]);
+            if (self && claimed && self->doRefrsh_) self->doRefrsh_();
         },
         [weak] {
             if (auto self = weak.lock()) self->claimGuard_.end();
@@ -201,13 +204,21 @@ void VTGiftVC::doBtnClick(ui::Control& sender) {
         previous->setSelected(false);
     }
     nowBtn_ = tapped;
+    // The other type's packs go at once: none of them is shown or claimed under this one.
+    dataSource_ = Value::array();
+    if (tableViewH_) tableViewH_->setConstant(0);
+    if (auto table = tableView()) table->reloadData();
     loadData();
+}
+
+long VTGiftVC::selectedType() const {
+    auto selected = nowBtn();
+    return (selected ? selected->tag() : kFirstTypeTag) - kFirstTypeTag;
 }
 
 void VTGiftVC::loadData() {
     auto share = ShareVale::sharedInstance();
-    auto selected = nowBtn();
-    const long lx = (selected ? selected->tag() : kFirstTypeTag) - kFirstTypeTag;
+    const long lx = selectedType();
     auto weak = weakSelf<VTGiftVC>();
     HOBSdpNetTool::sharedTool()->PostWithURLString(
         endpoint::sdkdetail1Card,
@@ -216,9 +227,10 @@ void VTGiftVC::loadData() {
                                {"username", share->userName()},
                                {"xiaohao_id", share->xiaohao_id()},
                                {"lx", Value(static_cast<int>(lx))}}),
-        [weak](const Value& reply) {
+        [weak, lx](const Value& reply) {
             auto self = weak.lock();
-            if (!self) return;
+            // A list of a type the player has left is not shown.
+            if (!self || self->selectedType() != lx) return;
             // The packs come as a bare array; anything else is no packs, with the server's
             // message when it sent one.
             if (reply.isArray()) {
@@ -230,9 +242,10 @@ void VTGiftVC::loadData() {
             if (self->tableViewH_) self->tableViewH_->setConstant(kRowHeight * static_cast<double>(self->dataSource_.count()));
             if (auto table = self->tableView()) table->reloadData();
         },
-        [weak](const net::URLError&) {
+        [weak, lx](const net::URLError&) {
             auto self = weak.lock();
-            if (self && self->isViewLoaded()) HOBMessage::showMessage(SuRequest::kServerError, self->view());
+            if (self && self->selectedType() == lx && self->isViewLoaded())
+                HOBMessage::showMessage(SuRequest::kServerError, self->view());
         });
 }
 

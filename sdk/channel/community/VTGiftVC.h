@@ -83,6 +83,9 @@ public:
     std::shared_ptr<ui::TableView> tableView() const { return tableView_.lock(); }
     const std::shared_ptr<ui::LayoutConstraint>& tableViewH() const { return tableViewH_; }
 
+    // The pack type of the selected type button.
+    long selectedType() const;
+
 private:
     void _initUI();
 

@@ -57,9 +57,25 @@ void HOBMessage::showMessage(const std::string& text) {
     showMessage(text, window);
 }
 
+std::string HOBMessage::failureText(const foundation::Value& message) {
+    if (message.isNumber()) return message.description();
+    if (message.isString()) {
+        const std::string& text = message.asString();
+        const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+        if (!blank && text != "(null)" && text != "<null>") return text;
+    }
+    return kFailureText;
+}
+
+void HOBMessage::showFailure(const foundation::Value& message, const std::shared_ptr<ui::View>& superView) {
+    if (superView) showMessage(failureText(message), superView);
+    else showMessage(failureText(message));
+}
+
 void HOBMessage::showMessage(const foundation::Value& text) {
-    if (text.isNothing()) return;
-    showMessage(text.isString() ? text.asString() : text.description());
+    // Only a text or a number is something to read: a list or a dictionary is no message.
+    if (!text.isString() && !text.isNumber()) return;
+    showMessage(text.stringValue());
 }
 
 }  // namespace channel

@@ -21,8 +21,18 @@ public:
     static void showMessage(const std::string& text, const std::shared_ptr<ui::View>& superView);
     // The same over HOBWindowManager::topWindow().
     static void showMessage(const std::string& text);
-    // A reply value as the toast's text: nil and null show nothing, a number its decimal text.
+    // A reply value as the toast's text: a number shows its decimal text; nil, null, a list
+    // or a dictionary show nothing.
     static void showMessage(const foundation::Value& text);
+
+    // The SDK's own failure text, for a refusal that carries none.
+    static constexpr const char* kFailureText = "服务器错误";
+    // What a failure says to the player: the server's message when it is a text with
+    // something to read (or a number), else kFailureText; never "(null)", a dictionary's
+    // dump or an empty box.
+    static std::string failureText(const foundation::Value& message);
+    // A failure's toast over the view (the top window when there is none).
+    static void showFailure(const foundation::Value& message, const std::shared_ptr<ui::View>& superView = nullptr);
     // The width of the text on one line in the system font of the size (13 when 0 or
     // less); an empty text is measured as "无". Not rounded.
     static double getWidthWithText(const std::string& text, double height, double fontSize);

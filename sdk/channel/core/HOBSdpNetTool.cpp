@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/LoginSession.h"
 #include "sdk/channel/core/TransportError.h"
 
 namespace channel {
@@ -72,7 +73,12 @@ void HOBSdpNetTool::requestWithURLString(const std::string& url, const Value& pa
                                          Success success, Failure failure) {
     if (method != MethodPost && method != MethodGet) return;
     bool post = method == MethodPost;
-    auto done = [post, success = std::move(success), failure = std::move(failure)](const net::HttpReply& reply) {
+    auto done = [post, success = std::move(success), failure = std::move(failure),
+                 session = LoginSession::current()](const net::HttpReply& reply) {
+        if (session != LoginSession::current()) {
+            foundation::log(foundation::LogLevel::Info, "channel", "a reply of a login that has ended; dropped");
+            return;
+        }
         Value json;
         net::URLError error;
         if (readReply(reply, json, error)) {

@@ -26,7 +26,8 @@ public:
     // Method 0 POSTs the parameters as a form body, method 1 GETs with them as the query;
     // any other method sends nothing and calls neither block. A reply outside 200..299,
     // of a content type other than JSON, JavaScript or HTML, or that is no JSON object or
-    // array goes to failure (logged first, with "error = " for POST).
+    // array goes to failure (logged first, with "error = " for POST). The reply of a login
+    // that has ended since the request went out runs neither (LoginSession).
     void requestWithURLString(const std::string& url, const foundation::Value& parameters, long method,
                               Success success, Failure failure);
     // A POST to the base URL followed by the relative path.

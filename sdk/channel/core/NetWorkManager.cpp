@@ -1,8 +1,10 @@
 #include "sdk/channel/core/NetWorkManager.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/channel/core/DecodeGzipBase64.h"
 #include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/LoginSession.h"
 #include "sdk/channel/core/TransportError.h"
 
 namespace channel {
@@ -38,7 +40,13 @@ void NetWorkManager::POST(const std::string& url, const foundation::Value& param
     net::HttpRequestOptions options;
     options.timeout = timeout();
     client_.send(requestWithURL(url, parameters),
-                 [success = std::move(success), failure = std::move(failure)](const net::HttpReply& reply) {
+                 [success = std::move(success), failure = std::move(failure),
+                  session = LoginSession::current()](const net::HttpReply& reply) {
+                     if (session != LoginSession::current()) {
+                         foundation::log(foundation::LogLevel::Info, "channel",
+                                         "a reply of a login that has ended; dropped");
+                         return;
+                     }
                      // An answer outside 2xx is a failure, whatever its body says.
                      if (!reply.error && (reply.statusCode < 200 || reply.statusCode > 299)) {
                          if (failure) failure(unacceptableStatusError(reply.statusCode));

@@ -10,6 +10,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
 #include "sdk/channel/community/Community.h"
+#include "sdk/channel/core/LoginSession.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/facade/RIVidInitUtil.h"
 #include "sdk/channel/login/HelperButton.h"
@@ -116,6 +117,9 @@ void RAveVOR::loadToPayVCWithroleid(const std::string& roleid, const std::string
 }
 
 void RAveVOR::LoginOut() {
+    // The login ends first: the logout request itself belongs to the next one, so its
+    // reply still clears the user name.
+    LoginSession::end();
     HelperButton::hide();
     auto button = HelperButton::shared();
     if (button && button->hasTimer()) button->cancelTimer();

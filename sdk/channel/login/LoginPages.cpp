@@ -129,7 +129,7 @@ void requestSmsCode(const std::string& phone, const std::string& type, const std
             }
         },
         [weakOwner, weakButton](const Value& message) {
-            if (auto owner = weakOwner.lock()) toastValue(message, owner);
+            if (auto owner = weakOwner.lock()) HOBMessage::showFailure(message, owner);
             if (auto b = weakButton.lock()) {
                 b->stopCountdown();
                 b->setEnabled(true);
@@ -347,14 +347,17 @@ void VTSuForgetView::doCommit() {
         [weak](bool accepted, const Value& message) {
             auto self = weak.lock();
             if (!self) return;
+            if (!accepted) {
+                HOBMessage::showFailure(message, self);
+                return;
+            }
             toastValue(message, self);
-            if (!accepted) return;
             foundation::dispatch::after(0.5, foundation::dispatch::mainQueue(), [weak] {
                 if (auto self = weak.lock()) self->doClose();
             });
         },
         [weak](const Value& message) {
-            if (auto self = weak.lock()) toastValue(message, self);
+            if (auto self = weak.lock()) HOBMessage::showFailure(message, self);
         });
 }
 

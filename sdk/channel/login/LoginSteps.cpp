@@ -119,7 +119,7 @@ void VTLoginRzView::doCommit() {
             auto self = weak.lock();
             if (!self) return;
             self->commitGuard_.end();
-            HOBMessage::showMessage(message.stringValue(), self);
+            HOBMessage::showFailure(message, self);
         });
 }
 
@@ -266,7 +266,7 @@ void VTSubView::loadData() {
             auto self = weak.lock();
             if (!self) return;
             if (auto icon = self->iconView_.lock()) icon->setImage(VTColor::sdkImageNamed(kNoPic));
-            HOBMessage::showMessage(message.stringValue(), self);
+            HOBMessage::showFailure(message, self);
         });
 }
 
@@ -317,7 +317,7 @@ void VTSubView::checkLoginDataWithModel(const std::shared_ptr<VTSubViewModel>& m
             auto self = weak.lock();
             if (!self) return;
             ui::HUD::hideLoadingForView(self);
-            HOBMessage::showMessage(message.stringValue(), self);
+            HOBMessage::showFailure(message, self);
         });
 }
 
@@ -408,7 +408,7 @@ void VTSubView::addSubNameWithName(const std::string& name) {
         },
         [hide](const Value& message) {
             hide();
-            HOBMessage::showMessage(message.stringValue());
+            HOBMessage::showFailure(message);
         },
         hide);
 }

@@ -518,7 +518,7 @@ void VTLoginVC::goBackToPreviousWindow() {
 // ---- helpers
 
 void VTLoginVC::toastOnPanel(const Value& message) {
-    HOBMessage::showMessage(message.stringValue(), loginView());
+    HOBMessage::showFailure(message, loginView());
 }
 
 void VTLoginVC::hideHud() {

@@ -80,10 +80,10 @@ void VTCouponsCell::setModel(std::shared_ptr<VTCouponsModel> model) {
         b->setEnabled(model_->isUsable());
         VTColor::setBorderUIColor(b->layer(), ui::Color::rgb255(40, 144, 249));
     }
-    if (auto l = nameL()) l->setText(model_->coupon_name.description());
+    if (auto l = nameL()) l->setText(model_->coupon_name.stringValue());
     if (auto l = couponsL()) l->setText(model_->coupon_money + "元");
     if (auto l = moneyL()) l->setText("满" + model_->pay_money + "元可用");
-    if (auto l = timeL()) l->setText("有效期:" + model_->av_time.description());
+    if (auto l = timeL()) l->setText("有效期:" + model_->av_time.stringValue());
     if (auto l = showL()) l->setText(model_->isDedicated() ? "专用券" : "通用券");
 }
 

@@ -123,8 +123,9 @@ void VTCouponsVC::loadCoupons() {
         [weak](const foundation::Value& reply) {
             auto self = weak.lock();
             if (!self || reply["code"].intValue() != 1 || !reply["data"].isArray()) return;
+            // An entry that is no voucher record is skipped, not shown as a row of "(null)".
             for (const foundation::Value& entry : reply["data"].asArray())
-                self->dataSource_.push_back(std::make_shared<VTCouponsModel>(entry));
+                if (entry.isDictionary()) self->dataSource_.push_back(std::make_shared<VTCouponsModel>(entry));
             self->tableView_->reloadData();
         },
         nullptr);

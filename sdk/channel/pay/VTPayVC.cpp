@@ -332,6 +332,8 @@ void VTPayVC::applyPayWays(const Value& reply) {
     if (table) table->reloadData();
     if (auto h = tableViewH()) h->setConstant(static_cast<double>(dataSource_.count()) * kRowHeight);
     initUI();
+    // Nothing to pay with: the player is told, not left before an empty table.
+    if (dataSource_.count() == 0) showMessage(std::string(kNoPayWayMessage));
     auto weak = weakSelf<VTPayVC>();
     foundation::RunLoop::main().post([weak, billion] {
         if (auto self = weak.lock()) self->selectFirstRow(billion);
@@ -785,9 +787,7 @@ void VTPayVC::popAction() {
 
 void VTPayVC::showMessage(const std::string& text) { HOBMessage::showMessage(text, view()); }
 
-void VTPayVC::showMessage(const Value& text) {
-    if (text.isNothing()) return;
-    HOBMessage::showMessage(text.description(), view());
-}
+// A server's message on a failure: the SDK's failure text when it carries none.
+void VTPayVC::showMessage(const Value& text) { HOBMessage::showFailure(text, view()); }
 
 }  // namespace channel

@@ -34,6 +34,8 @@ public:
     // A second opening while a pay centre shows an order: refused with this message.
     static constexpr const char* kBusyMessage = "当前有订单正在支付，请完成后再试";
     static constexpr const char* kBusyCode = "2";
+    // A pay-way list without a pay way.
+    static constexpr const char* kNoPayWayMessage = "暂无可用的支付方式";
     static constexpr double kBillionBarHeight = 42;
 
     // Stores the order and opens the pay centre over the top window; a money text that is

@@ -153,8 +153,8 @@ void VTSuPtbVC::_initUI() {
     }
     if (auto field = priceF()) field->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
     VTExtension::setGameIconWithUrlStr(iconView(), dataDic_["avatar"].stringValue(), "vt_noPic.png");
-    if (auto l = nameL()) l->setText(ShareVale::sharedInstance()->userName().description());
-    if (auto l = ptbL()) l->setText(dataDic_["money"].description());
+    if (auto l = nameL()) l->setText(ShareVale::sharedInstance()->userName().stringValue());
+    if (auto l = ptbL()) l->setText(dataDic_["money"].stringValue());
     nowBtn_ = alipayBtn_;
     if (auto b = alipayBtn()) b->setSelected(true);
     if (auto mark = alipayIcon()) mark->setImage(VTColor::sdkImageNamed(kMarkOn));
@@ -329,15 +329,14 @@ void VTSuPtbVC::doCheckPtb() {
             const Value& z = reply["z"];
             if (!(z.isNumber() || z.isString()) || z.intValue() != 1) return;
             const Value balance = reply["b"];
-            if (auto l = self->ptbL()) l->setText(balance.description());
+            if (auto l = self->ptbL()) l->setText(balance.stringValue());
             if (self->doRefreshBlock_) self->doRefreshBlock_(balance);
         },
         nullptr);
 }
 
-void VTSuPtbVC::showMessage(const Value& message) {
-    if (message.isNothing()) return;
-    HOBMessage::showMessage(message.description(), view());
-}
+// The bridge's result texts as they are; a refusal without a text of its own says the
+// SDK's failure text.
+void VTSuPtbVC::showMessage(const Value& message) { HOBMessage::showFailure(message, view()); }
 
 }  // namespace channel

@@ -7,6 +7,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "sdk/channel/core/HOBWindowManager.h"
+#include "sdk/channel/core/LoginSession.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/login/VTGameOverView.h"
 #include "sdk/channel/login/VTLoginAPI.h"
@@ -246,6 +247,7 @@ void HOBHelperBtn::doShowHelperVC() {
 }
 
 void HOBHelperBtn::logoutFromUserCentre() {
+    LoginSession::end();
     if (FailedBlock_) FailedBlock_(foundation::Value(kLogoutMessage), foundation::Value(kLogoutCode));
     cancelTimer();
 }
@@ -274,8 +276,11 @@ void HOBHelperBtn::requestTimer() {
         if (*ticks >= 1) {
             VTLoginAPI::doUploadUserOlineTimeBlock([fired](const foundation::Value&) {
                 // The day's play time is used up: no more reports, and the game is locked.
-                // The server's message is not shown: the lock has fixed texts.
-                if (auto timer = fired.lock()) timer->cancel();
+                // The server's message is not shown: the lock has fixed texts. Only a
+                // report whose timer still runs locks: a login that ended locks nothing.
+                auto timer = fired.lock();
+                if (!timer || timer->isCancelled()) return;
+                timer->cancel();
                 VTGameOverView::lockTopWindow();
             });
         }

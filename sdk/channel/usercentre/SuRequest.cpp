@@ -48,8 +48,6 @@ void postForm(const char* path, const Params& params, Reply reply, std::function
 
 bool accepted(const Value& reply, const char* key) { return reply[key].intValue() == 1; }
 
-void toast(const Value& message, const std::shared_ptr<ui::View>& view) {
-    HOBMessage::showMessage(message.stringValue(), view);
-}
+void toast(const Value& message, const std::shared_ptr<ui::View>& view) { HOBMessage::showFailure(message, view); }
 
 }  // namespace channel::SuRequest

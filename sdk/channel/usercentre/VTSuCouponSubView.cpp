@@ -122,7 +122,7 @@ void VTSuCouponSubView::loadData() {
             auto self = weak.lock();
             if (!self) return;
             if (!SuRequest::accepted(reply)) {
-                self->toast(reply["b"].stringValue());
+                self->toast(HOBMessage::failureText(reply["b"]));
                 return;
             }
             // A list of the wrong type is no sub-account.
@@ -152,8 +152,12 @@ void VTSuCouponSubView::doGet() {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (self) self->claimGuard_.end();
+            // A refusal says why, with the SDK's failure text when the server gave none.
+            if (!SuRequest::accepted(reply)) {
+                HOBMessage::showFailure(reply["b"]);
+                return;
+            }
             HOBMessage::showMessage(reply["b"]);
-            if (!SuRequest::accepted(reply)) return;
             if (self) self->doClose();
         },
         [weak] {

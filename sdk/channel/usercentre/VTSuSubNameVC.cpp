@@ -288,10 +288,13 @@ void VTSuSubNameVC::addSubNameWithName(const std::string& name) {
             auto self = weak.lock();
             if (!self) return;
             ui::HUD::hideLoadingForView(self->view());
-            if (SuRequest::accepted(reply, "code"))
+            if (SuRequest::accepted(reply, "code")) {
                 self->loadData();
-            else
-                self->toast("小号" + reply["msg"].stringValue());
+                return;
+            }
+            // The server's reason follows "小号"; without one, the SDK's failure text alone.
+            const std::string text = HOBMessage::failureText(reply["msg"]);
+            self->toast(text == HOBMessage::kFailureText ? text : "小号" + text);
         },
         [weak] {
             if (auto self = weak.lock()) ui::HUD::hideLoadingForView(self->view());

@@ -29,7 +29,7 @@ void ZelEventHandleViewModel::draw(const std::string& path, const std::string& m
         ZelJHNetworkManager::urlForPath(path), mallSignedForm(roleOrEmpty(role), menuId, "1", remarks),
         [success, failure](const Value& reply) {
             if (!ZelJHNetworkManager::isSuccess(reply)) {
-                if (failure) failure(Value(ZelJHNetworkManager::textOf(reply["msg"])));
+                if (failure) failure(Value(ZelJHNetworkManager::refusalText(reply)));
                 return;
             }
             // An accepted draw without prizes still answers, with an empty list, so the
@@ -55,7 +55,7 @@ void ZelEventHandleViewModel::claim(const std::string& path, const std::string& 
                 if (success) success(reply);
                 return;
             }
-            std::string message = ZelJHNetworkManager::textOf(reply["msg"]);
+            std::string message = ZelJHNetworkManager::refusalText(reply);
             foundation::dispatch::mainQueue()->async([message] { ui::HUD::showErrorWithStatus(message); });
         },
         failureText(std::move(failure)));

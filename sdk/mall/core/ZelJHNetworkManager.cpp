@@ -51,6 +51,20 @@ void sendWithOverlay(const net::URLRequest& request, bool isPost, const std::str
         });
 }
 
+// A reply that comes after a logout belongs to a login that is gone: the caller's block
+// does not run, so it restarts no timer, shows no popup and changes no screen.
+template <class Block>
+Block forThisLogin(Block block) {
+    if (!block) return block;
+    return [block = std::move(block), login = ZelPropsSDK::currentLogin()](const auto& value) {
+        if (login != ZelPropsSDK::currentLogin()) {
+            foundation::log(foundation::LogLevel::Info, "ZelJH", "a reply of a login that has ended; dropped");
+            return;
+        }
+        block(value);
+    };
+}
+
 }  // namespace
 
 int ZelJHNetworkManager::requestsInFlight() { return inFlight.load(); }
@@ -78,7 +92,8 @@ net::URLRequest ZelJHNetworkManager::requestForPost(const std::string& url, cons
 
 void ZelJHNetworkManager::getWithURL(const std::string& url, const foundation::Value& params, Success success,
                                      Failure failure) {
-    sendWithOverlay(requestForGet(url, params), false, url, std::move(success), std::move(failure));
+    sendWithOverlay(requestForGet(url, params), false, url, forThisLogin(std::move(success)),
+                    forThisLogin(std::move(failure)));
 }
 
 namespace {
@@ -110,11 +125,11 @@ void ZelJHNetworkManager::PostWithURL(const std::string& url, const foundation::
     }
     sendWithOverlay(
         requestForPost(url, params), true, url,
-        [key, success = std::move(success)](const foundation::Value& reply) {
+        [key, success = forThisLogin(std::move(success))](const foundation::Value& reply) {
             postsInFlight().erase(key);
             if (success) success(reply);
         },
-        [key, failure = std::move(failure)](const std::string& message) {
+        [key, failure = forThisLogin(std::move(failure))](const std::string& message) {
             postsInFlight().erase(key);
             if (failure) failure(message);
         });

@@ -6,7 +6,8 @@
 // their blocks on the main thread: the parsed JSON of a 2xx answer (nil when the body is
 // not JSON) whatever its code, or the failure message of a failed transfer or another
 // HTTP status. A POST reply with code "400" shows its "msg" as a toast before the success
-// block. A POST identical to one under way (its fields but the nonce and the sign) is not
+// block. The reply of a request sent before a logout runs neither block. A POST identical
+// to one under way (its fields but the nonce and the sign) is not
 // sent, and neither of its blocks runs: a second tap sends nothing.
 //
 // Signed requests carry a five-digit nonce "random" and "sign", the lowercase MD5 of the

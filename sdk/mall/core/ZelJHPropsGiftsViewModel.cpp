@@ -23,7 +23,7 @@ bool isSuccess(const Value& reply) { return ZelJHNetworkManager::isSuccess(reply
 
 // The server's msg as an error toast on the next turn of the main queue.
 void toastMessage(const Value& reply) {
-    std::string message = ZelJHNetworkManager::textOf(reply["msg"]);
+    std::string message = ZelJHNetworkManager::refusalText(reply);
     foundation::dispatch::mainQueue()->async([message] { ui::HUD::showErrorWithStatus(message); });
 }
 
@@ -137,12 +137,16 @@ void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const
     std::string menuId = PUXSafe::pux_safeStringForKeyPath(query, "menu_id");
     get(
         "/newmenu/index", query,
-        [menuId, success = std::move(success)](Self& self, const Value& reply) {
-            if (!isSuccess(reply)) return;
+        [menuId, success = std::move(success), failure](Self& self, const Value& reply) {
+            if (!isSuccess(reply)) {
+                // A refused menu is a failure of the load, with the server's word.
+                if (failure) failure(Value(ZelJHNetworkManager::refusalText(reply)));
+                return;
+            }
             self.setEventDataModelWithIDAndDic(menuId, PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
             if (success) success(self.mDict_);
         },
-        std::move(failure));
+        failure);
 }
 
 // ---- coin shop and voucher list

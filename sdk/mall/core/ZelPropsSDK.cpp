@@ -32,6 +32,8 @@ ZelPropsSDK& ZelPropsSDK::sharedInstance() {
     return *instance();
 }
 
+unsigned long ZelPropsSDK::currentLogin() { return loginGeneration; }
+
 void ZelPropsSDK::resetSharedInstance() {
     instance().reset();
     ++loginGeneration;

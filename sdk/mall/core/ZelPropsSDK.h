@@ -42,6 +42,9 @@ public:
     static ZelPropsSDK& sharedInstance();
     // Tests: a fresh facade, as at process start.
     static void resetSharedInstance();
+    // Counts the logins: each logout (and each reset) begins a new one. The mall's
+    // transport drops the replies of requests an earlier login sent.
+    static unsigned long currentLogin();
 
     ZelDetectParam& detect() { return detect_; }
 

@@ -12,6 +12,13 @@ void ZelContentTableController::bindViewWithEvent(const std::string& menuId, Mod
     tableView()->reloadData();
 }
 
+void ZelContentTableController::clearContent() {
+    indexRow_ = 0;
+    eventID_.reset();
+    data_.clear();
+    tableView()->reloadData();
+}
+
 std::string ZelContentTableController::cellClassWithEvent(const std::optional<std::string>& menuId) const {
     return ZelFeatureCellClasses::cellClassName(menuId, isPortraitSkin());
 }

@@ -31,6 +31,8 @@ public:
     void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
 
     void bindViewWithEvent(const std::string& menuId, ModelCache data, long index);
+    // No menu, no data: the row is the skin's bare cell, with nothing to buy or claim.
+    void clearContent();
     // The cell class of a menu id in this skin.
     std::string cellClassWithEvent(const std::optional<std::string>& menuId) const;
 

@@ -185,7 +185,7 @@ std::shared_ptr<ui::Button> ZelInfiniteRecharge::makeTier(long index, const Valu
     tier->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/Infinite_propsimg"));
     propView_->addSubview(tier);
     tier->setUserInteractionEnabled(false);
-    tier->name()->setText(amount.description() + "元");
+    tier->name()->setText(amount.stringValue() + "元");
     tier->setFrame(tierFrame(index));
     return tier;
 }

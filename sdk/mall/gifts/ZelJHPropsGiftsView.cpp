@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "sdk/mall/core/PUXSafe.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/ZelJHNetworkManager.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/gifts/ZelJHGiftsMenuController.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargeCell.h"
@@ -175,15 +178,32 @@ void ZelPropsGiftsWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMen
         bool complete = true;
         for (const char* key : {"game_id", "server_id", "role_id", "menu_id", "super_user_id"})
             if (query[key].stringValue().empty()) complete = false;
+        // Another menu's offer goes at once: nothing of it stays to buy under this one
+        // while its own data loads, or when its load fails.
+        if (!lastMenu_ || lastMenu_->menuId() != item->menuId()) {
+            content().clearContent();
+            lastMenu_ = nullptr;
+        }
+        loadingMenu_ = item->menuId();
         // An incomplete role would ask the server for somebody else's (or nobody's) data.
         if (complete) {
             auto weak = weakSelf<ZelPropsGiftsWindow>();
             viewModel()->loadMenuDataWithDicSuccessBlockFailureBlock(
                 query,
                 [weak, item, subViewIndex](const ModelCache& mDict) {
-                    if (auto self = weak.lock()) self->bindViewWithItem(item, mDict, subViewIndex);
+                    // The reply of a menu the player has left is not shown.
+                    if (auto self = weak.lock(); self && self->loadingMenu_ == item->menuId())
+                        self->bindViewWithItem(item, mDict, subViewIndex);
                 },
-                [](const Value&) {});
+                [weak, item](const Value& message) {
+                    auto self = weak.lock();
+                    if (!self || self->loadingMenu_ != item->menuId()) return;
+                    self->content().clearContent();
+                    self->lastMenu_ = nullptr;
+                    ui::HUD::showErrorWithStatus(message.isString() && !message.asString().empty()
+                                                     ? message.asString()
+                                                     : std::string(ZelJHNetworkManager::kServerFailureText));
+                });
         }
     }
     removeTimeKeyWith(previous);
@@ -271,7 +291,13 @@ void ZelPropsGiftsWindow::handleSubviewEvenType(long type, const ZelPropsEventDa
 
 void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& remark, const std::string& goodName,
                                 const std::string& money) {
-    std::string menuId = currentItem_ ? currentItem_->menuId() : "";
+    // An order names a good of the menu on screen: without a good, or with no menu's
+    // offer shown (cleared by a switch or a failed load), there is nothing to order.
+    if (goodId.empty() || !lastMenu_) {
+        foundation::log(foundation::LogLevel::Warning, "ZelJH", "an order without a good on screen; not sent");
+        return;
+    }
+    std::string menuId = currentItem_ ? currentItem_->menuId() : lastMenu_->menuId();
     viewModel()->commonChargeWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
         menuId, goodId, remark, userInfo_,
         [weak = weakSelf<ZelPropsGiftsWindow>(), goodId, goodName, money](const Value& reply) {

@@ -142,6 +142,8 @@ private:
     std::shared_ptr<ZelJHPropsGiftsViewModel> viewModel_;
     std::shared_ptr<ZelJHMenuItem> currentItem_;
     std::shared_ptr<ZelJHMenuItem> lastMenu_;
+    // The menu whose data was asked for last: only its reply is shown.
+    std::string loadingMenu_;
     long index_ = 0;
     long lastindex_ = 0;
     bool observing_ = false;

@@ -173,6 +173,11 @@ bool ZelDayWelfarePage::bindDayWelfare(const std::string& menuId, const ZelFeatu
     if (!model_) model_ = std::make_shared<ZelJHPropsModel>();
     showTexts(*model_);
 
+    // Every binding asks for the voucher list again, and only the last one's answer fills
+    // it: an earlier answer landing after a later binding emptied the list refills nothing.
+    // The balance and the gift list are POSTs of the role: a later binding's identical
+    // POST is not sent while the first is under way, so that first answer is its answer.
+    const unsigned long binding = ++bindings_;
     auto& viewModel = *cell->viewModel();
     viewModel.getShopCoinsWithUserInfoSuccessBlockFailureBlock(
         cell->userInfo(),
@@ -184,9 +189,9 @@ bool ZelDayWelfarePage::bindDayWelfare(const std::string& menuId, const ZelFeatu
     listArray_.clear();
     collectionView_->reloadData();
     viewModel.getShopListWithSuccessBlockFailureBlock(
-        [self = self_](const std::vector<std::shared_ptr<ZelJHVoucherListModel>>& list) {
+        [self = self_, binding](const std::vector<std::shared_ptr<ZelJHVoucherListModel>>& list) {
             auto page = self.lock();
-            if (!page) return;
+            if (!page || page->bindings_ != binding) return;
             if (!list.empty()) page->listArray_ = list;
             page->collectionView_->reloadData();
         },

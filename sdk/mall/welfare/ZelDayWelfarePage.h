@@ -134,6 +134,8 @@ private:
 
     std::weak_ptr<ZelFeatureCell> host_;
     std::weak_ptr<ZelDayWelfarePage> self_;
+    // Counts the page's bindings; a voucher list answer fills the list only for the last.
+    unsigned long bindings_ = 0;
     const Layout* layout_ = nullptr;
     std::shared_ptr<ZelJHPropsModel> model_;
     std::vector<std::shared_ptr<ZelJHVoucherListModel>> listArray_;

@@ -5,8 +5,9 @@
 // which orders; the popup stays open. Each rule row reads "在线<n>分钟，可获得<m>个白金令牌。"
 // with its button: "已领取" (claimed), "领 取" (claimable) or "未达成". A claim posts
 // "/luckflop/get" for menu "19" with the rule's minutes as good id and remarks "1"; a
-// success turns that row into "已领取" and runs the opener's get block. Claims that fail
-// change nothing. Only the close button ends the popup.
+// success marks the rule claimed (so the row shows "已领取", and so does any row bound to
+// it later) and runs the opener's get block. Claims that fail change nothing. Only the
+// close button ends the popup.
 #include <functional>
 #include <memory>
 #include <vector>

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
 #include "sdk/mall/core/ZelJHTool.h"
+#include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/views/ZelJHNoSetPopView.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -132,19 +134,46 @@ void ZelJHLimitBuyPopView::binData(const std::vector<std::shared_ptr<ZelJHTLFite
     scrollView()->setContentOffset({needed > strip ? needed - strip : 0, 0});
 }
 
+ZelJHLimitBuyPopView::~ZelJHLimitBuyPopView() {
+    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
+}
+
 void ZelJHLimitBuyPopView::show() {
-    auto key = ui::Application::shared().keyWindow();
-    if (!key) return;
-    coverView_ = makeZelPopupCover(key->bounds());
-    key->addSubview(coverView_);
+    // The mall's windows' host, not the key window: at login the key window is the
+    // channel's login window, which goes away and would take the popup with it.
+    auto host = zelHostWindow();
+    if (!host) host = ui::Application::shared().keyWindow();
+    if (!host) return;
+    coverView_ = makeZelPopupCover(host->bounds());
+    host->addSubview(coverView_);
     setFrame(skinRect({0, 0, 550, 248}, {0, 0, 375, 300}));
-    setCenter(key->center());
-    key->addSubview(shared_from_this());
+    setCenter(host->center());
+    host->addSubview(shared_from_this());
+    shown_ = true;
+    // A logout ends it as its close button does.
+    if (!logoutObserver_)
+        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
+            kZelPropsLogoutNotification, nullptr, [weak = weakSelf<ZelJHLimitBuyPopView>()](const foundation::Notification&) {
+                if (auto self = weak.lock()) self->dissmiss();
+            });
 }
 
 void ZelJHLimitBuyPopView::toLimitBuyViewClick() { leave(popBlock_); }
 
 void ZelJHLimitBuyPopView::dissmiss() { leave(closeBlock_); }
+
+void ZelJHLimitBuyPopView::willMoveToWindow(ui::Window* newWindow) {
+    ui::View::willMoveToWindow(newWindow);
+    if (newWindow || leaving_ || !shown_) return;
+    // Taken off the screen with its window: it ends as its close button ends it, so the
+    // boot-popup scheduler does not wait for it for good.
+    leaving_ = true;
+    if (!ZelJHTool::popQueue().empty()) ZelJHTool::removeFromPopQueue("7");
+    foundation::dispatch::mainQueue()->async([cover = coverView_, block = closeBlock_] {
+        if (cover) cover->removeFromSuperview();
+        if (block) block();
+    });
+}
 
 void ZelJHLimitBuyPopView::leave(std::function<void()> block) {
     // Its two buttons end it once: a second tap (on either) runs no second block.

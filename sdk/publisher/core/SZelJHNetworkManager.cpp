@@ -42,16 +42,27 @@ void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Suc
             foundation::dispatch::mainQueue()->async([isPost, success, failure, data, error, status] {
                 if (error.isError() || status < 200 || status > 299) {
                     const long code = error.isError() ? error.code : status;
-                    if (failure) failure(SZelJHNetworkManager::showErrorInfoWithStatusCode(code).value_or(""));
+                    // A code without a message of its own (401) still fails with a text:
+                    // the callers show it, and an empty box tells the player nothing.
+                    if (failure)
+                        failure(SZelJHNetworkManager::showErrorInfoWithStatusCode(code).value_or(
+                            *SZelJHNetworkManager::showErrorInfoWithStatusCode(0)));
                     return;
                 }
                 foundation::Value reply = ZelJHFunDataFormat::dictionaryWithJsonString(data);
                 if (isPost && SZelJHNetworkManager::textOf(reply["code"]) == "400")
-                    ui::HUD::showErrorWithStatus(SZelJHNetworkManager::textOf(reply["msg"]));
+                    ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(reply));
                 if (success) success(reply);
             });
         });
     task->resume();
+}
+
+std::string SZelJHNetworkManager::refusalText(const foundation::Value& reply) {
+    const foundation::Value& msg = reply["msg"];
+    if (msg.isNumber()) return msg.description();
+    if (msg.isString() && !ZelJHFunDataFormat::isBlankString(msg)) return msg.asString();
+    return kServerFailureText;
 }
 
 std::string SZelJHNetworkManager::dealWithParam(const foundation::Value& params) {

@@ -52,6 +52,11 @@ public:
     static net::URLRequest requestForPost(const std::string& url, const foundation::Value& params, double timeout,
                                           const HeaderSetter& setHeaders);
 
+    // The text a refusal shows: the reply's "msg" when it is a text with something to read
+    // (or a number), else the transport's own failure text, never "(null)" or nothing.
+    static std::string refusalText(const foundation::Value& reply);
+    static constexpr const char* kServerFailureText = "服务器异常！";
+
     // A reply value read as text, and the success test.
     static std::string textOf(const foundation::Value& value) { return value.description(); }
     static bool isSuccess(const foundation::Value& reply) { return textOf(reply["code"]) == "200"; }

@@ -38,7 +38,7 @@ void SZelJHTool::zeljh_canEnterGameWithServiceID(const std::string& serviceId, c
                 if (success) success("1");
                 return;
             }
-            ui::HUD::showErrorWithStatus(SZelJHNetworkManager::textOf(reply["msg"]));
+            ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(reply));
             if (failure) failure("0");
         },
         [failure](const std::string& message) {

@@ -86,10 +86,11 @@ void ZelJHInitNoticeView::layoutForOrientation() {
 
 void ZelJHInitNoticeView::binData(const Value& reply) {
     const Value& notice = reply["data"]["notice_data"];
-    std::string title = notice["notice_title"].description();
+    // Texts the server left out show as nothing, not "(null)".
+    std::string title = notice["notice_title"].stringValue();
     std::string type = notice["notice_type"].description();
-    std::string content = notice["notice_content"].description();
-    std::string url = notice["notice_url"].description();
+    std::string content = notice["notice_content"].stringValue();
+    std::string url = notice["notice_url"].stringValue();
 
     titleLabel_->setText(title);
     textView_->setHidden(true);
@@ -105,9 +106,9 @@ void ZelJHInitNoticeView::binData(const Value& reply) {
     } else if (type == "3") {
         linkTextView_->setHidden(false);
         Value link = ZelJHFunDataFormat::dictionaryWithJsonString(url);
-        std::string c = link["content"].description();
-        contentStr_ = link["url_content"].description();
-        contentUrl_ = link["url"].description();
+        std::string c = link["content"].stringValue();
+        contentStr_ = link["url_content"].stringValue();
+        contentUrl_ = link["url"].stringValue();
         std::string whole = c + contentStr_;
         linkTextView_->setText(whole);
         ui::AttributedString shown(whole);

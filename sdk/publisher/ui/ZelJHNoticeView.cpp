@@ -53,8 +53,8 @@ void ZelJHNoticeView::layoutForOrientation() {
 }
 
 void ZelJHNoticeView::binData(const foundation::Value& data) {
-    titleLabel_->setText(data["title"].description());
-    textView_->setText(data["content"].description());
+    titleLabel_->setText(data["title"].stringValue());
+    textView_->setText(data["content"].stringValue());
 }
 
 void ZelJHNoticeView::show() {

@@ -20,6 +20,7 @@
   var sdkLines = { login: 'waiting', server: '-', pay: '-', mall: '-' };
   var role = { userId: 'r1', name: 'Sample Hero', level: 12, serverId: 's1', serverName: 'Server 1', rank: 300, balance: 0 };
   var panelDirty = true;
+  var LOGIN_RETRY_MS = 4000;
   function sendToHost(name, value) {
     var message = JSON.stringify({ functionName: name, value: typeof value === 'string' ? value : JSON.stringify(value) });
     if (window.nimbo_native && typeof nimbo_native.sendInfoToPlugin === 'function') {
@@ -39,7 +40,12 @@
   // Replies arrive as calls of the window function named after the event.
   var replies = {
     __login: function (reply) {
-      if (reply.code !== 0 && reply.code !== '0') return showReply('login', 'failed');
+      if (reply.code !== 0 && reply.code !== '0') {
+        showReply('login', 'failed');
+        // As a real game does: ask again after a pause (longer than the SDK's 3 s guard).
+        setTimeout(function () { sendToHost('__login', { from: 'sample', again: true }); }, LOGIN_RETRY_MS);
+        return;
+      }
       var token = reply.token || {};
       showReply('login', 'ok ' + (token.super_user_id || ''));
       sendToHost('__checkServer', { serverId: role.serverId, serverName: role.serverName });

@@ -132,10 +132,22 @@ void VTRefreshViewController::loadPage(bool first, const std::string& path, foun
         });
 }
 
+namespace {
+
+// A page number: a whole number, as a number or as a text of digits only.
+bool isPageNumber(const foundation::Value& value) {
+    if (value.isNumber()) return value.doubleValue() == static_cast<double>(value.intValue());
+    if (!value.isString()) return false;
+    const std::string& text = value.asString();
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
 void VTRefreshViewController::applyPage(bool first, std::int32_t requested, const foundation::Value& reply,
                                         const PageReplyKeys& keys, const MakeRow& makeRow) {
     if (keys.status && reply.valueForKeyPath(keys.status).intValue() != 1) {
-        if (isViewLoaded()) HOBMessage::showMessage(reply.valueForKeyPath(keys.message).stringValue(), view());
+        if (isViewLoaded()) HOBMessage::showFailure(reply.valueForKeyPath(keys.message), view());
         tableViewDidFinishTriggerHeader(first, false);
         return;
     }
@@ -151,8 +163,10 @@ void VTRefreshViewController::applyPage(bool first, std::int32_t requested, cons
         page_ = 1;
         totalPage_ = 1;
     } else {
+        // The server's page number when it is one; a missing or unreadable one (which
+        // would read 0 and ask page 1 again) is the page that was asked for.
         const foundation::Value& now = reply.valueForKeyPath(keys.nowPage);
-        page_ = now.isNothing() ? requested : now.intValue();
+        page_ = isPageNumber(now) ? now.intValue() : requested;
         if (first) totalPage_ = reply.valueForKeyPath(keys.totalPage).intValue();
     }
     pageApplied(first, reply);

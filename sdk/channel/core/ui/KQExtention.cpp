@@ -13,13 +13,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-// The leading hex digits of an upper-cased pair.
-int readPair(char high, char low) {
-    int h = hexDigit(high);
-    if (h < 0) return 0;
-    int l = hexDigit(low);
-    return l < 0 ? h : h * 16 + l;
-}
+int readPair(char high, char low) { return hexDigit(high) * 16 + hexDigit(low); }
 
 }  // namespace
 
@@ -45,6 +39,9 @@ ui::Color colorWithHexString(const std::string& text) {
     if (s.rfind("0X", 0) == 0) s.erase(0, 2);
     if (s.rfind("#", 0) == 0) s.erase(0, 1);
     if (s.size() != 6) return ui::Color::clear();
+    // Six hex digits or nothing: a server's "GGGGGG" is no colour, not black.
+    for (char c : s)
+        if (hexDigit(c) < 0) return ui::Color::clear();
     return ui::Color::rgba(readPair(s[0], s[1]) / 255.0, readPair(s[2], s[3]) / 255.0, readPair(s[4], s[5]) / 255.0, 1);
 }
 

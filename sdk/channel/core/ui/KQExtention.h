@@ -15,8 +15,8 @@ ui::Color fromHexValue(unsigned long value, double alpha);
 ui::Color fromShortHexValue(unsigned long value);
 ui::Color fromShortHexValue(unsigned long value, double alpha);
 // "#RRGGBB", "0xRRGGBB" or "RRGGBB" (any case, white space around ignored), opaque; the
-// clear colour for any other length. A pair that does not start with a hex digit reads 0,
-// a pair with one leading hex digit reads that digit.
+// clear colour for any other text: another length, or a digit that is not hexadecimal.
+// The channel SDK's one reader of colour texts.
 ui::Color colorWithHexString(const std::string& text);
 
 }  // namespace channel::KQExtention

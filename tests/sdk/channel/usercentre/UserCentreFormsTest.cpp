@@ -188,7 +188,7 @@ TEST_F(UserCentreFormsTest, AddReadsCodeAndMsgWhileRenameReadsAAndB) {
     };
     const Case cases[] = {
         {"add refused", false, R"({"a":1,"b":"x","code":0,"msg":"数量已达上限"})", {"小号数量已达上限"}, false},
-        {"add refused without msg", false, R"({"code":"0"})", {"小号"}, false},
+        {"add refused without msg", false, R"({"code":"0"})", {"服务器错误"}, false},
         {"add accepted", false, R"({"a":0,"code":"1","msg":"ok"})", {}, true},
         {"rename refused", true, R"({"a":0,"b":"昵称重复","code":1})", {"昵称重复"}, false},
         {"rename accepted", true, R"({"a":"1","code":0})", {}, true},

@@ -125,7 +125,7 @@ TEST_F(UserCentreHomeTest, RefusedMalformedOrFailedSummaryKeepsThePage) {
     cut.closeConnection = true;
     const Case cases[] = {
         {"refused", {R"({"a":0,"b":"账号异常","c":{"uinfo":{"nicename":"x"}}})"}, {"账号异常"}},
-        {"c a list", {R"({"a":1,"c":[1,2]})"}, {}},
+        {"c a list, without a message", {R"({"a":1,"c":[1,2]})"}, {"服务器错误"}},
         {"c a text, with a message", {R"({"a":1,"b":"稍后再试","c":"oops"})"}, {"稍后再试"}},
         {"uinfo a list", {R"({"a":1,"c":{"uinfo":[1]}})"}, {}},
         {"no answer", cut, {"服务器错误"}},

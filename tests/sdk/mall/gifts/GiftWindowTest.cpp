@@ -171,24 +171,21 @@ TEST_F(GiftWindowTest, CellEventsReloadOrderCloseOrAreIgnored) {
     EXPECT_EQ(first["good_name"].stringValue(), "等级12");
     EXPECT_EQ(first["money"].stringValue(), "30");
 
-    // 8 from any other menu orders with empty texts.
+    // 8 from any other menu has no good to order: nothing is sent.
     w->menu().bindMeniWithArray(w->menuGiftsInfo(), 1);
     settle();
     ASSERT_EQ(w->currentItem()->menuId(), "6");
     w->handleSubviewEvenType(mall::ZelPropsEventLevelCharge, levelData);
-    waitForRequests("/neworder/index", 2);
-    EXPECT_EQ(standIn().lastRequest("/neworder/index")->field("menu_id"), "6");
-    EXPECT_EQ(standIn().lastRequest("/neworder/index")->field("good_id"), "");
-    ASSERT_EQ(delegate->orders.size(), 2u);
-    Value second = Value::fromJSON(delegate->orders[1]);
-    for (const char* key : {"good_id", "good_name", "money"}) EXPECT_EQ(second[key].stringValue(), "") << key;
+    settle();
+    EXPECT_EQ(standIn().count("/neworder/index"), 1);
+    EXPECT_EQ(delegate->orders.size(), 1u);
 
     // 7 and 10 change nothing.
     int before = loads();
     for (long code : {7L, 10L}) w->handleSubviewEvenType(code, {});
     settle();
     EXPECT_EQ(loads(), before);
-    EXPECT_EQ(standIn().count("/neworder/index"), 2);
+    EXPECT_EQ(standIn().count("/neworder/index"), 1);
 
     // 1 reloads now and re-binds the menu a second later, which loads once more.
     w->handleSubviewEvenType(mall::ZelPropsEventReload, {Value("6"), {}});

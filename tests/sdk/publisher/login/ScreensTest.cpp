@@ -220,12 +220,12 @@ TEST_F(PublisherLoginTest, LinkNoticeWithContentHoldingTheLinkTextOrABadUrl) {
     EXPECT_TRUE(notice->textViewShouldInteractWithURL(*notice->linkTextView(), notice->contentUrl(), {}));
     EXPECT_TRUE(device::UrlOpener::shared().opened().empty());
 
-    // A notice_url that is not JSON: "(null)" twice, the first one the link.
+    // A notice_url that is not JSON: no text, no link, never "(null)".
     auto broken = ui::make<ZelJHInitNoticeView>();
     broken->binData(initReply("3", "", "not json"));
-    EXPECT_EQ(broken->linkTextView()->text(), "(null)(null)");
-    EXPECT_EQ(broken->linkTextView()->attributedText()->linkAt(0), ZelJHInitNoticeView::kLinkMarker);
-    EXPECT_EQ(broken->linkTextView()->attributedText()->linkAt(6), std::nullopt);
+    EXPECT_EQ(broken->linkTextView()->text(), "");
+    EXPECT_EQ(broken->linkTextView()->attributedText()->linkAt(0), std::nullopt);
+    EXPECT_TRUE(broken->contentUrl().empty());
 }
 
 TEST_F(PublisherLoginTest, WebNoticeAnswersItsPageAndOpensOnlyWellFormedWebLinks) {
@@ -263,7 +263,7 @@ TEST_F(PublisherLoginTest, GameNoticeShowsTitleAndTextInTheFrameOfTheOrientation
         notice->binData(Value::dictionary({{"title", "适龄提示"}}));
         notice->show();
         EXPECT_EQ(notice->titleLabel()->text(), "适龄提示");
-        EXPECT_EQ(notice->textView()->text(), "(null)");
+        EXPECT_EQ(notice->textView()->text(), "") << "a missing text shows nothing, not \"(null)\"";
         bool landscape = ui::isLandscape(orientation);
         EXPECT_EQ(notice->frame().size, landscape ? ui::Size(435, 360) : ui::Size(360, 520));
         EXPECT_EQ(notice->closeButton()->frame(), landscape ? ui::Rect(365, 0, 65, 65) : ui::Rect(290, 0, 65, 65));

@@ -37,9 +37,10 @@ TEST(ChannelColorTest, HexTexts) {
         {"#FFF", Color::clear()},
         {"#6137E7FF", Color::clear()},
         {"", Color::clear()},
-        // Pairs read by their leading hex digits: none gives 0, one gives that digit.
-        {"#GG0000", rgb(0, 0, 0)},
-        {"#1G2H3Z", rgb(1, 2, 3)},
+        // A digit that is not hexadecimal makes no colour, not black.
+        {"GGGGGG", Color::clear()},
+        {"#GG0000", Color::clear()},
+        {"#1G2H3Z", Color::clear()},
     };
     for (const Case& c : cases) EXPECT_EQ(KQExtention::colorWithHexString(c.text), c.expected) << '"' << c.text << '"';
 }
