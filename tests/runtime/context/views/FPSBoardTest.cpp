@@ -150,7 +150,7 @@ TEST_F(FPSBoardTest, LogLinesAreColouredExpireAfterFiveSecondsAndWaitForRoom) {
     for (int i = 0; i < 2; ++i) log.update(1);  // the lines of second 1 are gone
     EXPECT_EQ(log.lineCount(), 0u);
     EXPECT_EQ(log.labelText().string(), "");
-    EXPECT_EQ(log.label()->frame().size, ui::Size{0, 0});
+    EXPECT_EQ(log.label()->frame().size, (ui::Size{0, 0}));
 }
 
 TEST_F(FPSBoardTest, SendingWithoutABoardDoesNothing) {
