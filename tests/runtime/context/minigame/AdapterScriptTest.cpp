@@ -147,12 +147,12 @@ TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
     fromHost("RTGlobalEvent", R"({"cmd":"custom.tick","data":{"k":4},"id":9})");
     fromHost("RTGlobalEvent", R"({"cmd":"custom.tick","data":{"k":1}})");
     run(runtime_, "record('drained');");
-    // The promise's reaction runs on a later turn.
     advance(0.02);
     runtime_->tick(0.016f);
-    EXPECT_EQ(scriptCalls(), recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "tick 4",
-                                 "RTGlobalCallback {\"cmd\":\"custom.tick\",\"id\":9,\"ret\":[8]}", "tick 1",
-                                 "drained", "paid customPromise:ok 7"}));
+    // The promise's reaction runs as soon as the message that settled it has been handled.
+    EXPECT_EQ(scriptCalls(), recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "paid customPromise:ok 7", "tick 4",
+                                       "RTGlobalCallback {\"cmd\":\"custom.tick\",\"id\":9,\"ret\":[8]}",
+                                       "tick 1", "drained"}));
 }
 
 TEST_F(AdapterTest, ShowCarriesTheLaunchOptionsOnEveryResumeAndHideEveryPause) {
