@@ -247,6 +247,17 @@
             return true;
         }
     };
+    /* EventTarget: the interface of every event target, constructible as on the web (pages
+     * derive their own classes from it). The page's nodes and its document are EventTargets. */
+    function EventTarget() {
+        if (!(this instanceof EventTarget))
+            throw new TypeError("Failed to construct 'EventTarget': Please use the 'new' operator");
+    }
+    for (var targetMethod in eventTargetMethods) {
+        Object.defineProperty(EventTarget.prototype, targetMethod, {
+            value: eventTargetMethods[targetMethod], writable: true, configurable: true, enumerable: false
+        });
+    }
     function makeEventTarget(object) {
         for (var name in eventTargetMethods) {
             Object.defineProperty(object, name, {
@@ -378,6 +389,7 @@
     global.self = global;
     makeEventTarget(global);
     global.Event = Event;
+    global.EventTarget = EventTarget;
     global.CustomEvent = CustomEvent;
     global.TouchEvent = TouchEvent;
 
@@ -635,7 +647,6 @@
     var parser = nimbo.DomParser;
     var domClassNames = ['Node', 'Text', 'HTMLElement', 'HTMLAnchorElement', 'HTMLCanvasElement', 'HTMLVideoElement',
                          'HTMLInputElement', 'HTMLTextAreaElement', 'HTMLScriptElement'];
-    // The native constructors are objects, not functions: they are copied as they are.
     domClassNames.forEach(function (name) {
         if (nimbo[name]) global[name] = nimbo[name];
     });
@@ -686,6 +697,7 @@
 
     var nodeProto = protoOf('Node');
     if (nodeProto) {
+        Object.setPrototypeOf(nodeProto, EventTarget.prototype);
         for (var method in eventTargetMethods) nodeProto[method] = eventTargetMethods[method];
         nodeProto.hasAttribute = function (name) {
             return isFunction(this.getAttribute) && this.getAttribute(name) !== null;
@@ -748,7 +760,7 @@
         return parser && isFunction(parser[name]) ? parser[name](argument) : undefined;
     }
 
-    var document = makeEventTarget({});
+    var document = makeEventTarget(Object.create(EventTarget.prototype));
     var remembered = {};
     function firstOf(tag) {
         if (!remembered[tag]) {

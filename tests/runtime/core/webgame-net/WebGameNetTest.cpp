@@ -154,10 +154,33 @@ TEST_F(WebGameNetTest, DomClassesAreThePagesOwn) {
                  "        list.item(0) === c, list.item(1), Array.isArray(list), typeof list.map(String)[0],"
                  "        new DOMParser().parseFromString('<a/>', 'text/xml').documentElement instanceof Element,"
                  "        document.implementation instanceof DOMImplementation].join());"
+                 // Interface objects are functions, with their prototypes, as on the web.
+                 "record(['Node', 'Element', 'HTMLElement', 'HTMLCanvasElement', 'EventTarget', 'DOMParser',"
+                 "        'WebGLRenderingContext', 'CanvasRenderingContext2D'].map(function (name) {"
+                 "  var f = window[name]; return name + ':' + typeof f + ':' + (f.prototype.constructor === f);"
+                 "}).join());"
+                 "record([c instanceof EventTarget, c instanceof Node, document instanceof EventTarget,"
+                 "        HTMLCanvasElement.name, Object.getPrototypeOf(HTMLCanvasElement.prototype) === HTMLElement.prototype,"
+                 "        typeof c.addEventListener].join());"
+                 "try { new HTMLElement(); } catch (e) { record('new ' + e); }"
+                 "try { HTMLElement(); } catch (e) { record('call ' + e.name); }"
+                 "class Emitter extends EventTarget {}"
+                 "var emitter = new Emitter(), heard = 0;"
+                 "emitter.addEventListener('ping', function () { heard++; });"
+                 "emitter.dispatchEvent(new Event('ping'));"
+                 "record('emitter ' + heard + ' ' + (emitter instanceof EventTarget));"
                  "try { new XMLHttpRequest().open('GET /x HTTP/1.1', '/x'); record('opened'); } catch (e) {"
                  "  record([e.name, e instanceof DOMException, e instanceof Error, e.code].join(' ')); }");
-    EXPECT_EQ(records(), (std::vector<std::string>{"true,true,true,1,true,,true,string,false,true",
-                                                   "SyntaxError true true 12"}));
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "true,true,true,1,true,,true,string,false,true",
+                             "Node:function:true,Element:function:true,HTMLElement:function:true,"
+                             "HTMLCanvasElement:function:true,EventTarget:function:true,DOMParser:function:true,"
+                             "WebGLRenderingContext:function:true,CanvasRenderingContext2D:function:true",
+                             "true,true,true,HTMLCanvasElement,true,function",
+                             "new TypeError: function is not a constructor",
+                             "call TypeError",
+                             "emitter 1 true",
+                             "SyntaxError true true 12"}));
 }
 
 TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinishInTheCall) {
