@@ -1695,7 +1695,8 @@
     WebSocket.prototype.close = function (code, reason) { privateOf(this).link.close(code, reason); };
     global.WebSocket = WebSocket;
 
-    /* localStorage and sessionStorage over the runtime's stores. */
+    /* localStorage and sessionStorage over the runtime's stores. A write past a store's
+     * quota throws QuotaExceededError and changes nothing. */
     function makeStorage(prefix) {
         function call(name) {
             return nativeCall.apply(null, [prefix + name].concat(Array.prototype.slice.call(arguments, 1)));
@@ -1718,7 +1719,10 @@
             } },
             setItem: { value: function (key, value) {
                 key = String(key);
-                call('SetItem', key, String(value));
+                if (call('SetItem', key, String(value)) === false) {
+                    throw new DOMException("Failed to execute 'setItem' on 'Storage': Setting the value of '" + key +
+                                           "' exceeded the quota.", 'QuotaExceededError');
+                }
                 var list = privateOf(storage).keys || (privateOf(storage).keys = []);
                 if (list.indexOf(key) < 0) list.push(key);
             } },

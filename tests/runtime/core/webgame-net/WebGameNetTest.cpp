@@ -276,6 +276,24 @@ TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) 
     EXPECT_EQ(records()[0], "42");
 }
 
+// Each store takes 10,240 KiB of keys and values; a write past that throws the web's
+// QuotaExceededError and changes nothing, while writes that do not grow the store go on.
+TEST_F(WebGameNetTest, StoragePastItsQuotaThrowsQuotaExceededError) {
+    startBlank();
+    for (const char* store : {"localStorage", "sessionStorage"}) {
+        run(runtime, std::string("var s = ") + store + ", big = new Array(6 * 1024 * 1024 + 1).join('x');"
+                     "s.setItem('a', big);"
+                     "try { s.setItem('b', big); record('stored'); }"
+                     "catch (e) { record([e.name, e.code, e instanceof DOMException, String(s.getItem('b'))].join(' ')); }"
+                     "s.setItem('a', 'small'); s.setItem('b', big);"
+                     "record(s.getItem('a') + ' ' + s.getItem('b').length);"
+                     "s.clear();");
+    }
+    std::vector<std::string> expected = {"QuotaExceededError 22 true null", "small 6291456",
+                                         "QuotaExceededError 22 true null", "small 6291456"};
+    EXPECT_EQ(records(), expected);
+}
+
 TEST_F(WebGameNetTest, IndexedDbStoresAndReadsRecordsThroughRequests) {
     startBlank();
     run(runtime, "var open = indexedDB.open('save', 1);"
