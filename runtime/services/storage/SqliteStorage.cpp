@@ -18,6 +18,9 @@ SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
         db_ = nullptr;
         return;
     }
+    // A write-ahead log commits without waiting for the disk (a game saving every frame
+    // must not stall on it); a crash loses at most the last commits, never the database.
+    execSql("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     execSql("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY, value TEXT);");
 }
 
@@ -113,6 +116,7 @@ std::size_t SqliteStorage::usedBytes() {
 std::string SqliteStorage::getItemKeyList() {
     if (!db_) return {};
     commit();  // the file's size counts this turn's writes
+    execSql("PRAGMA wal_checkpoint(TRUNCATE);");  // and what the log still holds
     // The file's size in KiB, rounded down; 2 when the file cannot be examined.
     int64_t currentSize = PlatformFiles::isFile(path_) ? PlatformFiles::fileSize(path_) / 1024 : 2;
 

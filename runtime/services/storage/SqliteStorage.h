@@ -2,8 +2,9 @@
 // localStorage in a one-table SQLite database (data(key TEXT PRIMARY KEY, value TEXT)), for
 // hosts that name a database file. Each call is one statement. The writes of one turn of
 // the main queue share one transaction, committed when the turn ends (or when the store
-// closes), so a write costs its statement rather than a synchronised commit. A database
-// that fails to open is logged once; afterwards every call does nothing.
+// closes) into a write-ahead log, so a write costs its statement rather than a commit
+// synchronised with the disk. A database that fails to open is logged once; afterwards
+// every call does nothing.
 #include <memory>
 #include <string>
 
