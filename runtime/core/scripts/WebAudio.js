@@ -15,7 +15,6 @@
      * A context runs from its start: nothing on this platform keeps sound back until the
      * first touch, so the page need not wait for one. */
 
-    var audioContexts = [];
     function contextState(context) { return privateOf(context); }
     function contextNow(context) {
         var state = contextState(context);
@@ -111,19 +110,18 @@
         }
         refreshVolumes(this.context);
     };
-    // The factor by which a node passes its input on: its gain, else 1.
-    AudioNode.prototype.passes = function () { return 1; };
-
     // The volume at which what enters `node` reaches the destination: the sum over its ways
-    // there of the products of their gains (a loop adds nothing).
-    function volumeFrom(node, destination, visiting) {
+    // there of the products of their gains (a loop adds nothing). `known` keeps each node's
+    // volume once found, so a graph of any shape costs one visit per connection.
+    function volumeFrom(node, destination, known) {
         if (node === destination) return 1;
-        if (visiting.indexOf(node) >= 0) return 0;
-        visiting.push(node);
+        if (known.has(node)) return known.get(node);
+        known.set(node, 0);  // a way back to a node being visited adds nothing
         var sum = 0, outputs = privateOf(node).outputs;
-        for (var i = 0; i < outputs.length; i++) sum += volumeFrom(outputs[i], destination, visiting);
-        visiting.pop();
-        return node.passes() * sum;
+        for (var i = 0; i < outputs.length; i++) sum += volumeFrom(outputs[i], destination, known);
+        var volume = (node instanceof GainNode ? Math.max(0, node.gain.value) : 1) * sum;
+        known.set(node, volume);
+        return volume;
     }
 
     function AudioDestinationNode(context) {
@@ -139,7 +137,6 @@
     }
     GainNode.prototype = Object.create(AudioNode.prototype);
     GainNode.prototype.constructor = GainNode;
-    GainNode.prototype.passes = function () { return Math.max(0, this.gain.value); };
 
     // Nodes that let the sound through unchanged here, with their parameters.
     function passThroughNode(name, params, fields) {
@@ -302,7 +299,7 @@
             if (state.phase !== 'scheduled') return;
             state.phase = 'playing';
             contextState(node.context).sources.push(node);
-            node.begin.apply(node, Array.prototype.slice.call(args, 1));
+            if (node instanceof AudioBufferSourceNode) beginBuffer(node, args[1], args[2]);
         });
     };
     AudioScheduledSourceNode.prototype.stop = function (when) {
@@ -329,7 +326,6 @@
         if (at >= 0) sources.splice(at, 1);
         if (wasStarted) later(function () { fire(node, 'ended'); });
     }
-    AudioScheduledSourceNode.prototype.begin = function () {};
 
     function AudioBufferSourceNode(context, options) {
         AudioScheduledSourceNode.call(this, context);
@@ -353,20 +349,20 @@
         enumerable: true
     });
     // Plays from `offset` (seconds) for `duration` (all of it when absent).
-    AudioBufferSourceNode.prototype.begin = function (offset, duration) {
-        var node = this, state = privateOf(this), buffer = this.buffer;
+    function beginBuffer(node, offset, duration) {
+        var state = privateOf(node), buffer = node.buffer;
         offset = Math.max(0, +offset || 0);
         var length = buffer ? buffer.duration : 0;
         var path = buffer && privateOf(buffer).path;
         // A part shorter than the rest of the sound ends after its duration, counted from
         // the moment the sound starts; silence ends when its length has played.
-        var part = duration !== undefined && +duration >= 0 && (this.loop || +duration < length - offset) ? +duration : -1;
+        var part = duration !== undefined && +duration >= 0 && (state.loop || +duration < length - offset) ? +duration : -1;
         function endAfter(seconds) {
             state.endTimer = global.setTimeout(function () { finishSource(node); }, seconds * 1000);
         }
         if (!path) {
             if (part >= 0) endAfter(part);
-            else if (!this.loop) endAfter(Math.max(0, length - offset));
+            else if (!state.loop) endAfter(Math.max(0, length - offset));
             return;
         }
         var player = createNativeAudio(function (event) {
@@ -377,12 +373,12 @@
         });
         if (!player) return;
         state.player = player;
-        player.loop = this.loop;
-        player.volume = volumeFrom(this, this.context.destination, []);
+        player.loop = state.loop;
+        player.volume = volumeFrom(node, node.context.destination, new Map());
         player.load(path);
         if (offset > 0) player.currentTime = offset;
-        if (contextState(this.context).state === 'running') player.play();
-    };
+        if (contextState(node.context).state === 'running') player.play();
+    }
 
     // An oscillator makes no sound here; it ends when it is stopped.
     function OscillatorNode(context, options) {
@@ -400,9 +396,10 @@
     function refreshVolumes(context) {
         var state = contextState(context);
         if (!state.sources) return;
+        var known = new Map();
         state.sources.forEach(function (source) {
             var player = privateOf(source).player;
-            if (player) player.volume = volumeFrom(source, context.destination, []);
+            if (player) player.volume = volumeFrom(source, context.destination, known);
         });
     }
 
@@ -491,33 +488,25 @@
         initContext(this, rate, true);
         this.baseLatency = 0.01;
         this.outputLatency = 0.02;
-        audioContexts.push(this);
     }
     AudioContext.prototype = Object.create(BaseAudioContext.prototype);
     AudioContext.prototype.constructor = AudioContext;
-    AudioContext.prototype.resume = function () {
-        var context = this;
-        return settledLater(function (resolve, reject) {
-            if (context.state === 'closed') return reject(new DOMException('The audio context is closed.', 'InvalidStateError'));
-            setContextState(context, 'running');
-            resolve();
-        });
-    };
-    AudioContext.prototype.suspend = function () {
-        var context = this;
-        return settledLater(function (resolve, reject) {
-            if (context.state === 'closed') return reject(new DOMException('The audio context is closed.', 'InvalidStateError'));
-            setContextState(context, 'suspended');
-            resolve();
-        });
-    };
+    [['resume', 'running'], ['suspend', 'suspended']].forEach(function (pair) {
+        AudioContext.prototype[pair[0]] = function () {
+            var context = this;
+            return settledLater(function (resolve, reject) {
+                if (context.state === 'closed') return reject(new DOMException('The audio context is closed.', 'InvalidStateError'));
+                setContextState(context, pair[1]);
+                resolve();
+            });
+        };
+    });
     AudioContext.prototype.close = function () {
         var context = this;
         return settledLater(function (resolve) {
             if (context.state !== 'closed') {
                 contextState(context).sources.slice().forEach(finishSource);
                 setContextState(context, 'closed');
-                audioContexts.splice(audioContexts.indexOf(context), 1);
             }
             resolve();
         });
