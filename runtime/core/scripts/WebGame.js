@@ -1827,9 +1827,20 @@
     /* localStorage and sessionStorage over the runtime's stores. A write past a store's
      * quota throws QuotaExceededError and changes nothing. */
     function makeStorage(prefix) {
-        function call(name) {
-            return nativeCall.apply(null, [prefix + name].concat(Array.prototype.slice.call(arguments, 1)));
+        // The store's native function with the arguments given (no more): a game may call
+        // these thousands of times in one task.
+        function call(name, a, b) {
+            var fn = nimbo[prefix + name];
+            if (!isFunction(fn)) return undefined;
+            return arguments.length > 2 ? fn.call(nimbo, a, b) : arguments.length > 1 ? fn.call(nimbo, a) : fn.call(nimbo);
         }
+        // The keys set in this run, in the order they were first set: a Map (a key's place
+        // is found at once however many there are) and, once asked for, their list.
+        function runKeys() {
+            var state = privateOf(storage);
+            return state.keys || (state.keys = new Map());
+        }
+        function forgetKeyList() { privateOf(storage).keyList = null; }
         // The store's own key list where it keeps one, else the keys set in this run.
         function keys() {
             if (prefix === 'localStorage' && storesKeyList) {
@@ -1838,7 +1849,8 @@
                     if (Array.isArray(list.keys)) return list.keys;
                 } catch (e) { /* no list: the keys of this run */ }
             }
-            return privateOf(storage).keys || [];
+            var state = privateOf(storage);
+            return state.keyList || (state.keyList = Array.from(runKeys().keys()));
         }
         var storage = {};
         Object.defineProperties(storage, {
@@ -1852,18 +1864,21 @@
                     throw new DOMException("Failed to execute 'setItem' on 'Storage': Setting the value of '" + key +
                                            "' exceeded the quota.", 'QuotaExceededError');
                 }
-                var list = privateOf(storage).keys || (privateOf(storage).keys = []);
-                if (list.indexOf(key) < 0) list.push(key);
+                var known = runKeys();
+                if (!known.has(key)) {
+                    known.set(key, true);
+                    forgetKeyList();
+                }
             } },
             removeItem: { value: function (key) {
                 key = String(key);
                 call('RemoveItem', key);
-                var list = privateOf(storage).keys;
-                if (list && list.indexOf(key) >= 0) list.splice(list.indexOf(key), 1);
+                if (runKeys().delete(key)) forgetKeyList();
             } },
             clear: { value: function () {
                 call('Clear');
-                privateOf(storage).keys = [];
+                runKeys().clear();
+                forgetKeyList();
             } },
             key: { value: function (index) {
                 var list = keys();

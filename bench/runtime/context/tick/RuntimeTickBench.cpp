@@ -1,8 +1,8 @@
 // The frame tick of an empty game: the runtime's tick alone, the player's whole frame on
 // the headless GL context with a sink that keeps every frame's pixels (a test capture), and
-// the player's frame on the app's headless screen at scale 3 with no frames asked for; and
-// a page script task that builds a promise chain of 100,000 steps, which runs to its end
-// when the task returns.
+// the player's frame on the app's headless screen at scale 3 with no frames asked for; a
+// page script task that builds a promise chain of 100,000 steps, which runs to its end
+// when the task returns; and a page script task that sets 20,000 small localStorage keys.
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include "runtime/core/script/NativeValue.h"
 #include "runtime/core/script/ScriptEngine.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
+#include "runtime/services/storage/WebStorage.h"
 
 namespace {
 
@@ -95,5 +96,30 @@ void BM_PagePromiseChainOf100000Steps(benchmark::State& state) {
     player->destroy();
 }
 BENCHMARK(BM_PagePromiseChainOf100000Steps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A game saving 20,000 small keys from one script task, through the page's localStorage
+// (the store of a game of its own, emptied between rounds).
+void BM_PageLocalStorage20000Sets(benchmark::State& state) {
+    useBenchHome();
+    auto* player = nimbo::NimboNativePlayer_ios::getInstance();
+    player->start();
+    nimbo::ScriptEngine* engine = player->getContext()->scriptEngine.get();
+    nimbo::WebStorage::open("http://storage-bench.example.com/");
+    engine->runScript("localStorage.clear();", "clear.js", 0);
+    for (auto _ : state) {
+        engine->runScript("for (var i = 0; i < 20000; i++) localStorage.setItem('key' + i, 'value ' + i);", "set.js", 0);
+        state.PauseTiming();
+        nimbo::NativeValue stored = engine->evaluate("localStorage.getItem('key19999')", "check.js");
+        bool ok = stored.tag == nimbo::NativeValue::Raw && JSValueIsString(engine->context(), stored.payload.raw);
+        nimbo::NativeValue::release(stored);
+        if (!ok) state.SkipWithError("the page's localStorage did not keep the keys");
+        engine->runScript("localStorage.clear();", "clear.js", 0);
+        state.ResumeTiming();
+    }
+    nimbo::WebStorage::close();
+    player->destroy();
+    state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_PageLocalStorage20000Sets)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

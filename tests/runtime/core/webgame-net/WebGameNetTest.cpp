@@ -369,6 +369,23 @@ TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) 
     EXPECT_EQ(records()[0], "42");
 }
 
+// The keys a page set, in the order first set: a value set again keeps its key's place, a
+// removed key leaves the list and comes back at its end, a quota refusal adds none.
+TEST_F(WebGameNetTest, StorageKeysKeepTheOrderTheyWereFirstSetIn) {
+    startBlank();
+    for (const char* store : {"localStorage", "sessionStorage"}) {
+        run(runtime, std::string("var s = ") + store + ";"
+                     "function list() { var out = []; for (var i = 0; i < s.length; i++) out.push(s.key(i)); return out.join(); }"
+                     "['a', 'b', 'c', 'd'].forEach(function (k) { s.setItem(k, k); });"
+                     "s.setItem('a', 'again'); s.removeItem('b'); s.removeItem('none'); s.setItem('b', 'back');"
+                     "try { s.setItem('huge', new Array(11 * 1024 * 1024).join('x')); } catch (e) {}"
+                     "var before = list() + ' ' + s.key(3) + ' ' + s.key(4); s.clear();"
+                     "record(before + ' | ' + s.length + ' ' + s.key(0));");
+    }
+    std::vector<std::string> expected(2, "a,c,d,b b null | 0 null");
+    EXPECT_EQ(records(), expected);
+}
+
 // Each store takes 10,240 KiB of keys and values; a write past that throws the web's
 // QuotaExceededError and changes nothing, while writes that do not grow the store go on.
 TEST_F(WebGameNetTest, StoragePastItsQuotaThrowsQuotaExceededError) {
