@@ -80,6 +80,12 @@ TEST_F(AdapterTest, StorageKeepsJsonValuesAndAnswersMissingAndBrokenValues) {
         {"(wx.removeStorageSync('s'), JSON.stringify(wx.getStorageSync('s')))", "\"\""},
         {"wx.getStorageInfoSync().keys.sort().join()", "bad,n"},
         {"(wx.clearStorageSync(), wx.getStorageInfoSync().keys.length)", "0"},
+        // Past the store's quota the value is refused, and the game is told so.
+        {"(function () {"
+         "  try { wx.setStorageSync('big', new Array(11 * 1024 * 1024).join('x')); return 'stored'; }"
+         "  catch (e) { return e.message + ' ' + JSON.stringify(wx.getStorageSync('big')); }"
+         "})()",
+         "setStorageSync:fail exceed storage max size 10MB \"\""},
     };
     // A stored value that is no JSON text.
     nimbo::WebStorage::localSetItem("bad", "{not json");
@@ -93,13 +99,16 @@ TEST_F(AdapterTest, AsyncStorageAnswersOnALaterTurn) {
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
     run(runtime_,
         "wx.setStorage({key: 'k', data: 5, success: function (r) { record(r.errMsg); }});"
+        "wx.setStorage({key: 'big', data: new Array(11 * 1024 * 1024).join('x'),"
+        "               success: function () { record('big stored'); }, fail: function (r) { record(r.errMsg); }});"
         "wx.getStorage({key: 'k', success: function (r) { record(r.errMsg + ' ' + r.data); }});"
         "wx.getStorage({key: 'none', fail: function (r) { record(r.errMsg); },"
         "               complete: function () { record('complete'); }});"
         "record('sync');");
     advance(0.02);
     runtime_->tick(0.016f);
-    EXPECT_EQ(scriptCalls(), recorded({"sync", "setStorage:ok", "getStorage:ok 5", "getStorage:fail data not found", "complete"}));
+    EXPECT_EQ(scriptCalls(), recorded({"sync", "setStorage:ok", "setStorage:fail exceed storage max size 10MB", "getStorage:ok 5",
+                                        "getStorage:fail data not found", "complete"}));
 }
 
 TEST_F(AdapterTest, ExitMiniProgramAnswersBeforeExitRuntimeIsSent) {
