@@ -4,6 +4,13 @@
 // change, so a crash leaves either the old or the new content. The standard suite is
 // named after the main bundle's identifier. Suite names are mapped to safe file names:
 // a name can never reach outside Library/Preferences/.
+//
+// A suite that holds many or large values (a game's storage) can be journaled: a change
+// is then appended to a journal beside the file (one JSON line), so it costs what it
+// changes, and the journal is folded into the file once it has grown as large as the
+// file. The journal's first line names the file content it applies to: a journal left
+// behind by a fold that a crash cut short is recognised as spent and dropped, and a line
+// that a crash cut short ends the journal.
 // Strings are stored as UTF-8 text (invalid sequences become U+FFFD); keep binary data
 // in Base64. Passwords and tokens do not belong here; they go to the keychain store.
 #include <memory>
@@ -25,9 +32,14 @@ public:
 
     // The stored value or nil.
     Value objectForKey(const std::string& key) const;
-    // Stores the value and writes the suite's file; nil removes the key.
+    // Stores the value and writes the suite's file (or its journal); nil removes the key.
     void setObject(const Value& value, const std::string& key);
     void removeObjectForKey(const std::string& key);
+    // Removes every key with one write.
+    void removeAllObjects();
+
+    // Whether changes go to the journal; turning it off folds the journal into the file.
+    void setJournaled(bool journaled);
 
     // Typed reads: a string, or a number's text; anything else "".
     std::string stringForKey(const std::string& key) const;
@@ -54,16 +66,33 @@ public:
     // The file name (without folder) that stores a suite.
     static std::string fileNameForSuite(const std::string& name);
 
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
 private:
     UserDefaults(std::string name, std::string path);
     void load();
+    // Applies the journal that belongs to the file just read; drops a spent one.
+    void replayJournalLocked();
+    // Writes the whole file (which ends the journal); false when that failed.
     bool writeLocked();
+    // Appends the change of one key (value null: removed); false when it could not be
+    // written whole (the journal is then left as it was).
+    bool appendLocked(const std::string& key, const Value* value);
+    void dropJournalLocked();
+    std::string journalPath() const { return path_ + ".journal"; }
 
     std::string name_;
     std::string path_;
     mutable std::mutex mutex_;
     Value values_ = Value::dictionary();
     bool dirty_ = false;
+    bool journaled_ = false;
+    std::string fileTag_;        // names the file's content, for the journal's first line
+    std::size_t fileBytes_ = 0;  // the size of that content
+    std::size_t journalBytes_ = 0;
+    int journalFd_ = -1;
 };
 
 }  // namespace foundation

@@ -94,7 +94,8 @@ TEST_F(EngineTapTest, PixiPageDrawsTakesATapAndPlaysItsSound) {
 }
 
 // The engine probes WebGL with a 1 x 1 canvas first, keeps it for its game and adds it to
-// the page; its sound waits for the first touch on the page's body.
+// the page; its sound goes through the page's audio context, which the page never unlocks
+// itself.
 TEST_F(EngineTapTest, PhaserPageDrawsTakesATapAndPlaysItsSound) {
     tapPage("phaser-tap.html", "phaser", "phaser page ready on 2 with 3.");  // 2: WebGL
 }

@@ -270,9 +270,9 @@ JSValueRef nrSetCanvasScaleFactor(Call& c) {
 
 JSValueRef loadArchive(Call& c) { return c.boolean(FileUtils::shared().addPackage(c.toString(0))); }
 
+// Both stores answer false when the write was refused (the store's quota).
 JSValueRef localStorageSetItem(Call& c) {
-    WebStorage::localSetItem(c.toString(0), c.toString(1));
-    return c.undefined();
+    return c.boolean(WebStorage::localSetItem(c.toString(0), c.toString(1)));
 }
 JSValueRef localStorageGetItem(Call& c) {
     bool missing = false;
@@ -289,8 +289,7 @@ JSValueRef localStorageClear(Call& c) {
 }
 JSValueRef localStorageGetItemKeyList(Call& c) { return c.string(WebStorage::localGetItemKeyList()); }
 JSValueRef sessionStorageSetItem(Call& c) {
-    WebStorage::sessionSetItem(c.toString(0), c.toString(1));
-    return c.undefined();
+    return c.boolean(WebStorage::sessionSetItem(c.toString(0), c.toString(1)));
 }
 JSValueRef sessionStorageGetItem(Call& c) {
     bool missing = false;

@@ -17,21 +17,20 @@
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/ResourceCache.h"
+#include "runtime/services/net/HttpTask.h"
 #include "runtime/services/net/Network.h"
 #include "runtime/services/net/RequestInfo.h"
 
 namespace nimbo {
 namespace {
 
-// The request body: a string's UTF-8 bytes up to its first NUL, or the bytes of a typed
-// array or ArrayBuffer; any other value sends none.
+// The request body: a string's UTF-8 bytes (all of them: a NUL is a character like any
+// other), or the bytes of a typed array or ArrayBuffer; any other value sends none.
 void takeBody(ScriptCall& c, size_t index, RequestInfo& info) {
     JSValueRef value = c.arg(index);
     if (!value) return;
     if (ScriptValue::typeOf(c.ctx, value) == ScriptValue::String) {
         std::string text = ScriptValue::toStdString(c.ctx, value);
-        size_t end = text.find('\0');
-        if (end != std::string::npos) text.resize(end);
         if (!text.empty()) info.body.copyFrom(text.data(), text.size());
         return;
     }
@@ -50,7 +49,8 @@ void dropBrokenHeaders(RequestInfo& info) {
 }
 
 // The method argument as the request's code and, for any other method, its verb in upper
-// case. False when it is no string or no HTTP method token.
+// case. False when it is no string, no HTTP method token or a method that browsers refuse
+// to send (CONNECT, TRACE, TRACK).
 bool takeMethod(ScriptCall& c, size_t index, RequestInfo& info) {
     JSValueRef value = c.arg(index);
     if (!value || ScriptValue::typeOf(c.ctx, value) != ScriptValue::String) return false;
@@ -59,7 +59,7 @@ bool takeMethod(ScriptCall& c, size_t index, RequestInfo& info) {
     if (info.method != RequestInfo::Other) return true;
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
     info.verb = text;
-    return RequestInfo::isValidVerb(text);
+    return RequestInfo::isValidVerb(text) && !RequestInfo::isForbiddenVerb(text);
 }
 
 // Makes the call throw an Error with the message.
@@ -204,23 +204,31 @@ JSValueRef nimboAbortNetworkTask(ScriptCall& c) {
     return c.undefined();
 }
 
-// readResource(url, listener, kind, async): onSuccess with the bytes (kind 1) or the text,
-// or onError with "" when the resource is not local.
+// readResource(url, listener, kind, async, errorPage): onSuccess with the bytes (kind 1) or
+// the text, or onError with "" when the resource is not local. With errorPage, what is read
+// is the error page that the last request of the url was answered with (kept apart from the
+// resource's copy).
 JSValueRef nimboReadResource(ScriptCall& c) {
     CoreObject* listener = CoreObject::fromScript(c.ctx, c.arg(1));
     if (!listener) return c.undefined();
     auto task = std::make_shared<ReadTask>();
     task->kind = c.toInt(2);
     bool async = c.toBool(3);
+    bool errorPage = c.toBool(4);
     std::string url = c.toString(0);
     NativeContext* runtime = NativeContext::current();
     if (ResourceCache* cache = runtime ? runtime->resourceCache() : nullptr) {
         ResolvedResource resolved;
         if (cache->resolveUrl(url, &resolved)) {
-            task->path = resolved.path;
-            // Only a copy that came over HTTP has a charset: that of its stored headers.
-            if (resolved.kind == ResolvedResource::Cache || resolved.kind == ResolvedResource::None)
-                task->charset = cache->getCachedCharset(url);
+            bool overHttp = resolved.kind == ResolvedResource::Cache || resolved.kind == ResolvedResource::None;
+            if (errorPage) {
+                // Error pages come only over HTTP, and their headers are not kept.
+                if (overHttp) task->path = errorBodyPathFor(resolved.path);
+            } else {
+                task->path = resolved.path;
+                // Only a copy that came over HTTP has a charset: that of its stored headers.
+                if (overHttp) task->charset = cache->getCachedCharset(url);
+            }
         }
     }
 

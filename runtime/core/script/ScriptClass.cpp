@@ -5,7 +5,9 @@
 #include "runtime/core/foundation/Log.h"
 
 #include <cmath>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace nimbo {
 
@@ -83,9 +85,90 @@ bool ScriptClass::isInstance(JSContextRef ctx, JSValueRef value) {
     return value && JSValueIsObjectOfClass(ctx, value, classRef());
 }
 
+namespace {
+
+// Interface objects are functions, as on the web (engines test `typeof X === "function"`
+// before `instanceof X`): calling one throws, `new` runs the construct callback of its
+// class, and `instanceof` looks for its `prototype` in the value's chain.
+JSValueRef callInterface(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                         JSValueRef* exception) {
+    ScriptCall call{ctx, nullptr, 0, nullptr, exception};
+    return call.throwTypeError("Illegal constructor");
+}
+
+// What `new` on an interface object runs. One record per class and callback, kept for the
+// process (interface objects of every engine point at them); main thread only.
+struct InterfaceConstruct {
+    const ScriptClass* cls;
+    JSObjectCallAsConstructorCallback construct;
+};
+
+InterfaceConstruct* interfaceConstruct(const ScriptClass* cls, JSObjectCallAsConstructorCallback construct) {
+    static auto* records = new std::vector<std::unique_ptr<InterfaceConstruct>>();
+    for (const auto& record : *records)
+        if (record->cls == cls && record->construct == construct) return record.get();
+    records->push_back(std::make_unique<InterfaceConstruct>(InterfaceConstruct{cls, construct}));
+    return records->back().get();
+}
+
+JSObjectRef constructInterface(JSContextRef ctx, JSObjectRef constructor, size_t argc, const JSValueRef argv[],
+                               JSValueRef* exception) {
+    auto* record = static_cast<InterfaceConstruct*>(JSObjectGetPrivate(constructor));
+    return (record ? record->construct : notConstructibleCallback)(ctx, constructor, argc, argv, exception);
+}
+
+// `value instanceof Interface`: whether the interface's prototype is in the value's chain.
+bool interfaceHasInstance(JSContextRef ctx, JSObjectRef constructor, JSValueRef value, JSValueRef*) {
+    if (!JSValueIsObject(ctx, value)) return false;
+    JSValueRef prototype = ScriptValue::getProperty(ctx, constructor, "prototype");
+    if (!prototype || !JSValueIsObject(ctx, prototype)) return false;
+    JSValueRef link = JSObjectGetPrototype(ctx, const_cast<JSObjectRef>(value));
+    // A chain is finite; the bound only guards against a proxy that invents one.
+    for (int depth = 0; depth < 100000 && link && JSValueIsObject(ctx, link); ++depth) {
+        if (JSValueIsStrictEqual(ctx, link, prototype)) return true;
+        link = JSObjectGetPrototype(ctx, const_cast<JSObjectRef>(link));
+    }
+    return false;
+}
+
+JSClassRef interfaceClass() {
+    static JSClassRef jsClass = [] {
+        JSClassDefinition def = kJSClassDefinitionEmpty;
+        def.className = "Function";
+        def.attributes = kJSClassAttributeNoAutomaticPrototype;
+        def.callAsFunction = callInterface;
+        def.callAsConstructor = constructInterface;
+        def.hasInstance = interfaceHasInstance;
+        return JSClassCreate(&def);
+    }();
+    return jsClass;
+}
+
+void defineHidden(JSContextRef ctx, JSObjectRef object, const char* name, JSValueRef value, bool readOnly) {
+    JSStringRef key = JSStringCreateWithUTF8CString(name);
+    unsigned attributes = kJSPropertyAttributeDontEnum | (readOnly ? kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete : 0);
+    JSObjectSetProperty(ctx, object, key, value, static_cast<JSPropertyAttributes>(attributes), nullptr);
+    JSStringRelease(key);
+}
+
+}  // namespace
+
 JSObjectRef ScriptClass::install(JSContextRef ctx, JSObjectRef target, JSObjectCallAsConstructorCallback construct) {
-    ScriptConstructor made(ctx, classRef(), name_.c_str(), construct ? construct : notConstructibleCallback);
-    JSObjectRef constructor = const_cast<JSObjectRef>(made.constructor.value);
+    if (!construct) construct = notConstructibleCallback;
+    // The class's own constructor object gives its prototype (the one its objects get).
+    ScriptConstructor made(ctx, classRef(), name_.c_str(), construct);
+    JSValueRef prototype = ScriptValue::getProperty(ctx, const_cast<JSObjectRef>(made.constructor.value), "prototype");
+    JSObjectRef constructor = JSObjectMake(ctx, interfaceClass(), interfaceConstruct(this, construct));
+    // Its own name first: Function.prototype's read-only name would refuse it afterwards.
+    defineHidden(ctx, constructor, "name", ScriptValue::makeString(ctx, name_), true);
+    JSValueRef function = ScriptValue::getProperty(ctx, JSContextGetGlobalObject(ctx), "Function");
+    if (function && JSValueIsObject(ctx, function))
+        JSObjectSetPrototype(ctx, constructor,
+                             ScriptValue::getProperty(ctx, const_cast<JSObjectRef>(function), "prototype"));
+    if (prototype && JSValueIsObject(ctx, prototype)) {
+        defineHidden(ctx, constructor, "prototype", prototype, true);
+        defineHidden(ctx, const_cast<JSObjectRef>(prototype), "constructor", constructor, false);
+    }
     if (target) ScriptValue::setProperty(ctx, target, made.name, constructor);
     return constructor;
 }

@@ -80,7 +80,8 @@ public:
     // Whether the value is an object of this class or of a class derived from it.
     bool isInstance(JSContextRef ctx, JSValueRef value);
 
-    // Makes the constructor object and sets target[name] to it; returns the constructor.
+    // Makes the class's interface object (a function whose `prototype` is the prototype of
+    // the class's objects; `new` runs `construct`) and sets target[name] to it; returns it.
     JSObjectRef install(JSContextRef ctx, JSObjectRef target,
                         JSObjectCallAsConstructorCallback construct = notConstructibleCallback);
 

@@ -68,37 +68,66 @@
             }
         };
 
-        /* Promise (engine "jsc"): reactions run together from one setTimeout of 1 ms. A
-         * promise rejected without a handler is remembered until tickPendingReject, which the
-         * runtime calls once a frame, reports it; attaching a handler first forgets it. */
+        /* Promise (engine "jsc"): reactions are microtasks. They queue here and run together
+         * when the current script task (a timer, an animation frame, an event, a load) returns
+         * to the runtime, before the next task: the engine's own promise jobs run at that
+         * moment, and one of them starts the drain. A promise rejected without a handler is
+         * remembered until tickPendingReject, which the runtime calls once a frame, reports
+         * it; attaching a handler first forgets it. */
         var pendingRejects = new Map();
-        var promiseStates = new WeakMap();
+        // A promise's state is a hidden property of its own. A weak map would hold a chain
+        // of promises (each state refers to the next promise) as a chain of weak entries,
+        // which the collector walks one link per pass: time that grows with the square of
+        // the chain's length.
+        var stateKey = typeof Symbol === 'function' ? Symbol('promise state') : '__promiseState';
+        var otherStates = new WeakMap();  // objects that take no property
         var promiseState = function (promise) {
-            var state = promiseStates.get(promise);
-            if (!state) {
-                state = {};
-                promiseStates.set(promise, state);
-            }
+            var state = promise[stateKey];
+            if (state && Object.prototype.hasOwnProperty.call(promise, stateKey)) return state;
+            state = otherStates.get(promise);
+            if (state) return state;
+            state = {};
+            if (Object.isExtensible(promise)) Object.defineProperty(promise, stateKey, { value: state });
+            else otherStates.set(promise, state);
             return state;
         };
 
         if (nimbo.jsengine === 'jsc') {
             var PENDING = 0, FULFILLED = 1, REJECTED = 2;
+            // The queue is read from `queueHead` on, so a drain takes time in proportion to
+            // the reactions it runs, however many of them queue more while it runs.
             var reactionQueue = [];
-            var flushScheduled = false;
+            var queueHead = 0;
+            var drainScheduled = false;
+            var EnginePromise = global.Promise;
+            var engineThen = isFunction(EnginePromise) ? EnginePromise.prototype.then : null;
+            var engineResolved = engineThen ? EnginePromise.resolve() : null;
 
-            var flushReactions = function () {
-                flushScheduled = false;
-                var queue = reactionQueue;
-                reactionQueue = [];
-                for (var i = 0; i < queue.length; i++) queue[i]();
-            };
-            var enqueue = function (job) {
-                reactionQueue.push(job);
-                if (!flushScheduled) {
-                    flushScheduled = true;
-                    global.setTimeout(flushReactions, 1);
+            // Reactions queued while the drain runs join it.
+            var drainReactions = function () {
+                try {
+                    while (queueHead < reactionQueue.length) {
+                        var reaction = reactionQueue[queueHead];
+                        reactionQueue[queueHead++] = undefined;
+                        runReaction(reaction);
+                    }
+                } finally {
+                    drainScheduled = false;
+                    reactionQueue = reactionQueue.slice(queueHead);
+                    queueHead = 0;
+                    // A job failed beyond its own handling: the rest still run.
+                    if (reactionQueue.length) scheduleDrain();
                 }
+            };
+            var scheduleDrain = function () {
+                if (drainScheduled) return;
+                drainScheduled = true;
+                if (engineResolved) engineThen.call(engineResolved, drainReactions);
+                else global.setTimeout(drainReactions, 0);
+            };
+            var enqueue = function (reaction) {
+                reactionQueue.push(reaction);
+                scheduleDrain();
             };
 
             var settle = function (promise, state, value) {
@@ -147,24 +176,27 @@
                 }
                 settle(promise, FULFILLED, x);
             };
+            // A reaction is queued as it is: {source, onFulfilled, onRejected, promise}.
+            var runReaction = function (reaction) {
+                var p = promiseState(reaction.source);
+                var handler = p.state === FULFILLED ? reaction.onFulfilled : reaction.onRejected;
+                if (!isFunction(handler)) {
+                    if (p.state === FULFILLED) resolvePromise(reaction.promise, p.value);
+                    else settle(reaction.promise, REJECTED, p.value);
+                    return;
+                }
+                var result;
+                try {
+                    result = handler.call(undefined, p.value);
+                } catch (e) {
+                    settle(reaction.promise, REJECTED, e);
+                    return;
+                }
+                resolvePromise(reaction.promise, result);
+            };
             var scheduleReaction = function (promise, reaction) {
-                enqueue(function () {
-                    var p = promiseState(promise);
-                    var handler = p.state === FULFILLED ? reaction.onFulfilled : reaction.onRejected;
-                    if (!isFunction(handler)) {
-                        if (p.state === FULFILLED) resolvePromise(reaction.promise, p.value);
-                        else settle(reaction.promise, REJECTED, p.value);
-                        return;
-                    }
-                    var result;
-                    try {
-                        result = handler.call(undefined, p.value);
-                    } catch (e) {
-                        settle(reaction.promise, REJECTED, e);
-                        return;
-                    }
-                    resolvePromise(reaction.promise, result);
-                });
+                reaction.source = promise;
+                enqueue(reaction);
             };
 
             var NimboPromise = function Promise(executor) {
@@ -191,9 +223,17 @@
                     }
                 }
             };
+            // A pending promise of the page's own (no executor to run).
+            var pendingPromise = function () {
+                var promise = Object.create(NimboPromise.prototype);
+                var p = promiseState(promise);
+                p.state = PENDING;
+                p.reactions = [];
+                return promise;
+            };
             NimboPromise.prototype.then = function (onFulfilled, onRejected) {
                 var p = promiseState(this);
-                var next = new NimboPromise(function () {});
+                var next = pendingPromise();
                 var reaction = { onFulfilled: onFulfilled, onRejected: onRejected, promise: next };
                 if (p.state === PENDING) {
                     p.reactions.push(reaction);

@@ -307,14 +307,18 @@
     /* ---------------------------------------------------------------- storage */
 
     function storageKey(key) { return String(key); }
+    // A write past the store's quota is refused: false.
+    var STORAGE_FULL = 'exceed storage max size 10MB';
     function storeValue(key, data) {
-        nimbo.localStorageSetItem(storageKey(key), JSON.stringify(data === undefined ? null : data));
+        return nimbo.localStorageSetItem(storageKey(key), JSON.stringify(data === undefined ? null : data)) !== false;
     }
-    wx.setStorageSync = function (key, data) { storeValue(key, data); };
+    wx.setStorageSync = function (key, data) {
+        if (!storeValue(key, data)) throw new Error('setStorageSync:fail ' + STORAGE_FULL);
+    };
     wx.setStorage = function (options) {
         options = options || {};
-        storeValue(options.key, options.data);
-        succeedLater('setStorage', options);
+        if (storeValue(options.key, options.data)) succeedLater('setStorage', options);
+        else failLater('setStorage', options, STORAGE_FULL);
     };
     wx.removeStorageSync = function (key) { nimbo.localStorageRemoveItem(storageKey(key)); };
     wx.removeStorage = function (options) {

@@ -247,6 +247,17 @@
             return true;
         }
     };
+    /* EventTarget: the interface of every event target, constructible as on the web (pages
+     * derive their own classes from it). The page's nodes and its document are EventTargets. */
+    function EventTarget() {
+        if (!(this instanceof EventTarget))
+            throw new TypeError("Failed to construct 'EventTarget': Please use the 'new' operator");
+    }
+    for (var targetMethod in eventTargetMethods) {
+        Object.defineProperty(EventTarget.prototype, targetMethod, {
+            value: eventTargetMethods[targetMethod], writable: true, configurable: true, enumerable: false
+        });
+    }
     function makeEventTarget(object) {
         for (var name in eventTargetMethods) {
             Object.defineProperty(object, name, {
@@ -378,6 +389,7 @@
     global.self = global;
     makeEventTarget(global);
     global.Event = Event;
+    global.EventTarget = EventTarget;
     global.CustomEvent = CustomEvent;
     global.TouchEvent = TouchEvent;
 
@@ -558,6 +570,22 @@
         console.log('game reload');
         nativeCall('reload', url);
     }
+    // A page address as a browser takes it: a relative one is resolved against the page's;
+    // one that differs from the page's only in its fragment moves to that fragment and
+    // loads nothing.
+    function navigateTo(url) {
+        var text = String(url), target = text;
+        try {
+            target = resolveUrl(text, currentLocation.href);
+        } catch (e) { /* a page with no address of its own: the text as it is */ }
+        var hash = target.indexOf('#');
+        var here = currentLocation.href, hereHash = here.indexOf('#');
+        if (hash >= 0 && target.slice(0, hash) === (hereHash >= 0 ? here.slice(0, hereHash) : here)) {
+            privateOf(currentLocation).parts.hash = target.length > hash + 1 ? target.slice(hash) : '';
+            return;
+        }
+        reloadWith(target);
+    }
 
     function Location(url) {
         privateOf(this).parts = parseUrl(url);
@@ -611,19 +639,19 @@
                 if (!p.protocol && !p.hostname) return p.pathname + p.search + p.hash;
                 return buildUrl(p);
             },
-            set: function (url) { reloadWith(String(url)); },
+            set: navigateTo,
             enumerable: true
         }
     });
     Location.prototype.reload = function () { reloadWith(''); };
-    Location.prototype.assign = Location.prototype.replace = function (url) { reloadWith(String(url)); };
+    Location.prototype.assign = Location.prototype.replace = function (url) { navigateTo(url); };
     Location.prototype.toString = function () { return this.href; };
 
     var currentLocation = new Location(nativeCall('getOption', 'Entry') || '');
     function locationAccessor() {
         return {
             get: function () { return currentLocation; },
-            set: function (url) { reloadWith(String(url)); },
+            set: navigateTo,
             configurable: true,
             enumerable: true
         };
@@ -635,7 +663,6 @@
     var parser = nimbo.DomParser;
     var domClassNames = ['Node', 'Text', 'HTMLElement', 'HTMLAnchorElement', 'HTMLCanvasElement', 'HTMLVideoElement',
                          'HTMLInputElement', 'HTMLTextAreaElement', 'HTMLScriptElement'];
-    // The native constructors are objects, not functions: they are copied as they are.
     domClassNames.forEach(function (name) {
         if (nimbo[name]) global[name] = nimbo[name];
     });
@@ -686,6 +713,7 @@
 
     var nodeProto = protoOf('Node');
     if (nodeProto) {
+        Object.setPrototypeOf(nodeProto, EventTarget.prototype);
         for (var method in eventTargetMethods) nodeProto[method] = eventTargetMethods[method];
         nodeProto.hasAttribute = function (name) {
             return isFunction(this.getAttribute) && this.getAttribute(name) !== null;
@@ -748,7 +776,7 @@
         return parser && isFunction(parser[name]) ? parser[name](argument) : undefined;
     }
 
-    var document = makeEventTarget({});
+    var document = makeEventTarget(Object.create(EventTarget.prototype));
     var remembered = {};
     function firstOf(tag) {
         if (!remembered[tag]) {
@@ -1325,11 +1353,18 @@
     global.ImageData = ImageData;
 
     /* XMLHttpRequest over the runtime's requests. Every method goes out as itself, with its
-     * body (GET and HEAD without one). Asynchronous GET and HEAD requests of one URL running
-     * at the same time share one native request; a method that changes the resource (POST,
-     * PUT, DELETE, PATCH, ...) always makes its own. GETs may be answered by a local copy as
-     * HTTP caching allows. */
-    var sharedRequests = {};  // 'GET url' -> the requests waiting for it
+     * body (GET and HEAD without one), except the ones browsers refuse to send. Asynchronous
+     * GET and HEAD requests of one URL running at the same time share one native request; a
+     * method that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own.
+     * GETs may be answered by a local copy as HTTP caching allows.
+     *
+     * A send makes a link: the native request's id and the requests that wait for it. An
+     * aborted (or reopened) request leaves its link and hears nothing of it any more; the
+     * native request is aborted when no request waits for it. */
+    var sharedRequests = {};  // 'GET url' -> the link the requests of that URL join
+    var audioFiles = new WeakMap();  // an ArrayBuffer answer -> the local file it was read from
+    function audioFileOf(bytes) { return bytes && typeof bytes === 'object' ? audioFiles.get(bytes) : undefined; }
+    var forbiddenMethods = ['CONNECT', 'TRACE', 'TRACK'];
     function XMLHttpRequest() {
         makeEventTarget(this);
         this.readyState = 0;
@@ -1356,6 +1391,9 @@
         var state = privateOf(this);
         method = String(method);
         if (!isHttpMethod(method)) throw new DOMException("'" + method + "' is not a valid HTTP method.", 'SyntaxError');
+        if (forbiddenMethods.indexOf(method.toUpperCase()) >= 0)
+            throw new DOMException("'" + method + "' HTTP method is unsupported.", 'SecurityError');
+        leaveLink(this);
         state.method = method.toUpperCase();
         state.url = String(url);
         state.async = async === undefined ? true : !!async;
@@ -1373,7 +1411,36 @@
         headers[name] = headers[name] !== undefined ? headers[name] + ', ' + value : String(value);
     };
     XMLHttpRequest.prototype.overrideMimeType = function () {};
-    XMLHttpRequest.prototype.abort = function () {};
+    // Leaves the request's link; the last request to leave aborts the native request.
+    function leaveLink(xhr) {
+        var state = privateOf(xhr), link = state.link;
+        state.link = null;
+        if (!link) return false;
+        var at = link.requests.indexOf(xhr);
+        if (at >= 0) link.requests.splice(at, 1);
+        if (link.requests.length === 0 && !link.done) {
+            link.done = true;
+            if (sharedRequests[link.key] === link) delete sharedRequests[link.key];
+            if (link.id > 0) nativeCall('abortNetworkTask', link.id);
+        }
+        return true;
+    }
+    // A request under way ends at once: state 4 with no response, "abort" and "loadend",
+    // then back to state 0. Nothing of the native request reaches it afterwards.
+    XMLHttpRequest.prototype.abort = function () {
+        var sending = leaveLink(this);
+        if (sending && this.readyState >= 1 && this.readyState <= 3) {
+            this.status = 0;
+            this.statusText = '';
+            this.response = wantsBytes(this) || this.responseType === 'json' ? null : '';
+            this.responseText = '';
+            privateOf(this).responseHeaders = {};
+            xhrState(this, 4);
+            fire(this, 'abort');
+            fire(this, 'loadend');
+        }
+        if (this.readyState === 4) this.readyState = 0;
+    };
     function headerValue(headers, name) {
         name = String(name).toLowerCase();
         for (var key in headers) if (key.toLowerCase() === name) return String(headers[key]);
@@ -1420,9 +1487,17 @@
         fire(xhr, type);
         fire(xhr, 'loadend');
     }
-    // What every request of one native request hears; `requests` grows while it runs.
-    function requestListener(requests, method, url, sync, done) {
-        function each(fn) { requests.slice().forEach(fn); }
+    // What every request of a link hears; the link's requests grow while it runs and lose
+    // those that abort. A request finished by the link leaves it.
+    function requestListener(link, method, url, sync) {
+        function each(fn) { link.requests.slice().forEach(fn); }
+        function finished() {
+            link.done = true;
+            if (sharedRequests[link.key] === link) delete sharedRequests[link.key];
+        }
+        function leave(xhr) {
+            if (privateOf(xhr).link === link) privateOf(xhr).link = null;
+        }
         return {
             onHeader: function (headers, status) {
                 var parsed = {};
@@ -1436,73 +1511,120 @@
                 });
             },
             onSuccess: function (requestUrl, data) {
-                done();
+                finished();
                 if (method !== 'GET' && method !== 'HEAD') {
-                    each(function (xhr) { deliverResponse(xhr, data); });
+                    each(function (xhr) {
+                        leave(xhr);
+                        deliverResponse(xhr, data);
+                    });
                     return;
                 }
                 each(function (xhr) {
                     if (xhr.status === 0) xhr.status = 200;
+                    // An error page is kept apart from the resource's copy; it is the body
+                    // of this answer all the same.
+                    var errorPage = xhr.status >= 400;
                     nimbo.readResource(url, {
-                        onSuccess: function (content) { deliverResponse(xhr, content); },
-                        onError: function () { deliverResponse(xhr, wantsBytes(xhr) ? new ArrayBuffer(0) : ''); }
-                    }, wantsBytes(xhr) ? 1 : 0, !sync);
+                        onSuccess: function (content) {
+                            if (privateOf(xhr).link !== link) return;
+                            leave(xhr);
+                            // Bytes read from a file of their own can be decoded from it.
+                            if (content instanceof ArrayBuffer && !errorPage && /^\//.test(String(data)))
+                                audioFiles.set(content, String(data));
+                            deliverResponse(xhr, content);
+                        },
+                        onError: function () {
+                            if (privateOf(xhr).link !== link) return;
+                            leave(xhr);
+                            deliverResponse(xhr, wantsBytes(xhr) ? new ArrayBuffer(0) : '');
+                        }
+                    }, wantsBytes(xhr) ? 1 : 0, !sync, errorPage);
                 });
             },
             onError: function (record) {
-                done();
+                finished();
                 var code = errorCode(record);
-                each(function (xhr) { requestFailed(xhr, code, 'error'); });
+                each(function (xhr) {
+                    leave(xhr);
+                    requestFailed(xhr, code, 'error');
+                });
             },
             onTimeout: function (record) {
-                done();
+                finished();
                 var code = errorCode(record);
-                each(function (xhr) { requestFailed(xhr, code, 'timeout'); });
+                each(function (xhr) {
+                    leave(xhr);
+                    requestFailed(xhr, code, 'timeout');
+                });
             },
             onAbort: function () {
-                done();
-                each(function (xhr) { fire(xhr, 'abort'); });
+                finished();
+                each(function (xhr) {
+                    leave(xhr);
+                    fire(xhr, 'abort');
+                });
             }
         };
     }
     XMLHttpRequest.prototype.send = function (body) {
         var xhr = this, state = privateOf(this);
-        if (this.readyState !== 1) return;
+        if (this.readyState !== 1 || state.link) return;
         var method = state.method, url = state.url;
         // GET and HEAD carry no body; every other method sends its own.
         var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
         var headers = JSON.stringify(state.requestHeaders);
-        if (!state.async) {
-            nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this),
-                                   requestListener([this], method, url, true, function () {}), this.timeout | 0);
-            return;
-        }
-        var shareable = method === 'GET' || method === 'HEAD';
+        var shareable = state.async && (method === 'GET' || method === 'HEAD');
         var key = method + ' ' + url;
         if (shareable && sharedRequests[key]) {
-            sharedRequests[key].push(this);
+            state.link = sharedRequests[key];
+            state.link.requests.push(this);
             return;
         }
-        var requests = [this];
-        if (shareable) sharedRequests[key] = requests;
-        var listener = requestListener(requests, method, url, false, function () {
-            if (sharedRequests[key] === requests) delete sharedRequests[key];
-        });
+        var link = { key: key, requests: [this], id: -1, done: false };
+        state.link = link;
+        var listener = requestListener(link, method, url, !state.async);
+        if (!state.async) {
+            nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+            return;
+        }
+        if (shareable) sharedRequests[key] = link;
         fire(xhr, 'loadstart');
-        nimbo.loadResource(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+        var id = nimbo.loadResource(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+        if (typeof id === 'number') link.id = id;
     };
     global.XMLHttpRequest = XMLHttpRequest;
 
-    /* Audio over the native player: its events reach the page on a later turn. */
+    /* Audio over the native player: its events reach the page on a later turn. Each source
+     * gets a player of its own: a new src drops the player of the old one (its sound stops,
+     * its late events and its download are ignored) and loads the new sound. */
     function audioNative(audio) {
         var state = privateOf(audio);
         if (!state.native) {
-            state.native = createNativeAudio(function (event) {
+            var player = createNativeAudio(function (event) {
+                if (state.native !== player) return;
                 if (event === 'canplay') state.ready = true;
+                if (event === 'error') state.failed = true;
+                if (event === 'canplay' || event === 'error') state.playPending = false;
                 fire(audio, event === 'canplay' ? 'canplaythrough' : event);
             });
+            state.native = player;
         }
         return state.native;
+    }
+    // A player for a new source, with the settings of the old one.
+    function replaceAudioPlayer(audio) {
+        var state = privateOf(audio), old = state.native;
+        state.native = null;
+        state.ready = state.failed = state.playPending = false;
+        state.path = state.sharedPath = undefined;
+        var fresh = audioNative(audio);
+        if (!old) return;
+        if (fresh) {
+            fresh.volume = old.volume;
+            fresh.loop = old.loop;
+            fresh.autoplay = old.autoplay;
+        }
+        old.destroy();
     }
     function loadAudio(audio, src) {
         var state = privateOf(audio), player = audioNative(audio);
@@ -1515,6 +1637,7 @@
         nimbo.loadResource(src, {
             onHeader: function (headers, code) { status = code; },
             onSuccess: function (url, path) {
+                if (state.native !== player) return;
                 if (status === 200) {
                     state.path = path;
                     player.load(String(path));
@@ -1524,10 +1647,12 @@
                 }
             },
             onError: function (record) {
+                if (state.native !== player) return;
                 downloadFailed(src, errorCode(record));
                 player.onLoadError();
             },
             onTimeout: function (record) {
+                if (state.native !== player) return;
                 downloadFailed(src, errorCode(record));
                 player.onLoadError();
             }
@@ -1543,7 +1668,7 @@
             get: function () { return privateOf(this).src || ''; },
             set: function (value) {
                 var state = privateOf(this);
-                if (state.src !== undefined) return;  // a source is set once
+                if (state.src !== undefined) replaceAudioPlayer(this);
                 state.src = String(value);
                 loadAudio(this, state.src);
             },
@@ -1566,8 +1691,22 @@
         tagName: { value: 'AUDIO' }
     });
     defineAudioProperties(Audio.prototype, audioNative);
+    ['pause', 'stop'].forEach(function (name) {
+        var native = Audio.prototype[name];
+        Audio.prototype[name] = function () {
+            privateOf(this).playPending = false;
+            native.call(this);
+        };
+    });
     var playAudio = Audio.prototype.play;
+    // A sound still loading starts once it can play; the page hears "play" at once, as on
+    // the web (the player itself reports its start only when it can play at once).
     Audio.prototype.play = function () {
+        var state = privateOf(this);
+        if (!state.ready && !state.failed && !state.playPending) {
+            state.playPending = true;
+            fireLater(this, 'play');
+        }
         playAudio.call(this);
         return typeof Promise === 'function' ? Promise.resolve() : undefined;
     };
@@ -1588,6 +1727,8 @@
     };
     Audio.prototype.destroy = function () { var n = privateOf(this).native; if (n) n.destroy(); };
     global.Audio = global.HTMLAudioElement = Audio;
+
+// @include WebAudio.js
 
     // Images and sounds made by tag are the Image and Audio objects above.
     var createDomElement = document.createElement;
@@ -1683,11 +1824,23 @@
     WebSocket.prototype.close = function (code, reason) { privateOf(this).link.close(code, reason); };
     global.WebSocket = WebSocket;
 
-    /* localStorage and sessionStorage over the runtime's stores. */
+    /* localStorage and sessionStorage over the runtime's stores. A write past a store's
+     * quota throws QuotaExceededError and changes nothing. */
     function makeStorage(prefix) {
-        function call(name) {
-            return nativeCall.apply(null, [prefix + name].concat(Array.prototype.slice.call(arguments, 1)));
+        // The store's native function with the arguments given (no more): a game may call
+        // these thousands of times in one task.
+        function call(name, a, b) {
+            var fn = nimbo[prefix + name];
+            if (!isFunction(fn)) return undefined;
+            return arguments.length > 2 ? fn.call(nimbo, a, b) : arguments.length > 1 ? fn.call(nimbo, a) : fn.call(nimbo);
         }
+        // The keys set in this run, in the order they were first set: a Map (a key's place
+        // is found at once however many there are) and, once asked for, their list.
+        function runKeys() {
+            var state = privateOf(storage);
+            return state.keys || (state.keys = new Map());
+        }
+        function forgetKeyList() { privateOf(storage).keyList = null; }
         // The store's own key list where it keeps one, else the keys set in this run.
         function keys() {
             if (prefix === 'localStorage' && storesKeyList) {
@@ -1696,7 +1849,8 @@
                     if (Array.isArray(list.keys)) return list.keys;
                 } catch (e) { /* no list: the keys of this run */ }
             }
-            return privateOf(storage).keys || [];
+            var state = privateOf(storage);
+            return state.keyList || (state.keyList = Array.from(runKeys().keys()));
         }
         var storage = {};
         Object.defineProperties(storage, {
@@ -1706,19 +1860,25 @@
             } },
             setItem: { value: function (key, value) {
                 key = String(key);
-                call('SetItem', key, String(value));
-                var list = privateOf(storage).keys || (privateOf(storage).keys = []);
-                if (list.indexOf(key) < 0) list.push(key);
+                if (call('SetItem', key, String(value)) === false) {
+                    throw new DOMException("Failed to execute 'setItem' on 'Storage': Setting the value of '" + key +
+                                           "' exceeded the quota.", 'QuotaExceededError');
+                }
+                var known = runKeys();
+                if (!known.has(key)) {
+                    known.set(key, true);
+                    forgetKeyList();
+                }
             } },
             removeItem: { value: function (key) {
                 key = String(key);
                 call('RemoveItem', key);
-                var list = privateOf(storage).keys;
-                if (list && list.indexOf(key) >= 0) list.splice(list.indexOf(key), 1);
+                if (runKeys().delete(key)) forgetKeyList();
             } },
             clear: { value: function () {
                 call('Clear');
-                privateOf(storage).keys = [];
+                runKeys().clear();
+                forgetKeyList();
             } },
             key: { value: function (index) {
                 var list = keys();

@@ -55,6 +55,8 @@ void NativeAudio::load(const std::string& source) {
     player_->path = path;
     player_->cache = engine->getCache(path, player_);
     player_->stopped = false;
+    // A volume set before there was a player is the new player's from the start.
+    if (pendingVolume >= 0) player_->volume = pendingVolume;
 }
 
 void NativeAudio::play() {
@@ -87,9 +89,10 @@ void NativeAudio::startNow() {
 }
 
 void NativeAudio::pause() {
+    // A start asked for while the sound still loads is called off too.
+    playRequested = false;
     if (!playing) return;
     playing = false;
-    playRequested = false;
     pendingTime = player_ ? player_->getCurrentTime() : 0.0f;
     if (player_) player_->pause(false);
     dispatchEvent(kOnPause);
@@ -139,7 +142,11 @@ void NativeAudio::setCurrentTime(float seconds) {
     if (playing && loadState == kCanPlay) dispatchEvent(kOnCanplay);
 }
 
-float NativeAudio::volume() const { return player_ ? player_->volume : 1.0f; }
+// Without a player, the volume set for it (1.0 when none was).
+float NativeAudio::volume() const {
+    if (player_) return player_->volume;
+    return pendingVolume >= 0 ? pendingVolume : 1.0f;
+}
 
 void NativeAudio::setVolume(float volume) {
     if (!player_) {

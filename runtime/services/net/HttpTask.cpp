@@ -109,8 +109,10 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
     headers = HttpResponseHeader();
     body.clear();
     closeFile();
-    if (info && info->method == RequestInfo::Other && !RequestInfo::isValidVerb(info->verb)) {
-        // Text that is no method never reaches a request line, nor goes out as another method.
+    if (info && info->method == RequestInfo::Other &&
+        (!RequestInfo::isValidVerb(info->verb) || RequestInfo::isForbiddenVerb(info->verb))) {
+        // Text that is no method never reaches a request line, nor goes out as another
+        // method; a method that browsers refuse to send is refused too.
         Log::print(Log::Error, "HttpTask: invalid request method: %s", info->verb.c_str());
         return false;
     }

@@ -1,5 +1,7 @@
 #include "runtime/services/net/RequestInfo.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "rapidjson/document.h"
@@ -25,6 +27,12 @@ bool RequestInfo::isValidVerb(const std::string& text) {
         if (!alphanumeric && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr) return false;
     }
     return true;
+}
+
+bool RequestInfo::isForbiddenVerb(const std::string& text) {
+    for (const char* forbidden : {"CONNECT", "TRACE", "TRACK"})
+        if (strcasecmp(text.c_str(), forbidden) == 0) return true;
+    return false;
 }
 
 }  // namespace nimbo

@@ -53,6 +53,9 @@ struct RequestInfo {
 
     // Whether the text is an HTTP method token (letters, digits and !#$%&'*+-.^_`|~).
     static bool isValidVerb(const std::string& text);
+    // Whether the method is one that browsers never let a page send (CONNECT, TRACE and
+    // TRACK, in any case): tunnels and echoes of the request's own headers.
+    static bool isForbiddenVerb(const std::string& text);
 };
 
 }  // namespace nimbo

@@ -19,7 +19,9 @@ std::string LocalStorage::suiteNameFor(const std::string& identification) {
 // The suite's file name is made safe by the defaults themselves: any identification, also
 // one with '/' or "..", stays inside the preferences folder.
 LocalStorage::LocalStorage(const std::string& identification)
-    : defaults_(foundation::UserDefaults::suite(suiteNameFor(identification))) {}
+    : defaults_(foundation::UserDefaults::suite(suiteNameFor(identification))) {
+    defaults_->setJournaled(true);
+}
 
 LocalStorage::~LocalStorage() = default;
 
@@ -49,10 +51,18 @@ void LocalStorage::removeItem(const std::string& key) {
 }
 
 void LocalStorage::clear() {
-    foundation::Value all = defaults_->dictionaryRepresentation();
-    if (all.isDictionary())
-        for (const auto& entry : all.asDictionary()) defaults_->removeObjectForKey(entry.first);
+    defaults_->removeAllObjects();
     defaults_->synchronize();
+}
+
+std::size_t LocalStorage::usedBytes() {
+    foundation::Value all = defaults_->dictionaryRepresentation();
+    std::size_t bytes = 0;
+    if (all.isDictionary())
+        for (const auto& entry : all.asDictionary())
+            if (entry.second.isString() || entry.second.isNumber())
+                bytes += entry.first.size() + entry.second.stringValue().size();
+    return bytes;
 }
 
 }  // namespace nimbo

@@ -1,6 +1,7 @@
 #pragma once
 // localStorage in a user-defaults suite named after the game's identification. Every write
-// is synchronised at once, so a value is on disk when the call returns.
+// is synchronised at once, so a value is on disk when the call returns; the suite is
+// journaled, so a write costs what it changes, not what the store holds.
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ public:
     std::string getItem(const std::string& key, bool& missing) override;
     void removeItem(const std::string& key) override;
     void clear() override;
+    std::size_t usedBytes() override;
 
     // The suite that serves an identification. Neither the empty identification nor one
     // named like the app's standard suite is served by that suite: each gets a suite of its

@@ -6,6 +6,7 @@
 #include "rapidjson/writer.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/storage/SqlStatement.h"
 
 namespace nimbo {
@@ -17,11 +18,31 @@ SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
         db_ = nullptr;
         return;
     }
+    // A write-ahead log commits without waiting for the disk (a game saving every frame
+    // must not stall on it); a crash loses at most the last commits, never the database.
+    execSql("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     execSql("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY, value TEXT);");
 }
 
 SqliteStorage::~SqliteStorage() {
+    commit();
     if (db_) sqlite3_close(db_);
+}
+
+void SqliteStorage::beginWrite() {
+    if (!db_ || !sqlite3_get_autocommit(db_)) return;
+    // Without a main queue no turn ever ends: each write commits by itself.
+    if (!AsyncTaskManager::exists() || !execSql("BEGIN")) return;
+    std::weak_ptr<SqliteStorage*> self = self_;
+    AsyncTaskManager::runOnMainThread([self] {
+        if (auto store = self.lock()) (*store)->commit();
+    });
+}
+
+void SqliteStorage::commit() {
+    if (!db_ || sqlite3_get_autocommit(db_)) return;
+    // A failed commit (a full disk) loses the turn's writes, as SQLite rolls them back.
+    if (!execSql("COMMIT") && !sqlite3_get_autocommit(db_)) execSql("ROLLBACK");
 }
 
 void SqliteStorage::logFailure(int code, const char* statement) {
@@ -61,6 +82,7 @@ bool SqliteStorage::runWithValues(const char* statement, const std::string* firs
 }
 
 void SqliteStorage::setItem(const std::string& key, const std::string& value) {
+    beginWrite();
     runWithValues("INSERT OR REPLACE INTO data VALUES(?1, ?2)", &key, &value);
 }
 
@@ -75,13 +97,26 @@ std::string SqliteStorage::getItem(const std::string& key, bool& missing) {
 }
 
 void SqliteStorage::removeItem(const std::string& key) {
+    beginWrite();
     runWithValues("DELETE FROM data WHERE key = ?1", &key, nullptr);
 }
 
-void SqliteStorage::clear() { execSql("DELETE FROM data"); }
+void SqliteStorage::clear() {
+    beginWrite();
+    execSql("DELETE FROM data");
+}
+
+std::size_t SqliteStorage::usedBytes() {
+    if (!db_) return 0;
+    SqlStatement stmt(db_, "SELECT COALESCE(SUM(LENGTH(CAST(key AS BLOB)) + LENGTH(CAST(value AS BLOB))), 0) FROM data");
+    if (stmt.step() != SQLITE_ROW) return 0;
+    return static_cast<std::size_t>(stmt.columnInt64(0));
+}
 
 std::string SqliteStorage::getItemKeyList() {
     if (!db_) return {};
+    commit();  // the file's size counts this turn's writes
+    execSql("PRAGMA wal_checkpoint(TRUNCATE);");  // and what the log still holds
     // The file's size in KiB, rounded down; 2 when the file cannot be examined.
     int64_t currentSize = PlatformFiles::isFile(path_) ? PlatformFiles::fileSize(path_) / 1024 : 2;
 

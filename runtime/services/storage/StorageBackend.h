@@ -1,6 +1,7 @@
 #pragma once
 // Where a game's localStorage lives: a user-defaults suite or a one-table SQLite database.
 // Main thread only.
+#include <cstddef>
 #include <string>
 
 namespace nimbo {
@@ -16,6 +17,8 @@ public:
     virtual std::string getItem(const std::string& key, bool& missing) = 0;
     virtual void removeItem(const std::string& key) = 0;
     virtual void clear() = 0;
+    // The bytes that the stored keys and values take, as UTF-8 text.
+    virtual std::size_t usedBytes() = 0;
 };
 
 }  // namespace nimbo

@@ -1,5 +1,6 @@
 #include "runtime/services/storage/WebStorage.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -18,13 +19,25 @@ namespace {
 
 using SessionMap = std::unordered_map<std::string, std::string>;
 
+struct Session {
+    SessionMap items;
+    std::size_t bytes = 0;  // of its keys and values
+};
+
 struct State {
-    // Node-based: a session map keeps its address while others are added.
-    std::unordered_map<std::string, SessionMap> sessionRegistry;
-    SessionMap* currentSession = nullptr;
+    // Node-based: a session keeps its address while others are added.
+    std::unordered_map<std::string, Session> sessionRegistry;
+    Session* currentSession = nullptr;
     std::unique_ptr<StorageBackend> currentBackend;
+    std::size_t localBytes = 0;
     std::string identification;
 };
+
+// Whether a store holding `used` bytes may replace an item of `before` bytes (0: a new
+// key) with one of `after` bytes.
+bool withinQuota(std::size_t used, std::size_t before, std::size_t after) {
+    return after <= before || used - before + after <= WebStorage::kQuotaBytes;
+}
 
 State& state() {
     static State s;
@@ -48,6 +61,9 @@ std::string identificationFor(const char* gameUrl) {
 
 }  // namespace
 
+static_assert(WebStorage::kQuotaBytes == static_cast<std::size_t>(SqliteStorage::kLimitSize) * 1024,
+              "the quota is the limit that the key list reports");
+
 void WebStorage::open(const char* gameUrl) {
     State& s = state();
     s.identification = identificationFor(gameUrl);
@@ -61,17 +77,29 @@ void WebStorage::open(const char* gameUrl) {
     } else {
         s.currentBackend = std::make_unique<LocalStorage>(s.identification);
     }
+    s.localBytes = s.currentBackend->usedBytes();
 }
 
 void WebStorage::close() {
     State& s = state();
     s.currentSession = nullptr;
     s.currentBackend.reset();
+    s.localBytes = 0;
     s.identification.clear();
 }
 
-void WebStorage::localSetItem(const std::string& key, const std::string& value) {
-    if (StorageBackend* backend = state().currentBackend.get()) backend->setItem(key, value);
+bool WebStorage::localSetItem(const std::string& key, const std::string& value) {
+    State& s = state();
+    StorageBackend* backend = s.currentBackend.get();
+    if (!backend) return true;
+    bool missing = true;
+    std::size_t before = backend->getItem(key, missing).size();
+    before = missing ? 0 : key.size() + before;
+    std::size_t after = key.size() + value.size();
+    if (!withinQuota(s.localBytes, before, after)) return false;
+    backend->setItem(key, value);
+    s.localBytes = s.localBytes - before + after;
+    return true;
 }
 
 std::string WebStorage::localGetItem(const std::string& key, bool& missing) {
@@ -81,11 +109,19 @@ std::string WebStorage::localGetItem(const std::string& key, bool& missing) {
 }
 
 void WebStorage::localRemoveItem(const std::string& key) {
-    if (StorageBackend* backend = state().currentBackend.get()) backend->removeItem(key);
+    State& s = state();
+    StorageBackend* backend = s.currentBackend.get();
+    if (!backend) return;
+    bool missing = true;
+    std::size_t before = backend->getItem(key, missing).size();
+    backend->removeItem(key);
+    if (!missing) s.localBytes -= std::min(s.localBytes, key.size() + before);
 }
 
 void WebStorage::localClear() {
-    if (StorageBackend* backend = state().currentBackend.get()) backend->clear();
+    State& s = state();
+    if (StorageBackend* backend = s.currentBackend.get()) backend->clear();
+    s.localBytes = 0;
 }
 
 std::string WebStorage::localGetItemKeyList() {
@@ -93,26 +129,42 @@ std::string WebStorage::localGetItemKeyList() {
     return backend ? backend->getItemKeyList() : std::string();
 }
 
-void WebStorage::sessionSetItem(const std::string& key, const std::string& value) {
-    if (SessionMap* session = state().currentSession) (*session)[key] = value;
+bool WebStorage::sessionSetItem(const std::string& key, const std::string& value) {
+    Session* session = state().currentSession;
+    if (!session) return true;
+    auto it = session->items.find(key);
+    std::size_t before = it == session->items.end() ? 0 : key.size() + it->second.size();
+    std::size_t after = key.size() + value.size();
+    if (!withinQuota(session->bytes, before, after)) return false;
+    session->items[key] = value;
+    session->bytes = session->bytes - before + after;
+    return true;
 }
 
 std::string WebStorage::sessionGetItem(const std::string& key, bool& missing) {
     missing = true;
-    SessionMap* session = state().currentSession;
+    Session* session = state().currentSession;
     if (!session) return {};
-    auto it = session->find(key);
-    if (it == session->end()) return {};
+    auto it = session->items.find(key);
+    if (it == session->items.end()) return {};
     missing = false;
     return it->second;
 }
 
 void WebStorage::sessionRemoveItem(const std::string& key) {
-    if (SessionMap* session = state().currentSession) session->erase(key);
+    Session* session = state().currentSession;
+    if (!session) return;
+    auto it = session->items.find(key);
+    if (it == session->items.end()) return;
+    session->bytes -= key.size() + it->second.size();
+    session->items.erase(it);
 }
 
 void WebStorage::sessionClear() {
-    if (SessionMap* session = state().currentSession) session->clear();
+    if (Session* session = state().currentSession) {
+        session->items.clear();
+        session->bytes = 0;
+    }
 }
 
 bool WebStorage::isOpen() { return state().currentBackend != nullptr; }

@@ -6,7 +6,12 @@
 // suite of the identification, or the SQLite database that the option "localStorageDb"
 // names. Main thread only.
 //
+// Each store has a quota, as on the web: a write that would take the keys and values of
+// the store (counted as UTF-8 bytes) past it is refused; a write that does not grow the
+// store is always taken. A store already past the quota stays readable.
+//
 // Calls made while no game is open do nothing; reads then answer missing.
+#include <cstddef>
 #include <string>
 
 namespace nimbo {
@@ -19,13 +24,18 @@ public:
     // Forgets the current session (its contents stay registered) and closes the backend.
     static void close();
 
-    static void localSetItem(const std::string& key, const std::string& value);
+    // The quota of each store, in bytes: the limit that the database store's key list
+    // reports (10,240 KiB).
+    static constexpr std::size_t kQuotaBytes = 10240 * 1024;
+
+    // False when the write was refused for the quota.
+    static bool localSetItem(const std::string& key, const std::string& value);
     static std::string localGetItem(const std::string& key, bool& missing);
     static void localRemoveItem(const std::string& key);
     static void localClear();
     static std::string localGetItemKeyList();
 
-    static void sessionSetItem(const std::string& key, const std::string& value);
+    static bool sessionSetItem(const std::string& key, const std::string& value);
     static std::string sessionGetItem(const std::string& key, bool& missing);
     static void sessionRemoveItem(const std::string& key);
     static void sessionClear();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -120,4 +121,69 @@ TEST_F(UserDefaultsTest, StandardSuiteIsNamedAfterTheBundle) {
     struct stat st {};
     ASSERT_EQ(stat(defaults->filePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A journaled suite appends each change to its journal, which is folded into the file once
+// it has grown as large as the file: many small writes cost what they change, and every
+// value is found again after a restart.
+TEST_F(UserDefaultsTest, JournaledChangesPersistAndTheJournalIsFolded) {
+    auto suite = UserDefaults::suite("journal");
+    suite->setJournaled(true);
+    const std::string journal = suite->filePath() + ".journal";
+    for (int i = 0; i < 5000; ++i) suite->setString("value " + std::to_string(i), "key" + std::to_string(i));
+    suite->removeObjectForKey("key7");
+    suite->setObject(Value::dictionary({{"nested", Value(1)}}), "dict");
+    // The journal never outgrows the file by much (and the file holds what was folded).
+    uintmax_t journalSize = std::filesystem::exists(journal) ? std::filesystem::file_size(journal) : 0;
+    ASSERT_TRUE(std::filesystem::exists(suite->filePath()));
+    EXPECT_LT(journalSize, std::max<uintmax_t>(std::filesystem::file_size(suite->filePath()), 65536) + 100);
+
+    UserDefaults::resetForTesting();
+    auto reopened = UserDefaults::suite("journal");
+    EXPECT_EQ(reopened->stringForKey("key4999"), "value 4999");
+    EXPECT_EQ(reopened->stringForKey("key0"), "value 0");
+    EXPECT_TRUE(reopened->objectForKey("key7").isNil());
+    EXPECT_EQ(reopened->dictionaryForKey("dict")["nested"].integerValue(), 1);
+    EXPECT_EQ(reopened->dictionaryRepresentation().count(), 5000u);
+
+    // Turning the journal off folds it: the file alone holds everything.
+    reopened->setJournaled(false);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_NE(fileText(reopened->filePath()).find("value 4999"), std::string::npos);
+}
+
+// A crash while a line is appended leaves it cut short: the lines before it count, the cut
+// one does not, and later changes are kept. A journal left behind by a fold that a crash
+// interrupted (its file is already the folded one) is spent: it is dropped, not replayed.
+TEST_F(UserDefaultsTest, AJournalCutShortOrAlreadyFoldedIsReadSafely) {
+    auto suite = UserDefaults::suite("torn");
+    suite->setJournaled(true);
+    suite->setString("one", "a");
+    suite->setString("two", "b");
+    const std::string journal = suite->filePath() + ".journal";
+    std::ofstream(journal, std::ios::app) << "[\"c\",\"cut";
+    UserDefaults::resetForTesting();
+    suite = UserDefaults::suite("torn");
+    suite->setJournaled(true);
+    EXPECT_EQ(suite->stringForKey("a"), "one");
+    EXPECT_EQ(suite->stringForKey("b"), "two");
+    EXPECT_TRUE(suite->objectForKey("c").isNil());
+    suite->setString("three", "d");
+    UserDefaults::resetForTesting();
+    suite = UserDefaults::suite("torn");
+    suite->setJournaled(true);
+    EXPECT_EQ(suite->stringForKey("d"), "three");
+    EXPECT_EQ(suite->stringForKey("b"), "two");
+
+    // The fold ran (the file is new) but the old journal stayed: "a" must not go back.
+    std::string spent = fileText(journal);
+    ASSERT_FALSE(spent.empty());
+    suite->setString("changed", "a");
+    suite->setJournaled(false);  // folds
+    std::ofstream(journal) << spent;
+    UserDefaults::resetForTesting();
+    suite = UserDefaults::suite("torn");
+    EXPECT_EQ(suite->stringForKey("a"), "changed");
+    EXPECT_EQ(suite->stringForKey("d"), "three");
+    EXPECT_FALSE(std::filesystem::exists(journal));
 }

@@ -1,6 +1,8 @@
-// Storage writes: 10,000 localStorage sets in each backend; 10,000 IndexedDB puts in one
-// store (new keys, then the same keys again as updates); 1,000 IndexedDB puts made in one
-// turn of the main queue, with the turn's end that delivers their results.
+// Storage writes: 10,000 localStorage sets in each backend; 20,000 small sets made in one
+// turn of the main queue, with the turn's end, in each backend; single small sets, one per
+// turn, into a store that already holds 9 MB; 10,000 IndexedDB puts in one store (new
+// keys, then the same keys again as updates); 1,000 IndexedDB puts made in one turn of the
+// main queue, with the turn's end that delivers their results.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -63,6 +65,52 @@ void setItems(benchmark::State& state, bool database) {
 
 void BM_LocalStorageSetDefaults(benchmark::State& state) { setItems(state, false); }
 void BM_LocalStorageSetDatabase(benchmark::State& state) { setItems(state, true); }
+
+// A game saving 20,000 small keys from one script call, and the end of that turn.
+void setItemsInOneTurn(benchmark::State& state, bool database) {
+    constexpr int kKeys = 20000;
+    Scratch scratch;
+    nimbo::AsyncTaskManager::create();
+    if (database) nimbo::RuntimeOptions::set("localStorageDb", "local20k.db");
+    int round = 0;
+    for (auto _ : state) {
+        nimbo::WebStorage::open(("http://turn" + std::to_string(round++) + ".example.com/").c_str());
+        for (int i = 0; i < kKeys; ++i)
+            nimbo::WebStorage::localSetItem("key" + std::to_string(i), "value " + std::to_string(i));
+        nimbo::AsyncTaskManager::runMainThreadCallbacks();
+        state.PauseTiming();
+        nimbo::WebStorage::localClear();
+        nimbo::WebStorage::close();
+        nimbo::AsyncTaskManager::runMainThreadCallbacks();
+        state.ResumeTiming();
+    }
+    nimbo::AsyncTaskManager::destroy();
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+void BM_LocalStorage20000SetsDefaults(benchmark::State& state) { setItemsInOneTurn(state, false); }
+void BM_LocalStorage20000SetsDatabase(benchmark::State& state) { setItemsInOneTurn(state, true); }
+
+// One small set per turn into a store that holds 9 MB (90 values of 100 KB): what a game
+// that saves a little every frame pays each frame.
+void setOneItemPerTurnInALargeStore(benchmark::State& state, bool database) {
+    Scratch scratch;
+    nimbo::AsyncTaskManager::create();
+    if (database) nimbo::RuntimeOptions::set("localStorageDb", "large.db");
+    nimbo::WebStorage::open("http://large.example.com/");
+    const std::string chunk(100 * 1000, 'v');
+    for (int i = 0; i < 90; ++i) nimbo::WebStorage::localSetItem("chunk" + std::to_string(i), chunk);
+    nimbo::AsyncTaskManager::runMainThreadCallbacks();
+    int n = 0;
+    for (auto _ : state) {
+        nimbo::WebStorage::localSetItem("score", std::to_string(n++));
+        nimbo::AsyncTaskManager::runMainThreadCallbacks();
+    }
+    nimbo::WebStorage::close();
+    nimbo::AsyncTaskManager::destroy();
+    state.SetItemsProcessed(state.iterations());
+}
+void BM_LocalStorageSetIn9MBStoreDefaults(benchmark::State& state) { setOneItemPerTurnInALargeStore(state, false); }
+void BM_LocalStorageSetIn9MBStoreDatabase(benchmark::State& state) { setOneItemPerTurnInALargeStore(state, true); }
 
 // Puts through the storage layer, without a script engine: results are posted to a queue
 // that does not exist and dropped.
@@ -130,5 +178,9 @@ BENCHMARK(BM_IndexedDBPutsInOneTurn)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_IndexedDBPut)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LocalStorageSetDefaults)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LocalStorageSetDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LocalStorage20000SetsDefaults)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LocalStorage20000SetsDatabase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LocalStorageSetIn9MBStoreDefaults)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_LocalStorageSetIn9MBStoreDatabase)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 }  // namespace

@@ -80,6 +80,12 @@ TEST_F(AdapterTest, StorageKeepsJsonValuesAndAnswersMissingAndBrokenValues) {
         {"(wx.removeStorageSync('s'), JSON.stringify(wx.getStorageSync('s')))", "\"\""},
         {"wx.getStorageInfoSync().keys.sort().join()", "bad,n"},
         {"(wx.clearStorageSync(), wx.getStorageInfoSync().keys.length)", "0"},
+        // Past the store's quota the value is refused, and the game is told so.
+        {"(function () {"
+         "  try { wx.setStorageSync('big', new Array(11 * 1024 * 1024).join('x')); return 'stored'; }"
+         "  catch (e) { return e.message + ' ' + JSON.stringify(wx.getStorageSync('big')); }"
+         "})()",
+         "setStorageSync:fail exceed storage max size 10MB \"\""},
     };
     // A stored value that is no JSON text.
     nimbo::WebStorage::localSetItem("bad", "{not json");
@@ -93,13 +99,16 @@ TEST_F(AdapterTest, AsyncStorageAnswersOnALaterTurn) {
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
     run(runtime_,
         "wx.setStorage({key: 'k', data: 5, success: function (r) { record(r.errMsg); }});"
+        "wx.setStorage({key: 'big', data: new Array(11 * 1024 * 1024).join('x'),"
+        "               success: function () { record('big stored'); }, fail: function (r) { record(r.errMsg); }});"
         "wx.getStorage({key: 'k', success: function (r) { record(r.errMsg + ' ' + r.data); }});"
         "wx.getStorage({key: 'none', fail: function (r) { record(r.errMsg); },"
         "               complete: function () { record('complete'); }});"
         "record('sync');");
     advance(0.02);
     runtime_->tick(0.016f);
-    EXPECT_EQ(scriptCalls(), recorded({"sync", "setStorage:ok", "getStorage:ok 5", "getStorage:fail data not found", "complete"}));
+    EXPECT_EQ(scriptCalls(), recorded({"sync", "setStorage:ok", "setStorage:fail exceed storage max size 10MB", "getStorage:ok 5",
+                                        "getStorage:fail data not found", "complete"}));
 }
 
 TEST_F(AdapterTest, ExitMiniProgramAnswersBeforeExitRuntimeIsSent) {
@@ -147,12 +156,12 @@ TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
     fromHost("RTGlobalEvent", R"({"cmd":"custom.tick","data":{"k":4},"id":9})");
     fromHost("RTGlobalEvent", R"({"cmd":"custom.tick","data":{"k":1}})");
     run(runtime_, "record('drained');");
-    // The promise's reaction runs on a later turn.
     advance(0.02);
     runtime_->tick(0.016f);
-    EXPECT_EQ(scriptCalls(), recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "tick 4",
-                                 "RTGlobalCallback {\"cmd\":\"custom.tick\",\"id\":9,\"ret\":[8]}", "tick 1",
-                                 "drained", "paid customPromise:ok 7"}));
+    // The promise's reaction runs as soon as the message that settled it has been handled.
+    EXPECT_EQ(scriptCalls(), recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "paid customPromise:ok 7", "tick 4",
+                                       "RTGlobalCallback {\"cmd\":\"custom.tick\",\"id\":9,\"ret\":[8]}",
+                                       "tick 1", "drained"}));
 }
 
 TEST_F(AdapterTest, ShowCarriesTheLaunchOptionsOnEveryResumeAndHideEveryPause) {

@@ -134,7 +134,7 @@ TEST_F(ResourceTest, MethodCodesBodiesAndHeaders) {
         std::string received;
     };
     const Case cases[] = {
-        {"'post'", "'a\\u0000b'", "POST", "a"},  // a string up to its first NUL
+        {"'post'", "'a\\u0000b'", "POST", std::string("a\0b", 3)},  // a NUL is a character like any other
         {"'POST'", "new Uint8Array([1, 0, 255])", "POST", std::string("\x01\x00\xff", 3)},
         {"'post'", "new Uint16Array([0x4241]).buffer", "POST", "AB"},
         {"'post'", "new Uint8Array([9, 1, 2, 9]).subarray(1, 3)", "POST", std::string("\x01\x02", 2)},

@@ -414,6 +414,32 @@ TEST_F(ObjectTest, NativeExceptionsBecomeScriptErrors) {
     EXPECT_TRUE(log.contains("ERROR", "native exception in a script call: negative start")) << log.dump();
 }
 
+// Interface objects are functions, as on the web: typeof "function", a prototype that
+// points back at them, instanceof through the prototype chain, and a throw when called.
+TEST_F(ObjectTest, InterfaceObjectsAreFunctionsWithTheirClassesPrototypes) {
+    Sprite::scriptClass().install(ctx, nimboNative(), bindConstructor<Sprite, makeSprite>);
+    Sound::scriptClass().install(ctx, nimboNative());
+    auto* child = new SpriteChild();
+    setGlobal("child", ScriptObject::toScript(ctx, child));
+    struct Case {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"typeof nimbo_native.Sprite + ' ' + typeof nimbo_native.Sound", "function function"},
+        {"nimbo_native.Sprite.name", "Sprite"},
+        {"nimbo_native.Sprite.prototype.constructor === nimbo_native.Sprite", "true"},
+        {"new nimbo_native.Sprite(1) instanceof nimbo_native.Sprite", "true"},
+        {"child instanceof nimbo_native.Sprite", "true"},
+        {"({}) instanceof nimbo_native.Sprite", "false"},
+        {"Object.create(nimbo_native.Sprite.prototype) instanceof nimbo_native.Sprite", "true"},
+        {"nimbo_native.Sprite instanceof Function", "true"},
+        {"try { nimbo_native.Sprite(1); 'called' } catch (e) { e.name }", "TypeError"},
+        {"Object.keys(nimbo_native.Sprite).length", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.source), c.expected) << c.source;
+    child->releaseRef();
+}
+
 TEST_F(ObjectTest, NotConstructibleClassThrowsAString) {
     Sound::scriptClass().install(ctx, nimboNative());
     EXPECT_EQ(evalString("try { new nimbo_native.Sound(); 'made' } catch (e) { typeof e + ':' + e }"),

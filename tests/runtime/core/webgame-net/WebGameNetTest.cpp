@@ -154,10 +154,33 @@ TEST_F(WebGameNetTest, DomClassesAreThePagesOwn) {
                  "        list.item(0) === c, list.item(1), Array.isArray(list), typeof list.map(String)[0],"
                  "        new DOMParser().parseFromString('<a/>', 'text/xml').documentElement instanceof Element,"
                  "        document.implementation instanceof DOMImplementation].join());"
+                 // Interface objects are functions, with their prototypes, as on the web.
+                 "record(['Node', 'Element', 'HTMLElement', 'HTMLCanvasElement', 'EventTarget', 'DOMParser',"
+                 "        'WebGLRenderingContext', 'CanvasRenderingContext2D'].map(function (name) {"
+                 "  var f = window[name]; return name + ':' + typeof f + ':' + (f.prototype.constructor === f);"
+                 "}).join());"
+                 "record([c instanceof EventTarget, c instanceof Node, document instanceof EventTarget,"
+                 "        HTMLCanvasElement.name, Object.getPrototypeOf(HTMLCanvasElement.prototype) === HTMLElement.prototype,"
+                 "        typeof c.addEventListener].join());"
+                 "try { new HTMLElement(); } catch (e) { record('new ' + e); }"
+                 "try { HTMLElement(); } catch (e) { record('call ' + e.name); }"
+                 "class Emitter extends EventTarget {}"
+                 "var emitter = new Emitter(), heard = 0;"
+                 "emitter.addEventListener('ping', function () { heard++; });"
+                 "emitter.dispatchEvent(new Event('ping'));"
+                 "record('emitter ' + heard + ' ' + (emitter instanceof EventTarget));"
                  "try { new XMLHttpRequest().open('GET /x HTTP/1.1', '/x'); record('opened'); } catch (e) {"
                  "  record([e.name, e instanceof DOMException, e instanceof Error, e.code].join(' ')); }");
-    EXPECT_EQ(records(), (std::vector<std::string>{"true,true,true,1,true,,true,string,false,true",
-                                                   "SyntaxError true true 12"}));
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "true,true,true,1,true,,true,string,false,true",
+                             "Node:function:true,Element:function:true,HTMLElement:function:true,"
+                             "HTMLCanvasElement:function:true,EventTarget:function:true,DOMParser:function:true,"
+                             "WebGLRenderingContext:function:true,CanvasRenderingContext2D:function:true",
+                             "true,true,true,HTMLCanvasElement,true,function",
+                             "new TypeError: function is not a constructor",
+                             "call TypeError",
+                             "emitter 1 true",
+                             "SyntaxError true true 12"}));
 }
 
 TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinishInTheCall) {
@@ -181,6 +204,99 @@ TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinish
     EXPECT_EQ(records()[0], "sync 4 text/x-test blob hi");
     EXPECT_EQ(records()[1], "sync missing 4 404");
     EXPECT_EQ(records()[2], "missing 404");
+}
+
+// What a page sees of its requests, case by case, as on the web: an error page's body, a
+// request aborted before it was answered (a shared GET too), bodies with NUL bytes, and the
+// methods that a page may not send.
+TEST_F(WebGameNetTest, XhrAnswersAbortsBodiesAndRefusedMethodsAsOnTheWeb) {
+    server.get("/lost", [](const devserver::Request&, devserver::Response& response) {
+        response.status = 404;
+        response.body = "no such page";
+    });
+    server.get("/data", [](const devserver::Request&, devserver::Response& response) { response.body = "data"; });
+    server.post("/bytes", [](const devserver::Request& request, devserver::Response& response) {
+        static const char* hex = "0123456789abcdef";
+        for (unsigned char c : request.body) response.body += std::string{hex[c >> 4], hex[c & 15]};
+    });
+    startBlank();
+    run(runtime, "var base = '" + server.baseUrl() + "';"
+                 "function send(name, method, path, body, type, then) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open(method, base + path);"
+                 "  if (type) x.responseType = type;"
+                 "  x.onload = function () {"
+                 "    var text = type ? new Uint8Array(x.response).length + ' bytes' : x.responseText;"
+                 "    record(name + ' ' + x.status + ' ' + text);"
+                 "    if (then) then();"
+                 "  };"
+                 "  x.onerror = function () { record(name + ' error ' + x.status); };"
+                 "  x.send(body);"
+                 "  return x;"
+                 "}"
+                 "send('404', 'GET', '/lost');"
+                 "send('404 bytes', 'GET', '/lost', null, 'arraybuffer');"
+                 "send('nul text', 'POST', '/bytes', 'a\\u0000b');"
+                 "send('nul bytes', 'POST', '/bytes', new Uint8Array([0, 1, 0, 2]));"
+                 "send('nul view', 'POST', '/bytes', new Uint8Array([9, 0, 0, 7, 9]).subarray(1, 4));"
+                 // Aborted at once: state 4, then "abort" and "loadend", then state 0 and
+                 // nothing more; the request it shared a GET with is answered all the same.
+                 "var events = [];"
+                 "var shared = send('shared', 'GET', '/data');"
+                 "var gone = send('aborted', 'GET', '/data');"
+                 "['readystatechange', 'abort', 'loadend', 'error'].forEach(function (type) {"
+                 "  gone.addEventListener(type, function () { events.push(type + ' ' + gone.readyState); });"
+                 "});"
+                 "gone.abort();"
+                 "record('after abort ' + gone.readyState + ' ' + gone.status + ' ' + events.join());"
+                 "var again = send('aborted', 'GET', '/lost');"
+                 "again.abort();"
+                 "again.open('GET', base + '/data'); again.send();"
+                 "['CONNECT', 'trace', 'TRACK'].forEach(function (method) {"
+                 "  try { new XMLHttpRequest().open(method, base + '/data'); record(method + ' opened'); }"
+                 "  catch (e) { record(method + ' ' + e.name); }"
+                 "  try { nimbo_native.loadResource(base + '/data', method, '{}', '', false, {}, 0); record(method + ' sent'); }"
+                 "  catch (e) { record(method + ' native refused'); }"
+                 "});");
+    ASSERT_TRUE(recorded(14)) << ::testing::PrintToString(records());
+    // A while longer: an aborted request that still heard its answer would show now.
+    for (int i = 0; i < 10; ++i) pumpFrames([] { return true; });
+    std::vector<std::string> expected = {
+        "404 404 no such page",
+        "404 bytes 404 12 bytes",
+        "CONNECT SecurityError",
+        "CONNECT native refused",
+        "TRACK SecurityError",
+        "TRACK native refused",
+        "aborted 200 data",
+        "after abort 0 0 readystatechange 4,abort 4,loadend 4",
+        "nul bytes 200 00010002",
+        "nul text 200 610062",
+        "nul view 200 000007",
+        "shared 200 data",
+        "trace SecurityError",
+        "trace native refused",
+    };
+    EXPECT_EQ(sorted(), expected);
+    // The GETs of /data shared one request; no refused method reached the server.
+    EXPECT_EQ(server.hitCount("/data"), 1);
+}
+
+// A page address set by the page is taken as a browser takes it: resolved against the
+// page's own address; a change of fragment only moves to it.
+TEST_F(WebGameNetTest, RelativeLocationsResolveAgainstThePage) {
+    startBlank();
+    run(runtime, "nimbo_native.reload = function (url) { record('reload ' + url); };"
+                 "location.href = 'next.html?level=2';"
+                 "location.assign('../up.html');"
+                 "location = '/root.html';"
+                 "document.location.replace('https://other.example/x');"
+                 "location.href = '#chapter';"
+                 "record('hash ' + location.hash + ' ' + location.pathname);");
+    std::vector<std::string> expected = {"reload " + url("next.html?level=2"), "reload " + server.baseUrl() + "/up.html",
+                                         "reload " + server.baseUrl() + "/root.html", "reload https://other.example/x",
+                                         "hash #chapter /p/blank.html"};
+    EXPECT_EQ(records(), expected);
 }
 
 // Images of one URL wait on one request; a failure reaches every one of them.
@@ -251,6 +367,41 @@ TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) 
     run(runtime, "record(localStorage.getItem('best'));");
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0], "42");
+}
+
+// The keys a page set, in the order first set: a value set again keeps its key's place, a
+// removed key leaves the list and comes back at its end, a quota refusal adds none.
+TEST_F(WebGameNetTest, StorageKeysKeepTheOrderTheyWereFirstSetIn) {
+    startBlank();
+    for (const char* store : {"localStorage", "sessionStorage"}) {
+        run(runtime, std::string("var s = ") + store + ";"
+                     "function list() { var out = []; for (var i = 0; i < s.length; i++) out.push(s.key(i)); return out.join(); }"
+                     "['a', 'b', 'c', 'd'].forEach(function (k) { s.setItem(k, k); });"
+                     "s.setItem('a', 'again'); s.removeItem('b'); s.removeItem('none'); s.setItem('b', 'back');"
+                     "try { s.setItem('huge', new Array(11 * 1024 * 1024).join('x')); } catch (e) {}"
+                     "var before = list() + ' ' + s.key(3) + ' ' + s.key(4); s.clear();"
+                     "record(before + ' | ' + s.length + ' ' + s.key(0));");
+    }
+    std::vector<std::string> expected(2, "a,c,d,b b null | 0 null");
+    EXPECT_EQ(records(), expected);
+}
+
+// Each store takes 10,240 KiB of keys and values; a write past that throws the web's
+// QuotaExceededError and changes nothing, while writes that do not grow the store go on.
+TEST_F(WebGameNetTest, StoragePastItsQuotaThrowsQuotaExceededError) {
+    startBlank();
+    for (const char* store : {"localStorage", "sessionStorage"}) {
+        run(runtime, std::string("var s = ") + store + ", big = new Array(6 * 1024 * 1024 + 1).join('x');"
+                     "s.setItem('a', big);"
+                     "try { s.setItem('b', big); record('stored'); }"
+                     "catch (e) { record([e.name, e.code, e instanceof DOMException, String(s.getItem('b'))].join(' ')); }"
+                     "s.setItem('a', 'small'); s.setItem('b', big);"
+                     "record(s.getItem('a') + ' ' + s.getItem('b').length);"
+                     "s.clear();");
+    }
+    std::vector<std::string> expected = {"QuotaExceededError 22 true null", "small 6291456",
+                                         "QuotaExceededError 22 true null", "small 6291456"};
+    EXPECT_EQ(records(), expected);
 }
 
 TEST_F(WebGameNetTest, IndexedDbStoresAndReadsRecordsThroughRequests) {
@@ -344,10 +495,67 @@ TEST_F(WebGameNetTest, AudioLoadsItsFileAndReportsEventsOnALaterTurn) {
                  "a.onplay = function () { record('play ' + a.paused); a.pause(); };"
                  "a.onpause = function () { record('pause ' + a.paused); };"
                  "var b = new Audio('" + server.baseUrl() + "/sound/none.wav');"
-                 "b.onerror = function () { record('missing error'); };"
-                 "a.src = 'ignored.wav'; record('src kept ' + /tap.wav$/.test(a.src));");
-    ASSERT_TRUE(recorded(5)) << records().size();
-    std::vector<std::string> expected = {"canplay true", "missing error", "pause true", "play false", "src kept true"};
+                 "b.onerror = function () { record('missing error'); };");
+    ASSERT_TRUE(recorded(4)) << records().size();
+    std::vector<std::string> expected = {"canplay true", "missing error", "pause true", "play false"};
+    EXPECT_EQ(sorted(), expected);
+}
+
+// A new src loads the new sound: the element plays it, and nothing of the old one (its
+// events, its download) reaches the page any more.
+TEST_F(WebGameNetTest, AudioTakesANewSourceAndPlaysIt) {
+    server.addStaticRoot("/sound", NIMBO_SOURCE_DIR "/tools/devserver/sample-game");
+    startBlank();
+    run(runtime, "var base = '" + server.baseUrl() + "/sound/';"
+                 "var a = new Audio(base + 'none.wav');"
+                 "a.volume = 0.5;"
+                 "a.onerror = function () { record('error ' + a.src.slice(base.length)); };"
+                 "a.oncanplaythrough = function () { record('canplay ' + a.src.slice(base.length)); };"
+                 "a.onplay = function () { record('play ' + a.src.slice(base.length) + ' ' + a.volume); };"
+                 "a.src = base + 'tap.wav';"
+                 "a.play();");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    for (int i = 0; i < 10; ++i) pumpFrames([] { return true; });
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"canplay tap.wav", "play tap.wav 0.5"}));
+}
+
+// The page's audio context: sound files fetched as bytes (or bytes the page made itself)
+// decode into buffers of their length, a buffer source plays once and ends, stops on
+// demand, and bytes that are no sound fail to decode.
+TEST_F(WebGameNetTest, AudioContextDecodesFetchedSoundsAndPlaysThem) {
+    server.addStaticRoot("/sound", NIMBO_SOURCE_DIR "/tools/devserver/sample-game");
+    startBlank();
+    run(runtime, "var ctx = new AudioContext();"
+                 "record('state ' + ctx.state + ' ' + ctx.sampleRate + ' ' + (webkitAudioContext === AudioContext));"
+                 "var gain = ctx.createGain(); gain.gain.value = 0.5; gain.connect(ctx.destination);"
+                 "var x = new XMLHttpRequest();"
+                 "x.open('GET', '" + server.baseUrl() + "/sound/tap.wav'); x.responseType = 'arraybuffer';"
+                 "x.onload = function () {"
+                 "  var copy = x.response.slice(0);"
+                 "  ctx.decodeAudioData(x.response).then(function (buffer) {"
+                 "    record('decoded ' + (buffer.duration > 0) + ' ' + buffer.sampleRate + ' ' + (buffer instanceof AudioBuffer));"
+                 "    var source = ctx.createBufferSource(); source.buffer = buffer; source.connect(gain);"
+                 "    source.onended = function (e) { record('ended ' + (e.target === source)); };"
+                 "    source.start();"
+                 "    try { source.start(); } catch (e) { record('again ' + e.name); }"
+                 "  });"
+                 "  ctx.decodeAudioData(copy, function (buffer) {"
+                 "    record('copy decoded ' + (buffer.duration > 0));"
+                 "    var looping = ctx.createBufferSource(); looping.buffer = buffer; looping.loop = true;"
+                 "    looping.connect(ctx.destination); looping.start(0, 0.01);"
+                 "    looping.addEventListener('ended', function () { record('stopped'); });"
+                 "    looping.stop(ctx.currentTime + 0.05);"
+                 "  });"
+                 "  ctx.decodeAudioData(new Uint8Array([1, 2, 3]).buffer, null, function (e) { record('bad ' + e.name); })"
+                 "    .catch(function () {});"
+                 "};"
+                 "x.send();"
+                 "ctx.suspend().then(function () { record('suspended ' + ctx.state); return ctx.resume(); })"
+                 "  .then(function () { record('resumed ' + ctx.state); });");
+    ASSERT_TRUE(recorded(9)) << ::testing::PrintToString(records());
+    std::vector<std::string> expected = {"again InvalidStateError", "bad EncodingError", "copy decoded true",
+                                         "decoded true 44100 true", "ended true", "resumed running",
+                                         "state running 44100 true", "stopped", "suspended suspended"};
     EXPECT_EQ(sorted(), expected);
 }
 

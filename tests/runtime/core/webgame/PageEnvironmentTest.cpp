@@ -47,12 +47,12 @@ TEST_F(PageEnvironmentTest, PageRunsOverTheNativeDomWithTimersFramesAndPromises)
         "head script, readyState loading, window " + eval("innerWidth") + "x" + eval("innerHeight") + " at " +
             eval("devicePixelRatio") + "x",
         "location http: /p/env.html",
+        "promise then",  // a reaction runs as soon as the script that queued it returns
         "external script, canvas true style 200px, tag CANVAS",
         "readyState interactive",
         "readyState complete",
         "load",
         "unhandled nobody listens",
-        "promise then",
         "text timer ran",
         "interval ran 3 times",
         "30 animation frames, time advancing true",

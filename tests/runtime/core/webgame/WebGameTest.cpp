@@ -401,14 +401,41 @@ TEST_F(WebGameTest, UnhandledRejectionsAreReportedOnceAtTheNextFrameCheck) {
          "var caught = Promise.reject(new Error('caught')); caught.catch(function () {});"
          "var chained = new Promise(function (resolve, reject) { reject(new Error('chained')); }).then(function () {});"
          "var order = []; Promise.resolve(1).then(function (v) { order.push('then ' + v); }); order.push('sync');");
-    EXPECT_EQ(evalString("order.join()"), "sync");
-    advance(16);
     EXPECT_EQ(evalString("order.join()"), "sync,then 1");
     engine->tickPendingReject(true);
     EXPECT_EQ(evalString("events.sort().join('|')"), "chained true|lost true");
     EXPECT_EQ(evalString("stand.uncaught.map(function (r) { return r.message; }).sort().join()"), "chained,lost");
     engine->tickPendingReject(true);
     EXPECT_EQ(evalString("events.length"), "2");
+}
+
+// Reactions are microtasks: they run when the script task that queued them returns, before
+// any later task (a timer due in the same frame among them), however long the chain.
+TEST_F(WebGameTest, PromiseReactionsRunWhenTheirTaskReturnsBeforeTheNextTask) {
+    startPage();
+    eval("var order = [];"
+         "setTimeout(function () { order.push('timeout'); }, 0);"
+         "var chain = Promise.resolve(0);"
+         "for (var i = 0; i < 100000; i++) chain = chain.then(function (v) { return v + 1; });"
+         "chain.then(function (v) { order.push('chain ' + v); });"
+         "new Promise(function (resolve) { resolve(new Promise(function (r) { r('thenable'); })); })"
+         "  .then(function (v) { order.push(v); });"
+         "order.push('sync');");
+    EXPECT_EQ(evalString("order.join()"), "sync,thenable,chain 100000");
+    eval("order = [];"
+         "setTimeout(function () {"
+         "  order.push('first');"
+         "  Promise.resolve().then(function () { order.push('first then'); })"
+         "    .then(function () { order.push('first then then'); });"
+         "}, 0);"
+         "setTimeout(function () { order.push('second'); }, 0);");
+    advance(16);
+    EXPECT_EQ(evalString("order.join()"), "timeout,first,first then,first then then,second");
+    // A reaction that throws rejects its promise; the queue goes on.
+    eval("order = [];"
+         "Promise.resolve().then(function () { throw new Error('x'); }).catch(function (e) { order.push('caught ' + e.message); });"
+         "Promise.resolve().then(function () { order.push('after'); });");
+    EXPECT_EQ(evalString("order.join()"), "after,caught x");
 }
 
 TEST_F(WebGameTest, EncodeArgsDescribesValuesAndObjects) {

@@ -84,7 +84,7 @@ TEST_F(WebGLClassesTest, ASecondEngineGetsFreshConstructorsOfTheSameClasses) {
     start();
     EXPECT_EQ(evalString("var N = nimbo_native; var b = new N.GLBatch();"
                          "[b instanceof N.GLBatch, typeof N.WebGLRenderingContext.create, typeof N.Image].join()"),
-              "true,function,object");
+              "true,function,function");  // interface objects are functions
     makeContext();
     EXPECT_EQ(evalString("gl.createBuffer() instanceof N.WebGLBuffer"), "true");
 }

@@ -120,7 +120,7 @@ TEST_F(NativeAudioTest, LoopRestartsAfterEachEnd) {
 
 TEST_F(NativeAudioTest, VolumeSetBeforeLoadAppliesAtFirstPlay) {
     eval("var a = makeAudio(); a.volume = 0.25;");
-    EXPECT_EQ(evalNumber("a.volume"), 1.0);  // no player yet
+    EXPECT_EQ(evalNumber("a.volume"), 0.25);  // no player yet: the volume kept for it
     load("a", longTone);
     decodeFrames();
     eval("a.play()");

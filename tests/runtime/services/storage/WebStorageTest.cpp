@@ -1,7 +1,9 @@
 // localStorage and sessionStorage: both backends, the key list, identifications and where
 // their data goes, and the session maps that outlive a runtime.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "runtime/core/foundation/RuntimeOptions.h"
 #include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/core/script/ScriptEngineHost.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/SqliteStorage.h"
 #include "runtime/services/storage/WebStorage.h"
@@ -128,6 +131,80 @@ TEST_F(WebStorageTest, DatabaseKeyListReportsKeysAndFileSize) {
     list = parse(WebStorage::localGetItemKeyList());
     EXPECT_EQ(list["currentSize"].GetInt64(), 2);
     EXPECT_EQ(list["keys"].Size(), 2u);
+}
+
+// Each store takes kQuotaBytes of keys and values (UTF-8): a write past it is refused and
+// changes nothing; writes that do not grow the store are taken; what a reopened store
+// already holds counts.
+TEST_F(WebStorageTest, StoresRefuseWritesPastTheirQuota) {
+    const std::string big(WebStorage::kQuotaBytes / 2 + 1, 'x');
+    const std::string bigger(WebStorage::kQuotaBytes / 2 + 100, 'y');
+    for (bool database : {false, true}) {
+        SCOPED_TRACE(database ? "database" : "defaults");
+        if (database) nimbo::RuntimeOptions::set("localStorageDb", "quota.db");
+        WebStorage::open("http://quota.example.com/");
+        EXPECT_TRUE(WebStorage::localSetItem("a", big));
+        EXPECT_FALSE(WebStorage::localSetItem("b", big));
+        EXPECT_EQ(localGet("b"), "<missing>");
+        EXPECT_TRUE(WebStorage::localSetItem("a", bigger));  // grows, still within the quota
+        EXPECT_TRUE(WebStorage::localSetItem("a", "small"));
+        EXPECT_TRUE(WebStorage::localSetItem("b", big));
+        WebStorage::close();
+        foundation::UserDefaults::resetForTesting();
+
+        WebStorage::open("http://quota.example.com/");
+        EXPECT_FALSE(WebStorage::localSetItem("c", big));
+        EXPECT_EQ(localGet("b").size(), big.size());
+        WebStorage::localRemoveItem("b");
+        EXPECT_TRUE(WebStorage::localSetItem("c", big));
+        WebStorage::localClear();
+        EXPECT_TRUE(WebStorage::localSetItem("d", big));
+        WebStorage::localClear();
+        WebStorage::close();
+    }
+
+    WebStorage::open("http://quota.example.com/");
+    EXPECT_TRUE(WebStorage::sessionSetItem("a", big));
+    EXPECT_FALSE(WebStorage::sessionSetItem("b", big));
+    EXPECT_EQ(sessionGet("b"), "<missing>");
+    WebStorage::sessionRemoveItem("a");
+    EXPECT_TRUE(WebStorage::sessionSetItem("b", big));
+    WebStorage::sessionClear();
+    EXPECT_TRUE(WebStorage::sessionSetItem("a", big));
+}
+
+// The database store's writes of one turn of the main queue share a transaction: another
+// reader sees them once the turn has ended, or once the store is closed.
+TEST_F(WebStorageTest, DatabaseWritesOfATurnAreCommittedWhenTheTurnEnds) {
+    nimbo::AsyncTaskManager::create();
+    nimbo::RuntimeOptions::set("localStorageDb", "turns.db");
+    const std::string path = work.path() + "/games/turns.db";
+    auto rowsSeenByAnotherReader = [&] {
+        sqlite3* db = nullptr;
+        int rows = -1;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, "SELECT COUNT(*) FROM data", [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::atoi(values[0]);
+                return 0;
+            }, &rows, nullptr);
+        sqlite3_close(db);
+        return rows;
+    };
+    WebStorage::open("http://game.example.com/");
+    for (int i = 0; i < 100; ++i) WebStorage::localSetItem("k" + std::to_string(i), "v");
+    WebStorage::localRemoveItem("k0");
+    EXPECT_EQ(localGet("k1"), "v");
+    EXPECT_EQ(localGet("k0"), "<missing>");
+    EXPECT_EQ(rowsSeenByAnotherReader(), 0);
+    nimbo::AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(rowsSeenByAnotherReader(), 99);
+
+    WebStorage::localSetItem("late", "v");
+    WebStorage::close();
+    EXPECT_EQ(rowsSeenByAnotherReader(), 100);
+    nimbo::AsyncTaskManager::runMainThreadCallbacks();  // the closed store's commit does nothing
+    nimbo::AsyncTaskManager::destroy();
+    EXPECT_FALSE(logged("execSql fail"));
 }
 
 TEST_F(WebStorageTest, DefaultsBackendHasNoKeyList) {
