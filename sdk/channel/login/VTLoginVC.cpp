@@ -504,12 +504,13 @@ void VTLoginVC::goBackToPreviousWindow() {
     auto window = keyWindow_;
     auto self = weakSelf<VTLoginVC>().lock();
     if (!window || !self) return;
+    // The game's window is key again at once: a popup the login brings on (the props
+    // mall's boot popups) goes there, not onto this window on its way out.
+    if (auto previous = previousKeyWindow_.lock(); previous && !previous->isHidden()) previous->makeKeyWindow();
     ui::View::animate(
         0.3, [window] { window->setBackgroundColor(ui::Color::clear()); },
         [self, window](bool) {
             window->setHidden(true);
-            if (auto previous = self->previousKeyWindow_.lock(); previous && !previous->isHidden())
-                previous->makeKeyWindow();
             // Dropping the window releases it, its navigation controller and this controller.
             self->keyWindow_.reset();
         });
