@@ -361,7 +361,13 @@ void VTLoginVC::doRegisterWithName(const std::string& name, const std::string& p
 
 void VTLoginVC::saveRegistrationPicture() {
     auto top = HOBWindowManager::topWindow();
+    // The picture keeps the new credentials for the player, so it shows the password in
+    // clear; the field hides it again at once.
+    auto pwd = randomView_ ? randomView_->pwdF() : nullptr;
+    const bool hidden = pwd && pwd->isSecureTextEntry();
+    if (hidden) pwd->setSecureTextEntry(false);
     auto picture = top ? ui::snapshotView(*top, 0, true) : nullptr;
+    if (hidden) pwd->setSecureTextEntry(true);
     std::string png = picture ? picture->pngData() : std::string();
     if (png.empty()) return imageDidFinishSaving("nothing to picture");
     auto weak = weakSelf<VTLoginVC>();
