@@ -167,6 +167,7 @@ void VTSuUserVC::loadView() {
     // The shortcuts.
     auto btns = card(*scroll, {15, 340, inner, 80});
     const char* captions[] = {"游戏盒子", "消息中心", "智能客服", "我的预约"};
+    const char* icons[] = {"vt_su_box.png", "vt_su_message.png", "vt_su_service.png", "vt_su_booking.png"};
     const double quarter = inner / 4;
     for (long i = 0; i < 4; ++i) {
         auto b = ui::make<ui::Button>(ui::Rect{quarter * i, 0, quarter, 80});
@@ -174,8 +175,11 @@ void VTSuUserVC::loadView() {
         b->setTitle(captions[i]);
         b->setTitleColor(ui::Color::white(0.2));
         b->titleLabel()->setFont(ui::Font::systemFont(12));
-        b->setImage(VTColor::sdkImageNamed("vt_tabbar_one0"), ui::ControlStateNormal);
+        b->setImage(VTColor::sdkImageNamed(icons[i]), ui::ControlStateNormal);
         btns->addSubview(b);
+        // Each icon over its caption.
+        b->layoutIfNeeded();
+        VTImageTitleSpacing::layoutButtonWithEdgeInsetsStyle(*b, VTImageTitleSpacing::ImageTop, 6);
     }
     auto msgNum = nibkit::label(ui::Rect{quarter * 2 - 30, 8, 20, 18}, "", 11, ui::Color::whiteColor());
     msgNum->setTextAlignment(ui::TextAlignment::Center);
