@@ -13,6 +13,7 @@
 
 #include "app/LayoutCheck.h"
 #include "platform/device/AppExit.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -40,8 +41,8 @@ struct CommandShape {
 };
 constexpr CommandShape kCommands[] = {{"wait", 1},     {"wait-gone", 1},  {"wait-log", 1},   {"tap", 1},
                                       {"tap-at", 1},   {"tap-near", 2},   {"type", 2},       {"swipe", 2},
-                                      {"advance", 1},  {"background", 0}, {"foreground", 0}, {"shot", 2},
-                                      {"expect-exit", 1}};
+                                      {"advance", 1},  {"background", 0}, {"foreground", 0}, {"open-url", 1},
+                                      {"shot", 2},     {"expect-exit", 1}};
 
 std::string trim(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r");
@@ -113,7 +114,8 @@ ViewTest viewTest(const std::string& name) {
         std::string picture = name.substr(1, name.size() - 2);
         return [picture](const ui::View& v) { return showsPicture(v, picture); };
     }
-    return [name](const ui::View& v) { return withoutAttachments(v.displayText()) == name; };
+    // The spaces around a text (a title padded to sit apart from its picture) are not read.
+    return [name](const ui::View& v) { return trim(withoutAttachments(v.displayText())) == name; };
 }
 
 // The first visible view at or below `root`, front subviews first, that passes the test.
@@ -409,6 +411,8 @@ struct ScenarioRunner::Impl {
             ui::Application::shared().enterBackground();
         } else if (c == "foreground") {
             ui::Application::shared().enterForeground();
+        } else if (c == "open-url") {
+            device::UrlOpener::shared().deliverIncoming(step.first);
         } else if (c == "shot") {
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
@@ -457,10 +461,11 @@ bool ScenarioRunner::run() {
     bool passed = true;
     for (const Step& step : d.steps) {
         std::string error;
+        std::string line = "line " + std::to_string(step.line) + ": " + step.command +
+                           (step.first.empty() ? "" : " ") + step.first + (step.second.empty() ? "" : " | ") +
+                           step.second;
         d.layoutFailed = false;
         bool ok = d.play(step, error);
-        std::string line = "line " + std::to_string(step.line) + ": " + step.command + " " + step.first +
-                           (step.second.empty() ? "" : " | ") + step.second;
         std::printf("scenario %s: %s\n", line.c_str(), ok ? "ok" : error.c_str());
         std::fflush(stdout);
         if (ok) continue;

@@ -19,6 +19,7 @@
 //   advance SECONDS        moves the clock on, frame by frame
 //   background             the app goes to the background (the player switches away)
 //   foreground             and comes back
+//   open-url URL           another app opens the app with URL (a payment app returning)
 //   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder; fails
 //                          when TITLE is not in the dump. Then the layout check
 //                          (LayoutCheck.h) looks at the screen and prints what it finds;
