@@ -150,6 +150,12 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         EXPECT_EQ(wechat->field("n"), "SO-TOUR-6");
         EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Pay 6"), 2u);
         EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Sheet 12"), 1u);
+        // The lucky-card draw and the infinite recharge's round went out signed.
+        for (const char* path : {"/getprop/luckflop", "/infinitebrush/start", "/infinitebrush/end"}) {
+            auto asked = stand.account->lastRequest(path);
+            ASSERT_TRUE(asked) << path;
+            EXPECT_TRUE(asked->accepted) << path << ": " << asked->refusal;
+        }
         // The comment sent carried the emoji typed on the emoji keyboard.
         auto comment = stand.channel->lastRequest("Sdkcomments/commit");
         ASSERT_TRUE(comment);
