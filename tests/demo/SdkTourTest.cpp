@@ -156,6 +156,9 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
             ASSERT_TRUE(asked) << path;
             EXPECT_TRUE(asked->accepted) << path << ": " << asked->refusal;
         }
+        // The channel's web pages the tour opened were served from the data set.
+        for (const char* path : {"Agreement/Information2", "Agreement/rw", "sdkservicesdk/sdk_kefu_index"})
+            EXPECT_TRUE(stand.channel->lastRequest(path)) << path;
         // The comment sent carried the emoji typed on the emoji keyboard.
         auto comment = stand.channel->lastRequest("Sdkcomments/commit");
         ASSERT_TRUE(comment);
