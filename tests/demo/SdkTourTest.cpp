@@ -159,6 +159,10 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         // The channel's web pages the tour opened were served from the data set.
         for (const char* path : {"Agreement/Information2", "Agreement/rw", "sdkservicesdk/sdk_kefu_index"})
             EXPECT_TRUE(stand.channel->lastRequest(path)) << path;
+        // The gift pack claimed was the row tapped (礼包12, the first not yet claimed).
+        auto gift = stand.channel->lastRequest("Card1/receive");
+        ASSERT_TRUE(gift);
+        EXPECT_EQ(gift->field("cardid"), "12");
         // The comment sent carried the emoji typed on the emoji keyboard.
         auto comment = stand.channel->lastRequest("Sdkcomments/commit");
         ASSERT_TRUE(comment);
