@@ -72,6 +72,14 @@ bool within(const ui::Rect& inner, const ui::Rect& outer) {
            inner.maxX() <= outer.maxX() + kSlack && inner.maxY() <= outer.maxY() + kSlack;
 }
 
+// A view's rectangle on the screen: a window may lie anywhere on it (a keyboard's window
+// lies at the bottom).
+ui::Rect onScreen(const ui::View& view) {
+    const ui::Rect rect = view.convertRectToView(view.bounds(), nullptr);
+    const ui::Window* window = view.window();
+    return window ? rect.offsetBy(window->frame().minX(), window->frame().minY()) : rect;
+}
+
 // The common part of two rectangles, empty (zero) when they do not overlap.
 ui::Rect intersection(const ui::Rect& a, const ui::Rect& b) {
     const double x = std::max(a.minX(), b.minX()), y = std::max(a.minY(), b.minY());
@@ -86,8 +94,10 @@ struct Walk {
     std::set<std::string> missingOnViews;
     ui::Rect screen;
     ui::EdgeInsets unsafe;
-    // The visible navigation bars, in window coordinates, with the view their stack lies in.
+    // The visible navigation and tab bars, in screen coordinates, with the view their
+    // controller's pages lie in.
     struct Bar {
+        const char* name;
         const ui::View* bar;
         const ui::View* stack;
         ui::Window* window;
@@ -103,11 +113,14 @@ struct Walk {
     void findBars(ui::View& view) {
         if (!ui::TestDriver::isVisible(view)) return;
         if (view.isKindOf("NavigationBar") && view.superview())
-            bars.push_back({&view, view.superview(), view.window(), view.convertRectToView(view.bounds(), nullptr)});
+            bars.push_back({"navigation bar", &view, view.superview(), view.window(), onScreen(view)});
+        if (view.isKindOf("TabBar") && view.superview())
+            bars.push_back({"tab bar", &view, view.superview(), view.window(), onScreen(view)});
         for (const auto& sub : view.subviews()) findBars(*sub);
     }
 
-    // Every view that shows, in drawing order, with its rectangle and what of it shows.
+    // Every view that shows, in drawing order, with what of its rectangle the clipping
+    // views above leave (the window's edges aside) and what of it shows.
     struct Shown {
         ui::View* view;
         ui::Rect rect, shown;
@@ -115,13 +128,16 @@ struct Walk {
     };
     std::vector<Shown> drawn;
 
-    // `clip`: what the clipping views above leave of the window, in window coordinates;
-    // `alpha`: the opacity of the views above.
-    void collect(ui::View& view, const ui::Rect& clip, double alpha) {
+    // `clip`: what the clipping views above leave of the screen, in screen coordinates;
+    // `kept`: what they leave, the windows aside (a row a list cuts at the screen's edge
+    // lies within the list, not outside the window); `alpha`: the opacity of the views
+    // above.
+    void collect(ui::View& view, const ui::Rect& clip, const ui::Rect& kept, double alpha) {
         if (view.isHidden() || view.presentationAlpha() <= 0.01) return;
         alpha *= view.presentationAlpha();
-        const ui::Rect rect = view.convertRectToView(view.bounds(), nullptr);
-        const ui::Rect shown = intersection(rect, clip);
+        const ui::Rect whole = onScreen(view);
+        const ui::Rect rect = intersection(whole, kept);
+        const ui::Rect shown = intersection(whole, clip);
         if (shown.isEmpty()) {
             // Nothing of it shows; what it holds may, unless it clips.
             if (view.clipsToBounds()) return;
@@ -129,7 +145,8 @@ struct Walk {
             drawn.push_back({&view, rect, shown, alpha >= 0.99 && view.backgroundColor().alpha >= 0.99});
         }
         const ui::Rect inner = view.clipsToBounds() ? shown : clip;
-        for (const auto& sub : view.subviews()) collect(*sub, inner, alpha);
+        const ui::Rect innerKept = view.clipsToBounds() && !view.isWindow() ? rect : kept;
+        for (const auto& sub : view.subviews()) collect(*sub, inner, innerKept, alpha);
     }
 
     // Whether an opaque view drawn after the one at `index` covers all of it.
@@ -172,7 +189,7 @@ struct Walk {
             if (view.window() != bar.window || &view == bar.bar || view.isDescendantOfView(bar.bar) ||
                 !view.isDescendantOfView(bar.stack))
                 continue;
-            if (intersects(shown, bar.rect)) add(view, "lies under the navigation bar");
+            if (intersects(shown, bar.rect)) add(view, std::string("lies under the ") + bar.name);
         }
     }
 
@@ -212,7 +229,7 @@ std::vector<LayoutFinding> LayoutCheck::run() {
     for (const auto& window : windows)
         if (window && !window->isHidden()) walk.findBars(*window);
     for (const auto& window : windows)
-        if (window && !window->isHidden()) walk.collect(*window, walk.screen, 1);
+        if (window && !window->isHidden()) walk.collect(*window, walk.screen, {-1e9, -1e9, 2e9, 2e9}, 1);
     walk.checkAll();
 
     // Pictures this screen asked for by name that are missing and that no view shows.

@@ -3,7 +3,7 @@
 // shown now and names what a player would see wrong.
 //   - a visible control or label that lies outside the window, under the status bar (the
 //     top of the screen's unsafe area), under the notch (the side margins of the unsafe
-//     area in landscape) or under a navigation bar of its own controller's stack;
+//     area in landscape) or under a navigation bar or tab bar of its own controller;
 //   - a label whose text does not fit and whose owner gave it no limit of lines (a text
 //     cut within a given limit is cut by design);
 //   - an image view or a button given a bundle picture that is not in the bundle, and a

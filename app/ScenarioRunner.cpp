@@ -13,6 +13,7 @@
 
 #include "app/LayoutCheck.h"
 #include "platform/device/AppExit.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "runtime/core/foundation/Log.h"
 
@@ -40,8 +42,8 @@ struct CommandShape {
 };
 constexpr CommandShape kCommands[] = {{"wait", 1},     {"wait-gone", 1},  {"wait-log", 1},   {"tap", 1},
                                       {"tap-at", 1},   {"tap-near", 2},   {"type", 2},       {"swipe", 2},
-                                      {"advance", 1},  {"background", 0}, {"foreground", 0}, {"shot", 2},
-                                      {"expect-exit", 1}};
+                                      {"advance", 1},  {"background", 0}, {"foreground", 0}, {"open-url", 1},
+                                      {"shot", 2},     {"expect-exit", 1}, {"in", 1}};
 
 std::string trim(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r");
@@ -113,7 +115,8 @@ ViewTest viewTest(const std::string& name) {
         std::string picture = name.substr(1, name.size() - 2);
         return [picture](const ui::View& v) { return showsPicture(v, picture); };
     }
-    return [name](const ui::View& v) { return withoutAttachments(v.displayText()) == name; };
+    // The spaces around a text (a title padded to sit apart from its picture) are not read.
+    return [name](const ui::View& v) { return trim(withoutAttachments(v.displayText())) == name; };
 }
 
 // The first visible view at or below `root`, front subviews first, that passes the test.
@@ -179,6 +182,10 @@ struct ScenarioRunner::Impl {
     std::shared_ptr<foundation::ManualClock> clock;
     std::shared_ptr<gl::HeadlessFrameSink> sink;
     ui::TestDriver driver;
+    // The orientation the steps are played in ("in"): both, or only the one named.
+    std::string heldIn = "both";
+    // The runner's own drags, numbered apart from the driver's touches.
+    long nextTouchId = 1'000'000;
 
     // Log lines of the app and the game; wait-log looks from just after its last match on.
     std::mutex logMutex;
@@ -235,6 +242,31 @@ struct ScenarioRunner::Impl {
     void frame() {
         clock->advance(kFrame);
         foundation::RunLoop::main().runUntil([] { return false; }, kFrameDwell);
+    }
+
+    // A slow drag from `from` that rests at its end before the finger lifts.
+    void drag(ui::Point from, ui::SwipeDirection direction, double distance) {
+        ui::Point to = from;
+        switch (direction) {
+            case ui::SwipeDirection::Left: to.x -= distance; break;
+            case ui::SwipeDirection::Right: to.x += distance; break;
+            case ui::SwipeDirection::Up: to.y -= distance; break;
+            case ui::SwipeDirection::Down: to.y += distance; break;
+        }
+        driver.layout();
+        ui::TouchDispatcher& touches = ui::TouchDispatcher::shared();
+        const long id = nextTouchId++;
+        touches.send({id, ui::TouchPhase::Began, from});
+        constexpr int kSteps = 30;
+        for (int i = 1; i <= kSteps; ++i) {
+            frame();
+            const double t = static_cast<double>(i) / kSteps;
+            touches.send({id, ui::TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}});
+        }
+        // At rest: the last move has no speed, so the list does not glide on.
+        frame();
+        touches.send({id, ui::TouchPhase::Moved, to});
+        touches.send({id, ui::TouchPhase::Ended, to});
     }
 
     bool waitUntil(const std::function<bool()>& done, double seconds = kWaitSeconds) {
@@ -369,8 +401,11 @@ struct ScenarioRunner::Impl {
             if (!waitUntil([&] { return loggedSinceCursor(step.first); })) error = "never logged";
         } else if (c == "tap") {
             auto view = find(step.first);
+            ui::ViewPtr hit = view ? driver.tap(view) : nullptr;
+            // A view scrolled off the screen shows to the tree but takes no tap.
             if (!view) error = "nothing shows that text";
-            else reportHit(driver.tap(view));
+            else if (!hit) error = "it lies off the screen, where no tap reaches";
+            else reportHit(hit);
         } else if (c == "tap-at" || c == "tap-near") {
             // tap-near: the offset is from the centre of the named view, in points or in
             // shares of the view's size.
@@ -392,11 +427,20 @@ struct ScenarioRunner::Impl {
             static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
                 {"left", ui::SwipeDirection::Left}, {"right", ui::SwipeDirection::Right},
                 {"up", ui::SwipeDirection::Up}, {"down", ui::SwipeDirection::Down}};
+            // "up" flicks; "up 150" drags 150 points and rests before it lets go, so a list
+            // stops where the finger left it.
             auto view = find(step.first);
+            const std::size_t space = step.second.find(' ');
+            const std::string word = step.second.substr(0, space);
+            double distance = 0;
+            const bool held = space != std::string::npos;
             const auto* direction = std::find_if(std::begin(kDirections), std::end(kDirections),
-                                                 [&](const auto& d) { return step.second == d.first; });
+                                                 [&](const auto& d) { return word == d.first; });
             if (!view) error = "nothing shows that text";
             else if (direction == std::end(kDirections)) error = "not a direction (left, right, up, down)";
+            else if (held && (!readNumber(trim(step.second.substr(space)), distance) || distance <= 0))
+                error = "not a distance in points";
+            else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
             else driver.swipe(view, direction->second);
         } else if (c == "type") {
             if (!driver.typeInto(find(step.first), step.second)) error = "no field takes the text";
@@ -409,6 +453,12 @@ struct ScenarioRunner::Impl {
             ui::Application::shared().enterBackground();
         } else if (c == "foreground") {
             ui::Application::shared().enterForeground();
+        } else if (c == "open-url") {
+            device::UrlOpener::shared().deliverIncoming(step.first);
+        } else if (c == "in") {
+            if (step.first != "portrait" && step.first != "landscape" && step.first != "both")
+                error = "not an orientation (portrait, landscape, both)";
+            else heldIn = step.first;
         } else if (c == "shot") {
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
@@ -457,10 +507,15 @@ bool ScenarioRunner::run() {
     bool passed = true;
     for (const Step& step : d.steps) {
         std::string error;
+        std::string line = "line " + std::to_string(step.line) + ": " + step.command +
+                           (step.first.empty() ? "" : " ") + step.first + (step.second.empty() ? "" : " | ") +
+                           step.second;
+        if (step.command != "in" && d.heldIn != "both" && d.heldIn != orientationName()) {
+            std::printf("scenario %s: skipped in %s\n", line.c_str(), orientationName().c_str());
+            continue;
+        }
         d.layoutFailed = false;
         bool ok = d.play(step, error);
-        std::string line = "line " + std::to_string(step.line) + ": " + step.command + " " + step.first +
-                           (step.second.empty() ? "" : " | ") + step.second;
         std::printf("scenario %s: %s\n", line.c_str(), ok ? "ok" : error.c_str());
         std::fflush(stdout);
         if (ok) continue;

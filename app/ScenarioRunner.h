@@ -9,16 +9,19 @@
 //   wait TEXT              until a visible view shows TEXT
 //   wait-gone TEXT         until no visible view shows TEXT
 //   wait-log TEXT          until a log line (the app's or the game's) holds TEXT
-//   tap TEXT               taps the first visible view showing TEXT
+//   tap TEXT               taps the first visible view showing TEXT (fails when it lies
+//                          off the screen)
 //   tap-at X,Y             taps the screen point (points)
 //   tap-near TEXT | DX,DY  taps at the offset from the centre of the view showing TEXT
 //                          (either may be a share of the view's side: "0,-30%")
 //   type TEXT | VALUE      types VALUE into the field showing TEXT (its placeholder)
 //   swipe TEXT | DIRECTION swipes the view showing TEXT left, right, up or down (a list
-//                          scrolls on to what it hides)
+//                          scrolls on to what it hides); "up 150" drags it 150 points
+//                          and rests before letting go (a list stops there)
 //   advance SECONDS        moves the clock on, frame by frame
 //   background             the app goes to the background (the player switches away)
 //   foreground             and comes back
+//   open-url URL           another app opens the app with URL (a payment app returning)
 //   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder; fails
 //                          when TITLE is not in the dump. Then the layout check
 //                          (LayoutCheck.h) looks at the screen and prints what it finds;
@@ -26,6 +29,8 @@
 //                          fails the step, and the run goes on to shoot the screens
 //                          after it
 //   expect-exit STATUS     until the app asks to exit with STATUS (the exit is held)
+//   in ORIENTATION         the steps after it are played only held in portrait or in
+//                          landscape (a screen one orientation cannot reach), or in both
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
 // bundle picture, or was given it and lacks it), and "CLASS > TEXT" looks inside the first
 // visible view of the class (pages side by side in a pager show the same placeholders);

@@ -44,6 +44,7 @@ TEST(ScenarioTest, UnknownStepsAndMissingArgumentsAreRefusedWithTheirLine) {
         {"type | demo01\n", "line 1: type needs two arguments split by \" | \""},
         {"swipe 每日签到\n", "line 1: swipe needs two arguments split by \" | \""},
         {"foreground now\n", "line 1: foreground takes no argument"},
+        {"in\n", "line 1: in needs an argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,5 +1,5 @@
 // The demo's data set and what the stand-ins make of it: notes, replies by turn and by
-// field, the server's own address in a reply, and the mall's memory of claims.
+// field, web pages, the server's own address in a reply, and the mall's memory of claims.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <rapidjson/document.h>
@@ -108,6 +108,22 @@ TEST_F(DemoDataTest, NotesAreSkippedAndNumberedRepliesComeFirstInTheirOrder) {
     // The server's own address stands in a reply's pictures.
     EXPECT_EQ(mallGet("/newmenu/index?menu_id=4"),
               R"({"code":200,"data":{"icon":")" + server->baseUrl() + R"(/game/icons/ingot.png"}})");
+}
+
+TEST_F(DemoDataTest, AReplyGivenAsATextIsServedAsTheChannelsWebPage) {
+    std::string error;
+    ASSERT_TRUE(load(R"({"channel":{"account":{"name":"demo01","password":"demo123"},
+      "replies":{"Agreement/rw":"<html><body><h1>每日任务</h1></body></html>"}},
+      "publisher":{"server":{"id":"s1","name":"Server 1"}}})",
+                     error))
+        << error;
+    ASSERT_TRUE(server->start());
+    httplib::Client client(server->baseUrl());
+    auto res = client.Get("/sdkapicoupon2/Agreement/rw?username=demo01");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "<html><body><h1>每日任务</h1></body></html>");
+    EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u) << res->get_header_value("Content-Type");
 }
 
 TEST_F(DemoDataTest, NumberedRepliesWithAGapAreRefused) {

@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/UiTest.h"
 
@@ -65,6 +66,17 @@ TEST_F(LayoutCheckTest, ControlsAndLabelsOutsideTheSafeScreenAreNamed) {
                                                     "Button \"x\" in DemoPanel lies outside the window"}));
 }
 
+TEST_F(LayoutCheckTest, AWindowLowOnTheScreenIsCheckedWhereItShows) {
+    // A keyboard's window at the bottom of the screen: its top row is far from the status
+    // bar, and a key past the screen's foot lies outside.
+    auto low = ui::make<ui::Window>(ui::Rect{0, 562, 375, 250});
+    low->makeKeyAndVisible();
+    low->addSubview(label("top row", {10, 5, 60, 20}));
+    low->addSubview(label("foot", {10, 240, 60, 20}));
+
+    EXPECT_EQ(findings(), std::vector<std::string>{"Label \"foot\" lies outside the window"});
+}
+
 TEST_F(LayoutCheckTest, InLandscapeTheNotchSidesCountAndTheTopDoesNot) {
     // The phone held in landscape: its cutout on the sides, the home indicator below.
     auto profile = ui::Screen::main().profile();
@@ -89,6 +101,12 @@ TEST_F(LayoutCheckTest, WhatAClippingViewHidesIsNotChecked) {
     // A row far below the list's visible part, and one cut at the list's edge.
     list->addSubview(label("far below", {10, 1500, 100, 20}));
     list->addSubview(label("at the edge", {10, 190, 100, 20}));
+    // A list that reaches the screen's foot cuts its row there: the row does not lie
+    // outside the window.
+    auto foot = ui::make<ui::ScrollView>(ui::Rect{0, 500, 375, 312});
+    foot->setContentSize({375, 2000});
+    foot->addSubview(label("cut at the foot", {10, 300, 100, 20}));
+    window->addSubview(foot);
     // Hidden views and what they hold do not show.
     auto hidden = ui::make<ui::View>(ui::Rect{0, 0, 375, 812});
     hidden->setHidden(true);
@@ -186,6 +204,26 @@ TEST_F(LayoutCheckTest, ContentUnderItsNavigationBarIsNamedWithItsController) {
     page->view()->addSubview(label("below", {20, barBottom - page->view()->frame().minY() + 40, 100, 20}));
 
     EXPECT_EQ(findings(), std::vector<std::string>{"Label \"under\" lies under the navigation bar"});
+}
+
+TEST_F(LayoutCheckTest, AControlUnderItsTabBarIsNamed) {
+    // A page whose last button lies half under the tab bar: a tap on it reaches the bar.
+    // (One the opaque bar hides whole does not show and is not checked.)
+    auto window = makeWindow();
+    auto page = ui::makeController<ui::ViewController>();
+    auto tabs = ui::makeController<ui::TabBarController>();
+    tabs->setViewControllers({page});
+    window->setRootViewController(tabs);
+    driver.layout();
+    const double barTop = tabs->tabBar()->frame().minY();
+    auto covered = ui::make<ui::Button>(ui::Rect{30, barTop - 22, 200, 44});
+    covered->setTitle("covered");
+    page->view()->addSubview(covered);
+    auto above = ui::make<ui::Button>(ui::Rect{30, barTop - 60, 200, 44});
+    above->setTitle("above");
+    page->view()->addSubview(above);
+
+    EXPECT_EQ(findings(), std::vector<std::string>{"Button \"covered\" lies under the tab bar"});
 }
 
 }  // namespace

@@ -108,19 +108,6 @@ TEST_F(SdkRoadTest, ClosedServerSendsNoRoleReport) {
 
 // ---- the whole road through the app
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 // The first line of the text that holds the part ("" for none).
 std::string lineWith(const std::string& text, const std::string& part) {
     std::size_t at = text.find(part);

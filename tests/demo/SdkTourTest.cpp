@@ -27,13 +27,6 @@ using namespace demotest;
 constexpr const char* kPublisherKey = "tour-publisher-key";
 constexpr const char* kMallKey = "tour-mall-key";
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The servers of one orientation's run.
 struct Stand {
     std::unique_ptr<devserver::DevServer> server;
@@ -136,7 +129,7 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
             auto dump = entry.path();
             EXPECT_TRUE(std::filesystem::exists(dump.replace_extension(".txt"))) << dump;
         }
-        EXPECT_GE(shots, 40);
+        EXPECT_GE(shots, 80);
 
         // The road's outcomes: a claim was made whose reply changed its row (the tour
         // waits for the row's "已领取").
@@ -145,6 +138,35 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         ASSERT_TRUE(claim);
         EXPECT_TRUE(claim->accepted) << claim->refusal;
         EXPECT_EQ(claim->field("good_id"), "s1");
+        // The pay centre's payments carried the order the publisher created, and the
+        // voucher the player chose; the game heard of both payments, and of the one on
+        // the publisher's sheet.
+        auto alipay = stand.channel->lastRequest("AlipayappBillion/apppay");
+        ASSERT_TRUE(alipay);
+        EXPECT_EQ(alipay->field("n"), "SO-TOUR-6");
+        EXPECT_FALSE(alipay->field("cid").empty());
+        auto wechat = stand.channel->lastRequest("Wxh5Billion/h5pay");
+        ASSERT_TRUE(wechat);
+        EXPECT_EQ(wechat->field("n"), "SO-TOUR-6");
+        EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Pay 6"), 2u);
+        EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Sheet 12"), 1u);
+        // The lucky-card draw and the infinite recharge's round went out signed.
+        for (const char* path : {"/getprop/luckflop", "/infinitebrush/start", "/infinitebrush/end"}) {
+            auto asked = stand.account->lastRequest(path);
+            ASSERT_TRUE(asked) << path;
+            EXPECT_TRUE(asked->accepted) << path << ": " << asked->refusal;
+        }
+        // The channel's web pages the tour opened were served from the data set.
+        for (const char* path : {"Agreement/Information2", "Agreement/rw", "sdkservicesdk/sdk_kefu_index"})
+            EXPECT_TRUE(stand.channel->lastRequest(path)) << path;
+        // The gift pack claimed was the row tapped (礼包12, the first not yet claimed).
+        auto gift = stand.channel->lastRequest("Card1/receive");
+        ASSERT_TRUE(gift);
+        EXPECT_EQ(gift->field("cardid"), "12");
+        // The comment sent carried the emoji typed on the emoji keyboard.
+        auto comment = stand.channel->lastRequest("Sdkcomments/commit");
+        ASSERT_TRUE(comment);
+        EXPECT_EQ(comment->field("content"), "😀");
     }
 
     // The index shows each screen's two pictures side by side.

@@ -24,6 +24,11 @@ std::string jsonText(const rapidjson::Value& v) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// A reply's body: a text stands as it is (a web page), anything else is its JSON.
+std::string replyBody(const rapidjson::Value& v) {
+    return v.IsString() ? std::string(v.GetString(), v.GetStringLength()) : jsonText(v);
+}
+
 const rapidjson::Value* member(const rapidjson::Value& object, const char* name) {
     if (!object.IsObject()) return nullptr;
     auto it = object.FindMember(name);
@@ -85,9 +90,9 @@ bool setReplies(const rapidjson::Value& doc, const char* section, StandIn& stand
         const std::string name(m.name.GetString(), m.name.GetStringLength());
         if (name.rfind("//", 0) == 0) continue;
         const ReplyKey key = replyKey(name);
-        if (key.turn > 0) turns[key.path][key.turn] = jsonText(m.value);
-        else if (key.field.empty()) standIn.setReply(key.path, jsonText(m.value));
-        else standIn.setReplyWhen(key.path, key.field, key.value, reply(jsonText(m.value)));
+        if (key.turn > 0) turns[key.path][key.turn] = replyBody(m.value);
+        else if (key.field.empty()) standIn.setReply(key.path, replyBody(m.value));
+        else standIn.setReplyWhen(key.path, key.field, key.value, reply(replyBody(m.value)));
     }
     // The numbered replies go first, in order, one request each.
     for (const auto& [path, byTurn] : turns) {

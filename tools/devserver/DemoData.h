@@ -8,7 +8,8 @@
 // The channel's password login accepts only the one account ("用户名或密码错误" else), and
 // with askRealName its reply asks for the real-name check after the login; the
 // account server's entry check lets only the one game server in ("区服不存在" else). Each
-// REPLY is the JSON the path answers; paths left out keep the stand-ins' own replies.
+// REPLY is the JSON the path answers, or a text that is served as it stands (a channel
+// web page's HTML); paths left out keep the stand-ins' own replies.
 // A key "PATH?FIELD=VALUE" gives the reply for the path's requests whose field (query or
 // form) has the value, such as a mall menu's data: "/newmenu/index?menu_id=9". Requests
 // with another value get the plain PATH's reply when the file gives one, else the
