@@ -209,8 +209,11 @@ void VTPayVC::layoutScene() {
         top = std::max(top, bar->convertRectToView(bar->bounds(), root.get()).maxY());
     }
     const double left = safe.left, inner = std::max(0.0, width - safe.left - safe.right);
+    // Landscape: the order on the left, the pay ways and the pay button on the right.
+    const bool wide = width > height;
+    const double column = wide ? std::floor(inner * 0.45) : inner;
     double y = top + 16;
-    if (auto l = productNameL()) l->setFrame({left + 15, y, std::max(0.0, inner - 30), 22});
+    if (auto l = productNameL()) l->setFrame({left + 15, y, std::max(0.0, column - 30), 22});
     y += 30;
     if (auto l = realMoneyL()) l->setFrame({left + 15, y, 160, 30});
     if (auto l = discountL()) l->setFrame({left + 175, y, 110, 30});
@@ -218,22 +221,24 @@ void VTPayVC::layoutScene() {
     if (auto l = moneyL()) l->setFrame({left + 15, y, 160, 18});
     y += 30;
     const double barHeight = billionViewHOwned_ ? billionViewHOwned_->constant() : 0;
-    if (auto bar = billionView_.lock()) bar->setFrame({left, y, inner, barHeight});
-    if (auto b = billionBtn()) b->setFrame({inner - 60, (kBillionBarHeight - 22) / 2, 44, 22});
+    if (auto bar = billionView_.lock()) bar->setFrame({left, y, column, barHeight});
+    if (auto b = billionBtn()) b->setFrame({column - 60, (kBillionBarHeight - 22) / 2, 44, 22});
     y += barHeight;
-    if (auto row = couponRow_.lock()) row->setFrame({left, y, inner, 44});
-    if (auto b = couponBtn()) b->setFrame({inner - 175, 0, 160, 44});
+    if (auto row = couponRow_.lock()) row->setFrame({left, y, column, 44});
+    if (auto b = couponBtn()) b->setFrame({column - 175, 0, 160, 44});
     y += 52;
     // The pay button keeps the foot of the screen; the pay ways fill what lies above it and
-    // scroll when they do not fit (a landscape screen).
-    const double payY = std::max(y, height - safe.bottom - 16 - 44);
+    // scroll when they do not fit.
+    const double waysX = wide ? left + column + 8 : left, waysWidth = wide ? inner - column - 8 : inner;
+    const double waysY = wide ? top + 8 : y;
+    const double payY = std::max(waysY, height - safe.bottom - 16 - 44);
     const double rows = tableViewHOwned_ ? tableViewHOwned_->constant() : 0;
-    const double room = std::max(0.0, payY - 8 - y);
+    const double room = std::max(0.0, payY - 8 - waysY);
     if (auto t = tableView()) {
-        t->setFrame({left, y, inner, std::min(rows, room)});
+        t->setFrame({waysX, waysY, waysWidth, std::min(rows, room)});
         t->setScrollEnabled(rows > room);
     }
-    if (auto p = payBtn()) p->setFrame({left + 30, payY, std::max(0.0, inner - 60), 44});
+    if (auto p = payBtn()) p->setFrame({waysX + 30, payY, std::max(0.0, waysWidth - 60), 44});
 }
 
 void VTPayVC::viewDidLoad() {
