@@ -1,5 +1,7 @@
 #include "sdk/channel/usercentre/VTSuUserVC.h"
 
+#include <algorithm>
+
 #include "platform/device/Pasteboard.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
 #include "sdk/channel/core/EndpointPaths.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBMessage.h"
@@ -219,6 +222,15 @@ void VTSuUserVC::loadView() {
     scroll->addSubview(logout);
     nibkit::onTap(logout, weak, &VTSuUserVC::doLogout);
     scroll->setContentSize({width, 900});
+    scroll->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    // The page is drawn under a 20-point status bar: its first 20 points stay above the
+    // scroll view's top.
+    scroll->setContentInset({-20, 0, 0, 0});
+    scroll->setContentOffset({0, 20});
+    auto strip = ui::make<ui::ImageView>(ui::Rect{0, 0, width, 20});
+    strip->setContentMode(ui::ContentMode::ScaleToFill);
+    root->addSubview(strip);
+    statusStrip_ = strip;
     setView(root);
 
     scrollView_ = scroll;
@@ -246,6 +258,25 @@ void VTSuUserVC::loadView() {
     autoLoginBtn_ = autoLogin;
     suspendStatusBtn_ = suspend;
     versionL_ = version;
+}
+
+void VTSuUserVC::viewWillLayoutSubviews() {
+    auto root = view();
+    auto scroll = scrollView();
+    if (!scroll) return;
+    const ui::Size size = root->bounds().size;
+    // The screen's inset: the page is full screen, and may be laid out before it is shown.
+    const double top = std::max(20.0, ui::Screen::main().safeAreaInsets().top);
+    double bottom = size.height;
+    if (auto tabs = tabBarController()) {
+        auto bar = tabs->tabBar();
+        if (bar && !bar->isHidden()) bottom = std::min(bottom, bar->convertRectToView(bar->bounds(), root.get()).minY());
+    }
+    scroll->setFrame({0, top, size.width, std::max(0.0, bottom - top)});
+    if (auto strip = statusStrip_.lock()) {
+        strip->setFrame({0, 0, size.width, top});
+        if (auto header = onePic()) strip->setImage(header->image());
+    }
 }
 
 void VTSuUserVC::viewDidLoad() {
