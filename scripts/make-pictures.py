@@ -252,6 +252,19 @@ def _(p):
     p.line([(41, 24), (24, 41)], WHITE, 3)
 
 
+# ---- claim and buy buttons: a deep orange, so their white outlined titles read
+def claim_button(p):
+    p.rect(0, 0, p.w, p.h, (170, 80, 20, 255), radius=p.h / 2.5)
+    p.rect(1, 1, p.w - 1, p.h - 1, (236, 128, 36, 255), radius=p.h / 2.5 - 1)
+    p.rect(3, 2, p.w - 3, p.h / 2, (248, 160, 64, 255), radius=p.h / 4)
+
+
+for _name, _w, _h in (("gifts/time_btn_normal", 78, 30), ("portrait/online_btn_normal", 78, 30),
+                      ("gifts/pop_litime_btn", 75, 26), ("mall/btn_lottery_normal", 68, 26),
+                      ("portrait/btn_lottery_normal", 88, 34), ("mall/btn_buggift_normal", 45, 18)):
+    picture(MALL + _name, _w, _h)(claim_button)
+
+
 # ---- the publisher's pay sheet: its pay ways when the image host fails
 @picture(MALL + "pay_wechat", 50, 50)
 def _(p):
