@@ -160,8 +160,12 @@ TEST_F(DemoDataTest, TheMallRemembersItsClaims) {
     EXPECT_EQ(mallGet("/newmenu/index?menu_id=10"),
               R"({"code":200,"data":{"menu_info":{"list":{"id":"h1","prop_list":[{"id":"c6","is_open":1,"is_get":1},)"
               R"({"id":"c30","is_open":1,"is_get":0}]}}}})");
-    // A claim the stand-in refuses (a wrong sign) changes nothing.
+    // A claim the stand-in refuses (a wrong sign) changes nothing, nor does one the mall
+    // answers with another code than 200.
     ASSERT_EQ(claim("/getprop/privilege", "3", "s2", "s2", false), 403);
+    EXPECT_NE(mallGet("/newmenu/index?menu_id=3").find(R"({"id":"s2","is_open":1,"is_get":0})"), std::string::npos);
+    account->setReply("/getprop/privilege", R"({"code":500,"msg":"已领取过","data":[]})");
+    ASSERT_EQ(claim("/getprop/privilege", "3", "s2", "s2"), 200);
     EXPECT_NE(mallGet("/newmenu/index?menu_id=3").find(R"({"id":"s2","is_open":1,"is_get":0})"), std::string::npos);
 }
 

@@ -99,6 +99,15 @@ void markClaims(rapidjson::Value& v, const std::vector<Claim>& claims) {
     for (auto& member : v.GetObject()) markClaims(member.value, claims);
 }
 
+// Whether a mall reply grants what was asked: its "code" is 200 (as a number or a text).
+bool granted(const std::string& body) {
+    rapidjson::Document doc;
+    doc.Parse(body.c_str(), body.size());
+    if (doc.HasParseError() || !doc.IsObject()) return false;
+    auto code = doc.FindMember("code");
+    return code != doc.MemberEnd() && idText(code->value) == "200";
+}
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -207,8 +216,9 @@ struct AccountServerStandIn::Impl {
         }
         ScriptedReply reply = script.replyFor(rec).value_or(ScriptedReply());
         std::string body = !reply.json.empty() ? reply.json : mall ? defaultMallReply(endpoint) : defaultReply(endpoint);
-        // The mall remembers its claims: a menu's later data shows what was claimed.
-        if (mall && endpoint.rfind("/getprop/", 0) == 0 && reply.status == 200) {
+        // The mall remembers its claims: a menu's later data shows what was claimed (a
+        // refused claim takes nothing).
+        if (mall && endpoint.rfind("/getprop/", 0) == 0 && reply.status == 200 && granted(body)) {
             std::lock_guard<std::mutex> lock(mutex);
             claims[rec.field("menu_id")].push_back({rec.field("good_id"), rec.field("remarks")});
         }
@@ -288,7 +298,11 @@ void AccountServerStandIn::setReplyWhen(const std::string& endpoint, const std::
     impl_->script.setReplyWhen(endpoint, field, value, std::move(reply));
 }
 
-void AccountServerStandIn::reset() { impl_->script.reset(); }
+void AccountServerStandIn::reset() {
+    impl_->script.reset();
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->claims.clear();
+}
 
 std::vector<AccountServerStandIn::RecordedRequest> AccountServerStandIn::requests() const {
     return impl_->script.requests();

@@ -63,7 +63,7 @@ public:
     // reply answers the other values.
     void setReplyWhen(const std::string& endpoint, const std::string& field, const std::string& value,
                       ScriptedReply reply);
-    // Forgets every script and record.
+    // Forgets every script and record, and the mall's claims.
     void reset();
 
     std::vector<RecordedRequest> requests() const;
