@@ -1,5 +1,6 @@
 #include "app/ScenarioRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,14 +8,24 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 
+#include "app/LayoutCheck.h"
 #include "platform/device/AppExit.h"
+#include "platform/device/UrlOpener.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/HeadlessFrameSink.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
 #include "runtime/core/foundation/Log.h"
 
 namespace app {
@@ -29,9 +40,10 @@ struct CommandShape {
     const char* name;
     int arguments;
 };
-constexpr CommandShape kCommands[] = {{"wait", 1},   {"wait-gone", 1}, {"wait-log", 1}, {"tap", 1},
-                                      {"tap-at", 1}, {"tap-near", 2},  {"type", 2},     {"advance", 1},
-                                      {"shot", 2},   {"expect-exit", 1}};
+constexpr CommandShape kCommands[] = {{"wait", 1},     {"wait-gone", 1},  {"wait-log", 1},   {"tap", 1},
+                                      {"tap-at", 1},   {"tap-near", 2},   {"type", 2},       {"swipe", 2},
+                                      {"advance", 1},  {"background", 0}, {"foreground", 0}, {"open-url", 1},
+                                      {"shot", 2},     {"expect-exit", 1}, {"in", 1}};
 
 std::string trim(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r");
@@ -46,20 +58,74 @@ bool readNumber(const std::string& text, double& out) {
     return end && end != text.c_str() && *end == '\0';
 }
 
-// "X,Y" as a point.
-bool readPoint(const std::string& text, ui::Point& out) {
-    std::size_t comma = text.find(',');
-    return comma != std::string::npos && readNumber(trim(text.substr(0, comma)), out.x) &&
-           readNumber(trim(text.substr(comma + 1)), out.y);
+// A coordinate in points, or "N%" of the screen's side `whole`.
+bool readCoordinate(const std::string& text, double whole, double& out) {
+    if (text.empty() || text.back() != '%') return readNumber(text, out);
+    double share = 0;
+    if (!readNumber(text.substr(0, text.size() - 1), share)) return false;
+    out = whole * share / 100;
+    return true;
 }
 
-// The first view at or below `root`, front subviews first, that shows the text.
-ui::ViewPtr findIn(const ui::ViewPtr& root, const std::string& text) {
+// "X,Y" as a point, each coordinate in points or as a share of the side of `whole`.
+bool readPoint(const std::string& text, ui::Size whole, ui::Point& out) {
+    std::size_t comma = text.find(',');
+    return comma != std::string::npos && readCoordinate(trim(text.substr(0, comma)), whole.width, out.x) &&
+           readCoordinate(trim(text.substr(comma + 1)), whole.height, out.y);
+}
+
+// "portrait" or "landscape", as the screen is held.
+std::string orientationName() {
+    const ui::Rect screen = ui::Screen::main().bounds();
+    return screen.width() > screen.height() ? "landscape" : "portrait";
+}
+
+using ViewTest = std::function<bool(const ui::View&)>;
+
+// A view's text as a player reads it: without the marks of the pictures set in it.
+std::string withoutAttachments(std::string text) {
+    static const std::string kAttachment = "\xEF\xBF\xBC";  // U+FFFC
+    for (std::size_t at = text.find(kAttachment); at != std::string::npos; at = text.find(kAttachment, at))
+        text.erase(at, kAttachment.size());
+    return text;
+}
+
+// Whether the view shows the bundle picture, or was given it and lacks it: an image view's
+// image, a button's image or background.
+bool showsPicture(const ui::View& view, const std::string& name) {
+    if (auto* image = dynamic_cast<const ui::ImageView*>(&view))
+        return (image->displayedImage() && image->displayedImage()->name() == name) || image->missingPicture() == name;
+    if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        for (const auto& shown : {button->currentImage(), button->currentBackgroundImage()})
+            if (shown && shown->name() == name) return true;
+        for (const auto& missing : button->missingPictures())
+            if (missing == name) return true;
+    }
+    return false;
+}
+
+// What a step's view name asks for: "#ID" an accessibility id, "[PICTURE]" a bundle
+// picture, else the text the view shows.
+ViewTest viewTest(const std::string& name) {
+    if (name.size() > 1 && name[0] == '#') {
+        std::string id = name.substr(1);
+        return [id](const ui::View& v) { return v.accessibilityIdentifier() == id; };
+    }
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') {
+        std::string picture = name.substr(1, name.size() - 2);
+        return [picture](const ui::View& v) { return showsPicture(v, picture); };
+    }
+    // The spaces around a text (a title padded to sit apart from its picture) are not read.
+    return [name](const ui::View& v) { return trim(withoutAttachments(v.displayText())) == name; };
+}
+
+// The first visible view at or below `root`, front subviews first, that passes the test.
+ui::ViewPtr findIn(const ui::ViewPtr& root, const ViewTest& test) {
     if (!root || !ui::TestDriver::isVisible(*root)) return nullptr;
-    if (root->displayText() == text) return root;
+    if (test(*root)) return root;
     const auto& subviews = root->subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
-        if (auto found = findIn(*it, text)) return found;
+        if (auto found = findIn(*it, test)) return found;
     return nullptr;
 }
 
@@ -83,7 +149,12 @@ bool ScenarioRunner::parse(const std::string& text, std::vector<Step>& out, std:
             error = "line " + std::to_string(number) + ": unknown step \"" + step.command + "\"";
             return false;
         }
-        if (shape->arguments == 2) {
+        if (shape->arguments == 0) {
+            if (!rest.empty()) {
+                error = "line " + std::to_string(number) + ": " + step.command + " takes no argument";
+                return false;
+            }
+        } else if (shape->arguments == 2) {
             std::size_t bar = rest.find(" | ");
             if (bar != std::string::npos) {
                 step.first = trim(rest.substr(0, bar));
@@ -111,12 +182,26 @@ struct ScenarioRunner::Impl {
     std::shared_ptr<foundation::ManualClock> clock;
     std::shared_ptr<gl::HeadlessFrameSink> sink;
     ui::TestDriver driver;
+    // The orientation the steps are played in ("in"): both, or only the one named.
+    std::string heldIn = "both";
+    // The runner's own drags, numbered apart from the driver's touches.
+    long nextTouchId = 1'000'000;
 
     // Log lines of the app and the game; wait-log looks from just after its last match on.
     std::mutex logMutex;
     std::vector<std::string> lines;
     std::size_t logCursor = 0;
     std::optional<int> exitStatus;
+
+    // The layout check of each shot, the known faults ("ORIENTATION/NAME: FINDING") and
+    // the run's report.
+    LayoutCheck layout;
+    std::set<std::string> knownFaults;
+    bool checkingLayout = false;  // a list of known faults was given: other findings fail
+    std::set<std::string> seenFaults;
+    std::set<std::string> shotScreens;
+    std::string report;
+    bool layoutFailed = false;
 
     foundation::LogSink previousLog;
     nimbo::Log::SystemLogSink previousSystemLog;
@@ -159,6 +244,31 @@ struct ScenarioRunner::Impl {
         foundation::RunLoop::main().runUntil([] { return false; }, kFrameDwell);
     }
 
+    // A slow drag from `from` that rests at its end before the finger lifts.
+    void drag(ui::Point from, ui::SwipeDirection direction, double distance) {
+        ui::Point to = from;
+        switch (direction) {
+            case ui::SwipeDirection::Left: to.x -= distance; break;
+            case ui::SwipeDirection::Right: to.x += distance; break;
+            case ui::SwipeDirection::Up: to.y -= distance; break;
+            case ui::SwipeDirection::Down: to.y += distance; break;
+        }
+        driver.layout();
+        ui::TouchDispatcher& touches = ui::TouchDispatcher::shared();
+        const long id = nextTouchId++;
+        touches.send({id, ui::TouchPhase::Began, from});
+        constexpr int kSteps = 30;
+        for (int i = 1; i <= kSteps; ++i) {
+            frame();
+            const double t = static_cast<double>(i) / kSteps;
+            touches.send({id, ui::TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}});
+        }
+        // At rest: the last move has no speed, so the list does not glide on.
+        frame();
+        touches.send({id, ui::TouchPhase::Moved, to});
+        touches.send({id, ui::TouchPhase::Ended, to});
+    }
+
     bool waitUntil(const std::function<bool()>& done, double seconds = kWaitSeconds) {
         for (int frames = static_cast<int>(seconds / kFrame); frames > 0; --frames) {
             if (done()) return true;
@@ -177,12 +287,32 @@ struct ScenarioRunner::Impl {
         return false;
     }
 
-    // The view a step names: "TEXT", or "CLASS > TEXT" for the text inside the first
-    // visible view of that class (pages side by side show the same placeholders).
-    ui::ViewPtr find(const std::string& name) const {
+    // The view a step names: "TEXT", "#ID" or "[PICTURE]", or "CLASS > ..." for such a
+    // view inside the first visible view of that class (pages side by side show the same
+    // placeholders); "CLASS > *" is that view itself.
+    ui::ViewPtr find(const std::string& names) const {
+        // Alternatives, the first that shows wins (a screen's two skins name their
+        // pictures apart).
+        for (std::size_t at = 0;;) {
+            std::size_t bar = names.find("||", at);
+            if (auto found = findOne(trim(names.substr(at, bar == std::string::npos ? bar : bar - at)))) return found;
+            if (bar == std::string::npos) return nullptr;
+            at = bar + 2;
+        }
+    }
+    ui::ViewPtr findOne(const std::string& name) const {
         std::size_t arrow = name.find(" > ");
-        if (arrow == std::string::npos) return driver.findByText(name);
-        return findIn(driver.findByClass(trim(name.substr(0, arrow))), trim(name.substr(arrow + 3)));
+        if (arrow != std::string::npos) {
+            ui::ViewPtr scope = driver.findByClass(trim(name.substr(0, arrow)));
+            const std::string inner = trim(name.substr(arrow + 3));
+            return inner == "*" ? scope : findIn(scope, viewTest(inner));
+        }
+        // Windows front to back, as the driver looks.
+        const ViewTest test = viewTest(name);
+        auto windows = ui::Application::shared().windows();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (auto found = findIn(*it, test)) return found;
+        return nullptr;
     }
     bool shows(const std::string& name) const { return find(name) != nullptr; }
 
@@ -210,7 +340,50 @@ struct ScenarioRunner::Impl {
             error = "\"" + title + "\" is not on screen";
             return false;
         }
+        report += "shot\t" + name + "\t" + title + "\n";
+        checkLayout(name, error);
         return true;
+    }
+
+    // The layout check of the screen just shot: each finding is printed and reported; one
+    // that is not a known fault fails the step (the run goes on).
+    void checkLayout(const std::string& name, std::string& error) {
+        const std::string screen = orientationName() + "/" + name;
+        shotScreens.insert(screen);
+        int fresh = 0;
+        for (const LayoutFinding& finding : layout.run()) {
+            const std::string key = screen + ": " + finding.text();
+            const bool known = knownFaults.count(key) > 0;
+            seenFaults.insert(key);
+            if (!known) ++fresh;
+            std::printf("scenario layout %s%s\n", key.c_str(), known ? " (known fault)" : "");
+            std::fflush(stdout);
+            report += "finding\t" + name + "\t" + (known ? "known" : "new") + "\t" + finding.text() + "\n";
+        }
+        if (fresh > 0 && checkingLayout) {
+            layoutFailed = true;
+            error = "the layout check found " + std::to_string(fresh) + " new fault" + (fresh > 1 ? "s" : "");
+        }
+    }
+
+    // Known faults of the screens shot that the run no longer saw.
+    void reportStale() {
+        for (const std::string& fault : knownFaults) {
+            const std::string screen = fault.substr(0, fault.find(": "));
+            if (shotScreens.count(screen) && !seenFaults.count(fault)) {
+                std::printf("scenario layout %s: no longer seen; take it off the list of known faults\n", fault.c_str());
+                report += "stale\t" + fault + "\n";
+            }
+        }
+    }
+
+    void writeReport(bool passed) {
+        if (folder.empty()) return;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::string text = "orientation\t" + orientationName() + "\n" + report;
+        text += std::string("result\t") + (passed ? "passed" : "failed") + "\n";
+        foundation::writeFileAtomically((std::filesystem::path(folder) / "report.txt").string(), text);
     }
 
     // Which view a tap reached, for reading a run that went astray.
@@ -228,14 +401,19 @@ struct ScenarioRunner::Impl {
             if (!waitUntil([&] { return loggedSinceCursor(step.first); })) error = "never logged";
         } else if (c == "tap") {
             auto view = find(step.first);
+            ui::ViewPtr hit = view ? driver.tap(view) : nullptr;
+            // A view scrolled off the screen shows to the tree but takes no tap.
             if (!view) error = "nothing shows that text";
-            else reportHit(driver.tap(view));
+            else if (!hit) error = "it lies off the screen, where no tap reaches";
+            else reportHit(hit);
         } else if (c == "tap-at" || c == "tap-near") {
-            // tap-near: the offset is from the centre of the named view.
+            // tap-near: the offset is from the centre of the named view, in points or in
+            // shares of the view's size.
             ui::Point at;
             ui::ViewPtr view = c == "tap-near" ? find(step.first) : nullptr;
-            if (!readPoint(c == "tap-at" ? step.first : step.second, at)) error = "not a point";
-            else if (c == "tap-near" && !view) error = "nothing shows that text";
+            const ui::Size whole = view ? view->bounds().size : ui::Screen::main().bounds().size;
+            if (c == "tap-near" && !view) error = "nothing shows that text";
+            else if (!readPoint(c == "tap-at" ? step.first : step.second, whole, at)) error = "not a point";
             else {
                 if (view) {
                     ui::Point centre = ui::TestDriver::screenCenter(*view);
@@ -245,6 +423,25 @@ struct ScenarioRunner::Impl {
                 if (!hit) error = "no view there";
                 else reportHit(hit);
             }
+        } else if (c == "swipe") {
+            static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
+                {"left", ui::SwipeDirection::Left}, {"right", ui::SwipeDirection::Right},
+                {"up", ui::SwipeDirection::Up}, {"down", ui::SwipeDirection::Down}};
+            // "up" flicks; "up 150" drags 150 points and rests before it lets go, so a list
+            // stops where the finger left it.
+            auto view = find(step.first);
+            const std::size_t space = step.second.find(' ');
+            const std::string word = step.second.substr(0, space);
+            double distance = 0;
+            const bool held = space != std::string::npos;
+            const auto* direction = std::find_if(std::begin(kDirections), std::end(kDirections),
+                                                 [&](const auto& d) { return word == d.first; });
+            if (!view) error = "nothing shows that text";
+            else if (direction == std::end(kDirections)) error = "not a direction (left, right, up, down)";
+            else if (held && (!readNumber(trim(step.second.substr(space)), distance) || distance <= 0))
+                error = "not a distance in points";
+            else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
+            else driver.swipe(view, direction->second);
         } else if (c == "type") {
             if (!driver.typeInto(find(step.first), step.second)) error = "no field takes the text";
         } else if (c == "advance") {
@@ -252,6 +449,16 @@ struct ScenarioRunner::Impl {
             if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
             else
                 for (int frames = static_cast<int>(seconds / kFrame + 0.5); frames > 0; --frames) frame();
+        } else if (c == "background") {
+            ui::Application::shared().enterBackground();
+        } else if (c == "foreground") {
+            ui::Application::shared().enterForeground();
+        } else if (c == "open-url") {
+            device::UrlOpener::shared().deliverIncoming(step.first);
+        } else if (c == "in") {
+            if (step.first != "portrait" && step.first != "landscape" && step.first != "both")
+                error = "not an orientation (portrait, landscape, both)";
+            else heldIn = step.first;
         } else if (c == "shot") {
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
@@ -280,6 +487,16 @@ ScenarioRunner::ScenarioRunner(std::vector<Step> steps, std::string shotFolder,
 
 ScenarioRunner::~ScenarioRunner() = default;
 
+void ScenarioRunner::setKnownFaults(const std::string& text) {
+    impl_->checkingLayout = true;
+    std::istringstream lines(text);
+    std::string raw;
+    while (std::getline(lines, raw)) {
+        std::string line = trim(raw);
+        if (!line.empty() && line[0] != '#') impl_->knownFaults.insert(line);
+    }
+}
+
 bool ScenarioRunner::run() {
     Impl& d = *impl_;
     if (!d.clock || !d.sink) {
@@ -290,16 +507,30 @@ bool ScenarioRunner::run() {
     bool passed = true;
     for (const Step& step : d.steps) {
         std::string error;
-        bool ok = d.play(step, error);
-        std::printf("scenario line %d: %s %s%s%s: %s\n", step.line, step.command.c_str(), step.first.c_str(),
-                    step.second.empty() ? "" : " | ", step.second.c_str(), ok ? "ok" : error.c_str());
-        std::fflush(stdout);
-        if (!ok) {
-            std::printf("scenario failed; the screen:\n%s\n", d.driver.dump().c_str());
-            passed = false;
-            break;
+        std::string line = "line " + std::to_string(step.line) + ": " + step.command +
+                           (step.first.empty() ? "" : " ") + step.first + (step.second.empty() ? "" : " | ") +
+                           step.second;
+        if (step.command != "in" && d.heldIn != "both" && d.heldIn != orientationName()) {
+            std::printf("scenario %s: skipped in %s\n", line.c_str(), orientationName().c_str());
+            continue;
         }
+        d.layoutFailed = false;
+        bool ok = d.play(step, error);
+        std::printf("scenario %s: %s\n", line.c_str(), ok ? "ok" : error.c_str());
+        std::fflush(stdout);
+        if (ok) continue;
+        passed = false;
+        d.report += "failed\t" + line + ": " + error + "\n";
+        // A screen with layout faults was shot: the screens after it are shot as well.
+        if (d.layoutFailed) {
+            d.frame();
+            continue;
+        }
+        std::printf("scenario failed; the screen:\n%s\n", d.driver.dump().c_str());
+        break;
     }
+    d.reportStale();
+    d.writeReport(passed);
     d.uninstall();
     std::printf("scenario %s\n", passed ? "passed" : "failed");
     return passed;

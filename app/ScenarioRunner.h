@@ -9,18 +9,48 @@
 //   wait TEXT              until a visible view shows TEXT
 //   wait-gone TEXT         until no visible view shows TEXT
 //   wait-log TEXT          until a log line (the app's or the game's) holds TEXT
-//   tap TEXT               taps the first visible view showing TEXT
+//   tap TEXT               taps the first visible view showing TEXT (fails when it lies
+//                          off the screen)
 //   tap-at X,Y             taps the screen point (points)
 //   tap-near TEXT | DX,DY  taps at the offset from the centre of the view showing TEXT
+//                          (either may be a share of the view's side: "0,-30%")
 //   type TEXT | VALUE      types VALUE into the field showing TEXT (its placeholder)
+//   swipe TEXT | DIRECTION swipes the view showing TEXT left, right, up or down (a list
+//                          scrolls on to what it hides); "up 150" drags it 150 points
+//                          and rests before letting go (a list stops there)
 //   advance SECONDS        moves the clock on, frame by frame
+//   background             the app goes to the background (the player switches away)
+//   foreground             and comes back
+//   open-url URL           another app opens the app with URL (a payment app returning)
 //   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder; fails
-//                          when TITLE is not in the dump
+//                          when TITLE is not in the dump. Then the layout check
+//                          (LayoutCheck.h) looks at the screen and prints what it finds;
+//                          given a list of known faults, a finding that is not on it
+//                          fails the step, and the run goes on to shoot the screens
+//                          after it
 //   expect-exit STATUS     until the app asks to exit with STATUS (the exit is held)
-// TEXT may be "CLASS > TEXT": the text inside the first visible view of the class (pages
-// side by side in a pager show the same placeholders). Waits give up after 120 seconds of
-// the clock. Each frame moves the clock 1/60 s and lets the main loop take replies from
-// the network for a moment of real time.
+//   in ORIENTATION         the steps after it are played only held in portrait or in
+//                          landscape (a screen one orientation cannot reach), or in both
+// TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
+// bundle picture, or was given it and lacks it), and "CLASS > TEXT" looks inside the first
+// visible view of the class (pages side by side in a pager show the same placeholders);
+// "CLASS > *" is that view itself. Alternatives split by "||" name the first of them that
+// shows (the two skins of a screen name their pictures apart). A point X,Y is in points; either
+// may be a share of the screen ("12.5%,62%"). Waits give up after 120 seconds of the
+// clock. Each frame moves the clock 1/60 s and lets the main loop take replies from the
+// network for a moment of real time.
+//
+// The run writes report.txt beside its shots, one record a line, fields split by tabs:
+//   orientation  portrait | landscape
+//   shot         NAME, TITLE
+//   finding      NAME, new | known, the finding ("Label "x" in VTPayVC lies under the
+//                navigation bar")
+//   stale        a known fault of a screen shot in this run that it no longer shows
+//   failed       the line and the step that failed, and why
+//   result       passed | failed
+// Known faults are lines "ORIENTATION/NAME: FINDING" (blank lines and lines starting with
+// '#' are skipped), such as "landscape/pay: Label "支付宝" in VTPayVC lies outside the
+// window".
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,11 +81,15 @@ public:
     ScenarioRunner(std::vector<Step> steps, std::string shotFolder, std::shared_ptr<foundation::ManualClock> clock,
                    std::shared_ptr<gl::HeadlessFrameSink> sink);
     ~ScenarioRunner();
+
+    // The list of known faults, as its file holds it; from then on a layout finding that
+    // is not on it fails its shot.
+    void setKnownFaults(const std::string& text);
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
-    // Plays every step in order, printing each; stops at the first that fails. True when
-    // all passed.
+    // Plays every step in order, printing each; stops at the first that fails, except a
+    // shot whose screen shows new layout faults. True when all passed.
     bool run();
 
 private:

@@ -4,7 +4,10 @@
 // --seconds N (quit after N seconds of the clock; the app runs until closed otherwise) and
 // --open-url URL (a URL opened in the app as by another app, once it has launched), and
 // --scenario FILE with --shots DIR (plays the scripted session of ScenarioRunner.h headless
-// on the manual clock, its screenshots in DIR; the status is 1 when a step fails).
+// on the manual clock, its screenshots in DIR; the status is 1 when a step fails) and
+// --known-faults FILE (the layout faults its shots may show: any other fails the run), and
+// --tour-index DIR (writes
+// DIR/index.html over the tour's orientation folders, TourIndex.h, and exits).
 // Closing the window ends the app: the game stops, its storage is written and the status
 // is 0.
 #include <cstdio>
@@ -12,12 +15,14 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/ScenarioRunner.h"
+#include "app/TourIndex.h"
 #include "app/WindowHost.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/AppHome.h"
@@ -35,7 +40,8 @@ namespace {
 const char* const kUsage =
     "usage: nimbo-app [--home DIR] [--resources DIR] [--gl-backend=auto|headless|window]\n"
     "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N] [--open-url URL]\n"
-    "                 [--scenario FILE --shots DIR]\n";
+    "                 [--scenario FILE --shots DIR [--known-faults FILE]]\n"
+    "       nimbo-app --tour-index DIR\n";
 
 // The value of "--name VALUE" or "--name=VALUE"; false when the option is absent.
 bool option(int argc, char** argv, const char* name, std::string& value) {
@@ -62,6 +68,16 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    std::string tourFolder;
+    if (option(argc, argv, "--tour-index", tourFolder)) {
+        std::string error;
+        if (!app::writeTourIndex(tourFolder, error)) {
+            std::fprintf(stderr, "nimbo-app: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("nimbo-app: wrote %s/index.html\n", tourFolder.c_str());
+        return 0;
+    }
     if (!foundation::AppHome::applyCommandLine(argc, argv)) {
         std::fprintf(stderr, "nimbo-app: bad --home or --resources\n%s", kUsage);
         return 2;
@@ -76,6 +92,8 @@ int main(int argc, char** argv) {
     // A scenario runs headless on the manual clock, installed before anything keeps time.
     std::string scenarioFile, shotFolder;
     std::vector<app::ScenarioRunner::Step> scenario;
+    std::stringstream knownFaults;
+    bool checkLayout = false;
     std::shared_ptr<foundation::ManualClock> clock;
     if (option(argc, argv, "--scenario", scenarioFile)) {
         std::ifstream in(scenarioFile, std::ios::binary);
@@ -88,6 +106,16 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (!option(argc, argv, "--shots", shotFolder)) shotFolder = ".";
+        std::string faultsFile;
+        if (option(argc, argv, "--known-faults", faultsFile)) {
+            std::ifstream faults(faultsFile, std::ios::binary);
+            if (!faults) {
+                std::fprintf(stderr, "nimbo-app: cannot read %s\n", faultsFile.c_str());
+                return 2;
+            }
+            knownFaults << faults.rdbuf();
+            checkLayout = true;
+        }
         clock = foundation::RunLoop::installManualClock();
     }
 
@@ -110,10 +138,16 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         app::WindowHost host(display, loop);
-        application.launch();
+        // A scenario's runner comes first, so its layout check hears of every picture the
+        // screens ask for from the launch on.
+        std::optional<app::ScenarioRunner> runner;
         if (clock) {
-            app::ScenarioRunner runner(std::move(scenario), shotFolder, clock, display.headlessSink());
-            if (!runner.run()) status = 1;
+            runner.emplace(std::move(scenario), shotFolder, clock, display.headlessSink());
+            if (checkLayout) runner->setKnownFaults(knownFaults.str());
+        }
+        application.launch();
+        if (runner) {
+            if (!runner->run()) status = 1;
         } else if (seconds >= 0) {
             loop.runFor(seconds);
         } else {

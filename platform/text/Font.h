@@ -11,7 +11,7 @@ namespace detail {
 class Typeface;
 }
 
-enum class FontWeight { Regular, Medium, Semibold, Bold };
+enum class FontWeight { Regular, Medium, Semibold, Bold, Heavy };
 
 // What a caller asks for. An empty family is the system font; a family that is the absolute
 // path of a font file loads that file.

@@ -121,7 +121,8 @@ std::shared_ptr<const GlyphImage> FontFace::renderGlyph(const GlyphRequest& requ
     CacheKey key{request.glyph, static_cast<int32_t>(std::lround(request.pixelSize * 64)),
                  request.stroke ? static_cast<int32_t>(std::lround(request.strokeWidth * 64)) : 0,
                  static_cast<uint8_t>((request.stroke ? 1 : 0) | (request.bold ? 2 : 0) |
-                                      (request.italic ? 4 : 0) | ((request.subpixelX & 3) << 3))};
+                                      (request.italic ? 4 : 0) | ((request.subpixelX & 3) << 3) |
+                                      (request.heavy ? 32 : 0))};
     std::lock_guard<std::mutex> lock(rasterMutex_);
     auto found = glyphCache_.find(key);
     if (found != glyphCache_.end()) return found->second;
@@ -159,7 +160,7 @@ std::shared_ptr<GlyphImage> FontFace::render(const GlyphRequest& request) const 
     FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
     if (request.bold) {
         // Widens the outline to the right and upwards, as the advance grows by the same.
-        const FT_Pos strength = static_cast<FT_Pos>(std::lround(size64 * kBoldStrength));
+        const FT_Pos strength = static_cast<FT_Pos>(std::lround(size64 * kBoldStrength * (request.heavy ? 2 : 1)));
         FT_Outline_EmboldenXY(outline, strength, strength);
     }
     if (request.italic) {

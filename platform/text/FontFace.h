@@ -31,6 +31,7 @@ struct GlyphRequest {
     float strokeWidth = 0;  // in pixels; > 0 with stroke
     bool stroke = false;
     bool bold = false;      // embolden the outline
+    bool heavy = false;     // with bold: twice as far
     bool italic = false;    // slant the outline
     int subpixelX = 0;      // quarter pixels, 0..3
 };

@@ -59,6 +59,7 @@ int fontconfigWeight(FontWeight weight) {
         case FontWeight::Medium: return FC_WEIGHT_MEDIUM;
         case FontWeight::Semibold: return FC_WEIGHT_DEMIBOLD;
         case FontWeight::Bold: return FC_WEIGHT_BOLD;
+        case FontWeight::Heavy: return FC_WEIGHT_HEAVY;
     }
     return FC_WEIGHT_REGULAR;
 }
@@ -160,11 +161,11 @@ private:
 
 // The file of a family for a style, borrowing from the nearest style that exists.
 std::string fileForStyle(const FontFamilyFiles& files, FontWeight weight, bool italic) {
-    const bool bold = weight == FontWeight::Semibold || weight == FontWeight::Bold;
+    const bool bold = weight == FontWeight::Semibold || weight == FontWeight::Bold || weight == FontWeight::Heavy;
     std::vector<const std::string*> order;
     if (italic && bold) order = {&files.boldItalic, &files.bold, &files.semibold, &files.italic};
     else if (italic) order = {&files.italic};
-    else if (weight == FontWeight::Bold) order = {&files.bold, &files.semibold};
+    else if (weight == FontWeight::Bold || weight == FontWeight::Heavy) order = {&files.bold, &files.semibold};
     else if (weight == FontWeight::Semibold) order = {&files.semibold, &files.bold};
     else if (weight == FontWeight::Medium) order = {&files.medium};
     order.push_back(&files.regular);

@@ -66,6 +66,7 @@ void drawRun(AlphaBitmap& target, const ShapedRun& run, float x, float y, const 
         request.stroke = options.stroke;
         request.strokeWidth = options.stroke ? strokePixels : 0;
         request.bold = face.syntheticBold;
+        request.heavy = face.syntheticHeavy;
         request.italic = face.syntheticItalic;
         request.subpixelX = quarter;
         auto image = face.face->renderGlyph(request);

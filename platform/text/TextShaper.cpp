@@ -97,15 +97,17 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
         auto used = std::find_if(run.faces.begin(), run.faces.end(),
                                  [&](const ShapedFace& f) { return f.face == segment.face; });
         if (used == run.faces.end()) {
-            run.faces.push_back({segment.face, typeface.wantsBold() && !face.isBold(),
-                                 typeface.wantsItalic() && !face.isItalic()});
+            const bool heavy = typeface.wantsHeavy();
+            run.faces.push_back({segment.face, (typeface.wantsBold() && !face.isBold()) || heavy,
+                                 typeface.wantsItalic() && !face.isItalic(), heavy && !face.isBold()});
             used = run.faces.end() - 1;
             run.ascent = std::max(run.ascent, face.ascent() * size);
             run.descent = std::max(run.descent, face.descent() * size);
             run.leading = std::max(run.leading, face.leading() * size);
         }
         const auto faceIndex = static_cast<uint16_t>(used - run.faces.begin());
-        const float boldExtra = used->syntheticBold ? detail::FontFace::kBoldStrength * size : 0;
+        const float boldExtra =
+            used->syntheticBold ? detail::FontFace::kBoldStrength * size * (used->syntheticHeavy ? 2 : 1) : 0;
 
         hb_buffer_t* buffer = threadBuffer();
         hb_buffer_add_utf32(buffer, codepoints.data(), static_cast<int>(codepoints.size()),

@@ -30,6 +30,8 @@ struct ShapedFace {
     std::shared_ptr<const detail::FontFace> face;
     bool syntheticBold = false;
     bool syntheticItalic = false;
+    // Heavy: emboldened twice as far (a bold face asked for heavy is emboldened once).
+    bool syntheticHeavy = false;
 };
 
 struct ShapedRun {

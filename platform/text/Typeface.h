@@ -28,7 +28,10 @@ public:
     const FontFace& primary() const { return *chain_.front(); }
     const std::vector<std::shared_ptr<const FontFace>>& chain() const { return chain_; }
     FontWeight weight() const { return weight_; }
-    bool wantsBold() const { return weight_ == FontWeight::Semibold || weight_ == FontWeight::Bold; }
+    bool wantsBold() const {
+        return weight_ == FontWeight::Semibold || weight_ == FontWeight::Bold || weight_ == FontWeight::Heavy;
+    }
+    bool wantsHeavy() const { return weight_ == FontWeight::Heavy; }
     bool wantsItalic() const { return italic_; }
 
     // The face that shows the character: the first of the chain that has it, else the

@@ -61,6 +61,10 @@ Color Button::titleColorForState(unsigned state) const {
 }
 
 void Button::setImage(ImagePtr image, unsigned state) {
+    // A picture taken away on purpose leaves nothing missing.
+    auto old = images_.find(state);
+    const bool removed = old != images_.end() && old->second;
+    missingImages_[state] = image || removed ? std::string() : Image::takeLastMissedName();
     images_[state] = std::move(image);
     updateContent();
 }
@@ -71,6 +75,9 @@ ImagePtr Button::imageForState(unsigned state) const {
 }
 
 void Button::setBackgroundImage(ImagePtr image, unsigned state) {
+    auto old = backgroundImages_.find(state);
+    const bool removed = old != backgroundImages_.end() && old->second;
+    missingBackgrounds_[state] = image || removed ? std::string() : Image::takeLastMissedName();
     backgroundImages_[state] = std::move(image);
     updateContent();
 }
@@ -199,11 +206,19 @@ Size Button::sizeThatFits(Size) const {
     return {w, h};
 }
 
+std::vector<std::string> Button::missingPictures() const {
+    std::vector<std::string> names;
+    for (const auto* missing : {lookup(missingImages_, state()), lookup(missingBackgrounds_, state())})
+        if (missing && !missing->empty()) names.push_back(*missing);
+    return names;
+}
+
 void Button::dumpProperties(DumpProperties& out) const {
     std::string title = currentTitle();
     if (!title.empty()) out.add("title", title);
     if (auto img = currentImage()) out.add("image", img->name().empty() ? "<image>" : img->name());
     if (auto bg = currentBackgroundImage()) out.add("background", bg->name().empty() ? "<image>" : bg->name());
+    for (const auto& name : missingPictures()) out.add("missing", name);
     Control::dumpProperties(out);
 }
 

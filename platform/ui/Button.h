@@ -37,6 +37,9 @@ public:
     Color currentTitleColor() const { return titleColorForState(state()); }
     ImagePtr currentImage() const { return imageForState(state()); }
     ImagePtr currentBackgroundImage() const { return backgroundImageForState(state()); }
+    // The names of the bundle pictures the current state was given and that are not in the
+    // bundle (see ImageView::missingPicture).
+    std::vector<std::string> missingPictures() const;
 
     // The label and image view inside the button (made on first use).
     std::shared_ptr<Label> titleLabel();
@@ -74,6 +77,8 @@ private:
     std::map<unsigned, Color> titleColors_;
     std::map<unsigned, ImagePtr> images_;
     std::map<unsigned, ImagePtr> backgroundImages_;
+    std::map<unsigned, std::string> missingImages_;
+    std::map<unsigned, std::string> missingBackgrounds_;
     std::shared_ptr<ImageView> backgroundView_;
     std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<Label> titleLabel_;

@@ -33,6 +33,7 @@ std::string Font::description() const {
         case FontWeight::Medium: n += "-medium"; break;
         case FontWeight::Semibold: n += "-semibold"; break;
         case FontWeight::Bold: n += "-bold"; break;
+        case FontWeight::Heavy: n += "-heavy"; break;
     }
     if (italic) n += "-italic";
     return n + " " + formatNumber(pointSize);

@@ -13,7 +13,7 @@ namespace ui {
 
 class AttributedString;
 
-enum class FontWeight { Regular, Medium, Semibold, Bold };
+enum class FontWeight { Regular, Medium, Semibold, Bold, Heavy };
 
 // A font by family and size, with a weight and a slant. The system family and named
 // families alike take every weight and italic: from their own files where the family has
@@ -35,7 +35,9 @@ struct Font {
     Font withSize(double size) const { return {name, size, weight, italic}; }
     Font withWeight(FontWeight w) const { return {name, pointSize, w, italic}; }
     Font withItalic(bool i) const { return {name, pointSize, weight, i}; }
-    bool isBold() const { return weight == FontWeight::Bold || weight == FontWeight::Semibold; }
+    bool isBold() const {
+        return weight == FontWeight::Bold || weight == FontWeight::Semibold || weight == FontWeight::Heavy;
+    }
     // Height of one line of text.
     double lineHeight() const;
     // "system 17", "system-bold 17", "Name-medium-italic 12", ...

@@ -20,7 +20,12 @@ struct NamedState {
     Image::NamedProvider provider;
     std::vector<std::string> folders;
     std::map<std::string, std::weak_ptr<Image>> cache;
+    // Names that found no image, each once, in the order of their first miss.
+    std::vector<std::string> missed;
 };
+
+// The last lookup by name of this thread, when it found nothing and no view took it yet.
+thread_local std::string lastMiss;
 
 NamedState& namedState() {
     static NamedState s;
@@ -51,6 +56,7 @@ Image::Image(int w, int h, double scale, std::vector<std::uint8_t> rgba, std::st
 }
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
+    lastMiss.clear();
     if (name.empty()) return nullptr;
     NamedState& s = namedState();
     NamedProvider provider;
@@ -64,11 +70,25 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         folders = s.folders;
     }
     auto img = provider ? provider(name) : searchBundles(folders, name);
+    std::lock_guard lock(s.mutex);
     if (img) {
-        std::lock_guard lock(s.mutex);
         s.cache[name] = img;
+    } else {
+        lastMiss = name;
+        if (std::find(s.missed.begin(), s.missed.end(), name) == s.missed.end()) s.missed.push_back(name);
     }
     return img;
+}
+
+std::string Image::takeLastMissedName() {
+    std::string name;
+    name.swap(lastMiss);
+    return name;
+}
+
+std::vector<std::string> Image::missedNames() {
+    std::lock_guard lock(namedState().mutex);
+    return namedState().missed;
 }
 
 void Image::setNamedProvider(NamedProvider provider) {

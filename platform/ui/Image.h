@@ -29,6 +29,12 @@ public:
 
     // A named image, cached by name; null when there is none.
     static std::shared_ptr<Image> named(const std::string& name);
+    // The name the last lookup by name of this thread asked for, when it found nothing and
+    // no view took the name yet ("" else). A view given a null image takes it, so a screen
+    // names the picture it lacks (image views and buttons show it in the tree's dump).
+    static std::string takeLastMissedName();
+    // Every name looked up and not found, each once, in the order of its first miss.
+    static std::vector<std::string> missedNames();
     using NamedProvider = std::function<std::shared_ptr<Image>(const std::string& name)>;
     // Replaces the lookup by name (null restores the folder search); clears the cache.
     static void setNamedProvider(NamedProvider provider);

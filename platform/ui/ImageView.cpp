@@ -17,10 +17,19 @@ ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnable
 
 ImageView::ImageView(ImagePtr image) : View(image ? Rect{{0, 0}, image->size()} : Rect{}) {
     setUserInteractionEnabled(false);
+    if (!image) missingPicture_ = Image::takeLastMissedName();
     image_ = std::move(image);
 }
 
-void ImageView::setImage(ImagePtr image) { image_ = std::move(image); }
+void ImageView::setImage(ImagePtr image) {
+    if (image || image_) {
+        // A picture shown, or one taken away on purpose: nothing is missing.
+        missingPicture_.clear();
+    } else if (std::string name = Image::takeLastMissedName(); !name.empty()) {
+        missingPicture_ = std::move(name);
+    }
+    image_ = std::move(image);
+}
 
 double ImageView::animationDuration() const {
     if (animationDuration_ > 0) return animationDuration_;
@@ -83,6 +92,8 @@ void ImageView::dumpProperties(DumpProperties& out) const {
             name.append(formatNumber(img->size().height)).append(">");
         }
         out.add("image", name);
+    } else if (!missingPicture_.empty()) {
+        out.add("missing", missingPicture_);
     }
     if (!imageURL_.empty()) out.add("url", imageURL_);
     if (!animationImages_.empty()) out.add("frames", std::to_string(animationImages_.size()));

@@ -56,12 +56,18 @@ public:
     // AnimatedImage), not only the first.
     virtual bool playsAnimatedImages() const { return false; }
 
+    // The name of the bundle picture the view was given and that is not in the bundle ("" when
+    // it shows what it was given): set when the view gets a null image right after a lookup
+    // by name found nothing.
+    const std::string& missingPicture() const { return missingPicture_; }
+
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
     void dumpProperties(DumpProperties& out) const override;
 
 private:
     ImagePtr image_;
+    std::string missingPicture_;
     ImagePtr highlightedImage_;
     bool highlighted_ = false;
     std::vector<ImagePtr> animationImages_;

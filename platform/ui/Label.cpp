@@ -21,7 +21,10 @@ void Label::setAttributedText(const AttributedString& text) {
 
 void Label::setFont(const Font& font) { font_ = font; }
 
-void Label::setNumberOfLines(int n) { lines_ = n < 0 ? 0 : n; }
+void Label::setNumberOfLines(int n) {
+    lines_ = n < 0 ? 0 : n;
+    lineLimitSet_ = true;
+}
 
 // The one font of an attributed text (runs without a font take the label's), or none when
 // it mixes fonts or holds attachments.

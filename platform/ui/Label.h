@@ -28,6 +28,10 @@ public:
     // 0: as many lines as needed.
     int numberOfLines() const { return lines_; }
     void setNumberOfLines(int n);
+    // Whether the label's owner gave it a limit of lines (a count above 0): a text cut at
+    // that limit is cut by design, while a label left at its default line, or unlimited,
+    // is meant to show its whole text.
+    bool hasLineLimit() const { return lineLimitSet_ && lines_ > 0; }
     LineBreakMode lineBreakMode() const { return lineBreakMode_; }
     void setLineBreakMode(LineBreakMode m) { lineBreakMode_ = m; }
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
@@ -58,6 +62,7 @@ private:
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Natural;
     int lines_ = 1;
+    bool lineLimitSet_ = false;
     LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
     bool adjustsFontSize_ = false;
     double minimumScaleFactor_ = 0;

@@ -108,9 +108,9 @@ NavigationController::NavigationController(const ViewControllerPtr& root) {
 }
 
 void NavigationController::loadView() {
-    auto v = make<View>(Screen::main().bounds());
-    v->setBackgroundColor(Color::whiteColor());
-    setView(v);
+    // Clear, as the phone's: the pages draw their own backgrounds, and a controller in a
+    // window over the game (a login panel) shows the game around its page.
+    setView(make<View>(Screen::main().bounds()));
 }
 
 void NavigationController::viewDidLoad() {

@@ -18,6 +18,7 @@ text::Font platformFont(const Font& f) {
         case FontWeight::Medium: d.weight = text::FontWeight::Medium; break;
         case FontWeight::Semibold: d.weight = text::FontWeight::Semibold; break;
         case FontWeight::Bold: d.weight = text::FontWeight::Bold; break;
+        case FontWeight::Heavy: d.weight = text::FontWeight::Heavy; break;
     }
     d.italic = f.italic;
     return text::FontRegistry::shared().font(d);

@@ -90,7 +90,7 @@ void View::setFrame(const Rect& f) {
         if (newCenter != center_) animateProperty("position", center_, newCenter);
         center_ = newCenter;
     }
-    if (oldSize != bounds_.size) setNeedsLayout();
+    if (oldSize != bounds_.size) sizeChanged(oldSize);
 }
 
 void View::setBounds(const Rect& b) {
@@ -98,7 +98,39 @@ void View::setBounds(const Rect& b) {
     animateProperty("bounds", bounds_, b);
     Size oldSize = bounds_.size;
     bounds_ = b;
-    if (oldSize != b.size) setNeedsLayout();
+    if (oldSize != b.size) sizeChanged(oldSize);
+}
+
+namespace {
+// Shares `delta` among the flexible lengths by their sizes (evenly when all are zero).
+void shareChange(double delta, double lengths[3], const bool flexible[3]) {
+    double total = 0;
+    int count = 0;
+    for (int i = 0; i < 3; ++i)
+        if (flexible[i]) total += std::max(0.0, lengths[i]), ++count;
+    if (count == 0) return;
+    for (int i = 0; i < 3; ++i)
+        if (flexible[i]) lengths[i] += total > 0 ? delta * std::max(0.0, lengths[i]) / total : delta / count;
+}
+}  // namespace
+
+void View::sizeChanged(Size oldSize) {
+    setNeedsLayout();
+    const Size size = bounds_.size;
+    for (const auto& sub : subviews_) {
+        const unsigned mask = sub->autoresizingMask_;
+        if (mask == 0) continue;
+        Rect f = sub->frame();
+        double h[3] = {f.minX(), f.size.width, oldSize.width - f.maxX()};
+        const bool hf[3] = {(mask & AutoresizingFlexibleLeftMargin) != 0, (mask & AutoresizingFlexibleWidth) != 0,
+                            (mask & AutoresizingFlexibleRightMargin) != 0};
+        shareChange(size.width - oldSize.width, h, hf);
+        double v[3] = {f.minY(), f.size.height, oldSize.height - f.maxY()};
+        const bool vf[3] = {(mask & AutoresizingFlexibleTopMargin) != 0, (mask & AutoresizingFlexibleHeight) != 0,
+                            (mask & AutoresizingFlexibleBottomMargin) != 0};
+        shareChange(size.height - oldSize.height, v, vf);
+        sub->setFrame({h[0], v[0], std::max(0.0, h[1]), std::max(0.0, v[1])});
+    }
 }
 
 void View::setCenter(Point c) {

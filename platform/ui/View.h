@@ -59,6 +59,16 @@ enum AnimationOptions : unsigned {
     AnimationOptionTransitionFlipFromBottom = 7u << 20,
 };
 
+enum AutoresizingMask : unsigned {
+    AutoresizingNone = 0,
+    AutoresizingFlexibleLeftMargin = 1u << 0,
+    AutoresizingFlexibleWidth = 1u << 1,
+    AutoresizingFlexibleRightMargin = 1u << 2,
+    AutoresizingFlexibleTopMargin = 1u << 3,
+    AutoresizingFlexibleHeight = 1u << 4,
+    AutoresizingFlexibleBottomMargin = 1u << 5,
+};
+
 class View : public std::enable_shared_from_this<View> {
 public:
     using UiSelf = View;
@@ -132,6 +142,10 @@ public:
     void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+    // How the view follows a change of its superview's size (AutoresizingMask bits): the
+    // flexible margins and sizes share the change by their lengths. None by default.
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode) { contentMode_ = mode; }
     double contentScaleFactor() const;
@@ -241,6 +255,9 @@ protected:
     void animateProperty(const std::string& keyPath, const AnimationValue& from, const AnimationValue& to);
 
 private:
+    // The size went from oldSize to the bounds' size: lays out again and moves the
+    // subviews that follow their superview's size.
+    void sizeChanged(Size oldSize);
     friend class AnimationGroup;
     friend class Window;
     // Filled in by ui::make alone.
@@ -267,6 +284,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool clipsToBounds_ = false;
+    unsigned autoresizingMask_ = 0;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     double contentScaleFactor_ = 0;
     std::string accessibilityIdentifier_;

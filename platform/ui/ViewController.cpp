@@ -159,10 +159,16 @@ bool overContext(ModalPresentationStyle s) {
 bool supports(unsigned mask, InterfaceOrientation o) { return (mask & (1u << static_cast<unsigned>(o))) != 0; }
 
 // Turns the interface when the controller cannot be shown in the current orientation: to
-// its preferred orientation, else to the first one it supports.
-void turnInterfaceFor(const ViewController& c, InterfaceOrientation fallback) {
+// its preferred orientation, else to the first one it supports. With `back`, it turns to
+// the fallback whenever the controller supports that one (a presenter getting back the
+// orientation its presented controller turned away from).
+void turnInterfaceFor(const ViewController& c, InterfaceOrientation fallback, bool back = false) {
     Application& app = Application::shared();
     unsigned mask = c.supportedInterfaceOrientations();
+    if (back && mask != 0 && supports(mask, fallback)) {
+        app.setStatusBarOrientation(fallback);
+        return;
+    }
     if (mask == 0 || supports(mask, app.statusBarOrientation())) return;
     InterfaceOrientation target = fallback;
     if (!supports(mask, target)) target = c.preferredInterfaceOrientationForPresentation();
@@ -300,8 +306,11 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     if (auto alert = p->presentedAlert()) alert->dismiss();
     p->beingDismissed_ = true;
     auto self = shared_from_this();
-    // The presenter comes back in the orientation it was left in, when it cannot stay in this one.
-    if (!overContext(p->presentationStyle_)) turnInterfaceFor(*this, p->orientationBeforePresentation_);
+    // The presenter comes back in the orientation it was left in, when it cannot stay in this
+    // one or the presentation turned the interface away from it.
+    if (!overContext(p->presentationStyle_))
+        turnInterfaceFor(*this, p->orientationBeforePresentation_,
+                         !supports(p->supportedInterfaceOrientations(), p->orientationBeforePresentation_));
     p->beginAppearanceTransition(false, animated);
     if (p->coveredPresenter_) {
         if (auto sup = p->presenterSuperview_.lock(); sup && view_ && !view_->superview()) {

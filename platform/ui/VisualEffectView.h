@@ -1,6 +1,6 @@
 #pragma once
-// A blur view, kept as a plain view that records its effect style (drawn later as a
-// translucent tint over what lies behind it).
+// A blur view: a plain view that records its effect style, drawn as the style's translucent
+// tint over what lies behind it.
 #include "platform/ui/View.h"
 
 namespace ui {

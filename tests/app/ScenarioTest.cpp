@@ -16,10 +16,11 @@ TEST(ScenarioTest, StepsKeepTheirArgumentsAndLines) {
     std::string error;
     ASSERT_TRUE(ScenarioRunner::parse("# a comment\n\nwait 用户协议与隐私政策\r\n"
                                       "type VTPwdLoginView > 请输入密码 | a | b\n"
-                                      "  tap-at 62,365  \n",
+                                      "  tap-at 62,365  \n"
+                                      "background\n",
                                       steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[0].line, 3);
     EXPECT_EQ(steps[0].command, "wait");
     EXPECT_EQ(steps[0].first, "用户协议与隐私政策");
@@ -28,6 +29,8 @@ TEST(ScenarioTest, StepsKeepTheirArgumentsAndLines) {
     EXPECT_EQ(steps[1].second, "a | b");
     EXPECT_EQ(steps[2].line, 5);
     EXPECT_EQ(steps[2].first, "62,365");
+    EXPECT_EQ(steps[3].command, "background");
+    EXPECT_TRUE(steps[3].first.empty());
 }
 
 TEST(ScenarioTest, UnknownStepsAndMissingArgumentsAreRefusedWithTheirLine) {
@@ -39,6 +42,9 @@ TEST(ScenarioTest, UnknownStepsAndMissingArgumentsAreRefusedWithTheirLine) {
         {"tap\n", "line 1: tap needs an argument"},
         {"shot consent\n", "line 1: shot needs two arguments split by \" | \""},
         {"type | demo01\n", "line 1: type needs two arguments split by \" | \""},
+        {"swipe 每日签到\n", "line 1: swipe needs two arguments split by \" | \""},
+        {"foreground now\n", "line 1: foreground takes no argument"},
+        {"in\n", "line 1: in needs an argument"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

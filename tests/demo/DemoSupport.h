@@ -1,10 +1,12 @@
 #pragma once
-// Helpers of the end-to-end demo tests: running a program and reading what it printed, and
-// probing the PNG frames it wrote. Included by one source file of each test program (it
+// Helpers of the end-to-end demo tests: running a program and reading what it printed and
+// the files it wrote, and probing the PNG frames it wrote. Included by one source file of each test program (it
 // carries the PNG decoder's definitions).
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -31,6 +33,19 @@ inline RunResult runCommand(const std::string& command) {
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+inline std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 using PixelTest = std::function<bool(int r, int g, int b)>;
 

@@ -82,11 +82,12 @@ TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginAsksForConsentOverIt) {
     EXPECT_EQ(countPixels(first, titleYellow), 0);
 
     // The last one is the game, dimmed by the consent dialog's cover (its title and
-    // paddle darker), with the dialog's white panel over it.
+    // paddle darker: the cover's black at 0.3 and its dark blur's tint at half strength),
+    // with the dialog's white panel over it.
     std::string last = lastFrame(work + "/frames");
     ASSERT_NE(last, first);
-    auto dimmedTitle = [](int r, int g, int b) { return r > 160 && r < 200 && g > 135 && g < 170 && b > 30 && b < 75; };
-    auto dimmedPaddle = [](int r, int g, int b) { return r > 35 && r < 75 && g > 120 && g < 165 && b > 160 && b < 200; };
+    auto dimmedTitle = [](int r, int g, int b) { return r > 105 && r < 145 && g > 88 && g < 125 && b > 25 && b < 65; };
+    auto dimmedPaddle = [](int r, int g, int b) { return r > 28 && r < 62 && g > 82 && g < 120 && b > 104 && b < 145; };
     EXPECT_GT(countPixels(last, dimmedTitle), 1000) << last;
     EXPECT_GT(countPixels(last, dimmedPaddle), 2000) << last;
     EXPECT_GT(countPixels(last, [](int r, int g, int b) { return r > 235 && g > 235 && b > 235; }), 50000) << last;

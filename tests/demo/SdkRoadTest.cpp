@@ -47,10 +47,12 @@ protected:
     devserver::DevServer server;
 };
 
-// Positions of the panel's buttons on the 375-point-wide stage: pay, gifts, logout.
-constexpr const char* kPayButton = "62,365";
-constexpr const char* kGiftsButton = "187,365";
-constexpr const char* kLogoutButton = "312,365";
+// Positions of the panel's buttons on the runner's 375 x 768 stage (their columns lie at
+// 1/8, 3/8, 5/8 and 7/8 of the width, their rows at 62% and 74% of the height): pay,
+// gifts, logout.
+constexpr const char* kPayButton = "141,476";
+constexpr const char* kGiftsButton = "47,568";
+constexpr const char* kLogoutButton = "328,476";
 
 TEST_F(SdkRoadTest, GameWalksLoginServerRolePayGiftsAndLogoutInOrder) {
     RunResult run = runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" + work +
@@ -89,7 +91,7 @@ TEST_F(SdkRoadTest, GameWalksLoginServerRolePayGiftsAndLogoutInOrder) {
     // The publisher's login token reaches the game but no log.
     EXPECT_FALSE(contains(run.output, "tk-standin-10001")) << run.output;
 
-    // The panel with its three blue buttons is on the last frame.
+    // The panel with its blue buttons is on the last frame.
     int blue = countPixels(work + "/shot.png", [](int r, int g, int b) { return r < 60 && g > 95 && g < 130 && b > 200; });
     EXPECT_GT(blue, 3000);
 }
@@ -105,19 +107,6 @@ TEST_F(SdkRoadTest, ClosedServerSendsNoRoleReport) {
 }
 
 // ---- the whole road through the app
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
 
 // The first line of the text that holds the part ("" for none).
 std::string lineWith(const std::string& text, const std::string& part) {

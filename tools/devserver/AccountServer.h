@@ -7,8 +7,11 @@
 // /report/online, /boot/level and every form POST but /crash/index (the long form with
 // menu_id and good_id, the short form without). A missing or wrong sign, or a nonce
 // outside 10000..99999, is refused with 403. Accepted requests get the reply scripted for
-// their endpoint, else a plausible default. Every request is recorded, a refused one with
-// the reason; a mall request's endpoint is its path below the mall root.
+// their endpoint, else a plausible default; "{base}" in a reply becomes the server's base
+// URL. The mall remembers its accepted claims ("/getprop/..." with their menu_id, good_id
+// and remarks): the menu's later data ("/newmenu/index") shows the claimed records as
+// claimed ("is_get" or "prop_get" 1). Every request is recorded, a refused one with the
+// reason; a mall request's endpoint is its path below the mall root.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,7 +63,7 @@ public:
     // reply answers the other values.
     void setReplyWhen(const std::string& endpoint, const std::string& field, const std::string& value,
                       ScriptedReply reply);
-    // Forgets every script and record.
+    // Forgets every script and record, and the mall's claims.
     void reset();
 
     std::vector<RecordedRequest> requests() const;

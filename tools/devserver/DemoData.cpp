@@ -4,7 +4,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "sdk/channel/core/EndpointPaths.h"
@@ -20,6 +22,11 @@ std::string jsonText(const rapidjson::Value& v) {
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     v.Accept(writer);
     return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// A reply's body: a text stands as it is (a web page), anything else is its JSON.
+std::string replyBody(const rapidjson::Value& v) {
+    return v.IsString() ? std::string(v.GetString(), v.GetStringLength()) : jsonText(v);
 }
 
 const rapidjson::Value* member(const rapidjson::Value& object, const char* name) {
@@ -42,30 +49,63 @@ ScriptedReply reply(std::string json) {
     return r;
 }
 
-// A key of section.replies: the path, and for "PATH?FIELD=VALUE" the field and value that
-// choose the reply (both empty for a plain path).
+// The reply with one more number member in its JSON object.
+ScriptedReply withMember(ScriptedReply r, const char* key, int value) {
+    rapidjson::Document d;
+    d.Parse(r.json.c_str(), r.json.size());
+    if (d.HasParseError() || !d.IsObject()) return r;
+    d.AddMember(rapidjson::Value(key, d.GetAllocator()), rapidjson::Value(value), d.GetAllocator());
+    r.json = jsonText(d);
+    return r;
+}
+
+// A key of section.replies: the path; for "PATH?FIELD=VALUE" the field and value that
+// choose the reply; for "PATH#N" the number of the request it answers (0 for none).
 struct ReplyKey {
     std::string path, field, value;
+    int turn = 0;
 };
 
 ReplyKey replyKey(const std::string& key) {
+    const auto hash = key.rfind('#');
+    if (hash != std::string::npos && hash > 0 && hash + 1 < key.size() &&
+        key.find_first_not_of("0123456789", hash + 1) == std::string::npos && key.size() - hash <= 4)
+        return {key.substr(0, hash), "", "", std::atoi(key.c_str() + hash + 1)};
     const auto question = key.find('?');
     const auto equals = key.find('=', question == std::string::npos ? key.size() : question);
     if (question == std::string::npos || equals == std::string::npos || equals == question + 1) return {key, "", ""};
     return {key.substr(0, question), key.substr(question + 1, equals - question - 1), key.substr(equals + 1)};
 }
 
-// Scripts a stand-in (ChannelServer or AccountServerStandIn) with section.replies.
+// Scripts a stand-in (ChannelServer or AccountServerStandIn) with section.replies; keys
+// starting with "//" are notes. False with `error` when a path's numbered replies do not
+// run 1, 2, ... without a gap.
 template <class StandIn>
-void setReplies(const rapidjson::Value& doc, const char* section, StandIn& standIn) {
+bool setReplies(const rapidjson::Value& doc, const char* section, StandIn& standIn, std::string& error) {
     const rapidjson::Value* s = member(doc, section);
     const rapidjson::Value* replies = s ? member(*s, "replies") : nullptr;
-    if (!replies || !replies->IsObject()) return;
+    if (!replies || !replies->IsObject()) return true;
+    std::map<std::string, std::map<int, std::string>> turns;
     for (const auto& m : replies->GetObject()) {
-        const ReplyKey key = replyKey(std::string(m.name.GetString(), m.name.GetStringLength()));
-        if (key.field.empty()) standIn.setReply(key.path, jsonText(m.value));
-        else standIn.setReplyWhen(key.path, key.field, key.value, reply(jsonText(m.value)));
+        const std::string name(m.name.GetString(), m.name.GetStringLength());
+        if (name.rfind("//", 0) == 0) continue;
+        const ReplyKey key = replyKey(name);
+        if (key.turn > 0) turns[key.path][key.turn] = replyBody(m.value);
+        else if (key.field.empty()) standIn.setReply(key.path, replyBody(m.value));
+        else standIn.setReplyWhen(key.path, key.field, key.value, reply(replyBody(m.value)));
     }
+    // The numbered replies go first, in order, one request each.
+    for (const auto& [path, byTurn] : turns) {
+        int expected = 1;
+        for (const auto& [turn, json] : byTurn) {
+            if (turn != expected++) {
+                error = std::string(section) + ": the replies of " + path + " are not numbered 1, 2, ...";
+                return false;
+            }
+            standIn.queueReply(path, reply(json));
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -93,21 +133,27 @@ bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServer
         return false;
     }
 
-    setReplies(doc, "channel", channel);
-    channel.setHandler(channel::endpoint::loginDologin, [name, password](const ChannelServer::RecordedRequest& request) {
-        if (request.field("z") == name && request.field("b") == password)
-            if (auto accepted = channelaccounts::defaultReply(request)) return *accepted;
-        return reply(R"({"z":-3,"x":"用户名或密码错误"})");
-    });
+    if (!setReplies(doc, "channel", channel, error)) return false;
+    // The account's login may ask for the real-name check (the reply's "rz" 1).
+    const rapidjson::Value* channelSection = member(doc, "channel");
+    const rapidjson::Value* accountRecord = channelSection ? member(*channelSection, "account") : nullptr;
+    const rapidjson::Value* askRealName = accountRecord ? member(*accountRecord, "askRealName") : nullptr;
+    const bool realName = askRealName && askRealName->IsBool() && askRealName->GetBool();
+    channel.setHandler(channel::endpoint::loginDologin,
+                       [name, password, realName](const ChannelServer::RecordedRequest& request) {
+                           if (request.field("z") == name && request.field("b") == password)
+                               if (auto accepted = channelaccounts::defaultReply(request))
+                                   return realName ? withMember(*accepted, "rz", 1) : *accepted;
+                           return reply(R"({"z":-3,"x":"用户名或密码错误"})");
+                       });
 
-    setReplies(doc, "publisher", account);
+    if (!setReplies(doc, "publisher", account, error)) return false;
     account.setHandler("/login/enter", [serverId, serverName](const AccountServerStandIn::RecordedRequest& request) {
         if (request.field("service_id") == serverId && request.field("service_name") == serverName)
             return reply(R"({"code":200,"msg":"success","data":[]})");
         return reply(R"({"code":"500","msg":"区服不存在","data":[]})");
     });
-    setReplies(doc, "mall", account);
-    return true;
+    return setReplies(doc, "mall", account, error);
 }
 
 }  // namespace devserver

@@ -1,16 +1,21 @@
 #pragma once
 // The demo's data set: what the channel, account and mall stand-ins answer for the sample
 // game's road, read from a JSON file (tools/devserver/demo-data.json):
-//   {"channel":   {"account": {"name": ..., "password": ...}, "replies": {PATH: REPLY}},
+//   {"channel":   {"account": {"name": ..., "password": ..., "askRealName": BOOL},
+//                  "replies": {PATH: REPLY}},
 //    "publisher": {"server": {"id": ..., "name": ...}, "replies": {ENDPOINT: REPLY}},
 //    "mall":      {"replies": {ENDPOINT: REPLY}}}
-// The channel's password login accepts only the one account ("用户名或密码错误" else); the
+// The channel's password login accepts only the one account ("用户名或密码错误" else), and
+// with askRealName its reply asks for the real-name check after the login; the
 // account server's entry check lets only the one game server in ("区服不存在" else). Each
-// REPLY is the JSON the path answers; paths left out keep the stand-ins' own replies.
+// REPLY is the JSON the path answers, or a text that is served as it stands (a channel
+// web page's HTML); paths left out keep the stand-ins' own replies.
 // A key "PATH?FIELD=VALUE" gives the reply for the path's requests whose field (query or
 // form) has the value, such as a mall menu's data: "/newmenu/index?menu_id=9". Requests
 // with another value get the plain PATH's reply when the file gives one, else the
-// stand-in's own.
+// stand-in's own. Keys "PATH#1", "PATH#2", ... answer the path's first, second, ...
+// request, before any other of its replies. Keys starting with "//" are notes; "{base}" in
+// a mall or account reply is the server's own address (the pictures of the data set).
 #include <string>
 
 namespace devserver {
@@ -19,7 +24,8 @@ class AccountServerStandIn;
 class ChannelServer;
 
 // Scripts the stand-ins with the file's data; false with `error` when the file cannot be
-// read, is no JSON object, or lacks the account or the server.
+// read, is no JSON object, lacks the account or the server, or numbers a path's replies
+// with a gap.
 bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServerStandIn& account, std::string& error);
 
 }  // namespace devserver

@@ -18,6 +18,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -55,6 +56,9 @@ struct TextStyle {
     double strokeWidth = 0;  // points; 0: no outline
     Color strokeColor;
     std::optional<Shadow> shadow;
+    // Lines under the text and through it, in the fill colour.
+    bool underline = false;
+    bool strikethrough = false;
     // An attachment run: each of its characters is this picture at these bounds (the
     // origin's y against the baseline) in place of a glyph.
     std::shared_ptr<Image> attachment;
@@ -92,6 +96,21 @@ public:
             float* p = &px_[(offset + i) * 4];
             for (int k = 0; k < 4; ++k) p[k] = c[k] * cov + p[k] * (1 - a * cov);
         }
+    }
+
+    // Fills the pixel rectangle (clipped to the picture) with the colour.
+    void fillRect(float x, float y, float width, float height, Color color) {
+        int x0 = std::max(0, static_cast<int>(std::lround(x))), x1 = std::min(w_, static_cast<int>(std::lround(x + width)));
+        int y0 = std::max(0, static_cast<int>(std::lround(y)));
+        int y1 = std::min(h_, std::max(y0 + 1, static_cast<int>(std::lround(y + height))));
+        const float a = static_cast<float>(color.alpha);
+        const float c[4] = {static_cast<float>(color.red) * a, static_cast<float>(color.green) * a,
+                            static_cast<float>(color.blue) * a, a};
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px) {
+                float* p = &px_[(static_cast<std::size_t>(py) * w_ + px) * 4];
+                for (int k = 0; k < 4; ++k) p[k] = c[k] + p[k] * (1 - a);
+            }
     }
 
     // Composites the picture over the pixel rectangle, sampling its nearest pixels.
@@ -259,9 +278,30 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
             }
             if (style.drawFill) picture.drawRun(lr.run, px, py, fillOpts, style.fill);
             if (style.strokeWidth > 0) picture.drawRun(lr.run, px, py, strokeOpts, style.strokeColor);
+            if (style.underline || style.strikethrough) {
+                // A line a fourteenth of the size thick (at least a pixel): under the
+                // baseline, or through the middle of the lower-case letters.
+                const float size = lr.run.font.size();
+                const float thick = std::max(1.f, size / 14 * s);
+                const float width = lr.run.width * s;
+                if (style.underline) picture.fillRect(px, py + size * 0.12f * s, width, thick, style.fill);
+                if (style.strikethrough) picture.fillRect(px, py - size * 0.3f * s - thick / 2, width, thick, style.fill);
+            }
         }
     }
     return picture.toImage(scale);
+}
+
+// The tint each blur style lays over what lies behind it.
+Color blurTint(BlurEffectStyle style) {
+    switch (style) {
+        case BlurEffectStyle::Dark: return Color::rgba(0.11, 0.11, 0.11, 0.73);
+        case BlurEffectStyle::ExtraLight:
+        case BlurEffectStyle::Prominent: return Color::rgba(0.97, 0.97, 0.97, 0.78);
+        case BlurEffectStyle::Light:
+        case BlurEffectStyle::Regular: return Color::rgba(1, 1, 1, 0.3);
+    }
+    return Color::rgba(0.11, 0.11, 0.11, 0.73);
 }
 
 void appendNumber(std::string& key, double v) {
@@ -317,6 +357,8 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
             style.strokeColor = a.strokeColor.value_or(style.fill);
         }
         style.shadow = a.shadow;
+        style.underline = a.underline;
+        style.strikethrough = a.strikethrough;
         if (a.attachment && a.attachment->image) {
             style.attachment = a.attachment->image;
             style.attachmentBounds = a.attachment->bounds;
@@ -334,6 +376,8 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
         appendNumber(key, style.strokeWidth);
         appendNumber(key, style.drawFill);
         appendColor(key, style.strokeColor);
+        key += style.underline ? "u" : "";
+        key += style.strikethrough ? "s" : "";
         if (style.shadow) {
             appendColor(key, style.shadow->color);
             appendNumber(key, style.shadow->offset.width);
@@ -612,6 +656,18 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         appendNumber(key, scale_);
         return key;
     };
+    if (auto* effect = dynamic_cast<VisualEffectView*>(&view)) {
+        // The blur's tint over what lies behind it (no blur itself): the cover of a popup
+        // dims the screen, a light one washes it out.
+        DrawOp op;
+        op.kind = DrawOp::Kind::Fill;
+        op.rect = bounds;
+        op.radius = view.layer().cornerRadius();
+        const Color tint = blurTint(effect->effectStyle());
+        op.color = tint.withAlpha(tint.alpha * alpha);
+        ops_.push_back(std::move(op));
+        return;
+    }
     if (auto* iv = dynamic_cast<ImageView*>(&view)) {
         if (ImagePtr image = iv->displayedImage()) {
             DrawOp op;

@@ -41,6 +41,8 @@ void SuPostCell::buildNib(SuPostCell& cell, double height, double textTop) {
     cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell.setBackgroundColor(ui::Color::clear());
     auto content = cell.contentView();
+    // At the design width first: the views that follow the row's width grow from there.
+    content->setFrame(cell.bounds());
     auto card = ui::make<ui::View>(ui::Rect{kMargin, 8, kCellWidth - 2 * kMargin, height - 16});
     card->setBackgroundColor(ui::Color::whiteColor());
     const double inner = card->bounds().size.width;
@@ -50,6 +52,9 @@ void SuPostCell::buildNib(SuPostCell& cell, double height, double textTop) {
     auto time = nibkit::label(ui::Rect{12, textTop + 32, inner - 24, 16}, "", 12, ui::Color::white(0.6));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{pic, name, time}) card->addSubview(v);
     content->addSubview(card);
+    // Laid out at 375 points; the card and what spans it follow the row's real width.
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{card, pic, name, time})
+        v->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     cell.bgView_ = card;
     cell.picView_ = pic;
     cell.nameL_ = name;

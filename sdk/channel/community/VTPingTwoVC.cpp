@@ -61,7 +61,8 @@ void VTPingTwoVC::viewDidLoad() {
     navTitleL()->sizeToFit();
     auto& table = tableView();
     table->registerNib(kCellId, kCellId);
-    table->setRowHeight(VTPingTwoCell::kHeight);
+    table->setRowHeight(ui::TableViewAutomaticDimension);
+    table->setEstimatedRowHeight(VTPingTwoCell::kHeight);
     tableViewDidTriggerHeaderRefresh();
     view()->addSubview(inputView());
 }

@@ -19,6 +19,11 @@ public:
     std::shared_ptr<ui::Label> goodL() const { return face_.numberL.lock(); }
     std::shared_ptr<ui::ImageView> goodPic() const { return face_.goodIcon.lock(); }
     std::shared_ptr<ui::View> goldView() const { return face_.goldView.lock(); }
+    // The comment's whole text at the header's width.
+    void layoutSubviews() override {
+        ui::View::layoutSubviews();
+        face_.layout(bounds().size.width);
+    }
 };
 
 class VTPingTwoCell : public PingView<ui::TableViewCell> {
@@ -27,6 +32,12 @@ public:
     using PingView<ui::TableViewCell>::PingView;
     static ui::ViewPtr makeNib();
     static constexpr double kHeight = 110;
+    // A reply's whole text at the row's width; the rows size themselves by it.
+    void layoutSubviews() override {
+        ui::TableViewCell::layoutSubviews();
+        face_.layout(contentView()->bounds().size.width);
+    }
+    ui::Size sizeThatFits(ui::Size size) const override { return {size.width, face_.heightFor(size.width)}; }
 };
 
 class VTPingTwoVC : public VTRefreshViewController, public VTInputViewDelegate {

@@ -2,6 +2,7 @@
 
 #include "sdk/channel/community/VTPingTwoVC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -161,6 +162,7 @@ PingFace PingFace::build(ui::View& container, double width, bool full, std::func
     face.payPic = pay;
     face.timeL = time;
     face.showL = show;
+    face.full = full;
     addTap(pay, std::move(onPay));
     if (!full) return face;
     auto goodIcon = ui::make<ui::ImageView>(ui::Rect{width - 68, 112, 16, 16});
@@ -186,6 +188,30 @@ PingFace PingFace::build(ui::View& container, double width, bool full, std::func
     face.goldPicView = goldPic;
     face.goldL = goldText;
     return face;
+}
+
+namespace {
+constexpr double kTextTop = 56;
+constexpr double kLikeRowHeight = 34;  // the like row under a full comment
+constexpr double kReplyFoot = 4;       // under a reply's text
+}  // namespace
+
+double PingFace::heightFor(double width) const {
+    auto show = showL.lock();
+    const double text = show ? std::max(18.0, show->sizeThatFits({std::max(0.0, width - 24), 0}).height) : 18;
+    return kTextTop + text + (full ? kLikeRowHeight : kReplyFoot);
+}
+
+void PingFace::layout(double width) {
+    auto show = showL.lock();
+    const double text = heightFor(width) - kTextTop - (full ? kLikeRowHeight : kReplyFoot);
+    if (show) show->setFrame({12, kTextTop, std::max(0.0, width - 24), text});
+    if (!full) return;
+    const double row = kTextTop + text;
+    if (auto v = goodIcon.lock()) v->setFrame({width - 68, row + 6, 16, 16});
+    if (auto v = numberL.lock()) v->setFrame({width - 48, row + 6, 40, 16});
+    if (auto v = goodBtn.lock()) v->setFrame({width - 72, row, 70, 28});
+    if (auto v = goldView.lock()) v->setFrame({width - 70, 0, 70, 70});
 }
 
 std::string PingFace::goldImageName(const Value& level) {
@@ -269,7 +295,16 @@ ui::ViewPtr VTPingCell::makeNib() {
 
 void VTPingCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    if (auto card = bgView()) Extension::setShadowWithRadius(*card, 10);
+    const ui::Size size = contentView()->bounds().size;
+    if (auto card = bgView()) {
+        card->setFrame({16, 5, std::max(0.0, size.width - 32), std::max(0.0, size.height - 10)});
+        face_.layout(card->bounds().size.width);
+        Extension::setShadowWithRadius(*card, 10);
+    }
+}
+
+ui::Size VTPingCell::sizeThatFits(ui::Size size) const {
+    return {size.width, face_.heightFor(std::max(0.0, size.width - 32)) + 10};
 }
 
 // ---- the list
@@ -340,7 +375,8 @@ void VTPingVC::_initUI() {
     view()->addSubview(topView());
     auto& table = tableView();
     table->registerNib(kCellId, kCellId);
-    table->setRowHeight(VTPingCell::kHeight);
+    table->setRowHeight(ui::TableViewAutomaticDimension);
+    table->setEstimatedRowHeight(VTPingCell::kHeight);
     table->setBackgroundColor(ui::Color::clear());
     setShowRefreshHeader(true);
     tableViewDidTriggerHeaderRefresh();

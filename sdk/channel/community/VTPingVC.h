@@ -88,6 +88,10 @@ struct PingFace {
                           std::function<void()> onGood);
     void fill(const VTPingModel& m);
     void showGood(const VTPingModel& m);
+    // The height the comment takes at the width: its whole text, then the like row.
+    double heightFor(double width) const;
+    // Lays the views out at the width for their text (right-hand views at the right edge).
+    void layout(double width);
 
     // The ribbon image's name for a level, empty below level 1.
     static std::string goldImageName(const foundation::Value& level);
@@ -98,6 +102,7 @@ struct PingFace {
     std::weak_ptr<ui::ImageView> iconView, goodIcon, goldPicView, vipPic, payPic;
     std::weak_ptr<ui::Label> nameL, timeL, showL, numberL, goldL;
     std::weak_ptr<ui::Button> goodBtn;
+    bool full = false;
     // The pay-title badge's leading distance.
     double payPicLeft = kPayLeftAlone;
 };
@@ -155,6 +160,8 @@ public:
 
     void doGoodBtnClick() { like(); }
     void layoutSubviews() override;
+    // As tall as the comment's whole text needs (the list's rows size themselves).
+    ui::Size sizeThatFits(ui::Size size) const override;
 
     static std::string goldImageName(const foundation::Value& level) { return PingFace::goldImageName(level); }
     static std::string goodImageName(const foundation::Value& isgood) { return PingFace::goodImageName(isgood); }

@@ -28,6 +28,8 @@ ui::ViewPtr VTServerCell::makeNib() {
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
+    // At the design width first: the views that follow the row's width grow from there.
+    content->setFrame(cell->bounds());
     auto point = ui::make<ui::ImageView>(ui::Rect{15, 18, 8, 8});
     point->setImage(VTColor::imageWithColor(ui::Color::black()));
     Extension::setLayerCornerRadius(*point, 4);
@@ -37,6 +39,8 @@ ui::ViewPtr VTServerCell::makeNib() {
     status->setTextAlignment(ui::TextAlignment::Center);
     Extension::setLayerCornerRadius(*status, 11);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{point, server, time, status}) content->addSubview(v);
+    // Laid out at 375 points; the status keeps the row's right edge.
+    status->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     cell->pointIcon_ = point;
     cell->serverL_ = server;
     cell->timeL_ = time;

@@ -29,19 +29,22 @@ std::string textIn(const std::shared_ptr<ui::TextField>& field) {
 
 constexpr const char* kCodeTitle = "获取验证码";
 
-// The tick and the two agreement links at the foot of a page.
+// The tick and the two agreement links at the foot of a page, each text whole within the
+// page's width.
 std::shared_ptr<ui::Button> addAgreementRow(ui::View& page, double y) {
-    auto tick = nibkit::button(ui::Rect{20, y, 18, 18}, "", ui::Color::whiteColor(), ui::Color::white(0.85));
+    auto tick = nibkit::button(ui::Rect{16, y, 18, 18}, "", ui::Color::whiteColor(), ui::Color::white(0.85));
     tick->setTitle("✓", ui::ControlStateSelected);
     tick->setBackgroundColor(ui::Color::white(0.85));
     page.addSubview(tick);
-    page.addSubview(nibkit::label(ui::Rect{42, y, 70, 18}, "我已阅读并同意", 11, ui::Color::white(0.4)));
-    auto agreement = nibkit::link(ui::Rect{118, y, 72, 18}, "《用户协议》");
-    agreement->setTag(VTLoginPage::kUserAgreementTag);
-    auto privacy = nibkit::link(ui::Rect{194, y, 72, 18}, "《隐私协议》");
-    privacy->setTag(VTLoginPage::kPrivacyTag);
-    page.addSubview(agreement);
-    page.addSubview(privacy);
+    page.addSubview(nibkit::label(ui::Rect{38, y, 80, 18}, "我已阅读并同意", 11, ui::Color::white(0.4)));
+    auto link = [&](double x, const char* title, long tag) {
+        auto button = nibkit::link(ui::Rect{x, y, 76, 18}, title);
+        button->titleLabel()->setFont(ui::Font::systemFont(12));
+        button->setTag(tag);
+        page.addSubview(button);
+    };
+    link(120, "《用户协议》", VTLoginPage::kUserAgreementTag);
+    link(198, "《隐私协议》", VTLoginPage::kPrivacyTag);
     return tick;
 }
 

@@ -361,7 +361,13 @@ void VTLoginVC::doRegisterWithName(const std::string& name, const std::string& p
 
 void VTLoginVC::saveRegistrationPicture() {
     auto top = HOBWindowManager::topWindow();
+    // The picture keeps the new credentials for the player, so it shows the password in
+    // clear; the field hides it again at once.
+    auto pwd = randomView_ ? randomView_->pwdF() : nullptr;
+    const bool hidden = pwd && pwd->isSecureTextEntry();
+    if (hidden) pwd->setSecureTextEntry(false);
     auto picture = top ? ui::snapshotView(*top, 0, true) : nullptr;
+    if (hidden) pwd->setSecureTextEntry(true);
     std::string png = picture ? picture->pngData() : std::string();
     if (png.empty()) return imageDidFinishSaving("nothing to picture");
     auto weak = weakSelf<VTLoginVC>();
@@ -504,12 +510,13 @@ void VTLoginVC::goBackToPreviousWindow() {
     auto window = keyWindow_;
     auto self = weakSelf<VTLoginVC>().lock();
     if (!window || !self) return;
+    // The game's window is key again at once: a popup the login brings on (the props
+    // mall's boot popups) goes there, not onto this window on its way out.
+    if (auto previous = previousKeyWindow_.lock(); previous && !previous->isHidden()) previous->makeKeyWindow();
     ui::View::animate(
         0.3, [window] { window->setBackgroundColor(ui::Color::clear()); },
         [self, window](bool) {
             window->setHidden(true);
-            if (auto previous = self->previousKeyWindow_.lock(); previous && !previous->isHidden())
-                previous->makeKeyWindow();
             // Dropping the window releases it, its navigation controller and this controller.
             self->keyWindow_.reset();
         });

@@ -180,7 +180,6 @@ void VTPayVC::loadView() {
     root->addSubview(couponRow);
 
     auto table = ui::make<ui::TableView>();
-    table->setScrollEnabled(false);
     table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
     root->addSubview(table);
 
@@ -233,25 +232,47 @@ void VTPayVC::loadView() {
 
 void VTPayVC::layoutScene() {
     if (!isViewLoaded()) return;
-    const double width = view()->bounds().size.width;
-    const double height = view()->bounds().size.height;
-    double y = 64 + 16;
-    if (auto l = productNameL()) l->setFrame({15, y, width - 30, 22});
+    auto root = view();
+    const double width = root->bounds().size.width;
+    const double height = root->bounds().size.height;
+    // Within the safe area (the notch's side in landscape) and under the navigation bar.
+    const ui::EdgeInsets safe = root->safeAreaInsets();
+    double top = safe.top;
+    if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden()) {
+        auto bar = nav->navigationBar();
+        top = std::max(top, bar->convertRectToView(bar->bounds(), root.get()).maxY());
+    }
+    const double left = safe.left, inner = std::max(0.0, width - safe.left - safe.right);
+    // Landscape: the order on the left, the pay ways and the pay button on the right.
+    const bool wide = width > height;
+    const double column = wide ? std::floor(inner * 0.45) : inner;
+    double y = top + 16;
+    if (auto l = productNameL()) l->setFrame({left + 15, y, std::max(0.0, column - 30), 22});
     y += 30;
-    if (auto l = realMoneyL()) l->setFrame({15, y, 160, 30});
-    if (auto l = discountL()) l->setFrame({175, y, 110, 30});
+    if (auto l = realMoneyL()) l->setFrame({left + 15, y, 160, 30});
+    if (auto l = discountL()) l->setFrame({left + 175, y, 110, 30});
     y += 34;
-    if (auto l = moneyL()) l->setFrame({15, y, 160, 18});
+    if (auto l = moneyL()) l->setFrame({left + 15, y, 160, 18});
     y += 30;
     const double barHeight = billionViewHOwned_ ? billionViewHOwned_->constant() : 0;
-    if (auto bar = billionView_.lock()) bar->setFrame({0, y, width, barHeight});
-    if (auto b = billionBtn()) b->setFrame({width - 60, (kBillionBarHeight - 22) / 2, 44, 22});
+    if (auto bar = billionView_.lock()) bar->setFrame({left, y, column, barHeight});
+    if (auto b = billionBtn()) b->setFrame({column - 60, (kBillionBarHeight - 22) / 2, 44, 22});
     y += barHeight;
-    if (auto row = couponRow_.lock()) row->setFrame({0, y, width, 44});
-    if (auto b = couponBtn()) b->setFrame({width - 175, 0, 160, 44});
+    if (auto row = couponRow_.lock()) row->setFrame({left, y, column, 44});
+    if (auto b = couponBtn()) b->setFrame({column - 175, 0, 160, 44});
     y += 52;
-    if (auto t = tableView()) t->setFrame({0, y, width, tableViewHOwned_ ? tableViewHOwned_->constant() : 0});
-    if (auto p = payBtn()) p->setFrame({30, std::max(y, height - 80), std::max(0.0, width - 60), 44});
+    // The pay button keeps the foot of the screen; the pay ways fill what lies above it and
+    // scroll when they do not fit.
+    const double waysX = wide ? left + column + 8 : left, waysWidth = wide ? inner - column - 8 : inner;
+    const double waysY = wide ? top + 8 : y;
+    const double payY = std::max(waysY, height - safe.bottom - 16 - 44);
+    const double rows = tableViewHOwned_ ? tableViewHOwned_->constant() : 0;
+    const double room = std::max(0.0, payY - 8 - waysY);
+    if (auto t = tableView()) {
+        t->setFrame({waysX, waysY, waysWidth, std::min(rows, room)});
+        t->setScrollEnabled(rows > room);
+    }
+    if (auto p = payBtn()) p->setFrame({waysX + 30, payY, std::max(0.0, waysWidth - 60), 44});
 }
 
 void VTPayVC::viewDidLoad() {

@@ -48,6 +48,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // Lays the scene out again for the view's size, safe area and bar (a turn of the screen).
+    void viewWillLayoutSubviews() override { layoutScene(); }
     bool shouldAutorotate() const override { return false; }
     // Leaves the pay centre: no outcome is reported here.
     void popAction() override;

@@ -43,6 +43,8 @@ ui::ViewPtr VTSuCouponCell::makeNib() {
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
+    // At the design width first: the views that follow the row's width grow from there.
+    content->setFrame(cell->bounds());
     auto bg = ui::make<ui::ImageView>(ui::Rect{15, 10, kCellWidth - 30, VTSuCouponVC::kRowHeight - 20});
     auto money = nibkit::label(ui::Rect{25, 25, 90, 36}, "", 28, ui::Color::rgb255(255, 115, 0));
     money->setTextAlignment(ui::TextAlignment::Center);
@@ -51,6 +53,8 @@ ui::ViewPtr VTSuCouponCell::makeNib() {
     auto show = nibkit::label(ui::Rect{130, 28, 220, 20}, "", 14, ui::Color::black());
     auto time = nibkit::label(ui::Rect{130, 60, 220, 16}, "", 11, ui::Color::white(0.6));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, money, man, show, time}) content->addSubview(v);
+    // Laid out at 375 points; the background and the texts follow the row's real width.
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, show, time}) v->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     cell->bgPic_ = bg;
     cell->moneyL_ = money;
     cell->manL_ = man;

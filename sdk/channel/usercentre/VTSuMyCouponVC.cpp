@@ -44,6 +44,8 @@ ui::ViewPtr VTSuMyCouponCell::makeNib() {
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
+    // At the design width first: the views that follow the row's width grow from there.
+    content->setFrame(cell->bounds());
     auto bg = ui::make<ui::ImageView>(ui::Rect{15, 8, kCellWidth - 30, VTSuMyCouponVC::kRowHeight - 16});
     auto name = nibkit::label(ui::Rect{30, 20, 200, 20}, "", 14, ui::Color::black());
     auto show = nibkit::label(ui::Rect{30, 44, 200, 16}, "", 12, kDarkGrey);
@@ -54,6 +56,11 @@ ui::ViewPtr VTSuMyCouponCell::makeNib() {
     man->setTextAlignment(ui::TextAlignment::Center);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, name, show, time, money, man})
         content->addSubview(v);
+    // Laid out at 375 points; the background follows the row's real width, the amount its
+    // right edge.
+    bg->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    money->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+    man->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     cell->bgPic_ = bg;
     cell->nameL_ = name;
     cell->showL_ = show;

@@ -49,6 +49,8 @@ ui::ViewPtr VTSuOrderCell::makeNib() {
     cell->setFrame({0, 0, kCellWidth, VTSuBookingListVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
+    // At the design width first: the views that follow the row's width grow from there.
+    content->setFrame(cell->bounds());
     auto icon = ui::make<ui::ImageView>(ui::Rect{15, 15, 60, 60});
     Extension::setLayerCornerRadius(*icon, 10);
     auto name = nibkit::label(ui::Rect{85, 14, 200, 20}, "", 15);
@@ -56,6 +58,10 @@ ui::ViewPtr VTSuOrderCell::makeNib() {
     auto discount = nibkit::label(ui::Rect{kCellWidth - 75, 14, 60, 16}, "", 11, ui::Color::whiteColor());
     discount->setBackgroundColor(ui::Color::rgb255(255, 115, 0));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, name, show, discount}) content->addSubview(v);
+    // Laid out at 375 points; the description follows the row's real width, the discount its
+    // right edge.
+    show->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    discount->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     for (int i = 0; i < kTagLabels; ++i) {
         auto tag = nibkit::label(ui::Rect{85 + 70.0 * i, 60, 64, 18}, "", 11, KQExtention::colorWithHexString("#6137E7"));
         tag->setTag(kFirstTagLabel + i);

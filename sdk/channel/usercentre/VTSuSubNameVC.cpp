@@ -1,5 +1,7 @@
 #include "sdk/channel/usercentre/VTSuSubNameVC.h"
 
+#include <algorithm>
+
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -149,9 +151,30 @@ void VTSuSubNameVC::loadView() {
     iconView_ = icon;
     nameL_ = name;
     tableView_ = table;
+    header_ = header;
+    addBtn_ = add;
+    logoutBtn_ = logout;
     auto weak = weakSelf<VTSuSubNameVC>();
     nibkit::onTap(add, weak, &VTSuSubNameVC::addSubName);
     nibkit::onTap(logout, weak, &VTSuSubNameVC::doLogout);
+}
+
+void VTSuSubNameVC::viewWillLayoutSubviews() {
+    auto root = view();
+    const ui::Size size = root->bounds().size;
+    double top = root->safeAreaInsets().top;
+    if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden()) {
+        auto bar = nav->navigationBar();
+        top = std::max(top, bar->convertRectToView(bar->bounds(), root.get()).maxY());
+    }
+    const double bottom = root->safeAreaInsets().bottom;
+    if (auto v = header_.lock()) v->setFrame({0, 0, size.width, top + 70});
+    if (auto v = iconView()) v->setFrame({15, top + 10, 50, 50});
+    if (auto v = nameL()) v->setFrame({75, top + 25, std::max(0.0, size.width - 180), 20});
+    if (auto v = addBtn_.lock()) v->setFrame({size.width - 95, top + 20, 80, 30});
+    const double logoutY = size.height - bottom - 60;
+    if (auto v = logoutBtn_.lock()) v->setFrame({30, logoutY, std::max(0.0, size.width - 60), 44});
+    if (auto t = tableView()) t->setFrame({15, top + 80, std::max(0.0, size.width - 30), std::max(0.0, logoutY - 10 - top - 80)});
 }
 
 void VTSuSubNameVC::viewDidLoad() {

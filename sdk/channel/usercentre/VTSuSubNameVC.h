@@ -76,6 +76,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The header under the navigation bar, the list between it and the logout button.
+    void viewWillLayoutSubviews() override;
 
     void loadData();
     // The add button: asks for the new name in an alert.
@@ -109,6 +111,8 @@ private:
     std::weak_ptr<ui::ImageView> iconView_;
     std::weak_ptr<ui::Label> nameL_;
     std::weak_ptr<ui::TableView> tableView_;
+    std::weak_ptr<ui::View> header_;
+    std::weak_ptr<ui::Button> addBtn_, logoutBtn_;
 };
 
 }  // namespace channel

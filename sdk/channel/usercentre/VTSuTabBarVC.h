@@ -36,6 +36,9 @@ public:
     // Appearance, then the tabs.
     void viewDidLoad() override;
     bool shouldAutorotate() const override { return false; }
+    // Its pages are laid out for portrait alone: presented over a landscape game, the
+    // interface turns for it and back.
+    unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMaskPortrait; }
     ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override {
         return ui::InterfaceOrientation::Portrait;
     }

@@ -1,5 +1,7 @@
 #include "sdk/channel/usercentre/VTSuUserVC.h"
 
+#include <algorithm>
+
 #include "platform/device/Pasteboard.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
 #include "sdk/channel/core/EndpointPaths.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBMessage.h"
@@ -167,6 +170,7 @@ void VTSuUserVC::loadView() {
     // The shortcuts.
     auto btns = card(*scroll, {15, 340, inner, 80});
     const char* captions[] = {"游戏盒子", "消息中心", "智能客服", "我的预约"};
+    const char* icons[] = {"vt_su_box.png", "vt_su_message.png", "vt_su_service.png", "vt_su_booking.png"};
     const double quarter = inner / 4;
     for (long i = 0; i < 4; ++i) {
         auto b = ui::make<ui::Button>(ui::Rect{quarter * i, 0, quarter, 80});
@@ -174,8 +178,11 @@ void VTSuUserVC::loadView() {
         b->setTitle(captions[i]);
         b->setTitleColor(ui::Color::white(0.2));
         b->titleLabel()->setFont(ui::Font::systemFont(12));
-        b->setImage(VTColor::sdkImageNamed("vt_tabbar_one0"), ui::ControlStateNormal);
+        b->setImage(VTColor::sdkImageNamed(icons[i]), ui::ControlStateNormal);
         btns->addSubview(b);
+        // Each icon over its caption.
+        b->layoutIfNeeded();
+        VTImageTitleSpacing::layoutButtonWithEdgeInsetsStyle(*b, VTImageTitleSpacing::ImageTop, 6);
     }
     auto msgNum = nibkit::label(ui::Rect{quarter * 2 - 30, 8, 20, 18}, "", 11, ui::Color::whiteColor());
     msgNum->setTextAlignment(ui::TextAlignment::Center);
@@ -215,6 +222,15 @@ void VTSuUserVC::loadView() {
     scroll->addSubview(logout);
     nibkit::onTap(logout, weak, &VTSuUserVC::doLogout);
     scroll->setContentSize({width, 900});
+    scroll->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
+    // The page is drawn under a 20-point status bar: its first 20 points stay above the
+    // scroll view's top.
+    scroll->setContentInset({-20, 0, 0, 0});
+    scroll->setContentOffset({0, 20});
+    auto strip = ui::make<ui::ImageView>(ui::Rect{0, 0, width, 20});
+    strip->setContentMode(ui::ContentMode::ScaleToFill);
+    root->addSubview(strip);
+    statusStrip_ = strip;
     setView(root);
 
     scrollView_ = scroll;
@@ -242,6 +258,25 @@ void VTSuUserVC::loadView() {
     autoLoginBtn_ = autoLogin;
     suspendStatusBtn_ = suspend;
     versionL_ = version;
+}
+
+void VTSuUserVC::viewWillLayoutSubviews() {
+    auto root = view();
+    auto scroll = scrollView();
+    if (!scroll) return;
+    const ui::Size size = root->bounds().size;
+    // The screen's inset: the page is full screen, and may be laid out before it is shown.
+    const double top = std::max(20.0, ui::Screen::main().safeAreaInsets().top);
+    double bottom = size.height;
+    if (auto tabs = tabBarController()) {
+        auto bar = tabs->tabBar();
+        if (bar && !bar->isHidden()) bottom = std::min(bottom, bar->convertRectToView(bar->bounds(), root.get()).minY());
+    }
+    scroll->setFrame({0, top, size.width, std::max(0.0, bottom - top)});
+    if (auto strip = statusStrip_.lock()) {
+        strip->setFrame({0, 0, size.width, top});
+        if (auto header = onePic()) strip->setImage(header->image());
+    }
 }
 
 void VTSuUserVC::viewDidLoad() {

@@ -51,6 +51,9 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // The page starts under the status bar (a strip of the header's picture fills it) and
+    // ends over the tab bar, so nothing scrolls under either.
+    void viewWillLayoutSubviews() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
@@ -130,6 +133,7 @@ private:
     std::shared_ptr<VTLoginWebView> webView_;
 
     std::weak_ptr<ui::ScrollView> scrollView_;
+    std::weak_ptr<ui::ImageView> statusStrip_;
     std::weak_ptr<ui::ImageView> onePic_, iconView_, vipPic_, payPic_;
     std::weak_ptr<ui::View> userView_, couponView_, btnsView_, infoView_, setView_;
     std::shared_ptr<ui::LayoutConstraint> payPicLeft_;

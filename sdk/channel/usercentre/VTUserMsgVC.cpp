@@ -46,6 +46,8 @@ ui::ViewPtr VTUserMsgCell::makeNib() {
     cell->setFrame({0, 0, kCellWidth, VTUserMsgVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
+    // At the design width first: the views that follow the row's width grow from there.
+    content->setFrame(cell->bounds());
     auto icon = ui::make<ui::ImageView>(ui::Rect{15, 16, 50, 50});
     icon->setImage(VTColor::sdkImageNamed("vt_noPic.png"));
     Extension::setLayerCornerRadius(*icon, 25);
@@ -57,6 +59,9 @@ ui::ViewPtr VTUserMsgCell::makeNib() {
     time->setTextAlignment(ui::TextAlignment::Right);
     auto show = nibkit::label(ui::Rect{75, 46, kCellWidth - 90, 18}, "", 13, ui::Color::white(0.4));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, point, name, time, show}) content->addSubview(v);
+    // Laid out at 375 points; the time keeps the right edge, the text the row's real width.
+    time->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+    show->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     cell->iconView_ = icon;
     cell->pointView_ = point;
     cell->nameL_ = name;

@@ -511,8 +511,9 @@ void ZelJHPorPropsGiftsView::drawIt() {
     addSubview(dataVC()->view());
     closeBtn()->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/portrait/main_close_gift"));
     const ui::Rect bg = backBgView()->frame();
-    closeBtn()->setFrame({ZelJHPortraitScale(-5), bg.origin.y + bg.size.height + ZelJHPortraitScale(14),
-                          ZelJHPortraitScale(55), ZelJHPortraitScale(42)});
+    // At the screen's left edge, whole (its picture's tab would reach 5 points beyond it).
+    closeBtn()->setFrame({0, bg.origin.y + bg.size.height + ZelJHPortraitScale(14), ZelJHPortraitScale(55),
+                          ZelJHPortraitScale(42)});
     addSubview(closeBtn());
 }
 

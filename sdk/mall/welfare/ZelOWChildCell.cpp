@@ -81,9 +81,10 @@ void ZelOWRow::binData(std::shared_ptr<OTMenu_InfoList> row) {
     listmodel_ = std::move(row);
     static const std::vector<std::shared_ptr<OTPay_Rules>> none;
     const auto& rules = listmodel_ ? listmodel_->pay_rules : none;
+    // 9 in portrait, where "累计在线" has a 38-point column to itself.
     titleLabel_->setAttributedText(welfare::onlineThreshold(
         listmodel_ ? listmodel_->online_times.value_or("") : "",
-        ui::Font::named("YouSheBiaoTiHei", skin_->scale(10)), ui::Color::rgb255(114, 68, 11)));
+        ui::Font::named("YouSheBiaoTiHei", skin_->scale(skin_->landscape ? 10 : 9)), ui::Color::rgb255(114, 68, 11)));
     setClaimable(welfare::onlineRowClaimable(rules));
 
     // The rules that supply a reward, in order: column k shows the k-th of them.

@@ -52,8 +52,9 @@ void ZelOWMenuView::layoutSubviews() {
     const ui::Size size = bounds().size;
     marginBg()->setFrame({0, 0, 2, size.height});
     menuLabel()->setFrame({2, 0, size.width - 2, size.height - 2});
+    // 9 in portrait, where the heading "累充(元)" has 36 points.
     menuLabel()->setFont(ui::Font::named("YouSheBiaoTiHei",
-                                         ZelJHIsLandscape() ? ZelJHLandscapeScale(11) : ZelJHPortraitScale(10)));
+                                         ZelJHIsLandscape() ? ZelJHLandscapeScale(11) : ZelJHPortraitScale(9)));
 }
 
 // ---- the feature cell

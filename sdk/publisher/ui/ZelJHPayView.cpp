@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "sdk/publisher/core/AccountEndpoints.h"
@@ -107,13 +108,11 @@ void ZelJHPayView::didInit() {
     rule_->setBackgroundColor(ui::Color::white(2.0 / 3));
     contentView_->addSubview(rule_);
 
-    // The two pay ways: icons from the publisher's image host, each chosen by a one-finger
-    // single tap.
+    // The two pay ways: icons from the publisher's image host over the bundle's own (which
+    // stay when the host fails), each icon and its caption chosen by a one-finger single tap.
     const std::string imageHost = foundation::Settings::shared().string("publisher.imageHost");
-    auto icon = [&](const char* path, void (ZelJHPayView::*choose)()) {
-        auto view = ui::make<ui::ImageView>();
+    auto choosable = [&](const ui::ViewPtr& view, void (ZelJHPayView::*choose)()) {
         view->setUserInteractionEnabled(true);
-        if (!imageHost.empty()) view->setImageWithURL(imageHost + path);
         auto tap = std::make_shared<ui::TapGestureRecognizer>([weak = weakSelf<ZelJHPayView>(), choose](ui::GestureRecognizer&) {
             if (auto self = weak.lock()) ((*self).*choose)();
         });
@@ -121,14 +120,19 @@ void ZelJHPayView::didInit() {
         tap->setNumberOfTouchesRequired(1);
         view->addGestureRecognizer(tap);
         contentView_->addSubview(view);
+    };
+    auto icon = [&](const char* path, const char* bundled, void (ZelJHPayView::*choose)()) {
+        auto view = ui::make<ui::ImageView>(ui::Image::named(bundled));
+        if (!imageHost.empty()) view->setImageWithURL(imageHost + path, view->image());
+        choosable(view, choose);
         return view;
     };
-    leftImg_ = icon(kWeChatIconPath, &ZelJHPayView::tapLeftImg);
-    rightImg_ = icon(kAlipayIconPath, &ZelJHPayView::tapRightImg);
+    leftImg_ = icon(kWeChatIconPath, "ZelFUNSDK.bundle/pay_wechat", &ZelJHPayView::tapLeftImg);
+    rightImg_ = icon(kAlipayIconPath, "ZelFUNSDK.bundle/pay_alipay", &ZelJHPayView::tapRightImg);
     leftLabel_ = makeLabel("微信", ui::Font::systemFont(15));
     rightLabel_ = makeLabel("支付宝", ui::Font::systemFont(15));
-    contentView_->addSubview(leftLabel_);
-    contentView_->addSubview(rightLabel_);
+    choosable(leftLabel_, &ZelJHPayView::tapLeftImg);
+    choosable(rightLabel_, &ZelJHPayView::tapRightImg);
 
     webView_ = ui::make<ui::WebView>(ui::Rect{});
     webView_->setBackgroundColor(ui::Color::whiteColor());

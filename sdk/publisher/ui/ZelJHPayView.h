@@ -54,6 +54,8 @@ public:
     std::shared_ptr<ui::Label> moneyLabel() const { return money_; }
     std::shared_ptr<ui::ImageView> leftImage() const { return leftImg_; }
     std::shared_ptr<ui::ImageView> rightImage() const { return rightImg_; }
+    std::shared_ptr<ui::Label> leftLabel() const { return leftLabel_; }
+    std::shared_ptr<ui::Label> rightLabel() const { return rightLabel_; }
     std::shared_ptr<ui::Button> closeButton() const { return closeBtn_; }
     std::shared_ptr<ui::WebView> webView() const { return webView_; }
     std::shared_ptr<ui::Button> cover() const { return cover_; }

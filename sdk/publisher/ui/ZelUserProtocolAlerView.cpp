@@ -22,7 +22,7 @@ void ZelUserProtocolAlerView::didInit() {
     titleL_ = ui::make<ui::Label>();
     titleL_->setText("用户协议与隐私政策");
     titleL_->setTextColor(ui::Color::black());
-    titleL_->setFont(ui::Font::systemFont(17, ui::FontWeight::Bold));
+    titleL_->setFont(ui::Font::systemFont(17, ui::FontWeight::Heavy));
     titleL_->setTextAlignment(ui::TextAlignment::Center);
     contentView_->addSubview(titleL_);
 

@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 // The sample game's title colour (#ffd84a) and its paddle's (#4dccff).
 constexpr std::uint32_t kTitleYellow = 0xffd84a;
 constexpr std::uint32_t kPaddleBlue = 0x4dccff;
+// The start-up notice's paper.
+constexpr std::uint32_t kNoticeCream = 0xfdf3e2;
 
 class AppWindowTest : public ::testing::Test {
 protected:
@@ -42,10 +44,10 @@ protected:
     std::string work;
 };
 
-// scripts/demo with a display: the app opens its window, the sample game draws into it
-// through the process's one GL (no GL context of the window system's library), a click
-// reaches the game, whose clipboard request lands on the X clipboard, and closing the
-// window ends the app and the script with status 0.
+// scripts/demo with a display: the app opens its window, the player closes the start-up
+// notice, the sample game draws into it through the process's one GL (no GL context of
+// the window system's library), a click reaches the game, whose clipboard request lands
+// on the X clipboard, and closing the window ends the app and the script with status 0.
 TEST_F(AppWindowTest, DemoRunsInAWindowTakesATapAndClosesCleanly) {
     xtest::VirtualDisplay display;
     if (!display.ok()) GTEST_SKIP() << "no X server: " << display.error();
@@ -60,8 +62,22 @@ TEST_F(AppWindowTest, DemoRunsInAWindowTakesATapAndClosesCleanly) {
     ASSERT_NE(window, 0u) << demo.output();
     ASSERT_TRUE(demo.waitForOutput("JS:INFO:sample game started", 30)) << demo.output();
 
-    // The launch screen fades once the game logs in; then the game's own picture shows.
+    // The demo opens with the publisher's start-up notice over the launch screen; the
+    // player closes it with its button (centred, 543.5 of the screen's 812 points down).
     xtest::Picture shown;
+    ASSERT_TRUE(demo.waitFor(
+        [&] {
+            shown = x.capture(window);
+            return shown.count(kNoticeCream) > 20000;
+        },
+        30))
+        << demo.output();
+    {
+        auto [noticeWidth, noticeHeight] = x.size(window);
+        x.click(window, noticeWidth / 2, static_cast<int>(noticeHeight * 543.5 / 812));
+    }
+
+    // The launch screen fades once the game logs in; then the game's own picture shows.
     bool gameShows = demo.waitFor(
         [&] {
             shown = x.capture(window);

@@ -221,6 +221,16 @@ TEST_F(ControllerTest, PresentationTurnsTheInterfaceToWhatThePresentedSupports) 
     auto any = makeController<Fixed>(InterfaceOrientationMaskAll);
     game->presentViewController(any, false);
     EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+    any->dismissViewControllerAnimated(false);
+
+    // A game that could be shown either way still gets its landscape back.
+    auto free = makeController<Fixed>(InterfaceOrientationMaskAll);
+    window->setRootViewController(free);
+    auto portraitOnly = makeController<Fixed>(InterfaceOrientationMaskPortrait);
+    free->presentViewController(portraitOnly, false);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+    portraitOnly->dismissViewControllerAnimated(false);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeRight);
 }
 
 TEST_F(ControllerTest, AlertPresentedThroughAControllerIsDismissedByIt) {

@@ -178,4 +178,30 @@ TEST_F(TreeTest, DumpEscapesControlCharactersAndInvalidText) {
     EXPECT_NE(json.find("\"text\":\"a\\rb\\u0001c\x7f \xEF\xBF\xBD\xEF\xBF\xBD end\\n\""), std::string::npos) << json;
 }
 
+TEST_F(TreeTest, SubviewsFollowTheirSuperviewsSizeByTheirAutoresizingMask) {
+    struct Case {
+        unsigned mask;
+        Rect after;  // of a (20, 20, 60, 20) view in a 100 x 40 superview grown to 200 x 80
+    };
+    const Case cases[] = {
+        {AutoresizingNone, {20, 20, 60, 20}},
+        {AutoresizingFlexibleWidth, {20, 20, 160, 20}},
+        {AutoresizingFlexibleLeftMargin, {120, 20, 60, 20}},
+        {AutoresizingFlexibleRightMargin, {20, 20, 60, 20}},
+        // Shared by length: margins 20 and 20, width 60; top 20 and height 20.
+        {AutoresizingFlexibleLeftMargin | AutoresizingFlexibleWidth | AutoresizingFlexibleRightMargin, {40, 20, 120, 20}},
+        {AutoresizingFlexibleHeight | AutoresizingFlexibleTopMargin, {20, 40, 60, 40}},
+    };
+    for (const Case& c : cases) {
+        auto parent = make<View>(Rect{0, 0, 100, 40});
+        auto child = make<View>(Rect{20, 20, 60, 20});
+        child->setAutoresizingMask(c.mask);
+        parent->addSubview(child);
+        parent->setFrame({0, 0, 200, 80});
+        EXPECT_EQ(child->frame(), c.after) << c.mask;
+        parent->setBounds({0, 0, 100, 40});  // and back
+        EXPECT_EQ(child->frame(), (Rect{20, 20, 60, 20})) << c.mask;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // The sample game: catch the falling stars. WebGL draws the stage, an off-screen canvas
 // 2D draws the title and score into a texture, a tap plays a sound and scores, the best
 // score stays in localStorage, and the host bridge carries the SDK road (login, server
-// check, role report, pay, gift centre, logout) and the clipboard.
+// check, role report, pay through either pay screen, the props mall's gift centre, super
+// discount and resource hall, logout) and the clipboard. It lays itself out for the
+// screen it gets, portrait or landscape.
 (function () {
   'use strict';
 
@@ -14,13 +16,16 @@
 
   // ---- host bridge -------------------------------------------------------
   // The SDK road of a real game: log in, check the server may be entered, report the
-  // role, then pay, open the gift centre or log out from the buttons under the title.
-  // Each reply shows on the SDK panel.
+  // role, then pay, open the props mall's windows or log out from the buttons under the
+  // title. Each reply shows on the SDK panel, and the pay result is logged as
+  // "sample pay result: ..." for whoever watches the log.
   var bridgeLog = [];
   var sdkLines = { login: 'waiting', server: '-', pay: '-', mall: '-' };
   var role = { userId: 'r1', name: 'Sample Hero', level: 12, serverId: 's1', serverName: 'Server 1', rank: 300, balance: 0 };
   var panelDirty = true;
   var LOGIN_RETRY_MS = 4000;
+  // The item of the pay in flight, named in the pay result.
+  var paying = '';
   function sendToHost(name, value) {
     var message = JSON.stringify({ functionName: name, value: typeof value === 'string' ? value : JSON.stringify(value) });
     if (window.nimbo_native && typeof nimbo_native.sendInfoToPlugin === 'function') {
@@ -55,7 +60,12 @@
       showReply('server', open ? 'open' : 'closed');
       if (open) sendToHost('__onLogin', role);
     },
-    __pay: function (reply) { showReply('pay', reply.code === 0 || reply.code === '0' ? 'paid' : 'failed'); },
+    __pay: function (reply) {
+      var result = (reply.code === 0 || reply.code === '0' ? 'paid' : 'failed') + (paying ? ' ' + paying : '');
+      paying = '';
+      showReply('pay', result);
+      console.log('sample pay result: ' + result);
+    },
     __openGmShop: function () { showReply('mall', 'recharge asked'); },
     __clipboard_rs: function () {}
   };
@@ -70,6 +80,11 @@
       replies[name](reply);
     };
   });
+  function pay(label, item) {
+    paying = label;
+    showReply('pay', 'ordering ' + label);
+    sendToHost('__pay', item);
+  }
 
   // ---- storage -------------------------------------------------------------
   var best = parseInt(localStorage.getItem('sample.best') || '0', 10) || 0;
@@ -85,11 +100,22 @@
     try { tapSound.currentTime = 0; tapSound.play(); } catch (e) { console.log('sound: ' + e); }
   }
 
+  // ---- layout ---------------------------------------------------------------
+  // The page fits the screen it is given, held in portrait or in landscape: the title at
+  // the top, the SDK panel under it, and a grid of SDK buttons, four to a row, whose
+  // centres lie at the same shares of the screen in both orientations (columns at 1/8,
+  // 3/8, 5/8 and 7/8 of the width, rows at 62% and 74% of the height).
+  var landscape = width > height;
+  var hudTop = Math.round(height * 0.05);
+  var columns = 4;
+  var rowShares = [0.62, 0.74];
+  var buttonHeight = landscape ? 38 : 50;
+
   // ---- the HUD: canvas 2D text uploaded as a texture ------------------------
   var hud = document.createElement('canvas');
   // As wide as the screen allows, so the title is never cut on a narrow phone.
   hud.width = Math.min(512, width);
-  hud.height = 128;
+  hud.height = landscape ? 100 : 128;
   var ctx = hud.getContext('2d');
   function drawHud() {
     ctx.clearRect(0, 0, hud.width, hud.height);
@@ -99,53 +125,75 @@
     ctx.font = 'bold 44px Arial';
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
-    ctx.fillText('Nimbo Sample', hud.width / 2, 40);
+    ctx.fillText('Nimbo Sample', hud.width / 2, hud.height * 0.31);
     ctx.fillStyle = '#ffffff';
     ctx.font = '30px Arial';
-    ctx.fillText('Score ' + score + '   Best ' + best, hud.width / 2, 96);
+    ctx.fillText('Score ' + score + '   Best ' + best, hud.width / 2, hud.height * 0.75);
   }
 
-  // ---- the SDK panel: the replies and the pay, gift-centre and logout buttons --
-  var panel = document.createElement('canvas');
-  panel.width = hud.width;
-  panel.height = 200;
-  var panelTop = 200;
-  var buttonTop = 140, buttonHeight = 50;
+  // ---- the SDK panel: the replies, and the buttons of every SDK entry --------
+  // Pay 6 goes through the channel's pay centre, Sheet 12 through the publisher's own pay
+  // sheet (its server answers that order with its sheet); Gifts, Discount and Hall open
+  // the props mall's three windows.
   var buttons = [
+    { label: 'Login', send: function () { showReply('login', 'asking'); sendToHost('__login', { from: 'sample' }); } },
     { label: 'Pay 6', send: function () {
-      showReply('pay', 'ordering');
-      sendToHost('__pay', { itemId: 'star-pack', itemName: 'Star pack', billNo: 'sample-' + Date.now(), pay: 6 });
+      pay('Pay 6', { itemId: 'star-pack', itemName: 'Star pack', billNo: 'sample-' + Date.now(), pay: 6 });
     } },
+    { label: 'Sheet 12', send: function () {
+      pay('Sheet 12', { itemId: 'moon-pack', itemName: 'Moon pack', billNo: 'sample-' + Date.now(), pay: 12 });
+    } },
+    { label: 'Logout', send: function () { sendToHost('__logout', {}); } },
     { label: 'Gifts', send: function () { sendToHost('__openGmShop', {}); } },
-    { label: 'Logout', send: function () { sendToHost('__logout', {}); } }
+    { label: 'Discount', send: function () { sendToHost('__openSuperDiscount', {}); } },
+    { label: 'Hall', send: function () { sendToHost('__openResourceStore', {}); } },
+    { label: 'Copy', send: function () { sendToHost('__clipboard', 'best ' + best); } }
   ];
+  var panelTop = hudTop + hud.height + 8;
+  var linesHeight = landscape ? 84 : 100;
+  var gridTop = Math.round(height * rowShares[0] - buttonHeight / 2);
+  var panel = document.createElement('canvas');
+  panel.width = width;
+  panel.height = Math.round(height * rowShares[rowShares.length - 1] + buttonHeight / 2 + 6) - panelTop;
+  // Each button's rectangle on the screen.
+  buttons.forEach(function (b, i) {
+    var cell = width / columns;
+    b.w = Math.min(cell - 10, 130);
+    b.h = buttonHeight;
+    b.x = Math.round(cell * (i % columns) + (cell - b.w) / 2);
+    b.y = Math.round(height * rowShares[Math.floor(i / columns)] - buttonHeight / 2);
+  });
   var pctx = panel.getContext('2d');
   function drawPanel() {
     pctx.clearRect(0, 0, panel.width, panel.height);
     pctx.fillStyle = 'rgba(0,0,0,0.35)';
-    pctx.fillRect(0, 0, panel.width, panel.height);
+    pctx.fillRect(0, 0, panel.width, linesHeight);
     pctx.fillStyle = '#ffffff';
-    pctx.font = '22px Arial';
+    pctx.font = (landscape ? 20 : 22) + 'px Arial';
     pctx.textAlign = 'left';
     pctx.textBaseline = 'middle';
-    pctx.fillText('Login: ' + sdkLines.login + '   Server: ' + sdkLines.server, 12, 24);
-    pctx.fillText('Pay: ' + sdkLines.pay, 12, 58);
-    pctx.fillText('Gifts: ' + sdkLines.mall, 12, 92);
-    var w = panel.width / buttons.length;
+    var left = Math.max(12, (width - 512) / 2 + 12);
+    var line = linesHeight / 3;
+    pctx.fillText('Login: ' + sdkLines.login + '   Server: ' + sdkLines.server, left, line * 0.5);
+    pctx.fillText('Pay: ' + sdkLines.pay, left, line * 1.5);
+    pctx.fillText('Gifts: ' + sdkLines.mall, left, line * 2.5);
     pctx.textAlign = 'center';
+    pctx.font = (landscape ? 18 : 20) + 'px Arial';
     for (var i = 0; i < buttons.length; i++) {
+      var b = buttons[i];
       pctx.fillStyle = '#2a6fdb';
-      pctx.fillRect(i * w + 6, buttonTop, w - 12, buttonHeight);
+      pctx.fillRect(b.x, b.y - panelTop, b.w, b.h);
       pctx.fillStyle = '#ffffff';
-      pctx.fillText(buttons[i].label, i * w + w / 2, buttonTop + buttonHeight / 2);
+      pctx.fillText(b.label, b.x + b.w / 2, b.y - panelTop + b.h / 2);
     }
   }
   // The button under a screen point, or null.
   function buttonAt(x, y) {
-    var left = (width - panel.width) / 2;
-    var py = y - panelTop - buttonTop;
-    if (py < 0 || py > buttonHeight || x < left || x > left + panel.width) return null;
-    return buttons[Math.min(buttons.length - 1, Math.floor((x - left) / (panel.width / buttons.length)))];
+    for (var i = 0; i < buttons.length; i++) {
+      var b = buttons[i];
+      if (x >= b.x && x <= b.x + b.w && y >= b.y && y <= b.y + b.h) return b;
+    }
+    return null;
   }
 
   // ---- WebGL stage ---------------------------------------------------------
@@ -240,7 +288,7 @@
       hudDirty = false;
     }
     gl.bindTexture(gl.TEXTURE_2D, hudTexture);
-    drawRect(textureProgram, (width - hud.width) / 2, 60, hud.width, hud.height, null);
+    drawRect(textureProgram, (width - hud.width) / 2, hudTop, hud.width, hud.height, null);
     if (panelDirty) {
       drawPanel();
       gl.bindTexture(gl.TEXTURE_2D, panelTexture);
@@ -248,7 +296,7 @@
       panelDirty = false;
     }
     gl.bindTexture(gl.TEXTURE_2D, panelTexture);
-    drawRect(textureProgram, (width - panel.width) / 2, panelTop, panel.width, panel.height, null);
+    drawRect(textureProgram, 0, panelTop, panel.width, panel.height, null);
   }
 
   function tick() {

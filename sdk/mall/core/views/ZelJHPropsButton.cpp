@@ -56,7 +56,8 @@ const std::shared_ptr<ui::Label>& ZelJHPropsButton::num() {
     if (!num_) {
         num_ = ui::make<ui::Label>();
         num_->setTextColor(ui::Color::whiteColor());
-        num_->setBackgroundColor(ui::Color::white(1, 0.3));
+        // White on a dark veil: the counts stand on light prop pictures and frames.
+        num_->setBackgroundColor(ui::Color::black().withAlpha(0.45));
         num_->layer().setCornerRadius(2);
         num_->layer().setMasksToBounds(true);
         num_->setTextAlignment(ui::TextAlignment::Center);

@@ -315,6 +315,34 @@ TEST_F(CommentListTest, CellsShowRibbonsBadgesAndLikeState) {
     EXPECT_EQ(cell(*page, 5)->payPicLeft(), VTPingCell::kPayLeftAfterVip);
 }
 
+TEST_F(CommentListTest, RowsAndTheDetailHeaderAreAsTallAsTheWholeComment) {
+    const std::string longText(240, 'x');
+    channelServer->setReply(e::sdkcommentsGet,
+                            commentPage({comment(1, 0), R"({"id":2,"content":")" + longText + R"(","level":1})"}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    auto& table = *page->tableView();
+    const double shortRow = table.rectForRowAtIndexPath({0, 0}).size.height;
+    const double longRow = table.rectForRowAtIndexPath({0, 1}).size.height;
+    EXPECT_GT(longRow, shortRow + 40);
+    auto row = table.cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(row);
+    auto ping = std::dynamic_pointer_cast<VTPingCell>(row);
+    ASSERT_TRUE(ping);
+    EXPECT_FALSE(ping->showL()->isTruncated()) << "the whole comment shows";
+    EXPECT_DOUBLE_EQ(ping->bgView()->frame().size.width, table.bounds().size.width - 32) << "the card spans the row";
+    // The like button sits under the text, at the row's right edge.
+    EXPECT_GE(ping->goodBtn()->frame().minY(), ping->showL()->frame().maxY());
+    EXPECT_DOUBLE_EQ(ping->goodBtn()->frame().maxX(), ping->bgView()->bounds().size.width - 2);
+
+    auto detail = openDetail(*page, 1);
+    ASSERT_TRUE(detail);
+    driver.layout();
+    auto head = detail->headView();
+    EXPECT_FALSE(head->showL()->isTruncated()) << "the header shows the whole comment";
+    EXPECT_LE(head->goodBtn()->frame().maxY(), head->bounds().size.height);
+}
+
 TEST_F(CommentListTest, DoubleTappedLikeCountsOnceAndPostsKeepTheirText) {
     channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
     auto page = openComments();

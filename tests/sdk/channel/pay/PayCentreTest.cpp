@@ -172,6 +172,48 @@ TEST_F(PayCentreTest, AmountsFollowTheDiscountAndThePayWay) {
     EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/djqpay")->field("p"), "10");
 }
 
+TEST_F(PayCentreTest, LaysOutUnderTheBarWithinTheSafeAreaAndScrollsThePayWaysThatDoNotFit) {
+    struct Case {
+        const char* name;
+        foundation::InterfaceOrientation orientation;
+        foundation::EdgeInsets insets;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"portrait with a notch", foundation::InterfaceOrientation::Portrait, {44, 0, 34, 0}, false},
+        {"landscape with a notch", foundation::InterfaceOrientation::LandscapeRight, {0, 44, 21, 44}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        foundation::DeviceProfile profile;
+        profile.screenWidth = 375;
+        profile.screenHeight = 812;
+        profile.orientation = c.orientation;
+        profile.safeAreaInsets = c.insets;
+        ui::Screen::main().setProfile(profile);
+        root.reset();
+        auto pay = openWith("6", payWays("0.9"));
+        ASSERT_TRUE(pay);
+        auto view = pay->view();
+        const ui::Rect screen = view->bounds();
+        auto bar = pay->navigationController()->navigationBar();
+        const double barBottom = bar->convertRectToView(bar->bounds(), view.get()).maxY();
+        auto in = [&](const ui::ViewPtr& v) { return v->convertRectToView(v->bounds(), view.get()); };
+        EXPECT_GE(in(pay->productNameL()).minY(), barBottom) << "the product name under the bar";
+        const ui::EdgeInsets safe = view->safeAreaInsets();
+        for (const ui::ViewPtr& v : {ui::ViewPtr(pay->productNameL()), ui::ViewPtr(pay->tableView()), ui::ViewPtr(pay->payBtn())}) {
+            EXPECT_GE(in(v).minX(), safe.left);
+            EXPECT_LE(in(v).maxX(), screen.size.width - safe.right);
+        }
+        // The pay button stays on screen below the pay ways, which scroll when they do not fit.
+        EXPECT_LE(in(pay->payBtn()).maxY(), screen.size.height - safe.bottom);
+        EXPECT_LE(in(pay->tableView()).maxY(), in(pay->payBtn()).minY());
+        EXPECT_EQ(pay->tableView()->isScrollEnabled(), c.scrolls);
+        EXPECT_EQ(pay->tableView()->frame().size.height < pay->tableViewH()->constant(), c.scrolls);
+        closeAll();
+    }
+}
+
 TEST_F(PayCentreTest, VoucherLowersTheAmountDueNeverBelowZero) {
     channelServer->setReply("payxiao/getcoupons",
                             R"({"code":1,"data":[{"cid":12,"pay_money":5,"coupon_money":20,"av":"1","gid":0}]})");

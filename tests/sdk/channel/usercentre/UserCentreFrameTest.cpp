@@ -287,6 +287,22 @@ TEST_F(UserCentreFrameTest, UsedUpPlayTimeStopsTheReportAndLocksTheGameOnce) {
 
 // ---- the user centre
 
+TEST_F(UserCentreFrameTest, CentreOverALandscapeGameIsShownInPortraitAndTurnsBack) {
+    ui::DeviceProfile profile;
+    profile.orientation = ui::InterfaceOrientation::LandscapeLeft;
+    profile.safeAreaInsets = ui::EdgeInsets{0, 44, 21, 44};
+    ui::Screen::main().setProfile(profile);
+    showRoot();
+    auto tabs = openCentre();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(ui::Application::shared().statusBarOrientation(), ui::InterfaceOrientation::Portrait);
+    EXPECT_LT(tabs->view()->frame().size.width, tabs->view()->frame().size.height);
+    tabs->setIsShouldDismiss(true);
+    tabs->dismissViewControllerAnimated(false);
+    advance(1);
+    EXPECT_TRUE(ui::isLandscape(ui::Application::shared().statusBarOrientation()));
+}
+
 TEST_F(UserCentreFrameTest, TapPresentsFiveTabsWithTheirPages) {
     auto tabs = openCentre();
     ASSERT_TRUE(tabs);

@@ -203,6 +203,10 @@ TEST_F(UserCentreHomeTest, SwitchesKeepTheirSettings) {
     auto share = ShareVale::sharedInstance();
     auto home = openHome();
     ASSERT_TRUE(home);
+    // The settings lie at the page's foot, above the tab bar once the page is scrolled down.
+    auto scroll = home->scrollView();
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    driver.layout();
 
     // Auto-login: on while the player did not turn it off; persisted.
     ASSERT_TRUE(home->autoLoginBtn()->isSelected());

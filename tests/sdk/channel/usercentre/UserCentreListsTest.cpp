@@ -484,4 +484,19 @@ TEST_F(UserCentreListsTest, MyVouchersByStatusTab) {
     EXPECT_EQ(cell->timeL()->text(), "到期");
 }
 
+TEST(UserCentreRows, VoucherRowsFollowTheTablesRealWidth) {
+    for (double width : {320.0, 414.0}) {
+        auto mine = std::static_pointer_cast<VTSuMyCouponCell>(VTSuMyCouponCell::makeNib());
+        mine->setFrame({0, 0, width, mine->frame().size.height});
+        mine->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(mine->bgPic()->frame().maxX(), width - 15) << width;
+        EXPECT_DOUBLE_EQ(mine->moneyL()->frame().maxX(), width - 30) << "the amount keeps the right edge";
+        auto claim = std::static_pointer_cast<VTSuCouponCell>(VTSuCouponCell::makeNib());
+        claim->setFrame({0, 0, width, claim->frame().size.height});
+        claim->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(claim->bgPic()->frame().maxX(), width - 15) << width;
+        EXPECT_LE(claim->showL()->frame().maxX(), width - 15) << width;
+    }
+}
+
 }  // namespace

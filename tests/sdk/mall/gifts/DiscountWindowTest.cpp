@@ -33,7 +33,7 @@ TEST_F(DiscountWindowTest, OpensAtTheAskedEntryAndItsBackgroundFollowsTheMenu) {
         ui::Rect background;
     } skins[] = {
         {false, "ZelFUNSDK.bundle/gifts/", "bg_superdiscount", {587, 38, 60, 60}, {78, 8, 570, 367}},
-        {true, "ZelFUNSDK.bundle/portrait/", "bg_supergifts_dis", {-5, 609, 55, 42}, {5, 75, 365, 520}},
+        {true, "ZelFUNSDK.bundle/portrait/", "bg_supergifts_dis", {0, 609, 55, 42}, {5, 75, 365, 520}},
     };
     for (const Skin& skin : skins) {
         SCOPED_TRACE(skin.portrait ? "portrait" : "landscape");

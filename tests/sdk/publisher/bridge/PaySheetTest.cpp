@@ -4,6 +4,7 @@
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
 #include "sdk/publisher/core/AccountEndpoints.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/login/LoginFixture.h"
@@ -198,6 +199,29 @@ TEST_F(PaySheetTest, AnUnpaidOrderReportsZeroAndTheCloseButtonReportsNothing) {
     settle(0.05);
     EXPECT_FALSE(other->window());
     EXPECT_FALSE(called);
+}
+
+TEST_F(PaySheetTest, PayWaysShowTheBundlesIconsWhenTheHostFailsAndTheirCaptionsChooseToo) {
+    ui::Image::addSearchPath(NIMBO_SOURCE_DIR "/resources");
+    foundation::Settings::shared().set("publisher.imageHost", "http://127.0.0.1:1");
+    sheet->dissmiss();
+    settle(0.05);
+    auto other = ui::make<ZelJHPayView>();
+    other->binGoodname("钻石礼包", "6", "SO78");
+    other->show();
+    settle(0.2);
+    ASSERT_TRUE(other->leftImage()->image());
+    ASSERT_TRUE(other->rightImage()->image());
+    EXPECT_EQ(other->leftImage()->image()->name(), "ZelFUNSDK.bundle/pay_wechat");
+    EXPECT_EQ(other->rightImage()->image()->name(), "ZelFUNSDK.bundle/pay_alipay");
+
+    // Without the apps, WeChat says so and Alipay goes to the browser: each by its caption.
+    device::UrlOpener::shared().setInstalledSchemes({});
+    EXPECT_EQ(driver.tap(other->leftLabel()), other->leftLabel());
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "您暂未安装微信");
+    EXPECT_EQ(driver.tap(other->rightLabel()), other->rightLabel());
+    ASSERT_EQ(device::UrlOpener::shared().opened().size(), 1u);
+    EXPECT_NE(device::UrlOpener::shared().opened()[0].find("order_id=SO78&pay_type=1"), std::string::npos);
 }
 
 TEST_F(PaySheetTest, PickerListsTheAccountsAndAChoiceClosesIt) {

@@ -3,6 +3,7 @@
 // one-click registration's picture, and the anti-addiction lock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,9 +18,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/HUD.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/SceneRegistry.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/render/Snapshot.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBWindowManager.h"
 #include "sdk/channel/core/ShareVale.h"
@@ -425,6 +428,54 @@ TEST_F(LoginWindowTest, OneClickRegistrationSavesAPictureThenLogsIn) {
         vc->goBackToPreviousWindow();
         advance(0.3);
     }
+}
+
+TEST_F(LoginWindowTest, RegistrationPictureShowsThePasswordInClearAndTheFieldHidesItAgain) {
+    channelServer->setAccountStandIn(true);
+    foundation::Settings::shared().set("device.photoAlbumAccess", true);
+    ShareVale::sharedInstance()->setLoginStyle(2);
+    auto vc = open();
+    // The registration page in view.
+    auto pager = vc->scrollView();
+    ASSERT_TRUE(pager);
+    pager->setContentOffset({pager->bounds().size.width * 2, 0}, false);
+    advance(1);
+    driver.layout();
+    auto pwd = vc->randomView()->pwdF();
+    ASSERT_TRUE(pwd);
+    pwd->setText("pass0001");
+    ASSERT_TRUE(pwd->isSecureTextEntry());
+    auto top = HOBWindowManager::topWindow();
+    ASSERT_TRUE(top);
+    // The field's pixels in a picture of the window (as a text of their red values), with the
+    // password hidden or shown.
+    auto field = [&](const ui::Image& picture) {
+        const ui::Rect r = pwd->convertRectToView(pwd->bounds(), nullptr);
+        const double s = picture.pixelWidth() / top->bounds().size.width;
+        std::string out;
+        for (int y = static_cast<int>(r.minY() * s); y < static_cast<int>(r.maxY() * s); ++y)
+            for (int x = static_cast<int>(r.minX() * s); x < static_cast<int>(r.maxX() * s); ++x)
+                out += static_cast<char>(std::lround(picture.pixelAt(x, y).red * 255) / 16 + 'a');
+        return out;
+    };
+    auto hidden = ui::snapshotView(*top, 0, true);
+    pwd->setSecureTextEntry(false);
+    auto shown = ui::snapshotView(*top, 0, true);
+    pwd->setSecureTextEntry(true);
+    ASSERT_TRUE(hidden && shown);
+    ASSERT_NE(field(*hidden), field(*shown)) << "the field is on screen";
+
+    vc->doRegisterWithName("newbie02", "pass0001");
+    waitForRequests(e::loginRegister);
+    settle();
+    auto saved = device::PhotoAlbum::shared().savedImages();
+    ASSERT_EQ(saved.size(), 1u);
+    auto picture = ui::Image::fromFile(saved[0]);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(field(*picture), field(*shown));
+    EXPECT_TRUE(pwd->isSecureTextEntry());
+    vc->goBackToPreviousWindow();
+    advance(0.3);
 }
 
 TEST_F(LoginWindowTest, OnlineReportLocksTheTopWindowOnlyOnMinusTwo) {

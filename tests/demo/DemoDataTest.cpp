@@ -1,0 +1,215 @@
+// The demo's data set and what the stand-ins make of it: notes, replies by turn and by
+// field, web pages, the server's own address in a reply, and the mall's memory of claims.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <rapidjson/document.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/devserver/AccountServer.h"
+#include "tools/devserver/ChannelServer.h"
+#include "tools/devserver/DemoData.h"
+#include "tools/devserver/DevServer.h"
+
+namespace {
+
+constexpr const char* kMallKey = "demo-data-test-key";
+
+class DemoDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devserver::DevServer::Options options;
+        options.webSocketEcho = false;
+        server = std::make_unique<devserver::DevServer>(options);
+        channel = std::make_unique<devserver::ChannelServer>(*server);
+        devserver::AccountServerStandIn::Options keys;
+        keys.signKey = "publisher-key";
+        keys.mallSignKey = kMallKey;
+        account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
+    }
+    void TearDown() override {
+        if (server) server->stop();
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+
+    // Loads the data set text; false with the loader's error.
+    bool load(const std::string& text, std::string& error) {
+        file = (std::filesystem::temp_directory_path() / ("demo-data-" + std::to_string(::getpid()) + ".json")).string();
+        std::ofstream(file, std::ios::binary) << text;
+        return devserver::loadDemoData(file, *channel, *account, error);
+    }
+
+    httplib::Headers headers() const {
+        return {{"gameId", "1"},      {"platformId", "256"},    {"packageName", "demo"},
+                {"osType", "2"},      {"deviceName", "phone"},  {"sdkVersion", "1"},
+                {"devicesInfo", "01234567-89ab-cdef-0123-456789abcdef"}};
+    }
+    // A mall GET's reply body.
+    std::string mallGet(const std::string& pathAndQuery) {
+        httplib::Client client(server->baseUrl());
+        auto res = client.Get(("/mall" + pathAndQuery).c_str(), headers());
+        return res ? res->body : std::string();
+    }
+    // A signed mall claim (the long form).
+    int claim(const std::string& path, const std::string& menuId, const std::string& goodId, const std::string& remarks,
+              bool signedRight = true) {
+        std::vector<std::pair<std::string, std::string>> fields = {
+            {"menu_id", menuId}, {"good_id", goodId},   {"platform_id", "256"}, {"super_user_id", "10001"},
+            {"role_id", "90001"}, {"player_id", "r1"}, {"server_id", "s1"},    {"game_id", "1"},
+            {"remarks", remarks}, {"role_name", "hero"}, {"random", "12345"}};
+        std::string joined;
+        for (const auto& name : devserver::AccountServerStandIn::mallSignedFields("POST", path, true))
+            for (const auto& [key, value] : fields)
+                if (key == name) joined += value;
+        fields.emplace_back("sign", devserver::AccountServerStandIn::expectedSign(joined, "12345",
+                                                                                  signedRight ? kMallKey : "other"));
+        httplib::Params params(fields.begin(), fields.end());
+        httplib::Client client(server->baseUrl());
+        auto res = client.Post(("/mall" + path).c_str(), headers(), params);
+        return res ? res->status : -1;
+    }
+
+    std::string file;
+    std::unique_ptr<devserver::DevServer> server;
+    std::unique_ptr<devserver::ChannelServer> channel;
+    std::unique_ptr<devserver::AccountServerStandIn> account;
+};
+
+constexpr const char* kBase = R"({"channel":{"account":{"name":"demo01","password":"demo123"}},
+  "publisher":{"server":{"id":"s1","name":"Server 1"}},
+  "mall":{"replies":{)";
+
+TEST_F(DemoDataTest, NotesAreSkippedAndNumberedRepliesComeFirstInTheirOrder) {
+    std::string error;
+    ASSERT_TRUE(load(std::string(kBase) + R"(
+      "// a note": "not a path",
+      "/report/boot#2": {"code":200,"data":"second"},
+      "/report/boot#1": {"code":200,"data":"first"},
+      "/report/boot": {"code":200,"data":"later"},
+      "/newmenu/index?menu_id=4": {"code":200,"data":{"icon":"{base}/game/icons/ingot.png"}}}}})",
+                     error))
+        << error;
+    ASSERT_TRUE(server->start());
+    EXPECT_EQ(mallGet("/report/boot"), R"({"code":200,"data":"first"})");
+    EXPECT_EQ(mallGet("/report/boot"), R"({"code":200,"data":"second"})");
+    EXPECT_EQ(mallGet("/report/boot"), R"({"code":200,"data":"later"})");
+    EXPECT_EQ(mallGet("/report/boot"), R"({"code":200,"data":"later"})");
+    EXPECT_EQ(account->count("// a note"), 0);
+    // The server's own address stands in a reply's pictures.
+    EXPECT_EQ(mallGet("/newmenu/index?menu_id=4"),
+              R"({"code":200,"data":{"icon":")" + server->baseUrl() + R"(/game/icons/ingot.png"}})");
+}
+
+TEST_F(DemoDataTest, AReplyGivenAsATextIsServedAsTheChannelsWebPage) {
+    std::string error;
+    ASSERT_TRUE(load(R"({"channel":{"account":{"name":"demo01","password":"demo123"},
+      "replies":{"Agreement/rw":"<html><body><h1>每日任务</h1></body></html>"}},
+      "publisher":{"server":{"id":"s1","name":"Server 1"}}})",
+                     error))
+        << error;
+    ASSERT_TRUE(server->start());
+    httplib::Client client(server->baseUrl());
+    auto res = client.Get("/sdkapicoupon2/Agreement/rw?username=demo01");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, "<html><body><h1>每日任务</h1></body></html>");
+    EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u) << res->get_header_value("Content-Type");
+}
+
+TEST_F(DemoDataTest, NumberedRepliesWithAGapAreRefused) {
+    std::string error;
+    EXPECT_FALSE(load(std::string(kBase) + R"("/report/boot#2": {"code":200}}}})", error));
+    EXPECT_EQ(error, "mall: the replies of /report/boot are not numbered 1, 2, ...");
+}
+
+// A claim the mall accepted shows in the menu's later data; other records keep theirs.
+TEST_F(DemoDataTest, TheMallRemembersItsClaims) {
+    std::string error;
+    ASSERT_TRUE(load(std::string(kBase) + R"(
+      "/newmenu/index?menu_id=3": {"code":200,"data":{"menu_info":{"list":[
+        {"id":"s1","is_open":1,"is_get":0},{"id":"s2","is_open":1,"is_get":0}]}}},
+      "/newmenu/index?menu_id=8": {"code":200,"data":{"menu_info":{"list":[
+        {"tid":"o30","pay_rules":[{"pid":"p1","is_open":1,"is_get":0},{"pid":"p2","is_open":0,"is_get":0}]},
+        {"tid":"o60","pay_rules":[{"pid":"p3","is_open":1,"is_get":0}]}]}}},
+      "/newmenu/index?menu_id=10": {"code":200,"data":{"menu_info":{"list":{"id":"h1","prop_list":[
+        {"id":"c6","is_open":1,"is_get":0},{"id":"c30","is_open":1,"is_get":0}]}}}}}}})",
+                     error))
+        << error;
+    ASSERT_TRUE(server->start());
+    ASSERT_EQ(claim("/getprop/privilege", "3", "s1", "s1"), 200);
+    EXPECT_EQ(mallGet("/newmenu/index?menu_id=3"),
+              R"({"code":200,"data":{"menu_info":{"list":[{"id":"s1","is_open":1,"is_get":1},)"
+              R"({"id":"s2","is_open":1,"is_get":0}]}}})");
+    // An online-time row is claimed whole: its reached cells read claimed.
+    ASSERT_EQ(claim("/getprop/online", "8", "o30", "o30"), 200);
+    EXPECT_EQ(mallGet("/newmenu/index?menu_id=8"),
+              R"({"code":200,"data":{"menu_info":{"list":[{"tid":"o30","pay_rules":[{"pid":"p1","is_open":1,"is_get":1},)"
+              R"({"pid":"p2","is_open":0,"is_get":0}]},{"tid":"o60","pay_rules":[{"pid":"p3","is_open":1,"is_get":0}]}]}}})");
+    // A holiday column is named by the remarks; the holiday itself is the good id.
+    ASSERT_EQ(claim("/getprop/holiday", "10", "h1", "c6"), 200);
+    EXPECT_EQ(mallGet("/newmenu/index?menu_id=10"),
+              R"({"code":200,"data":{"menu_info":{"list":{"id":"h1","prop_list":[{"id":"c6","is_open":1,"is_get":1},)"
+              R"({"id":"c30","is_open":1,"is_get":0}]}}}})");
+    // A claim the stand-in refuses (a wrong sign) changes nothing, nor does one the mall
+    // answers with another code than 200.
+    ASSERT_EQ(claim("/getprop/privilege", "3", "s2", "s2", false), 403);
+    EXPECT_NE(mallGet("/newmenu/index?menu_id=3").find(R"({"id":"s2","is_open":1,"is_get":0})"), std::string::npos);
+    account->setReply("/getprop/privilege", R"({"code":500,"msg":"已领取过","data":[]})");
+    ASSERT_EQ(claim("/getprop/privilege", "3", "s2", "s2"), 200);
+    EXPECT_NE(mallGet("/newmenu/index?menu_id=3").find(R"({"id":"s2","is_open":1,"is_get":0})"), std::string::npos);
+}
+
+// The project's data set: it loads, switches on every menu the catalogue offers, answers
+// each with its own data, and names ids by the key the models read ("id", never "ID").
+TEST_F(DemoDataTest, TheDemoDataSetAnswersEveryMenuWithTheKeysTheModelsRead) {
+    std::ifstream in(NIMBO_SOURCE_DIR "/tools/devserver/demo-data.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    ASSERT_TRUE(load(text.str(), error)) << error;
+
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    ASSERT_FALSE(doc.HasParseError());
+    const auto& replies = doc["mall"]["replies"];
+    std::vector<std::string> upperIds;
+    std::function<void(const rapidjson::Value&, const std::string&)> walk = [&](const rapidjson::Value& v,
+                                                                               const std::string& where) {
+        if (v.IsObject()) {
+            for (const auto& m : v.GetObject()) {
+                if (std::string(m.name.GetString()) == "ID") upperIds.push_back(where);
+                walk(m.value, where);
+            }
+        } else if (v.IsArray()) {
+            for (const auto& e : v.GetArray()) walk(e, where);
+        }
+    };
+    for (const auto& m : replies.GetObject()) walk(m.value, m.name.GetString());
+    EXPECT_TRUE(upperIds.empty()) << upperIds.front();
+
+    const auto& boot = replies["/report/boot"]["data"]["menu_list"];
+    std::vector<std::string> switchedOn;
+    for (const auto& entry : boot.GetArray()) switchedOn.push_back(entry["menu_id"].GetString());
+    for (int menu = 2; menu <= 20; ++menu) {
+        if (menu == 16 || menu == 17) continue;  // in no window of the catalogue
+        const std::string id = std::to_string(menu);
+        SCOPED_TRACE(id);
+        EXPECT_NE(std::find(switchedOn.begin(), switchedOn.end(), id), switchedOn.end());
+        const std::string key = "/newmenu/index?menu_id=" + id;
+        ASSERT_TRUE(replies.HasMember(key.c_str()));
+        EXPECT_EQ(std::string(replies[key.c_str()]["data"]["menu_id"].GetString()), id);
+        EXPECT_TRUE(replies[key.c_str()]["data"].HasMember("menu_info"));
+    }
+}
+
+}  // namespace
