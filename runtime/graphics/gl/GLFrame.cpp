@@ -35,7 +35,12 @@ void clearScreen(GLContext& main) {
 
 void GLFrame::begin(GLContext& main, bool presentedLastTick, bool frameCallbackPending) {
     main.makeCurrent();
-    if (presentedLastTick) clearScreen(main);
+    // A screen buffer that nothing drew into since its last clear is clear still: an empty
+    // frame costs no clear.
+    if (presentedLastTick && !main.screenIsClear()) {
+        clearScreen(main);
+        main.screenCleared();
+    }
     if (frameCallbackPending) {
         ContextFramebufferBinder(&main).bind();
         main.drawn = false;

@@ -12,7 +12,8 @@ class GLContext;
 
 struct GLFrame {
     // Makes the main context current. After a tick that presented, binds the default
-    // framebuffer (when another one is recorded) and clears the screen to transparent black.
+    // framebuffer (when another one is recorded) and clears the screen to transparent black,
+    // unless it is clear already (nothing drew into it since its last clear).
     // With a frame callback pending, rebinds the recorded framebuffer with the owner's
     // viewport and scissor and clears the drawn mark.
     static void begin(GLContext& main, bool presentedLastTick, bool frameCallbackPending);

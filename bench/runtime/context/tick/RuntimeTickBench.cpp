@@ -1,6 +1,7 @@
 // The frame tick of an empty game: the runtime's tick alone, the player's whole frame on
 // the headless GL context with a sink that keeps every frame's pixels (a test capture), and
-// the player's frame on the app's headless screen at scale 3 with no frames asked for.
+// the player's frame on the app's headless screen at scale 3 with no frames asked for. The
+// last one's CPU time is the whole process's (the software GL's threads with it).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -61,6 +62,6 @@ void BM_EmptyHeadlessScreenFrame(benchmark::State& state) {
     player->destroy();
     gl::DisplayBackend::stop();
 }
-BENCHMARK(BM_EmptyHeadlessScreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyHeadlessScreenFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
