@@ -121,7 +121,7 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
         Log::print(Log::Error, "Could not create file: %s", path.c_str());
         return false;
     }
-    tempPath = tempPathFor(path);
+    tempPath = tempPathFor(path, id);
     std::string dir = directoryOf(tempPath);
     if (!dir.empty()) FileUtils::shared().createDirectory(dir);
     writeFailed_ = false;
@@ -238,9 +238,15 @@ void HttpTask::onComplete(int error) {
             } else {
                 Url target(info->url.c_str(), location.c_str());
                 info->url = target.isValid() ? target.toString() : location;
-                if (status == 301) headers.set("Nimbo-Response-Code", "301");
-                outcome = IUrlTaskCallback::Redirect;
                 if (toFile) files.removeFile(tempPath);
+                if (info->secureUrlsOnly && !isHttpsOrLoopback(info->url)) {
+                    Log::print(Log::Error, "HttpTask: redirect of code to an insecure URL refused: %s",
+                               info->url.c_str());
+                    outcome = IUrlTaskCallback::Error;
+                } else {
+                    if (status == 301) headers.set("Nimbo-Response-Code", "301");
+                    outcome = IUrlTaskCallback::Redirect;
+                }
             }
         } else if (status == 304) {
             outcome = IUrlTaskCallback::Success;

@@ -44,6 +44,10 @@ struct RequestInfo {
     std::string uploadName;
     std::unique_ptr<std::map<std::string, std::string>> formData;
 
+    // Code: every URL of the request, its redirects' included, is https (or plain http to
+    // this machine); a redirect elsewhere fails the request.
+    bool secureUrlsOnly = false;
+
     // Whether the body goes to a file (the cache or savePath) rather than into memory.
     bool writesFile() const { return method == Get || method == Download; }
 
