@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/foundation/Clock.h"
+#include "platform/net/URLRequest.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/foundation/PlatformFiles.h"
@@ -237,6 +238,7 @@ void HttpTask::onComplete(int error) {
                 if (toFile) files.removeFile(tempPath);
             } else {
                 Url target(info->url.c_str(), location.c_str());
+                const std::string from = info->url;
                 info->url = target.isValid() ? target.toString() : location;
                 if (toFile) files.removeFile(tempPath);
                 if (info->secureUrlsOnly && !isHttpsOrLoopback(info->url)) {
@@ -244,6 +246,8 @@ void HttpTask::onComplete(int error) {
                                info->url.c_str());
                     outcome = IUrlTaskCallback::Error;
                 } else {
+                    // The caller's credentials stay with their origin.
+                    if (!net::sameOrigin(from, info->url)) info->dropCredentialHeaders();
                     if (status == 301) headers.set("Nimbo-Response-Code", "301");
                     outcome = IUrlTaskCallback::Redirect;
                 }

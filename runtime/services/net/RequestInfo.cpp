@@ -1,7 +1,9 @@
 #include "runtime/services/net/RequestInfo.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/net/URLRequest.h"
 #include "rapidjson/document.h"
 
 namespace nimbo {
@@ -16,6 +18,15 @@ void RequestInfo::addHeadersFromJson(const std::string& json) {
         headers.push_back(std::string(member.name.GetString(), member.name.GetStringLength()) + ": " +
                           std::string(member.value.GetString(), member.value.GetStringLength()));
     }
+}
+
+void RequestInfo::dropCredentialHeaders() {
+    auto carriesCredentials = [](const std::string& line) {
+        std::string name = line.substr(0, line.find(':'));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        return net::isCredentialHeader(name);
+    };
+    headers.erase(std::remove_if(headers.begin(), headers.end(), carriesCredentials), headers.end());
 }
 
 bool RequestInfo::isValidVerb(const std::string& text) {

@@ -54,6 +54,9 @@ struct RequestInfo {
     // Appends one header line per member of a JSON object whose value is a string; other
     // texts and members add nothing.
     void addHeadersFromJson(const std::string& json);
+    // Drops the header lines that carry the caller's credentials (Authorization, Cookie,
+    // ...): a request redirected to another origin goes on without them.
+    void dropCredentialHeaders();
 
     // Whether the text is an HTTP method token (letters, digits and !#$%&'*+-.^_`|~).
     static bool isValidVerb(const std::string& text);
