@@ -110,7 +110,8 @@ TEST_F(GLContextTest, FrameStepsClearAfterAPresentAndPresentProducedFrames) {
 }
 
 // A screen buffer that nothing drew into since the frame loop cleared it is clear still:
-// empty frames send no clear. One that was drawn into is cleared when it comes round again.
+// empty frames send no clear. After a draw (to any framebuffer) each buffer is cleared once
+// more when it comes round again, then empty frames cost no clear again.
 TEST_F(GLContextTest, EmptyFramesSendNoClearOfAScreenThatIsClear) {
     Screen screen(4, 4);
     GLContextIOS main;
@@ -133,11 +134,13 @@ TEST_F(GLContextTest, EmptyFramesSendNoClearOfAScreenThatIsClear) {
     });
     EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0x00ff00ffu);
     gl.clear();
-    frame();  // the other buffer: clear still
-    EXPECT_EQ(gl.count("glClear"), 0);
-    EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+    frame();  // the other buffer
     frame();  // the one drawn into
-    EXPECT_EQ(gl.count("glClear"), 1);
+    EXPECT_EQ(gl.count("glClear"), 2);
+    EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+    gl.clear();
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(gl.count("glClear"), 0);
     EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
 
     // A new layout gives the buffers new storage: they are cleared again.
