@@ -47,7 +47,8 @@ template <class L>
 constexpr bool declaresSetUpSomewhere = !requires { &SetUpLookup<L>::didInit; };
 
 // The nearest class above T that names itself. Every naming class declares, through the
-// class macros, a friend uiNamedClass(const Self*, NotSelf<Self>); called with a T*,
+// class macros, a friend uiNamedClass(const Self*, NotSelf<Self>) (defined there, so that
+// a view class template declares no plain function as its friend); called with a T*,
 // overload resolution takes the one of the closest base, and NotSelf rules out T's own.
 template <class C>
 struct NamedTag {
@@ -76,7 +77,7 @@ constexpr bool namesItselfAndItsBase() {
     using UiSelf [[maybe_unused]] = Name;                                                                       \
     using UiBase [[maybe_unused]] = Base;                                                                       \
     friend struct ::ui::SetUp;                                                                                  \
-    friend ::ui::detail::NamedTag<Name> uiNamedClass(const Name*, ::ui::detail::NotSelf<Name>);                 \
+    friend ::ui::detail::NamedTag<Name> uiNamedClass(const Name*, ::ui::detail::NotSelf<Name>) { return {}; }   \
     std::string className() const override {                                                                    \
         static_assert(::ui::detail::namesItselfAndItsBase<std::remove_cvref_t<decltype(*this)>, Name, Base>(), \
                       "the class macro must name the class itself and its nearest named base");                \
