@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -168,13 +169,17 @@ private:
     void push(std::function<void()> then) {
         Cookies app;
         for (const auto& c : net::HTTPCookieStorage::sharedStorage().cookies()) app[keyOf(c)] = c;
-        std::vector<SoupCookie*> added, removed;
+        std::vector<std::pair<SoupCookie*, Change*>> added;
+        std::vector<std::pair<SoupCookie*, Change*>> removed;
         for (const auto& [key, cookie] : app) {
             auto known = known_.find(key);
-            if (known == known_.end() || !(known->second == cookie)) added.push_back(toSoup(cookie));
+            if (known != known_.end() && known->second == cookie) continue;
+            auto* change = new Change{this, key, std::nullopt, nullptr};
+            if (known != known_.end()) change->before = known->second;
+            added.emplace_back(toSoup(cookie), change);
         }
         for (const auto& [key, cookie] : known_)
-            if (!app.count(key)) removed.push_back(toSoup(cookie));
+            if (!app.count(key)) removed.emplace_back(toSoup(cookie), new Change{this, key, cookie, nullptr});
         known_ = std::move(app);
         if (added.empty() && removed.empty()) {
             then();
@@ -184,26 +189,46 @@ private:
         auto finished = std::make_shared<std::function<void()>>([left, then = std::move(then)] {
             if (--*left == 0) then();
         });
-        for (SoupCookie* cookie : added) {
-            webkit_cookie_manager_add_cookie(manager_, cookie, nullptr, onAdded, new Finished(finished));
+        for (auto [cookie, change] : added) {
+            change->finished = finished;
+            webkit_cookie_manager_add_cookie(manager_, cookie, nullptr, onAdded, change);
             soup_cookie_free(cookie);
         }
-        for (SoupCookie* cookie : removed) {
-            webkit_cookie_manager_delete_cookie(manager_, cookie, nullptr, onDeleted, new Finished(finished));
+        for (auto [cookie, change] : removed) {
+            change->finished = finished;
+            webkit_cookie_manager_delete_cookie(manager_, cookie, nullptr, onDeleted, change);
             soup_cookie_free(cookie);
         }
     }
 
-    using Finished = std::shared_ptr<std::function<void()>>;
+    // One cookie added to or deleted from the engine; `before`: what the engine held under
+    // its key.
+    struct Change {
+        CookieBridge* bridge;
+        Key key;
+        std::optional<net::HTTPCookie> before;
+        std::shared_ptr<std::function<void()>> finished;
+
+        void done(bool ok, GError* error) {
+            if (!ok) {
+                // The engine holds what it held: the next look must not take the difference
+                // for a page's change, which would undo the app's change in its own store.
+                if (before) bridge->known_[key] = *before;
+                else bridge->known_.erase(key);
+            }
+            if (error) g_error_free(error);
+            (*finished)();
+        }
+    };
     static void onAdded(GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Finished> finished(static_cast<Finished*>(data));
-        webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
-        (**finished)();
+        std::unique_ptr<Change> change(static_cast<Change*>(data));
+        GError* error = nullptr;
+        change->done(webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error), error);
     }
     static void onDeleted(GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Finished> finished(static_cast<Finished*>(data));
-        webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
-        (**finished)();
+        std::unique_ptr<Change> change(static_cast<Change*>(data));
+        GError* error = nullptr;
+        change->done(webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error), error);
     }
 
     static net::HTTPCookie fromSoup(SoupCookie* s) {
