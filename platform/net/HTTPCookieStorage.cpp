@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <sstream>
 
@@ -38,6 +39,8 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
     curl_easy_setopt(easy, CURLOPT_SHARE, share_);
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_slist* list = nullptr;
+    // The list keeps expired cookies until the next request drops them; they are gone.
+    const long long now = static_cast<long long>(std::time(nullptr));
     if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) == CURLE_OK) {
         // Netscape cookie-file lines: domain, subdomains, path, secure, expiry, name, value.
         for (curl_slist* item = list; item; item = item->next) {
@@ -50,8 +53,11 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
             std::getline(line, expires, '\t');
             std::getline(line, name, '\t');
             std::getline(line, value);
-            if (domain.rfind("#HttpOnly_", 0) == 0) domain = domain.substr(10);
-            out.push_back({domain, path, name, value, secure == "TRUE", std::atoll(expires.c_str())});
+            const bool httpOnly = domain.rfind("#HttpOnly_", 0) == 0;
+            if (httpOnly) domain = domain.substr(10);
+            const long long expiry = std::atoll(expires.c_str());
+            if (expiry > 0 && expiry <= now) continue;
+            out.push_back({domain, path, name, value, secure == "TRUE", httpOnly, expiry});
         }
         curl_slist_free_all(list);
     }
@@ -59,11 +65,42 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {
     return out;
 }
 
-void HTTPCookieStorage::deleteAllCookies() {
+void HTTPCookieStorage::deleteAllCookies() { changeCookies("ALL"); }
+
+void HTTPCookieStorage::changeCookies(const std::string& command) const {
     CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_SHARE, share_);
-    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, command.c_str());
     curl_easy_cleanup(easy);
+}
+
+namespace {
+
+// The cookie as a line of the cookie-file format that the store reads and lists.
+std::string cookieLine(const HTTPCookie& c, long long expires) {
+    const bool includesSubdomains = !c.domain.empty() && c.domain[0] == '.';
+    return (c.httpOnly ? "#HttpOnly_" : "") + c.domain + '\t' + (includesSubdomains ? "TRUE" : "FALSE") + '\t' +
+           (c.path.empty() ? "/" : c.path) + '\t' + (c.secure ? "TRUE" : "FALSE") + '\t' + std::to_string(expires) +
+           '\t' + c.name + '\t' + c.value;
+}
+
+bool writable(const HTTPCookie& c) {
+    for (const std::string* field : {&c.domain, &c.path, &c.name, &c.value})
+        if (field->find_first_of("\t\r\n") != std::string::npos) return false;
+    return !c.name.empty() && !c.domain.empty() && c.domain != ".";
+}
+
+}  // namespace
+
+bool HTTPCookieStorage::setCookie(const HTTPCookie& cookie) {
+    if (!writable(cookie)) return false;
+    changeCookies(cookieLine(cookie, cookie.expires));
+    return true;
+}
+
+void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
+    // Replaced by a copy that expired long ago, which the store then drops.
+    if (writable(cookie)) changeCookies(cookieLine(cookie, 1));
 }
 
 }  // namespace net

@@ -10,6 +10,21 @@
 
 namespace ui {
 
+namespace {
+
+// A clear view that takes the taps outside the open list.
+class DropdownMenuCover : public View {
+public:
+    UI_VIEW_CLASS(DropdownMenuCover, View)
+    using View::View;
+    std::function<void()> onTap;
+    void touchesEnded(const TouchSet&, const Event&) override {
+        if (onTap) onTap();
+    }
+};
+
+}  // namespace
+
 // The list's data source and delegate, speaking for the menu.
 class DropdownMenuView::Options : public TableViewDataSource, public TableViewDelegate {
 public:
@@ -99,15 +114,6 @@ void DropdownMenuView::open() {
     open_ = true;
     // A clear cover under the list takes the taps outside it.
     auto weak = weakSelf<DropdownMenuView>();
-    class DropdownMenuCover : public View {
-    public:
-        UI_VIEW_CLASS(DropdownMenuCover, View)
-        using View::View;
-        std::function<void()> onTap;
-        void touchesEnded(const TouchSet&, const Event&) override {
-            if (onTap) onTap();
-        }
-    };
     auto cover = make<DropdownMenuCover>(w->bounds());
     cover->onTap = [weak] {
         if (auto self = weak.lock()) self->close();

@@ -10,7 +10,12 @@
 // - a didInit that is not private is an error (a subclass could call its base's set-up
 //   and run it twice);
 // - a class that declares didInit without naming itself is an error (its set-up would be
-//   missed).
+//   missed);
+// - a class that names a base other than its nearest named ancestor (itself, a
+//   grandparent, a class it does not derive from) is an error: the chain would skip the
+//   set-up of the classes in between.
+// Named classes live outside functions: the class macros declare a friend, which a class
+// inside a function cannot.
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -40,7 +45,45 @@ template <class L>
 struct SetUpLookup : L, SetUpLookalike {};
 template <class L>
 constexpr bool declaresSetUpSomewhere = !requires { &SetUpLookup<L>::didInit; };
+
+// The nearest class above T that names itself. Every naming class declares, through the
+// class macros, a friend uiNamedClass(const Self*, NotSelf<Self>) (defined there, so that
+// a view class template declares no plain function as its friend); called with a T*,
+// overload resolution takes the one of the closest base, and NotSelf rules out T's own.
+template <class C>
+struct NamedTag {
+    using type = C;
+};
+template <class C>
+struct NotSelf {
+    template <class X>
+        requires(!std::is_same_v<X, C>)
+    constexpr NotSelf(NamedTag<X>) {}
+};
+template <class T>
+using NamedAbove = typename decltype(uiNamedClass(static_cast<const T*>(nullptr), NamedTag<T>{}))::type;
+
+// Whether the class macros of T name T itself and, as its base, its nearest named ancestor
+// (or an unnamed class between the two).
+template <class Self, class T, class Base>
+constexpr bool namesItselfAndItsBase() {
+    if constexpr (!std::is_same_v<Self, T> || std::is_same_v<T, Base> || !std::is_base_of_v<Base, T>) return false;
+    else return std::is_same_v<NamedAbove<T>, typename Base::UiSelf>;
+}
 }  // namespace detail
+
+// What UI_VIEW_CLASS and UI_CONTROLLER_CLASS declare (View.h, ViewController.h).
+#define UI_DETAIL_NAMED_CLASS(Name, Base)                                                                       \
+    using UiSelf [[maybe_unused]] = Name;                                                                       \
+    using UiBase [[maybe_unused]] = Base;                                                                       \
+    friend struct ::ui::SetUp;                                                                                  \
+    friend ::ui::detail::NamedTag<Name> uiNamedClass(const Name*, ::ui::detail::NotSelf<Name>) { return {}; }   \
+    std::string className() const override {                                                                    \
+        static_assert(::ui::detail::namesItselfAndItsBase<std::remove_cvref_t<decltype(*this)>, Name, Base>(), \
+                      "the class macro must name the class itself and its nearest named base");                \
+        return #Name;                                                                                           \
+    }                                                                                                           \
+    bool isKindOf(const std::string& n) const override { return n == #Name || Base::isKindOf(n); }
 
 // Runs the set-up chain. Friend of every class that names itself with the class macros.
 struct SetUp {

@@ -73,6 +73,7 @@ class View : public std::enable_shared_from_this<View> {
 public:
     using UiSelf = View;
     using UiBase = View;
+    friend detail::NamedTag<View> uiNamedClass(const View*, detail::NotSelf<View>);
     explicit View(const Rect& frame = {});
     virtual ~View();
     View(const View&) = delete;
@@ -299,11 +300,6 @@ private:
 
 // Names a view subclass and its direct base: its class name for dumps and lookups by
 // class, and its place in the set-up chain that ui::make runs (Make.h).
-#define UI_VIEW_CLASS(Name, Base)                                                           \
-    using UiSelf [[maybe_unused]] = Name;                                                   \
-    using UiBase [[maybe_unused]] = Base;                                                   \
-    friend struct ::ui::SetUp;                                                              \
-    std::string className() const override { return #Name; }                                \
-    bool isKindOf(const std::string& n) const override { return n == #Name || Base::isKindOf(n); }
+#define UI_VIEW_CLASS(Name, Base) UI_DETAIL_NAMED_CLASS(Name, Base)
 
 }  // namespace ui

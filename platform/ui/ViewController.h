@@ -105,6 +105,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
     using UiSelf = ViewController;
     using UiBase = ViewController;
+    friend detail::NamedTag<ViewController> uiNamedClass(const ViewController*, detail::NotSelf<ViewController>);
     ViewController();
     virtual ~ViewController();
     ViewController(const ViewController&) = delete;
@@ -254,12 +255,7 @@ private:
 };
 
 // Names a controller subclass and its direct base, as UI_VIEW_CLASS does for views.
-#define UI_CONTROLLER_CLASS(Name, Base)                                                     \
-    using UiSelf [[maybe_unused]] = Name;                                                   \
-    using UiBase [[maybe_unused]] = Base;                                                   \
-    friend struct ::ui::SetUp;                                                              \
-    std::string className() const override { return #Name; }                                \
-    bool isKindOf(const std::string& n) const override { return n == #Name || Base::isKindOf(n); }
+#define UI_CONTROLLER_CLASS(Name, Base) UI_DETAIL_NAMED_CLASS(Name, Base)
 
 // Controllers are made like views (Make.h); the older name stays for callers.
 template <class T, class... Args>

@@ -1,18 +1,22 @@
 // The web engine behind web views: a WebKit view in an off-screen GTK window, one per web
 // view, on the same WebKit release as the JavaScriptCore the runtime links. GTK's main
-// context is iterated from the platform's run loop; the page paints in software, and each
-// paint (a damage of the off-screen window) is copied into an image for the view tree.
+// context is iterated from the platform's run loop; the page paints in software, and what
+// each paint damaged in the off-screen window is copied into the page's picture for the
+// view tree. The engine's cookies are kept in step with the URL sessions' store.
 #include "platform/ui/WebPage.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "platform/net/HTTPCookieStorage.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/WebView.h"
 
@@ -75,10 +79,195 @@ const char* const kEditingWatch =
 // How far a page scrolls for one unit of a smooth scroll event, in CSS pixels.
 constexpr double kPixelsPerScrollUnit = 28;
 
+// One cookie jar for the app and its pages. The engine keeps cookies of its own, so its
+// store and the URL sessions' store are kept in step: before a document is shown, what the
+// app's requests changed since the last look (the document's own Set-Cookie among it) goes
+// into the engine, and whatever pages change in the engine goes back to the app's store.
+// `known_` holds the cookies the engine held at the last look, which tells which side
+// changed what.
+class CookieBridge {
+public:
+    explicit CookieBridge(WebKitCookieManager* manager) : manager_(manager) {
+        g_signal_connect(manager_, "changed", G_CALLBACK(onChanged), this);
+    }
+
+    // Runs `then` once both stores hold the same cookies.
+    void sync(std::function<void()> then) {
+        waiting_.push_back(std::move(then));
+        run();
+    }
+
+private:
+    using Key = std::tuple<std::string, std::string, std::string>;
+    using Cookies = std::map<Key, net::HTTPCookie>;
+    static Key keyOf(const net::HTTPCookie& c) { return {c.domain, c.path, c.name}; }
+
+    static void onChanged(WebKitCookieManager*, CookieBridge* self) {
+        self->pageChanged_ = true;
+        self->run();
+    }
+
+    // One look at a time: the engine's changes first, then, for those waiting, the app's.
+    void run() {
+        if (busy_ || (waiting_.empty() && !pageChanged_)) return;
+        busy_ = true;
+        pageChanged_ = false;
+        auto callers = std::move(waiting_);
+        waiting_.clear();
+        pull([this, callers = std::move(callers)]() mutable {
+            const bool pushes = !callers.empty();
+            auto done = [this, callers = std::move(callers)] {
+                busy_ = false;
+                for (const auto& call : callers) call();
+                run();
+            };
+            if (pushes) push(std::move(done));
+            else done();
+        });
+    }
+
+    struct Step {
+        CookieBridge* bridge;
+        std::function<void()> then;
+    };
+
+    // The engine's changes into the app's store.
+    void pull(std::function<void()> then) {
+        webkit_cookie_manager_get_all_cookies(manager_, nullptr, onAllCookies, new Step{this, std::move(then)});
+    }
+
+    static void onAllCookies(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Step> step(static_cast<Step*>(data));
+        GError* error = nullptr;
+        GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+        if (error) {
+            foundation::logf(foundation::LogLevel::Warning, kTag, "the pages' cookies cannot be read: %s",
+                             error->message);
+            g_error_free(error);
+            step->then();
+            return;
+        }
+        Cookies engine;
+        for (GList* item = list; item; item = item->next) {
+            net::HTTPCookie c = fromSoup(static_cast<SoupCookie*>(item->data));
+            engine[keyOf(c)] = c;
+        }
+        g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        CookieBridge& self = *step->bridge;
+        auto& store = net::HTTPCookieStorage::sharedStorage();
+        for (const auto& [key, cookie] : engine) {
+            auto known = self.known_.find(key);
+            if (known == self.known_.end() || !(known->second == cookie)) store.setCookie(cookie);
+        }
+        for (const auto& [key, cookie] : self.known_)
+            if (!engine.count(key)) store.deleteCookie(cookie);
+        self.known_ = std::move(engine);
+        step->then();
+    }
+
+    // The app's changes into the engine; `then` once the engine has taken them all.
+    void push(std::function<void()> then) {
+        Cookies app;
+        for (const auto& c : net::HTTPCookieStorage::sharedStorage().cookies()) app[keyOf(c)] = c;
+        std::vector<std::pair<SoupCookie*, Change*>> added;
+        std::vector<std::pair<SoupCookie*, Change*>> removed;
+        for (const auto& [key, cookie] : app) {
+            auto known = known_.find(key);
+            if (known != known_.end() && known->second == cookie) continue;
+            auto* change = new Change{this, key, std::nullopt, nullptr};
+            if (known != known_.end()) change->before = known->second;
+            added.emplace_back(toSoup(cookie), change);
+        }
+        for (const auto& [key, cookie] : known_)
+            if (!app.count(key)) removed.emplace_back(toSoup(cookie), new Change{this, key, cookie, nullptr});
+        known_ = std::move(app);
+        if (added.empty() && removed.empty()) {
+            then();
+            return;
+        }
+        auto left = std::make_shared<std::size_t>(added.size() + removed.size());
+        auto finished = std::make_shared<std::function<void()>>([left, then = std::move(then)] {
+            if (--*left == 0) then();
+        });
+        for (auto [cookie, change] : added) {
+            change->finished = finished;
+            webkit_cookie_manager_add_cookie(manager_, cookie, nullptr, onAdded, change);
+            soup_cookie_free(cookie);
+        }
+        for (auto [cookie, change] : removed) {
+            change->finished = finished;
+            webkit_cookie_manager_delete_cookie(manager_, cookie, nullptr, onDeleted, change);
+            soup_cookie_free(cookie);
+        }
+    }
+
+    // One cookie added to or deleted from the engine; `before`: what the engine held under
+    // its key.
+    struct Change {
+        CookieBridge* bridge;
+        Key key;
+        std::optional<net::HTTPCookie> before;
+        std::shared_ptr<std::function<void()>> finished;
+
+        void done(bool ok, GError* error) {
+            if (!ok) {
+                // The engine holds what it held: the next look must not take the difference
+                // for a page's change, which would undo the app's change in its own store.
+                if (before) bridge->known_[key] = *before;
+                else bridge->known_.erase(key);
+            }
+            if (error) g_error_free(error);
+            (*finished)();
+        }
+    };
+    static void onAdded(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Change> change(static_cast<Change*>(data));
+        GError* error = nullptr;
+        change->done(webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error), error);
+    }
+    static void onDeleted(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Change> change(static_cast<Change*>(data));
+        GError* error = nullptr;
+        change->done(webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error), error);
+    }
+
+    static net::HTTPCookie fromSoup(SoupCookie* s) {
+        net::HTTPCookie c;
+        c.name = soup_cookie_get_name(s) ? soup_cookie_get_name(s) : "";
+        c.value = soup_cookie_get_value(s) ? soup_cookie_get_value(s) : "";
+        c.domain = soup_cookie_get_domain(s) ? soup_cookie_get_domain(s) : "";
+        c.path = soup_cookie_get_path(s) ? soup_cookie_get_path(s) : "/";
+        c.secure = soup_cookie_get_secure(s);
+        c.httpOnly = soup_cookie_get_http_only(s);
+        if (GDateTime* expires = soup_cookie_get_expires(s)) c.expires = g_date_time_to_unix(expires);
+        return c;
+    }
+
+    static SoupCookie* toSoup(const net::HTTPCookie& c) {
+        SoupCookie* s = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(),
+                                        c.path.empty() ? "/" : c.path.c_str(), -1);
+        soup_cookie_set_secure(s, c.secure);
+        soup_cookie_set_http_only(s, c.httpOnly);
+        if (c.expires > 0) {
+            GDateTime* expires = g_date_time_new_from_unix_utc(c.expires);
+            soup_cookie_set_expires(s, expires);
+            g_date_time_unref(expires);
+        }
+        return s;
+    }
+
+    WebKitCookieManager* manager_;
+    Cookies known_;
+    std::vector<std::function<void()>> waiting_;
+    bool busy_ = false;
+    bool pageChanged_ = false;
+};
+
 struct Engine {
     bool tried = false;
     bool ok = false;
     WebKitWebContext* context = nullptr;
+    std::unique_ptr<CookieBridge> cookies;
     std::set<WebKitPage*> pages;
     foundation::SourceId pump = 0;
 };
@@ -119,6 +308,8 @@ bool startEngine() {
     }
     // Cookies and caches for the run only, as the rest of the app keeps them.
     e.context = webkit_web_context_new_ephemeral();
+    e.cookies = std::make_unique<CookieBridge>(
+        webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(e.context)));
     e.ok = true;
     foundation::logf(foundation::LogLevel::Info, kTag, "web views: pages shown by the web engine %u.%u.%u",
                      webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version());
@@ -244,6 +435,7 @@ public:
         webkit_web_view_stop_loading(view_);
         gtk_widget_destroy(window_);
         g_object_unref(manager_);
+        cairo_region_destroy(damage_);
     }
 
     void show(const std::string& url, const std::string& body, const std::string& contentType) override {
@@ -263,11 +455,23 @@ public:
         }
         while (!mime.empty() && mime.back() == ' ') mime.pop_back();
         if (mime.empty()) mime = "text/html";
-        GBytes* bytes = g_bytes_new(body.data(), body.size());
-        pendingShows_.push_back(url);
-        webkit_web_view_load_bytes(view_, bytes, mime.c_str(), charset.empty() ? nullptr : charset.c_str(),
-                                   url.c_str());
-        g_bytes_unref(bytes);
+        // The document is loaded once the engine has the cookies the app holds (those its
+        // own response set among them); a later show or a stop drops it.
+        const unsigned long generation = ++showGeneration_;
+        engine().cookies->sync([this, alive = std::weak_ptr<bool>(alive_), generation, url, body, mime, charset] {
+            auto a = alive.lock();
+            if (!a || !*a || generation != showGeneration_) return;
+            pendingShows_.push_back(url);
+            if (body.empty()) {
+                // The engine takes no empty byte load; an empty document is shown as one.
+                webkit_web_view_load_html(view_, "", url.c_str());
+                return;
+            }
+            GBytes* bytes = g_bytes_new(body.data(), body.size());
+            webkit_web_view_load_bytes(view_, bytes, mime.c_str(), charset.empty() ? nullptr : charset.c_str(),
+                                       url.c_str());
+            g_bytes_unref(bytes);
+        });
     }
 
     void resize(Size size, double scale) override {
@@ -364,30 +568,72 @@ public:
         sendKey(GDK_KEY_Return);
     }
 
-    void stop() override { webkit_web_view_stop_loading(view_); }
+    void stop() override {
+        ++showGeneration_;
+        webkit_web_view_stop_loading(view_);
+    }
 
-    // Copies the window's picture after a paint.
+    // After a paint: copies what it damaged into the picture's pixels and hands the client
+    // a new picture.
     void grabIfDamaged() {
-        if (!damaged_) return;
-        damaged_ = false;
+        if (cairo_region_is_empty(damage_)) return;
         cairo_surface_t* surface = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(window_));
         if (!surface) return;
         const int w = pixelWidth(), h = pixelHeight();
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (w != pictureWidth_ || h != pictureHeight_) {
+            pictureWidth_ = w;
+            pictureHeight_ = h;
+            rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
+            damageAll();
+        }
+        const cairo_rectangle_int_t whole{0, 0, w, h};
+        cairo_region_intersect_rectangle(damage_, &whole);
+        for (int i = 0, n = cairo_region_num_rectangles(damage_); i < n; ++i) {
+            cairo_rectangle_int_t area;
+            cairo_region_get_rectangle(damage_, i, &area);
+            copyArea(surface, area);
+        }
+        cairo_region_destroy(damage_);
+        damage_ = cairo_region_create();
+        if (size_.width <= 0 || size_.height <= 0) return;
+        client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
+    }
+
+private:
+    int pixelWidth() const { return std::max(1, static_cast<int>(size_.width * scale_ + 0.5)); }
+    int pixelHeight() const { return std::max(1, static_cast<int>(size_.height * scale_ + 0.5)); }
+
+    void resizeWidget() {
+        const int w = pixelWidth(), h = pixelHeight();
+        gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+        gtk_window_resize(GTK_WINDOW(window_), w, h);
+        // Laid out in points (CSS pixels), painted at the screen's scale.
+        webkit_web_view_set_zoom_level(view_, scale_);
+        damageAll();
+    }
+
+    void damageAll() {
+        const cairo_rectangle_int_t whole{0, 0, pixelWidth(), pixelHeight()};
+        cairo_region_union_rectangle(damage_, &whole);
+    }
+
+    // The window's pixels in the area (premultiplied native-endian ARGB) into the picture
+    // (straight RGBA).
+    void copyArea(cairo_surface_t* surface, const cairo_rectangle_int_t& area) {
+        if (area.width <= 0 || area.height <= 0) return;
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
         cairo_t* cr = cairo_create(image);
-        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_set_source_surface(cr, surface, -area.x, -area.y);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_flush(image);
         const unsigned char* data = cairo_image_surface_get_data(image);
         const int stride = cairo_image_surface_get_stride(image);
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < area.height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-            std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * w * 4;
-            for (int x = 0; x < w; ++x, out += 4) {
-                // Premultiplied native-endian ARGB to straight RGBA.
+            std::uint8_t* out = rgba_.data() + (static_cast<std::size_t>(area.y + y) * pictureWidth_ + area.x) * 4;
+            for (int x = 0; x < area.width; ++x, out += 4) {
                 std::uint32_t p = row[x];
                 unsigned a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
                 if (a && a < 255) {
@@ -402,21 +648,6 @@ public:
             }
         }
         cairo_surface_destroy(image);
-        if (size_.width <= 0 || size_.height <= 0) return;
-        client_.pagePainted(std::make_shared<Image>(w, h, scale_, std::move(rgba)));
-    }
-
-private:
-    int pixelWidth() const { return std::max(1, static_cast<int>(size_.width * scale_ + 0.5)); }
-    int pixelHeight() const { return std::max(1, static_cast<int>(size_.height * scale_ + 0.5)); }
-
-    void resizeWidget() {
-        const int w = pixelWidth(), h = pixelHeight();
-        gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
-        gtk_window_resize(GTK_WINDOW(window_), w, h);
-        // Laid out in points (CSS pixels), painted at the screen's scale.
-        webkit_web_view_set_zoom_level(view_, scale_);
-        damaged_ = true;
     }
 
     // Runs a client call on a later turn of the run loop, unless the page is gone by then.
@@ -492,8 +723,10 @@ private:
         self->later([self, editing] { self->client_.pageEditing(editing); });
     }
 
-    static gboolean onDamage(GtkWidget*, GdkEvent*, WebKitPage* self) {
-        self->damaged_ = true;
+    static gboolean onDamage(GtkWidget*, GdkEvent* event, WebKitPage* self) {
+        const GdkRectangle& area = event->expose.area;
+        const cairo_rectangle_int_t damaged{area.x, area.y, area.width, area.height};
+        cairo_region_union_rectangle(self->damage_, &damaged);
         return FALSE;
     }
 
@@ -661,7 +894,13 @@ private:
     GtkWidget* window_ = nullptr;
     Size size_{1, 1};
     double scale_ = 1;
-    bool damaged_ = false;
+    // What paints damaged since the last picture, in the window's pixels.
+    cairo_region_t* damage_ = cairo_region_create();
+    // The page's picture, kept between paints: each paint copies only what it damaged.
+    std::vector<std::uint8_t> rgba_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    unsigned long showGeneration_ = 0;
     bool ownLoad_ = false;  // the main frame loads a document handed to show()
     std::string ownLoadURL_;
     std::deque<std::string> pendingShows_;

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/net/URLSession.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -65,6 +67,33 @@ std::string titleOf(const std::string& html) {
     auto b = t.find_first_not_of(" \t\r\n");
     auto e = t.find_last_not_of(" \t\r\n");
     return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+}
+
+// A data: URL's content and media type, decoded as browsers do: the text after the first
+// comma (up to a fragment) with its escapes decoded, then Base64-decoded when the media
+// type ends in ";base64". No media type means plain ASCII text. False without a comma.
+bool decodeDataURL(const std::string& url, std::string& body, std::string& contentType) {
+    const std::size_t comma = url.find(',');
+    if (comma == std::string::npos) return false;
+    std::string type = url.substr(5, comma - 5);  // after "data:"
+    std::string data = url.substr(comma + 1);
+    data = data.substr(0, data.find('#'));
+    auto trimmed = [](std::string t) {
+        const auto b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
+        return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    };
+    type = trimmed(foundation::percentDecode(type));
+    bool base64 = false;
+    const auto semicolon = type.rfind(';');
+    if (semicolon != std::string::npos && lower(trimmed(type.substr(semicolon + 1))) == "base64") {
+        base64 = true;
+        type = trimmed(type.substr(0, semicolon));
+    }
+    if (type.empty() || type[0] == ';') type = "text/plain" + (type.empty() ? ";charset=US-ASCII" : type);
+    contentType = type;
+    body = foundation::percentDecode(data);
+    if (base64) body = foundation::base64::decodeIgnoringUnknown(body);
+    return true;
 }
 
 // The platform's HTTP stack, redirects handed back to the web view.
@@ -485,17 +514,17 @@ void WebView::startLoad(const net::URLRequest& request, long historyTarget, int 
         if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this);
     }
     if (scheme == "about" || scheme == "data") {
-        std::string body;
-        if (scheme == "data") {
-            auto comma = request.url.find(',');
-            body = comma == std::string::npos ? "" : request.url.substr(comma + 1);
+        std::string body, contentType = "text/html";
+        if (scheme == "data" && !decodeDataURL(request.url, body, contentType)) {
+            fail({-1000, "NSURLErrorDomain", "bad URL", request.url}, true);
+            return;
         }
         auto weak = weakSelf<WebView>();
         unsigned long gen = generation_;
-        foundation::dispatch::mainQueue()->async([weak, gen, request, body, historyTarget] {
+        foundation::dispatch::mainQueue()->async([weak, gen, request, body, contentType, historyTarget] {
             auto self = weak.lock();
             if (!self || self->generation_ != gen) return;
-            self->commit(request.url, request, body, "text/html", historyTarget);
+            self->commit(request.url, request, body, contentType, historyTarget);
         });
         return;
     }
@@ -563,6 +592,14 @@ void WebView::handleResult(const net::URLRequest& request, long historyTarget, i
         else handler(NavigationActionPolicy::Allow);
         return;
     }
+    if (r.statusCode >= 400 && r.body.empty()) {
+        // An error with no page of its own leaves nothing to show: the load fails, where a
+        // browser shows its own error page.
+        fail({-1011, "NSURLErrorDomain", "bad server response: HTTP " + std::to_string(r.statusCode),
+              r.url.empty() ? request.url : r.url},
+             true);
+        return;
+    }
     std::string contentType = r.headers.get("Content-Type");
     if (contentType.empty()) contentType = r.mimeType;
     commit(r.url.empty() ? request.url : r.url, request, r.body, contentType, historyTarget);
@@ -581,7 +618,7 @@ void WebView::commit(const std::string& url, const net::URLRequest& original, co
         current_ = static_cast<long>(history_.size()) - 1;
     }
     content_ = body;
-    title_ = titleOf(body);
+    title_ = contentType.empty() || lower(contentType).find("html") != std::string::npos ? titleOf(body) : "";
     if (page_) {
         updatePageContent();
         page_->show(url, body, contentType);

@@ -13,8 +13,10 @@
 // handlers. Where the engine is off or cannot start, the view stays blank: the title is
 // read from the markup, scripts are not run, and the page-side calls below stand in for
 // what a page's scripts would do. Schemes other than http(s), about: and data: fail as
-// unsupported once the delegate allows them. Every step is recorded in the
-// WebViewRecorder.
+// unsupported once the delegate allows them; a data: URL shows its decoded content. An
+// HTTP error without a body fails the load (there is no page to show). Every load ends in
+// one finish or one failure. The web engine's cookies and the URL sessions' are one jar.
+// Every step is recorded in the WebViewRecorder.
 #include <functional>
 #include <map>
 #include <memory>

@@ -184,24 +184,20 @@ std::shared_ptr<Image> PixelCanvas::toImage(double scale) const {
 }
 
 std::shared_ptr<Image> snapshotView(View& view, double scale, bool opaque) {
-    if (scale <= 0) scale = Screen::main().scale();
-    Rect b = view.bounds();
-    int w = static_cast<int>(std::ceil(b.size.width * scale)), h = static_cast<int>(std::ceil(b.size.height * scale));
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    if (!(scale > 0)) scale = Screen::main().scale();
     view.layoutIfNeeded();
+    // The renderer places the view in its superview (as it shows now, animations
+    // included): undo that, so the view's bounds land at the picture's top left.
+    const AffineTransform placement = ViewRenderer::placementInSuperview(view);
+    if (!placement.isInvertible()) return nullptr;
+    const Rect bounds = ViewRenderer::shownBounds(view);
+    const double w = std::ceil(bounds.size.width * scale), h = std::ceil(bounds.size.height * scale);
+    if (!(w >= 1 && h >= 1) || w > kMaxSnapshotSide || h > kMaxSnapshotSide) return nullptr;
     ViewRenderer renderer(scale);
     renderer.update({&view});
-    PixelCanvas canvas(w, h, scale);
+    PixelCanvas canvas(static_cast<int>(w), static_cast<int>(h), scale);
     if (opaque) canvas.clear(Color::black());
-    // The renderer places the view in its superview's space: undo that, so the view's
-    // bounds land at the picture's top left.
-    Point anchor = view.anchorPoint();
-    double ax = b.origin.x + b.size.width * anchor.x, ay = b.origin.y + b.size.height * anchor.y;
-    AffineTransform placed = AffineTransform::translation(-ax, -ay)
-                                 .concat(view.transform())
-                                 .concat(AffineTransform::translation(view.center().x, view.center().y));
-    if (placed.isInvertible())
-        canvas.concat(placed.inverted().concat(AffineTransform::translation(-b.origin.x, -b.origin.y)));
+    canvas.concat(placement.inverted().concat(AffineTransform::translation(-bounds.origin.x, -bounds.origin.y)));
     renderer.replay(canvas);
     return canvas.toImage(scale);
 }

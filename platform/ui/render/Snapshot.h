@@ -13,9 +13,13 @@ namespace ui {
 
 class View;
 
-// The view drawn at the scale (0: the screen's). Opaque: a black picture without
-// transparency underneath, as an opaque bitmap context gives. Null for an empty view.
+// The view drawn at the scale (pixels per point; 0 or less: the main screen's), its
+// bounds at the picture's top left, wherever it sits and however it is transformed in its
+// superview. Opaque: what the view leaves uncovered is black, as an opaque bitmap context
+// gives. Null for an empty view or a picture larger than kMaxSnapshotSide pixels on a side.
 std::shared_ptr<Image> snapshotView(View& view, double scale = 0, bool opaque = false);
+
+inline constexpr int kMaxSnapshotSide = 8192;
 
 // A Canvas that draws into RGBA pixels: shapes with anti-aliased edges, images sampled
 // through the current transform, rounded clips.

@@ -72,15 +72,17 @@ void loadPlugin(ScriptEngine* engine) {
     if (path.empty()) return;
     auto start = std::chrono::steady_clock::now();
 
-    // The plugin's package is a set of its own and never joins the game's packages. When
+    // The plugin's package is read once and never joins the game's packages. When
     // game.json gives its size or digest ("plugin": {"size", "sha256"}), a package that
-    // does not match is not opened, so its code never runs.
-    ZipPackageSet plugin;
+    // does not match is not opened, so its code never runs; the bytes checked are the
+    // bytes opened.
+    ZipFile plugin;
     FileExpectation expected = FileExpectation::fromJson(GameConfig::getJson("plugin").value_or(""));
-    bool trusted = expected.empty() || expected.matches(FileUtils::shared().getFileData(path, true).view());
-    if (!trusted || !plugin.addWithoutKey(path))
-        Log::print(Log::Error, "load plugin package(%s) failed", path.c_str());
-    ByteBuffer source = plugin.readFile("plugin.js");
+    ByteBuffer package = FileUtils::shared().getFileData(path, true);
+    bool trusted = !package.isNull() && (expected.empty() || expected.matches(package.view()));
+    ByteBuffer source;
+    if (trusted && plugin.openMemory(std::move(package))) source = plugin.readEntry("plugin.js");
+    else Log::print(Log::Error, "load plugin package(%s) failed", path.c_str());
     if (source.size() > 0) {
         if (engine)
             engine->runScript(std::string(reinterpret_cast<const char*>(source.data()), source.size()), kPluginUrl, 0);
@@ -89,7 +91,7 @@ void loadPlugin(ScriptEngine* engine) {
     } else {
         Log::print(Log::Error, "load plugin(%s) failed", path.c_str());
     }
-    plugin.clear();
+    plugin.close();
 }
 
 }  // namespace nimbo::MiniGameLaunch

@@ -1,5 +1,7 @@
 #include "runtime/core/foundation/Url.h"
 
+#include <cstdio>
+
 #include <cstring>
 #include <vector>
 
@@ -166,6 +168,25 @@ void Url::resolve(const char* baseText, const char* relativeText) {
         joined = base.toString() + relative;
     }
     assign(joined.c_str());
+}
+
+bool isHttpsOrLoopback(const std::string& text) {
+    Url url(text);
+    if (!url.isValid() || !url.scheme()) return false;
+    std::string scheme = url.scheme();
+    if (scheme == "https") return true;
+    if (scheme != "http" || !url.host()) return false;
+    // The host part holds user information and the port too.
+    std::string host = url.host();
+    size_t at = host.rfind('@');
+    if (at != std::string::npos) host.erase(0, at + 1);
+    if (!host.empty() && host[0] == '[') host = host.substr(0, host.find(']') + 1);
+    else host = host.substr(0, host.find(':'));
+    if (host == "localhost" || host == "[::1]") return true;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char extra = 0;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) == 4 && a == 127 && b < 256 &&
+           c < 256 && d < 256;
 }
 
 }  // namespace nimbo

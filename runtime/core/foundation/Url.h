@@ -49,4 +49,8 @@ private:
     size_t fragment_ = kNone;
 };
 
+// Whether the URL is https, or plain http to this machine (127.0.0.0/8, localhost, ::1):
+// the addresses code may come from.
+bool isHttpsOrLoopback(const std::string& url);
+
 }  // namespace nimbo

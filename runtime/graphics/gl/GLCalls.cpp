@@ -10,6 +10,7 @@ namespace nimbo {
 
 int drawCallCount = 0;
 int lastFrameDrawCalls = 0;
+std::uint64_t framebufferWrites = 0;
 
 namespace GLCalls {
 
@@ -200,15 +201,20 @@ void glDeleteBuffers(GLuint buffer) {
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     glApi().glDrawArrays(mode, first, count);
     ++drawCallCount;
+    ++framebufferWrites;
 }
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
     glApi().glDrawElements(mode, count, type, indices);
     ++drawCallCount;
+    ++framebufferWrites;
 }
 
 void glPixelStorei(GLenum pname, GLint param) { glApi().glPixelStorei(pname, param); }
-void glClear(GLbitfield mask) { glApi().glClear(mask); }
+void glClear(GLbitfield mask) {
+    glApi().glClear(mask);
+    ++framebufferWrites;
+}
 GLuint glCreateProgram() { return glApi().glCreateProgram(); }
 void glAttachShader(GLuint program, GLuint shader) { glApi().glAttachShader(program, shader); }
 void glLinkProgram(GLuint program) { glApi().glLinkProgram(program); }

@@ -6,6 +6,7 @@
 // `GLContext::drawCallCount`. Main thread only.
 //
 // Functions that take or give arrays of names here take or give exactly one name.
+#include <cstdint>
 #include <string>
 
 #include "runtime/graphics/gl/GLApi.h"
@@ -16,6 +17,9 @@ namespace nimbo {
 // drawing buffer's blit), and the count of the last frame that drew.
 extern int drawCallCount;
 extern int lastFrameDrawCalls;
+// Clears and draws sent to any framebuffer since the start (the wrapped calls and WebGL's
+// draws): a colour buffer that none was sent to since it was cleared is clear still.
+extern std::uint64_t framebufferWrites;
 
 }  // namespace nimbo
 

@@ -81,6 +81,12 @@ public:
     void endFrame();
     // Presents the default framebuffer; nothing here, the on-screen context presents.
     virtual void swapBuffers() {}
+    // Whether the colour buffer the default framebuffer draws into is transparent black: it
+    // was cleared (screenCleared) and no clear or draw went to any framebuffer since. Only
+    // the on-screen context, whose buffers are its own, can tell.
+    virtual bool screenIsClear() const { return false; }
+    // Records that the colour buffer drawn into was just cleared to transparent black.
+    virtual void screenCleared() {}
 
     // Set by an owner that sent its viewport or scissor itself: whether it sent the screen
     // (scaled) form.

@@ -52,6 +52,8 @@ void GLContextIOS::attachColour(GLuint renderbuffer, bool clear) {
 
 bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& layer) {
     makeCurrent();
+    // New storage holds nothing known.
+    cleared_[0] = cleared_[1] = false;
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
     if (!renderbuffersMade_) {
         renderbuffersMade_ = true;
@@ -113,6 +115,13 @@ void GLContextIOS::swapBuffers() {
     back_ = 1 - back_;
     attachColour(colourRenderbuffer(), false);
     glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
+}
+
+bool GLContextIOS::screenIsClear() const { return cleared_[back_] && clearedAtWrite_[back_] == framebufferWrites; }
+
+void GLContextIOS::screenCleared() {
+    cleared_[back_] = true;
+    clearedAtWrite_[back_] = framebufferWrites;
 }
 
 void GLContextIOS::presentLastFrame() {

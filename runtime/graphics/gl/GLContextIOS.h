@@ -7,6 +7,7 @@
 // are: the one presented last keeps the picture the screen shows, while the game draws the
 // next frame into the other. A present of the screens alone (the platform's views over the
 // game changed while the game drew nothing) shows that last picture again under them.
+#include <cstdint>
 #include <memory>
 
 #include "runtime/graphics/gl/GLContext.h"
@@ -38,6 +39,8 @@ public:
     // Presents the last presented picture (the front renderbuffer, cleared before the first
     // present) again; nothing is swapped.
     void presentLastFrame();
+    bool screenIsClear() const override;
+    void screenCleared() override;
 
     // The colour renderbuffer attached to the default framebuffer (the one drawn into).
     GLuint colourRenderbuffer() const { return colourRenderbuffers_[back_]; }
@@ -56,6 +59,10 @@ private:
     GLuint colourRenderbuffers_[2] = {0, 0};
     int back_ = 0;
     GLuint lastPresented_ = 0;  // 0: the front renderbuffer
+    // Per colour renderbuffer: cleared by the frame loop, with the framebuffer-write count
+    // of that moment.
+    bool cleared_[2] = {false, false};
+    std::uint64_t clearedAtWrite_[2] = {0, 0};
     GLuint depthStencilRenderbuffer_ = 0;
     bool renderbuffersMade_ = false;
     GLint renderbufferWidth_ = 0;

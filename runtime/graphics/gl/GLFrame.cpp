@@ -57,9 +57,14 @@ void clearScreen(GLContext& main) {
 
 void GLFrame::begin(GLContext& main, bool presentedLastTick, bool frameCallbackPending) {
     main.makeCurrent();
-    // A drawing buffer that preserves its picture is not cleared after it was shown.
+    // A drawing buffer that preserves its picture is not cleared after it was shown, and a
+    // screen buffer that nothing drew into since its last clear is clear still: an empty frame
+    // costs no clear.
     const bool preserved = main.owner && main.owner->preservesDrawingBuffer();
-    if (presentedLastTick && !preserved) clearScreen(main);
+    if (presentedLastTick && !preserved && !main.screenIsClear()) {
+        clearScreen(main);
+        main.screenCleared();
+    }
     if (frameCallbackPending) {
         ContextFramebufferBinder(&main).bind();
         main.drawn = false;

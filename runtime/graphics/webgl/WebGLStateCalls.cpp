@@ -247,6 +247,7 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
     if (refused(checkDraw(vertices))) return;
     glApi().glDrawArrays(mode, first, count);
     ++drawCallCount;
+    ++framebufferWrites;
     markDrawn();
 }
 

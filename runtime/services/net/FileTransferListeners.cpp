@@ -2,7 +2,9 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include "rapidjson/document.h"
 #include "runtime/core/foundation/PlatformFiles.h"
+#include "runtime/core/foundation/Url.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/files/ResourceCache.h"
 #include "runtime/services/net/RequestInfo.h"
@@ -73,6 +75,19 @@ void SubpackListener::onSuccess(RequestInfo* info, const std::string& path) {
         return;
     }
     callString("onSuccess", path);
+}
+
+void SubpackListener::onError(const std::string& resultJson) {
+    // A failure at an address that is not https can only be a redirect that left https,
+    // which ended the download before it went there.
+    rapidjson::Document result;
+    result.Parse(resultJson.c_str(), resultJson.size());
+    if (!result.HasParseError() && result.IsObject() && result.HasMember("url") && result["url"].IsString() &&
+        !isHttpsOrLoopback(std::string(result["url"].GetString(), result["url"].GetStringLength()))) {
+        callString("onError", kSubpackInsecure);
+        return;
+    }
+    callString("onError", resultJson);
 }
 
 void SubpackListener::onProgress(std::int64_t loaded, std::int64_t total) {

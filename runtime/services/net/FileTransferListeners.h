@@ -55,7 +55,7 @@ public:
         : ScriptCallbacksListener(callbacks), expected_(std::move(expected)) {}
 
     void onSuccess(RequestInfo* info, const std::string& path) override;
-    void onError(const std::string& resultJson) override { callString("onError", resultJson); }
+    void onError(const std::string& resultJson) override;
     void onTimeout(const std::string& resultJson) override { onError(resultJson); }
     void onHeader(const std::string&, long status) override { status_ = status; }
     void onProgress(std::int64_t loaded, std::int64_t total) override;

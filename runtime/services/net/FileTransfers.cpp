@@ -22,26 +22,6 @@ namespace nimbo {
 
 namespace {
 
-// https, or http to this machine (127.0.0.0/8, localhost, ::1).
-bool isSecureCodeUrl(const std::string& text) {
-    Url url(text);
-    if (!url.isValid() || !url.scheme()) return false;
-    std::string scheme = url.scheme();
-    if (scheme == "https") return true;
-    if (scheme != "http" || !url.host()) return false;
-    // The host part holds user information and the port too.
-    std::string host = url.host();
-    size_t at = host.rfind('@');
-    if (at != std::string::npos) host.erase(0, at + 1);
-    if (!host.empty() && host[0] == '[') host = host.substr(0, host.find(']') + 1);
-    else host = host.substr(0, host.find(':'));
-    if (host == "localhost" || host == "[::1]") return true;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    char extra = 0;
-    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) == 4 && a == 127 && b < 256 &&
-           c < 256 && d < 256;
-}
-
 void reportSuccess(ScriptObject* callbacks, const std::string& text) {
     NativeValue arg = NativeValue::makeString(text);
     NativeValue result = callbacks->callMethodByIndex(0, kNameOnSuccess, 1, &arg);
@@ -124,9 +104,10 @@ void FileSystem::downloadSubpack(const std::string& url, ScriptObject* callbacks
         reportError(callbacks, "no such file or directory");
         return;
     }
-    // Code comes over an authenticated connection only; plain http serves loopback hosts.
+    // Code comes over an authenticated connection only (plain http serves loopback hosts),
+    // on the first address and on every redirect.
     std::string target = network->resourceCache()->join(url);
-    if (!isSecureCodeUrl(target)) {
+    if (!isHttpsOrLoopback(target)) {
         reportError(callbacks, kSubpackInsecure);
         return;
     }
@@ -134,6 +115,7 @@ void FileSystem::downloadSubpack(const std::string& url, ScriptObject* callbacks
     info->url = url;
     info->method = RequestInfo::Download;
     info->savePath = diskPath;
+    info->secureUrlsOnly = true;
     network->request(info, new SubpackListener(callbacks, std::move(expected)));
 }
 

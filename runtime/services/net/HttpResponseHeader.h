@@ -65,7 +65,11 @@ bool parseHttpDate(const std::string& text, std::int64_t& seconds);
 
 // The side file of a cached body.
 inline std::string headerPathFor(const std::string& bodyPath) { return bodyPath + "#header"; }
-inline std::string tempPathFor(const std::string& bodyPath) { return bodyPath + "#temp"; }
+// The file a body downloads into before it replaces the body: one per transfer, so two
+// downloads to one target never write into each other.
+inline std::string tempPathFor(const std::string& bodyPath, int transfer) {
+    return bodyPath + "#temp" + std::to_string(transfer);
+}
 
 // Merges the new headers into the body's side file and rewrites it when the status is
 // 200 or 301 to 304; a 304 also touches the body file.

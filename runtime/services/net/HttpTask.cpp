@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/foundation/Clock.h"
+#include "platform/net/URLRequest.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/foundation/PlatformFiles.h"
@@ -123,7 +124,7 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
         Log::print(Log::Error, "Could not create file: %s", path.c_str());
         return false;
     }
-    tempPath = tempPathFor(path);
+    tempPath = tempPathFor(path, id);
     std::string dir = directoryOf(tempPath);
     if (!dir.empty()) FileUtils::shared().createDirectory(dir);
     writeFailed_ = false;
@@ -239,10 +240,19 @@ void HttpTask::onComplete(int error) {
                 if (toFile) files.removeFile(tempPath);
             } else {
                 Url target(info->url.c_str(), location.c_str());
+                const std::string from = info->url;
                 info->url = target.isValid() ? target.toString() : location;
-                if (status == 301) headers.set("Nimbo-Response-Code", "301");
-                outcome = IUrlTaskCallback::Redirect;
                 if (toFile) files.removeFile(tempPath);
+                if (info->secureUrlsOnly && !isHttpsOrLoopback(info->url)) {
+                    Log::print(Log::Error, "HttpTask: redirect of code to an insecure URL refused: %s",
+                               info->url.c_str());
+                    outcome = IUrlTaskCallback::Error;
+                } else {
+                    // The caller's credentials stay with their origin.
+                    if (!net::sameOrigin(from, info->url)) info->dropCredentialHeaders();
+                    if (status == 301) headers.set("Nimbo-Response-Code", "301");
+                    outcome = IUrlTaskCallback::Redirect;
+                }
             }
         } else if (status == 304) {
             outcome = IUrlTaskCallback::Success;

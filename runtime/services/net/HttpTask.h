@@ -1,8 +1,8 @@
 #pragma once
 // HttpTask: one request of Network from start to completion. It owns the RequestInfo,
-// writes the body to "<path>#temp" (methods 0 and 1) or to memory, collects the response
-// headers, applies the disk cache's status rules at completion and reports through its
-// IUrlTaskCallback. Its platform side is one HttpRequest_oc_impl per start.
+// writes the body to "<path>#temp<id>" (methods 0 and 1) or to memory, collects the
+// response headers, applies the disk cache's status rules at completion and reports
+// through its IUrlTaskCallback. Its platform side is one HttpRequest_oc_impl per start.
 //
 // onResponse, onData and onComplete run on the delegate queue under the platform object's
 // mutex; everything else runs on the main thread.

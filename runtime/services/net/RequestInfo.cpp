@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/net/URLRequest.h"
 #include "rapidjson/document.h"
 
 namespace nimbo {
@@ -18,6 +20,15 @@ void RequestInfo::addHeadersFromJson(const std::string& json) {
         headers.push_back(std::string(member.name.GetString(), member.name.GetStringLength()) + ": " +
                           std::string(member.value.GetString(), member.value.GetStringLength()));
     }
+}
+
+void RequestInfo::dropCredentialHeaders() {
+    auto carriesCredentials = [](const std::string& line) {
+        std::string name = line.substr(0, line.find(':'));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        return net::isCredentialHeader(name);
+    };
+    headers.erase(std::remove_if(headers.begin(), headers.end(), carriesCredentials), headers.end());
 }
 
 bool RequestInfo::isValidVerb(const std::string& text) {

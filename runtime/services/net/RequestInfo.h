@@ -44,12 +44,19 @@ struct RequestInfo {
     std::string uploadName;
     std::unique_ptr<std::map<std::string, std::string>> formData;
 
+    // Code: every URL of the request, its redirects' included, is https (or plain http to
+    // this machine); a redirect elsewhere fails the request.
+    bool secureUrlsOnly = false;
+
     // Whether the body goes to a file (the cache or savePath) rather than into memory.
     bool writesFile() const { return method == Get || method == Download; }
 
     // Appends one header line per member of a JSON object whose value is a string; other
     // texts and members add nothing.
     void addHeadersFromJson(const std::string& json);
+    // Drops the header lines that carry the caller's credentials (Authorization, Cookie,
+    // ...): a request redirected to another origin goes on without them.
+    void dropCredentialHeaders();
 
     // Whether the text is an HTTP method token (letters, digits and !#$%&'*+-.^_`|~).
     static bool isValidVerb(const std::string& text);

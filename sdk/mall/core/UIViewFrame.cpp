@@ -1,6 +1,6 @@
 #include "sdk/mall/core/UIViewFrame.h"
 
-#include "platform/ui/render/ViewSnapshot.h"
+#include "platform/ui/render/Snapshot.h"
 
 namespace mall::Frame {
 namespace {
@@ -32,7 +32,7 @@ void setFramePreservingHeight(ui::View& v, const ui::Rect& rect) {
 }
 
 std::shared_ptr<ui::Image> imageForViewWithScale(ui::View& v, double scale) {
-    return ui::snapshotView(v, static_cast<float>(scale));
+    return ui::snapshotView(v, static_cast<float>(scale), true);
 }
 
 }  // namespace mall::Frame

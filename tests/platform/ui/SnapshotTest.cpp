@@ -7,7 +7,7 @@
 
 #include "UiTest.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/render/ViewSnapshot.h"
+#include "platform/ui/render/Snapshot.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST_F(SnapshotTest, DrawsTheViewsOwnContentAtTheScale) {
     view->addSubview(half);
     window->addSubview(view);  // where the view sits in its window changes nothing
 
-    auto image = ui::snapshotView(*view, 2);
+    auto image = ui::snapshotView(*view, 2, true);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 8);
     EXPECT_EQ(image->pixelHeight(), 4);
@@ -47,7 +47,7 @@ TEST_F(SnapshotTest, BoundsOriginMovesTheContentAndUncoveredPixelsAreBlack) {
     view->addSubview(square);
     view->setBounds({2, 2, 4, 4});  // the square now shows at the top left
 
-    auto image = ui::snapshotView(*view, 1);
+    auto image = ui::snapshotView(*view, 1, true);
     ASSERT_TRUE(image);
     EXPECT_EQ(rgb(*image, 0, 0), "255,255,255,255");
     EXPECT_EQ(rgb(*image, 1, 1), "255,255,255,255");
@@ -55,7 +55,7 @@ TEST_F(SnapshotTest, BoundsOriginMovesTheContentAndUncoveredPixelsAreBlack) {
     EXPECT_EQ(rgb(*image, 3, 0), "0,0,0,255");
 
     auto empty = ui::make<ui::View>(ui::Rect{0, 0, 0, 10});
-    EXPECT_FALSE(ui::snapshotView(*empty, 1));
+    EXPECT_FALSE(ui::snapshotView(*empty, 1, true));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The frame tick of an empty game: the runtime's tick alone, the player's whole frame on
 // the headless GL context with a sink that keeps every frame's pixels (a test capture), and
-// the player's frame on the app's headless screen at scale 3 with no frames asked for; a
-// page script task that builds a promise chain of 100,000 steps, which runs to its end
-// when the task returns; and a page script task that sets 20,000 small localStorage keys.
+// the player's frame on the app's headless screen at scale 3 with no frames asked for (its CPU
+// time is the whole process's, the software GL's threads with it); a page script task that
+// builds a promise chain of 100,000 steps, which runs to its end when the task returns; and a
+// page script task that sets 20,000 small localStorage keys.
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
@@ -67,7 +68,7 @@ void BM_EmptyHeadlessScreenFrame(benchmark::State& state) {
     player->destroy();
     gl::DisplayBackend::stop();
 }
-BENCHMARK(BM_EmptyHeadlessScreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyHeadlessScreenFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_PagePromiseChainOf100000Steps(benchmark::State& state) {
     useBenchHome();

@@ -3,9 +3,14 @@
 // drags and typing reaching the page. On a virtual X server when no display is named.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "app/window/X11Driver.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -48,8 +53,26 @@ protected:
             out.contentType = "text/html; charset=utf-8";
             out.body = page;
         });
+        // A login that sets a session cookie, the page's image, and what a request carried.
+        server.get("/login", [](const devserver::Request&, devserver::Response& out) {
+            out.setHeader("Set-Cookie", "sid=abc; Path=/");
+            out.contentType = "text/html";
+            out.body = "<body><img src='/pixel.png'></body>";
+        });
+        server.get("/pixel.png", [this](const devserver::Request& r, devserver::Response& out) {
+            std::lock_guard<std::mutex> lock(mutex);
+            pixelCookie = r.header("Cookie");
+            out.status = 204;
+        });
+        server.get("/whoami", [](const devserver::Request& r, devserver::Response& out) { out.body = r.header("Cookie"); });
+        server.get("/empty", [](const devserver::Request&, devserver::Response& out) { out.body.clear(); });
+        server.get("/empty404", [](const devserver::Request&, devserver::Response& out) {
+            out.status = 404;
+            out.body.clear();
+        });
         ASSERT_TRUE(server.start());
         base = server.baseUrl();
+        net::HTTPCookieStorage::sharedStorage().deleteAllCookies();
         ASSERT_TRUE(WebPage::available()) << "the web engine did not start";
         window = make<Window>();
         window->makeKeyAndVisible();
@@ -105,6 +128,8 @@ protected:
     std::string base;
     std::string page;
     std::shared_ptr<Window> window;
+    std::mutex mutex;
+    std::string pixelCookie;
 };
 
 // Counts pixels of a colour (within a tolerance per channel) in a rectangle of points.
@@ -249,16 +274,22 @@ TEST_F(WebEngineTest, AlertConfirmAndPromptGoToTheUIDelegateAndItsAnswersReturn)
     EXPECT_TRUE(pageSays(*plain, "answers", "[false,null]"));
 }
 
+// A paint copies only what it changed into the picture; the rest stays as it was.
 TEST_F(WebEngineTest, ATapOnAPageButtonRunsItsScriptAndThePictureFollows) {
-    auto web = show("<body style='margin:0'><button id=b style='width:120px;height:60px;background:#fff;border:0' "
-                    "onclick=\"this.textContent='done';this.style.background='#f00'\">tap</button></body>",
+    auto web = show("<body style='margin:0'><button id=b style='display:block;width:120px;height:60px;"
+                    "background:#fff;border:0' onclick=\"this.textContent='done';this.style.background='#f00'\">"
+                    "tap</button><div style='width:200px;height:40px;background:#00f'></div></body>",
                     {20, 30, 200, 150});
-    auto before = picture(*web);
-    EXPECT_EQ(countPixels(*before, {0, 0, 120, 60}, 0xff0000), 0);
+    const int scale2 = int(picture(*web)->scale() * picture(*web)->scale());
+    // The first paints may come before the whole page is laid out.
+    ASSERT_TRUE(waitFor([&] { return countPixels(*picture(*web), {0, 62, 200, 36}, 0x0000ff, 8) == 200 * 36 * scale2; }));
+    EXPECT_EQ(countPixels(*picture(*web), {0, 0, 120, 60}, 0xff0000), 0);
     TestDriver().tapAt({20 + 60, 30 + 30});
     EXPECT_TRUE(pageSays(*web, "document.getElementById('b').textContent", "\"done\""));
     ASSERT_TRUE(waitFor([&] { return countPixels(*picture(*web), {10, 10, 100, 40}, 0xff0000, 8) > 0; }));
     EXPECT_GE(countPixels(*picture(*web), {2, 2, 116, 56}, 0xff0000, 8), 100 * 40);
+    EXPECT_EQ(countPixels(*picture(*web), {0, 62, 200, 36}, 0x0000ff, 8), 200 * 36 * scale2);
+    EXPECT_EQ(countPixels(*picture(*web), {124, 0, 76, 58}, 0xffffff, 8), 76 * 58 * scale2);
 }
 
 TEST_F(WebEngineTest, ADragScrollsThePage) {
@@ -295,6 +326,78 @@ TEST_F(WebEngineTest, AFocusedFieldOfThePageTakesTheKeyboardsText) {
     // A tap outside any field ends the editing.
     TestDriver().tapAt({100, 130});
     EXPECT_TRUE(waitFor([&] { return Keyboard::shared().input() == nullptr; }));
+}
+
+// Every load ends in one finish or one failure with the engine too: an empty page is
+// shown, blank, and finishes; an error without a body fails.
+TEST_F(WebEngineTest, AnEmptyPageFinishesAndAnErrorWithoutABodyFails) {
+    struct Ends : WebNavigationDelegate {
+        int finished = 0, failed = 0;
+        void didFinishNavigation(WebView&) override { ++finished; }
+        void didFailProvisionalNavigation(WebView&, const WebError&) override { ++failed; }
+    };
+    for (const auto& [path, finishes] : {std::pair{"/empty", true}, std::pair{"/empty404", false}}) {
+        SCOPED_TRACE(path);
+        auto ends = std::make_shared<Ends>();
+        auto web = make<WebView>(Rect{0, 0, 200, 150});
+        web->setNavigationDelegate(ends);
+        window->addSubview(web);
+        web->loadURL(base + path);
+        ASSERT_TRUE(waitFor([&] { return ends->finished + ends->failed > 0; }));
+        waitFor([] { return false; }, 0.3);  // nothing more comes
+        EXPECT_EQ(ends->finished, finishes ? 1 : 0);
+        EXPECT_EQ(ends->failed, finishes ? 0 : 1);
+        EXPECT_FALSE(web->isLoading());
+        web->removeFromSuperview();
+    }
+}
+
+// A data: URL's page is shown decoded.
+TEST_F(WebEngineTest, ADataURLShowsItsDecodedPage) {
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    window->addSubview(web);
+    TestDriver().layout();
+    // <title>Data</title><body style="margin:0;background:#f00">
+    web->loadURL("data:text/html;base64,PHRpdGxlPkRhdGE8L3RpdGxlPjxib2R5IHN0eWxlPSJtYXJnaW46MDtiYWNrZ3JvdW5kOiNmMDAiPg==");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && picture(*web); }));
+    EXPECT_TRUE(pageSays(*web, "document.title", "\"Data\""));
+    EXPECT_TRUE(waitFor([&] { return countPixels(*picture(*web), {10, 10, 100, 100}, 0xff0000, 8) == 100 * 100 *
+                                         int(picture(*web)->scale() * picture(*web)->scale()); }));
+}
+
+// One cookie jar for the app and its pages: the cookie a document's response sets is the
+// page's (document.cookie, its image request), and one the page's script sets goes with
+// the app's own requests.
+TEST_F(WebEngineTest, ThePageAndTheAppShareOneCookieJar) {
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    window->addSubview(web);
+    web->loadURL(base + "/login");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    EXPECT_TRUE(pageSays(*web, "document.cookie", "\"sid=abc\""));
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !pixelCookie.empty();
+    }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(pixelCookie, "sid=abc");
+    }
+
+    ask(*web, "document.cookie = 'theme=dark; path=/'");
+    auto& jar = net::HTTPCookieStorage::sharedStorage();
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& c : jar.cookies())
+            if (c.name == "theme" && c.value == "dark") return true;
+        return false;
+    }));
+    auto session = net::URLSession::create({}, nullptr, foundation::dispatch::mainQueue());
+    std::optional<std::string> sent;
+    session->dataTask(net::URLRequest(base + "/whoami"), [&](const std::string& data, auto, const net::URLError&) {
+        sent = data;
+    })->resume();
+    ASSERT_TRUE(waitFor([&] { return sent.has_value(); }));
+    EXPECT_NE(sent->find("sid=abc"), std::string::npos) << *sent;
+    EXPECT_NE(sent->find("theme=dark"), std::string::npos) << *sent;
 }
 
 }  // namespace

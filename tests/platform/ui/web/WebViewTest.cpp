@@ -42,6 +42,16 @@ protected:
             out.status = 302;
             out.setHeader("Location", "/loop");
         });
+        server.get("/empty", [](const devserver::Request&, devserver::Response& out) { out.body.clear(); });
+        server.get("/missing-empty", [](const devserver::Request&, devserver::Response& out) {
+            out.status = 404;
+            out.body.clear();
+        });
+        server.get("/missing-page", [](const devserver::Request&, devserver::Response& out) {
+            out.status = 404;
+            out.contentType = "text/html";
+            out.body = "<title>Gone</title>";
+        });
         ASSERT_TRUE(server.start());
         base = server.baseUrl();
     }
@@ -190,6 +200,73 @@ TEST_F(WebViewTest, DelegateReplacesANavigationWithARewrittenRequest) {
     auto cancels = WebViewRecorder::shared().entries("cancel");
     ASSERT_EQ(cancels.size(), 1u);
     EXPECT_EQ(cancels[0].url, base + "/hop?redirect_url=");
+}
+
+// Every load ends in one finish or one failure, whatever comes back: an empty page and an
+// error page of the server's finish; an error without a body (nothing to show) and a
+// connection that cannot be made fail.
+TEST_F(WebViewTest, EveryLoadEndsInOneFinishOrOneFailure) {
+    struct Case {
+        std::string url;
+        bool finishes;
+        long code;
+    } cases[] = {
+        {base + "/empty", true, 0},
+        {base + "/missing-page", true, 0},
+        {base + "/missing-empty", false, -1011},
+        {"http://127.0.0.1:1/refused", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto web = make<WebView>();
+        auto policy = std::make_shared<Policy>();
+        web->setNavigationDelegate(policy);
+        web->loadURL(c.url);
+        ASSERT_TRUE(waitFor([&] { return policy->finished + policy->failed > 0; }));
+        waitFor([] { return false; }, 0.2);  // nothing more comes
+        EXPECT_EQ(policy->finished, c.finishes ? 1 : 0);
+        EXPECT_EQ(policy->failed, c.finishes ? 0 : 1);
+        EXPECT_FALSE(web->isLoading());
+        if (c.code) EXPECT_EQ(policy->lastError.code, c.code);
+    }
+}
+
+// A data: URL shows its content decoded, as browsers do: escapes and Base64 undone, the
+// media type kept. One without a comma is a bad URL.
+TEST_F(WebViewTest, DataURLsShowTheirDecodedContent) {
+    struct Ends : WebNavigationDelegate {
+        int finished = 0, failed = 0;
+        long code = 0;
+        void didFinishNavigation(WebView&) override { ++finished; }
+        void didFailProvisionalNavigation(WebView&, const WebError& e) override {
+            ++failed;
+            code = e.code;
+        }
+    };
+    struct Case {
+        std::string url, content, title;
+    } cases[] = {
+        {"data:text/html,%3Ctitle%3EHi%20there%3C%2Ftitle%3E", "<title>Hi there</title>", "Hi there"},
+        {"data:text/html;charset=utf-8;base64,PHRpdGxlPkI2NDwvdGl0bGU+", "<title>B64</title>", "B64"},
+        {"data:text/plain;base64,SGk%3D#part", "Hi", ""},
+        {"data:,%3Ctitle%3Eplain%3C/title%3E", "<title>plain</title>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto web = make<WebView>();
+        auto ends = std::make_shared<Ends>();
+        web->setNavigationDelegate(ends);
+        web->loadURL(c.url);
+        ASSERT_TRUE(waitFor([&] { return ends->finished == 1; }));
+        EXPECT_EQ(web->pageContent(), c.content);
+        EXPECT_EQ(web->title(), c.title);
+    }
+    auto web = make<WebView>();
+    auto ends = std::make_shared<Ends>();
+    web->setNavigationDelegate(ends);
+    web->loadURL("data:text/html");
+    ASSERT_TRUE(waitFor([&] { return ends->failed == 1; }));
+    EXPECT_EQ(ends->code, -1000);
 }
 
 TEST_F(WebViewTest, PanelsMessagesAndScriptsFromThePageSide) {

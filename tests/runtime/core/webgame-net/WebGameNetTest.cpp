@@ -299,6 +299,63 @@ TEST_F(WebGameNetTest, RelativeLocationsResolveAgainstThePage) {
     EXPECT_EQ(records(), expected);
 }
 
+// A synchronous request of an error without a body hears the real status, not a success.
+TEST_F(WebGameNetTest, SynchronousRequestOfAnEmptyErrorGivesItsStatus) {
+    server.get("/empty404", [](const devserver::Request&, devserver::Response& response) {
+        response.status = 404;
+        response.body.clear();
+    });
+    startBlank();
+    run(runtime, "var x = new XMLHttpRequest();"
+                 "x.open('GET', '" + server.baseUrl() + "/empty404', false);"
+                 "x.send();"
+                 "record('sync ' + x.readyState + ' ' + x.status + ' [' + x.responseText + ']');");
+    ASSERT_TRUE(recorded(1));
+    EXPECT_EQ(records()[0], "sync 4 404 []");
+}
+
+// The page's credentials stay with their origin: a request redirected to another origin
+// arrives without its Authorization, Cookie and token headers; within the origin it keeps
+// them. Asynchronous and synchronous requests alike.
+TEST_F(WebGameNetTest, RequestsRedirectedToAnotherOriginCarryNoCredentials) {
+    std::mutex mutex;
+    std::vector<std::string> arrived;
+    server.get("/show", [&](const devserver::Request& request, devserver::Response& response) {
+        std::string line = request.param("n") + " ";
+        for (const char* name : {"Authorization", "Cookie", "X-Auth-Token", "X-Custom"})
+            line += std::string(name) + "=" + request.header(name) + ";";
+        std::lock_guard<std::mutex> lock(mutex);
+        arrived.push_back(line);
+    });
+    server.get("/go", [](const devserver::Request& request, devserver::Response& response) {
+        response.status = 302;
+        response.setHeader("Location", request.param("to"));
+    });
+    startBlank();
+    const std::string base = server.baseUrl();
+    const std::string otherHost = "http://localhost:" + base.substr(base.rfind(':') + 1);
+    run(runtime, "function send(name, to, sync) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', '" + base + "/go?to=' + encodeURIComponent(to + '?n=' + name), !sync);"
+                 "  x.setRequestHeader('Authorization', 'Bearer s3cret');"
+                 "  x.setRequestHeader('Cookie', 'sid=42');"
+                 "  x.setRequestHeader('X-Auth-Token', 't0ken');"
+                 "  x.setRequestHeader('X-Custom', 'kept');"
+                 "  x.onloadend = function () { record(name + ' ' + x.status); };"
+                 "  x.send();"
+                 "}"
+                 "send('same', '" + base + "/show', false);"
+                 "send('other', '" + otherHost + "/show', false);"
+                 "send('other-sync', '" + otherHost + "/show', true);");
+    ASSERT_TRUE(recorded(3));
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"other 200", "other-sync 200", "same 200"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    std::sort(arrived.begin(), arrived.end());
+    const std::string credentials = "Authorization=Bearer s3cret;Cookie=sid=42;X-Auth-Token=t0ken;X-Custom=kept;";
+    const std::string none = "Authorization=;Cookie=;X-Auth-Token=;X-Custom=kept;";
+    EXPECT_EQ(arrived, (std::vector<std::string>{"other " + none, "other-sync " + none, "same " + credentials}));
+}
+
 // Images of one URL wait on one request; a failure reaches every one of them.
 TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
     // A red PNG of 3 x 2 pixels.

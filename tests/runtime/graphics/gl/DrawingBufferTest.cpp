@@ -115,6 +115,47 @@ TEST_F(GLContextTest, FrameStepsClearAfterAPresentAndPresentProducedFrames) {
     glDeleteFramebuffers(1, &other);
 }
 
+// A screen buffer that nothing drew into since the frame loop cleared it is clear still:
+// empty frames send no clear. After a draw (to any framebuffer) each buffer is cleared once
+// more when it comes round again, then empty frames cost no clear again.
+TEST_F(GLContextTest, EmptyFramesSendNoClearOfAScreenThatIsClear) {
+    Screen screen(4, 4);
+    GLContextIOS main;
+    ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+    auto frame = [&](const std::function<void()>& draw = nullptr) {
+        nimbo::GLFrame::begin(main, true, false);
+        if (draw) draw();
+        nimbo::GLFrame::end(main, true);
+    };
+    frame();
+    frame();  // both buffers had their first clear
+    RecordingGL gl(RecordingGL::Forward);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(gl.count("glClear"), 0);
+    EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+
+    frame([] {
+        GLCalls::glClearColor(0, 1, 0, 1);
+        GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    });
+    EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0x00ff00ffu);
+    gl.clear();
+    frame();  // the other buffer
+    frame();  // the one drawn into
+    EXPECT_EQ(gl.count("glClear"), 2);
+    EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+    gl.clear();
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(gl.count("glClear"), 0);
+    EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+
+    // A new layout gives the buffers new storage: they are cleared again.
+    ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+    gl.clear();
+    frame();
+    EXPECT_EQ(gl.count("glClear"), 1);
+}
+
 TEST_F(GLContextTest, LayoutAndPresentFailuresAreLogged) {
     Screen empty(0, 0);
     testsupport::LogCapture log;

@@ -1,7 +1,9 @@
 // HTTP requests of the runtime: the disk cache and its local answers, revalidation,
 // error pages, redirects, synchronous requests, time-outs, abort, stop, pause and resume.
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "../files/resources/ZipFixture.h"
 #include "NetworkTestSupport.h"
@@ -18,6 +20,15 @@ using devserver::Response;
 
 namespace nettest {
 namespace {
+
+// Whether a temporary download file of the body is left beside it.
+bool leavesTemporary(const std::filesystem::path& body) {
+    const std::string prefix = body.filename().string() + "#temp";
+    if (!std::filesystem::exists(body.parent_path())) return false;
+    for (const auto& entry : std::filesystem::directory_iterator(body.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
 
 class HttpRequestTest : public NetworkTest {
 protected:
@@ -99,11 +110,24 @@ protected:
         server.handle("PUT", "/echo", echo);
         server.handle("HEAD", "/echo", echo);
         server.handle("DELETE", "/echo", echo);
+        // Two downloads that answer only once both have asked.
+        for (const char* name : {"/twin/a", "/twin/b"}) {
+            server.get(name, [this](const Request& req, Response& res) {
+                std::unique_lock<std::mutex> lock(twinMutex);
+                ++twinsAsked;
+                twinAsked.notify_all();
+                twinAsked.wait_for(lock, std::chrono::seconds(5), [this] { return twinsAsked >= 2; });
+                res.body = std::string(4000, req.path.back());
+            });
+        }
     }
 
     std::string cachePath(const std::string& u) { return work.path() + "/" + toCacheName(Url(u)).full; }
 
     std::string lastIfNoneMatch;
+    std::mutex twinMutex;
+    std::condition_variable twinAsked;
+    int twinsAsked = 0;
     std::atomic<bool> flakyFails{false};
     std::atomic<int> movedOnceHits{0};
 };
@@ -116,7 +140,7 @@ TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
     EXPECT_EQ(joined(first->events), "header 200,success");
     EXPECT_EQ(first->path, cachePath(url("/fresh")));
     EXPECT_EQ(readFile(first->path), "fresh body");
-    EXPECT_FALSE(std::filesystem::exists(first->path + "#temp"));
+    EXPECT_FALSE(leavesTemporary(first->path));
     std::string side = readFile(first->path + "#header");
     EXPECT_NE(side.find("Cache-Control: max-age=600\r\n"), std::string::npos) << side;
     EXPECT_NE(side.find("Nimbo-Save-Time: "), std::string::npos) << side;
@@ -227,7 +251,7 @@ TEST_F(HttpRequestTest, RedirectsOntoLocalCopiesAreAnsweredFromThem) {
         }
     }
     EXPECT_EQ(readFile(preload / "pre/a.txt"), "preloaded");
-    EXPECT_FALSE(std::filesystem::exists(preload / "pre/a.txt#temp"));
+    EXPECT_FALSE(leavesTemporary(preload / "pre/a.txt"));
     EXPECT_FALSE(std::filesystem::exists("pkgdir"));
     EXPECT_EQ(server.hitCount("/pre/a.txt") + server.hitCount("/pkgdir/b.txt"), 0);
     FileUtils::shared().removeAllPackages();
@@ -340,7 +364,7 @@ TEST_F(HttpRequestTest, TimeoutAbortAndStop) {
     ASSERT_TRUE(pumpUntil([&] { return aborted->finished; }));
     EXPECT_EQ(joined(aborted->events), "abort");
     EXPECT_TRUE(aborted->deleted);
-    EXPECT_FALSE(std::filesystem::exists(cachePath(url("/slow")) + "#temp"));
+    EXPECT_FALSE(leavesTemporary(cachePath(url("/slow"))));
     network->abort(id);  // finished: nothing
 
     std::shared_ptr<Heard> stopped;
@@ -503,7 +527,25 @@ TEST_F(HttpRequestTest, AbortWhilePausedEndsTheRequest) {
     EXPECT_EQ(network->liveRequests(), 0u);
     network->resume();  // nothing left to resume
     EXPECT_EQ(scripted.requests().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(work.path() + "/aborted#temp"));
+    EXPECT_FALSE(leavesTemporary(work.path() + "/aborted"));
+}
+
+// Two downloads into one file at the same time each write a temporary file of their own:
+// both complete, and the file holds one whole body.
+TEST_F(HttpRequestTest, TwoDownloadsIntoOneFileDoNotWriteIntoEachOther) {
+    const std::string target = work.path() + "/twin.bin";
+    std::shared_ptr<Heard> a, b;
+    for (auto [path, heard] : {std::pair{"/twin/a", &a}, std::pair{"/twin/b", &b}}) {
+        RequestInfo* i = info(url(path), RequestInfo::Download);
+        i->savePath = target;
+        start(i, *heard);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return a->finished && b->finished; }));
+    EXPECT_EQ(joined(a->events), "header 200,success");
+    EXPECT_EQ(joined(b->events), "header 200,success");
+    const std::string body = readFile(target);
+    EXPECT_TRUE(body == std::string(4000, 'a') || body == std::string(4000, 'b')) << body.substr(0, 40);
+    EXPECT_FALSE(leavesTemporary(target));
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ protected:
             res.body = "late";
         });
         server.get("/sub/pack1.zip", [](const Request&, Response& res) { res.body = "ZIPDATA"; });
+        // Redirects of sub-packages: one within this machine, one to plain http elsewhere.
+        server.get("/sub/moved.zip", [](const Request&, Response& res) {
+            res.status = 302;
+            res.setHeader("Location", "/sub/pack1.zip");
+        });
+        server.get("/sub/away.zip", [](const Request&, Response& res) {
+            res.status = 302;
+            res.setHeader("Location", "http://example.invalid/sub/pack1.zip");
+        });
         server.post("/upload", [this](const Request& req, Response& res) {
             std::lock_guard<std::mutex> lock(mutex);
             uploads.push_back(req);
@@ -169,6 +178,15 @@ TEST_F(FileTransfersTest, SubpackagesComeOverHttpsAndMatchTheirSizeAndDigest) {
                                     : "d:error:downloadSubpack:fail the file does not match its size or digest");
         EXPECT_EQ(exists("subpacks/pack1.zip"), c.kept);
     }
+
+    // Every address on the way is held to the same rule: a redirect to plain http elsewhere
+    // ends the download there, one within this machine is followed.
+    eval("fs.downloadSubpack(base + '/sub/away.zip', cb('a'));");
+    EXPECT_EQ(deliver(), "a:error:downloadSubpack:fail the url is not https");
+    EXPECT_FALSE(exists("subpacks/away.zip"));
+    eval("fs.downloadSubpack(base + '/sub/moved.zip', cb('m'));");
+    EXPECT_EQ(deliver(), "m:success:" + work + "subpacks/moved.zip");
+    EXPECT_EQ(read("subpacks/moved.zip"), "ZIPDATA");
 
     // A file already there that does not match is fetched again.
     writeFile("subpacks/pack1.zip", "FORGED");
