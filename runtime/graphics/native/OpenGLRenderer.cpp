@@ -376,6 +376,10 @@ WebGLTexture* OpenGLRenderer::makeTexture(BitmapData* data) {
             setTextureParameters(gl.get());
             // Without the image there is nothing to upload: the texture stays empty.
             if (image) {
+                // The renderer's context takes compressed formats as a page's does, once their
+                // extension is on; it turns it on itself (nothing happens where the GL lacks it).
+                gl->getExtension(image->format == 0x8D64 ? "WEBGL_compressed_texture_etc1"
+                                                         : "WEBGL_compressed_texture_pvrtc");
                 gl->compressedTexImage2D(GL_TEXTURE_2D, image->mipmapCount - 1, static_cast<GLenum>(image->format),
                                          image->width, image->height, 0,
                                          WebGLArray{image->bytes.data(), image->bytes.size(), TypedArrayView::Uint8});

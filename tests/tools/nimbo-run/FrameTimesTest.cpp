@@ -46,7 +46,8 @@ TEST(FrameTimesTest, PresentsAreTimedFromTheSecondOn) {
     for (const FrameTimes::Sample& s : times.samples()) {
         EXPECT_GE(s.wallMs, 0);
         EXPECT_GE(s.threadCpuMs, 0);
-        EXPECT_GE(s.processCpuMs, s.threadCpuMs * 0.5);  // the process's time holds the thread's
+        // The process's time holds the thread's; the two clocks are read a moment apart.
+        EXPECT_GE(s.processCpuMs + 1.0, s.threadCpuMs);
     }
 }
 
