@@ -90,6 +90,10 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
     pathRenderer_.reset();
     snapshot_.reset();
     if (glContext_ && glContext_->owner == this) glContext_->owner = nullptr;
+    // A canvas drawn off the screen can own the on-screen context too (its snapshot is what
+    // the screen shows): the screen must not keep a pointer to it.
+    GLContext* main = WebGLHost::mainContext();
+    if (main && main->owner == this) main->owner = nullptr;
     if (secondary_) {
         secondary_->releaseRef();
     } else if (glContext_ && !glContext_->isMain() && glContext_ != WebGLHost::mainContext()) {
