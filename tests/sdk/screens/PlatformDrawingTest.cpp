@@ -14,7 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
-#include "platform/ui/render/ViewSnapshot.h"
+#include "platform/ui/render/Snapshot.h"
 
 namespace {
 

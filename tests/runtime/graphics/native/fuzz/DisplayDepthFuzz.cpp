@@ -3,6 +3,7 @@
 // cached subtrees of any size, and stage sizes that are not numbers, then measures, maps and
 // draws them on Mesa. A walk that recurses without bound, or a size that overflows on its
 // way to the GL, shows up under the sanitizers.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size_) {
             case 0: {
                 // A chain below a node: containers, with a bitmap at its end now and then.
                 DisplayNode* top = pick();
-                const int length = in.range(1, 1200);
+                const int length = std::clamp(in.range(1, 1200), 1, 1200);  // range() may give a raw value
                 for (int k = 0; k < length; ++k) {
                     DisplayNode* next = NativeRenderer::createNode(in.flag() && k + 1 == length ? 1 : 0, &owner);
                     nodes.push_back(next);

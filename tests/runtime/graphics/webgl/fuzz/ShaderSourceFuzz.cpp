@@ -7,6 +7,7 @@
 // a program still names it shows up under the sanitizers.
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,9 +31,11 @@ std::string source(FuzzInput& in) {
     if (!in.flag()) return text;
     // A piece repeated, inside a shader that would compile around it.
     std::string piece = in.flag() ? kPieces[in.byte() % std::size(kPieces)] : text.substr(0, 8);
-    const int times = in.range(0, 40000);
+    // range() now and then gives a raw 32-bit value: held to the range, so a source stays
+    // near a megabyte at most.
+    const int times = std::clamp(in.range(0, 40000), 0, 40000);
     std::string body;
-    body.reserve(piece.size() * static_cast<std::size_t>(times > 0 ? times : 0));
+    body.reserve(piece.size() * static_cast<std::size_t>(times));
     for (int k = 0; k < times; ++k) body += piece;
     return "precision mediump float; uniform float a;\n#define A a+a+a+a+a+a+a+a\n"
            "float f(float v) { return v; }\nvoid main() { float x = 0.0; gl_FragColor = vec4(" +
