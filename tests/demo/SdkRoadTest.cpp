@@ -15,11 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/DemoStandIns.h"
 #include "demo/DemoSupport.h"
-#include "tools/devserver/AccountServer.h"
-#include "tools/devserver/ChannelServer.h"
-#include "tools/devserver/DemoData.h"
-#include "tools/devserver/DevServer.h"
 
 namespace {
 
@@ -117,7 +114,7 @@ std::string lineWith(const std::string& text, const std::string& part) {
     return text.substr(begin, text.find('\n', at) - begin);
 }
 
-class SdkScenarioTest : public ::testing::Test {
+class SdkScenarioTest : public ::testing::Test, protected demotest::DemoStandIns {
 protected:
     // Test keys, given to the app by its home's settings file as scripts/demo gives them,
     // and request time-outs that a machine busy with other tests does not reach.
@@ -136,19 +133,8 @@ protected:
             std::lock_guard<std::mutex> lock(recordMutex);
             record.push_back(method + " " + path + " " + std::to_string(status));
         };
-        server = std::make_unique<devserver::DevServer>(options);
-        ASSERT_TRUE(server->addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game"));
-        server->setGameConfig("qm4zr8k", "100", "{base}/game/index.html");
-        channel = std::make_unique<devserver::ChannelServer>(*server);
-        channel->setAccountStandIn(true);
-        devserver::AccountServerStandIn::Options keys;
-        keys.signKey = kPublisherKey;
-        keys.mallSignKey = kMallKey;
-        account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
         std::string error;
-        ASSERT_TRUE(devserver::loadDemoData(NIMBO_SOURCE_DIR "/tools/devserver/demo-data.json", *channel, *account,
-                                            error))
-            << error;
+        ASSERT_TRUE(load(options, kPublisherKey, kMallKey, error)) << error;
         ASSERT_TRUE(server->start());
         const std::string base = server->baseUrl();
         std::ofstream(work + "/home/settings.json")
@@ -175,9 +161,6 @@ protected:
     }
 
     std::string work;
-    std::unique_ptr<devserver::DevServer> server;
-    std::unique_ptr<devserver::ChannelServer> channel;
-    std::unique_ptr<devserver::AccountServerStandIn> account;
     std::mutex recordMutex;
     std::vector<std::string> record;
 };

@@ -14,11 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "demo/DemoStandIns.h"
 #include "demo/DemoSupport.h"
-#include "tools/devserver/AccountServer.h"
-#include "tools/devserver/ChannelServer.h"
-#include "tools/devserver/DemoData.h"
-#include "tools/devserver/DevServer.h"
 
 namespace {
 
@@ -28,25 +25,11 @@ constexpr const char* kPublisherKey = "tour-publisher-key";
 constexpr const char* kMallKey = "tour-mall-key";
 
 // The servers of one orientation's run.
-struct Stand {
-    std::unique_ptr<devserver::DevServer> server;
-    std::unique_ptr<devserver::ChannelServer> channel;
-    std::unique_ptr<devserver::AccountServerStandIn> account;
-
+struct Stand : DemoStandIns {
     bool start(std::string& error) {
         devserver::DevServer::Options options;
         options.webSocketEcho = false;
-        server = std::make_unique<devserver::DevServer>(options);
-        if (!server->addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game")) return false;
-        server->setGameConfig("qm4zr8k", "100", "{base}/game/index.html");
-        channel = std::make_unique<devserver::ChannelServer>(*server);
-        channel->setAccountStandIn(true);
-        devserver::AccountServerStandIn::Options keys;
-        keys.signKey = kPublisherKey;
-        keys.mallSignKey = kMallKey;
-        account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
-        if (!devserver::loadDemoData(NIMBO_SOURCE_DIR "/tools/devserver/demo-data.json", *channel, *account, error))
-            return false;
+        if (!load(options, kPublisherKey, kMallKey, error)) return false;
         // The order of the channel's pay centre, with an id of the test's own.
         account->setReplyWhen("/order/index", "good_id", "star-pack",
                               {R"({"code":200,"msg":"success","data":{"order_id":"SO-TOUR-6","extend_status":"0"}})"});

@@ -1,0 +1,39 @@
+#pragma once
+// The sample game and the SDKs' stand-ins on one dev server with the demo data set, as
+// scripts/demo serves them. The caller adds replies of its own, then starts the server.
+#include <memory>
+#include <string>
+
+#include "tools/devserver/AccountServer.h"
+#include "tools/devserver/ChannelServer.h"
+#include "tools/devserver/DemoData.h"
+#include "tools/devserver/DevServer.h"
+
+namespace demotest {
+
+struct DemoStandIns {
+    std::unique_ptr<devserver::DevServer> server;
+    std::unique_ptr<devserver::ChannelServer> channel;
+    std::unique_ptr<devserver::AccountServerStandIn> account;
+
+    // Makes the server and its stand-ins with the SDKs' sign keys and loads the data set;
+    // false, with `error` set, when a part cannot be set up.
+    bool load(const devserver::DevServer::Options& options, const char* publisherKey, const char* mallKey,
+              std::string& error) {
+        server = std::make_unique<devserver::DevServer>(options);
+        if (!server->addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game")) {
+            error = "the sample game's folder cannot be served";
+            return false;
+        }
+        server->setGameConfig("qm4zr8k", "100", "{base}/game/index.html");
+        channel = std::make_unique<devserver::ChannelServer>(*server);
+        channel->setAccountStandIn(true);
+        devserver::AccountServerStandIn::Options keys;
+        keys.signKey = publisherKey;
+        keys.mallSignKey = mallKey;
+        account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
+        return devserver::loadDemoData(NIMBO_SOURCE_DIR "/tools/devserver/demo-data.json", *channel, *account, error);
+    }
+};
+
+}  // namespace demotest
