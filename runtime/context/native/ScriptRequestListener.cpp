@@ -3,6 +3,7 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include "runtime/core/script/ScriptValue.h"
+#include "runtime/services/net/RequestInfo.h"
 
 namespace nimbo {
 
@@ -20,21 +21,27 @@ void ScriptRequestListener::call(const char* method, int argc, const NativeValue
     if (final) listener_ = nullptr;
 }
 
-void ScriptRequestListener::onSuccess(RequestInfo*, const std::string& path) {
-    NativeValue args[2] = {NativeValue::makeString(url_), NativeValue::makeString(path)};
+// The answer names the address the request ended at: after redirects, the body is that
+// address's.
+static const std::string& finalUrl(const RequestInfo* info, const std::string& asked) {
+    return info && !info->url.empty() ? info->url : asked;
+}
+
+void ScriptRequestListener::onSuccess(RequestInfo* info, const std::string& path) {
+    NativeValue args[2] = {NativeValue::makeString(finalUrl(info, url_)), NativeValue::makeString(path)};
     call("onSuccess", 2, args, true);
     NativeValue::release(args[0]);
     NativeValue::release(args[1]);
 }
 
-void ScriptRequestListener::onData(RequestInfo*, const char* bytes, std::size_t length, bool bytesWanted) {
+void ScriptRequestListener::onData(RequestInfo* info, const char* bytes, std::size_t length, bool bytesWanted) {
     CoreObject* object = listener_.get();
     JSContextRef ctx = object ? object->scriptContext() : nullptr;
     if (!ctx) {
         listener_ = nullptr;
         return;
     }
-    NativeValue args[2] = {NativeValue::makeString(url_), NativeValue::undefined()};
+    NativeValue args[2] = {NativeValue::makeString(finalUrl(info, url_)), NativeValue::undefined()};
     if (bytesWanted) {
         JSObjectRef buffer = ScriptValue::makeTypedArray(ctx, kScriptArrayBuffer, const_cast<char*>(bytes),
                                                          bytes ? length : 0, false);

@@ -1512,6 +1512,9 @@
             },
             onSuccess: function (requestUrl, data) {
                 finished();
+                // After redirects the answer is the last address's: its body is kept under it.
+                var finalUrl = requestUrl ? String(requestUrl) : url;
+                each(function (xhr) { xhr.responseURL = finalUrl; });
                 if (method !== 'GET' && method !== 'HEAD') {
                     each(function (xhr) {
                         leave(xhr);
@@ -1524,7 +1527,7 @@
                     // An error page is kept apart from the resource's copy; it is the body
                     // of this answer all the same.
                     var errorPage = xhr.status >= 400;
-                    nimbo.readResource(url, {
+                    nimbo.readResource(finalUrl, {
                         onSuccess: function (content) {
                             if (privateOf(xhr).link !== link) return;
                             leave(xhr);

@@ -356,6 +356,30 @@ TEST_F(WebGameNetTest, RequestsRedirectedToAnotherOriginCarryNoCredentials) {
     EXPECT_EQ(arrived, (std::vector<std::string>{"other " + none, "other-sync " + none, "same " + credentials}));
 }
 
+// A redirected request hears the body of the address it ends at, asynchronously and
+// synchronously, with responseURL naming that address.
+TEST_F(WebGameNetTest, RedirectedRequestsReadTheBodyTheyEndAt) {
+    server.get("/moved", [](const devserver::Request&, devserver::Response& response) {
+        response.status = 302;
+        response.setHeader("Location", "/target");
+    });
+    server.get("/target", [](const devserver::Request&, devserver::Response& response) {
+        response.body = "arrived";
+    });
+    startBlank();
+    run(runtime, "function send(name, sync) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', '" + server.baseUrl() + "/moved?' + name, !sync);"
+                 "  x.onloadend = function () {"
+                 "    record(name + ' ' + x.status + ' [' + x.responseText + '] ' + /\\/target$/.test(x.responseURL));"
+                 "  };"
+                 "  x.send();"
+                 "}"
+                 "send('async', false); send('sync', true);");
+    ASSERT_TRUE(recorded(2));
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"async 200 [arrived] true", "sync 200 [arrived] true"}));
+}
+
 // Images of one URL wait on one request; a failure reaches every one of them.
 TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
     // A red PNG of 3 x 2 pixels.
