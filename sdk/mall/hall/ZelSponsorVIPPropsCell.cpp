@@ -177,7 +177,7 @@ void ZelSponsorCard<Base>::fitRule() {
         rule.setFont(rule.font().withSize(size));
         height = rule.sizeThatFits({band.size.width, 0}).height;
     }
-    // The lines stand in the middle of the band, at least as tall as the one line drawn.
+    // The lines stand in the middle of the band; a single line keeps the label's 12 points.
     height = std::max(height, scale(12));
     rule.setFrame({band.origin.x, band.origin.y + std::max(0.0, band.size.height - height) / 2, band.size.width,
                    height});
