@@ -170,11 +170,19 @@ void ZelSponsorCard<Base>::fitRule() {
     // Half a point at a time, down to two thirds of the full size.
     const double full = scale(9), least = scale(6), step = scale(0.5);
     double size = full;
+    rule.setNumberOfLines(0);
     rule.setFont(rule.font().withSize(size));
     double height = rule.sizeThatFits({band.size.width, 0}).height;
     while (height > band.size.height && size - step >= least - 1e-9) {
         size -= step;
         rule.setFont(rule.font().withSize(size));
+        height = rule.sizeThatFits({band.size.width, 0}).height;
+    }
+    if (height > band.size.height) {
+        // A rule too long even then keeps to the lines the band holds, its last one cut.
+        const double line = ui::TextMeasurer::current().lineHeight(rule.font());
+        const int lines = std::max(1, static_cast<int>(std::floor(band.size.height / line)));
+        rule.setNumberOfLines(lines);
         height = rule.sizeThatFits({band.size.width, 0}).height;
     }
     // The lines stand in the middle of the band; a single line keeps the label's 12 points.

@@ -113,8 +113,12 @@ TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
     auto land = &publisher::ZelJHLandscapeScale;
     auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, land(108), land(226)});
     auto row = ui::make<ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
-    for (const char* rule : {"每日领取钻石。", "每日领取元宝与体力。", "每日领取元宝、体力与钻石各一份, 连领七天。"}) {
-        SCOPED_TRACE(rule);
+    // The last: a server's rule far too long for the card keeps to the band, cut.
+    const std::string endless(600, 'x');
+    for (const std::string& rule : {std::string("每日领取钻石。"), std::string("每日领取元宝与体力。"),
+                                    std::string("每日领取元宝、体力与钻石各一份, 连领七天。"), endless}) {
+        SCOPED_TRACE(rule.substr(0, 40));
+        const bool whole = rule != endless;
         Value json = offer("8", "月卡", 1, 0, 0, 0);
         json.set("rule_content", rule);
         card->setModel(entryOf(json));
@@ -123,7 +127,7 @@ TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
         // Landscape: on the card, under the title and above the picture.
         const auto& cardRule = *card->ruleContent();
         EXPECT_EQ(cardRule.text(), rule);
-        EXPECT_FALSE(cardRule.isTruncated());
+        EXPECT_EQ(cardRule.isTruncated(), !whole);
         EXPECT_GE(cardRule.frame().minX(), 0);
         EXPECT_LE(cardRule.frame().maxX(), card->frame().size.width);
         EXPECT_GE(cardRule.frame().minY(), card->propsName()->frame().maxY() - 1e-6);
@@ -131,7 +135,7 @@ TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
 
         // Portrait: on the picture's frame, under the title's plate and above the picture.
         const auto& rowRule = *row->ruleContent();
-        EXPECT_FALSE(rowRule.isTruncated());
+        EXPECT_EQ(rowRule.isTruncated(), !whole);
         const ui::Rect inRow = rowRule.convertRectToView(rowRule.bounds(), row->descBg().get());
         EXPECT_GE(inRow.minX(), 0);
         EXPECT_LE(inRow.maxX(), row->descBg()->frame().size.width);
