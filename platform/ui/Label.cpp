@@ -90,9 +90,23 @@ std::vector<std::string> Label::displayedLines() const {
                             lineBreakMode_ == LineBreakMode::TruncateHead ||
                             lineBreakMode_ == LineBreakMode::TruncateMiddle;
     if (lines_ == 1) {
-        // The text on one line, cut once: a long text is not broken into lines first.
+        // The text on one line, cut once: a long text is not broken into lines first. A label
+        // that fits its font to its width shrinks it first, down to its minimum scale, and
+        // is cut only when the text does not fit even then.
         std::string line = onOneLine(text_);
-        return {truncating ? truncateLine(line, font, width, lineBreakMode_) : line};
+        if (!truncating) return {line};
+        std::string cut = truncateLine(line, font, width, lineBreakMode_);
+        if (adjustsFontSize_ && width > 0 && cut != line) {
+            const double least = font.pointSize * minimumScaleFactor_;
+            double size = std::max(least, font.pointSize * width / m.lineWidth(line, font));
+            // A line's measure need not scale exactly with the size: step down until it fits.
+            for (int i = 0; i < 8; ++i) {
+                cut = truncateLine(line, font.withSize(size), width, lineBreakMode_);
+                if (cut == line || size <= least) break;
+                size = std::max(least, size * 0.97);
+            }
+        }
+        return {cut};
     }
     std::size_t maxLines = lines_ > 0 ? static_cast<std::size_t>(lines_) : 0;
     double lineHeight = m.lineHeight(font);

@@ -41,6 +41,13 @@ ViewPtr NavigationBar::itemView(const std::shared_ptr<BarButtonItem>& item) {
 }
 
 void NavigationBar::clearItemViews() {
+    // A custom left view leaves with the offset its maker gave it, so that it keeps it when
+    // shown again (on a pop) under other insets.
+    if (leftView_ && leftView_->superview() == this) {
+        Rect f = leftView_->frame();
+        f.origin.x = leftMargin_;
+        leftView_->setFrame(f);
+    }
     for (auto* v : {&titleView_, &leftView_, &rightView_}) {
         if (*v && (*v)->superview() == this) (*v)->removeFromSuperview();
         v->reset();
@@ -72,6 +79,9 @@ void NavigationBar::showItem(const NavigationItem* item, bool backButton, const 
         leftView_->setAccessibilityIdentifier("navigation_back");
     }
     rightView_ = itemView(item->rightBarButtonItem());
+    // A left view placed by its maker keeps its offset from the leading edge; others stand
+    // 8 points in.
+    leftMargin_ = leftView_ && leftView_->frame().origin.x > 0 ? leftView_->frame().origin.x : 8;
     for (auto* v : {&leftView_, &rightView_, &titleView_})
         if (*v) addSubview(*v);
     setNeedsLayout();
@@ -79,16 +89,19 @@ void NavigationBar::showItem(const NavigationItem* item, bool backButton, const 
 }
 
 void NavigationBar::layoutSubviews() {
+    // The background runs edge to edge; the items stand inside the safe area's sides, clear
+    // of a landscape cutout.
     Size s = bounds().size;
+    const EdgeInsets safe = safeAreaInsets();
     if (leftView_) {
         Rect f = leftView_->frame();
-        f.origin.x = f.origin.x > 0 ? f.origin.x : 8;
+        f.origin.x = safe.left + leftMargin_;
         f.origin.y = (s.height - f.size.height) / 2;
         leftView_->setFrame(f);
     }
     if (rightView_) {
         Rect f = rightView_->frame();
-        f.origin.x = s.width - 8 - f.size.width;
+        f.origin.x = s.width - safe.right - 8 - f.size.width;
         f.origin.y = (s.height - f.size.height) / 2;
         rightView_->setFrame(f);
     }

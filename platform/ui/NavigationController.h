@@ -47,6 +47,8 @@ public:
     const ViewPtr& rightView() const { return rightView_; }
 
     void layoutSubviews() override;
+    void safeAreaInsetsDidChange() override { setNeedsLayout(); }
+    void didMoveToWindow() override { setNeedsLayout(); }
     void dumpProperties(DumpProperties& out) const override;
 
 private:
@@ -58,6 +60,7 @@ private:
     std::shared_ptr<Image> shadowImage_, backgroundImage_;
     bool translucent_ = true;
     ViewPtr titleView_, leftView_, rightView_;
+    double leftMargin_ = 8;  // the left view's offset from the safe area's leading edge
 };
 
 class NavigationController;

@@ -713,8 +713,10 @@ void ViewRenderer::recordContent(View& view, double alpha) {
                     if (width > bounds.size.width && width > 0)
                         font = font.withSize(font.pointSize *
                                              std::max(label->minimumScaleFactor(), bounds.size.width / width));
-                    joined = label->text();
-                    std::replace(joined.begin(), joined.end(), '\n', ' ');
+                    // The line as the label shows it: whole, or cut when even its smallest
+                    // size is too wide.
+                    std::vector<std::string> shown = label->displayedLines();
+                    if (!shown.empty()) joined = shown.front();
                 } else {
                     std::vector<std::string> lines = label->displayedLines();
                     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -186,7 +186,14 @@ void VTWelfareVC::placeCards() {
     const double fuliHeight = fuliH_->constant();
     fuli->setFrame({kCardGap, Extension::bottom(*vip) + kCardGap, cardWidth,
                     kCardTitle + fuliHeight + fuliBottom_->constant()});
-    if (auto l = fuliL()) l->setFrame({16, kCardTitle, cardWidth - 32, fuliHeight});
+    if (auto l = fuliL()) {
+        l->setFrame({16, kCardTitle, cardWidth - 32, fuliHeight});
+        // Folded, the description shows its first lines, the last one ending in "…" over the
+        // expand button; unfolded, all of it.
+        auto b = fuliBtn();
+        const bool folded = b && !b->isHidden() && !b->isSelected();
+        l->setNumberOfLines(folded ? kCollapsedLines : 0);
+    }
     if (auto b = fuliBtn()) b->setFrame({cardWidth / 2 - 40, kCardTitle + fuliHeight + 8, 80, 28});
     content->setContentSize({width, Extension::bottom(*fuli) + kCardGap});
 }

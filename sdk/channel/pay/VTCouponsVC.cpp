@@ -73,11 +73,17 @@ void VTCouponsVC::loadView() {
             const double width = std::max(0.0, size.width - 2 * leading);
             const double height = std::max(0.0, size.height - kPanelTop);
             p->setFrame({leading, kPanelTop, width, height});
-            if (auto t = weakTitle.lock()) t->setFrame({0, 0, width, kHeaderHeight});
-            if (auto c = weakClose.lock()) c->setFrame({std::max(0.0, width - 60), 0, 60, kHeaderHeight});
-            if (auto b = weakBox.lock()) b->setFrame({0, std::max(0.0, height - kHeaderHeight), width, kHeaderHeight});
+            // The panel runs to its leading edge; what it holds keeps clear of the part of a
+            // landscape cutout that the edge reaches into.
+            ui::EdgeInsets safe;
+            if (auto key = ui::Application::shared().keyWindow()) safe = key->safeAreaInsets();
+            const double in = std::max(0.0, safe.left - leading);
+            const double inner = std::max(0.0, width - in - std::max(0.0, safe.right - leading));
+            if (auto t = weakTitle.lock()) t->setFrame({in, 0, inner, kHeaderHeight});
+            if (auto c = weakClose.lock()) c->setFrame({in + std::max(0.0, inner - 60), 0, 60, kHeaderHeight});
+            if (auto b = weakBox.lock()) b->setFrame({in, std::max(0.0, height - kHeaderHeight), inner, kHeaderHeight});
             if (auto t = weakTable.lock())
-                t->setFrame({0, kHeaderHeight, width, std::max(0.0, height - 2 * kHeaderHeight)});
+                t->setFrame({in, kHeaderHeight, inner, std::max(0.0, height - 2 * kHeaderHeight)});
         },
         panel);
     left_ = leftOwned_;

@@ -52,6 +52,10 @@ const std::shared_ptr<ui::Label>& ZelPieceTurnView::name() {
         name_ = ui::make<ui::Label>();
         name_->setTextColor(ui::Color::rgb255(235, 247, 244));
         name_->setTextAlignment(ui::TextAlignment::Center);
+        // A long prize name ("铜钱 * 10000") takes a smaller size to show whole on its one
+        // line: the slot has no room for a second.
+        name_->setAdjustsFontSizeToFitWidth(true);
+        name_->setMinimumScaleFactor(0.7);
     }
     return name_;
 }

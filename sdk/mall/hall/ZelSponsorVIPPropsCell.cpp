@@ -135,6 +135,7 @@ void ZelSponsorCard<Base>::fill(std::shared_ptr<RPList> entry) {
     propsImg()->setImageWithURL(e.prop_img.value_or(""));
     propsName()->setText(e.title.value_or(""));
     ruleContent()->setText(e.rule_content.value_or(""));
+    fitRule();
 
     std::string key = offerCountdownKey(kMenuId, e);
     if (offerCountsDown(e)) {
@@ -160,6 +161,34 @@ void ZelSponsorCard<Base>::fill(std::shared_ptr<RPList> entry) {
 
     showRewards(e);
     stateViews().show(e, stateFrames());
+}
+
+template <class Base>
+void ZelSponsorCard<Base>::fitRule() {
+    ui::Label& rule = *ruleContent();
+    const ui::Rect band = ruleBand();
+    // Half a point at a time, down to two thirds of the full size.
+    const double full = scale(9), least = scale(6), step = scale(0.5);
+    double size = full;
+    rule.setNumberOfLines(0);
+    rule.setFont(rule.font().withSize(size));
+    double height = rule.sizeThatFits({band.size.width, 0}).height;
+    while (height > band.size.height && size - step >= least - 1e-9) {
+        size -= step;
+        rule.setFont(rule.font().withSize(size));
+        height = rule.sizeThatFits({band.size.width, 0}).height;
+    }
+    if (height > band.size.height) {
+        // A rule too long even then keeps to the lines the band holds, its last one cut.
+        const double line = ui::TextMeasurer::current().lineHeight(rule.font());
+        const int lines = std::max(1, static_cast<int>(std::floor(band.size.height / line)));
+        rule.setNumberOfLines(lines);
+        height = rule.sizeThatFits({band.size.width, 0}).height;
+    }
+    // The lines stand in the middle of the band; a single line keeps the label's 12 points.
+    height = std::max(height, scale(12));
+    rule.setFrame({band.origin.x, band.origin.y + std::max(0.0, band.size.height - height) / 2, band.size.width,
+                   height});
 }
 
 template <class Base>
@@ -228,6 +257,12 @@ void ZelSponsorItemsView::drawIt() {
     layoutRewardsAndState();
 }
 
+ui::Rect ZelSponsorItemsView::ruleBand() {
+    // Across the card as the title, between the title and the picture.
+    const double top = propsName()->frame().maxY();
+    return {scale(5), top, frame().size.width - scale(10), propsImg()->frame().origin.y - top};
+}
+
 double ZelSponsorItemsView::rewardContentWidth() const {
     return frame().size.width - scale(10);
 }
@@ -285,6 +320,13 @@ void ZelPorSponsorItemsCell::drawIt() {
     scrollView()->setFrame(scaledRect(95, 32, 105, 78));
     scrollView()->setContentSize({scale(105), scale(78)});
     layoutRewardsAndState();
+}
+
+ui::Rect ZelPorSponsorItemsCell::ruleBand() {
+    // Across the picture's frame, from below the title's plate to the picture (the rule
+    // hangs on the frame, so the band starts above the frame's top).
+    const double top = propsNameBg()->frame().maxY() - propsImgBg()->frame().origin.y;
+    return {0, top, scale(78), propsImg()->frame().origin.y - top};
 }
 
 double ZelPorSponsorItemsCell::rewardContentWidth() const {

@@ -59,6 +59,9 @@ protected:
     // The scroll view's content width once the daily rewards are shown.
     virtual double rewardContentWidth() const = 0;
     virtual ZelOfferStateViews::Frames stateFrames() = 0;
+    // The room the offer's rule may take, in its parent's coordinates: the width of its
+    // place and the height between the title and the picture.
+    virtual ui::Rect ruleBand() = 0;
     ui::Rect scaledRect(double x, double y, double w, double h) const {
         return {scale(x), scale(y), scale(w), scale(h)};
     }
@@ -70,6 +73,9 @@ protected:
 
 private:
     void showRewards(const RPList& entry);
+    // Lays the rule out whole in its band: wrapped to lines, its font smaller only when the
+    // lines do not fit the band at the full size.
+    void fitRule();
 
     std::shared_ptr<RPList> model_;
     ZelPropsEventHandler eventHandlerBlock_;
@@ -97,6 +103,7 @@ protected:
     bool isPortrait() const override { return false; }
     double rewardContentWidth() const override;
     ZelOfferStateViews::Frames stateFrames() override;
+    ui::Rect ruleBand() override;
 
 private:
     void didInit();
@@ -119,6 +126,7 @@ protected:
     bool isPortrait() const override { return true; }
     double rewardContentWidth() const override;
     ZelOfferStateViews::Frames stateFrames() override;
+    ui::Rect ruleBand() override;
 
 private:
     void didInit();

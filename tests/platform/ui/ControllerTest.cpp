@@ -289,6 +289,41 @@ TEST_F(ControllerTest, NavigationPushPopAndBar) {
     EXPECT_EQ(driver.findByText("首页"), nullptr);
 }
 
+TEST_F(ControllerTest, BarItemsStandInsideTheSafeAreaWhileTheBarRunsEdgeToEdge) {
+    auto window = makeWindow();
+    auto first = makeController<ViewController>();
+    // A left item its maker placed 15 points in, and a right item.
+    auto back = make<View>(Rect{15, 0, 30, 30});
+    first->navigationItem().setLeftBarButtonItem(BarButtonItem::withCustomView(back));
+    auto more = make<View>(Rect{0, 0, 40, 30});
+    first->navigationItem().setRightBarButtonItem(BarButtonItem::withCustomView(more));
+    auto nav = makeController<NavigationController>(first);
+    window->setRootViewController(nav);
+    auto bar = nav->navigationBar();
+    auto expectItems = [&](double side) {
+        driver.layout();
+        EXPECT_EQ(bar->frame().origin.x, 0);
+        EXPECT_EQ(bar->frame().size.width, window->bounds().size.width);
+        EXPECT_EQ(back->frame().origin.x, side + 15);
+        EXPECT_EQ(more->frame().maxX(), bar->bounds().size.width - side - 8);
+    };
+    expectItems(0);
+
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
+    ASSERT_EQ(window->safeAreaInsets().left, 44);
+    expectItems(44);
+    // The back button of a pushed page, and the first page's items again after the pop.
+    nav->pushViewController(makeController<ViewController>(), false);
+    driver.layout();
+    ASSERT_NE(bar->leftView(), nullptr);
+    EXPECT_EQ(bar->leftView()->frame().origin.x, 44 + 8);
+    nav->popViewControllerAnimated(false);
+    expectItems(44);
+
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::Portrait);
+    expectItems(0);
+}
+
 TEST_F(ControllerTest, TabBarSelectsByIndexAndByTap) {
     std::vector<std::string> log;
     auto window = makeWindow();

@@ -42,6 +42,31 @@ TEST_F(ControlsTest, LabelSizesWrapsAndTruncates) {
     EXPECT_EQ(l->displayedLines(), (std::vector<std::string>{"one", "two\xE2\x80\xA6"}));
 }
 
+TEST_F(ControlsTest, AOneLineLabelThatFitsItsWidthShrinksItsFontBeforeItIsCut) {
+    struct Case {
+        const char* text;
+        bool adjusts;
+        double minimumScale;
+        bool cut;
+    } cases[] = {
+        {"hello world", true, 0.5, false},  // 55 points at 10 fit 40 at 7.3
+        {"hello world", true, 0.8, true},   // 44 points at the smallest size: still cut
+        {"hello world", false, 0.5, true},
+        {"中文", true, 0.5, false},          // fits at its own size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.adjusts ? " shrinking to " + std::to_string(c.minimumScale) : ""));
+        auto l = make<Label>(Rect{0, 0, 40, 12});
+        l->setFont(Font::systemFont(10));
+        l->setAdjustsFontSizeToFitWidth(c.adjusts);
+        l->setMinimumScaleFactor(c.minimumScale);
+        l->setText(c.text);
+        EXPECT_EQ(l->isTruncated(), c.cut);
+        if (!c.cut) EXPECT_EQ(l->displayedLines(), std::vector<std::string>{c.text});
+        if (c.cut) EXPECT_NE(l->displayedLines().front().find("\xE2\x80\xA6"), std::string::npos);
+    }
+}
+
 TEST_F(ControlsTest, PlatformTextMeasuringWrapsRealFaces) {
     TextMeasurer::install(nullptr);
     auto l = make<Label>();

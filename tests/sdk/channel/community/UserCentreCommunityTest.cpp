@@ -331,13 +331,24 @@ TEST_F(UserCentreCommunityTest, WelfarePageFillsAndFoldsItsCards) {
             EXPECT_TRUE(page->fuliBtn()->isHidden());
             EXPECT_EQ(page->fuliH()->constant(), fuli->maxHeight());
             EXPECT_EQ(page->fuliBottom()->constant(), 16);
+            EXPECT_FALSE(fuli->isTruncated()) << "a short text shows whole";
         } else {
             EXPECT_FALSE(page->fuliBtn()->isHidden());
             EXPECT_EQ(page->fuliH()->constant(), std::ceil(3 * line));
+            // Folded: three lines, the last ending in "…"; unfolded: the whole text.
+            auto expectFolded = [&] {
+                EXPECT_EQ(fuli->numberOfLines(), 3);
+                ASSERT_EQ(fuli->displayedLines().size(), 3u);
+                EXPECT_EQ(fuli->displayedLines().back(), "三\xE2\x80\xA6");
+            };
+            expectFolded();
             page->showFuliOrClose(*page->fuliBtn());
             EXPECT_EQ(page->fuliH()->constant(), fuli->maxHeight());
+            EXPECT_FALSE(fuli->isTruncated());
+            EXPECT_EQ(fuli->displayedLines().size(), c.levels == 3 ? 4u : 5u);
             page->showFuliOrClose(*page->fuliBtn());
             EXPECT_EQ(page->fuliH()->constant(), std::ceil(3 * line));
+            expectFolded();
         }
         // The header row and a level row.
         auto header = std::dynamic_pointer_cast<VTWelfareVipCell>(page->tableView()->cellForRowAtIndexPath({0, 0}));

@@ -141,6 +141,15 @@ TEST_F(PayViewsTest, PickerStartsClearOfALeftSafeAreaInLandscape) {
         ASSERT_TRUE(picker) << c.name;
         EXPECT_EQ(picker->left()->constant(), c.leading) << c.name;
         EXPECT_EQ(picker->couponsView()->frame().origin.x, c.leading) << c.name;
+        // The title, the close button, the list and the box link keep clear of the cutout.
+        const double width = ui::Screen::main().bounds().size.width;
+        ASSERT_EQ(picker->couponsView()->subviews().size(), 4u);
+        for (const auto& v : picker->couponsView()->subviews()) {
+            const ui::Rect r = v->convertRectToView(v->bounds(), nullptr);
+            EXPECT_GE(r.minX(), c.insets.left) << c.name << " " << v->className();
+            EXPECT_LE(r.maxX(), width - c.insets.right) << c.name << " " << v->className();
+            EXPECT_GT(r.size.width, 0) << c.name << " " << v->className();
+        }
         EXPECT_FALSE(picker->shouldAutorotate());
     }
 }

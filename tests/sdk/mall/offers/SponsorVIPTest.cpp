@@ -109,6 +109,41 @@ TEST_F(SponsorVIPTest, CardsShowTheirRewardTextsAndRule) {
         EXPECT_TRUE(label->isHidden());
 }
 
+TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
+    auto land = &publisher::ZelJHLandscapeScale;
+    auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, land(108), land(226)});
+    auto row = ui::make<ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
+    // The last: a server's rule far too long for the card keeps to the band, cut.
+    const std::string endless(600, 'x');
+    for (const std::string& rule : {std::string("每日领取钻石。"), std::string("每日领取元宝与体力。"),
+                                    std::string("每日领取元宝、体力与钻石各一份, 连领七天。"), endless}) {
+        SCOPED_TRACE(rule.substr(0, 40));
+        const bool whole = rule != endless;
+        Value json = offer("8", "月卡", 1, 0, 0, 0);
+        json.set("rule_content", rule);
+        card->setModel(entryOf(json));
+        row->bindWithModel(entryOf(json));
+
+        // Landscape: on the card, under the title and above the picture.
+        const auto& cardRule = *card->ruleContent();
+        EXPECT_EQ(cardRule.text(), rule);
+        EXPECT_EQ(cardRule.isTruncated(), !whole);
+        EXPECT_GE(cardRule.frame().minX(), 0);
+        EXPECT_LE(cardRule.frame().maxX(), card->frame().size.width);
+        EXPECT_GE(cardRule.frame().minY(), card->propsName()->frame().maxY() - 1e-6);
+        EXPECT_LE(cardRule.frame().maxY(), card->propsImg()->frame().minY() + 1e-6);
+
+        // Portrait: on the picture's frame, under the title's plate and above the picture.
+        const auto& rowRule = *row->ruleContent();
+        EXPECT_EQ(rowRule.isTruncated(), !whole);
+        const ui::Rect inRow = rowRule.convertRectToView(rowRule.bounds(), row->descBg().get());
+        EXPECT_GE(inRow.minX(), 0);
+        EXPECT_LE(inRow.maxX(), row->descBg()->frame().size.width);
+        EXPECT_GE(inRow.minY(), row->propsNameBg()->frame().maxY() - 1e-6);
+        EXPECT_LE(rowRule.frame().maxY(), row->propsImg()->frame().minY() + 1e-6);
+    }
+}
+
 TEST_F(SponsorVIPTest, LandscapeShowsAtMostFourCardsAndPortraitARowPerEntry) {
     auto offersOf = [](int n) { return plainOffers(n); };
     {

@@ -217,6 +217,21 @@ TEST_F(TurntableTest, BindingFillsEightSlotsOnlyAndEmptyItemsShowTheNoOffersStat
     }
 }
 
+TEST_F(TurntableTest, ALongPrizeNameShowsWholeOnItsSlotInBothSkins) {
+    Value items = prizes(7);
+    items.append(Value::dictionary({{"amount", 50000}, {"desc", "d"}, {"mid", "m7"}, {"name", "铜钱"}, {"icon", ""}}));
+    for (bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        auto* wheel = open("13", superInfo(items), portrait);
+        ASSERT_TRUE(wheel);
+        const auto& name = *wheel->welfarecellArray()[7]->name();
+        EXPECT_EQ(name.displayedLines(), std::vector<std::string>{"铜钱 * 50000"});
+        EXPECT_FALSE(name.isTruncated());
+        hall->dissmiss();
+        settle();
+    }
+}
+
 TEST_F(TurntableTest, ProgressTowardsTheCentreGiftIsClampedToItsTrack) {
     struct Case {
         long used, needed;
