@@ -3,6 +3,7 @@
 #include "platform/device/AppExit.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/Redact.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Alert.h"
@@ -33,7 +34,7 @@ Value gameObject(const std::string& text) {
 // Copies the game's members into the facade's keys; a missing member stays absent.
 void copyMembers(const Value& from, Value& to, std::initializer_list<std::pair<const char*, const char*>> keys) {
     for (const auto& [target, source] : keys)
-        if (from.contains(source) && !from[source].isNull()) to.set(target, from[source]);
+        foundation::setIfPresent(to, target, from[source]);
 }
 
 }  // namespace

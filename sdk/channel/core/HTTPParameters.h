@@ -13,7 +13,7 @@ void setObjectForField(foundation::Value& dict, const foundation::Value& object,
 void setObjectForFKField(foundation::Value& dict, const foundation::Value& object, const std::string& field);
 // nil becomes the number 0.
 void setObjectForTMField(foundation::Value& dict, const foundation::Value& object, const std::string& field);
-// nil leaves the key out.
+// nil (or null) leaves the key out.
 void setObjectForOPField(foundation::Value& dict, const foundation::Value& object, const std::string& field);
 
 }  // namespace channel::HTTP

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/device/DeviceFacts.h"
+#include "platform/foundation/PresentKeys.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
 #include "sdk/channel/core/NetWorkManager.h"
@@ -17,7 +18,7 @@ constexpr const char* kServerError = "服务器错误";
 class Params {
 public:
     Params& put(const char* key, const Value& value) {
-        if (!value.isNil()) dic_.set(key, value);
+        foundation::setIfPresent(dic_, key, value);
         return *this;
     }
     const Value& value() const { return dic_; }

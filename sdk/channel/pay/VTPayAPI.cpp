@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/device/DeviceFacts.h"
+#include "platform/foundation/PresentKeys.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
@@ -17,7 +18,7 @@ constexpr const char* kCannotConnect = "无法连接服务器";
 class Body {
 public:
     Body& put(const char* key, const Value& value) {
-        if (!value.isNil()) dic_.set(key, value);
+        foundation::setIfPresent(dic_, key, value);
         return *this;
     }
     Body& field(const char* key, const Value& value) {
