@@ -9,7 +9,7 @@ namespace app {
 
 std::shared_ptr<Platform> PublisherPlatform::shareInstance() {
     return Platform::shareInstance([] {
-        auto bridge = std::make_shared<PublisherPlatform>();
+        std::shared_ptr<PublisherPlatform> bridge(new PublisherPlatform());
         // The publisher's bridge holds its host weakly: this bridge owns it.
         bridge->publisher_ = std::make_shared<publisher::PlatformIns>(std::weak_ptr<publisher::GameHost>(bridge));
         return bridge;

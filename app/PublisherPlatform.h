@@ -22,7 +22,6 @@ public:
     // The bridge of the process (made as a PublisherPlatform when nobody made it before).
     static std::shared_ptr<Platform> shareInstance();
 
-    PublisherPlatform();
     ~PublisherPlatform() override;
 
     std::string getPlatformReqeustURL() override;
@@ -43,6 +42,9 @@ public:
     void restartGame() override;
 
 private:
+    // Made only by shareInstance(), which gives it its publisher bridge.
+    PublisherPlatform();
+
     std::shared_ptr<publisher::PlatformIns> publisher_;
 };
 
