@@ -5,11 +5,11 @@
 
 #include "app/Event.h"
 #include "app/NimboController.h"
+#include "app/PublisherPlatform.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/NetworkPermissionMonitor.h"
 #include "platform/ui/Alert.h"
-#include "sdk/publisher/PlatformIns.h"
 
 namespace app {
 
@@ -65,7 +65,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
             if (auto self = weak.lock()) self->networkChanged(note);
         });
     sleepForTimeInterval(kLaunchWait);
-    return publisher::PlatformIns::shareInstance()->applicationDidFinishLaunchingWithOptions(app, options);
+    return PublisherPlatform::shareInstance()->applicationDidFinishLaunchingWithOptions(app, options);
 }
 
 void AppDelegate::networkChanged(const foundation::Notification&) {
@@ -101,12 +101,12 @@ bool AppDelegate::startGameFailed() {
 }
 
 void AppDelegate::applicationDidEnterBackground(ui::Application& app) {
-    publisher::PlatformIns::shareInstance()->applicationDidEnterBackground(app);
+    PublisherPlatform::shareInstance()->applicationDidEnterBackground(app);
     if (isPlatformInited_) NimboController::shareInstance().pauseNimbo();
 }
 
 void AppDelegate::applicationWillEnterForeground(ui::Application& app) {
-    publisher::PlatformIns::shareInstance()->applicationWillEnterForeground(app);
+    PublisherPlatform::shareInstance()->applicationWillEnterForeground(app);
     if (isPlatformInited_) {
         NimboController::shareInstance().resumeNimbo();
     } else if (!networkAccessible()) {
@@ -115,12 +115,12 @@ void AppDelegate::applicationWillEnterForeground(ui::Application& app) {
 }
 
 void AppDelegate::applicationDidBecomeActive(ui::Application& app) {
-    publisher::PlatformIns::shareInstance()->applicationDidBecomeActive(app);
+    PublisherPlatform::shareInstance()->applicationDidBecomeActive(app);
 }
 
 bool AppDelegate::applicationOpenURLOptions(ui::Application& app, const std::string& url,
                                             const foundation::Value& options) {
-    return publisher::PlatformIns::shareInstance()->applicationOpenURLOptions(app, url, options);
+    return PublisherPlatform::shareInstance()->applicationOpenURLOptions(app, url, options);
 }
 
 }  // namespace app

@@ -2,8 +2,9 @@
 // Platform: the base of the game bridge. It holds the engine facade, registers host
 // handlers for the game's events, sends messages to the game, fetches the game
 // configuration (the game's entry URL) and shows alerts that cannot be closed. The
-// publisher SDK's bridge (PlatformIns) derives from it and answers the request URL and
-// method, registers the game's events and takes the application's lifecycle callbacks.
+// bridge the app starts with (PublisherPlatform) derives from it and has the publisher
+// SDK's bridge answer the request URL and method, register the game's events and take
+// the application's lifecycle callbacks.
 //
 // There is one bridge object in the process: the first shareInstance() call decides its
 // class (the app delegate asks the publisher's bridge first). Main thread only.

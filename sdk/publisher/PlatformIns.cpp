@@ -1,11 +1,9 @@
 #include "sdk/publisher/PlatformIns.h"
 
-#include "app/Event.h"
-#include "app/JSON.h"
-#include "app/NimboController.h"
 #include "platform/device/AppExit.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/Redact.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Alert.h"
@@ -21,26 +19,25 @@ void bridgeLog(const std::string& text) {
     foundation::log(foundation::LogLevel::Info, "PlatformIns", foundation::redactSecrets(text));
 }
 
-// Pretty-printed JSON text of the value ("" when it cannot be written).
-std::string jsonText(const Value& value) { return app::JSON::stringify(value).value_or(std::string()); }
+// Pretty-printed JSON text of the value.
+std::string jsonText(const Value& value) { return value.toJSON(true); }
 
-// The game's JSON value as an object; anything else reads as an empty one.
+// The game's JSON value as an object; anything else reads as an empty one (text that is
+// no JSON is logged).
 Value gameObject(const std::string& text) {
-    Value value = app::JSON::parse(text);
+    std::string error;
+    Value value = Value::fromJSON(text, &error);
+    if (value.isNil()) bridgeLog("parseWithMessage: error: " + (error.empty() ? std::string("no value") : error));
     return value.isDictionary() ? value : Value::dictionary();
 }
 
 // Copies the game's members into the facade's keys; a missing member stays absent.
 void copyMembers(const Value& from, Value& to, std::initializer_list<std::pair<const char*, const char*>> keys) {
     for (const auto& [target, source] : keys)
-        if (from.contains(source) && !from[source].isNull()) to.set(target, from[source]);
+        foundation::setIfPresent(to, target, from[source]);
 }
 
 }  // namespace
-
-std::shared_ptr<app::Platform> PlatformIns::shareInstance() {
-    return app::Platform::shareInstance([] { return std::make_shared<PlatformIns>(); });
-}
 
 std::string PlatformIns::getPlatformReqeustURL() {
     auto& settings = foundation::Settings::shared();
@@ -48,12 +45,14 @@ std::string PlatformIns::getPlatformReqeustURL() {
            "/appConfig?appid=" + settings.string("gameConfig.appId", "100");
 }
 
-std::weak_ptr<JHLCoreEntityDelegate> PlatformIns::listener() {
-    return std::static_pointer_cast<PlatformIns>(shared_from_this());
+std::weak_ptr<JHLCoreEntityDelegate> PlatformIns::listener() { return weak_from_this(); }
+
+void PlatformIns::runNimboEvent(const std::string& name, const std::string& message) {
+    if (auto host = host_.lock()) host->sendGameEvent(name, message);
 }
 
 PlatformIns::ReplyHandle PlatformIns::replyWith(const std::string& event, std::function<std::string(int)> message) {
-    std::weak_ptr<app::Platform> weak = weak_from_this();
+    std::weak_ptr<PlatformIns> weak = weak_from_this();
     return [weak, event, message = std::move(message)](int code, const std::string&) {
         if (auto self = weak.lock()) self->runNimboEvent(event, message(code));
     };
@@ -61,19 +60,23 @@ PlatformIns::ReplyHandle PlatformIns::replyWith(const std::string& event, std::f
 
 // Each handler holds the bridge weakly; the engine calls it on the main queue.
 void PlatformIns::nimboExtendEvent() {
-    std::weak_ptr<PlatformIns> weak = std::static_pointer_cast<PlatformIns>(shared_from_this());
-    auto on = [this, weak](const char* event, std::function<void(PlatformIns&, const std::string&)> handler) {
-        addNimboEvent(event, [weak, handler = std::move(handler)](int, const std::string& value) {
+    auto host = host_.lock();
+    if (!host) return;
+    std::weak_ptr<PlatformIns> weak = weak_from_this();
+    auto on = [&host, weak](const char* event, std::function<void(PlatformIns&, const std::string&)> handler) {
+        host->addGameEvent(event, [weak, handler = std::move(handler)](int, const std::string& value) {
             if (auto self = weak.lock()) handler(*self, value);
         });
     };
-    on("__login", [weak](PlatformIns&, const std::string&) {
+    on("__login", [weak](PlatformIns& self, const std::string&) {
         // The launch screen fades out first; the login starts a moment later.
-        app::NimboController::shareInstance().hideLaunchScreenView([weak](int, const std::string&) {
+        auto host = self.host_.lock();
+        if (!host) return;
+        host->hideLaunchScreen([weak](int, const std::string&) {
             foundation::dispatch::after(kLoginDelay, foundation::dispatch::mainQueue(), [weak] {
                 auto self = weak.lock();
                 if (!self) return;
-                std::weak_ptr<app::Platform> bridge = self;
+                std::weak_ptr<PlatformIns> bridge = self;
                 self->sdkLogin([bridge](int code, const std::string& message) {
                     bridgeLog("login:" + message);
                     if (code != 0) return;
@@ -150,7 +153,7 @@ void PlatformIns::logOutCallBack(const std::string& result) {
 
 void PlatformIns::gameLogout() {
     gameBeforeLogin();
-    app::Event::shareInstance().callEventListener("EventDidFinishLaunch", Value("true"));
+    if (auto host = host_.lock()) host->restartGame();
     auto alert = ui::AlertController::create("", kExitMessage);
     alert->addAction({"确定", ui::AlertAction::Style::Default, [](const ui::AlertAction&) { device::exitApp(0); }});
     alert->show();

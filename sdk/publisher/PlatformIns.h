@@ -3,7 +3,8 @@
 // (service root, game code and app id from the settings), turns the game's ten bridge
 // events into calls of the publisher facade, answers the game with the facade's results
 // (pretty-printed JSON under the request's event name), and hands the application's
-// lifecycle callbacks to the facade.
+// lifecycle callbacks to the facade. It reaches the game through its host (the app
+// shell's bridge, which owns it and forwards the app's calls here).
 //
 // An answered event keeps a reply handle until the next request of the same event
 // replaces it or a login or logout drops them all; a handle answers every result of its
@@ -12,34 +13,37 @@
 #include <memory>
 #include <string>
 
-#include "app/Platform.h"
+#include "platform/foundation/Value.h"
+#include "sdk/publisher/GameHost.h"
 #include "sdk/publisher/JHLCoreEntity.h"
+
+namespace ui {
+class Application;
+}
 
 namespace publisher {
 
-class PlatformIns : public app::Platform, public JHLCoreEntityDelegate {
+class PlatformIns : public JHLCoreEntityDelegate, public std::enable_shared_from_this<PlatformIns> {
 public:
     // Sends one reply to the game: a code and a text.
     using ReplyHandle = std::function<void(int code, const std::string& message)>;
 
-    // The bridge of the process (made as a PlatformIns when nobody made it before).
-    static std::shared_ptr<app::Platform> shareInstance();
+    explicit PlatformIns(std::weak_ptr<GameHost> host) : host_(std::move(host)) {}
 
-    std::string getPlatformReqeustURL() override;
-    std::string getMethodRequest() override { return "GET"; }
+    std::string getPlatformReqeustURL();
+    std::string getMethodRequest() { return "GET"; }
     // __login, __logout, __onRegister, __onUpdate, __checkServer, __onLogin, __pay,
     // __openGmShop, __openResourceStore, __openSuperDiscount.
-    void nimboExtendEvent() override;
+    void nimboExtendEvent();
 
     // ---- the app's calls, handed to the facade (which also becomes this bridge's
     // listener at launch, so a logout in the channel's user centre or the mall's recharge
     // request reaches the game before its first login)
-    bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const foundation::Value& options) override;
-    void applicationDidEnterBackground(ui::Application& app) override;
-    void applicationWillEnterForeground(ui::Application& app) override;
-    void applicationDidBecomeActive(ui::Application& app) override;
-    bool applicationOpenURLOptions(ui::Application& app, const std::string& url,
-                                   const foundation::Value& options) override;
+    bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const foundation::Value& options);
+    void applicationDidEnterBackground(ui::Application& app);
+    void applicationWillEnterForeground(ui::Application& app);
+    void applicationDidBecomeActive(ui::Application& app);
+    bool applicationOpenURLOptions(ui::Application& app, const std::string& url, const foundation::Value& options);
 
     // ---- behind the events
     void sdkLogin(ReplyHandle handle);
@@ -73,9 +77,12 @@ public:
 
 private:
     std::weak_ptr<JHLCoreEntityDelegate> listener();
+    // Sends the message to the game through the host (nothing once the host is gone).
+    void runNimboEvent(const std::string& name, const std::string& message);
     // A handle that sends the event with the message built from its code.
     ReplyHandle replyWith(const std::string& event, std::function<std::string(int code)> message);
 
+    std::weak_ptr<GameHost> host_;
     foundation::Value sdkLoginTokens_;
     ReplyHandle sdkLoginCallback_;
     ReplyHandle sdkEnterGameCallback_;

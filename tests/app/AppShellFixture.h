@@ -15,6 +15,7 @@
 #include "app/NimboController.h"
 #include "app/NimboNativeIOS.h"
 #include "app/Platform.h"
+#include "app/PublisherPlatform.h"
 #include "platform/device/Pasteboard.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -30,7 +31,6 @@
 #include "runtime/core/foundation/RuntimeOptions.h"
 #include "runtime/core/tasks/ExternalInterface.h"
 #include "runtime/core/tasks/ScreenGLContext.h"
-#include "sdk/publisher/PlatformIns.h"
 #include "support/ManualTime.h"
 #include "support/TempHome.h"
 #include "tools/devserver/DevServer.h"
@@ -108,7 +108,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    static std::shared_ptr<app::Platform> publisherBridge() { return publisher::PlatformIns::shareInstance(); }
+    static std::shared_ptr<app::Platform> publisherBridge() { return app::PublisherPlatform::shareInstance(); }
 
     std::string gameUrl() const { return server.baseUrl() + "/game/index.html"; }
 

@@ -1,4 +1,5 @@
 #include "sdk/channel/core/HTTPParameters.h"
+#include "platform/foundation/PresentKeys.h"
 
 namespace channel::HTTP {
 
@@ -17,7 +18,7 @@ void setObjectForTMField(Value& dict, const Value& object, const std::string& fi
 }
 
 void setObjectForOPField(Value& dict, const Value& object, const std::string& field) {
-    if (!object.isNil()) dict.set(field, object);
+    foundation::setIfPresent(dict, field, object);
 }
 
 }  // namespace channel::HTTP

@@ -3,6 +3,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
+#include "sdk/channel/core/WebAddress.h"
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/facade/RIVidInitUtil.h"
@@ -49,9 +50,8 @@ std::shared_ptr<VTUpdateView> VTUpdateView::fromNib() {
 void VTUpdateView::goToUrl() {
     const foundation::Value url = RIVidInitUtil::sharedInstance()->updateUrl();
     const std::string address = url.stringValue();
-    const std::string scheme = device::UrlOpener::schemeOf(address);
     // The address comes from the server: only web pages are opened from it.
-    if (scheme != "http" && scheme != "https") {
+    if (!isWebAddress(address)) {
         foundation::log(foundation::LogLevel::Warning, "channel", "update address is not a web page; not opened");
         return;
     }

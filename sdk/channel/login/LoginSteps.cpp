@@ -8,6 +8,7 @@
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
+#include "sdk/channel/core/WebAddress.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
@@ -24,13 +25,6 @@ std::string textIn(const std::shared_ptr<ui::TextField>& field) {
 }
 
 }  // namespace
-
-bool isWebAddress(const std::string& url) {
-    std::string scheme = device::UrlOpener::schemeOf(url);
-    if (scheme != "http" && scheme != "https") return false;
-    std::size_t start = url.find("://");
-    return start != std::string::npos && start + 3 < url.size() && url[start + 3] != '/';
-}
 
 // ---- real-name form
 

@@ -196,7 +196,4 @@ std::shared_ptr<ui::AlertController> subNameAlert(const std::string& title, std:
                                                   std::function<void(const std::string& name)> named,
                                                   std::function<void()> refused);
 
-// Whether a server-given address may be opened or loaded: http or https with a host.
-bool isWebAddress(const std::string& url);
-
 }  // namespace channel

@@ -5,6 +5,7 @@
 #include "platform/device/DeviceFacts.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
+#include "sdk/channel/core/HTTPParameters.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
 
@@ -13,18 +14,7 @@ namespace {
 
 constexpr const char* kServerError = "服务器错误";
 
-// Parameters in the making: a missing value leaves its key out.
-class Params {
-public:
-    Params& put(const char* key, const Value& value) {
-        if (!value.isNil()) dic_.set(key, value);
-        return *this;
-    }
-    const Value& value() const { return dic_; }
-
-private:
-    Value dic_ = Value::dictionary();
-};
+using Params = HTTP::Parameters;
 
 std::shared_ptr<ShareVale> share() {
     return ShareVale::sharedInstance();

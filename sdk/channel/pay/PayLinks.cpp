@@ -1,23 +1,11 @@
 #include "sdk/channel/pay/PayLinks.h"
 
-#include <cctype>
-
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Log.h"
 #include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/WebAddress.h"
 
 namespace channel::PayLinks {
-
-bool isWebAddress(const std::string& address) {
-    auto startsWithNoCase = [&](const char* prefix) {
-        std::string p(prefix);
-        if (address.size() < p.size()) return false;
-        for (std::size_t i = 0; i < p.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(address[i])) != p[i]) return false;
-        return true;
-    };
-    return startsWithNoCase("http://") || startsWithNoCase("https://");
-}
 
 bool openWebAddress(const std::string& address) {
     if (!isWebAddress(address)) {

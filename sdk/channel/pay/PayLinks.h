@@ -7,9 +7,6 @@
 
 namespace channel::PayLinks {
 
-// Whether the address is http(s), whatever the case of its scheme: the only addresses
-// from a server that a pay screen loads or opens.
-bool isWebAddress(const std::string& address);
 // Opens a server-given web address outside the app when it is http(s); anything else is
 // not opened (false).
 bool openWebAddress(const std::string& address);

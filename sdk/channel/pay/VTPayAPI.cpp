@@ -4,6 +4,7 @@
 
 #include "platform/device/DeviceFacts.h"
 #include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/HTTPParameters.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
 
@@ -13,22 +14,7 @@ namespace {
 constexpr const char* kServerError = "服务器错误";
 constexpr const char* kCannotConnect = "无法连接服务器";
 
-// A body in the making. put() leaves a missing value's key out; field() sends it as "".
-class Body {
-public:
-    Body& put(const char* key, const Value& value) {
-        if (!value.isNil()) dic_.set(key, value);
-        return *this;
-    }
-    Body& field(const char* key, const Value& value) {
-        dic_.set(key, value.isNil() ? Value("") : value);
-        return *this;
-    }
-    const Value& value() const { return dic_; }
-
-private:
-    Value dic_ = Value::dictionary();
-};
+using Body = HTTP::Parameters;
 
 std::shared_ptr<ShareVale> share() { return ShareVale::sharedInstance(); }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/NavigationController.h"
@@ -16,6 +17,7 @@
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
+#include "sdk/channel/core/WebAddress.h"
 #include "sdk/channel/core/controllers/VTBaseNav.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"
@@ -307,13 +309,10 @@ void VTPayVC::loadData() {
     ui::HUD::showLoadingAddedTo(view());
     auto s = ShareVale::sharedInstance();
     Value body = Value::dictionary();
-    auto put = [&body](const char* key, const Value& v) {
-        if (!v.isNil()) body.set(key, v);
-    };
-    put("zz", s->userName());
-    put("z", s->appID());
-    put("b", s->gameID());
-    put("bb", s->chanelid());
+    foundation::setIfPresent(body, "zz", s->userName());
+    foundation::setIfPresent(body, "z", s->appID());
+    foundation::setIfPresent(body, "b", s->gameID());
+    foundation::setIfPresent(body, "bb", s->chanelid());
     auto weak = weakSelf<VTPayVC>();
     NetWorkManager::sharedInstance()->PostCouponURL(
         endpoint::payBillionGetPayWayios, body,
@@ -618,7 +617,11 @@ void VTPayVC::payPageRefused() {
     if (ownsOpenOrder()) order().refuse(Value(VTPayAPI::kPayFailedMessage), Value("1"));
 }
 
-void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
+// The Alipay and WeChat orders take one path: the pay button goes off, the order gets a
+// number of its own and is posted to `path`; a refusal comes back through orderRefused.
+// What differs is the server call and what is done with the placed order.
+template <class Placed>
+void VTPayVC::placeOutsideOrder(const std::string& path, OutsideOrder<Placed> place, OrderPlaced<Placed> placed) {
     if (auto b = payBtn()) b->setEnabled(false);
     auto& o = order();
     VTPayAPI::PayOrder p = payOrder(*this);
@@ -627,43 +630,39 @@ void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
     p.orderNumber = Value(URLEncode::getOrderNumber());
     p.url = Value(path);
     auto weak = weakSelf<VTPayVC>();
-    VTPayAPI::doAlipayAppPayWithMoney(
+    place(
         p,
-        [weak](const std::shared_ptr<AlipayInfo>& info) {
-            // The pay button stays off: the notice ends this payment.
-            PayHandOver::shared()->payWithAlipay(
-                info, [weak](const std::string& message, const std::optional<PayError>& error) {
-                    if (auto self = weak.lock()) self->showNoticeWithStatus(message, message, error);
-                });
+        [weak, placed = std::move(placed)](const std::shared_ptr<Placed>& reply) {
+            if (auto self = weak.lock()) placed(self, reply);
         },
         [weak](const Value& message) {
             if (auto self = weak.lock()) self->orderRefused(message);
         });
 }
 
+void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
+    placeOutsideOrder<AlipayInfo>(
+        path, &VTPayAPI::doAlipayAppPayWithMoney,
+        [](const std::shared_ptr<VTPayVC>& self, const std::shared_ptr<AlipayInfo>& info) {
+            // The pay button stays off: the notice ends this payment.
+            std::weak_ptr<VTPayVC> weak = self;
+            PayHandOver::shared()->payWithAlipay(
+                info, [weak](const std::string& message, const std::optional<PayError>& error) {
+                    if (auto vc = weak.lock()) vc->showNoticeWithStatus(message, message, error);
+                });
+        });
+}
+
 void VTPayVC::goToGFWxPayWithUrl(const std::string& path) {
-    if (auto b = payBtn()) b->setEnabled(false);
-    auto& o = order();
-    VTPayAPI::PayOrder p = payOrder(*this);
-    p.money = Value(o.aliPayMoney);
-    p.realMoney = Value(o.realMoney);
-    p.orderNumber = Value(URLEncode::getOrderNumber());
-    p.url = Value(path);
-    auto weak = weakSelf<VTPayVC>();
-    VTPayAPI::doWxPayWithMoney(
-        p,
-        [weak](const std::shared_ptr<NotifyServer>& page) {
-            auto self = weak.lock();
-            if (!self) return;
+    placeOutsideOrder<NotifyServer>(
+        path, &VTPayAPI::doWxPayWithMoney,
+        [](const std::shared_ptr<VTPayVC>& self, const std::shared_ptr<NotifyServer>& page) {
             const std::string url = page ? page->url().stringValue() : std::string();
-            if (!PayLinks::isWebAddress(url)) {
+            if (!isWebAddress(url)) {
                 self->payPageRefused();
                 return;
             }
             PayHandOver::shared()->showWxPayPage(self, url);
-        },
-        [weak](const Value& message) {
-            if (auto self = weak.lock()) self->orderRefused(message);
         });
 }
 
@@ -725,8 +724,7 @@ void VTPayVC::pollFired() {
         return;
     }
     Value body = Value::dictionary();
-    const Value user = ShareVale::sharedInstance()->userName();
-    if (!user.isNil()) body.set("z", user);
+    foundation::setIfPresent(body, "z", ShareVale::sharedInstance()->userName());
     auto weak = weakSelf<VTPayVC>();
     const unsigned long session = pollSession_;
     NetWorkManager::sharedInstance()->PostCouponURL(

@@ -147,6 +147,15 @@ private:
                                     std::function<void(const std::shared_ptr<DiscountPayWay>&)>,
                                     VTPayAPI::FailedWithCode);
     void payFromBalance(BalancePayment payment);
+    // The Alipay and WeChat orders: `place` posts the order to its path, `placed` takes the
+    // placed order.
+    template <class Placed>
+    using OutsideOrder = void (*)(const VTPayAPI::PayOrder&, std::function<void(const std::shared_ptr<Placed>&)>,
+                                  VTPayAPI::Failed);
+    template <class Placed>
+    using OrderPlaced = std::function<void(const std::shared_ptr<VTPayVC>&, const std::shared_ptr<Placed>&)>;
+    template <class Placed>
+    void placeOutsideOrder(const std::string& path, OutsideOrder<Placed> place, OrderPlaced<Placed> placed);
     void goToAlipayAppPayWithUrl(const std::string& path);
     void goToGFWxPayWithUrl(const std::string& path);
     void orderRefused(const foundation::Value& message);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/NavigationController.h"
@@ -11,11 +12,11 @@
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
+#include "sdk/channel/core/WebAddress.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
-#include "sdk/channel/pay/PayLinks.h"
 #include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayPlug.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
@@ -241,6 +242,18 @@ void VTSuPtbVC::doPay() {
     else payByWx();
 }
 
+// The Alipay and WeChat orders end alike: the pay button takes taps again and the loading
+// HUD goes; a refusal shows the server's text.
+void VTSuPtbVC::orderAnswered() {
+    payGuard_.end();
+    ui::HUD::hideLoadingForView(view());
+}
+
+void VTSuPtbVC::orderRefused(const Value& message) {
+    orderAnswered();
+    showMessage(message);
+}
+
 void VTSuPtbVC::payByAlipay() {
     auto weak = weakSelf<VTSuPtbVC>();
     VTPayAPI::doBuyPtbByAlipayWithMoney(
@@ -248,8 +261,7 @@ void VTSuPtbVC::payByAlipay() {
         [weak](const std::shared_ptr<AlipayInfo>& info) {
             auto self = weak.lock();
             if (!self) return;
-            self->payGuard_.end();
-            ui::HUD::hideLoadingForView(self->view());
+            self->orderAnswered();
             auto plug = VTPayPlug::sharedInstance();
             plug->setPayWay(VTPayPlug::kPayWayAlipay);
             plug->setAlipayInfo(info);
@@ -261,11 +273,7 @@ void VTSuPtbVC::payByAlipay() {
             });
         },
         [weak](const Value& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->payGuard_.end();
-            ui::HUD::hideLoadingForView(self->view());
-            self->showMessage(message);
+            if (auto self = weak.lock()) self->orderRefused(message);
         });
 }
 
@@ -276,10 +284,9 @@ void VTSuPtbVC::payByWx() {
         [weak](const std::shared_ptr<NotifyServer>& order) {
             auto self = weak.lock();
             if (!self) return;
-            self->payGuard_.end();
-            ui::HUD::hideLoadingForView(self->view());
+            self->orderAnswered();
             const std::string url = order ? order->url().stringValue() : std::string();
-            if (!PayLinks::isWebAddress(url)) {
+            if (!isWebAddress(url)) {
                 self->showMessage(Value(VTPayAPI::kPayFailedMessage));
                 return;
             }
@@ -298,11 +305,7 @@ void VTSuPtbVC::payByWx() {
             if (auto nav = self->navigationController()) nav->pushViewController(page, true);
         },
         [weak](const Value& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->payGuard_.end();
-            ui::HUD::hideLoadingForView(self->view());
-            self->showMessage(message);
+            if (auto self = weak.lock()) self->orderRefused(message);
         });
 }
 
@@ -318,8 +321,8 @@ void VTSuPtbVC::paySuccess() {
 void VTSuPtbVC::doCheckPtb() {
     auto share = ShareVale::sharedInstance();
     Value body = Value::dictionary();
-    if (Value app = share->appID(); !app.isNil()) body.set("z", app);
-    if (Value user = share->userName(); !user.isNil()) body.set("b", user);
+    foundation::setIfPresent(body, "z", share->appID());
+    foundation::setIfPresent(body, "b", share->userName());
     auto weak = weakSelf<VTSuPtbVC>();
     NetWorkManager::sharedInstance()->PostCouponURL(
         endpoint::ttbpayGetTTB, body,

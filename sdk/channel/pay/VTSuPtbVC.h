@@ -67,6 +67,8 @@ private:
     void doCheckPtb();
     void payByAlipay();
     void payByWx();
+    void orderAnswered();
+    void orderRefused(const foundation::Value& message);
     void showMessage(const foundation::Value& message);
 
     foundation::Value dataDic_ = foundation::Value::dictionary();

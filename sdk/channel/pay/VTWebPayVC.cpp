@@ -6,7 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "sdk/channel/core/Endpoints.h"
-#include "sdk/channel/pay/PayLinks.h"
+#include "sdk/channel/core/WebAddress.h"
 
 namespace channel {
 namespace {
@@ -82,7 +82,7 @@ void VTWebPayVC::viewWillAppear(bool animated) {
 void VTWebPayVC::loadUrl() {
     // A pay page from the server is a web page: data:, file:, about: and other schemes
     // are not loaded.
-    if (!PayLinks::isWebAddress(url_)) {
+    if (!isWebAddress(url_)) {
         logInfo("支付页地址不是网页地址");
         return;
     }

@@ -5,7 +5,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Log.h"
 #include "sdk/channel/core/ShareVale.h"
-#include "sdk/channel/login/LoginSteps.h"
+#include "sdk/channel/core/WebAddress.h"
 
 namespace channel {
 

@@ -1,5 +1,6 @@
 #include "sdk/channel/usercentre/SuRequest.h"
 
+#include "platform/foundation/PresentKeys.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
 #include "sdk/channel/core/NetWorkManager.h"
@@ -32,7 +33,7 @@ std::function<void(const net::URLError&)> unanswered(std::function<void()> faile
 Value parameters(const Params& params) {
     Value body = Value::dictionary();
     for (const auto& [key, value] : params)
-        if (!value.isNothing()) body.set(key, value);
+        foundation::setIfPresent(body, key, value);
     return body;
 }
 

@@ -5,8 +5,8 @@
 #include "platform/net/URLRequest.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/WebAddress.h"
 #include "sdk/channel/core/controllers/BackButton.h"
-#include "sdk/channel/login/LoginSteps.h"
 #include "sdk/channel/usercentre/VTSuTabBarVC.h"
 
 namespace channel {

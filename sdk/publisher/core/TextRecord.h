@@ -46,6 +46,11 @@ public:
 }  // namespace publisher
 
 // Declares a record's fields from its X-list and reads each from the key of its name.
-#define PUBLISHER_RECORD_FIELDS(LIST)                                                     LIST(PUBLISHER_TEXT_FIELD)                                                                                                                                              public:                                                                                   void readFields(const foundation::Value& object) { LIST(PUBLISHER_READ_FIELD) }
+#define PUBLISHER_RECORD_FIELDS(LIST)                  \
+    LIST(PUBLISHER_TEXT_FIELD)                         \
+public:                                                \
+    void readFields(const foundation::Value& object) { \
+        LIST(PUBLISHER_READ_FIELD)                     \
+    }
 
 #define PUBLISHER_READ_FIELD(name, setter) ::publisher::readRecordText(object, #name, name##_);

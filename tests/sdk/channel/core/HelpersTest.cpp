@@ -15,6 +15,7 @@
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/VTKeyChain.h"
+#include "sdk/channel/core/WebAddress.h"
 #include "support/ChannelTestSupport.h"
 #include "support/TempHome.h"
 
@@ -48,6 +49,12 @@ TEST(ChannelTextHelpersTest, Validators) {
                        TextCase{"\"q!u\"@x.cn", true}, TextCase{"a@b", false}, TextCase{"a b@x.cn", false},
                        TextCase{"@x.cn", false}})
         EXPECT_EQ(URLEncode::isEmail(c.text), c.expected) << "isEmail " << c.text;
+    // The one rule for server-given addresses that login, pay and the user centre load or open.
+    for (TextCase c : {TextCase{"https://pay.example.test/h5?o=1", true}, TextCase{"HTTP://Example.test", true},
+                       TextCase{"http://", false}, TextCase{"https:///path", false}, TextCase{"https:x", false},
+                       TextCase{"javascript:alert(1)//http://x", false}, TextCase{"data:text/html,http://x", false},
+                       TextCase{"fennBox://fanliURL", false}, TextCase{"", false}})
+        EXPECT_EQ(isWebAddress(c.text), c.expected) << "isWebAddress " << c.text;
 }
 
 TEST(ChannelTextHelpersTest, MoneyArithmetic) {
