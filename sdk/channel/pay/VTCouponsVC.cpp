@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/PresentKeys.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -113,15 +114,12 @@ void VTCouponsVC::viewDidLoad() {
 void VTCouponsVC::loadCoupons() {
     auto s = ShareVale::sharedInstance();
     foundation::Value body = foundation::Value::dictionary();
-    auto put = [&body](const char* key, const foundation::Value& v) {
-        if (!v.isNil()) body.set(key, v);
-    };
-    put("z", s->userName());
-    put("b", s->appID());
-    put("e", s->gameID());
-    put("f", s->chanelid());
-    put("mm", foundation::Value(money_));
-    if (!s->xiaohao_id().isNil()) put("xiaohao_id", foundation::Value(s->xiaohao_id().description()));
+    foundation::setIfPresent(body, "z", s->userName());
+    foundation::setIfPresent(body, "b", s->appID());
+    foundation::setIfPresent(body, "e", s->gameID());
+    foundation::setIfPresent(body, "f", s->chanelid());
+    body.set("mm", foundation::Value(money_));
+    if (!s->xiaohao_id().isNothing()) body.set("xiaohao_id", foundation::Value(s->xiaohao_id().description()));
     auto weak = weakSelf<VTCouponsVC>();
     // Any reply but an accepted list, and a failed request, leave the list as it is.
     NetWorkManager::sharedInstance()->PostCouponURL(
