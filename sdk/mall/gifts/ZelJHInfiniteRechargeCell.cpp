@@ -33,10 +33,6 @@ constexpr long kFullBar = 30;
 // Tiers drawn at most: the list comes from the server, and each tier is a view.
 constexpr long kMaxTiers = 100;
 
-ui::Rect scaledBy(double (*scale)(double), double x, double y, double w, double h) {
-    return {scale(x), scale(y), scale(w), scale(h)};
-}
-
 std::shared_ptr<ui::ImageView> imageView(const char* name) {
     return ui::make<ui::ImageView>(name ? ui::Image::named(name) : nullptr);
 }
@@ -83,14 +79,14 @@ void ZelInfiniteRecharge::drawRound(const std::weak_ptr<ZelInfiniteRecharge>& se
     countLabel_->setFont(ui::Font::boldSystemFont(s.scale(12)));
     countLabel_->setTextColor(ui::Color::whiteColor());
     countLabel_->setTextAlignment(ui::TextAlignment::Center);
-    countLabel_->setFrame(scaledBy(s.scale, 20, 2, 40, 24));
+    countLabel_->setFrame(s.rect(20, 2, 40, 24));
     countsBgView_->addSubview(countLabel_);
 
     progressBg_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_processimg");
     progressBg_->setFrame(s.progressBg);
     content->addSubview(progressBg_);
     progressImg_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_process");
-    progressImg_->setFrame(scaledBy(s.scale, 0, 0, 0, 20));
+    progressImg_->setFrame(s.rect(0, 0, 0, 20));
     progressBg_->addSubview(progressImg_);
 
     ruleBtn_ = ui::make<ui::Button>();
@@ -146,7 +142,7 @@ bool ZelInfiniteRecharge::bindRound(const std::string& menuId, const ZelFeatureC
         if (amount.integerValue() != config->select_money) continue;
 
         auto light = imageView("ZelFUNSDK.bundle/gifts/Infinite_chooselight");
-        light->setFrame(scaledBy(s.scale, 10, 12, 82, 82));
+        light->setFrame(s.rect(10, 12, 82, 82));
         tier->addSubview(light);
         light->layer().addAnimation(endless("transform.rotation.z", 0.0, static_cast<double>(static_cast<float>(M_PI)), 0.4),
                                     "rotateAnimation");
@@ -192,10 +188,10 @@ std::shared_ptr<ui::Button> ZelInfiniteRecharge::makeTier(long index, const Valu
 
 ui::Rect ZelInfiniteRecharge::tierFrame(long i) const {
     const Skin& s = skin();
-    if (s.portrait) return scaledBy(s.scale, 145.0 * (i % 2), 118.0 * (i / 2), 104, 115);
+    if (s.portrait) return s.rect(145.0 * (i % 2), 118.0 * (i / 2), 104, 115);
     // Four on the first row; every later amount continues the second row.
-    if (i < 4) return scaledBy(s.scale, 109.0 * i, 0, 104, 115);
-    return scaledBy(s.scale, 109.0 * i - 436, 120, 104, 115);
+    if (i < 4) return s.rect(109.0 * i, 0, 104, 115);
+    return s.rect(109.0 * i - 436, 120, 104, 115);
 }
 
 void ZelInfiniteRecharge::pointAt(long i) {
@@ -203,11 +199,11 @@ void ZelInfiniteRecharge::pointAt(long i) {
     ui::Rect frame;
     double lowered = 0;
     if (s.portrait) {
-        frame = scaledBy(s.scale, 145.0 * (i % 2) + 162, 118.0 * (i / 2) + 190, 60, 55);
+        frame = s.rect(145.0 * (i % 2) + 162, 118.0 * (i / 2) + 190, 60, 55);
     } else if (i < 4) {
-        frame = scaledBy(s.scale, 109.0 * i + 129, 200, 60, 55);
+        frame = s.rect(109.0 * i + 129, 200, 60, 55);
     } else {
-        frame = scaledBy(s.scale, 109.0 * i - 307, 200, 60, 55);
+        frame = s.rect(109.0 * i - 307, 200, 60, 55);
         lowered = s.scale(115);
     }
     pointImg_->removeFromSuperview();
@@ -223,12 +219,12 @@ void ZelInfiniteRecharge::layoutProgress() {
     if (s.portrait) {
         if (process_ < kFullBar) {
             const float width = static_cast<float>(process_) / kFullBar * 315.0f;
-            progressImg_->setFrame(scaledBy(s.scale, 12 - 0.4 * process_, 0, width, 20));
+            progressImg_->setFrame(s.rect(12 - 0.4 * process_, 0, width, 20));
         } else {
-            progressImg_->setFrame(scaledBy(s.scale, 0, 0, 315, 20));
+            progressImg_->setFrame(s.rect(0, 0, 315, 20));
         }
     } else {
-        progressImg_->setFrame(scaledBy(s.scale, 0, 0, process_ < kFullBar ? 10.0 * process_ : 326, 20));
+        progressImg_->setFrame(s.rect(0, 0, process_ < kFullBar ? 10.0 * process_ : 326, 20));
     }
 }
 
@@ -363,7 +359,7 @@ void ZelInfiniteRecharge::reset() {
     isStart_ = false;
     step_ = 1;
     process_ = 0;
-    progressImg_->setFrame(scaledBy(skin().scale, 0, 0, 0, 20));
+    progressImg_->setFrame(skin().rect(0, 0, 0, 20));
     enableTier(true);
 }
 
@@ -397,15 +393,17 @@ void ZelInfiniteRecharge::rulebuttonClick() {
 const ZelInfiniteRecharge::Skin& ZelJHInfiniteRechargeCell::skin() const {
     static const Skin s = [] {
         auto k = &ZelJHLandscapeScale;
+        auto r = &publisher::ZelJHLandscapeRect;
         return Skin{k,
-                    scaledBy(k, 15, 58, 80, 26),
-                    scaledBy(k, 0, 58, 34, 26),
-                    scaledBy(k, 75, 58, 26, 26),
-                    scaledBy(k, 135, 74, 326, 20),
-                    scaledBy(k, 0, 342, 72, 18),
-                    scaledBy(k, 25, 100, 461, 240),
-                    scaledBy(k, 200, 180, 94, 50),
-                    scaledBy(k, 150, 80, 140, 50),
+                    r,
+                    r(15, 58, 80, 26),
+                    r(0, 58, 34, 26),
+                    r(75, 58, 26, 26),
+                    r(135, 74, 326, 20),
+                    r(0, 342, 72, 18),
+                    r(25, 100, 461, 240),
+                    r(200, 180, 94, 50),
+                    r(150, 80, 140, 50),
                     "ZelFUNSDK.bundle/gifts/card_rulebg",
                     326,
                     false};
@@ -428,15 +426,17 @@ void ZelJHInfiniteRechargeCell::binDataWithEvent(const std::string& menuId, cons
 const ZelInfiniteRecharge::Skin& ZelJHPorInfiniteRechargeCell::skin() const {
     static const Skin s = [] {
         auto k = &ZelJHPortraitScale;
+        auto r = &publisher::ZelJHPortraitRect;
         return Skin{k,
-                    scaledBy(k, 260, 35, 80, 26),
-                    scaledBy(k, 255, 35, 34, 26),
-                    scaledBy(k, 320, 35, 26, 26),
-                    scaledBy(k, 30, 455, 315, 20),
-                    scaledBy(k, 273, 3, 72, 18),
-                    scaledBy(k, 68, 95, 362, 354),
-                    scaledBy(k, 135, 180, 94, 50),
-                    scaledBy(k, 112, 138, 140, 50),
+                    r,
+                    r(260, 35, 80, 26),
+                    r(255, 35, 34, 26),
+                    r(320, 35, 26, 26),
+                    r(30, 455, 315, 20),
+                    r(273, 3, 72, 18),
+                    r(68, 95, 362, 354),
+                    r(135, 180, 94, 50),
+                    r(112, 138, 140, 50),
                     "ZelFUNSDK.bundle/portrait/card_rulebg",
                     315,
                     true};

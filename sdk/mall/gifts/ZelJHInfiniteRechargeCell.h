@@ -65,6 +65,7 @@ public:
 protected:
     struct Skin {
         double (*scale)(double);
+        ui::Rect (*rect)(double x, double y, double width, double height);
         ui::Rect countsBgView, countsIcon, buyButton, progressBg, ruleBtn, propView, startImg, tipsImg;
         const char* ruleImage;
         double progressWidth;

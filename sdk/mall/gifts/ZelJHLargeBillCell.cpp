@@ -15,10 +15,6 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-ui::Rect scaledBy(double (*scale)(double), double x, double y, double w, double h) {
-    return {scale(x), scale(y), scale(w), scale(h)};
-}
-
 ui::AttributedString buyTitle(bool bought, double (*scale)(double)) {
     ui::TextAttributes style;
     style.font = ui::Font::named("YouSheBiaoTiHei", scale(16));
@@ -122,12 +118,13 @@ void ZelLargeBillRow::getBtnClick() {
 const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {
     static const Layout l = [] {
         auto s = &ZelJHLandscapeScale;
+        auto r = &publisher::ZelJHLandscapeRect;
         return Layout{s,
-                      scaledBy(s, 0, 14, 465, 105),
-                      scaledBy(s, 12, 0, 440, 35),
-                      scaledBy(s, 12, 0, 440, 28),
-                      scaledBy(s, 30, 40, 330, 65),
-                      scaledBy(s, 375, 54, 75, 30),
+                      r(0, 14, 465, 105),
+                      r(12, 0, 440, 35),
+                      r(12, 0, 440, 28),
+                      r(30, 40, 330, 65),
+                      r(375, 54, 75, 30),
                       {s(330), s(64)},
                       "ZelFUNSDK.bundle/gifts/largebill_titlebg",
                       60,
@@ -140,12 +137,13 @@ const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {
 const ZelLargeBillRow::Layout& ZelJHPorLargeBillChildCell::layout() const {
     static const Layout l = [] {
         auto s = &ZelJHPortraitScale;
+        auto r = &publisher::ZelJHPortraitRect;
         return Layout{s,
-                      scaledBy(s, 0, 14, 330, 105),
-                      scaledBy(s, 12, 0, 306, 35),
-                      scaledBy(s, 12, 0, 306, 28),
-                      scaledBy(s, 5, 40, 255, 65),
-                      scaledBy(s, 260, 50, 60, 25),
+                      r(0, 14, 330, 105),
+                      r(12, 0, 306, 35),
+                      r(12, 0, 306, 28),
+                      r(5, 40, 255, 65),
+                      r(260, 50, 60, 25),
                       {s(252), s(70)},
                       "ZelFUNSDK.bundle/portrait/largebill_titlebg",
                       48,
@@ -211,7 +209,7 @@ void ZelJHLargeBillCell::drawIt() {
     tableView()->setFrame({titleLeftLine()->frame().origin.x, ZelJHLandscapeScale(130), ZelJHLandscapeScale(465),
                            ZelJHLandscapeScale(237)});
     contentView()->addSubview(tableView());
-    nolistLabel()->setFrame(scaledBy(&ZelJHLandscapeScale, 150, 180, 480, 46));
+    nolistLabel()->setFrame(publisher::ZelJHLandscapeRect(150, 180, 480, 46));
     contentView()->addSubview(nolistLabel());
 }
 
@@ -227,15 +225,15 @@ void ZelJHLargeBillCell::binDataWithEvent(const std::string& menuId, const Model
 
 void ZelJHPorLargeBillCell::drawIt() {
     ZelPorContentGiftCell::drawIt();
-    bottomTipLabel()->setFrame(scaledBy(&ZelJHPortraitScale, 22, 482, 320, 22));
-    ruleLabel()->setFrame(scaledBy(&ZelJHPortraitScale, 30, 57, 320, 40));
+    bottomTipLabel()->setFrame(publisher::ZelJHPortraitRect(22, 482, 320, 22));
+    ruleLabel()->setFrame(publisher::ZelJHPortraitRect(30, 57, 320, 40));
     makeListViews(
         &ZelJHPortraitScale, "ZelJHPorLargeBillChildCell",
         [](const std::string& id) { return ui::make<ZelJHPorLargeBillChildCell>(ui::TableViewCellStyle::Default, id); },
         std::weak_ptr<ZelLargeBillList>(sharedSelf<ZelJHPorLargeBillCell>()));
-    tableView()->setFrame(scaledBy(&ZelJHPortraitScale, 25, 95, 335, 370));
+    tableView()->setFrame(publisher::ZelJHPortraitRect(25, 95, 335, 370));
     contentView()->addSubview(tableView());
-    nolistLabel()->setFrame(scaledBy(&ZelJHPortraitScale, 80, 220, 260, 46));
+    nolistLabel()->setFrame(publisher::ZelJHPortraitRect(80, 220, 260, 46));
     contentView()->addSubview(nolistLabel());
 }
 

@@ -24,12 +24,6 @@ ZelPropsEventData reloadData() {
 
 }  // namespace
 
-template <class Skin>
-ZelBugTurnTable<Skin>::~ZelBugTurnTable() {
-    if (startTimer_) startTimer_->invalidate();
-    startTimer_.reset();
-}
-
 // ---- views
 
 template <class Skin>
@@ -205,26 +199,8 @@ void ZelBugTurnTable<Skin>::drawIt() {
 
 template <class Skin>
 void ZelBugTurnTable<Skin>::buildWheel() {
-    welfarecellArray_.clear();
-    ui::Rect wheel = turnableBg()->bounds();
-    // Every slot stands on the wheel's middle (5 points above it) and points outwards.
-    ui::Point pivot{wheel.size.width / 2, wheel.size.height / 2 - 5};
-    for (int i = 0; i < kSlotCount; ++i) {
-        double angle = i * std::numbers::pi / 4;
-        auto slot = ui::make<ZelPieceTurnView>(this->scaledRect(0, 0, 95, 118));
-        slot->setAnchorPoint({0.5, 1});
-        slot->setCenter(pivot);
-        slot->setTransform(ui::AffineTransform::rotation(angle));
-        slot->iconBg()->setTransform(ui::AffineTransform::rotation(-angle));
-        slot->maskingBg()->setTransform(ui::AffineTransform::rotation(angle));
-        turnableBg()->addSubview(slot);
-        welfarecellArray_.push_back(slot);
-        slot->setUserInteractionEnabled(true);
-        if (i == 0) slot->iconBg()->setImage(ui::Image::named("ZelFUNSDK.bundle/mall/frame_specialitem"));
-        slot->setHighlighted(i == 0);
-        // The bottom slot's name would read upside down.
-        if (i == 4) slot->name()->setTransform(ui::AffineTransform::rotation(std::numbers::pi));
-    }
+    // The slots pivot 5 points above the wheel's middle and keep their own arrows.
+    wheel_.buildRing(*turnableBg(), {this->scaledRect(0, 0, 95, 118), 5, nullptr, std::numbers::pi});
     turnableBg()->addSubview(centerMasking());
     centerMasking()->setFrame(this->scaledRect(92, 92, 77, 77));
     centerMasking()->addSubview(centerPropsBg());
@@ -264,10 +240,10 @@ void ZelBugTurnTable<Skin>::binDataWithEventData(const std::string& menuId,
     std::string draws = std::to_string(info->bugs_nums);
     welfare_nums()->setText(kPortrait ? draws : "剩余抽奖次数: " + draws);
     bugGiftTitle()->setText(info->title.value_or(""));
-    if (welfarecellArray_.size() == info->items.size()) {
-        for (std::size_t i = 0; i < welfarecellArray_.size(); ++i) {
-            welfarecellArray_[i]->setType(15);
-            welfarecellArray_[i]->setItem(info->items[i]);
+    if (welfarecellArray().size() == info->items.size()) {
+        for (std::size_t i = 0; i < welfarecellArray().size(); ++i) {
+            welfarecellArray()[i]->setType(15);
+            welfarecellArray()[i]->setItem(info->items[i]);
         }
     }
     centerImg()->setImageWithURL(info->rare_items ? info->rare_items->icon.value_or("") : "");
@@ -360,32 +336,20 @@ void ZelBugTurnTable<Skin>::loadlotteryActionData() {
 
 template <class Skin>
 void ZelBugTurnTable<Skin>::lotteryAction() {
-    currentTime_ = 0;
-    stopTime_ = kStopTime;
-    if (startTimer_) startTimer_->invalidate();
     // The timer keeps the cell until the spin ends.
-    startTimer_ = foundation::Timer::scheduledTimer(
-        kStepInterval, true, [cell = this->template sharedSelf<ZelBugTurnTable>()](foundation::Timer&) {
-            if (cell) cell->startAnimation();
-        });
+    wheel_.spin(kStepInterval, kStopTime, [cell = this->template sharedSelf<ZelBugTurnTable>()] {
+        if (cell) cell->startAnimation();
+    });
 }
 
 template <class Skin>
 void ZelBugTurnTable<Skin>::startAnimation() {
-    if (welfarecellArray_.empty()) return;
-    const int count = static_cast<int>(welfarecellArray_.size());
-    const auto& previous = welfarecellArray_[currentTime_ % count];
-    ++currentTime_;
-    const auto& next = welfarecellArray_[currentTime_ % count];
-    previous->setHighlighted(false);
-    next->setHighlighted(true);
-    if (currentTime_ > stopTime_) endSpin();
+    if (wheel_.step()) endSpin();
 }
 
 template <class Skin>
 void ZelBugTurnTable<Skin>::endSpin() {
-    if (startTimer_) startTimer_->invalidate();
-    startTimer_.reset();
+    wheel_.stop();
     if (popView_) popView_->sureBtn()->setUserInteractionEnabled(true);
     this->report(ZelPropsEventReload, reloadData());
     if (tempGiftArray_.empty()) {

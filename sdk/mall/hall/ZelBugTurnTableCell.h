@@ -32,6 +32,7 @@
 #include "sdk/mall/hall/ZelPorContentMallCell.h"
 #include "sdk/mall/hall/ZelPropsRightBaseCell.h"
 #include "sdk/mall/hall/ZelTurnTableGiftView.h"
+#include "sdk/mall/hall/ZelTurnWheel.h"
 
 namespace mall {
 
@@ -39,9 +40,8 @@ template <class Skin>
 class ZelBugTurnTable : public Skin {
 public:
     using Skin::Skin;
-    ~ZelBugTurnTable() override;
 
-    static constexpr int kSlotCount = 8;
+    static constexpr int kSlotCount = ZelTurnWheel::kSlotCount;
     static constexpr double kStepInterval = 0.01;
     static constexpr int kStopTime = 31;
     static constexpr int kMailRuns = 3;
@@ -87,11 +87,9 @@ public:
     const std::shared_ptr<ui::ImageView>& centerImg();
     const std::shared_ptr<ui::ImageView>& centerMasking();
     const std::vector<std::shared_ptr<Items>>& tempGiftArray() const { return tempGiftArray_; }
-    const std::vector<std::shared_ptr<ZelPieceTurnView>>& welfarecellArray() const {
-        return welfarecellArray_;
-    }
-    const std::shared_ptr<foundation::Timer>& startTimer() const { return startTimer_; }
-    int currentTime() const { return currentTime_; }
+    const std::vector<std::shared_ptr<ZelPieceTurnView>>& welfarecellArray() const { return wheel_.slots(); }
+    const std::shared_ptr<foundation::Timer>& startTimer() const { return wheel_.timer(); }
+    int currentTime() const { return wheel_.currentTime(); }
     const std::shared_ptr<ZelBugTurnTableModel>& model() const { return model_; }
     const std::shared_ptr<ZelTurnTableGiftView>& popView() const { return popView_; }
 
@@ -114,10 +112,7 @@ private:
     std::shared_ptr<ui::Button> lotteryBtn_;
     std::shared_ptr<ui::ImageView> centerPropsBg_, centerImg_, centerMasking_;
     std::vector<std::shared_ptr<Items>> tempGiftArray_;
-    std::vector<std::shared_ptr<ZelPieceTurnView>> welfarecellArray_;
-    std::shared_ptr<foundation::Timer> startTimer_;
-    int currentTime_ = 0;
-    int stopTime_ = 0;
+    ZelTurnWheel wheel_;
     std::shared_ptr<ZelBugTurnTableModel> model_;
     std::shared_ptr<ZelTurnTableGiftView> popView_;
     ui::RequestGuard drawGuard_;

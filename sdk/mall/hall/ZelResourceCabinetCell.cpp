@@ -195,30 +195,22 @@ const std::shared_ptr<ui::ScrollView>& ZelResourceCabinetCell::scrollView() {
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowTitle() {
-    if (!getnowTitle_)
-        getnowTitle_ =
-            offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(8)), ui::Color::rgb255(183, 97, 12));
+    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(8));
     return getnowTitle_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowDesc() {
-    if (!getnowDesc_)
-        getnowDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
-                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, kOfferRewardLines);
+    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(8));
     return getnowDesc_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayTitle() {
-    if (!getdayTitle_)
-        getdayTitle_ =
-            offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(8)), ui::Color::rgb255(183, 97, 12));
+    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(8));
     return getdayTitle_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayDesc() {
-    if (!getdayDesc_)
-        getdayDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
-                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, kOfferRewardLines);
+    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(8));
     return getdayDesc_;
 }
 
@@ -249,15 +241,7 @@ void ZelResourceCabinetCell::layoutCabinet() {
     descBg()->addSubview(scrollView());
     scrollView()->setFrame({scale(23), scale(112), panel.width - scale(43), panel.height - scale(172)});
     scrollView()->setContentSize(scrollView()->frame().size);
-    double sw = scrollView()->frame().size.width;
-    scrollView()->addSubview(getnowTitle());
-    getnowTitle()->setFrame({scale(5), scale(5), sw - scale(8), scale(10)});
-    scrollView()->addSubview(getnowDesc());
-    getnowDesc()->setFrame({scale(12), scale(15), sw - scale(24), scale(10)});
-    scrollView()->addSubview(getdayTitle());
-    getdayTitle()->setFrame({scale(5), getnowDesc()->frame().maxY(), sw - scale(8), scale(10)});
-    scrollView()->addSubview(getdayDesc());
-    getdayDesc()->setFrame({scale(12), getdayTitle()->frame().maxY(), sw - scale(24), scale(10)});
+    layoutOfferRewards(*scrollView(), rewardLabels(), {5, 8, 12, 24}, &ZelJHLandscapeScale);
 
     stateViews().addTo(*descBg());
 }
@@ -270,37 +254,12 @@ void ZelResourceCabinetCell::showRule(const std::string& rule) {
     ruleContent()->setText(rule);
 }
 
-void ZelResourceCabinetCell::showRewards(const RPList& entry) {
-    const double sw = scrollView()->frame().size.width;
-    // A reward text's frame keeps its x and width and takes the height of its lines.
-    auto fit = [sw](ui::Label& label, const std::string& text) {
-        label.setText(text);
-        double h = offerRewardHeight(label, text, sw - 30);
-        ui::Rect f = label.frame();
-        label.setFrame({f.origin.x, f.origin.y, f.size.width, h});
-    };
+ZelOfferRewardLabels ZelResourceCabinetCell::rewardLabels() {
+    return {getnowTitle(), getnowDesc(), getdayTitle(), getdayDesc()};
+}
 
-    bool now = !entry.free_items.empty();
-    getnowTitle()->setHidden(!now);
-    getnowDesc()->setHidden(!now);
-    if (now) {
-        getnowTitle()->setText("立即领取");
-        fit(*getnowDesc(), offerRewardLines(entry.free_items));
-    }
-    bool daily = !entry.items.empty();
-    getdayTitle()->setHidden(!daily);
-    getdayDesc()->setHidden(!daily);
-    if (daily) {
-        getdayTitle()->setText("每日领取");
-        fit(*getdayDesc(), offerRewardLines(entry.items));
-        ui::Rect title = getdayTitle()->frame();
-        getdayTitle()->setFrame(
-            {title.origin.x, getnowDesc()->frame().maxY(), title.size.width, title.size.height});
-        ui::Rect desc = getdayDesc()->frame();
-        getdayDesc()->setFrame(
-            {desc.origin.x, getdayTitle()->frame().maxY(), desc.size.width, desc.size.height});
-        scrollView()->setContentSize({sw, getdayDesc()->frame().maxY()});
-    }
+void ZelResourceCabinetCell::showRewards(const RPList& entry) {
+    showOfferRewards(entry, rewardLabels(), *scrollView(), scrollView()->frame().size.width);
 }
 
 ZelOfferStateViews::Frames ZelResourceCabinetCell::stateFrames() {

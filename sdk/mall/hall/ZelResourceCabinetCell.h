@@ -105,6 +105,8 @@ protected:
     ZelOfferStateViews::Look stateLook() const override;
 
 private:
+    ZelOfferRewardLabels rewardLabels();
+
     std::shared_ptr<ui::Label> ruleContent_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::Label> getnowTitle_, getnowDesc_, getdayTitle_, getdayDesc_;

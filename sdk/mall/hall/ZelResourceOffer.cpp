@@ -44,6 +44,69 @@ double offerRewardHeight(const ui::Label& label, const std::string& lines, doubl
     return std::ceil(ui::measureText(lines, label.font(), width, kOfferRewardLines).height) + 1;
 }
 
+std::shared_ptr<ui::Label> offerRewardHeading(double pointSize) {
+    return offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(183, 97, 12),
+                      ui::TextAlignment::Left, 1);
+}
+
+std::shared_ptr<ui::Label> offerRewardList(double pointSize) {
+    return offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", pointSize), ui::Color::rgb255(164, 100, 36),
+                      ui::TextAlignment::Left, kOfferRewardLines);
+}
+
+void layoutOfferRewards(ui::ScrollView& scroll, const ZelOfferRewardLabels& labels, const ZelOfferRewardInsets& insets,
+                        double (*scale)(double)) {
+    const double sw = scroll.frame().size.width;
+    const ui::Rect heading{scale(insets.headingX), 0, sw - scale(insets.headingCut), scale(10)};
+    const ui::Rect list{scale(insets.listX), 0, sw - scale(insets.listCut), scale(10)};
+    scroll.addSubview(labels.nowTitle);
+    labels.nowTitle->setFrame({heading.origin.x, scale(5), heading.size.width, heading.size.height});
+    scroll.addSubview(labels.nowDesc);
+    labels.nowDesc->setFrame({list.origin.x, scale(15), list.size.width, list.size.height});
+    scroll.addSubview(labels.dayTitle);
+    labels.dayTitle->setFrame(
+        {heading.origin.x, labels.nowDesc->frame().maxY(), heading.size.width, heading.size.height});
+    scroll.addSubview(labels.dayDesc);
+    labels.dayDesc->setFrame({list.origin.x, labels.dayTitle->frame().maxY(), list.size.width, list.size.height});
+}
+
+void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, ui::ScrollView& scroll,
+                      double contentWidth) {
+    const double sw = scroll.frame().size.width;
+    // A list keeps its x and width and takes the height of its lines.
+    auto fit = [sw](ui::Label& label, const std::string& text) {
+        label.setText(text);
+        double h = offerRewardHeight(label, text, sw - 30);
+        ui::Rect f = label.frame();
+        label.setFrame({f.origin.x, f.origin.y, f.size.width, h});
+    };
+    // Moves a label down or up to `y`; its x and size stay.
+    auto moveTo = [](ui::Label& label, double y) {
+        ui::Rect f = label.frame();
+        label.setFrame({f.origin.x, y, f.size.width, f.size.height});
+    };
+
+    // Shows one kind's heading and list when the offer has rewards of it, else hides them;
+    // true when shown.
+    auto showKind = [&fit](ui::Label& heading, ui::Label& list, const char* title,
+                           const std::vector<std::shared_ptr<Items>>& rewards) {
+        const bool shown = !rewards.empty();
+        heading.setHidden(!shown);
+        list.setHidden(!shown);
+        if (shown) {
+            heading.setText(title);
+            fit(list, offerRewardLines(rewards));
+        }
+        return shown;
+    };
+
+    showKind(*labels.nowTitle, *labels.nowDesc, "立即领取", entry.free_items);
+    if (!showKind(*labels.dayTitle, *labels.dayDesc, "每日领取", entry.items)) return;
+    moveTo(*labels.dayTitle, labels.nowDesc->frame().maxY());
+    moveTo(*labels.dayDesc, labels.dayTitle->frame().maxY());
+    scroll.setContentSize({contentWidth, labels.dayDesc->frame().maxY()});
+}
+
 std::string offerPriceTitle(const RPList& entry) {
     return entry.money.value_or("") + "元激活";
 }

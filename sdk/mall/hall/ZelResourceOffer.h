@@ -16,6 +16,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
 
@@ -40,6 +41,33 @@ std::string offerRewardLines(const std::vector<std::shared_ptr<Items>>& rewards)
 // The height of a reward list in the label's font laid out at the width, on
 // kOfferRewardLines lines at most, rounded up, plus one point.
 double offerRewardHeight(const ui::Label& label, const std::string& lines, double width);
+
+// The reward headings ("立即领取", "每日领取") and lists of an offer's scrolling panel.
+struct ZelOfferRewardLabels {
+    std::shared_ptr<ui::Label> nowTitle;
+    std::shared_ptr<ui::Label> nowDesc;
+    std::shared_ptr<ui::Label> dayTitle;
+    std::shared_ptr<ui::Label> dayDesc;
+};
+// A reward heading (brown, one line) and a reward list (lighter, kOfferRewardLines lines at
+// most), their font size in points.
+std::shared_ptr<ui::Label> offerRewardHeading(double pointSize);
+std::shared_ptr<ui::Label> offerRewardList(double pointSize);
+// Where a panel places them, in design units: the headings `headingX` in from the scroll
+// view's left and `headingCut` narrower than it, the lists `listX` in and `listCut` narrower.
+struct ZelOfferRewardInsets {
+    double headingX, headingCut, listX, listCut;
+};
+// Puts the labels into the scroll view one under the other, 5 design units from its top and
+// 10 high each, at the skin's scale.
+void layoutOfferRewards(ui::ScrollView& scroll, const ZelOfferRewardLabels& labels, const ZelOfferRewardInsets& insets,
+                        double (*scale)(double));
+// Shows the offer's rewards in the labels laid out by layoutOfferRewards: a heading and its
+// list for each kind of reward the offer has (the others hidden), each list as tall as its
+// lines, the daily ones under the rewards at once, and then the scroll view's content at
+// `contentWidth` down to the daily list.
+void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, ui::ScrollView& scroll,
+                      double contentWidth);
 
 // Titles the offer buttons show.
 inline constexpr const char* kOfferClaimTitle = "一键领取";

@@ -77,47 +77,32 @@ const std::shared_ptr<ui::ScrollView>& ZelSponsorCard<Base>::scrollView() {
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowTitle() {
-    if (!getnowTitle_)
-        getnowTitle_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(8)),
-                                  ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Left, 1);
+    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(8));
     return getnowTitle_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowDesc() {
-    if (!getnowDesc_)
-        getnowDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
-                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, kOfferRewardLines);
+    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(8));
     return getnowDesc_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayTitle() {
-    if (!getdayTitle_)
-        getdayTitle_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(8)),
-                                  ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Left, 1);
+    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(8));
     return getdayTitle_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayDesc() {
-    if (!getdayDesc_)
-        getdayDesc_ = offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(8)),
-                                 ui::Color::rgb255(164, 100, 36), ui::TextAlignment::Left, kOfferRewardLines);
+    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(8));
     return getdayDesc_;
 }
 
 template <class Base>
 void ZelSponsorCard<Base>::layoutRewardsAndState() {
-    double sw = scrollView()->frame().size.width;
-    scrollView()->addSubview(getnowTitle());
-    getnowTitle()->setFrame({scale(2), scale(5), sw - scale(4), scale(10)});
-    scrollView()->addSubview(getnowDesc());
-    getnowDesc()->setFrame({scale(5), scale(15), sw - scale(10), scale(10)});
-    scrollView()->addSubview(getdayTitle());
-    getdayTitle()->setFrame({scale(2), getnowDesc()->frame().maxY(), sw - scale(4), scale(10)});
-    scrollView()->addSubview(getdayDesc());
-    getdayDesc()->setFrame({scale(5), getdayTitle()->frame().maxY(), sw - scale(10), scale(10)});
+    layoutOfferRewards(*scrollView(), {getnowTitle(), getnowDesc(), getdayTitle(), getdayDesc()}, {2, 4, 5, 10},
+                       isPortrait() ? &ZelJHPortraitScale : &ZelJHLandscapeScale);
 
     stateViews().addTo(*descBg());
     stateBtn()->addTarget(
@@ -193,32 +178,8 @@ void ZelSponsorCard<Base>::fitRule() {
 
 template <class Base>
 void ZelSponsorCard<Base>::showRewards(const RPList& e) {
-    const double sw = scrollView()->frame().size.width;
-    auto height = [sw](const ui::Label& label, const std::string& text) {
-        return offerRewardHeight(label, text, sw - 30);
-    };
-    bool now = !e.free_items.empty();
-    getnowTitle()->setHidden(!now);
-    getnowDesc()->setHidden(!now);
-    if (now) {
-        getnowTitle()->setText("立即领取");
-        std::string lines = offerRewardLines(e.free_items);
-        getnowDesc()->setText(lines);
-        getnowDesc()->setFrame({scale(5), scale(15), sw - scale(10), height(*getnowDesc(), lines)});
-    }
-    bool daily = !e.items.empty();
-    getdayTitle()->setHidden(!daily);
-    getdayDesc()->setHidden(!daily);
-    if (daily) {
-        getdayTitle()->setText("每日领取");
-        getdayTitle()->setFrame({scale(2), getnowDesc()->frame().maxY(), sw - scale(4), scale(10)});
-        std::string lines = offerRewardLines(e.items);
-        getdayDesc()->setText(lines);
-        getdayDesc()->setFrame(
-            {scale(5), getdayTitle()->frame().maxY(), sw - scale(10), height(*getdayDesc(), lines)});
-        scrollView()->setContentSize(
-            {rewardContentWidth(), getdayTitle()->frame().maxY() + getdayDesc()->frame().size.height});
-    }
+    showOfferRewards(e, {getnowTitle(), getnowDesc(), getdayTitle(), getdayDesc()}, *scrollView(),
+                     rewardContentWidth());
 }
 
 template <class Base>

@@ -51,11 +51,6 @@ ZelPropsEventData reloadData(const std::string& menuId) { return {foundation::Va
 ZelTurnTable::ZelTurnTable(ZelHallCell& cell, const ZelTurnTableConfig& config)
     : cell_(cell), config_(config), portrait_(dynamic_cast<ZelPorContentMallCell*>(&cell) != nullptr) {}
 
-ZelTurnTable::~ZelTurnTable() {
-    if (startTimer_) startTimer_->invalidate();
-    startTimer_.reset();
-}
-
 // ---- views
 
 std::shared_ptr<ui::ImageView> ZelTurnTable::image(const char* name, bool interactive) const {
@@ -258,7 +253,8 @@ void ZelTurnTable::drawIt() {
     lotteryBtnOne()->setFrame(portrait_ ? ui::Rect{five.origin.x, maxY(five) + s(25), s(68), s(26)}
                                         : ui::Rect{five.origin.x - s(86), maxY(cci) - s(30), s(68), s(26)});
 
-    buildRing();
+    wheel_.buildRing(*turnableBg(),
+                     {sr(0, 0, 93, 118), s(16), "ZelFUNSDK.bundle/mall/arrow_welfare", -std::numbers::pi});
 
     turnableBg()->addSubview(centerMasking());
     centerMasking()->setFrame(sr(config_.centerMaskingOrigin.x, config_.centerMaskingOrigin.y, 77, 77));
@@ -285,31 +281,6 @@ void ZelTurnTable::drawIt() {
     content->addSubview(centerGift());
     centerGift()->setFrame(portrait_ ? ui::Rect{maxX(wheel), s(230), s(38), s(38)}
                                      : ui::Rect{welfareBg()->frame().origin.x, cci.origin.y + s(10), s(38), s(38)});
-}
-
-void ZelTurnTable::buildRing() {
-    ui::Rect wheel = turnableBg()->bounds();
-    // Every slot pivots on the middle of its bottom edge, 16 above the wheel's middle:
-    // the centre of the centre plate.
-    ui::Point pivot{wheel.size.width / 2, wheel.size.height / 2 - s(16)};
-    for (int i = 0; i < kSlotCount; ++i) {
-        double angle = i * std::numbers::pi / 4;
-        auto slot = ui::make<ZelPieceTurnView>(sr(0, 0, 93, 118));
-        slot->setAnchorPoint({0.5, 1});
-        slot->setCenter(pivot);
-        slot->setTransform(ui::AffineTransform::rotation(angle));
-        // The icon stays upright; the plate behind it turns with the slot.
-        slot->iconBg()->setTransform(ui::AffineTransform::rotation(-angle));
-        slot->maskingBg()->setTransform(ui::AffineTransform::rotation(angle));
-        turnableBg()->addSubview(slot);
-        welfarecellArray_.push_back(slot);
-        slot->setUserInteractionEnabled(true);
-        slot->arrow()->setImage(ui::Image::named("ZelFUNSDK.bundle/mall/arrow_welfare"));
-        if (i == 0) slot->iconBg()->setImage(ui::Image::named("ZelFUNSDK.bundle/mall/frame_specialitem"));
-        slot->setHighlighted(i == 0);
-        // The bottom slot's name would read upside down.
-        if (i == 4) slot->name()->setTransform(ui::AffineTransform::rotation(-std::numbers::pi));
-    }
 }
 
 // ---- binding
@@ -357,10 +328,10 @@ void ZelTurnTable::bind(const std::string& menuId, const ZelHallCell::ModelCache
     for (const auto& view : wheelViews()) view->setHidden(false);
     welfare_nums()->setText(std::to_string(wheel.count));
 
-    if (welfarecellArray_.size() == wheel.items->size()) {
-        for (std::size_t k = 0; k < welfarecellArray_.size(); ++k) {
+    if (welfarecellArray().size() == wheel.items->size()) {
+        for (std::size_t k = 0; k < welfarecellArray().size(); ++k) {
             const auto& prize = (*wheel.items)[k];
-            const auto& slot = welfarecellArray_[k];
+            const auto& slot = welfarecellArray()[k];
             slot->setItem(prize);
             if (!prize) continue;
             slot->name()->setText(prize->name.value_or("") + " * " + std::to_string(prize->amount));
@@ -452,30 +423,17 @@ void ZelTurnTable::lottery(int draws) {
 }
 
 void ZelTurnTable::lotteryActionWithStopTime(int stopTime) {
-    currentTime_ = 0;
-    stopTime_ = stopTime;
-    if (startTimer_) startTimer_->invalidate();
-    startTimer_.reset();
     drawing_ = true;
     // The timer keeps the cell until the spin ends.
-    startTimer_ = foundation::Timer::scheduledTimer(
-        kStepInterval, true, [cell = cell_.sharedSelf<ZelHallCell>(), this](foundation::Timer&) { startAnimation(); });
+    wheel_.spin(kStepInterval, stopTime, [cell = cell_.sharedSelf<ZelHallCell>(), this] { startAnimation(); });
 }
 
 void ZelTurnTable::startAnimation() {
-    if (welfarecellArray_.empty()) return;
-    const int count = static_cast<int>(welfarecellArray_.size());
-    auto& prev = welfarecellArray_[currentTime_ % count];
-    ++currentTime_;
-    auto& next = welfarecellArray_[currentTime_ % count];
-    prev->setHighlighted(false);
-    next->setHighlighted(true);
-    if (currentTime_ > stopTime_) endSpin();
+    if (wheel_.step()) endSpin();
 }
 
 void ZelTurnTable::endSpin() {
-    if (startTimer_) startTimer_->invalidate();
-    startTimer_.reset();
+    wheel_.stop();
     drawing_ = false;
     setDrawButtonsEnabled(true);
     if (model_) cell_.report(ZelPropsEventReload, reloadData(model_->menu_id.value_or("")));

@@ -25,6 +25,7 @@
 #include "sdk/mall/hall/ZelPieceTurnView.h"
 #include "sdk/mall/hall/ZelPorContentMallCell.h"
 #include "sdk/mall/hall/ZelPropsRightBaseCell.h"
+#include "sdk/mall/hall/ZelTurnWheel.h"
 
 namespace mall {
 
@@ -52,14 +53,13 @@ struct ZelTurnTableProgress {
 
 class ZelTurnTable {
 public:
-    static constexpr int kSlotCount = 8;
+    static constexpr int kSlotCount = ZelTurnWheel::kSlotCount;
     static constexpr double kStepInterval = 0.06;
     static constexpr int kSingleStopTime = 15;
     static constexpr int kFiveStopTime = 23;
     static constexpr double kProgressLength = 146;
 
     ZelTurnTable(ZelHallCell& cell, const ZelTurnTableConfig& config);
-    ~ZelTurnTable();
     ZelTurnTable(const ZelTurnTable&) = delete;
     ZelTurnTable& operator=(const ZelTurnTable&) = delete;
 
@@ -83,11 +83,11 @@ public:
     static ZelTurnTableProgress progressFor(long used, long needed);
 
     bool isPortrait() const { return portrait_; }
-    const std::vector<std::shared_ptr<ZelPieceTurnView>>& welfarecellArray() const { return welfarecellArray_; }
+    const std::vector<std::shared_ptr<ZelPieceTurnView>>& welfarecellArray() const { return wheel_.slots(); }
     const std::vector<std::shared_ptr<Items>>& tempGiftArray() const { return tempGiftArray_; }
-    const std::shared_ptr<foundation::Timer>& startTimer() const { return startTimer_; }
-    int currentTime() const { return currentTime_; }
-    int stopTime() const { return stopTime_; }
+    const std::shared_ptr<foundation::Timer>& startTimer() const { return wheel_.timer(); }
+    int currentTime() const { return wheel_.currentTime(); }
+    int stopTime() const { return wheel_.stopTime(); }
     const std::shared_ptr<ZelFeatureModel>& model() const { return model_; }
 
     const std::shared_ptr<ui::ImageView>& turnableBg();
@@ -122,7 +122,6 @@ private:
     ui::Rect sr(double x, double y, double w, double h) const { return cell_.scaledRect(x, y, w, h); }
     std::shared_ptr<ui::ImageView> image(const char* name, bool interactive = false) const;
     std::shared_ptr<ui::Button> drawButton(const char* title, int draws);
-    void buildRing();
     void setDrawButtonsEnabled(bool enabled);
     // The views the no-offers state hides.
     std::vector<std::shared_ptr<ui::View>> wheelViews();
@@ -143,11 +142,8 @@ private:
     std::shared_ptr<ui::ImageView> centerGift_, progressBg_, progress_;
     std::shared_ptr<ui::Label> progressLabel_;
 
-    std::vector<std::shared_ptr<ZelPieceTurnView>> welfarecellArray_;
+    ZelTurnWheel wheel_;
     std::vector<std::shared_ptr<Items>> tempGiftArray_;
-    std::shared_ptr<foundation::Timer> startTimer_;
-    int currentTime_ = 0;
-    int stopTime_ = 0;
     // A draw is asked for or spinning: the buttons stay off until it ends.
     bool drawing_ = false;
     std::shared_ptr<ZelFeatureModel> model_;

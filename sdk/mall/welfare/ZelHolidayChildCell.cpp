@@ -150,4 +150,62 @@ void ZelHolidayChildCell::clickFixedBtn(const ZelJHPropsButton& sender) {
         welfare::showPortraitTip(sender, kPortraitTipOffset);
 }
 
+namespace holiday {
+
+std::shared_ptr<ui::ImageView> picture(const std::string& name, const ui::Rect& frame) {
+    auto view = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/" + name));
+    view->setUserInteractionEnabled(true);
+    view->setFrame(frame);
+    return view;
+}
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, ui::Color color, ui::TextAlignment alignment,
+                                 const char* font, double size, double (*scale)(double)) {
+    auto l = ui::make<ui::Label>(frame);
+    l->setTextColor(color);
+    l->setTextAlignment(alignment);
+    l->setFont(ui::Font::named(font, scale(size)));
+    return l;
+}
+
+std::shared_ptr<ui::CollectionView> columnGrid(const ui::Rect& frame, double (*scale)(double)) {
+    auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
+    layout->itemSize = {scale(155), scale(230)};
+    layout->minimumLineSpacing = 0;
+    layout->minimumInteritemSpacing = 0;
+    auto grid = ui::make<ui::CollectionView>(frame, layout);
+    grid->setShowsVerticalScrollIndicator(false);
+    grid->setShowsHorizontalScrollIndicator(false);
+    grid->setBackgroundColor(ui::Color::clear());
+    grid->registerClass<ZelHolidayChildCell>("ZelHolidayChildCell");
+    return grid;
+}
+
+std::shared_ptr<ZelHolidayGiftModel> takeModel(const std::string& menuId,
+                                               const std::map<std::string, std::shared_ptr<ZelFeatureModel>>& data) {
+    auto it = data.find(menuId);
+    auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelHolidayGiftModel>(it->second);
+    return model ? model : std::make_shared<ZelHolidayGiftModel>();
+}
+
+void showActivity(const ZelHolidayGiftModel& model, ui::Label& theme, ui::Label& subtitle, ui::Label& period,
+                  std::vector<std::shared_ptr<HGProp_List>>& columns, ui::CollectionView& grid, ui::View& notice,
+                  std::initializer_list<ui::ViewPtr> activityViews) {
+    static const HGList kNoActivity;
+    const HGList& activity = model.menu_info && model.menu_info->list ? *model.menu_info->list : kNoActivity;
+    theme.setText(activity.title.value_or(""));
+    subtitle.setText(activity.contents.value_or(""));
+    period.setText("活动时间 " + activity.start_time.value_or("") + "-" + activity.end_time.value_or(""));
+    columns = activity.prop_list;
+
+    const bool hasColumns = !columns.empty();
+    notice.setHidden(hasColumns);
+    theme.setHidden(!hasColumns);
+    subtitle.setHidden(!hasColumns);
+    period.setHidden(!hasColumns);
+    for (const ui::ViewPtr& view : activityViews) view->setHidden(!hasColumns);
+    if (hasColumns) grid.reloadData();
+}
+
+}  // namespace holiday
 }  // namespace mall

@@ -8,6 +8,8 @@
 //
 // The skin (frames, scale, button font, where tips go) follows the status-bar orientation
 // when the column is built, bound and tapped.
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,4 +76,28 @@ private:
     std::shared_ptr<ZelItemStrip> scrollView_;
 };
 
+namespace holiday {
+
+// A picture of the gifts bundle that takes touches, at the frame.
+std::shared_ptr<ui::ImageView> picture(const std::string& name, const ui::Rect& frame);
+// A label at the frame in the colour, alignment and font, its size in the skin's scale.
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, ui::Color color, ui::TextAlignment alignment,
+                                 const char* font, double size, double (*scale)(double));
+// The grid of a page's reward columns at the frame: columns of 155 × 230 design units in
+// the skin's scale side by side without spacing, no scroll indicators, a clear background,
+// ZelHolidayChildCell registered under its class name.
+std::shared_ptr<ui::CollectionView> columnGrid(const ui::Rect& frame, double (*scale)(double));
+// The holiday menu's model in the window's data; a model without an activity (so without
+// columns) when the menu sends none.
+std::shared_ptr<ZelHolidayGiftModel> takeModel(const std::string& menuId,
+                                               const std::map<std::string, std::shared_ptr<ZelFeatureModel>>& data);
+// Shows the model's activity: its theme and subtitle, its period ("活动时间 start-end", as
+// received) and its columns, which `columns` takes and the grid reloads. An activity without
+// columns shows the ended notice instead and hides the three labels and the page's other
+// activity views.
+void showActivity(const ZelHolidayGiftModel& model, ui::Label& theme, ui::Label& subtitle, ui::Label& period,
+                  std::vector<std::shared_ptr<HGProp_List>>& columns, ui::CollectionView& grid, ui::View& notice,
+                  std::initializer_list<ui::ViewPtr> activityViews);
+
+}  // namespace holiday
 }  // namespace mall

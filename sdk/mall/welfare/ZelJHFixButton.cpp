@@ -18,7 +18,6 @@ namespace {
 
 const char* const kFont = "FZCuYuan-M03S";
 
-ui::Rect scaledBy(double (*s)(double), double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
 
 // The text's size in the font within a box of the width, however tall.
 ui::Size measure(const std::string& text, const ui::Font& font, double width) {
@@ -30,6 +29,7 @@ ui::Size measure(const std::string& text, const ui::Font& font, double width) {
 void ZelJHFixButton::didInit() {
     const bool landscape = publisher::ZelJHIsLandscape();
     auto s = landscape ? ZelJHLandscapeScale : ZelJHPortraitScale;
+    auto rect = landscape ? publisher::ZelJHLandscapeRect : publisher::ZelJHPortraitRect;
 
     iconBg_ = ui::make<ui::ImageView>();
     iconBg_->setUserInteractionEnabled(false);
@@ -56,13 +56,13 @@ void ZelJHFixButton::didInit() {
     addSubview(name_);
 
     if (landscape) {
-        iconBg_->setFrame(scaledBy(s, 0, 0, 48, 48));
-        icon_->setFrame(scaledBy(s, 8, 8, 32, 32));
-        maskingIcon_->setFrame(scaledBy(s, 0, 0, 48, 48));
+        iconBg_->setFrame(rect(0, 0, 48, 48));
+        icon_->setFrame(rect(8, 8, 32, 32));
+        maskingIcon_->setFrame(rect(0, 0, 48, 48));
     } else {
-        iconBg_->setFrame(scaledBy(s, 2, 0, 36, 36));
-        icon_->setFrame(scaledBy(s, 3, 2, 30, 30));
-        maskingIcon_->setFrame(scaledBy(s, 0, 0, 36, 36));
+        iconBg_->setFrame(rect(2, 0, 36, 36));
+        icon_->setFrame(rect(3, 2, 30, 30));
+        maskingIcon_->setFrame(rect(0, 0, 36, 36));
     }
 }
 
@@ -99,9 +99,9 @@ void ZelJHFixButton::bindModel(const std::shared_ptr<Optional_Gift>& item) {
     const double c = std::min(std::ceil(measure(num_->text(), num_->font(), p(44)).width) + p(6), p(44));
     num_->setFrame({p(46) - c, p(35), c, p(10)});
     name_->setFrame({0, p(50), p(50), std::ceil(ZelJHPropsButton::nameHeight(name_->text(), name_->font(), p(50))) + 1});
-    iconBg_->setFrame(scaledBy(p, 0, 0, 48, 48));
-    icon_->setFrame(scaledBy(p, 8, 8, 32, 32));
-    maskingIcon_->setFrame(scaledBy(p, 0, 0, 48, 48));
+    iconBg_->setFrame(publisher::ZelJHPortraitRect(0, 0, 48, 48));
+    icon_->setFrame(publisher::ZelJHPortraitRect(8, 8, 32, 32));
+    maskingIcon_->setFrame(publisher::ZelJHPortraitRect(0, 0, 48, 48));
 }
 
 }  // namespace mall

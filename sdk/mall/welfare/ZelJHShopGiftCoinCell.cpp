@@ -2,8 +2,6 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
-#include "sdk/mall/core/views/ZelFloatTipView.h"
-#include "sdk/mall/gifts/ZelFeatureCell.h"
 #include "sdk/mall/welfare/ZelWelfareRows.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
@@ -127,18 +125,10 @@ void ZelJHShopGiftCoinCell::getBtnClick() {
 }
 
 void ZelJHShopGiftCoinCell::clickFixedBtn(const ZelJHPropsButton& sender) {
-    if (!ZelJHIsLandscape()) {
+    if (ZelJHIsLandscape())
+        welfare::showLandscapeTip(sender);
+    else
         welfare::showPortraitTip(sender, kPortraitTipOffset);
-        return;
-    }
-    // The day-welfare cell that lists this row hosts the landscape tips.
-    std::shared_ptr<ui::View> host;
-    for (ui::View* v = sender.superview(); v && !host; v = v->superview())
-        if (dynamic_cast<ZelFeatureCell*>(v)) host = v->sharedSelf<ui::View>();
-    if (!host) return;
-    auto tip = ZelFloatTipView::create();
-    tip->setModel(sender.model());
-    tip->showInHost(host, sender, ZelFloatTipView::Placement::Beside);
 }
 
 }  // namespace mall

@@ -19,7 +19,6 @@ namespace {
 
 const char* const kRowClass = "ZelTimeLimitChildCell";
 
-ui::Rect scaledBy(double (*s)(double), double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
 
 }  // namespace
 
@@ -123,7 +122,7 @@ void ZelLimiltTimeGiftCell::drawIt() {
     ZelRightViewCell::drawIt();
     auto L = &ZelJHLandscapeScale;
     makeListViews(L, weakList());
-    countLabel()->setFrame(scaledBy(L, 280, 65, 200, 25));
+    countLabel()->setFrame(publisher::ZelJHLandscapeRect(280, 65, 200, 25));
     contentView()->addSubview(countLabel());
     const double x = titleLeftLine()->frame().origin.x;
     const ui::Rect rule = ruleLabel()->frame();
@@ -148,11 +147,11 @@ void ZelPorLimiltTimeGiftCell::drawIt() {
     ZelPorContentGiftCell::drawIt();
     auto P = &ZelJHPortraitScale;
     makeListViews(P, weakList());
-    bottomTipLabel()->setFrame(scaledBy(P, 22, 482, 320, 22));
-    ruleLabel()->setFrame(scaledBy(P, 30, 57, 320, 40));
-    countLabel()->setFrame(scaledBy(P, 190, 28, 158, 30));
+    bottomTipLabel()->setFrame(publisher::ZelJHPortraitRect(22, 482, 320, 22));
+    ruleLabel()->setFrame(publisher::ZelJHPortraitRect(30, 57, 320, 40));
+    countLabel()->setFrame(publisher::ZelJHPortraitRect(190, 28, 158, 30));
     contentView()->addSubview(countLabel());
-    tableView()->setFrame(scaledBy(P, 22, 95, 325, 382));
+    tableView()->setFrame(publisher::ZelJHPortraitRect(22, 95, 325, 382));
     contentView()->addSubview(tableView());
 }
 

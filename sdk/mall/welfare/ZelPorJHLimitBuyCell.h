@@ -1,48 +1,26 @@
 #pragma once
-// The limited purchase (menu 7), portrait: the packages the role's level unlocked, one
-// ZelPorLimitBuyChildCell row each (96 design units high) whose buys and countdown ends go
-// to the window unchanged, the menu's daily gift, and, when the menu sends no package, the
-// notice that the level is still too low. Other menu ids leave the cell as it is.
-#include <memory>
-#include <vector>
-
-#include "platform/ui/ImageView.h"
-#include "platform/ui/TableView.h"
-#include "sdk/mall/core/models/ActivityModels.h"
-#include "sdk/mall/welfare/ZelLimitBuyList.h"
+// The limited purchase (menu 7), portrait (ZelLimitBuyPage.h holds what it does): the
+// package table under the rules, one ZelPorLimitBuyChildCell row each 96 design units
+// high, the rules as attributed text and the menu's first rule as the bottom tip; the
+// daily-gift button stays in front.
 #include "sdk/mall/gifts/ZelPorContentGiftCell.h"
+#include "sdk/mall/welfare/ZelLimitBuyPage.h"
+#include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
 
 namespace mall {
 
-class ZelPorJHLimitBuyCell : public ZelPorContentGiftCell,
-                             public ui::TableViewDataSource,
-                             public ui::TableViewDelegate {
+using ZelPortraitLimitBuyPage = ZelLimitBuyPage<ZelPorContentGiftCell, ZelPorLimitBuyChildCell>;
+
+class ZelPorJHLimitBuyCell : public ZelPortraitLimitBuyPage {
 public:
-    UI_VIEW_CLASS(ZelPorJHLimitBuyCell, ZelPorContentGiftCell)
-    using ZelPorContentGiftCell::ZelPorContentGiftCell;
+    UI_VIEW_CLASS(ZelPorJHLimitBuyCell, ZelPortraitLimitBuyPage)
+    using ZelPortraitLimitBuyPage::ZelPortraitLimitBuyPage;
 
-    static constexpr const char* kLevelNotice = limitbuy::kLevelNotice;
-
-    void drawIt() override;
-    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
-
-    const std::shared_ptr<ZelJHPropsModel>& model() const { return model_; }
-    const std::vector<std::shared_ptr<List>>& listArray() const { return listArray_; }
-    const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
-    const std::shared_ptr<ui::ImageView>& bottomTipBg() const { return bottomTipBg_; }
-    const std::shared_ptr<ui::Label>& nolistLabel() const { return nolistLabel_; }
-
-    long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(listArray_.size()); }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
-                                                             const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
-
-private:
-    std::shared_ptr<ZelJHPropsModel> model_;
-    std::vector<std::shared_ptr<List>> listArray_;
-    std::shared_ptr<ui::TableView> tableView_;
-    std::shared_ptr<ui::ImageView> bottomTipBg_;
-    std::shared_ptr<ui::Label> nolistLabel_;
+protected:
+    const Layout& layout() const override;
+    void placeTexts() override;
+    ui::Rect tableFrame() override;
+    void showTexts(const ZelJHPropsModel* model) override;
 };
 
 }  // namespace mall

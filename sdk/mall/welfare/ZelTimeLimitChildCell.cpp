@@ -20,7 +20,11 @@ using Scale = double (*)(double);
 
 Scale skinScale() { return publisher::ZelJHIsLandscape() ? ZelJHLandscapeScale : ZelJHPortraitScale; }
 
-ui::Rect scaledBy(Scale s, double x, double y, double w, double h) { return {s(x), s(y), s(w), s(h)}; }
+using Rect = ui::Rect (*)(double x, double y, double width, double height);
+
+Rect skinRect() {
+    return publisher::ZelJHIsLandscape() ? publisher::ZelJHLandscapeRect : publisher::ZelJHPortraitRect;
+}
 
 ui::AttributedString buyTitle(bool bought) {
     ui::TextAttributes style;
@@ -43,29 +47,30 @@ void ZelTimeLimitChildCell::didInit() {
     contentView()->setBackgroundColor(ui::Color::clear());
     const bool landscape = publisher::ZelJHIsLandscape();
     Scale s = skinScale();
+    Rect rect = skinRect();
     const ui::ViewPtr& content = contentView();
 
     bgPorView_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_portime"));
     bgPorView_->setUserInteractionEnabled(true);
     bgPorView_->setHidden(landscape);
-    bgPorView_->setFrame(scaledBy(s, 0, 20, 325, 78));
+    bgPorView_->setFrame(rect(0, 20, 325, 78));
     content->addSubview(bgPorView_);
     titleBgImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg"));
-    titleBgImage_->setFrame(scaledBy(s, 0, 0, 169, 20));
+    titleBgImage_->setFrame(rect(0, 0, 169, 20));
     content->addSubview(titleBgImage_);
-    giftNameLabel_ = ui::make<ui::Label>(scaledBy(s, 10, 0, 200, 20));
+    giftNameLabel_ = ui::make<ui::Label>(rect(10, 0, 200, 20));
     giftNameLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", s(12)));
     giftNameLabel_->setTextColor(ui::Color::rgb255(0x55, 0x35, 0x3D));
     giftNameLabel_->setTextAlignment(ui::TextAlignment::Left);
     titleBgImage_->addSubview(giftNameLabel_);
-    buyBtn_ = ui::make<ui::Button>(landscape ? scaledBy(s, 378, 36, 78, 30) : scaledBy(s, 262, 36, 58, 26));
+    buyBtn_ = ui::make<ui::Button>(landscape ? rect(378, 36, 78, 30) : rect(262, 36, 58, 26));
     buyBtn_->addTarget(
         [weak = weakSelf<ZelTimeLimitChildCell>()](ui::Control&) {
             if (auto self = weak.lock()) self->buyBtnClick();
         },
         ui::ControlEventTouchUpInside);
     content->addSubview(buyBtn_);
-    fixView_ = ui::make<ui::View>(landscape ? scaledBy(s, 0, 28, 378, 65) : scaledBy(s, 5, 28, 252, 65));
+    fixView_ = ui::make<ui::View>(landscape ? rect(0, 28, 378, 65) : rect(5, 28, 252, 65));
     content->addSubview(fixView_);
 }
 
@@ -89,6 +94,7 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
 
     const bool landscape = publisher::ZelJHIsLandscape();
     Scale s = skinScale();
+    Rect rect = skinRect();
     const bool choosing = p.is_all_fixed == 1;
     const long f = static_cast<long>(p.fixed_gift.size());
     // The strip does not scroll: only the tiles that start inside it are built, however many
@@ -99,8 +105,8 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
     auto weak = weakSelf<ZelTimeLimitChildCell>();
     for (long i = 0; i < n; ++i) {
         const double gap = i >= f && f > 0 ? (landscape ? 55 : 20) : 0;
-        const ui::Rect frame = landscape ? scaledBy(s, 56.0 * static_cast<double>(i) + gap, 0, 50, 65)
-                                         : scaledBy(s, 45.0 * static_cast<double>(i) + gap, 5, 40, 65);
+        const ui::Rect frame = landscape ? rect(56.0 * static_cast<double>(i) + gap, 0, 50, 65)
+                                         : rect(45.0 * static_cast<double>(i) + gap, 5, 40, 65);
         if (frame.origin.x >= stripWidth) break;
         auto button = ui::make<ZelJHFixButton>();
         button->addTarget(
