@@ -1052,6 +1052,9 @@ bool coversView(const FlatPath& path, const float view[2]) {
         box[2] = std::max(box[2], path.fill[i].x);
         box[3] = std::max(box[3], path.fill[i].y);
     }
+    // A box beyond the numbers (a script's infinite rectangle) is left to the drawing.
+    if (!std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) || !std::isfinite(box[3]))
+        return false;
     if (!(box[0] <= kSlack && box[1] <= kSlack && box[2] >= view[0] - kSlack && box[3] >= view[1] - kSlack))
         return false;
     unsigned corners = 0;

@@ -2,6 +2,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,8 @@ TEST_F(GLPathBackendRecordedTest, OnlyOpaqueFillsOfTheWholeViewAreClears) {
         {"half a pixel off", kOpaque, 0.5f, 0, 100, 100, 0, false, false, false},
         {"turned, holding the view", kOpaque, -150, -150, 400, 400, 0.5f, false, false, false},
         {"under a clip", kOpaque, 0, 0, 100, 100, 0, false, true, false},
+        {"infinite", kOpaque, 0, 0, INFINITY, INFINITY, 0, false, false, false},
+        {"not a number", kOpaque, 0, 0, NAN, 100, 0, false, false, false},
     };
     for (const Row& r : rows) {
         renderer_->beginFrame(100, 100);
