@@ -1033,12 +1033,6 @@ bool paintsOpaque(const Paint& paint, const CompositeState& composite) {
            std::memcmp(&composite, &over, sizeof over) == 0;
 }
 
-// Merged draws share one stencil and one set of uniforms, so only draws that give the same
-// pixels merged as apart may merge: colour fills of one blending (each path is drawn whole
-// before the next), and convex fills (no stencil) and strokes of one opaque paint, for
-// strokes of one width (their antialiasing depends on it). Overlapping translucent draws
-// of one call would composite their overlap once, and stencil fills must count their own
-// windings.
 // Whether an opaque colour fill of one path replaces every pixel of a view of the size:
 // its outline is the four corners of a box that holds the whole view. Corners count within
 // the tolerance of whole-pixel rectangles, whose turned corners come off by rounding.
@@ -1068,6 +1062,12 @@ bool coversView(const FlatPath& path, const float view[2]) {
     return corners == 0xf;
 }
 
+// Merged draws share one stencil and one set of uniforms, so only draws that give the same
+// pixels merged as apart may merge: colour fills of one blending (each path is drawn whole
+// before the next), and convex fills (no stencil) and strokes of one opaque paint, for
+// strokes of one width (their antialiasing depends on it). Overlapping translucent draws
+// of one call would composite their overlap once, and stencil fills must count their own
+// windings.
 bool Backend::mergesWithLast(int type, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
                              float fringe, float strokeWidth, int extraVertices, bool opaque) const {
     if (m_unfinished < 0 || type == kCallFill) return false;
