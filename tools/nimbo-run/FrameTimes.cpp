@@ -38,6 +38,12 @@ void FrameTimes::add(const Sample& sample) {
     samples_.push_back(sample);
 }
 
+void FrameTimes::restart() {
+    seen_ = 0;
+    started_ = false;
+    samples_.clear();
+}
+
 std::string FrameTimes::summary() const {
     char line[256];
     if (samples_.empty()) {

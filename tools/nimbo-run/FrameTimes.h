@@ -23,6 +23,10 @@ public:
     void presented();
     // Adds one interval as measured (the clock-free part, for tests).
     void add(const Sample& sample);
+    // Forgets every frame so far and starts the warm-up again: the runner calls it once the
+    // game runs, so that the frames of the page's load, which on the manual clock can be
+    // thousands of empty ones, stay out of the figures.
+    void restart();
 
     const std::vector<Sample>& samples() const { return samples_; }
     // "frame times: N frames after W of warm-up, interval median … ms, p90 … ms; main thread

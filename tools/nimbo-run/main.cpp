@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
         if (runtime->state() != lastState) {
             lastState = runtime->state();
             std::printf("state %d\n", lastState);
+            if (times && lastState == nimbo::NativeContext::Running) times->restart();
         }
         std::fflush(stdout);
         if (framesLeft > 0) --framesLeft;

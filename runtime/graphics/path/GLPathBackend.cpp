@@ -25,9 +25,11 @@ namespace G = GLCalls;
 // Colour fills are convex fills in plain colours whose colour comes with each vertex: any
 // run of them is one call, drawn path by path in one list of triangles.
 // Circle strokes are whole circles stroked in a plain colour, each a few triangles whose
-// pixels compute their coverage from their distance to the circle's centre.
+// pixels compute their coverage from their distance to the circle's centre. A cover is an
+// opaque plain colour over the whole view (a game's background fill), drawn as a clear of
+// the viewport: a software GL clears memory many times faster than it shades pixels.
 enum CallType : int { kCallFill = 1, kCallConvexFill = 2, kCallStroke = 3, kCallClip = 5, kCallRestoreClip = 6,
-                      kCallText = 7, kCallImage = 8, kCallColourFill = 9, kCallCircleStroke = 10 };
+                      kCallText = 7, kCallImage = 8, kCallColourFill = 9, kCallCircleStroke = 10, kCallCover = 11 };
 
 // Each shader type is a program of its own (the type fixed when it is compiled), so that a
 // software GL runs only the type's own work for each pixel. Colour paints the paint's plain
@@ -453,6 +455,7 @@ private:
     void drawRestoreCall();
     void drawColourFill(const Call& call);
     void drawCircleStrokes(const Call& call);
+    void drawCover(const Call& call);
     // Asks every text and image command for its quad, before anything is drawn (texture
     // uploads between draws make the GL wait), and joins consecutive quads that draw alike.
     void prepareQuads();
@@ -504,6 +507,8 @@ private:
     std::uintptr_t m_colourBytes = 0;  // where the colours start in the vertex buffer
     int m_flipY = 0;
     bool m_unitIsPixel = false;  // the viewport shows one unit of the view as one pixel
+    GLint m_glViewport[4] = {0, 0, 0, 0};  // the GL's viewport at the flush
+    int m_clipCalls = 0;  // clips recorded since the last flush
     // The target's stencil may not be zero. Stencil fills and stencil strokes need it zero
     // (and leave it so); a masked clear of the stencil beside the depth costs a software GL
     // a pass over every pixel, so it is cleared only for frames that use it.
@@ -1028,6 +1033,35 @@ bool paintsOpaque(const Paint& paint, const CompositeState& composite) {
            std::memcmp(&composite, &over, sizeof over) == 0;
 }
 
+// Whether an opaque colour fill of one path replaces every pixel of a view of the size:
+// its outline is the four corners of a box that holds the whole view. Corners count within
+// the tolerance of whole-pixel rectangles, whose turned corners come off by rounding.
+bool coversView(const FlatPath& path, const float view[2]) {
+    constexpr float kSlack = 1e-3f;
+    if (path.nfill != 4 || path.nstroke > 0 || !path.fill) return false;
+    float box[4] = {path.fill[0].x, path.fill[0].y, path.fill[0].x, path.fill[0].y};
+    for (int i = 1; i < 4; ++i) {
+        box[0] = std::min(box[0], path.fill[i].x);
+        box[1] = std::min(box[1], path.fill[i].y);
+        box[2] = std::max(box[2], path.fill[i].x);
+        box[3] = std::max(box[3], path.fill[i].y);
+    }
+    // A box beyond the numbers (a script's infinite rectangle) is left to the drawing.
+    if (!std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) || !std::isfinite(box[3]))
+        return false;
+    if (!(box[0] <= kSlack && box[1] <= kSlack && box[2] >= view[0] - kSlack && box[3] >= view[1] - kSlack))
+        return false;
+    unsigned corners = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& v = path.fill[i];
+        const bool left = v.x - box[0] <= kSlack, right = box[2] - v.x <= kSlack;
+        const bool top = v.y - box[1] <= kSlack, bottom = box[3] - v.y <= kSlack;
+        if (left == right || top == bottom) return false;
+        corners |= 1u << ((right ? 1 : 0) + (bottom ? 2 : 0));
+    }
+    return corners == 0xf;
+}
+
 // Merged draws share one stencil and one set of uniforms, so only draws that give the same
 // pixels merged as apart may merge: colour fills of one blending (each path is drawn whole
 // before the next), and convex fills (no stencil) and strokes of one opaque paint, for
@@ -1088,6 +1122,19 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
             fringeVerts += std::max(paths[i].nstroke, 0);
         }
         const bool opaque = colourFill && fringeVerts == 0 && paintsOpaque(paint, composite);
+        if (opaque && npaths == 1 && m_clipCalls == 0 && coversView(paths[0], m_view)) {
+            finishLastCall();
+            Call call;
+            call.type = kCallCover;
+            call.opaque = true;
+            call.uniformOffset = static_cast<int>(m_uniforms.size());
+            FragUniforms frag;
+            std::memset(&frag, 0, sizeof frag);
+            premultiplied(frag.innerCol, paint.innerColour);
+            m_uniforms.push_back(frag);
+            m_calls.push_back(call);
+            return;
+        }
         int budget = nverts + 2 * npaths;
         bool merge = mergesWithLast(type, paint, composite, scissor, fringe, 0, nverts + 6, opaque);
         if (!merge) finishLastCall();
@@ -1345,6 +1392,7 @@ void Backend::ensureClipTarget() {
 
 void Backend::clip(const CompositeState& composite, const FlatPath* paths, int npaths) {
     finishLastCall();
+    ++m_clipCalls;
     std::size_t callCount = m_calls.size();
     try {
         Call call;
@@ -1615,6 +1663,30 @@ void Backend::drawColourFill(const Call& call) {
     }
 }
 
+void Backend::drawCover(const Call& call) {
+    // The clear goes through the viewport alone, and leaves the clear colour and scissor box
+    // that the context had.
+    GLfloat clearColour[4] = {0, 0, 0, 0};
+    GLint scissorBox[4] = {0, 0, 0, 0};
+    GLStateCache* cache = GLStateCache::current;
+    if (cache) {
+        std::copy(cache->clearColor, cache->clearColor + 4, clearColour);
+        std::copy(cache->scissorBox, cache->scissorBox + 4, scissorBox);
+    } else {
+        glApi().glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        glApi().glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    }
+    const float* c = m_uniforms[call.uniformOffset].innerCol;
+    G::glEnable(GL_SCISSOR_TEST);
+    G::glScissor(m_glViewport[0], m_glViewport[1], m_glViewport[2], m_glViewport[3]);
+    G::glClearColor(c[0], c[1], c[2], c[3]);
+    G::glClear(GL_COLOR_BUFFER_BIT);
+    G::glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    G::glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    G::glDisable(GL_SCISSOR_TEST);
+    checkError("cover");
+}
+
 void Backend::drawCircleStrokes(const Call& call) {
     setUniforms(call.uniformOffset, 0, false);
     checkError("circle stroke");
@@ -1718,6 +1790,7 @@ void Backend::resetFrame() {
     for (QueuedCommand& c : m_commands) c.release();
     m_commands.clear();
     m_unfinished = -1;
+    m_clipCalls = 0;
     if (m_clip) {
         m_clip->quadOffset = -1;
         // Clip mode ends with the frame, so that the next frame draws to the target.
@@ -1733,6 +1806,7 @@ void Backend::flush(int flipY) {
         GLint viewport[4] = {0, 0, 0, 0};
         glApi().glGetIntegerv(GL_VIEWPORT, viewport);
         m_unitIsPixel = viewport[2] == static_cast<GLint>(m_view[0]) && viewport[3] == static_cast<GLint>(m_view[1]);
+        std::copy(viewport, viewport + 4, m_glViewport);
         prepareQuads();
         m_flipY = flipY;
         m_currentProgram = -1;  // each program is made current with its first draw
@@ -1842,6 +1916,9 @@ void Backend::flush(int flipY) {
             case kCallCircleStroke:
                 drawCircleStrokes(call);
                 markDirty();
+                break;
+            case kCallCover:
+                drawCover(call);
                 break;
             case kCallText:
             case kCallImage:

@@ -36,6 +36,21 @@ TEST(FrameTimesTest, WarmUpIntervalsAreLeftOutOfTheSummary) {
               "main thread CPU median 2.00 ms; process CPU median 40.00 ms");
 }
 
+TEST(FrameTimesTest, ARestartDropsTheFramesSoFarAndWarmsUpAgain) {
+    FrameTimes times(1);
+    for (double ms : {0.1, 0.1, 0.1}) times.add({ms, ms, ms});
+    ASSERT_EQ(times.samples().size(), 2u);
+    times.restart();
+    EXPECT_TRUE(times.samples().empty());
+    for (double ms : {90.0, 20.0}) times.add({ms, ms, ms});
+    ASSERT_EQ(times.samples().size(), 1u);
+    EXPECT_EQ(times.samples()[0].wallMs, 20.0);
+    // The first present after a restart only starts the clock.
+    times.restart();
+    times.presented();
+    EXPECT_TRUE(times.samples().empty());
+}
+
 TEST(FrameTimesTest, PresentsAreTimedFromTheSecondOn) {
     FrameTimes times(0);
     times.presented();

@@ -2,6 +2,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,68 @@ TEST_F(GLPathBackendRecordedTest, OpaqueWholePixelRunsDrawWithoutBlending) {
         }
         EXPECT_EQ(blended, r.blended) << std::hex << r.colour << " " << r.x;
         EXPECT_TRUE(blending) << "blending is on again after the frame";
+    }
+}
+
+// An opaque plain fill whose outline is a box holding the whole view is a clear of the
+// viewport; any other fill is drawn.
+TEST_F(GLPathBackendRecordedTest, OnlyOpaqueFillsOfTheWholeViewAreClears) {
+    struct Row {
+        const char* what;
+        std::uint32_t colour;
+        float x, y, w, h;
+        float turn;  // radians about the view's centre
+        bool mirrored;
+        bool clipped;
+        bool clears;
+    } rows[] = {
+        {"the view", kOpaque, 0, 0, 100, 100, 0, false, false, true},
+        {"beyond the view", kOpaque, -5, -5, 200, 200, 0, false, false, true},
+        {"mirrored", kOpaque, 0, 0, 100, 100, 0, true, false, true},
+        {"translucent", kTranslucent, 0, 0, 100, 100, 0, false, false, false},
+        {"a column short", kOpaque, 0, 0, 99, 100, 0, false, false, false},
+        {"half a pixel off", kOpaque, 0.5f, 0, 100, 100, 0, false, false, false},
+        {"turned, holding the view", kOpaque, -150, -150, 400, 400, 0.5f, false, false, false},
+        {"under a clip", kOpaque, 0, 0, 100, 100, 0, false, true, false},
+        {"infinite", kOpaque, 0, 0, INFINITY, INFINITY, 0, false, false, false},
+        {"not a number", kOpaque, 0, 0, NAN, 100, 0, false, false, false},
+    };
+    for (const Row& r : rows) {
+        renderer_->beginFrame(100, 100);
+        renderer_->setUnitIsPixel(true);
+        renderer_->save();
+        if (r.clipped) {
+            renderer_->beginPath();
+            renderer_->rect(10, 10, 20, 20);
+            renderer_->clip();
+        }
+        if (r.turn != 0) {
+            renderer_->translate(50, 50);
+            renderer_->rotate(r.turn);
+            renderer_->translate(-50, -50);
+        }
+        if (r.mirrored) {
+            renderer_->translate(100, 0);
+            renderer_->scale(-1, 1);
+        }
+        renderer_->setFillColour(r.colour);
+        renderer_->fillRect(r.x, r.y, r.w, r.h);
+        renderer_->restore();
+        gl_.clear();
+        renderer_->endFrame(false);
+        // The fill's colour (opaque red) goes to a clear, which the clear colour follows.
+        bool cleared = false, restored = false;
+        for (const nimbo::GLCall& call : gl_.calls()) {
+            const std::string name = call.name;
+            if (name == "glClearColor") {
+                restored = cleared && call.arg(0) == 0;
+                if (call.arg(0) == 1 && call.arg(3) == 1) cleared = true;
+            }
+            if (name == "glClear" && cleared && !restored) EXPECT_TRUE(static_cast<int>(call.arg(0)) & GL_COLOR_BUFFER_BIT);
+        }
+        EXPECT_EQ(cleared, r.clears) << r.what;
+        EXPECT_EQ(restored, r.clears) << r.what << ": the clear colour is put back";
+        if (r.clears) EXPECT_EQ(drawCalls(), 0) << r.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gl/EAGLContext.h"
+#include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/path/GLPathBackend.h"
 #include "runtime/graphics/path/PathRenderer.h"
 
@@ -329,6 +330,49 @@ TEST_F(PathPixelsTest, WholePixelRectanglesNeedNoFringe) {
     expectPixel(51, 50, 0);
     expectPixel(61, 61, kBlue);
     expectPixel(55, 61, 0);
+}
+
+// An opaque fill of the whole view replaces everything drawn before it, inside the viewport
+// alone, and leaves the context's clear colour; under a clip it paints only the clip's inside.
+TEST_F(PathPixelsTest, AFillOfTheWholeViewReplacesTheViewportAlone) {
+    constexpr std::uint32_t kYellow = 0xffff00ffu;
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    nimbo::GLCalls::glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glViewport(8, 8, 48, 48);
+    renderer_->beginFrame(48, 48);
+    renderer_->setUnitIsPixel(true);
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(4, 4, 10, 10);
+    renderer_->setFillColour(kBlue);
+    renderer_->fillRect(0, 0, 48, 48);
+    renderer_->setFillColour(kRed);
+    renderer_->fillRect(20, 20, 4, 4);
+    renderer_->endFrame(false);
+    GLfloat clearColour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    EXPECT_EQ(std::vector<GLfloat>(clearColour, clearColour + 4), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+
+    renderer_->beginFrame(48, 48);
+    renderer_->setUnitIsPixel(true);
+    renderer_->save();
+    renderer_->beginPath();
+    renderer_->rect(30, 30, 8, 8);
+    renderer_->clip();
+    renderer_->setFillColour(kYellow);
+    renderer_->fillRect(0, 0, 48, 48);
+    renderer_->restore();
+    renderer_->endFrame(false);
+    // The pixels in framebuffer places: the viewport starts at (8, 8).
+    expectPixel(8 + 5, 8 + 5, kBlue);
+    expectPixel(8 + 21, 8 + 21, kRed);
+    expectPixel(8 + 33, 8 + 33, kYellow);
+    expectPixel(8 + 45, 8 + 45, kBlue);
+    expectPixel(8, 8, kBlue);
+    expectPixel(7, 7, kGreen);
+    expectPixel(60, 30, kGreen);
+    expectPixel(30, 60, kGreen);
 }
 
 TEST_F(PathPixelsTest, FlipYTurnsThePicture) {
