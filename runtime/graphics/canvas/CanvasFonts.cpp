@@ -271,7 +271,6 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     bitmap_.ascent = 0;
     bitmap_.baseline = 0;
     bitmap_.penX = 0;
-    bitmap_.advance = 0;
     if (text.empty()) return bitmap_;
     text::ShapedRun run = text::shapeText(font.font, text);
     if (run.glyphs.empty()) return bitmap_;
@@ -294,7 +293,6 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     bitmap_.ascent = std::max(run.ascent, font.ascent);
     bitmap_.baseline = text::runBaseline(run, options);
     bitmap_.penX = penX;
-    bitmap_.advance = run.width;
     // Premultiplied colour at the coverage; the text itself is opaque. Light text takes its
     // edges heavier, as browsers draw it: coverage to the power 1 - 0.14 x the colour's
     // luminance, so that black text keeps its coverage.
@@ -464,7 +462,6 @@ bool CanvasFonts::prepareText(const CanvasTextCommand& command, TexturedQuad& qu
             line.height = bitmap.height;
             line.baseline = bitmap.baseline;
             line.penX = bitmap.penX;
-            line.advance = bitmap.advance;
             uploadLine(line, bitmap);
         }
         bitmap_.width = 0;

@@ -83,7 +83,6 @@ struct TextBitmap {
     float ascent = 0;    // the line's ascent in pixels
     int baseline = 0;    // the rows from the top down to the baseline
     float penX = 0;      // where the text starts, in pixels from the left edge
-    float advance = 0;   // the text's advance in pixels
 };
 
 // One queued fillText or strokeText; drawn (and deleted) by the path renderer's flush.
@@ -164,7 +163,7 @@ private:
         std::size_t page = 0;
         int x = 0, y = 0, width = 0, height = 0;
         int baseline = 0;
-        float penX = 0, advance = 0;
+        float penX = 0;
     };
     // A page is filled shelf by shelf, left to right.
     struct AtlasPage {
