@@ -122,7 +122,7 @@ std::shared_ptr<const GlyphImage> FontFace::renderGlyph(const GlyphRequest& requ
                  request.stroke ? static_cast<int32_t>(std::lround(request.strokeWidth * 64)) : 0,
                  static_cast<uint8_t>((request.stroke ? 1 : 0) | (request.bold ? 2 : 0) |
                                       (request.italic ? 4 : 0) | ((request.subpixelX & 3) << 3) |
-                                      (request.heavy ? 32 : 0))};
+                                      (request.heavy ? 32 : 0) | (request.lightHinting ? 64 : 0))};
     std::lock_guard<std::mutex> lock(rasterMutex_);
     auto found = glyphCache_.find(key);
     if (found != glyphCache_.end()) return found->second;
@@ -152,7 +152,8 @@ std::shared_ptr<GlyphImage> FontFace::render(const GlyphRequest& request) const 
     const FT_F26Dot6 size64 = static_cast<FT_F26Dot6>(std::lround(request.pixelSize * 64));
     if (size64 <= 0) return nullptr;
     if (FT_Set_Char_Size(ftFace_, 0, size64, 72, 72) != 0) return nullptr;
-    if (FT_Load_Glyph(ftFace_, request.glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
+    const FT_Int32 hinting = request.lightHinting ? FT_LOAD_TARGET_LIGHT : FT_LOAD_NO_HINTING;
+    if (FT_Load_Glyph(ftFace_, request.glyph, hinting | FT_LOAD_NO_BITMAP) != 0) return nullptr;
     if (ftFace_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
 
     FT_Glyph glyph = nullptr;

@@ -34,6 +34,7 @@ struct GlyphRequest {
     bool heavy = false;     // with bold: twice as far
     bool italic = false;    // slant the outline
     int subpixelX = 0;      // quarter pixels, 0..3
+    bool lightHinting = false;  // fit the outline to whole pixel rows only (its widths kept)
 };
 
 class FontFace {
@@ -89,7 +90,7 @@ private:
     struct CacheKey {
         uint32_t glyph;
         int32_t size64, stroke64;  // 26.6 fixed point
-        uint8_t flags;             // stroke, bold, italic, subpixel x
+        uint8_t flags;             // stroke, bold, italic, subpixel x, heavy, light hinting
         bool operator==(const CacheKey&) const = default;
     };
     struct CacheKeyHash {

@@ -69,22 +69,41 @@ void drawRun(AlphaBitmap& target, const ShapedRun& run, float x, float y, const 
         request.heavy = face.syntheticHeavy;
         request.italic = face.syntheticItalic;
         request.subpixelX = quarter;
+        request.lightHinting = options.lightHinting;
         auto image = face.face->renderGlyph(request);
         if (image && image->width > 0) blit(target, *image, static_cast<int>(whole), static_cast<int>(std::lround(gy)));
     }
 }
 
+namespace {
+
+float validScale(const RasterOptions& options) {
+    return std::isfinite(options.scale) && options.scale > 0 ? options.scale : 0;
+}
+
+float strokePixels(const RasterOptions& options, float scale) {
+    return std::isfinite(options.strokeWidth) && options.strokeWidth > 0 ? options.strokeWidth * scale : 0;
+}
+
+}  // namespace
+
+int runBaseline(const ShapedRun& run, const RasterOptions& options) {
+    const float scale = validScale(options);
+    const double baseline = std::round(static_cast<double>(run.ascent) * scale + strokePixels(options, scale) / 2);
+    return std::isfinite(baseline) ? static_cast<int>(std::clamp(baseline, 0.0, double{kMaxBitmapSide})) : 0;
+}
+
 AlphaBitmap rasterizeRun(const ShapedRun& run, const RasterOptions& options) {
-    const float scale = std::isfinite(options.scale) && options.scale > 0 ? options.scale : 0;
-    const float stroke =
-        std::isfinite(options.strokeWidth) && options.strokeWidth > 0 ? options.strokeWidth * scale : 0;
+    const float scale = validScale(options);
+    const float stroke = strokePixels(options, scale);
     if (run.glyphs.empty() || run.font.size() <= 0 || scale <= 0) return AlphaBitmap();
-    const double w = std::ceil(static_cast<double>(run.width) * scale + stroke);
+    const float shift = std::isfinite(options.shiftX) ? std::clamp(options.shiftX, 0.0f, 1.0f) : 0;
+    const double w = std::ceil(static_cast<double>(run.width) * scale + stroke + shift);
     const double h = std::ceil(static_cast<double>(run.ascent + run.descent) * scale + stroke);
     if (!(w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide && w * h <= kMaxBitmapPixels))
         return AlphaBitmap();
     AlphaBitmap bitmap(static_cast<int>(w), static_cast<int>(h));
-    drawRun(bitmap, run, stroke / 2, run.ascent * scale + stroke / 2, options);
+    drawRun(bitmap, run, stroke / 2 + shift, static_cast<float>(runBaseline(run, options)), options);
     return bitmap;
 }
 

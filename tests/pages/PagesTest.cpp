@@ -39,7 +39,7 @@ TEST_P(PagesTest, RunsToItsEndWithoutAReport) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, PagesTest,
     ::testing::Values(Page{"Hostile", "/pages/hostile.html", "hostile page done",
-                           "JS:INFO:hostile page done: 15 steps ran, 0 threw"},
+                           "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
                       Page{"Phaser", "/engines/phaser.html", "phaser page drew 5 frames", "JS:INFO:phaser page drew"},
                       Page{"Pixi", "/engines/pixi.html", "pixi page drew 5 frames", "JS:INFO:pixi page drew"},
                       Page{"Sprites", "/engines/sprites.html?count=2000", nullptr, "JS:INFO:sprites page drew 2000 sprites"},

@@ -82,7 +82,12 @@
         gl.texSubImage2D = function (target, level, x, y, format, type, source) {
             if (arguments.length !== 7) return texSubImage2D.apply(gl, arguments);
             var from = textureSource(source);
-            if (from.canvas) return from.canvas.copyTexSubImage2DToCurrentTexture(target, level, x, y);
+            if (from.canvas) {
+                // The canvas copies itself in: the place and the texture are checked first.
+                if (typeof gl.acceptsSubImage === 'function' &&
+                    !gl.acceptsSubImage(target, level, x, y, source.width, source.height, format, type)) return;
+                return from.canvas.copyTexSubImage2DToCurrentTexture(target, level, x, y);
+            }
             return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
         };
         gl.getContextAttributes = function () {

@@ -2160,7 +2160,10 @@
         if (state[name] !== undefined) return state[name];
         var attribute = isFunction(element.getAttribute) ? element.getAttribute(name) : null;
         if (attribute !== null && attribute !== '') return toNumber(attribute);
-        return name === 'width' ? global.innerWidth : global.innerHeight;
+        // Without a size a canvas is 300 x 150, as in HTML; the main canvas is the game's
+        // screen and takes the window's inner size.
+        if (element === mainCanvas) return name === 'width' ? global.innerWidth : global.innerHeight;
+        return name === 'width' ? 300 : 150;
     }
     // The runtime shows the canvas at its style size, else at its own size (an earlier
     // canvas's size must not stay in force).
@@ -2181,7 +2184,11 @@
         if (mainCanvas) return;
         var context = privateOf(element).context;
         var shown = screenCanvas === element;
+        var width = canvasSize(element, 'width'), height = canvasSize(element, 'height');
         mainCanvas = screenCanvas = element;
+        // A canvas without a size grows from 300 x 150 to the window's size: so does its context.
+        if (canvasSize(element, 'width') !== width) resizeCanvasContext(context, 'width', canvasSize(element, 'width'));
+        if (canvasSize(element, 'height') !== height) resizeCanvasContext(context, 'height', canvasSize(element, 'height'));
         pushMainCanvas(element);
         // A context made while the canvas was out of the page draws off the screen: the
         // on-screen context now shows its picture.

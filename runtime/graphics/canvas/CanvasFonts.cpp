@@ -39,6 +39,8 @@ bool equalsIgnoringAsciiCase(const std::string& a, const char* b) {
 
 // The hanging baseline's height above the alphabetic one, as a share of the ascent.
 constexpr float kHangingBaseline = 0.8f;
+// How much heavier the edges of white text are drawn than its coverage (see rasterize).
+constexpr double kLightTextWeight = 0.14;
 
 void mapPoint(const float t[6], float x, float y, float* out) {
     out[0] = t[0] * x + t[2] * y + t[4];
@@ -262,17 +264,25 @@ int CanvasFonts::fitTextLength(const CanvasFont& font, const std::string& text, 
 }
 
 const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::string& text, std::uint32_t colour,
-                                         bool stroke) {
+                                         bool stroke, int quarter) {
     bitmap_.width = 0;
     bitmap_.height = 0;
     bitmap_.hasPixels = true;
     bitmap_.ascent = 0;
+    bitmap_.baseline = 0;
+    bitmap_.penX = 0;
     if (text.empty()) return bitmap_;
     text::ShapedRun run = text::shapeText(font.font, text);
     if (run.glyphs.empty()) return bitmap_;
     text::RasterOptions options;
     options.stroke = stroke;
     options.strokeWidth = font.strokeWidth;
+    options.lightHinting = true;
+    // The text starts on a whole pixel plus the quarters, whatever half the stroke width is,
+    // so that the bitmap's pixels can lie on the canvas's.
+    const float halfStroke = font.strokeWidth > 0 ? font.strokeWidth / 2 : 0;
+    const float penX = std::ceil(halfStroke) + static_cast<float>(quarter & 3) / 4;
+    options.shiftX = penX - halfStroke;
     text::AlphaBitmap coverage = text::rasterizeRun(run, options);
     if (coverage.empty()) return bitmap_;
 
@@ -281,10 +291,20 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     bitmap_.width = coverage.width;
     bitmap_.height = coverage.height;
     bitmap_.ascent = std::max(run.ascent, font.ascent);
-    // Premultiplied colour at the coverage; the text itself is opaque.
+    bitmap_.baseline = text::runBaseline(run, options);
+    bitmap_.penX = penX;
+    // Premultiplied colour at the coverage; the text itself is opaque. Light text takes its
+    // edges heavier, as browsers draw it: coverage to the power 1 - 0.14 x the colour's
+    // luminance, so that black text keeps its coverage.
     const unsigned r = (colour >> 16) & 0xff, g = (colour >> 8) & 0xff, b = colour & 0xff;
+    const double luminance = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+    const double exponent = 1 - kLightTextWeight * luminance;
+    std::uint8_t weighted[256];
+    for (int c = 0; c < 256; ++c)
+        weighted[c] = static_cast<std::uint8_t>(std::lround(255 * std::pow(c / 255.0, exponent)));
     std::uint8_t* out = bitmap_.pixels.data();
-    for (std::uint8_t a : coverage.pixels) {
+    for (std::uint8_t covered : coverage.pixels) {
+        const unsigned a = weighted[covered];
         out[0] = static_cast<std::uint8_t>((r * a + 127) / 255);
         out[1] = static_cast<std::uint8_t>((g * a + 127) / 255);
         out[2] = static_cast<std::uint8_t>((b * a + 127) / 255);
@@ -375,24 +395,73 @@ void CanvasFonts::uploadLine(const AtlasLine& line, const TextBitmap& bitmap) {
     GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, cache ? cache->unpackAlignment : 4);
 }
 
+float CanvasFonts::lineAdvance(const CanvasFont& font, const std::string& text) {
+    std::string key(reinterpret_cast<const char*>(&font.serial), sizeof font.serial);
+    key.append(text);
+    auto found = advances_.find(key);
+    if (found != advances_.end()) return found->second;
+    const float advance = measure(font, text);
+    // Texts come from scripts: the cache starts over rather than grow without end.
+    if (advances_.size() >= kMaxAdvances) advances_.clear();
+    if (key.size() <= 256) advances_.emplace(std::move(key), advance);
+    return advance;
+}
+
 bool CanvasFonts::prepareText(const CanvasTextCommand& command, TexturedQuad& quad) {
     if (!command.font || command.text.empty()) return false;
+    const float scale = command.textScale > 0 ? command.textScale : 1;
+    const float* t = command.transform;
+
+    // Where the text's pen starts and its baseline lies, in canvas units.
+    float penX = command.x;
+    if (command.textAlign != kAlignLeft) {
+        const float advance = lineAdvance(*command.font, command.text) / scale;
+        penX -= command.textAlign == kAlignCenter ? advance / 2 : advance;
+    }
+    const float ascent = command.font->ascent / scale, descent = command.font->descent / scale;
+    float baseline = command.y;  // alphabetic
+    switch (command.textBaseline) {
+        case kBaselineTop: baseline += ascent; break;
+        case kBaselineHanging: baseline += ascent * kHangingBaseline; break;
+        case kBaselineMiddle: baseline += (ascent - descent) / 2; break;
+        case kBaselineIdeographic:
+        case kBaselineBottom: baseline -= descent; break;
+        default: break;
+    }
+    // Upright text whose bitmap pixels are the canvas's own is placed as a browser places
+    // glyphs: the baseline on a whole pixel row, the pen at a quarter of a pixel, rasterised
+    // there rather than filtered across pixels.
+    float pen[2];
+    mapPoint(t, penX, baseline, pen);
+    const bool upright = t[1] == 0 && t[2] == 0 && t[0] == scale && t[3] == scale && std::isfinite(pen[0]) &&
+                         std::isfinite(pen[1]) && std::fabs(pen[0]) < 1e7f && std::fabs(pen[1]) < 1e7f;
+    float wholeX = 0, wholeY = 0;
+    int quarter = 0;
+    if (upright) {
+        wholeX = std::floor(pen[0]);
+        quarter = static_cast<int>(std::lround((pen[0] - wholeX) * 4));
+        if (quarter == 4) wholeX += 1, quarter = 0;
+        wholeY = std::floor(pen[1] + 0.5f);
+    }
+
     std::string key;
     key.reserve(16 + command.text.size());
     key.append(reinterpret_cast<const char*>(&command.font->serial), sizeof command.font->serial);
     key.append(reinterpret_cast<const char*>(&command.colour), sizeof command.colour);
     key.push_back(command.stroke ? 's' : 'f');
+    key.push_back(static_cast<char>('0' + quarter));
     key.append(command.text);
 
     auto found = atlasLines_.find(key);
     if (found == atlasLines_.end()) {
-        const TextBitmap& bitmap = rasterize(*command.font, command.text, command.colour, command.stroke);
+        const TextBitmap& bitmap = rasterize(*command.font, command.text, command.colour, command.stroke, quarter);
         AtlasLine line;
         const bool placed = bitmap.width > 0 && bitmap.height > 0 && placeInAtlas(bitmap.width + 2, bitmap.height + 2, line);
         if (placed) {
             line.width = bitmap.width;
             line.height = bitmap.height;
-            line.ascent = bitmap.ascent;
+            line.baseline = bitmap.baseline;
+            line.penX = bitmap.penX;
             uploadLine(line, bitmap);
         }
         bitmap_.width = 0;
@@ -405,28 +474,19 @@ bool CanvasFonts::prepareText(const CanvasTextCommand& command, TexturedQuad& qu
     AtlasPage& page = atlasPages_[line.page];
     page.lastUsed = pathFlushSerial();
 
-    const float scale = command.textScale > 0 ? command.textScale : 1;
-    const float w = static_cast<float>(line.width) / scale, h = static_cast<float>(line.height) / scale;
-    // A stroke's bitmap is padded by half its width on every side; the text's own box (its
-    // advance, the font's ascent and descent) is placed by the alignment and the baseline.
-    const float pad = command.font->strokeWidth / 2 / scale;
-    const float textWidth = w - 2 * pad;
-    float left = command.x - pad;
-    if (command.textAlign == kAlignCenter) left -= textWidth / 2;
-    else if (command.textAlign == kAlignRight) left -= textWidth;
-    const float ascent = command.font->ascent / scale, descent = command.font->descent / scale;
-    float baseline = command.y;  // alphabetic
-    switch (command.textBaseline) {
-        case kBaselineTop: baseline += ascent; break;
-        case kBaselineHanging: baseline += ascent * kHangingBaseline; break;
-        case kBaselineMiddle: baseline += (ascent - descent) / 2; break;
-        case kBaselineIdeographic:
-        case kBaselineBottom: baseline -= descent; break;
-        default: break;
+    const float w = static_cast<float>(line.width), h = static_cast<float>(line.height);
+    if (upright) {
+        // The bitmap's pen starts at the whole pixel plus its quarters: its left edge is whole.
+        const float left = wholeX + static_cast<float>(quarter) / 4 - line.penX;
+        const float top = wholeY - static_cast<float>(line.baseline);
+        const float corners[8] = {left, top + h, left, top, left + w, top + h, left + w, top};
+        std::copy(corners, corners + 8, quad.corners);
+    } else {
+        const float left = penX - line.penX / scale, top = baseline - static_cast<float>(line.baseline) / scale;
+        const float corners[4][2] = {
+            {left, top + h / scale}, {left, top}, {left + w / scale, top + h / scale}, {left + w / scale, top}};
+        for (int i = 0; i < 4; ++i) mapPoint(t, corners[i][0], corners[i][1], quad.corners + i * 2);
     }
-    const float top = baseline - line.ascent / scale - pad;
-    const float corners[4][2] = {{left, top + h}, {left, top}, {left + w, top + h}, {left + w, top}};
-    for (int i = 0; i < 4; ++i) mapPoint(command.transform, corners[i][0], corners[i][1], quad.corners + i * 2);
     quad.texture = page.texture;
     quad.s0 = static_cast<float>(line.x + 1) / static_cast<float>(page.width);
     quad.t0 = static_cast<float>(line.y + 1) / static_cast<float>(page.height);
@@ -468,6 +528,7 @@ void CanvasFonts::releaseAll() {
         if (page.texture && GLContext::current) GLCalls::glDeleteTextures(page.texture);
     atlasPages_.clear();
     atlasLines_.clear();
+    advances_.clear();
     uploadPixels_ = {};
     bitmap_ = TextBitmap();
     for (auto& [path, font] : customFonts_) {

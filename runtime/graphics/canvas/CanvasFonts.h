@@ -80,7 +80,9 @@ struct TextBitmap {
     int width = 0;
     int height = 0;
     bool hasPixels = false;
-    float ascent = 0;  // the line's ascent in pixels; the baseline lies ascent + stroke / 2 below the top
+    float ascent = 0;    // the line's ascent in pixels
+    int baseline = 0;    // the rows from the top down to the baseline
+    float penX = 0;      // where the text starts, in pixels from the left edge
 };
 
 // One queued fillText or strokeText; drawn (and deleted) by the path renderer's flush.
@@ -122,8 +124,10 @@ public:
     int fitTextLength(const CanvasFont& font, const std::string& text, float maxWidth);
 
     // Rasterises one line into the shared bitmap with the colour (0x00RRGGBB) at alpha 1,
-    // padded by the font's stroke width; 0 × 0 for empty text.
-    const TextBitmap& rasterize(const CanvasFont& font, const std::string& text, std::uint32_t colour, bool stroke);
+    // padded by the font's stroke width, its glyphs fitted to whole pixel rows; 0 × 0 for
+    // empty text. The text starts `quarter` quarters of a pixel right of a whole pixel.
+    const TextBitmap& rasterize(const CanvasFont& font, const std::string& text, std::uint32_t colour, bool stroke,
+                                int quarter = 0);
     // The command's line as a quad of the text atlas, rasterised into the atlas when it is
     // not there yet; false when the line shows nothing or finds no room.
     bool prepareText(const CanvasTextCommand& command, TexturedQuad& quad);
@@ -158,7 +162,8 @@ private:
     struct AtlasLine {
         std::size_t page = 0;
         int x = 0, y = 0, width = 0, height = 0;
-        float ascent = 0;
+        int baseline = 0;
+        float penX = 0;
     };
     // A page is filled shelf by shelf, left to right.
     struct AtlasPage {
@@ -174,14 +179,19 @@ private:
     void emptyPage(std::size_t index, int w, int h);
     // The bitmap, with its border, into the line's place.
     void uploadLine(const AtlasLine& line, const TextBitmap& bitmap);
+    // measure's advance of a line, remembered for the texts that centred and right-aligned
+    // lines draw again frame after frame.
+    float lineAdvance(const CanvasFont& font, const std::string& text);
+    static constexpr std::size_t kMaxAdvances = 4096;
 
     std::unordered_map<FontKey, std::shared_ptr<CanvasFont>, FontKeyHash> fontCache_;
     std::unordered_map<std::string, CustomFont*> customFonts_;
     std::unordered_map<std::string, std::string> chosenFamilies_;  // list -> family
     std::uint64_t nextFontSerial_ = 0;
     TextBitmap bitmap_;
-    // Lines keyed by font serial, colour, fill or stroke and text.
+    // Lines keyed by font serial, colour, fill or stroke, quarter pixel and text.
     std::unordered_map<std::string, AtlasLine> atlasLines_;
+    std::unordered_map<std::string, float> advances_;  // font serial and text -> advance
     std::vector<AtlasPage> atlasPages_;
     std::vector<std::uint8_t> uploadPixels_;
 };

@@ -508,6 +508,10 @@ JSValueRef texSubImage2D(Ctx& gl, Call& c) {
     }
     return c.undefined();
 }
+JSValueRef acceptsSubImage(Ctx& gl, Call& c) {
+    return c.boolean(gl.acceptsSubImage(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5),
+                                        c.toInt(6), c.toInt(7)));
+}
 
 // --- Creation ---
 
@@ -763,7 +767,8 @@ ScriptClass& contextClass() {
             NIMBO_FN(sampleCoverage), NIMBO_FN(scissor), NIMBO_FN(shaderSource), NIMBO_FN(stencilFunc),
             NIMBO_FN(stencilFuncSeparate), NIMBO_FN(stencilMask), NIMBO_FN(stencilMaskSeparate),
             NIMBO_FN(stencilOp), NIMBO_FN(stencilOpSeparate), NIMBO_FN(texImage2D), NIMBO_FN(texParameterf),
-            NIMBO_FN(texParameteri), NIMBO_FN(texSubImage2D), NIMBO_FN(uniform1f), NIMBO_FN(uniform1fv),
+            NIMBO_FN(texParameteri), NIMBO_FN(texSubImage2D), NIMBO_FN(acceptsSubImage), NIMBO_FN(uniform1f),
+            NIMBO_FN(uniform1fv),
             NIMBO_FN(uniform1i), NIMBO_FN(uniform1iv), NIMBO_FN(uniform2f), NIMBO_FN(uniform2fv),
             NIMBO_FN(uniform2i), NIMBO_FN(uniform2iv), NIMBO_FN(uniform3f), NIMBO_FN(uniform3fv),
             NIMBO_FN(uniform3i), NIMBO_FN(uniform3iv), NIMBO_FN(uniform4f), NIMBO_FN(uniform4fv),

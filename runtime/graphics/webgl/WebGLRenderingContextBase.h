@@ -325,6 +325,11 @@ public:
                        GLenum format, GLenum type, const WebGLArray* pixels);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                        Image* image);
+    // Whether texSubImage2D takes a width x height picture at the offset of the bound
+    // texture's level, for sources that copy themselves in (2D canvases); a refusal records
+    // its error as texSubImage2D's.
+    bool acceptsSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                         GLenum format, GLenum type);
 
     // --- Read-back ---
     // RGBA / UNSIGNED_BYTE or the GL's own read pair, into an array of the type's kind that

@@ -252,6 +252,16 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, data);
 }
 
+bool WebGLRenderingContextBase::acceptsSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                                GLsizei width, GLsizei height, GLenum format, GLenum type) {
+    if (!ensureCurrent()) return false;
+    const char* call = "texSubImage2D";
+    return !(refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height), call) ||
+             refused(webgl1::checkFormatAndType(format, format, type, false), call) ||
+             refused(noTextureError(target), call) ||
+             refused(checkSubImage(target, level, xoffset, yoffset, width, height, format, type), call));
+}
+
 // --- Images from image elements ---
 
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,

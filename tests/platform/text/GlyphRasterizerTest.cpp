@@ -60,6 +60,37 @@ TEST(GlyphRasterizerTest, AnHHasInkOnItsStemsAndBarAndNoneElsewhere) {
     EXPECT_EQ(totalInk(h, across(0.68), 0, h.width, h.height), 0);  // right of the right stem
 }
 
+// Light hinting fits an "H"'s top to a whole pixel row and leaves its stems where they were:
+// its left stem's top row is inked as fully as the stem's middle, which unhinted it is not at
+// sizes whose cap height ends inside a row, and the ink's centre across stays put.
+TEST(GlyphRasterizerTest, LightHintingFitsRowsAndKeepsColumns) {
+    RasterOptions hinted;
+    hinted.lightHinting = true;
+    // The top and the middle value of the inkiest column of the left half.
+    const auto stem = [](const AlphaBitmap& b) {
+        int column = 0;
+        long most = -1;
+        for (int x = 0; x < b.width / 2; ++x)
+            if (long ink = totalInk(b, x, 0, x + 1, b.height); ink > most) most = ink, column = x;
+        int top = 0;
+        while (top < b.height && b.at(column, top) == 0) ++top;
+        int bottom = top;
+        while (bottom < b.height && b.at(column, bottom) != 0) ++bottom;
+        return std::pair<int, int>{b.at(column, top), b.at(column, (top + bottom) / 2)};
+    };
+    for (float size : {13.0f, 17.0f, 23.0f}) {
+        const ShapedRun run = shapeText(font("Arial", size), "H");
+        const AlphaBitmap plain = rasterizeRun(run, {}), fitted = rasterizeRun(run, hinted);
+        ASSERT_EQ(fitted.width, plain.width);
+        ASSERT_EQ(fitted.height, plain.height);
+        const auto [plainTop, plainMiddle] = stem(plain);
+        const auto [fittedTop, fittedMiddle] = stem(fitted);
+        EXPECT_LT(plainTop, plainMiddle - 40) << size;
+        EXPECT_EQ(fittedTop, fittedMiddle) << size;
+        EXPECT_NEAR(inkCentre(fitted, 0, fitted.height), inkCentre(plain, 0, plain.height), 0.3) << size;
+    }
+}
+
 TEST(GlyphRasterizerTest, ScaleRastersAtTheScaledSize) {
     const AlphaBitmap scaled = rasterizeRun(shapeText(font("Arial", 20), "Hi中"), {2.0f});
     const AlphaBitmap large = rasterizeRun(shapeText(font("Arial", 40), "Hi中"), {1.0f});

@@ -532,7 +532,7 @@ TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {
 TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageIsTheMainOne) {
     startBlank();
     run(runtime, "var c = document.createElement('canvas');"
-                 "record('size ' + (c.width === innerWidth) + ' ' + (c.height === innerHeight));"
+                 "record('size ' + c.width + 'x' + c.height);"
                  "c.width = 300; c.height = 200;"
                  "var ctx = c.getContext('2d');"
                  "record('2d ' + (ctx !== null) + ' ' + (c.getContext('2d') === ctx) + ' ' + c.getContext('webgl') + ' ' +"
@@ -540,7 +540,7 @@ TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageI
                  "document.body.appendChild(c);"
                  "record('main ' + nimbo_native.getCanvasStyleLeft() + ' ' + c.width + 'x' + c.height);");
     ASSERT_EQ(records().size(), 3u);
-    EXPECT_EQ(records()[0], "size true true");
+    EXPECT_EQ(records()[0], "size 300x150");  // HTML's size until the page gives one
     EXPECT_EQ(records()[1], "2d true true null null");
     EXPECT_EQ(records()[2], "main 0 300x200");
 }

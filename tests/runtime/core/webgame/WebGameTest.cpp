@@ -200,6 +200,38 @@ TEST_F(WebGameTest, ProbeCanvasesGiveTheRuntimeNoSizeAndTheCanvasOfThePageIsShow
               "{\"x\":0,\"y\":0,\"left\":0,\"top\":0,\"width\":300,\"height\":200,\"right\":300,\"bottom\":200}");
 }
 
+// A canvas without a size is 300 x 150, as in HTML; only the main canvas, the game's screen,
+// takes the window's size. A WebGL canvas that draws on the screen before it joins the page
+// gives the runtime its 300 x 150, and both the runtime and its context the window's size once
+// it joins and becomes the main canvas.
+TEST_F(WebGameTest, ACanvasWithoutASizeIs300By150AndTheMainCanvasTakesTheWindowsSize) {
+    startPage();
+    eval("var calls = [], sized = [];"
+         "nimbo_native.WebGLRenderingContext = { create: function (on) { return {"
+         "  setCanvasWidth: function (v) { sized.push('w' + v); }, setCanvasHeight: function (v) { sized.push('h' + v); } };"
+         "} };"
+         "['setCanvasWidth', 'setCanvasHeight'].forEach(function (n) {"
+         "  nimbo_native[n] = function (v) { calls.push(n.replace('setCanvas', '') + ' ' + v); };"
+         "});"
+         "var inner = innerWidth + 'x' + innerHeight;"
+         "function size(c) { return c.width + 'x' + c.height; }"
+         "var loose = document.createElement('canvas');"
+         "var sized100 = document.createElement('canvas'); sized100.setAttribute('width', '100');"
+         "var gl = document.createElement('canvas'); gl.getContext('webgl');");
+    ASSERT_NE(evalString("inner"), "300x150");
+    EXPECT_EQ(evalString("[size(loose), size(sized100), size(gl)].join()"), "300x150,100x150,300x150");
+    EXPECT_EQ(evalString("calls.join() + ' ' + sized.join()"), "Width 300,Height 150 w300,h150");
+    eval("calls.length = 0; sized.length = 0; document.body.appendChild(gl);");
+    EXPECT_EQ(evalString("size(gl) === inner"), "true");
+    EXPECT_EQ(evalString("calls.join() + ' ' + sized.join()"),
+              evalString("'Width ' + innerWidth + ',Height ' + innerHeight + ' w' + innerWidth + ',h' + innerHeight"));
+    // Canvases added after the main one keep HTML's size; a size set by the page holds.
+    eval("document.body.appendChild(loose); var later = document.createElement('canvas'); later.width = 64;"
+         "document.body.appendChild(later);");
+    EXPECT_EQ(evalString("[size(loose), size(later), JSON.stringify(loose.getBoundingClientRect())].join()"),
+              "300x150,64x150,{\"x\":0,\"y\":0,\"left\":0,\"top\":0,\"width\":300,\"height\":150,\"right\":300,\"bottom\":150}");
+}
+
 TEST_F(WebGameTest, ACanvasDrawnOffTheScreenIsShownWhenItJoinsThePage) {
     startPage();
     eval("var shown = [];"

@@ -258,6 +258,75 @@ TEST_F(CanvasTextPlacementTest, TheLineWidthMovesNoText) {
     EXPECT_NEAR(stroked.bottom, thin.bottom + 3, 1);
 }
 
+// Upright text lands on the canvas's pixels as its bitmap was rasterised, unfiltered: the
+// baseline on the nearest whole row, the start at the nearest quarter of a pixel (drawn into
+// the bitmap), also for a stroke of odd width and for scaled text.
+TEST_F(CanvasTextPlacementTest, UprightTextLandsOnWholePixelsAsRasterised) {
+    struct Case {
+        float x, y;       // where fillText or strokeText draws "Hx"
+        float scale;      // the canvas's scale
+        float lineWidth;  // > 0: stroked
+        int quarter;      // the quarter pixel the bitmap starts its text at
+        int left, baseline;  // the whole pixel the pen starts on and the baseline's row, on the screen
+    } cases[] = {
+        {24, 32, 1, 0, 0, 24, 32},        {24.1f, 32.3f, 1, 0, 0, 24, 32}, {24.25f, 31.6f, 1, 0, 1, 24, 32},
+        {23.9f, 32.49f, 1, 0, 0, 24, 32}, {24.6f, 32, 1, 0, 2, 24, 32},    {24, 32, 1, 3, 0, 24, 32},
+        {5.5f, 26, 1.5f, 0, 1, 8, 39},
+    };
+    CanvasFonts& fonts = CanvasFonts::shared();
+    for (const Case& c : cases) {
+        CanvasRenderingContext2D* canvas = make(true);
+        canvas->nativeSetFontInfo(20, false, false);
+        canvas->scale(c.scale, c.scale);
+        if (c.lineWidth > 0) {
+            canvas->nativeSetLineWidth(c.lineWidth);
+            canvas->strokeText("Hx", c.x, c.y);
+        } else {
+            canvas->fillText("Hx", c.x, c.y);
+        }
+        main->endFrame();
+        auto font = fonts.font({20 * c.scale, c.lineWidth * c.scale, "", false, false});
+        const TextBitmap& bitmap = fonts.rasterize(*font, "Hx", 0, c.lineWidth > 0, c.quarter);
+        ASSERT_GT(bitmap.width, 0);
+        const int left = c.left - static_cast<int>(bitmap.penX), top = c.baseline - bitmap.baseline;
+        int wrong = 0, ink = 0;
+        for (int y = 0; y < bitmap.height; ++y)
+            for (int x = 0; x < bitmap.width; ++x) {
+                const int expected = bitmap.pixels[(static_cast<std::size_t>(y) * bitmap.width + x) * 4 + 3];
+                ink += expected > 0;
+                if (left + x < 0 || left + x >= kSize || top + y < 0 || top + y >= kSize) {
+                    wrong += expected > 0;
+                    continue;
+                }
+                const int shown = static_cast<int>(screenPixel(left + x, top + y) & 0xFF);
+                wrong += std::abs(shown - expected) > 1;
+            }
+        EXPECT_GT(ink, 20) << c.x << "," << c.y;
+        EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " scale " << c.scale << " line width " << c.lineWidth;
+    }
+}
+
+// Light text is drawn with heavier edges than dark text, as browsers draw it: white text's
+// partly covered pixels are more opaque than black text's, its full and empty ones the same.
+TEST_F(CanvasFontsTest, LightTextHasHeavierEdges) {
+    CanvasFonts& fonts = CanvasFonts::shared();
+    auto font = fonts.font({15, 0, "", false, false});
+    const TextBitmap& black = fonts.rasterize(*font, "Score 12345", 0x000000, false);
+    const std::vector<std::uint8_t> blackPixels(black.pixels.begin(),
+                                                black.pixels.begin() + static_cast<long>(black.width) * black.height * 4);
+    const TextBitmap& white = fonts.rasterize(*font, "Score 12345", 0xffffff, false);
+    ASSERT_EQ(blackPixels.size(), static_cast<std::size_t>(white.width) * white.height * 4);
+    int heavier = 0;
+    for (std::size_t i = 3; i < blackPixels.size(); i += 4) {
+        const int dark = blackPixels[i], light = white.pixels[i];
+        if (dark == 0 || dark == 255) EXPECT_EQ(light, dark) << i;
+        else EXPECT_GE(light, dark) << i;
+        heavier += light > dark;
+        EXPECT_EQ(white.pixels[i - 1], white.pixels[i]);  // premultiplied white
+    }
+    EXPECT_GT(heavier, 20);
+}
+
 // Text takes its alpha from its own colour and the global alpha: a translucent fill colour
 // does not fade stroked text.
 TEST_F(CanvasTextPlacementTest, TextAlphaComesFromItsColourAndTheGlobalAlpha) {

@@ -107,7 +107,9 @@ TEST_F(GLBatchPageTest, CanvasCallsGoThroughTheBatch) {
 TEST_F(GLBatchPageTest, TextureUploadsFromA2DCanvasAreQueuedOnTheCanvas) {
     start("YES");
     run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
-                 "var gl = c.getContext('webgl'), source = document.createElement('canvas').getContext('2d');"
+                 "var s = document.createElement('canvas'); s.width = 2; s.height = 2;"
+                 "var gl = c.getContext('webgl'), source = s.getContext('2d');"
+                 "gl.bindTexture(3553, gl.createTexture()); gl.texImage2D(3553, 0, 6408, 4, 4, 0, 6408, 5121, null);"
                  "var seen = [], counted = nimbo_native.GLBatch.prototype.nativeFlushCmd;"
                  "nimbo_native.GLBatch.prototype.nativeFlushCmd = function (b, n) {"
                  "  seen.push(Array.prototype.slice.call(new Uint32Array(b, 0, n)).join(' '));"
@@ -116,9 +118,10 @@ TEST_F(GLBatchPageTest, TextureUploadsFromA2DCanvasAreQueuedOnTheCanvas) {
                  "gl.texSubImage2D(3553, 0, 1, 2, 6408, 5121, source.canvas);"
                  "gl.texImage2D(3553, 0, 6408, 6408, 5121, source.canvas);"
                  "gl.finish();");
-    // One buffer: the two contexts' sizes, then both copies on the source canvas's target.
+    // One buffer: both copies on the source canvas's target (the sizes went with the flush of
+    // the texture's allocation).
     EXPECT_EQ(eval("seen.length + ' ' + seen[0].slice(seen[0].indexOf('4001 ' + source.nid))"),
-              eval("'1 4001 ' + source.nid + ' 3041 0 3042 0 3010 3553 0 1 2 3009 3553 0 6408'"));
+              eval("'1 4001 ' + source.nid + ' 3010 3553 0 1 2 3009 3553 0 6408'"));
 }
 
 TEST_F(GLBatchPageTest, StringsLongerThanTheSharedBufferGoDirectly) {
