@@ -280,6 +280,16 @@
             var parts = entry.split(' ');
             canvas[parts[0]] = writer(Number(parts[1]), parts[2] || '', native2d[parts[0]]);
         });
+        // A drawing, path or transform call with an argument that is not a finite number is
+        // ignored, as on the web (its words would carry the NaN as 0).
+        ['rotate', 'scale', 'translate', 'transform', 'setTransform', 'clearRect', 'fillRect', 'rect', 'moveTo',
+         'lineTo', 'quadraticCurveTo', 'bezierCurveTo'].forEach(function (name) {
+            var words = canvas[name];
+            canvas[name] = function () {
+                for (var k = 0; k < arguments.length; k++) if (!isFinite(arguments[k])) return;
+                words.apply(this, arguments);
+            };
+        });
         // The copies into the WebGL context's texture answer that they were queued.
         ['copyTexImage2DToCurrentTexture', 'copyTexSubImage2DToCurrentTexture'].forEach(function (name) {
             var words = canvas[name];

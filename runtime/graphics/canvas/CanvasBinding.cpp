@@ -3,6 +3,7 @@
 // calling one operation of the native context. Scripts cannot construct the class with new.
 // The standard canvas members (fillStyle, font, getImageData, ...) are a script facade over
 // these functions, installed by the built-in scripts.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -27,6 +28,14 @@ std::int32_t intArg(const Call& c, size_t i) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(c.toInt64(i))));
 }
 std::uint32_t colourArg(const Call& c, size_t i) { return static_cast<std::uint32_t>(intArg(c, i)); }
+
+// The web's canvas ignores a drawing, path or transform call with an argument that is not a
+// finite number; read as 0, a NaN would fill from the origin or wipe out the transform.
+bool finiteArgs(const Call& c, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(c.toNumber(i))) return false;
+    return true;
+}
 
 // Whether a pixel buffer of `length` bytes holds width × height RGBA pixels.
 bool holdsPixels(size_t length, std::int32_t width, std::int32_t height, const char* function) {
@@ -62,13 +71,16 @@ JSValueRef getTextHeight(Call& c) {
         body;                                           \
         return c.undefined();                           \
     }
+// A call of `count` numbers, ignored when one is not finite.
+#define NIMBO_NUMBERS_CALL(name, count, body)           \
+    NIMBO_CALL(name, if (finiteArgs(c, count)) body)
 
-NIMBO_CALL(scale, canvas.scale(c.toFloat(0), c.toFloat(1)))
-NIMBO_CALL(rotate, canvas.rotate(c.toFloat(0)))
-NIMBO_CALL(translate, canvas.translate(c.toFloat(0), c.toFloat(1)))
-NIMBO_CALL(transform, canvas.transform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+NIMBO_NUMBERS_CALL(scale, 2, canvas.scale(c.toFloat(0), c.toFloat(1)))
+NIMBO_NUMBERS_CALL(rotate, 1, canvas.rotate(c.toFloat(0)))
+NIMBO_NUMBERS_CALL(translate, 2, canvas.translate(c.toFloat(0), c.toFloat(1)))
+NIMBO_NUMBERS_CALL(transform, 6, canvas.transform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
                                        c.toFloat(5)))
-NIMBO_CALL(setTransform, canvas.setTransform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+NIMBO_NUMBERS_CALL(setTransform, 6, canvas.setTransform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
                                              c.toFloat(5)))
 NIMBO_CALL(save, canvas.save())
 NIMBO_CALL(restore, canvas.restore())
@@ -80,7 +92,7 @@ NIMBO_CALL(nativeSetFontInfo, canvas.nativeSetFontInfo(c.toFloat(0), c.toBool(1)
 NIMBO_CALL(drawToDrawingBuffer, canvas.drawToDrawingBuffer())
 NIMBO_CALL(setCanvasWidth, canvas.setCanvasWidth(intArg(c, 0)))
 NIMBO_CALL(setCanvasHeight, canvas.setCanvasHeight(intArg(c, 0)))
-NIMBO_CALL(clearRect, canvas.clearRect(static_cast<float>(intArg(c, 0)), static_cast<float>(intArg(c, 1)),
+NIMBO_NUMBERS_CALL(clearRect, 4, canvas.clearRect(static_cast<float>(intArg(c, 0)), static_cast<float>(intArg(c, 1)),
                                        static_cast<float>(intArg(c, 2)), static_cast<float>(intArg(c, 3))))
 NIMBO_CALL(beginPath, canvas.beginPath())
 NIMBO_CALL(closePath, canvas.closePath())
@@ -88,12 +100,12 @@ NIMBO_CALL(clip, canvas.clip())
 // fill('evenodd') fills by the even-odd rule, anything else by the non-zero rule.
 NIMBO_CALL(fill, canvas.fill(c.has(0) && c.toString(0) == "evenodd" ? kFillEvenOdd : kFillNonZero))
 NIMBO_CALL(stroke, canvas.stroke())
-NIMBO_CALL(fillRect, canvas.fillRect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
-NIMBO_CALL(rect, canvas.rect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
-NIMBO_CALL(moveTo, canvas.moveTo(c.toFloat(0), c.toFloat(1)))
-NIMBO_CALL(lineTo, canvas.lineTo(c.toFloat(0), c.toFloat(1)))
-NIMBO_CALL(quadraticCurveTo, canvas.quadraticCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
-NIMBO_CALL(bezierCurveTo, canvas.bezierCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3),
+NIMBO_NUMBERS_CALL(fillRect, 4, canvas.fillRect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
+NIMBO_NUMBERS_CALL(rect, 4, canvas.rect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
+NIMBO_NUMBERS_CALL(moveTo, 2, canvas.moveTo(c.toFloat(0), c.toFloat(1)))
+NIMBO_NUMBERS_CALL(lineTo, 2, canvas.lineTo(c.toFloat(0), c.toFloat(1)))
+NIMBO_NUMBERS_CALL(quadraticCurveTo, 4, canvas.quadraticCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
+NIMBO_NUMBERS_CALL(bezierCurveTo, 6, canvas.bezierCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3),
                                                c.toFloat(4), c.toFloat(5)))
 NIMBO_CALL(nativeArc, canvas.nativeArc(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
                                        c.toBool(5)))
@@ -107,6 +119,7 @@ NIMBO_CALL(copyTexImage2DToCurrentTexture, canvas.copyTexImage2DToCurrentTexture
 NIMBO_CALL(copyTexSubImage2DToCurrentTexture,
            canvas.copyTexSubImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2), intArg(c, 3)))
 
+#undef NIMBO_NUMBERS_CALL
 #undef NIMBO_CALL
 
 JSValueRef nativeDrawImage(Canvas& canvas, Call& c) {

@@ -1674,8 +1674,9 @@ void Backend::drawCover(const Call& call) {
         std::copy(cache->scissorBox, cache->scissorBox + 4, scissorBox);
     } else {
         glApi().glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-        glApi().glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
     }
+    // A cache that has not seen a scissor box yet holds a negative size: the GL knows it.
+    if (!cache || scissorBox[2] < 0 || scissorBox[3] < 0) glApi().glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
     const float* c = m_uniforms[call.uniformOffset].innerCol;
     G::glEnable(GL_SCISSOR_TEST);
     G::glScissor(m_glViewport[0], m_glViewport[1], m_glViewport[2], m_glViewport[3]);

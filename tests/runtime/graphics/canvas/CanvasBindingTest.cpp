@@ -154,6 +154,37 @@ TEST_F(CanvasScriptTest, LineWidthIsCutToWholeUnits) {
     EXPECT_EQ(evalNumber("row[4 * 7]"), 255);
 }
 
+// A drawing, path or transform call with an argument that is not a finite number is ignored,
+// as on the web: NaN is not read as 0. Each script runs on a red 8 x 8 canvas with a blue fill
+// style; the pixel at (4, 4) tells what drew.
+TEST_F(CanvasScriptTest, CallsWithNumbersThatAreNotFiniteAreIgnored) {
+    const struct {
+        const char* script;
+        const char* pixel;
+    } cases[] = {
+        {"c.fillRect(NaN, 0, 8, 8)", "255,0,0,255"},
+        {"c.fillRect(0, 0, Infinity, 8)", "255,0,0,255"},
+        {"c.fillRect(0, 0, 8, undefined)", "255,0,0,255"},
+        {"c.clearRect(0, NaN, 8, 8)", "255,0,0,255"},
+        {"c.beginPath(); c.rect(0, 0, NaN, 8); c.fill()", "255,0,0,255"},
+        // The transform stays as it was, so the whole canvas turns blue.
+        {"c.translate(NaN, 0); c.fillRect(0, 0, 8, 8)", "0,0,255,255"},
+        {"c.scale(1, -Infinity); c.fillRect(0, 0, 8, 8)", "0,0,255,255"},
+        {"c.rotate(NaN); c.fillRect(0, 0, 8, 8)", "0,0,255,255"},
+        {"c.setTransform(NaN, 0, 0, 1, 0, 0); c.fillRect(0, 0, 8, 8)", "0,0,255,255"},
+        {"c.transform(1, 0, 0, 1, Infinity, 0); c.fillRect(0, 0, 8, 8)", "0,0,255,255"},
+        // A point that is not finite is left out of the path: the square still closes.
+        {"c.beginPath(); c.moveTo(0, 0); c.lineTo(8, 0); c.lineTo(NaN, 3); c.lineTo(8, 8); c.lineTo(0, 8); c.fill()",
+         "0,0,255,255"},
+    };
+    for (const auto& test : cases) {
+        eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
+             "c.fillStyle = 'red'; c.fillRect(0, 0, 8, 8); c.fillStyle = 'blue';" +
+             std::string(test.script) + ";");
+        EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(4, 4, 1, 1).data)"), test.pixel) << test.script;
+    }
+}
+
 TEST_F(CanvasScriptTest, ImageDataRoundTripsThroughScript) {
     eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
          "c.fillStyle = 'red'; c.fillRect(0, 0, 1, 1);"

@@ -10,6 +10,7 @@
 
 #include "platform/gl/EAGLContext.h"
 #include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/path/GLPathBackend.h"
 #include "runtime/graphics/path/PathRenderer.h"
 
@@ -336,10 +337,15 @@ TEST_F(PathPixelsTest, WholePixelRectanglesNeedNoFringe) {
 // alone, and leaves the context's clear colour; under a clip it paints only the clip's inside.
 TEST_F(PathPixelsTest, AFillOfTheWholeViewReplacesTheViewportAlone) {
     constexpr std::uint32_t kYellow = 0xffff00ffu;
+    // The context's state cache is new: it has seen no scissor box yet.
+    nimbo::GLStateCache cache;
+    nimbo::GLStateCache::bind(&cache, false);
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     nimbo::GLCalls::glClearColor(0.25f, 0.5f, 0.75f, 1);
     glViewport(8, 8, 48, 48);
+    GLint scissorBefore[4] = {}, scissorAfter[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBefore);
     renderer_->beginFrame(48, 48);
     renderer_->setUnitIsPixel(true);
     renderer_->setFillColour(kRed);
@@ -353,6 +359,9 @@ TEST_F(PathPixelsTest, AFillOfTheWholeViewReplacesTheViewportAlone) {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     EXPECT_EQ(std::vector<GLfloat>(clearColour, clearColour + 4), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1}));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    // The scissor box is given back too, though no scissor call was seen before the frame.
+    glGetIntegerv(GL_SCISSOR_BOX, scissorAfter);
+    EXPECT_EQ(std::vector<GLint>(scissorAfter, scissorAfter + 4), std::vector<GLint>(scissorBefore, scissorBefore + 4));
 
     renderer_->beginFrame(48, 48);
     renderer_->setUnitIsPixel(true);
