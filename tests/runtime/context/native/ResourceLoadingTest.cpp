@@ -82,12 +82,13 @@ protected:
 };
 
 TEST_F(ResourceTest, LoadResourceGivesTheCachedFileHttpRequestTheBody) {
-    // Two arguments: a text GET, undefined as the result; the listener gets url and path.
+    // Two arguments: a text GET, undefined as the result; the listener gets the address the
+    // request ended at (here the page's address resolved) and the path.
     eval("var a = L(); var r = nimbo_native.loadResource('/text', a);");
     EXPECT_EQ(str("typeof r"), "undefined");
     ASSERT_TRUE(pumpUntil("a.done"));
     EXPECT_EQ(str("a.events.join()"), "header 200,success");
-    EXPECT_EQ(str("a.url"), "/text");
+    EXPECT_EQ(str("a.url"), str("base") + "/text");
     std::string path = str("a.data");
     EXPECT_EQ(path.rfind(nimbo::FileUtils::shared().getWorkDirectory(), 0), 0u) << path;
     EXPECT_EQ(nimbo::FileUtils::shared().getFileData(path, true).view(), "hello text");
