@@ -66,22 +66,23 @@ JSValueRef getTextHeight(Call& c) {
 
 // --- instance functions ---
 
-#define NIMBO_CALL(name, body)                          \
-    JSValueRef name(Canvas& canvas, Call& c) {          \
-        body;                                           \
-        return c.undefined();                           \
+#define NIMBO_CALL(name, body)                 \
+    JSValueRef name(Canvas& canvas, Call& c) { \
+        body;                                  \
+        return c.undefined();                  \
     }
 // A call of `count` numbers, ignored when one is not finite.
-#define NIMBO_NUMBERS_CALL(name, count, body)           \
-    NIMBO_CALL(name, if (finiteArgs(c, count)) body)
+#define NIMBO_NUMBERS_CALL(name, count, body) NIMBO_CALL(name, if (finiteArgs(c, count)) body)
 
 NIMBO_NUMBERS_CALL(scale, 2, canvas.scale(c.toFloat(0), c.toFloat(1)))
 NIMBO_NUMBERS_CALL(rotate, 1, canvas.rotate(c.toFloat(0)))
 NIMBO_NUMBERS_CALL(translate, 2, canvas.translate(c.toFloat(0), c.toFloat(1)))
-NIMBO_NUMBERS_CALL(transform, 6, canvas.transform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+NIMBO_NUMBERS_CALL(transform, 6,
+                   canvas.transform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+                                    c.toFloat(5)))
+NIMBO_NUMBERS_CALL(setTransform, 6,
+                   canvas.setTransform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
                                        c.toFloat(5)))
-NIMBO_NUMBERS_CALL(setTransform, 6, canvas.setTransform(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
-                                             c.toFloat(5)))
 NIMBO_CALL(save, canvas.save())
 NIMBO_CALL(restore, canvas.restore())
 NIMBO_CALL(nativeSetGlobalAlpha, canvas.nativeSetGlobalAlpha(c.toFloat(0)))
@@ -92,8 +93,9 @@ NIMBO_CALL(nativeSetFontInfo, canvas.nativeSetFontInfo(c.toFloat(0), c.toBool(1)
 NIMBO_CALL(drawToDrawingBuffer, canvas.drawToDrawingBuffer())
 NIMBO_CALL(setCanvasWidth, canvas.setCanvasWidth(intArg(c, 0)))
 NIMBO_CALL(setCanvasHeight, canvas.setCanvasHeight(intArg(c, 0)))
-NIMBO_NUMBERS_CALL(clearRect, 4, canvas.clearRect(static_cast<float>(intArg(c, 0)), static_cast<float>(intArg(c, 1)),
-                                       static_cast<float>(intArg(c, 2)), static_cast<float>(intArg(c, 3))))
+NIMBO_NUMBERS_CALL(clearRect, 4,
+                   canvas.clearRect(static_cast<float>(intArg(c, 0)), static_cast<float>(intArg(c, 1)),
+                                    static_cast<float>(intArg(c, 2)), static_cast<float>(intArg(c, 3))))
 NIMBO_CALL(beginPath, canvas.beginPath())
 NIMBO_CALL(closePath, canvas.closePath())
 NIMBO_CALL(clip, canvas.clip())
@@ -104,9 +106,11 @@ NIMBO_NUMBERS_CALL(fillRect, 4, canvas.fillRect(c.toFloat(0), c.toFloat(1), c.to
 NIMBO_NUMBERS_CALL(rect, 4, canvas.rect(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
 NIMBO_NUMBERS_CALL(moveTo, 2, canvas.moveTo(c.toFloat(0), c.toFloat(1)))
 NIMBO_NUMBERS_CALL(lineTo, 2, canvas.lineTo(c.toFloat(0), c.toFloat(1)))
-NIMBO_NUMBERS_CALL(quadraticCurveTo, 4, canvas.quadraticCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
-NIMBO_NUMBERS_CALL(bezierCurveTo, 6, canvas.bezierCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3),
-                                               c.toFloat(4), c.toFloat(5)))
+NIMBO_NUMBERS_CALL(quadraticCurveTo, 4,
+                   canvas.quadraticCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3)))
+NIMBO_NUMBERS_CALL(bezierCurveTo, 6,
+                   canvas.bezierCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+                                        c.toFloat(5)))
 NIMBO_CALL(nativeArc, canvas.nativeArc(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
                                        c.toBool(5)))
 NIMBO_CALL(nativeSetFontPath, canvas.nativeSetFontPath(c.toString(0)))
