@@ -78,25 +78,22 @@ TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
 }
 
 TEST_F(CanvasScriptTest, FontSetsTheFamilyOnceThenSizeAndStyle) {
-    eval(
-        "var c = C.create(false), calls = [];"
-        "c.nativeSetFontPath = function (p) { calls.push('path ' + p); };"
-        "c.nativeSetFontInfo = function (s, b, i) { calls.push('info ' + s + ' ' + b + ' ' + i); };"
-        "c.font = 'bold 24px Arial, sans-serif';"
-        "c.font = 'bold 24px Arial, sans-serif';"
-        "c.font = 'italic 12px Arial, sans-serif';"
-        "c.font = 'bold Arial';"  // no size: nothing
-        "c.font = 'bold 24px';"   // no family: nothing
-        "N.registerFontMapping('Mapped', 'fonts/m.ttf');"
-        "c.font = '9px Mapped';");
+    eval("var c = C.create(false), calls = [];"
+         "c.nativeSetFontPath = function (p) { calls.push('path ' + p); };"
+         "c.nativeSetFontInfo = function (s, b, i) { calls.push('info ' + s + ' ' + b + ' ' + i); };"
+         "c.font = 'bold 24px Arial, sans-serif';"
+         "c.font = 'bold 24px Arial, sans-serif';"
+         "c.font = 'italic 12px Arial, sans-serif';"
+         "c.font = 'bold Arial';"    // no size: nothing
+         "c.font = 'bold 24px';"     // no family: nothing
+         "N.registerFontMapping('Mapped', 'fonts/m.ttf');"
+         "c.font = '9px Mapped';");
     EXPECT_EQ(evalString("calls.join('|')"),
               "path Arial, sans-serif|info 24 true false|info 24 true false|info 12 false true|"
               "path fonts/m.ttf|info 9 false false");
     // With the native renderer on, the mapping also goes to the renderer's fonts.
-    eval(
-        "var renderer = []; N.nrSetCustomFont = function (n, f) { renderer.push(n + '=' + f); };"
-        "N.registerFontMapping('Plain', 'a.ttf'); nativeRender = true; N.registerFontMapping('Drawn', "
-        "'b.ttf');");
+    eval("var renderer = []; N.nrSetCustomFont = function (n, f) { renderer.push(n + '=' + f); };"
+         "N.registerFontMapping('Plain', 'a.ttf'); nativeRender = true; N.registerFontMapping('Drawn', 'b.ttf');");
     EXPECT_EQ(evalString("renderer.join()"), "Drawn=b.ttf");
     // Through the native context.
     eval("var d = C.create(false); d.font = 'bold 30px serif';");
@@ -106,20 +103,18 @@ TEST_F(CanvasScriptTest, FontSetsTheFamilyOnceThenSizeAndStyle) {
 }
 
 TEST_F(CanvasScriptTest, RememberedMembersSkipUnchangedValues) {
-    eval(
-        "var c = C.create(false), calls = [];"
-        "['nativeSetTextBaseline', 'nativeSetTextAlign', 'nativeSetGlobalAlpha', 'nativeSetLineWidth',"
-        " 'nativeSetLineCap'].forEach(function (name) {"
-        "  c[name] = function (v) { calls.push(name.substring(9) + ' ' + v); }; });"
-        "c.textBaseline = 'alphabetic'; c.textBaseline = 'top'; c.textBaseline = 'top';"
-        "c.textAlign = 'left'; c.textAlign = 'center';"
-        "c.globalAlpha = 1; c.globalAlpha = 0.5; c.globalAlpha = 0.5;"
-        "c.lineWidth = '3'; c.lineWidth = 'wide'; c.lineWidth = [4]; c.lineWidth = 0; c.lineWidth = -1;"
-        "c.lineWidth = NaN; c.lineWidth = {};"
-        "c.lineCap = 'round'; c.lineCap = 'square'; c.lineCap = 'other';");
+    eval("var c = C.create(false), calls = [];"
+         "['nativeSetTextBaseline', 'nativeSetTextAlign', 'nativeSetGlobalAlpha', 'nativeSetLineWidth',"
+         " 'nativeSetLineCap'].forEach(function (name) {"
+         "  c[name] = function (v) { calls.push(name.substring(9) + ' ' + v); }; });"
+         "c.textBaseline = 'alphabetic'; c.textBaseline = 'top'; c.textBaseline = 'top';"
+         "c.textAlign = 'left'; c.textAlign = 'center';"
+         "c.globalAlpha = 1; c.globalAlpha = 0.5; c.globalAlpha = 0.5;"
+         "c.lineWidth = '3'; c.lineWidth = 'wide'; c.lineWidth = [4]; c.lineWidth = 0; c.lineWidth = -1;"
+         "c.lineWidth = NaN; c.lineWidth = {};"
+         "c.lineCap = 'round'; c.lineCap = 'square'; c.lineCap = 'other';");
     EXPECT_EQ(evalString("calls.join('|')"),
-              "TextBaseline top|TextAlign center|GlobalAlpha 0.5|LineWidth 3|LineWidth 4|LineCap 1|LineCap "
-              "2|LineCap 0");
+              "TextBaseline top|TextAlign center|GlobalAlpha 0.5|LineWidth 3|LineWidth 4|LineCap 1|LineCap 2|LineCap 0");
     EXPECT_EQ(evalString("c.textBaseline + ' ' + c.textAlign + ' ' + c.globalAlpha"), "top center 0.5");
     // Each canvas keeps its own members, however the sets of two canvases interleave.
     eval("var d = C.create(false); d.textAlign = 'right'; c.textAlign = 'left'; d.globalAlpha = 0.25;");
@@ -186,7 +181,8 @@ TEST_F(CanvasScriptTest, CallsWithNumbersThatAreNotFiniteAreIgnored) {
         eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
              "c.fillStyle = 'red'; c.fillRect(0, 0, 8, 8); c.fillStyle = 'blue';" +
              std::string(test.script) + ";");
-        EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(4, 4, 1, 1).data)"), test.pixel) << test.script;
+        EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(4, 4, 1, 1).data)"), test.pixel)
+            << test.script;
     }
 }
 
