@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kMallKey = "demo-data-test-key";
+constexpr const char* kDataMallKey = "demo-data-test-key";
 
 class DemoDataTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
         channel = std::make_unique<devserver::ChannelServer>(*server);
         devserver::AccountServerStandIn::Options keys;
         keys.signKey = "publisher-key";
-        keys.mallSignKey = kMallKey;
+        keys.mallSignKey = kDataMallKey;
         account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
     }
     void TearDown() override {
@@ -72,7 +72,7 @@ protected:
             for (const auto& [key, value] : fields)
                 if (key == name) joined += value;
         fields.emplace_back("sign", devserver::AccountServerStandIn::expectedSign(joined, "12345",
-                                                                                  signedRight ? kMallKey : "other"));
+                                                                                  signedRight ? kDataMallKey : "other"));
         httplib::Params params(fields.begin(), fields.end());
         httplib::Client client(server->baseUrl());
         auto res = client.Post(("/mall" + path).c_str(), headers(), params);

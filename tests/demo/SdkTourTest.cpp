@@ -21,15 +21,15 @@ namespace {
 
 using namespace demotest;
 
-constexpr const char* kPublisherKey = "tour-publisher-key";
-constexpr const char* kMallKey = "tour-mall-key";
+constexpr const char* kTourPublisherKey = "tour-publisher-key";
+constexpr const char* kTourMallKey = "tour-mall-key";
 
 // The servers of one orientation's run.
 struct Stand : DemoStandIns {
     bool start(std::string& error) {
         devserver::DevServer::Options options;
         options.webSocketEcho = false;
-        if (!load(options, kPublisherKey, kMallKey, error)) return false;
+        if (!load(options, kTourPublisherKey, kTourMallKey, error)) return false;
         // The order of the channel's pay centre, with an id of the test's own.
         account->setReplyWhen("/order/index", "good_id", "star-pack",
                               {R"({"code":200,"msg":"success","data":{"order_id":"SO-TOUR-6","extend_status":"0"}})"});
@@ -66,8 +66,8 @@ protected:
                     : "")
             << "},"
             << R"("publisher":{"accountServerRoot":")" << base << R"(/publisher","siteRoot":")" << base
-            << R"(/site","imageHost":")" << base << R"(/images","signKey":")" << kPublisherKey
-            << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")" << kMallKey
+            << R"(/site","imageHost":")" << base << R"(/images","signKey":")" << kTourPublisherKey
+            << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")" << kTourMallKey
             << R"(","requestTimeout":15},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/","boxPage":")" << base
             << R"(/box/download.html"}})";
         return std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + home + "' --service-root '" +

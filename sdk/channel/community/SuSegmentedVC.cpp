@@ -19,8 +19,6 @@ long pageIndex(const ui::ScrollView& area) {
     return width > 0 ? static_cast<long>(area.contentOffset().x / width) : 0;
 }
 
-ui::Color hex(const char* text) { return KQExtention::colorWithHexString(text); }
-
 // A page of the storyboard; a page that is not part of this build shows an empty page.
 ui::ViewControllerPtr pageFor(const char* scene) {
     if (ui::SceneRegistry::shared().hasScene(VTScenes::kSuTabBarVC, scene))

@@ -21,7 +21,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 375;
+constexpr double kActivityCellWidth = 375;
 constexpr double kMargin = 15;
 constexpr double kTextHeight = 60;
 
@@ -37,13 +37,13 @@ ui::Color tagColor(const std::string& text) { return KQExtention::colorWithHexSt
 // ---- the rows
 
 void SuPostCell::buildNib(SuPostCell& cell, double height, double textTop) {
-    cell.setFrame({0, 0, kCellWidth, height});
+    cell.setFrame({0, 0, kActivityCellWidth, height});
     cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell.setBackgroundColor(ui::Color::clear());
     auto content = cell.contentView();
     // At the design width first: the views that follow the row's width grow from there.
     content->setFrame(cell.bounds());
-    auto card = ui::make<ui::View>(ui::Rect{kMargin, 8, kCellWidth - 2 * kMargin, height - 16});
+    auto card = ui::make<ui::View>(ui::Rect{kMargin, 8, kActivityCellWidth - 2 * kMargin, height - 16});
     card->setBackgroundColor(ui::Color::whiteColor());
     const double inner = card->bounds().size.width;
     auto pic = ui::make<ui::ImageView>(ui::Rect{0, 0, inner, textTop});

@@ -18,11 +18,9 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 345;
+constexpr double kGiftCellWidth = 345;
 constexpr double kGap = 15;
 constexpr double kButtonsHeight = 48;
-
-ui::Color hex(const char* text) { return KQExtention::colorWithHexString(text); }
 
 // The pack types the page offers, by their titles; the first is selected at start.
 struct PackType {
@@ -37,14 +35,14 @@ constexpr PackType kPackTypes[] = {{"新手礼包", 1}, {"充值礼包", 2}, {"�
 
 ui::ViewPtr VTGiftCell::makeNib() {
     auto cell = ui::make<VTGiftCell>(ui::TableViewCellStyle::Default, VTGiftVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, VTGiftVC::kRowHeight});
+    cell->setFrame({0, 0, kGiftCellWidth, VTGiftVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
-    auto name = nibkit::label(ui::Rect{15, 16, kCellWidth - 110, 20}, "", 15);
-    auto show = nibkit::label(ui::Rect{15, 44, kCellWidth - 110, 34}, "", 13, hex("#666666"));
+    auto name = nibkit::label(ui::Rect{15, 16, kGiftCellWidth - 110, 20}, "", 15);
+    auto show = nibkit::label(ui::Rect{15, 44, kGiftCellWidth - 110, 34}, "", 13, hex("#666666"));
     show->setNumberOfLines(2);
-    auto time = nibkit::label(ui::Rect{15, 84, kCellWidth - 110, 18}, "", 12, ui::Color::white(0.6));
-    auto button = nibkit::button(ui::Rect{kCellWidth - 80, 45, 64, 30}, "", ui::Color::whiteColor(), hex("#6137E7"));
+    auto time = nibkit::label(ui::Rect{15, 84, kGiftCellWidth - 110, 18}, "", 12, ui::Color::white(0.6));
+    auto button = nibkit::button(ui::Rect{kGiftCellWidth - 80, 45, 64, 30}, "", ui::Color::whiteColor(), hex("#6137E7"));
     Extension::setLayerCornerRadius(*button, 15);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{name, show, time, button}) content->addSubview(v);
     cell->nameL_ = name;

@@ -22,8 +22,6 @@ namespace {
 constexpr double kPad = 12.5;
 constexpr double kAnimation = 0.25;
 
-ui::Color hex(const char* text) { return KQExtention::colorWithHexString(text); }
-
 }  // namespace
 
 void VTInputView::didInit() {

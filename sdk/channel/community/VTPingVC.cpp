@@ -29,9 +29,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 375;
-
-ui::Color hex(const char* text) { return KQExtention::colorWithHexString(text); }
+constexpr double kPingCellWidth = 375;
 
 void addTap(const std::shared_ptr<ui::View>& view, std::function<void()> action) {
     view->setUserInteractionEnabled(true);
@@ -282,14 +280,14 @@ template class PingView<ui::View>;
 
 ui::ViewPtr VTPingCell::makeNib() {
     auto cell = ui::make<VTPingCell>(ui::TableViewCellStyle::Default, VTPingVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, kHeight});
+    cell->setFrame({0, 0, kPingCellWidth, kHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
-    auto card = ui::make<ui::View>(ui::Rect{16, 5, kCellWidth - 32, kHeight - 10});
+    auto card = ui::make<ui::View>(ui::Rect{16, 5, kPingCellWidth - 32, kHeight - 10});
     card->setBackgroundColor(ui::Color::whiteColor());
     cell->contentView()->addSubview(card);
     cell->bgView_ = card;
-    cell->buildFace(*card, kCellWidth - 32, true);
+    cell->buildFace(*card, kPingCellWidth - 32, true);
     return cell;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 375;
+constexpr double kServerCellWidth = 375;
 const VTRefreshViewController::PageReplyKeys kServerReply{nullptr, "b", "lists", "now_page", "total_page", true};
 
 }  // namespace
@@ -24,7 +24,7 @@ const VTRefreshViewController::PageReplyKeys kServerReply{nullptr, "b", "lists",
 
 ui::ViewPtr VTServerCell::makeNib() {
     auto cell = ui::make<VTServerCell>(ui::TableViewCellStyle::Default, VTServerVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, VTServerVC::kRowHeight});
+    cell->setFrame({0, 0, kServerCellWidth, VTServerVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
@@ -35,7 +35,7 @@ ui::ViewPtr VTServerCell::makeNib() {
     Extension::setLayerCornerRadius(*point, 4);
     auto server = nibkit::label(ui::Rect{32, 12, 130, 20}, "", 14);
     auto time = nibkit::label(ui::Rect{165, 12, 120, 20}, "", 13, ui::Color::white(0.4));
-    auto status = nibkit::label(ui::Rect{kCellWidth - 75, 11, 60, 22}, "", 12, ui::Color::whiteColor());
+    auto status = nibkit::label(ui::Rect{kServerCellWidth - 75, 11, 60, 22}, "", 12, ui::Color::whiteColor());
     status->setTextAlignment(ui::TextAlignment::Center);
     Extension::setLayerCornerRadius(*status, 11);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{point, server, time, status}) content->addSubview(v);

@@ -23,9 +23,7 @@ constexpr double kCardTitle = 40;
 constexpr double kRebateCardHeight = 110;
 // Room under the VIP table and under the description for their expand buttons.
 constexpr double kButtonRoom = 44;
-constexpr double kCellWidth = 311;
-
-ui::Color hex(const char* text) { return KQExtention::colorWithHexString(text); }
+constexpr double kWelfareCellWidth = 311;
 
 std::shared_ptr<ui::View> card(ui::View& parent, const std::string& title) {
     auto v = ui::make<ui::View>();
@@ -49,10 +47,10 @@ std::shared_ptr<ui::Button> expandButton(ui::View& parent) {
 
 ui::ViewPtr VTWelfareVipCell::makeNib() {
     auto cell = ui::make<VTWelfareVipCell>(ui::TableViewCellStyle::Default, VTWelfareVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, VTWelfareVC::kRowHeight});
+    cell->setFrame({0, 0, kWelfareCellWidth, VTWelfareVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     for (long tag : {kLevelTag, kRechargeTag}) {
-        auto l = nibkit::label(ui::Rect{tag == kLevelTag ? 0 : kCellWidth / 2, 0, kCellWidth / 2 - 1,
+        auto l = nibkit::label(ui::Rect{tag == kLevelTag ? 0 : kWelfareCellWidth / 2, 0, kWelfareCellWidth / 2 - 1,
                                         VTWelfareVC::kRowHeight - 1},
                                "", 16);
         l->setTextAlignment(ui::TextAlignment::Center);

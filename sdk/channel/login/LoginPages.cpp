@@ -23,9 +23,7 @@ void toastValue(const Value& message, const std::shared_ptr<ui::View>& view) {
 }
 
 // A field's text, or "" when the outlet is gone.
-std::string textIn(const std::shared_ptr<ui::TextField>& field) {
-    return field ? field->text() : std::string();
-}
+using nibkit::textIn;
 
 constexpr const char* kCodeTitle = "获取验证码";
 

@@ -20,9 +20,7 @@ namespace {
 
 using foundation::Value;
 
-std::string textIn(const std::shared_ptr<ui::TextField>& field) {
-    return field ? field->text() : std::string();
-}
+using nibkit::textIn;
 
 }  // namespace
 

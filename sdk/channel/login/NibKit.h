@@ -10,6 +10,11 @@
 
 namespace channel::nibkit {
 
+// The text of a field that may be gone ("" then).
+inline std::string textIn(const std::shared_ptr<ui::TextField>& field) {
+    return field ? field->text() : std::string();
+}
+
 inline std::shared_ptr<ui::TextField> field(const ui::Rect& frame, const std::string& placeholder,
                                             bool secure = false) {
     auto f = ui::make<ui::TextField>(frame);

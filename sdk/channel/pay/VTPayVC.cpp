@@ -70,8 +70,6 @@ bool isNegative(const std::string& money) { return Value(money).doubleValue() < 
 // A row's "c" compared with 1 (the subsidy and voucher buttons).
 bool supportsBillion(const Value& row) { return row["c"].intValue() == 1 && !row["c"].isNothing(); }
 
-ui::Color hex(const std::string& text) { return KQExtention::colorWithHexString(text); }
-
 }  // namespace
 
 // ---- opening

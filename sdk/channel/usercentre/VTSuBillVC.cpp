@@ -16,10 +16,10 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 343;
+constexpr double kBillCellWidth = 343;
 constexpr double kTabsHeight = 44;
 constexpr double kBandHeight = 40;
-const ui::Color kDarkGrey = ui::Color::white(1.0 / 3);
+const ui::Color kBillGrey = ui::Color::white(1.0 / 3);
 
 // One ledger: its texts and, per tab, the list's path, the dropdown's options (none: the
 // options stay as they are) and whether the dropdown shows.
@@ -59,13 +59,13 @@ const VTRefreshViewController::PageReplyKeys kBillReply{"a", "b", "c.lists", "c.
 
 ui::ViewPtr VTSuBillCell::makeNib() {
     auto cell = ui::make<VTSuBillCell>(ui::TableViewCellStyle::Default, VTSuBillVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, VTSuBillVC::kRowHeight});
+    cell->setFrame({0, 0, kBillCellWidth, VTSuBillVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
     auto time = nibkit::label(ui::Rect{0, 4, 200, 18}, "", 13, ui::Color::black());
     auto ext = nibkit::label(ui::Rect{0, 24, 230, 16}, "", 11, ui::Color::white(0.6));
-    auto num = nibkit::label(ui::Rect{kCellWidth - 110, 12, 110, 20}, "", 15, ui::Color::rgb255(255, 115, 0));
+    auto num = nibkit::label(ui::Rect{kBillCellWidth - 110, 12, 110, 20}, "", 15, ui::Color::rgb255(255, 115, 0));
     num->setTextAlignment(ui::TextAlignment::Right);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{time, ext, num}) content->addSubview(v);
     cell->timeL_ = time;
@@ -94,15 +94,15 @@ void VTSuBillVC::loadView() {
     auto root = ui::make<ui::View>(screen);
     auto tabs = ui::make<ui::View>(ui::Rect{0, top, width, kTabsHeight});
     tabs->setBackgroundColor(ui::Color::whiteColor());
-    auto one = nibkit::button(ui::Rect{0, 0, width / 2, kTabsHeight}, "获得明细", kDarkGrey, ui::Color::clear());
-    auto two = nibkit::button(ui::Rect{width / 2, 0, width / 2, kTabsHeight}, "消费明细", kDarkGrey, ui::Color::clear());
+    auto one = nibkit::button(ui::Rect{0, 0, width / 2, kTabsHeight}, "获得明细", kBillGrey, ui::Color::clear());
+    auto two = nibkit::button(ui::Rect{width / 2, 0, width / 2, kTabsHeight}, "消费明细", kBillGrey, ui::Color::clear());
     auto indicator = ui::make<ui::View>(ui::Rect{0, kTabsHeight - 3, 40, 3});
     indicator->setBackgroundColor(ui::Color::rgb255(73, 136, 253));
     tabs->addSubview(one);
     tabs->addSubview(two);
     tabs->addSubview(indicator);
     auto band = ui::make<ui::View>(ui::Rect{0, top + kTabsHeight, width, kBandHeight});
-    auto show = nibkit::label(ui::Rect{width - 116, 5, 100, 30}, "", 12, kDarkGrey);
+    auto show = nibkit::label(ui::Rect{width - 116, 5, 100, 30}, "", 12, kBillGrey);
     show->setTextAlignment(ui::TextAlignment::Right);
     band->addSubview(show);
     root->addSubview(tabs);
@@ -132,12 +132,12 @@ const std::shared_ptr<ui::DropdownMenuView>& VTSuBillVC::menu() {
         menu_->setBackgroundColor(ui::Color::clear());
         menu_->setTitle("后台代充");
         menu_->titleLabel()->setFont(ui::Font::boldSystemFont(12));
-        menu_->titleLabel()->setTextColor(kDarkGrey);
+        menu_->titleLabel()->setTextColor(kBillGrey);
         menu_->titleLabel()->setTextAlignment(ui::TextAlignment::Left);
         menu_->setTitleLeftInset(15);
         menu_->setArrowImage(VTColor::sdkImageNamed(kArrowImage), {15, 15});
         menu_->setOptionFont(ui::Font::systemFont(12));
-        menu_->setOptionTextColor(kDarkGrey);
+        menu_->setOptionTextColor(kBillGrey);
         menu_->setOptionBackgroundColor(ui::Color::whiteColor());
         menu_->setSeparatorColor(ui::Color::rgb255(240, 240, 240));
         menu_->setOptionTextAlignment(ui::TextAlignment::Center);

@@ -17,10 +17,8 @@ using foundation::Value;
 
 constexpr double kWidth = 300;
 constexpr double kHeight = 320;
-const ui::Color kDarkGrey = ui::Color::white(1.0 / 3);
+const ui::Color kCouponTextGrey = ui::Color::white(1.0 / 3);
 const ui::Color kLightGrey = ui::Color::white(2.0 / 3);
-
-ui::Color hex(const char* text) { return KQExtention::colorWithHexString(text); }
 
 }  // namespace
 
@@ -29,7 +27,7 @@ ui::Color hex(const char* text) { return KQExtention::colorWithHexString(text); 
 ui::ViewPtr VTSuCouponSubViewCol::makeNib() {
     auto cell = ui::make<VTSuCouponSubViewCol>(ui::Rect{0, 0, 125, 50}, VTSuCouponSubView::kCellId);
     auto content = cell->contentView();
-    auto sub = nibkit::label(ui::Rect{0, 0, 125, 32}, "", 13, kDarkGrey);
+    auto sub = nibkit::label(ui::Rect{0, 0, 125, 32}, "", 13, kCouponTextGrey);
     sub->setTextAlignment(ui::TextAlignment::Center);
     auto status = nibkit::label(ui::Rect{80, 32, 45, 18}, "", 10, kLightGrey);
     status->setTextAlignment(ui::TextAlignment::Center);
@@ -64,7 +62,7 @@ void VTSuCouponSubViewCol::setSelected(bool selected) {
     if (!l) return;
     const ui::Color color = selected ? hex(kAccentColor) : kLightGrey;
     Extension::setLayerBorderWidth(*l, 1, color);
-    l->setTextColor(selected ? hex(kAccentColor) : kDarkGrey);
+    l->setTextColor(selected ? hex(kAccentColor) : kCouponTextGrey);
 }
 
 // ---- the picker
@@ -75,7 +73,7 @@ ui::ViewPtr VTSuCouponSubView::makeNib() {
     picker->layer().setCornerRadius(8);
     auto title = nibkit::label(ui::Rect{0, 15, kWidth, 20}, "选择领取的小号", 16);
     title->setTextAlignment(ui::TextAlignment::Center);
-    auto close = nibkit::button(ui::Rect{kWidth - 40, 10, 30, 30}, "×", kDarkGrey, ui::Color::clear());
+    auto close = nibkit::button(ui::Rect{kWidth - 40, 10, 30, 30}, "×", kCouponTextGrey, ui::Color::clear());
     auto list = ui::make<ui::CollectionView>(ui::Rect{15, 50, kWidth - 30, 200}, nullptr);
     list->setBackgroundColor(ui::Color::whiteColor());
     auto get = nibkit::button(ui::Rect{30, kHeight - 60, kWidth - 60, 44}, "确认领取");

@@ -21,8 +21,8 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 375;
-const ui::Color kDarkGrey = ui::Color::white(1.0 / 3);
+constexpr double kCouponCellWidth = 375;
+const ui::Color kCouponGrey = ui::Color::white(1.0 / 3);
 constexpr const char* kClaimed = "领取成功";
 
 // The claim list comes whole, under c.data.
@@ -39,16 +39,16 @@ double bottomBand() { return SuLayout::hasBottomInset() ? 106 : 72; }
 
 ui::ViewPtr VTSuCouponCell::makeNib() {
     auto cell = ui::make<VTSuCouponCell>(ui::TableViewCellStyle::Default, VTSuCouponVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, VTSuCouponVC::kRowHeight});
+    cell->setFrame({0, 0, kCouponCellWidth, VTSuCouponVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
     // At the design width first: the views that follow the row's width grow from there.
     content->setFrame(cell->bounds());
-    auto bg = ui::make<ui::ImageView>(ui::Rect{15, 10, kCellWidth - 30, VTSuCouponVC::kRowHeight - 20});
+    auto bg = ui::make<ui::ImageView>(ui::Rect{15, 10, kCouponCellWidth - 30, VTSuCouponVC::kRowHeight - 20});
     auto money = nibkit::label(ui::Rect{25, 25, 90, 36}, "", 28, ui::Color::rgb255(255, 115, 0));
     money->setTextAlignment(ui::TextAlignment::Center);
-    auto man = nibkit::label(ui::Rect{25, 64, 90, 16}, "", 11, kDarkGrey);
+    auto man = nibkit::label(ui::Rect{25, 64, 90, 16}, "", 11, kCouponGrey);
     man->setTextAlignment(ui::TextAlignment::Center);
     auto show = nibkit::label(ui::Rect{130, 28, 220, 20}, "", 14, ui::Color::black());
     auto time = nibkit::label(ui::Rect{130, 60, 220, 16}, "", 11, ui::Color::white(0.6));
@@ -112,7 +112,7 @@ const std::shared_ptr<ui::Button>& VTSuCouponVC::navBtn() {
     if (!navBtn_) {
         navBtn_ = ui::make<ui::Button>(ui::Rect{0, 0, 80, 25});
         navBtn_->setTitle("我的抵扣券");
-        navBtn_->setTitleColor(kDarkGrey);
+        navBtn_->setTitleColor(kCouponGrey);
         navBtn_->titleLabel()->setFont(ui::Font::systemFont(14));
         nibkit::onTap(navBtn_, weakSelf<VTSuCouponVC>(), &VTSuCouponVC::goToMyCouponVC);
     }

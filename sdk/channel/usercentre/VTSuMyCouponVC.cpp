@@ -17,8 +17,8 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 375;
-const ui::Color kDarkGrey = ui::Color::white(1.0 / 3);
+constexpr double kMyCouponCellWidth = 375;
+const ui::Color kMyCouponGrey = ui::Color::white(1.0 / 3);
 
 struct Tab {
     const char* title;
@@ -40,19 +40,19 @@ ui::ImagePtr background(const char* name) {
 
 ui::ViewPtr VTSuMyCouponCell::makeNib() {
     auto cell = ui::make<VTSuMyCouponCell>(ui::TableViewCellStyle::Default, VTSuMyCouponVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, VTSuMyCouponVC::kRowHeight});
+    cell->setFrame({0, 0, kMyCouponCellWidth, VTSuMyCouponVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
     // At the design width first: the views that follow the row's width grow from there.
     content->setFrame(cell->bounds());
-    auto bg = ui::make<ui::ImageView>(ui::Rect{15, 8, kCellWidth - 30, VTSuMyCouponVC::kRowHeight - 16});
+    auto bg = ui::make<ui::ImageView>(ui::Rect{15, 8, kMyCouponCellWidth - 30, VTSuMyCouponVC::kRowHeight - 16});
     auto name = nibkit::label(ui::Rect{30, 20, 200, 20}, "", 14, ui::Color::black());
-    auto show = nibkit::label(ui::Rect{30, 44, 200, 16}, "", 12, kDarkGrey);
+    auto show = nibkit::label(ui::Rect{30, 44, 200, 16}, "", 12, kMyCouponGrey);
     auto time = nibkit::label(ui::Rect{30, 64, 200, 16}, "", 11, ui::Color::white(0.6));
-    auto money = nibkit::label(ui::Rect{kCellWidth - 125, 22, 95, 30}, "", 26, ui::Color::whiteColor());
+    auto money = nibkit::label(ui::Rect{kMyCouponCellWidth - 125, 22, 95, 30}, "", 26, ui::Color::whiteColor());
     money->setTextAlignment(ui::TextAlignment::Center);
-    auto man = nibkit::label(ui::Rect{kCellWidth - 125, 56, 95, 16}, "", 11, ui::Color::whiteColor());
+    auto man = nibkit::label(ui::Rect{kMyCouponCellWidth - 125, 56, 95, 16}, "", 11, ui::Color::whiteColor());
     man->setTextAlignment(ui::TextAlignment::Center);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, name, show, time, money, man})
         content->addSubview(v);

@@ -18,7 +18,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 375;
+constexpr double kOrderCellWidth = 375;
 
 // The games and their page numbers lie at the reply's top level.
 const VTRefreshViewController::PageReplyKeys kBookingReply{nullptr, "b", "lists", "now_page", "total_page", true};
@@ -46,7 +46,7 @@ std::shared_ptr<VTSuOrderModel> VTSuOrderModel::modelWithDic(const Value& dic) {
 
 ui::ViewPtr VTSuOrderCell::makeNib() {
     auto cell = ui::make<VTSuOrderCell>(ui::TableViewCellStyle::Default, VTSuBookingListVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, VTSuBookingListVC::kRowHeight});
+    cell->setFrame({0, 0, kOrderCellWidth, VTSuBookingListVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
     // At the design width first: the views that follow the row's width grow from there.
@@ -54,8 +54,8 @@ ui::ViewPtr VTSuOrderCell::makeNib() {
     auto icon = ui::make<ui::ImageView>(ui::Rect{15, 15, 60, 60});
     Extension::setLayerCornerRadius(*icon, 10);
     auto name = nibkit::label(ui::Rect{85, 14, 200, 20}, "", 15);
-    auto show = nibkit::label(ui::Rect{85, 38, kCellWidth - 100, 16}, "", 12, ui::Color::white(0.6));
-    auto discount = nibkit::label(ui::Rect{kCellWidth - 75, 14, 60, 16}, "", 11, ui::Color::whiteColor());
+    auto show = nibkit::label(ui::Rect{85, 38, kOrderCellWidth - 100, 16}, "", 12, ui::Color::white(0.6));
+    auto discount = nibkit::label(ui::Rect{kOrderCellWidth - 75, 14, 60, 16}, "", 11, ui::Color::whiteColor());
     discount->setBackgroundColor(ui::Color::rgb255(255, 115, 0));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, name, show, discount}) content->addSubview(v);
     // Laid out at 375 points; the description follows the row's real width, the discount its

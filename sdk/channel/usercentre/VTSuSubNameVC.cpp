@@ -22,7 +22,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kCellWidth = 345;
+constexpr double kSubNameCellWidth = 345;
 constexpr double kButtonHeight = 20;
 
 // The image turned a quarter turn clockwise, at the same scale.
@@ -50,21 +50,21 @@ std::string with(const char* caption, const Value& value) { return caption + val
 
 ui::ViewPtr VTSuSuNameCell::makeNib() {
     auto cell = ui::make<VTSuSuNameCell>(ui::TableViewCellStyle::Default, VTSuSubNameVC::kCellId);
-    cell->setFrame({0, 0, kCellWidth, VTSuSubNameVC::kRowHeight});
+    cell->setFrame({0, 0, kSubNameCellWidth, VTSuSubNameVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
-    auto bg = ui::make<ui::View>(ui::Rect{0, 5, kCellWidth, VTSuSubNameVC::kRowHeight - 10});
+    auto bg = ui::make<ui::View>(ui::Rect{0, 5, kSubNameCellWidth, VTSuSubNameVC::kRowHeight - 10});
     auto name = nibkit::label(ui::Rect{15, 14, 200, 20}, "", 15);
-    auto last = nibkit::label(ui::Rect{kCellWidth - 110, 14, 64, 20}, "上次登录", 12, ui::Color::rgb255(255, 115, 0));
-    auto titles = ui::make<ui::View>(ui::Rect{15, 44, kCellWidth - 60, 36});
-    const double third = (kCellWidth - 60) / 3;
+    auto last = nibkit::label(ui::Rect{kSubNameCellWidth - 110, 14, 64, 20}, "上次登录", 12, ui::Color::rgb255(255, 115, 0));
+    auto titles = ui::make<ui::View>(ui::Rect{15, 44, kSubNameCellWidth - 60, 36});
+    const double third = (kSubNameCellWidth - 60) / 3;
     auto role = nibkit::label(ui::Rect{0, 0, third, 36}, "", 12, ui::Color::white(0.4));
     auto level = nibkit::label(ui::Rect{third, 0, third, 36}, "", 12, ui::Color::white(0.4));
     auto server = nibkit::label(ui::Rect{2 * third, 0, third, 36}, "", 12, ui::Color::white(0.4));
     titles->addSubview(role);
     titles->addSubview(level);
     titles->addSubview(server);
-    auto btn = ui::make<ui::Button>(ui::Rect{kCellWidth - 40, 0, 30, kButtonHeight});
+    auto btn = ui::make<ui::Button>(ui::Rect{kSubNameCellWidth - 40, 0, 30, kButtonHeight});
     btn->setImage(VTColor::sdkImageNamed(kArrowImage), ui::ControlStateNormal);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, name, last, titles, btn}) content->addSubview(v);
     cell->bgView_ = bg;

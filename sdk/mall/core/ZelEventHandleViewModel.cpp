@@ -10,10 +10,7 @@ namespace {
 
 using foundation::Value;
 
-const publisher::ZelJSuperRoleModel& roleOrEmpty(const ZelEventHandleViewModel::Role& role) {
-    static const publisher::ZelJSuperRoleModel empty;
-    return role ? *role : empty;
-}
+using publisher::roleOrEmpty;
 
 ZelJHNetworkManager::Failure failureText(ZelEventHandleViewModel::FailureBlock failure) {
     return [failure = std::move(failure)](const std::string& message) {

@@ -14,10 +14,7 @@ namespace {
 using foundation::Value;
 using Self = ZelJHPropsGiftsViewModel;
 
-const publisher::ZelJSuperRoleModel& roleOrEmpty(const Self::Role& role) {
-    static const publisher::ZelJSuperRoleModel empty;
-    return role ? *role : empty;
-}
+using publisher::roleOrEmpty;
 
 bool isSuccess(const Value& reply) { return ZelJHNetworkManager::isSuccess(reply); }
 

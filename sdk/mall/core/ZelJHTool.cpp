@@ -21,7 +21,7 @@ namespace {
 
 using foundation::Value;
 
-std::unique_ptr<ZelJHTool>& instance() {
+std::unique_ptr<ZelJHTool>& sharedTool() {
     static std::unique_ptr<ZelJHTool> tool;
     return tool;
 }
@@ -33,7 +33,7 @@ unsigned long epoch = 0;
 template <class F>
 auto onTool(F f) {
     return [e = epoch, f = std::move(f)](auto&&... args) {
-        if (e == epoch && instance()) f(*instance(), std::forward<decltype(args)>(args)...);
+        if (e == epoch && sharedTool()) f(*sharedTool(), std::forward<decltype(args)>(args)...);
     };
 }
 
@@ -45,10 +45,7 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-const publisher::ZelJSuperRoleModel& roleOrEmpty(const ZelJHTool::Role& role) {
-    static const publisher::ZelJSuperRoleModel empty;
-    return role ? *role : empty;
-}
+using publisher::roleOrEmpty;
 
 std::shared_ptr<ZelJHMenuInfo> readCatalogue() {
     auto bundle = foundation::Bundle::mainBundle().bundleNamed("ZelFUNSDK");
@@ -63,13 +60,13 @@ long levelValue(const std::string& text) { return Value(text).integerValue(); }
 }  // namespace
 
 ZelJHTool& ZelJHTool::sharedInstance() {
-    if (!instance()) instance().reset(new ZelJHTool());
-    return *instance();
+    if (!sharedTool()) sharedTool().reset(new ZelJHTool());
+    return *sharedTool();
 }
 
 void ZelJHTool::resetSharedInstance() {
     ++epoch;
-    instance().reset();
+    sharedTool().reset();
 }
 
 ZelJHTool::~ZelJHTool() {

@@ -14,7 +14,7 @@
 namespace mall {
 namespace {
 
-std::unique_ptr<ZelPropsSDK>& instance() {
+std::unique_ptr<ZelPropsSDK>& sharedSDK() {
     static std::unique_ptr<ZelPropsSDK> sdk;
     return sdk;
 }
@@ -28,14 +28,14 @@ unsigned long instanceEpoch = 0;
 }  // namespace
 
 ZelPropsSDK& ZelPropsSDK::sharedInstance() {
-    if (!instance()) instance().reset(new ZelPropsSDK());
-    return *instance();
+    if (!sharedSDK()) sharedSDK().reset(new ZelPropsSDK());
+    return *sharedSDK();
 }
 
 unsigned long ZelPropsSDK::currentLogin() { return loginGeneration; }
 
 void ZelPropsSDK::resetSharedInstance() {
-    instance().reset();
+    sharedSDK().reset();
     ++loginGeneration;
     ++instanceEpoch;
 }
@@ -66,7 +66,7 @@ void ZelPropsSDK::props_roleUpdateWithRoleModel(std::shared_ptr<publisher::ZelJS
     ZelJHTool::sharedInstance().bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBlock(
         roleModel_, isStartTimer_, true,
         [generation](const ZelJHMenuMap&) {
-            if (generation == loginGeneration && instance()) instance()->isStartTimer_ = true;
+            if (generation == loginGeneration && sharedSDK()) sharedSDK()->isStartTimer_ = true;
         },
         nullptr);
 }
@@ -88,7 +88,7 @@ void ZelPropsSDK::openGuarded(const std::string& type, bool ZelPropsSDK::*flag) 
     getShowMenuDatasWithTypeMenuid(type, 0);
     // The guard holds from the window's appearance until its close or this reset.
     foundation::dispatch::after(2.0, foundation::dispatch::mainQueue(), [flag, epoch = instanceEpoch] {
-        if (instance() && epoch == instanceEpoch) instance().get()->*flag = false;
+        if (sharedSDK() && epoch == instanceEpoch) sharedSDK().get()->*flag = false;
     });
 }
 
@@ -103,7 +103,7 @@ void ZelPropsSDK::getShowMenuDatasWithTypeMenuid(const std::string& type, long m
     ZelJHTool::sharedInstance().bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBlock(
         roleModel_, false, false,
         [type, menuId](const ZelJHMenuMap& map) {
-            if (!instance()) return;
+            if (!sharedSDK()) return;
             auto it = map.find(type);
             if (it == map.end() || it->second.empty()) {
                 // Only one nothing-configured popup at a time.
@@ -113,7 +113,7 @@ void ZelPropsSDK::getShowMenuDatasWithTypeMenuid(const std::string& type, long m
                 ZelJHNoSetPopView::create()->show();
                 return;
             }
-            instance()->showWindow(type, menuId, it->second);
+            sharedSDK()->showWindow(type, menuId, it->second);
         },
         nullptr);
 }
@@ -130,18 +130,18 @@ void ZelPropsSDK::showWindow(const std::string& type, long menuId, const ZelJHMe
     window->setMenuInfo(menus);
     if (type == "1") {
         window->setPropsCloseBlock([](long closeType) {
-            if (!instance()) return;
-            auto delegate = instance()->delegate();
+            if (!sharedSDK()) return;
+            auto delegate = sharedSDK()->delegate();
             if (closeType == 1 && delegate) delegate->props_rechargeCallBack("openChargeView");
-            instance()->isOpenGiftProps_ = false;
+            sharedSDK()->isOpenGiftProps_ = false;
         });
     } else if (type == "2") {
         window->setPropsCloseBlock([](long) {
-            if (instance()) instance()->isOpenHallProps_ = false;
+            if (sharedSDK()) sharedSDK()->isOpenHallProps_ = false;
         });
     } else {
         window->setPropsCloseBlock([](long) {
-            if (instance()) instance()->isOpenDiscountProps_ = false;
+            if (sharedSDK()) sharedSDK()->isOpenDiscountProps_ = false;
         });
     }
     // The index of the asked menu; when it is listed twice the later entry wins.

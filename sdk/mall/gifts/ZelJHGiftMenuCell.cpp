@@ -8,7 +8,7 @@ namespace mall {
 using publisher::ZelJHLandscapeScale;
 
 namespace {
-constexpr auto& scaled = publisher::ZelJHLandscapeRect;
+using publisher::ZelJHLandscapeRect;
 }  // namespace
 
 void ZelJHGiftMenuCell::didInit() {
@@ -21,13 +21,13 @@ void ZelJHGiftMenuCell::didInit() {
 }
 
 const std::shared_ptr<ui::ImageView>& ZelJHGiftMenuCell::bgImage() {
-    if (!bgImage_) bgImage_ = ui::make<ui::ImageView>(scaled(0, 0, 96, 38));
+    if (!bgImage_) bgImage_ = ui::make<ui::ImageView>(ZelJHLandscapeRect(0, 0, 96, 38));
     return bgImage_;
 }
 
 const std::shared_ptr<ui::Label>& ZelJHGiftMenuCell::menuLabel() {
     if (!menuLabel_) {
-        menuLabel_ = ui::make<ui::Label>(scaled(0, 0, 80, 38));
+        menuLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(0, 0, 80, 38));
         menuLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(16)));
         menuLabel_->setTextAlignment(ui::TextAlignment::Center);
     }
@@ -37,7 +37,7 @@ const std::shared_ptr<ui::Label>& ZelJHGiftMenuCell::menuLabel() {
 const std::shared_ptr<ui::ImageView>& ZelJHGiftMenuCell::hintImage() {
     if (!hintImage_) {
         hintImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
-        hintImage_->setFrame(scaled(0, 0, 10, 10));
+        hintImage_->setFrame(ZelJHLandscapeRect(0, 0, 10, 10));
         hintImage_->setHidden(true);
     }
     return hintImage_;
@@ -52,7 +52,7 @@ void ZelJHGiftMenuCell::bindDta(const std::shared_ptr<ZelJHMenuItem>& item, cons
     if (menuId == "3" || menuId == "4" || menuId == "5") {
         const char* arrow = menuId == "4" ? "ZelFUNSDK.bundle/gifts/page_dis_down" : "ZelFUNSDK.bundle/gifts/page_menu_down";
         ui::AttributedString text(name);
-        text.append(ui::AttributedString::withAttachment({ui::Image::named(arrow), scaled(2, 0, 10, 6)}));
+        text.append(ui::AttributedString::withAttachment({ui::Image::named(arrow), ZelJHLandscapeRect(2, 0, 10, 6)}));
         menuLabel()->setAttributedText(text);
     }
 }
@@ -76,7 +76,7 @@ void ZelJHGiftMenuCell::applyLook(bool selected) {
     }
     bgImage()->setImage(ui::Image::named(image));
     menuLabel()->setTextColor(color);
-    menuLabel()->setFrame(scaled(0, 0, selected ? 96 : 80, 38));
+    menuLabel()->setFrame(ZelJHLandscapeRect(0, 0, selected ? 96 : 80, 38));
 }
 
 }  // namespace mall

@@ -23,7 +23,7 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-constexpr const char* kMenuId = "20";
+constexpr const char* kInfiniteRechargeMenuId = "20";
 constexpr const char* kCountdownKey = "InfiniteRecharge";
 constexpr double kCountdownSeconds = 6;
 constexpr double kTapPhaseSeconds = 5;
@@ -288,7 +288,7 @@ void ZelInfiniteRecharge::startRound() {
 
 void ZelInfiniteRecharge::startAccepted() {
     enableTier(false);
-    if (const auto& report = featureCell().eventHandlerBlock()) report(ZelPropsEventReload, {Value(kMenuId), {}});
+    if (const auto& report = featureCell().eventHandlerBlock()) report(ZelPropsEventReload, {Value(kInfiniteRechargeMenuId), {}});
     startImg_->setHidden(false);
     auto self = self_;
     ZelJHCountdown::shareInstance().countdown(
@@ -376,7 +376,7 @@ void ZelInfiniteRecharge::buyButtonClick() {
         auto round = self.lock();
         if (!round) return;
         if (const auto& report = round->featureCell().eventHandlerBlock())
-            report(ZelPropsEventReload, {Value(kMenuId), {}});
+            report(ZelPropsEventReload, {Value(kInfiniteRechargeMenuId), {}});
     });
     popup->show();
 }

@@ -15,7 +15,7 @@ namespace rules = ZelPrivilegeRules;
 
 namespace {
 
-constexpr auto& scaled = publisher::ZelJHLandscapeRect;
+using publisher::ZelJHLandscapeRect;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void ZelJHPrivilegeCell::drawIt() {
 
     contentBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/bg_gifts_common"));
     contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setFrame(scaled(15, 140, 474, 227));
+    contentBg_->setFrame(ZelJHLandscapeRect(15, 140, 474, 227));
     content->addSubview(contentBg_);
 
     const ui::Size panel = contentBg_->frame().size;
@@ -50,16 +50,16 @@ void ZelJHPrivilegeCell::drawIt() {
 
     moneyBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
     moneyBg_->setUserInteractionEnabled(true);
-    moneyBg_->setFrame(scaled(321, 114, 159, 20));
+    moneyBg_->setFrame(ZelJHLandscapeRect(321, 114, 159, 20));
     moneyBg_->setHidden(true);
     content->addSubview(moneyBg_);
     moneyLabel_ = label("FZCuYuan-M03S", 12, ui::Color::rgb255(242, 66, 66), ui::TextAlignment::Right);
-    moneyLabel_->setFrame(scaled(0, 0, 149, 20));
+    moneyLabel_->setFrame(ZelJHLandscapeRect(0, 0, 149, 20));
     moneyLabel_->setHidden(true);
     moneyBg_->addSubview(moneyLabel_);
 
     getBtn_ = button(&ZelPrivilegeOffer::getBtnClick);
-    getBtn_->setFrame(scaled(404, 74, 76, 26));
+    getBtn_->setFrame(ZelJHLandscapeRect(404, 74, 76, 26));
     content->addSubview(getBtn_);
 
     chargeBtn_ = button(&ZelPrivilegeOffer::ChargebtnClick);
@@ -69,7 +69,7 @@ void ZelJHPrivilegeCell::drawIt() {
     content->addSubview(chargeBtn_);
 
     buyBtn_ = button(&ZelPrivilegeOffer::buybtnClick);
-    buyBtn_->setFrame(scaled(405, 108, 75, 26));
+    buyBtn_->setFrame(ZelJHLandscapeRect(405, 108, 75, 26));
     buyBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
     buyBtn_->setTitleColor(ui::Color::whiteColor());
     content->addSubview(buyBtn_);
@@ -93,7 +93,7 @@ void ZelJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const Model
     const auto& model = propsmodel();
     topTipLabel()->setText(model ? model->rule_1.value_or("") : "");
     ruleLabel()->setText(model ? model->rule_2.value_or("") : "");
-    ruleLabel()->setFrame(scaled(30, 92, 280, 40));
+    ruleLabel()->setFrame(ZelJHLandscapeRect(30, 92, 280, 40));
     if (model) bindDayGift(*model);
     resetRuleViews();
 

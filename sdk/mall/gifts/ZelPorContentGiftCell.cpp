@@ -8,7 +8,7 @@ namespace mall {
 using publisher::ZelJHPortraitScale;
 
 namespace {
-constexpr auto& scaled = publisher::ZelJHPortraitRect;
+using publisher::ZelJHPortraitRect;
 }  // namespace
 
 void ZelPorContentGiftCell::drawIt() {
@@ -20,17 +20,17 @@ void ZelPorContentGiftCell::drawIt() {
     content->addSubview(dayGiftImage());
     dayGiftImage()->setFrame({ZelJHPortraitScale(size.width - 62), ZelJHPortraitScale(size.height - 60), 62, 60});
     content->addSubview(bottomTipLabel());
-    bottomTipLabel()->setFrame(scaled(22, 484, 320, 22));
+    bottomTipLabel()->setFrame(ZelJHPortraitRect(22, 484, 320, 22));
     content->addSubview(titleLabel());
     titleLabel()->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel()->setFrame(scaled(30, 15, 150, 30));
+    titleLabel()->setFrame(ZelJHPortraitRect(30, 15, 150, 30));
     content->addSubview(ruleLabel());
     ruleLabel()->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 11));
     const ui::Rect title = titleLabel()->frame();
     ruleLabel()->setFrame({title.origin.x, title.origin.y + title.size.height + ZelJHPortraitScale(12),
                            ZelJHPortraitScale(220), ZelJHPortraitScale(40)});
     content->addSubview(nosetLabel());
-    nosetLabel()->setFrame(scaled(80, 220, 260, 46));
+    nosetLabel()->setFrame(ZelJHPortraitRect(80, 220, 260, 46));
     nosetLabel()->setAttributedText(endedNoticeText(&ZelJHPortraitScale));
 }
 
@@ -63,8 +63,8 @@ void ZelPorContentGiftCell::bindDayGiftInFront(const ZelFeatureModel& model) {
     });
 }
 
-ui::Rect ZelPorContentGiftCell::dayGiftClaimableFrame() const { return scaled(313, 465, 62, 60); }
+ui::Rect ZelPorContentGiftCell::dayGiftClaimableFrame() const { return ZelJHPortraitRect(313, 465, 62, 60); }
 
-ui::Rect ZelPorContentGiftCell::dayGiftClaimedFrame() const { return scaled(305, 470, 68, 55); }
+ui::Rect ZelPorContentGiftCell::dayGiftClaimedFrame() const { return ZelJHPortraitRect(305, 470, 68, 55); }
 
 }  // namespace mall

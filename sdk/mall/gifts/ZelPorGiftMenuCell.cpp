@@ -8,7 +8,7 @@ namespace mall {
 using publisher::ZelJHPortraitScale;
 
 namespace {
-constexpr auto& scaled = publisher::ZelJHPortraitRect;
+using publisher::ZelJHPortraitRect;
 ui::Font menuFont(double size) { return ui::Font::named("YouSheBiaoTiHei", ZelJHPortraitScale(size)); }
 }  // namespace
 
@@ -21,13 +21,13 @@ void ZelPorGiftMenuCell::didInit() {
 }
 
 const std::shared_ptr<ui::ImageView>& ZelPorGiftMenuCell::bgImage() {
-    if (!bgImage_) bgImage_ = ui::make<ui::ImageView>(scaled(0, 0, 55, 36));
+    if (!bgImage_) bgImage_ = ui::make<ui::ImageView>(ZelJHPortraitRect(0, 0, 55, 36));
     return bgImage_;
 }
 
 const std::shared_ptr<ui::Label>& ZelPorGiftMenuCell::menuLabel() {
     if (!menuLabel_) {
-        menuLabel_ = ui::make<ui::Label>(scaled(0, 15, 55, 18));
+        menuLabel_ = ui::make<ui::Label>(ZelJHPortraitRect(0, 15, 55, 18));
         menuLabel_->setFont(menuFont(12));
         menuLabel_->setTextAlignment(ui::TextAlignment::Center);
     }
@@ -37,7 +37,7 @@ const std::shared_ptr<ui::Label>& ZelPorGiftMenuCell::menuLabel() {
 const std::shared_ptr<ui::ImageView>& ZelPorGiftMenuCell::hintImage() {
     if (!hintImage_) {
         hintImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
-        hintImage_->setFrame(scaled(45, 5, 10, 10));
+        hintImage_->setFrame(ZelJHPortraitRect(45, 5, 10, 10));
         hintImage_->setHidden(true);
     }
     return hintImage_;

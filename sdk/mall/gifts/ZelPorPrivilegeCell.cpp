@@ -14,7 +14,7 @@ namespace rules = ZelPrivilegeRules;
 
 namespace {
 
-constexpr auto& scaled = publisher::ZelJHPortraitRect;
+using publisher::ZelJHPortraitRect;
 
 std::shared_ptr<ui::Label> makeLabel(const char* font, double size, ui::Color color) {
     return rules::makeLabel(font, ZelJHPortraitScale(size), color, ui::TextAlignment::Right);
@@ -27,19 +27,19 @@ std::shared_ptr<ui::Label> makeLabel(const char* font, double size, ui::Color co
 void ZelPorPrivilegeRightCell::didInit() { drawIt(); }
 
 void ZelPorPrivilegeRightCell::drawIt() {
-    makeRewardGrid(scaled(0, 5, 262, 330), {ZelJHPortraitScale(130), ZelJHPortraitScale(154)}, 1,
+    makeRewardGrid(ZelJHPortraitRect(0, 5, 262, 330), {ZelJHPortraitScale(130), ZelJHPortraitScale(154)}, 1,
                    std::weak_ptr<ZelPrivilegeRewardGrid>(sharedSelf<ZelPorPrivilegeRightCell>()));
     contentView()->addSubview(collectionView());
 
     getBtn_ = makeActionButton(&ZelPrivilegeOffer::getBtnClick, ZelJHPortraitScale(14));
-    getBtn_->setFrame(scaled(140, 342, 76, 26));
+    getBtn_->setFrame(ZelJHPortraitRect(140, 342, 76, 26));
     contentView()->addSubview(getBtn_);
     chargeBtn_ = makeActionButton(&ZelPrivilegeOffer::ChargebtnClick, ZelJHPortraitScale(14));
-    chargeBtn_->setFrame(scaled(45, 342, 76, 26));
+    chargeBtn_->setFrame(ZelJHPortraitRect(45, 342, 76, 26));
     chargeBtn_->setAttributedTitle(rules::buttonTitle("充 值", true, ZelJHPortraitScale(14)));
     contentView()->addSubview(chargeBtn_);
     buyBtn_ = makeActionButton(&ZelPrivilegeOffer::buybtnClick, ZelJHPortraitScale(14));
-    buyBtn_->setFrame(scaled(95, 342, 76, 26));
+    buyBtn_->setFrame(ZelJHPortraitRect(95, 342, 76, 26));
     buyBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
     buyBtn_->setTitleColor(ui::Color::whiteColor());
     contentView()->addSubview(buyBtn_);
@@ -55,7 +55,7 @@ void ZelPorPrivilegeRightCell::bindViewWithPropsModel(const std::shared_ptr<ZelF
 }
 
 void ZelPorPrivilegeRightCell::placeClaimButton(double x) {
-    getBtn_->setFrame(scaled(x, 342, 76, 26));
+    getBtn_->setFrame(ZelJHPortraitRect(x, 342, 76, 26));
 }
 
 void ZelPorPrivilegeRightCell::VIPGiftLogic() {
@@ -66,7 +66,7 @@ void ZelPorPrivilegeRightCell::VIPGiftLogic() {
     rules::styleRechargeButton(*chargeBtn_);
     rules::applyLook(*getBtn_, buttons.claim, ZelJHPortraitScale(14));
     chargeBtn_->setHidden(!buttons.recharge);
-    if (buttons.recharge) chargeBtn_->setFrame(scaled(45, 342, 76, 26));
+    if (buttons.recharge) chargeBtn_->setFrame(ZelJHPortraitRect(45, 342, 76, 26));
     placeClaimButton(buttons.recharge ? 140 : 95);
 }
 
@@ -79,7 +79,7 @@ void ZelPorPrivilegeRightCell::sponsorLogic() {
     if (state == rules::SponsorState::Waiting) {
         // The cell's own switched-off "免费领取" stands in for the claim button.
         buyBtn_->setHidden(false);
-        buyBtn_->setFrame(scaled(95, 342, 76, 26));
+        buyBtn_->setFrame(ZelJHPortraitRect(95, 342, 76, 26));
         rules::applyLook(*buyBtn_, {true, rules::buyTitle(*level), true}, ZelJHPortraitScale(13));
         return;
     }
@@ -110,11 +110,11 @@ void ZelPorPrivilegeCell::drawIt() {
 
     moneyBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
     moneyBg_->setUserInteractionEnabled(true);
-    moneyBg_->setFrame(scaled(180, 36, 159, 16));
+    moneyBg_->setFrame(ZelJHPortraitRect(180, 36, 159, 16));
     moneyBg_->setHidden(true);
     content->addSubview(moneyBg_);
     moneyLabel_ = makeLabel("FZCuYuan-M03S", 12, ui::Color::rgb255(242, 66, 66));
-    moneyLabel_->setFrame(scaled(0, 0, 157, 16));
+    moneyLabel_->setFrame(ZelJHPortraitRect(0, 0, 157, 16));
     moneyLabel_->setHidden(true);
     moneyBg_->addSubview(moneyLabel_);
 
@@ -125,13 +125,13 @@ void ZelPorPrivilegeCell::drawIt() {
     content->addSubview(subtitleLabel_);
 
     countLabel_ = makeLabel("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(235, 46, 20));
-    countLabel_->setFrame(scaled(190, 35, 160, 15));
+    countLabel_->setFrame(ZelJHPortraitRect(190, 35, 160, 15));
     countLabel_->setHidden(true);
     content->addSubview(countLabel_);
 
     // Shows only: a level of menu 4 that waits is claimed for free once its time ran out.
     getBtn_ = makeActionButton(nullptr, ZelJHPortraitScale(13));
-    getBtn_->setFrame(scaled(280, 50, 70, 22));
+    getBtn_->setFrame(ZelJHPortraitRect(280, 50, 70, 22));
     content->addSubview(getBtn_);
 }
 
@@ -143,7 +143,7 @@ void ZelPorPrivilegeCell::binDataWithEvent(const std::string& menuId, const Mode
     ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model ? model->rule_2.value_or("") : ""));
     titleLabel()->setText(model ? model->title.value_or("") : "");
     showBottomTip(model ? model->rule_1.value_or("") : "");
-    bottomTipLabel()->setFrame(scaled(22, menu == 4 ? 482 : 484, 320, 22));
+    bottomTipLabel()->setFrame(ZelJHPortraitRect(22, menu == 4 ? 482 : 484, 320, 22));
     if (model) bindDayGiftInFront(*model);
     for (const auto& view : std::initializer_list<ui::ViewPtr>{moneyBg_, moneyLabel_, countLabel_, getBtn_})
         view->setHidden(true);

@@ -84,4 +84,7 @@ private:
 // indicator or bouncing, insets left alone, and the estimated row height.
 void setUpLevelTable(ui::TableView& table, double estimatedRowHeight);
 
+// Menu types 3, 4 and 5 are the privilege menus; the others are total-charge menus.
+bool isPrivilegeMenu(long type);
+
 }  // namespace mall

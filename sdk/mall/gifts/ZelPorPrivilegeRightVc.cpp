@@ -10,10 +10,6 @@ namespace mall {
 
 using publisher::ZelJHPortraitScale;
 
-namespace {
-bool isPrivilegeMenu(long type) { return type == 3 || type == 4 || type == 5; }
-}  // namespace
-
 void ZelPorLevelContentRow::didInit() {
     setBackgroundColor(ui::Color::clear());
     contentView()->setBackgroundColor(ui::Color::clear());

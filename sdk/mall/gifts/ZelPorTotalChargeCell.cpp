@@ -16,7 +16,7 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-constexpr auto& scaled = publisher::ZelJHPortraitRect;
+using publisher::ZelJHPortraitRect;
 
 const std::vector<std::shared_ptr<TCList>> kNoTabs;
 
@@ -34,7 +34,7 @@ long tabIndex(const std::vector<std::shared_ptr<TCList>>& tabs, long index) {
 // Tier list
 
 void ZelPorTotalChargeRightCell::didInit() {
-    makeTierTable(scaled(0, 12, 290, 360), ZelJHPortraitScale(94),
+    makeTierTable(ZelJHPortraitRect(0, 12, 290, 360), ZelJHPortraitScale(94),
                   std::weak_ptr<ZelTCTierList>(sharedSelf<ZelPorTotalChargeRightCell>()));
     contentView()->addSubview(tableView());
 }
@@ -67,11 +67,11 @@ void ZelPorTotalChargeCell::drawIt() {
     auto bar = [&](double y) {
         auto bg = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
         bg->setUserInteractionEnabled(true);
-        bg->setFrame(scaled(185, y, 159, 16));
+        bg->setFrame(ZelJHPortraitRect(185, y, 159, 16));
         content->addSubview(bg);
         auto label = ZelPrivilegeRules::makeLabel("FZCuYuan-M03S", ZelJHPortraitScale(11),
                                                   ui::Color::rgb255(242, 66, 66), ui::TextAlignment::Right);
-        label->setFrame(scaled(0, 0, 157, 16));
+        label->setFrame(ZelJHPortraitRect(0, 0, 157, 16));
         bg->addSubview(label);
         return std::make_pair(bg, label);
     };

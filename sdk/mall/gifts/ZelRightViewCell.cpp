@@ -11,7 +11,7 @@ namespace mall {
 using publisher::ZelJHLandscapeScale;
 
 namespace {
-constexpr auto& scaled = publisher::ZelJHLandscapeRect;
+using publisher::ZelJHLandscapeRect;
 }  // namespace
 
 void ZelRightViewCell::drawIt() {
@@ -22,15 +22,15 @@ void ZelRightViewCell::drawIt() {
     content->addSubview(dayGiftImage());
     dayGiftImage()->setFrame(dayGiftClaimableFrame());
     content->addSubview(topTipLabel());
-    topTipLabel()->setFrame(scaled(12, 22, 533, 22));
+    topTipLabel()->setFrame(ZelJHLandscapeRect(12, 22, 533, 22));
     content->addSubview(titleLeftLine());
-    titleLeftLine()->setFrame(scaled(20, 70, 2, 16));
+    titleLeftLine()->setFrame(ZelJHLandscapeRect(20, 70, 2, 16));
     content->addSubview(titleLabel());
     titleLabel()->setTextAlignment(ui::TextAlignment::Left);
     titleLabel()->setFrame({ZelJHLandscapeScale(28), ZelJHLandscapeScale(63), contentWidth - ZelJHLandscapeScale(28),
                             ZelJHLandscapeScale(25)});
     content->addSubview(titleBottomLine());
-    titleBottomLine()->setFrame(scaled(28, 90, 125, 1));
+    titleBottomLine()->setFrame(ZelJHLandscapeRect(28, 90, 125, 1));
     content->addSubview(ruleLabel());
     ruleLabel()->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 12));
     const ui::Rect title = titleLabel()->frame();
@@ -38,7 +38,7 @@ void ZelRightViewCell::drawIt() {
                            ZelJHLandscapeScale(545) - title.origin.x - ZelJHLandscapeScale(65),
                            ZelJHLandscapeScale(40)});
     content->addSubview(nosetLabel());
-    nosetLabel()->setFrame(scaled(150, 180, 480, 46));
+    nosetLabel()->setFrame(ZelJHLandscapeRect(150, 180, 480, 46));
     nosetLabel()->setAttributedText(endedNoticeText(&ZelJHLandscapeScale));
 }
 
@@ -82,8 +82,8 @@ ui::Size ZelRightViewCell::placeMeasuredTitle(ui::Size size) {
     return size;
 }
 
-ui::Rect ZelRightViewCell::dayGiftClaimableFrame() const { return scaled(483, 307, 62, 60); }
+ui::Rect ZelRightViewCell::dayGiftClaimableFrame() const { return ZelJHLandscapeRect(483, 307, 62, 60); }
 
-ui::Rect ZelRightViewCell::dayGiftClaimedFrame() const { return scaled(478, 305, 68, 55); }
+ui::Rect ZelRightViewCell::dayGiftClaimedFrame() const { return ZelJHLandscapeRect(478, 305, 68, 55); }
 
 }  // namespace mall

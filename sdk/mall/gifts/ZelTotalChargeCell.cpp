@@ -18,9 +18,9 @@ namespace {
 
 const ui::Color kDark = ui::Color::rgb255(85, 53, 61);
 const ui::Color kRed = ui::Color::rgb255(242, 66, 66);
-const ui::Color kBrown = ui::Color::rgb255(121, 94, 24);
+const ui::Color kChargeBrown = ui::Color::rgb255(121, 94, 24);
 
-constexpr auto& scaled = publisher::ZelJHLandscapeRect;
+using publisher::ZelJHLandscapeRect;
 
 }  // namespace
 
@@ -219,7 +219,7 @@ void ZelTotalChargeCell::drawIt() {
     content->addSubview(scrollView_);
     for (int i = 0; i < kTabButtons; ++i) {
         auto button = ui::make<ZelTCMenuBtn>();
-        button->setFrame(scaled(78 * i, 0, 78, 23));
+        button->setFrame(ZelJHLandscapeRect(78 * i, 0, 78, 23));
         button->setSelected(i == 0);
         button->setHidden(true);
         button->addTarget(
@@ -239,7 +239,7 @@ void ZelTotalChargeCell::drawIt() {
         content->addSubview(bg);
         auto label = ZelPrivilegeRules::makeLabel("FZCuYuan-M03S", ZelJHLandscapeScale(12), kRed,
                                                   ui::TextAlignment::Right);
-        label->setFrame(scaled(0, 0, 149, 20));
+        label->setFrame(ZelJHLandscapeRect(0, 0, 149, 20));
         bg->addSubview(label);
         return std::make_pair(bg, label);
     };

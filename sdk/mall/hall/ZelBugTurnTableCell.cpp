@@ -16,10 +16,10 @@ namespace mall {
 
 namespace {
 
-constexpr const char* kMenuId = "15";
+constexpr const char* kTurnTableMenuId = "15";
 
 ZelPropsEventData reloadData() {
-    return {foundation::Value(kMenuId), {}, nullptr};
+    return {foundation::Value(kTurnTableMenuId), {}, nullptr};
 }
 
 }  // namespace
@@ -221,7 +221,7 @@ void ZelBugTurnTable<Skin>::binDataWithEventData(const std::string& menuId,
                                                  const ZelHallCell::ModelCache& data) {
     // This menu's daily gift always shows as claimed.
     this->showDayGiftState(true);
-    if (menuId != kMenuId) return;
+    if (menuId != kTurnTableMenuId) return;
     auto found = data.find(menuId);
     model_ = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelBugTurnTableModel>(found->second);
     if constexpr (!kPortrait) {
@@ -309,7 +309,7 @@ void ZelBugTurnTable<Skin>::loadlotteryActionData() {
     setDrawButtonsEnabled(false);
     auto weak = this->template weakSelf<ZelBugTurnTable>();
     this->handleModel()->getpropBugWelfareWithMenuIDInfoModelSuccessBlockFailureBlock(
-        kMenuId, this->userInfo(),
+        kTurnTableMenuId, this->userInfo(),
         [weak](const std::vector<std::shared_ptr<Items>>& prizes) {
             auto self = weak.lock();
             if (!self) return;

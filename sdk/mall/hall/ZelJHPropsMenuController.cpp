@@ -7,10 +7,10 @@
 namespace mall {
 namespace {
 
-constexpr const char* kCellId = "ZelJHPropsMenuCell";
+constexpr const char* kPropsMenuCellId = "ZelJHPropsMenuCell";
 
-double s(double x) { return publisher::ZelJHLandscapeScale(x); }
-constexpr auto& scaled = publisher::ZelJHLandscapeRect;
+double landscapeScale(double x) { return publisher::ZelJHLandscapeScale(x); }
+using publisher::ZelJHLandscapeRect;
 
 }  // namespace
 
@@ -21,13 +21,13 @@ void ZelJHPropsMenuCell::didInit() {
     setBackgroundColor(ui::Color::clear());
     contentView()->setBackgroundColor(ui::Color::clear());
     bgImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/mall/page_menu_selected"));
-    bgImage_->setFrame(scaled(0, 0, 75, 52));
-    menuLabel_ = ui::make<ui::Label>(scaled(0, 0, 75, 52));
+    bgImage_->setFrame(ZelJHLandscapeRect(0, 0, 75, 52));
+    menuLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(0, 0, 75, 52));
     menuLabel_->setFont(ui::Font::named("FZCuYuan-M03S", 10));
     menuLabel_->setTextColor(ui::Color::rgb255(113, 51, 39));
     menuLabel_->setTextAlignment(ui::TextAlignment::Center);
     hintImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
-    hintImage_->setFrame(scaled(0, 0, 12, 12));
+    hintImage_->setFrame(ZelJHLandscapeRect(0, 0, 12, 12));
     hintImage_->setHidden(true);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bgImage_, menuLabel_, hintImage_})
         contentView()->addSubview(v);
@@ -42,8 +42,8 @@ void ZelJHPropsMenuCell::bindDtaForIndexPath(const std::shared_ptr<ZelJHMenuItem
     static constexpr double kShift[] = {0, 0, 1, 3, 5};
     if (indexPath.row >= 0 && indexPath.row < 5) {
         double dx = kShift[indexPath.row];
-        bgImage_->setFrame(scaled(dx, 0, 75, 52));
-        hintImage_->setFrame(scaled(dx, 0, 12, 12));
+        bgImage_->setFrame(ZelJHLandscapeRect(dx, 0, 75, 52));
+        hintImage_->setFrame(ZelJHLandscapeRect(dx, 0, 12, 12));
     }
 }
 
@@ -65,9 +65,9 @@ void ZelJHPropsMenuController::loadView() {
 void ZelJHPropsMenuController::viewDidLoad() {
     auto& table = *tableView_;
     zelPlainTable(table);
-    table.setEstimatedRowHeight(s(52));
-    table.setRowHeight(s(52));
-    table.registerClass<ZelJHPropsMenuCell>(kCellId);
+    table.setEstimatedRowHeight(landscapeScale(52));
+    table.setRowHeight(landscapeScale(52));
+    table.registerClass<ZelJHPropsMenuCell>(kPropsMenuCellId);
     table.setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
     table.setTableDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
 }
@@ -82,12 +82,12 @@ long ZelJHPropsMenuController::numberOfRowsInSection(ui::TableView&, long) {
 }
 
 std::optional<double> ZelJHPropsMenuController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    return s(52);
+    return landscapeScale(52);
 }
 
 std::shared_ptr<ui::TableViewCell> ZelJHPropsMenuController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                    const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<ZelJHPropsMenuCell>(tableView.dequeueReusableCell(kCellId, indexPath));
+    auto cell = std::dynamic_pointer_cast<ZelJHPropsMenuCell>(tableView.dequeueReusableCell(kPropsMenuCellId, indexPath));
     if (!cell) return ui::make<ui::TableViewCell>();
     cell->setListArray(listArray());
     cell->bindDtaForIndexPath(menuAt(indexPath.row), indexPath);

@@ -6,12 +6,12 @@
 namespace mall {
 namespace {
 
-constexpr const char* kCellId = "ZelPorMallMenuCell";
+constexpr const char* kMallMenuCellId = "ZelPorMallMenuCell";
 
-double s(double x) { return publisher::ZelJHPortraitScale(x); }
-constexpr auto& scaled = publisher::ZelJHPortraitRect;
+double portraitScale(double x) { return publisher::ZelJHPortraitScale(x); }
+using publisher::ZelJHPortraitRect;
 // The unselected label sits lower by the scale applied twice to 2 units.
-ui::Rect unselectedLabelFrame() { return {0, s(s(2)), s(96), s(38)}; }
+ui::Rect unselectedLabelFrame() { return {0, portraitScale(portraitScale(2)), portraitScale(96), portraitScale(38)}; }
 
 }  // namespace
 
@@ -21,13 +21,13 @@ void ZelPorMallMenuCell::didInit() {
     setBackgroundColor(ui::Color::clear());
     contentView()->setBackgroundColor(ui::Color::clear());
     bgImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/pagemall_menu_selected"));
-    bgImage_->setFrame(scaled(0, 0, 96, 41));
+    bgImage_->setFrame(ZelJHPortraitRect(0, 0, 96, 41));
     menuLabel_ = ui::make<ui::Label>(unselectedLabelFrame());
     menuLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", 18));
     menuLabel_->setTextColor(ui::Color::rgb255(113, 51, 39));
     menuLabel_->setTextAlignment(ui::TextAlignment::Center);
     hintImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
-    hintImage_->setFrame(scaled(86, 5, 10, 10));
+    hintImage_->setFrame(ZelJHPortraitRect(86, 5, 10, 10));
     hintImage_->setHidden(true);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bgImage_, menuLabel_, hintImage_})
         contentView()->addSubview(v);
@@ -46,14 +46,14 @@ void ZelPorMallMenuCell::setSelected(bool selected) {
                                                  : "ZelFUNSDK.bundle/portrait/pagemall_menu_unselected"));
     menuLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", selected ? 19 : 17));
     menuLabel_->setTextColor(selected ? ui::Color::rgb255(155, 66, 17) : ui::Color::rgb255(113, 51, 39));
-    menuLabel_->setFrame(selected ? scaled(0, 0, 96, 38) : unselectedLabelFrame());
+    menuLabel_->setFrame(selected ? ZelJHPortraitRect(0, 0, 96, 38) : unselectedLabelFrame());
 }
 
 // ---- menu
 
 void ZelPorMallMenuView::loadView() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
-    layout->itemSize = {s(96), s(41)};
+    layout->itemSize = {portraitScale(96), portraitScale(41)};
     layout->minimumLineSpacing = 2;
     layout->minimumInteritemSpacing = 0;
     layout->sectionInset = {};
@@ -62,7 +62,7 @@ void ZelPorMallMenuView::loadView() {
     collectionView_->setBackgroundColor(ui::Color::clear());
     collectionView_->setShowsHorizontalScrollIndicator(false);
     collectionView_->setShowsVerticalScrollIndicator(false);
-    collectionView_->registerClass<ZelPorMallMenuCell>(kCellId);
+    collectionView_->registerClass<ZelPorMallMenuCell>(kMallMenuCellId);
     collectionView_->setDataSource(std::dynamic_pointer_cast<ui::CollectionViewDataSource>(shared_from_this()));
     collectionView_->setCollectionDelegate(std::dynamic_pointer_cast<ui::CollectionViewDelegate>(shared_from_this()));
     setView(collectionView_);
@@ -79,7 +79,7 @@ long ZelPorMallMenuView::numberOfItemsInSection(ui::CollectionView&, long) {
 
 std::shared_ptr<ui::CollectionViewCell> ZelPorMallMenuView::cellForItemAtIndexPath(ui::CollectionView& cv,
                                                                                    const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<ZelPorMallMenuCell>(cv.dequeueReusableCell(kCellId, ip));
+    auto cell = std::dynamic_pointer_cast<ZelPorMallMenuCell>(cv.dequeueReusableCell(kMallMenuCellId, ip));
     if (!cell) return ui::make<ui::CollectionViewCell>();
     cell->setListArray(listArray());
     cell->bindDtaForIndexPath(menuAt(ip.row), ip);

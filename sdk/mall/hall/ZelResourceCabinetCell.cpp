@@ -16,7 +16,7 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-constexpr const char* kMenuId = "11";
+constexpr const char* kCabinetMenuId = "11";
 constexpr const char* kClaimPath = "/getprop/infinite";
 
 ZelPropsEventData reloadData(const std::string& value) {
@@ -89,7 +89,7 @@ void ZelResourceCabinet<Skin>::drawIt() {
 template <class Skin>
 void ZelResourceCabinet<Skin>::binDataWithEventData(const std::string& menuId,
                                                     const ZelHallCell::ModelCache& data) {
-    if (menuId != kMenuId) return;
+    if (menuId != kCabinetMenuId) return;
     auto found = data.find(menuId);
     model_ = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelResourcesPropsModel>(found->second);
     this->bindDayGift(model_);
@@ -143,7 +143,7 @@ void ZelResourceCabinet<Skin>::startCountdown(const std::shared_ptr<ZelResourceI
         [weak, id = entry->ID.value_or("")](const std::string&) {
             if (auto self = weak.lock()) self->report(ZelPropsEventReload, reloadData(id));
         },
-        offerCountdownKey(kMenuId, *entry));
+        offerCountdownKey(kCabinetMenuId, *entry));
 }
 
 template <class Skin>
@@ -167,7 +167,7 @@ void ZelResourceCabinet<Skin>::stateBtnClick() {
         this->report(ZelPropsEventOrder, {foundation::Value(), {}, selectmodel_});
         return;
     }
-    std::string menuId = model_ ? model_->menu_id.value_or("") : kMenuId;
+    std::string menuId = model_ ? model_->menu_id.value_or("") : kCabinetMenuId;
     this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
         menuId, this->userInfo(), selectmodel_->ID.value_or(""), kClaimPath,
         [weak = this->template weakSelf<ZelHallCell>(), menuId](const foundation::Value&) {

@@ -17,7 +17,7 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-constexpr const char* kMenuId = "14";
+constexpr const char* kSponsorMenuId = "14";
 constexpr const char* kClaimPath = "/getprop/supportpower";
 constexpr const char* kRowClass = "ZelPorSponsorItemsCell";
 
@@ -122,7 +122,7 @@ void ZelSponsorCard<Base>::fill(std::shared_ptr<RPList> entry) {
     ruleContent()->setText(e.rule_content.value_or(""));
     fitRule();
 
-    std::string key = offerCountdownKey(kMenuId, e);
+    std::string key = offerCountdownKey(kSponsorMenuId, e);
     if (offerCountsDown(e)) {
         auto weak = this->template weakSelf<ZelSponsorCard>();
         ZelJHCountdown::shareInstance().countdown(
@@ -307,7 +307,7 @@ ZelOfferStateViews::Frames ZelPorSponsorItemsCell::stateFrames() {
 
 template <class Skin>
 bool ZelSponsorVIP<Skin>::takeModel(const std::string& menuId, const ZelHallCell::ModelCache& data) {
-    if (menuId != kMenuId) return false;
+    if (menuId != kSponsorMenuId) return false;
     auto found = data.find(menuId);
     model_ = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelResourcesPropsModel>(found->second);
     this->bindDayGift(model_);
@@ -322,7 +322,7 @@ const std::vector<std::shared_ptr<RPList>>& ZelSponsorVIP<Skin>::offers() const 
 
 template <class Skin>
 std::string ZelSponsorVIP<Skin>::menuId() const {
-    return model_ ? model_->menu_id.value_or(kMenuId) : kMenuId;
+    return model_ ? model_->menu_id.value_or(kSponsorMenuId) : kSponsorMenuId;
 }
 
 template <class Skin>

@@ -10,7 +10,7 @@ using publisher::ZelJHScale;
 using publisher::ZelJHScaledRect;
 
 namespace {
-constexpr const char* kCellId = "ZelJHTurnTableGiftCell";
+constexpr const char* kTurnTableGiftCellId = "ZelJHTurnTableGiftCell";
 constexpr const char* kDelayKey = "delayMethod";
 }  // namespace
 
@@ -38,7 +38,7 @@ std::shared_ptr<ZelJHGiftGrid> ZelJHGiftGrid::create() {
     grid->collectionView_->setShowsVerticalScrollIndicator(false);
     grid->collectionView_->setShowsHorizontalScrollIndicator(false);
     grid->collectionView_->setBackgroundColor(ui::Color::clear());
-    grid->collectionView_->registerClass<ZelJHTurnTableGiftCell>(kCellId);
+    grid->collectionView_->registerClass<ZelJHTurnTableGiftCell>(kTurnTableGiftCellId);
     grid->collectionView_->setDataSource(grid);
     return grid;
 }
@@ -52,7 +52,7 @@ long ZelJHGiftGrid::numberOfItemsInSection(ui::CollectionView&, long) { return s
 
 std::shared_ptr<ui::CollectionViewCell> ZelJHGiftGrid::cellForItemAtIndexPath(ui::CollectionView& cv,
                                                                               const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<ZelJHTurnTableGiftCell>(cv.dequeueReusableCell(kCellId, ip));
+    auto cell = std::dynamic_pointer_cast<ZelJHTurnTableGiftCell>(cv.dequeueReusableCell(kTurnTableGiftCellId, ip));
     if (!cell) return ui::make<ui::CollectionViewCell>();
     if (ip.item() >= 0 && ip.item() < static_cast<long>(items_.size())) cell->binModel(items_[ip.item()]);
     return cell;

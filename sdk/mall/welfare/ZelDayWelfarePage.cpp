@@ -33,7 +33,7 @@ constexpr double kMilestoneStep = 82;
 constexpr double kRowHeight = 94;
 // The landscape tips stay above the page's lower edge; the portrait ones sit this far up
 // and left of the milestone.
-constexpr double kPortraitTipOffset = 20;
+constexpr double kDayTipOffset = 20;
 
 std::shared_ptr<ui::ImageView> imageView(const char* name, bool interactive = false) {
     auto view = ui::make<ui::ImageView>(ui::Image::named(name));
@@ -264,7 +264,7 @@ void ZelDayWelfarePage::showTip(const ZelDayChildBtn& sender) {
     if (!host) return;
     auto tip = ZelFloatTipView::create();
     tip->setCoinmodel(sender.coinModel());
-    if (layout_->portrait) tip->showInHost(host, sender, ZelFloatTipView::Placement::Above, kPortraitTipOffset);
+    if (layout_->portrait) tip->showInHost(host, sender, ZelFloatTipView::Placement::Above, kDayTipOffset);
     else tip->showInHost(host, sender, ZelFloatTipView::Placement::Beside);
 }
 

@@ -14,9 +14,9 @@ using publisher::ZelJHScaledRect;
 
 namespace {
 
-const ui::Color kBrown = ui::Color::rgb255(0x7F, 0x5F, 0x45);
+const ui::Color kHolidayBrown = ui::Color::rgb255(0x7F, 0x5F, 0x45);
 // A portrait prop's tip sits 40 units up and left of the prop.
-constexpr double kPortraitTipOffset = 40;
+constexpr double kHolidayTipOffset = 40;
 
 std::shared_ptr<ui::ImageView> picture(const char* name) {
     auto view = ui::make<ui::ImageView>(ui::Image::named(std::string("ZelFUNSDK.bundle/gifts/") + name));
@@ -47,14 +47,14 @@ void ZelHolidayChildCell::didInit() {
     titleBg_ = picture("holiday_child_title");
     contentBg_->addSubview(titleBg_);
     titleLabel_ = ui::make<ui::Label>();
-    titleLabel_->setTextColor(kBrown);
+    titleLabel_->setTextColor(kHolidayBrown);
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
     titleLabel_->setNumberOfLines(0);
     titleBg_->addSubview(titleLabel_);
     ruleBg_ = picture("holiday_rule_bg");
     contentBg_->addSubview(ruleBg_);
     ruleLabel_ = ui::make<ui::Label>();
-    ruleLabel_->setTextColor(kBrown);
+    ruleLabel_->setTextColor(kHolidayBrown);
     ruleLabel_->setTextAlignment(ui::TextAlignment::Center);
     ruleBg_->addSubview(ruleLabel_);
     getBtn_ = ui::make<ui::Button>();
@@ -147,7 +147,7 @@ void ZelHolidayChildCell::clickFixedBtn(const ZelJHPropsButton& sender) {
     if (ZelJHIsLandscape())
         welfare::showLandscapeTip(sender);
     else
-        welfare::showPortraitTip(sender, kPortraitTipOffset);
+        welfare::showPortraitTip(sender, kHolidayTipOffset);
 }
 
 namespace holiday {

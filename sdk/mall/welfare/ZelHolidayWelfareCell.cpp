@@ -9,9 +9,9 @@ using publisher::ZelJHLandscapeScale;
 
 namespace {
 
-const char* const kMenuId = "10";
+const char* const kHolidayMenuId = "10";
 
-constexpr auto& scaled = publisher::ZelJHLandscapeRect;
+using publisher::ZelJHLandscapeRect;
 constexpr auto& scale = ZelJHLandscapeScale;
 
 }  // namespace
@@ -23,21 +23,21 @@ void ZelHolidayWelfareCell::drawIt() {
     titleLeftLine()->setHidden(true);
     titleBottomLine()->setHidden(true);
     const ui::ViewPtr& content = contentView();
-    topBg_ = holiday::picture("holiday_topbg", scaled(10, 32, 479, 35));
-    leftBg_ = holiday::picture("holiday_leftbg", scaled(12, 70, 102, 88));
-    rightBg_ = holiday::picture("holiday_rightbg", scaled(346, 70, 128, 80));
-    holidayLabel_ = ui::make<ui::Label>(scaled(0, 0, 479, 30));
+    topBg_ = holiday::picture("holiday_topbg", ZelJHLandscapeRect(10, 32, 479, 35));
+    leftBg_ = holiday::picture("holiday_leftbg", ZelJHLandscapeRect(12, 70, 102, 88));
+    rightBg_ = holiday::picture("holiday_rightbg", ZelJHLandscapeRect(346, 70, 128, 80));
+    holidayLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(0, 0, 479, 30));
     holidayLabel_->setTextAlignment(ui::TextAlignment::Center);
     const ui::Color theme = ui::Color::rgb255(191, 94, 29);
     themeLabel_ =
-        holiday::label(scaled(94, 67, 407, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, scale);
+        holiday::label(ZelJHLandscapeRect(94, 67, 407, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, scale);
     subtitleLabel_ =
-        holiday::label(scaled(124, 92, 444, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, scale);
-    timeLabel_ = holiday::label(scaled(0, 120, 479, 20), ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center,
+        holiday::label(ZelJHLandscapeRect(124, 92, 444, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, scale);
+    timeLabel_ = holiday::label(ZelJHLandscapeRect(0, 120, 479, 20), ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center,
                                 "FZLanTingKanHei-R-GBK", 12, scale);
-    contentBg_ = holiday::picture("holiday_bg", scaled(15, 140, 474, 227));
+    contentBg_ = holiday::picture("holiday_bg", ZelJHLandscapeRect(15, 140, 474, 227));
 
-    collectionView_ = holiday::columnGrid(scaled(0, 0, 474, 227), scale);
+    collectionView_ = holiday::columnGrid(ZelJHLandscapeRect(0, 0, 474, 227), scale);
     auto self = weakSelf<ZelHolidayWelfareCell>();
     collectionView_->setDataSource(self);
     collectionView_->setCollectionDelegate(self);
@@ -54,7 +54,7 @@ void ZelHolidayWelfareCell::drawIt() {
 }
 
 void ZelHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (menuId != kMenuId) return;
+    if (menuId != kHolidayMenuId) return;
     hgmodel_ = holiday::takeModel(menuId, data);
     const ZelHolidayGiftModel& model = *hgmodel_;
     bindDayGift(model);

@@ -11,15 +11,15 @@ using publisher::ZelJHScaledRect;
 
 namespace {
 
-const ui::Color kBrown = ui::Color::rgb255(121, 94, 24);
+const ui::Color kFlopBrown = ui::Color::rgb255(121, 94, 24);
 
 ui::AttributedString buttonTitle(const char* text, double size, bool stroked) {
     ui::TextAttributes style;
     style.font = ui::Font::named("YouSheBiaoTiHei", ZelJHScale(size));
-    style.foregroundColor = stroked ? ui::Color::whiteColor() : kBrown;
+    style.foregroundColor = stroked ? ui::Color::whiteColor() : kFlopBrown;
     if (stroked) {
         style.strokeWidth = -2;
-        style.strokeColor = kBrown;
+        style.strokeColor = kFlopBrown;
     }
     return ui::AttributedString(text, style);
 }

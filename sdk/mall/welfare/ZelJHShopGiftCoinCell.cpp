@@ -15,7 +15,7 @@ using publisher::ZelJHScale;
 using publisher::ZelJHScaledRect;
 
 namespace {
-constexpr double kPortraitTipOffset = 20;
+constexpr double kShopCoinTipOffset = 20;
 }
 
 void ZelJHShopGiftCoinCell::didInit() {
@@ -128,7 +128,7 @@ void ZelJHShopGiftCoinCell::clickFixedBtn(const ZelJHPropsButton& sender) {
     if (ZelJHIsLandscape())
         welfare::showLandscapeTip(sender);
     else
-        welfare::showPortraitTip(sender, kPortraitTipOffset);
+        welfare::showPortraitTip(sender, kShopCoinTipOffset);
 }
 
 }  // namespace mall

@@ -9,11 +9,9 @@ namespace mall {
 
 namespace {
 
-const ui::Color kBrown = ui::Color::rgb255(0x79, 0x5E, 0x18);
+const ui::Color kLimitBuyBrown = ui::Color::rgb255(0x79, 0x5E, 0x18);
 
-ui::Rect scaledBy(double (*s)(double), const ui::Rect& r) {
-    return {s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
-}
+using publisher::ZelJHScaledRect;
 
 }  // namespace
 
@@ -30,27 +28,27 @@ void ZelLimitBuyRow::build(const Skin& skin) {
 
     contentBg_ = ui::make<ui::ImageView>(ui::Image::named(skin.background));
     contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setFrame(scaledBy(s, skin.contentBg));
+    contentBg_->setFrame(ZelJHScaledRect(s, skin.contentBg));
     contentView()->addSubview(contentBg_);
     titleLabel_ = ui::make<ui::Label>();
     titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
     titleLabel_->setTextColor(ui::Color::rgb255(0x55, 0x35, 0x3D));
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setFrame(scaledBy(s, skin.titleLabel));
+    titleLabel_->setFrame(ZelJHScaledRect(s, skin.titleLabel));
     contentBg_->addSubview(titleLabel_);
     countLabel_ = ui::make<ui::Label>();
     countLabel_->setFont(ui::Font::named("FZCuYuan-M03S", s(12)));
     countLabel_->setTextColor(ui::Color::rgb255(0xF2, 0x42, 0x42));
     countLabel_->setTextAlignment(skin.countAlignment);
-    countLabel_->setFrame(scaledBy(s, skin.countLabel));
+    countLabel_->setFrame(ZelJHScaledRect(s, skin.countLabel));
     contentBg_->addSubview(countLabel_);
 
     scrollView_ = ui::make<ZelItemStrip>();
-    scrollView_->setFrame(scaledBy(s, skin.scrollView));
+    scrollView_->setFrame(ZelJHScaledRect(s, skin.scrollView));
     contentView()->addSubview(scrollView_);
     getBtn_ = ui::make<ui::Button>();
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
-    getBtn_->setFrame(scaledBy(s, skin.getBtn));
+    getBtn_->setFrame(ZelJHScaledRect(s, skin.getBtn));
     getBtn_->addTarget(
         [weak = weakSelf<ZelLimitBuyRow>()](ui::Control&) {
             if (auto self = weak.lock()) self->getBtnClick();
@@ -115,17 +113,17 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
     ui::TextAttributes style;
     style.font = ui::Font::named("YouSheBiaoTiHei", s(bought && skin_->landscape ? 16 : 12));
     if (bought) {
-        style.foregroundColor = kBrown;
+        style.foregroundColor = kLimitBuyBrown;
         if (skin_->landscape) {
             style.strokeWidth = -2;
-            style.strokeColor = kBrown;
+            style.strokeColor = kLimitBuyBrown;
         }
         getBtn_->setAttributedTitle(ui::AttributedString("已购买", style));
         return;
     }
     style.foregroundColor = ui::Color::whiteColor();
     style.strokeWidth = -2;
-    style.strokeColor = kBrown;
+    style.strokeColor = kLimitBuyBrown;
     getBtn_->setAttributedTitle(ui::AttributedString(listmodel_->money.value_or("") + "元购买", style));
 }
 

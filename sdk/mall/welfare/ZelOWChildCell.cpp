@@ -11,11 +11,9 @@ using foundation::Value;
 namespace {
 
 // A portrait reward's tip sits 55 units up and left of the reward.
-constexpr double kPortraitTipOffset = 55;
+constexpr double kOnlineTipOffset = 55;
 
-ui::Rect scaledBy(double (*s)(double), const ui::Rect& r) {
-    return {s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
-}
+using publisher::ZelJHScaledRect;
 
 }  // namespace
 
@@ -27,9 +25,9 @@ void ZelOWRow::build(const Skin& skin) {
     const ui::ViewPtr& content = contentView();
     content->setBackgroundColor(ui::Color::rgb255(246, 222, 157));
 
-    contentBg_ = ui::make<ui::View>(scaledBy(s, skin.contentBg));
+    contentBg_ = ui::make<ui::View>(ZelJHScaledRect(s, skin.contentBg));
     content->addSubview(contentBg_);
-    titleBg_ = ui::make<ui::View>(scaledBy(s, skin.titleBg));
+    titleBg_ = ui::make<ui::View>(ZelJHScaledRect(s, skin.titleBg));
     titleBg_->setBackgroundColor(ui::Color::rgb255(251, 205, 85));
     content->addSubview(titleBg_);
     titleLabel_ = ui::make<ui::Label>(ui::Rect{{0, 0}, titleBg_->frame().size});
@@ -41,13 +39,13 @@ void ZelOWRow::build(const Skin& skin) {
 
     for (std::size_t k = 0; k < kColumns; ++k) {
         const double x = skin.columnX + skin.columnPitch * static_cast<double>(k);
-        auto line = ui::make<ui::View>(scaledBy(s, {x - skin.lineOffset, 0, 2, 76}));
+        auto line = ui::make<ui::View>(ZelJHScaledRect(s, {x - skin.lineOffset, 0, 2, 76}));
         line->setBackgroundColor(ui::Color::whiteColor());
         line->setHidden(true);
         contentBg_->addSubview(line);
         marginArray_.push_back(line);
         auto reward =
-            ZelJHPropsButton::create(scaledBy(s, {x, skin.rewardY, skin.reward.width, skin.reward.height}));
+            ZelJHPropsButton::create(ZelJHScaledRect(s, {x, skin.rewardY, skin.reward.width, skin.reward.height}));
         reward->addTarget(
             [weak = weakSelf<ZelOWRow>()](ui::Control& sender) {
                 auto self = weak.lock();
@@ -60,7 +58,7 @@ void ZelOWRow::build(const Skin& skin) {
         listArray_.push_back(reward);
     }
 
-    getBtn_ = ui::make<ui::Button>(scaledBy(s, skin.getBtn));
+    getBtn_ = ui::make<ui::Button>(ZelJHScaledRect(s, skin.getBtn));
     getBtn_->setTitle(skin.getTitle);
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
     getBtn_->titleLabel()->setNumberOfLines(0);
@@ -71,7 +69,7 @@ void ZelOWRow::build(const Skin& skin) {
         ui::ControlEventTouchUpInside);
     content->addSubview(getBtn_);
 
-    auto bottomLine = ui::make<ui::View>(scaledBy(s, skin.bottomLine));
+    auto bottomLine = ui::make<ui::View>(ZelJHScaledRect(s, skin.bottomLine));
     bottomLine->setBackgroundColor(ui::Color::whiteColor());
     content->addSubview(bottomLine);
     setClaimable(false);
@@ -120,7 +118,7 @@ void ZelOWRow::clickFixedBtn(const ZelJHPropsButton& sender) {
     if (skin_->landscape)
         welfare::showLandscapeTip(sender);
     else
-        welfare::showPortraitTip(sender, kPortraitTipOffset);
+        welfare::showPortraitTip(sender, kOnlineTipOffset);
 }
 
 void ZelOWChildCell::didInit() {

@@ -15,10 +15,10 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-constexpr const char* kMenuId = "8";
+constexpr const char* kOnlineMenuId = "8";
 constexpr const char* kRowIdentifier = "ZelOWChildCell";
 
-constexpr auto& scaled = publisher::ZelJHLandscapeRect;
+using publisher::ZelJHLandscapeRect;
 
 }  // namespace
 
@@ -118,30 +118,30 @@ const std::shared_ptr<ui::TableView>& ZelOnlineWelfareCell::tableView() {
 
 void ZelOnlineWelfareCell::drawIt() {
     ZelRightViewCell::drawIt();
-    ruleLabel()->setFrame(scaled(28, 90, 452, 25));
-    menuBgView()->setFrame(scaled(20, 136, 460, 32));
+    ruleLabel()->setFrame(ZelJHLandscapeRect(28, 90, 452, 25));
+    menuBgView()->setFrame(ZelJHLandscapeRect(20, 136, 460, 32));
 
     menuArray_.clear();
-    auto first = ui::make<ZelOWMenuView>(scaled(0, 0, 48, 32));
+    auto first = ui::make<ZelOWMenuView>(ZelJHLandscapeRect(0, 0, 48, 32));
     first->marginBg()->setBackgroundColor(ui::Color::clear());
     first->menuLabel()->setText("累充(元)");
     menuBgView()->addSubview(first);
     for (std::size_t k = 0; k < kTitleHeaders; ++k) {
-        auto header = ui::make<ZelOWMenuView>(scaled(48 + 64.0 * static_cast<double>(k), 0, 64, 32));
+        auto header = ui::make<ZelOWMenuView>(ZelJHLandscapeRect(48 + 64.0 * static_cast<double>(k), 0, 64, 32));
         header->setHidden(true);
         menuBgView()->addSubview(header);
         menuArray_.push_back(header);
     }
 
-    moneyBg()->setFrame(scaled(321, 76, 159, 20));
+    moneyBg()->setFrame(ZelJHLandscapeRect(321, 76, 159, 20));
     moneyBg()->addSubview(moneyLabel());
-    moneyLabel()->setFrame(scaled(0, 0, 149, 20));
-    countBg()->setFrame(scaled(321, 98, 159, 20));
+    moneyLabel()->setFrame(ZelJHLandscapeRect(0, 0, 149, 20));
+    countBg()->setFrame(ZelJHLandscapeRect(321, 98, 159, 20));
     countBg()->addSubview(countLabel());
-    countLabel()->setFrame(scaled(0, 0, 149, 20));
-    auto separator = ui::make<ui::View>(scaled(20, 168, 460, 2));
+    countLabel()->setFrame(ZelJHLandscapeRect(0, 0, 149, 20));
+    auto separator = ui::make<ui::View>(ZelJHLandscapeRect(20, 168, 460, 2));
     separator->setBackgroundColor(ui::Color::whiteColor());
-    tableView()->setFrame(scaled(20, 170, 460, 199));
+    tableView()->setFrame(ZelJHLandscapeRect(20, 170, 460, 199));
 
     const ui::ViewPtr& content = contentView();
     for (const ui::ViewPtr& view :
@@ -152,8 +152,8 @@ void ZelOnlineWelfareCell::drawIt() {
 std::string ZelOnlineWelfareCell::minutesText(const std::string& seconds) { return welfare::minutesText(seconds); }
 
 void ZelOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (menuId != kMenuId) return;
-    auto it = data.find(kMenuId);
+    if (menuId != kOnlineMenuId) return;
+    auto it = data.find(kOnlineMenuId);
     otmodel_ = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelOnlineTimeModel>(it->second);
     if (!otmodel_) otmodel_ = std::make_shared<ZelOnlineTimeModel>();
     const ZelOnlineTimeModel& model = *otmodel_;
@@ -164,7 +164,7 @@ void ZelOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const Mod
     titleLabel()->setText(title);
     placeMeasuredTitle(PUXGeneral::sizeWithString(title, titleLabel()->font()));
     ruleLabel()->setText(model.rule_2.value_or(""));
-    ruleLabel()->setFrame(scaled(30, 92, 280, 40));
+    ruleLabel()->setFrame(ZelJHLandscapeRect(30, 92, 280, 40));
 
     static const OTMenu_Info empty;
     const OTMenu_Info& info = model.menu_info ? *model.menu_info : empty;

@@ -10,10 +10,10 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-const char* const kMenuId = "10";
+const char* const kPorHolidayMenuId = "10";
 const ui::Color kTheme = ui::Color::rgb255(0xBF, 0x5E, 0x1D);
 
-constexpr auto& scaled = publisher::ZelJHPortraitRect;
+using publisher::ZelJHPortraitRect;
 constexpr auto& scale = ZelJHPortraitScale;
 
 }  // namespace
@@ -21,16 +21,16 @@ constexpr auto& scale = ZelJHPortraitScale;
 void ZelPorHolidayWelfareCell::drawIt() {
     ZelPorContentGiftCell::drawIt();
     const ui::ViewPtr& content = contentView();
-    leftBg_ = holiday::picture("holiday_leftbg", scaled(28, 90, 94, 78));
-    rightBg_ = holiday::picture("holiday_rightbg", scaled(225, 95, 110, 70));
+    leftBg_ = holiday::picture("holiday_leftbg", ZelJHPortraitRect(28, 90, 94, 78));
+    rightBg_ = holiday::picture("holiday_rightbg", ZelJHPortraitRect(225, 95, 110, 70));
     themeLabel_ =
-        holiday::label(scaled(40, 65, 290, 20), kTheme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 18, scale);
+        holiday::label(ZelJHPortraitRect(40, 65, 290, 20), kTheme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 18, scale);
     subtitleLabel_ =
-        holiday::label(scaled(60, 85, 269, 20), kTheme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 18, scale);
-    timeLabel_ = holiday::label(scaled(180, 28, 158, 30), ui::Color::rgb255(0x7A, 0x5B, 0x40),
+        holiday::label(ZelJHPortraitRect(60, 85, 269, 20), kTheme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 18, scale);
+    timeLabel_ = holiday::label(ZelJHPortraitRect(180, 28, 158, 30), ui::Color::rgb255(0x7A, 0x5B, 0x40),
                                 ui::TextAlignment::Center, "FZLanTingKanHei-R-GBK", 11, scale);
     timeLabel_->setNumberOfLines(0);
-    contentBg_ = holiday::picture("holiday_bg", scaled(25, 160, 320, 305));
+    contentBg_ = holiday::picture("holiday_bg", ZelJHPortraitRect(25, 160, 320, 305));
 
     const ui::Size grid = contentBg_->frame().size;
     collectionView_ = holiday::columnGrid({scale(5), 0, grid.width - scale(10), grid.height}, scale);
@@ -44,8 +44,8 @@ void ZelPorHolidayWelfareCell::drawIt() {
 }
 
 void ZelPorHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (menuId != kMenuId) return;
-    hgmodel_ = holiday::takeModel(kMenuId, data);
+    if (menuId != kPorHolidayMenuId) return;
+    hgmodel_ = holiday::takeModel(kPorHolidayMenuId, data);
     const ZelHolidayGiftModel& model = *hgmodel_;
     bindDayGiftInFront(model);
     titleLabel()->setText(model.title.value_or(""));

@@ -14,17 +14,17 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-constexpr const char* kMenuId = "8";
+constexpr const char* kPorOnlineMenuId = "8";
 constexpr const char* kRowIdentifier = "ZelPorOWChildCell";
 
-constexpr auto& scaled = publisher::ZelJHPortraitRect;
+using publisher::ZelJHPortraitRect;
 
 // A total's background strip with its right-aligned label.
 std::shared_ptr<ui::ImageView> totalStrip(const ui::Rect& frame, std::shared_ptr<ui::Label>& label) {
     auto strip = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
     strip->setUserInteractionEnabled(true);
     strip->setFrame(frame);
-    label = ui::make<ui::Label>(scaled(0, 0, 157, 16));
+    label = ui::make<ui::Label>(ZelJHPortraitRect(0, 0, 157, 16));
     label->setTextAlignment(ui::TextAlignment::Right);
     label->setFont(ui::Font::named("FZCuYuan-M03S", ZelJHPortraitScale(12)));
     label->setTextColor(ui::Color::rgb255(242, 66, 66));
@@ -38,14 +38,14 @@ void ZelPorOnlineWelfareCell::drawIt() {
     ZelPorContentGiftCell::drawIt();
     const ui::ViewPtr& content = contentView();
 
-    scrollView_ = ui::make<ui::ScrollView>(scaled(22, 95, 325, 20));
+    scrollView_ = ui::make<ui::ScrollView>(ZelJHPortraitRect(22, 95, 325, 20));
     scrollView_->setBackgroundColor(ui::Color::rgb255(246, 222, 157));
-    auto heading = ui::make<ZelOWMenuView>(scaled(0, 0, 38, 20));
+    auto heading = ui::make<ZelOWMenuView>(ZelJHPortraitRect(0, 0, 38, 20));
     heading->menuLabel()->setText("累充(元)");
     heading->marginBg()->setBackgroundColor(ui::Color::clear());
     scrollView_->addSubview(heading);
     for (std::size_t k = 0; k < kTitles; ++k) {
-        auto title = ui::make<ZelOWMenuView>(scaled(38 + 50.0 * static_cast<double>(k), 0, 50, 20));
+        auto title = ui::make<ZelOWMenuView>(ZelJHPortraitRect(38 + 50.0 * static_cast<double>(k), 0, 50, 20));
         title->setHidden(true);
         scrollView_->addSubview(title);
         menuArray_.push_back(title);
@@ -53,8 +53,8 @@ void ZelPorOnlineWelfareCell::drawIt() {
     scrollView_->setContentSize({320, 25});
     content->addSubview(scrollView_);
 
-    moneyBg_ = totalStrip(scaled(185, 30, 159, 16), moneyLabel_);
-    countBg_ = totalStrip(scaled(185, 48, 159, 16), countLabel_);
+    moneyBg_ = totalStrip(ZelJHPortraitRect(185, 30, 159, 16), moneyLabel_);
+    countBg_ = totalStrip(ZelJHPortraitRect(185, 48, 159, 16), countLabel_);
     content->addSubview(moneyBg_);
     content->addSubview(countBg_);
 
@@ -77,8 +77,8 @@ void ZelPorOnlineWelfareCell::drawIt() {
 }
 
 void ZelPorOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (menuId != kMenuId) return;
-    auto it = data.find(kMenuId);
+    if (menuId != kPorOnlineMenuId) return;
+    auto it = data.find(kPorOnlineMenuId);
     otmodel_ = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelOnlineTimeModel>(it->second);
     // A menu without a model binds as one without rows.
     if (!otmodel_) otmodel_ = std::make_shared<ZelOnlineTimeModel>();

@@ -41,6 +41,10 @@ ui::Rect ZelJHPortraitRect(double x, double y, double width, double height) {
     return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
 }
 
+ui::Rect ZelJHScaledRect(double (*scale)(double), const ui::Rect& rect) {
+    return {scale(rect.origin.x), scale(rect.origin.y), scale(rect.size.width), scale(rect.size.height)};
+}
+
 bool ZelJHIsLandscape() { return ui::isLandscape(ui::Application::shared().statusBarOrientation()); }
 
 double ZelJHScale(double x) { return ZelJHIsLandscape() ? ZelJHLandscapeScale(x) : ZelJHPortraitScale(x); }

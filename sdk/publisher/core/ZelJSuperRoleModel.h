@@ -36,4 +36,10 @@ public:
 // A record of the same fields that nothing in the app creates.
 using ZelJHFunRoleModel = ZelJSuperRoleModel;
 
+// The role, or an empty record when there is none.
+inline const ZelJSuperRoleModel& roleOrEmpty(const std::shared_ptr<ZelJSuperRoleModel>& role) {
+    static const ZelJSuperRoleModel empty;
+    return role ? *role : empty;
+}
+
 }  // namespace publisher

@@ -12,7 +12,7 @@ namespace publisher {
 using foundation::Value;
 
 namespace {
-constexpr double kWidth = 320, kHeight = 300, kRowHeight = 50;
+constexpr double kEnterWidth = 320, kEnterHeight = 300, kRowHeight = 50;
 constexpr const char* kCellIdentifier = "ZelJHEnterGameCell";
 constexpr const char* kAltAccounts = "/usertrumpet/index";
 }  // namespace
@@ -82,13 +82,13 @@ void ZelJHEnterGameView::didInit() {
     tableView_->setTableDelegate(weakSelf<ZelJHEnterGameView>());
     contentView_->addSubview(tableView_);
 
-    contentView_->setFrame(ZelJHScaledRect(0, 0, kWidth, kHeight));
+    contentView_->setFrame(ZelJHScaledRect(0, 0, kEnterWidth, kEnterHeight));
     title_->setFrame(ZelJHScaledRect(12, 5, 200, 30));
     tableView_->setFrame(ZelJHScaledRect(0, 35, 320, 265));
 }
 
 void ZelJHEnterGameView::showWithPlamId(const std::string& platformId) {
-    cover_ = presentZelJHPopup(sharedSelf(), {ZelJHScale(kWidth), ZelJHScale(kHeight)});
+    cover_ = presentZelJHPopup(sharedSelf(), {ZelJHScale(kEnterWidth), ZelJHScale(kEnterHeight)});
     platform_id_ = platformId;
     reloadDatas();
 }

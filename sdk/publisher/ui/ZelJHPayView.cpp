@@ -25,7 +25,7 @@ using foundation::Value;
 
 namespace {
 
-constexpr double kWidth = 320, kHeight = 280;
+constexpr double kPayWidth = 320, kPayHeight = 280;
 constexpr const char* kWeChatIconPath = "/2022/01/06/86179edab17542c393700a9e5f891f91.png";
 constexpr const char* kAlipayIconPath = "/2022/01/06/8b2ee76e89a847edb5d61dbb94d69c4f.png";
 constexpr const char* kWeChatEntryPath = "/cgi-bin/mmpayweb-bin/checkmweb";
@@ -150,7 +150,7 @@ void ZelJHPayView::didInit() {
 }
 
 void ZelJHPayView::layoutForDesign() {
-    contentView_->setFrame(ZelJHScaledRect(0, 0, kWidth, kHeight));
+    contentView_->setFrame(ZelJHScaledRect(0, 0, kPayWidth, kPayHeight));
     title_->setFrame(ZelJHScaledRect(40, 8, 240, 30));
     closeBtn_->setFrame(ZelJHScaledRect(280, 0, 36, 36));
     goodsCaption_->setFrame(ZelJHScaledRect(15, 60, 80, 30));
@@ -173,7 +173,7 @@ void ZelJHPayView::binGoodname(const std::string& goodName, const std::string& m
 
 void ZelJHPayView::show() {
     layoutForDesign();
-    cover_ = presentZelJHPopup(sharedSelf(), {ZelJHScale(kWidth), ZelJHScale(kHeight)});
+    cover_ = presentZelJHPopup(sharedSelf(), {ZelJHScale(kPayWidth), ZelJHScale(kPayHeight)});
 }
 
 void ZelJHPayView::stopObserving() {

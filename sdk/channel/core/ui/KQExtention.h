@@ -20,3 +20,10 @@ ui::Color fromShortHexValue(unsigned long value, double alpha);
 ui::Color colorWithHexString(const std::string& text);
 
 }  // namespace channel::KQExtention
+
+namespace channel {
+
+// The screens' short name for the reader above.
+inline ui::Color hex(const std::string& text) { return KQExtention::colorWithHexString(text); }
+
+}  // namespace channel

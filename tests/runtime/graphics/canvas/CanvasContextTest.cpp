@@ -17,7 +17,10 @@ using namespace nimbo;
 using canvastest::kSize;
 using canvastest::near;
 
-constexpr std::uint32_t kRed = 0xff0000ffu, kBlue = 0x0000ffffu, kBlack = 0x000000ffu, kClear = 0;
+using canvastest::kBlack;
+using canvastest::kBlue;
+using canvastest::kRed;
+constexpr std::uint32_t kClear = 0;
 
 class CanvasContextTest : public canvastest::CanvasTest {
 protected:

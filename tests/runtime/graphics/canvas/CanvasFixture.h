@@ -23,6 +23,8 @@
 namespace canvastest {
 
 constexpr int kSize = 64;
+// Opaque colours as the pixel helpers read them (0xRRGGBBAA).
+constexpr std::uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF, kBlack = 0x000000FF;
 
 inline text::FontSetup fixedFontSetup() {
     text::FontSetup setup;

@@ -20,8 +20,8 @@ using canvastest::CanvasTest;
 using canvastest::near;
 using nimbo::CanvasRenderingContext2D;
 
-constexpr std::uint32_t kRed = 0xFF0000FF;
-constexpr std::uint32_t kBlue = 0x0000FFFF;
+using canvastest::kBlue;
+using canvastest::kRed;
 
 std::uint32_t pixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
     const std::uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];

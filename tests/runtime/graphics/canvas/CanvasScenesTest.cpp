@@ -28,7 +28,10 @@ struct Scene {
     std::vector<Probe> probes;
 };
 
-constexpr std::uint32_t kRed = 0xFF0000FF, kBlue = 0x0000FFFF, kGreen = 0x00FF00FF, kBlack = 0x000000FF;
+using canvastest::kBlack;
+using canvastest::kBlue;
+using canvastest::kGreen;
+using canvastest::kRed;
 constexpr std::uint32_t kNone = 0;
 
 // The corners of a five-pointed star around (32, 32), every second one joined.

@@ -17,6 +17,9 @@
 
 namespace bindingtest {
 
+// The side of the drawing buffer in the pixel tests.
+constexpr int kSize = 16;
+
 class BindingTest : public scripttest::ScriptTest {
 protected:
     // Called before the on-screen GL context is made: set up the recording's answers.

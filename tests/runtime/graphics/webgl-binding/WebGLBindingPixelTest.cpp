@@ -11,7 +11,7 @@ namespace {
 
 using namespace nimbo;
 
-constexpr int kSize = 16;
+using bindingtest::kSize;
 
 class WebGLBindingPixelTest : public bindingtest::BindingTest {
 protected:

@@ -16,7 +16,7 @@ namespace {
 
 using namespace nimbo;
 
-constexpr int kSize = 16;
+using bindingtest::kSize;
 
 class WebGLInvalidCallsTest : public bindingtest::BindingTest {
 protected:
