@@ -8,8 +8,8 @@
 namespace channel {
 namespace {
 
-std::mutex instanceMutex;
-std::shared_ptr<HOBNetTool> instance;
+std::mutex toolMutex;
+std::shared_ptr<HOBNetTool> sharedTool;
 
 void toolLog(const std::string& text) { foundation::log(foundation::LogLevel::Info, "channel", text); }
 
@@ -41,20 +41,20 @@ HOBNetTool::~HOBNetTool() {
 }
 
 std::shared_ptr<HOBNetTool> HOBNetTool::sharedInstance() {
-    std::lock_guard<std::mutex> lock(instanceMutex);
-    if (!instance) {
-        instance.reset(new HOBNetTool());
+    std::lock_guard<std::mutex> lock(toolMutex);
+    if (!sharedTool) {
+        sharedTool.reset(new HOBNetTool());
         // The session keeps its delegate weakly; the tool owns it.
-        instance->delegate_ = std::make_shared<SessionDelegate>(instance);
-        instance->session_ = net::URLSession::create(net::URLSessionConfiguration::defaultConfiguration(),
-                                                     instance->delegate_, foundation::dispatch::mainQueue());
+        sharedTool->delegate_ = std::make_shared<SessionDelegate>(sharedTool);
+        sharedTool->session_ = net::URLSession::create(net::URLSessionConfiguration::defaultConfiguration(),
+                                                     sharedTool->delegate_, foundation::dispatch::mainQueue());
     }
-    return instance;
+    return sharedTool;
 }
 
 void HOBNetTool::distroyInstance() {
-    std::lock_guard<std::mutex> lock(instanceMutex);
-    instance.reset();
+    std::lock_guard<std::mutex> lock(toolMutex);
+    sharedTool.reset();
 }
 
 void HOBNetTool::POST(const std::string& url, const foundation::Value& parameters, Success success, Failure failure) {

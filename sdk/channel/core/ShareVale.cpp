@@ -16,8 +16,8 @@ namespace {
 
 using foundation::Value;
 
-std::mutex instanceMutex;
-std::shared_ptr<ShareVale> instance;
+std::mutex valeMutex;
+std::shared_ptr<ShareVale> sharedVale;
 
 constexpr const char* kLoginStyle = "VT_LoginStyle";
 constexpr const char* kUserName = "VT_username";
@@ -53,14 +53,14 @@ const Value& kept(Value& slot, Read read) {
 }  // namespace
 
 std::shared_ptr<ShareVale> ShareVale::sharedInstance() {
-    std::lock_guard<std::mutex> lock(instanceMutex);
-    if (!instance) instance.reset(new ShareVale());
-    return instance;
+    std::lock_guard<std::mutex> lock(valeMutex);
+    if (!sharedVale) sharedVale.reset(new ShareVale());
+    return sharedVale;
 }
 
 void ShareVale::distroyInstance() {
-    std::lock_guard<std::mutex> lock(instanceMutex);
-    instance.reset();
+    std::lock_guard<std::mutex> lock(valeMutex);
+    sharedVale.reset();
 }
 
 Value ShareVale::getVTPlist() {

@@ -37,7 +37,7 @@ void setBorder(const std::shared_ptr<ui::Button>& button, ui::Color colour) {
     if (button) button->layer().setBorderColor(colour);
 }
 
-std::shared_ptr<ui::Label> label(ui::Rect frame, double size, ui::Color colour) {
+std::shared_ptr<ui::Label> ptbLabel(ui::Rect frame, double size, ui::Color colour) {
     auto l = ui::make<ui::Label>(frame);
     l->setFont(ui::Font::systemFont(size));
     l->setTextColor(colour);
@@ -56,8 +56,8 @@ void VTSuPtbVC::loadView() {
 
     auto icon = ui::make<ui::ImageView>(ui::Rect{15, 80, 50, 50});
     Extension::setLayerCornerRadius(*icon, 25);
-    auto name = label({75, 82, width - 90, 22}, 16, ui::Color::black());
-    auto balance = label({75, 106, width - 90, 20}, 14, ui::Color::rgb255(255, 80, 60));
+    auto name = ptbLabel({75, 82, width - 90, 22}, 16, ui::Color::black());
+    auto balance = ptbLabel({75, 106, width - 90, 20}, 14, ui::Color::rgb255(255, 80, 60));
     root->addSubview(icon);
     root->addSubview(name);
     root->addSubview(balance);

@@ -28,7 +28,7 @@ std::shared_ptr<HOBHelperBtn>& instance() {
     return button;
 }
 
-void logInfo(const char* text) { foundation::log(foundation::LogLevel::Info, "channel", text); }
+void helperLog(const char* text) { foundation::log(foundation::LogLevel::Info, "channel", text); }
 
 }  // namespace
 
@@ -255,7 +255,7 @@ void HOBHelperBtn::logoutFromUserCentre() {
 // ---- the online-time report
 
 void HOBHelperBtn::startTimer() {
-    logInfo("开启定时器");
+    helperLog("开启定时器");
     requestTimer();
 }
 

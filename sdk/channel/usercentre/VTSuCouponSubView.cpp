@@ -15,7 +15,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kWidth = 300;
+constexpr double kSubViewWidth = 300;
 constexpr double kHeight = 320;
 const ui::Color kCouponTextGrey = ui::Color::white(1.0 / 3);
 const ui::Color kLightGrey = ui::Color::white(2.0 / 3);
@@ -68,15 +68,15 @@ void VTSuCouponSubViewCol::setSelected(bool selected) {
 // ---- the picker
 
 ui::ViewPtr VTSuCouponSubView::makeNib() {
-    auto picker = ui::make<VTSuCouponSubView>(ui::Rect{0, 0, kWidth, kHeight});
+    auto picker = ui::make<VTSuCouponSubView>(ui::Rect{0, 0, kSubViewWidth, kHeight});
     picker->setBackgroundColor(ui::Color::whiteColor());
     picker->layer().setCornerRadius(8);
-    auto title = nibkit::label(ui::Rect{0, 15, kWidth, 20}, "选择领取的小号", 16);
+    auto title = nibkit::label(ui::Rect{0, 15, kSubViewWidth, 20}, "选择领取的小号", 16);
     title->setTextAlignment(ui::TextAlignment::Center);
-    auto close = nibkit::button(ui::Rect{kWidth - 40, 10, 30, 30}, "×", kCouponTextGrey, ui::Color::clear());
-    auto list = ui::make<ui::CollectionView>(ui::Rect{15, 50, kWidth - 30, 200}, nullptr);
+    auto close = nibkit::button(ui::Rect{kSubViewWidth - 40, 10, 30, 30}, "×", kCouponTextGrey, ui::Color::clear());
+    auto list = ui::make<ui::CollectionView>(ui::Rect{15, 50, kSubViewWidth - 30, 200}, nullptr);
     list->setBackgroundColor(ui::Color::whiteColor());
-    auto get = nibkit::button(ui::Rect{30, kHeight - 60, kWidth - 60, 44}, "确认领取");
+    auto get = nibkit::button(ui::Rect{30, kHeight - 60, kSubViewWidth - 60, 44}, "确认领取");
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{title, close, list, get}) picker->addSubview(v);
     picker->collectionView_ = list;
     picker->getBtn_ = get;

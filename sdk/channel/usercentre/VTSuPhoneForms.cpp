@@ -12,7 +12,7 @@ namespace {
 
 using foundation::Value;
 
-constexpr double kWidth = 300;
+constexpr double kFormWidth = 300;
 constexpr std::size_t kPhoneLength = 11;
 
 std::string textIn(const std::shared_ptr<ui::TextField>& field) { return field ? field->text() : std::string(); }
@@ -30,7 +30,7 @@ void VTSuPhoneForm::buildNib(const std::string& title, double codeTop) {
     setBackgroundColor(ui::Color::whiteColor());
     layer().setCornerRadius(8);
     addSubview(nibkit::label(ui::Rect{20, 12, 200, 24}, title, 16));
-    auto close = nibkit::button(ui::Rect{kWidth - 50, 10, 40, 28}, "关闭", ui::Color::white(0.4), ui::Color::clear());
+    auto close = nibkit::button(ui::Rect{kFormWidth - 50, 10, 40, 28}, "关闭", ui::Color::white(0.4), ui::Color::clear());
     auto code = nibkit::field(ui::Rect{20, codeTop, 160, 40}, "请输入验证码");
     auto codeBtn = nibkit::button<ui::CountdownButton>(ui::Rect{190, codeTop, 90, 40}, kCodeTitle);
     auto commit = nibkit::button(ui::Rect{20, codeTop + 65, 260, 40}, "确定");
@@ -98,7 +98,7 @@ void VTSuPhoneForm::postChange(const char* path, const SuRequest::Params& params
 // ---- binding
 
 ui::ViewPtr VTSuBangView::makeNib() {
-    auto form = ui::make<VTSuBangView>(ui::Rect{0, 0, kWidth, 220});
+    auto form = ui::make<VTSuBangView>(ui::Rect{0, 0, kFormWidth, 220});
     auto num = nibkit::field(ui::Rect{20, 50, 260, 40}, "请输入手机号");
     form->addSubview(num);
     form->numF_ = num;
@@ -161,7 +161,7 @@ void VTSuBangView::emptyFields() {
 // ---- unbinding
 
 ui::ViewPtr VTSuJieView::makeNib() {
-    auto form = ui::make<VTSuJieView>(ui::Rect{0, 0, kWidth, 170});
+    auto form = ui::make<VTSuJieView>(ui::Rect{0, 0, kFormWidth, 170});
     form->addSubview(nibkit::label(ui::Rect{20, 36, 260, 20}, "验证码将发送到已绑定的手机", 12, ui::Color::white(0.4)));
     form->buildNib("解绑手机", 60);
     return form;

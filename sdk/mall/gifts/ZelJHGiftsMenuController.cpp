@@ -7,7 +7,7 @@
 namespace mall {
 
 namespace {
-constexpr const char* kRowIdentifier = "ZelJHGiftMenuCell";
+constexpr const char* kGiftMenuRowId = "ZelJHGiftMenuCell";
 }
 
 void ZelJHGiftsMenuController::viewDidLoad() {
@@ -16,7 +16,7 @@ void ZelJHGiftsMenuController::viewDidLoad() {
     zelPlainTable(*table);
     setAutomaticallyAdjustsScrollViewInsets(false);
     table->setEstimatedRowHeight(publisher::ZelJHLandscapeScale(40));
-    table->registerClass<ZelJHGiftMenuCell>(kRowIdentifier);
+    table->registerClass<ZelJHGiftMenuCell>(kGiftMenuRowId);
 }
 
 long ZelJHGiftsMenuController::numberOfRowsInSection(ui::TableView&, long) {
@@ -25,7 +25,7 @@ long ZelJHGiftsMenuController::numberOfRowsInSection(ui::TableView&, long) {
 
 std::shared_ptr<ui::TableViewCell> ZelJHGiftsMenuController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                   const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<ZelJHGiftMenuCell>(tableView.dequeueReusableCell(kRowIdentifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<ZelJHGiftMenuCell>(tableView.dequeueReusableCell(kGiftMenuRowId, indexPath));
     if (!cell) return nullptr;
     cell->setListArray(listArray());
     cell->bindDta(entryAt(indexPath.row), indexPath);

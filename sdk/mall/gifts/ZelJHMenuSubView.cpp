@@ -11,7 +11,7 @@ namespace mall {
 using publisher::ZelJHLandscapeScale;
 
 namespace {
-constexpr const char* kRowIdentifier = "ZelJHMenuSubViewCell";
+constexpr const char* kSubViewRowId = "ZelJHMenuSubViewCell";
 constexpr double kRowHeight = 30;
 }  // namespace
 
@@ -91,7 +91,7 @@ void ZelJHMenuSubViewCell::applyLook(bool selected) {
 void ZelJHMenuSubView::didInit() {
     zelPlainTable(*this);
     setEstimatedRowHeight(ZelJHLandscapeScale(kRowHeight));
-    registerClass<ZelJHMenuSubViewCell>(kRowIdentifier);
+    registerClass<ZelJHMenuSubViewCell>(kSubViewRowId);
     auto self = sharedSelf<ZelJHMenuSubView>();
     setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
@@ -122,7 +122,7 @@ long ZelJHMenuSubView::numberOfRowsInSection(ui::TableView&, long) {
 
 std::shared_ptr<ui::TableViewCell> ZelJHMenuSubView::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                           const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<ZelJHMenuSubViewCell>(tableView.dequeueReusableCell(kRowIdentifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<ZelJHMenuSubViewCell>(tableView.dequeueReusableCell(kSubViewRowId, indexPath));
     if (!cell) return nullptr;
     cell->binData(levelAt(indexPath.row), item_ ? item_->menuId() : "");
     return cell;

@@ -25,16 +25,16 @@ const ChildLayout kLandscape{&ZelJHLandscapeScale, 112, 140, 20, {32, 35, 50, 50
 const ChildLayout kPortrait{&ZelJHPortraitScale, 130, 154, 25, {32, 41, 60, 60}, {7, 7, 45, 45},
                             {0, 45, 53, 10},     6,   122, 8,  14, 10};
 
-using publisher::ZelJHScaledRect;
+using publisher::ZelJHRectByScale;
 
 void place(ZelPrivilegeChildCell& cell, const ChildLayout& l) {
     auto s = l.scale;
     cell.backImg()->setFrame({0, 0, s(l.width), s(l.height)});
     cell.name()->setFrame({0, s(5), s(l.width), s(l.nameHeight)});
     cell.name()->setFont(ui::Font::named("YouSheBiaoTiHei", s(l.nameFont)));
-    cell.iconBg()->setFrame(ZelJHScaledRect(s, l.iconBg));
-    cell.icon()->setFrame(ZelJHScaledRect(s, l.icon));
-    cell.num()->setFrame(ZelJHScaledRect(s, l.num));
+    cell.iconBg()->setFrame(ZelJHRectByScale(s, l.iconBg));
+    cell.icon()->setFrame(ZelJHRectByScale(s, l.icon));
+    cell.num()->setFrame(ZelJHRectByScale(s, l.num));
     cell.num()->setFont(ui::Font::named("FZCuYuan-M03S", s(l.numFont)));
     double top = l.iconBg.origin.y + l.iconBg.size.height;
     cell.giftContent()->setFrame({s(l.contentX), s(top), s(l.contentWidth), s(l.height - top - l.contentBottom)});

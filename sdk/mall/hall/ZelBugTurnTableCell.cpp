@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kTurnTableMenuId = "15";
 
-ZelPropsEventData reloadData() {
+ZelPropsEventData bugTurnTableReload() {
     return {foundation::Value(kTurnTableMenuId), {}, nullptr};
 }
 
@@ -351,7 +351,7 @@ template <class Skin>
 void ZelBugTurnTable<Skin>::endSpin() {
     wheel_.stop();
     if (popView_) popView_->sureBtn()->setUserInteractionEnabled(true);
-    this->report(ZelPropsEventReload, reloadData());
+    this->report(ZelPropsEventReload, bugTurnTableReload());
     if (tempGiftArray_.empty()) {
         lotteryBtn()->setUserInteractionEnabled(true);
         return;

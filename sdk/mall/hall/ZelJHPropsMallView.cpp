@@ -8,7 +8,7 @@ namespace mall {
 namespace {
 
 // The design canvas's aspect ratio (667 / 375).
-constexpr double kCanvasRatio = 1.7786666666666666;
+constexpr double kMallCanvasRatio = 1.7786666666666666;
 
 }  // namespace
 
@@ -17,8 +17,8 @@ double ZelJHPropsMallView::scale(double x) const { return publisher::ZelJHLandsc
 ui::Rect ZelJHPropsMallView::windowFrame() const {
     ui::Size screen = ui::Screen::main().bounds().size;
     double w = screen.width, h = screen.height;
-    if (h > 0 && w / h > 1.7) return {(w - kCanvasRatio * h) / 2, 0, kCanvasRatio * h, h};
-    return {0, (h - w / kCanvasRatio) / 2, w, w / kCanvasRatio};
+    if (h > 0 && w / h > 1.7) return {(w - kMallCanvasRatio * h) / 2, 0, kMallCanvasRatio * h, h};
+    return {0, (h - w / kMallCanvasRatio) / 2, w, w / kMallCanvasRatio};
 }
 
 const char* ZelJHPropsMallView::backgroundImageFor(const std::string& menuId) {

@@ -10,7 +10,7 @@ namespace mall {
 namespace {
 
 // The design canvas's aspect ratio (667 / 375).
-constexpr double kCanvasRatio = 1.7786666666666666;
+constexpr double kPorMallCanvasRatio = 1.7786666666666666;
 
 bool isHallMenu(const std::string& menuId) {
     long id = foundation::Value(menuId).integerValue();
@@ -24,8 +24,8 @@ double ZelPorPropsMallView::scale(double x) const { return publisher::ZelJHPortr
 ui::Rect ZelPorPropsMallView::windowFrame() const {
     ui::Size screen = ui::Screen::main().bounds().size;
     double w = screen.width, h = screen.height;
-    if (w > 0 && h / w > 1.7) return {0, (h - kCanvasRatio * w) / 2, w, kCanvasRatio * w};
-    return {(w - h / kCanvasRatio) / 2, 0, scale(375), scale(667)};
+    if (w > 0 && h / w > 1.7) return {0, (h - kPorMallCanvasRatio * w) / 2, w, kPorMallCanvasRatio * w};
+    return {(w - h / kPorMallCanvasRatio) / 2, 0, scale(375), scale(667)};
 }
 
 const char* ZelPorPropsMallView::titleImageFor(const std::string& menuId) {

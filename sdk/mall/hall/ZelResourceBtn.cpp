@@ -15,7 +15,7 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-using publisher::ZelJHScaledRect;
+using publisher::ZelJHRectByScale;
 
 // White text with a hard shadow one unit below.
 ui::AttributedString shadowedText(const std::string& text, double fontSize, ui::Color shadow) {
@@ -37,19 +37,19 @@ void ZelResourceItemBtn::build(const Layout& l) {
                        ui::ControlStateSelected | ui::ControlStateHighlighted);
 
     icon_ = ui::make<ui::ImageView>();
-    icon_->setFrame(ZelJHScaledRect(l.scale, l.icon));
+    icon_->setFrame(ZelJHRectByScale(l.scale, l.icon));
     addSubview(icon_);
     prop_getImg_ = ui::make<ui::ImageView>(ui::Image::named(l.badgeImage));
-    prop_getImg_->setFrame(ZelJHScaledRect(l.scale, l.badge));
+    prop_getImg_->setFrame(ZelJHRectByScale(l.scale, l.badge));
     prop_getImg_->setHidden(true);
     addSubview(prop_getImg_);
     name_ = ui::make<ui::Label>();
-    name_->setFrame(ZelJHScaledRect(l.scale, l.name));
+    name_->setFrame(ZelJHRectByScale(l.scale, l.name));
     name_->setTextAlignment(ui::TextAlignment::Center);
     name_->setNumberOfLines(0);
     addSubview(name_);
     money_ = ui::make<ui::Label>();
-    money_->setFrame(ZelJHScaledRect(l.scale, l.money));
+    money_->setFrame(ZelJHRectByScale(l.scale, l.money));
     money_->setTextAlignment(ui::TextAlignment::Center);
     addSubview(money_);
 }
@@ -106,11 +106,11 @@ void ZelPorPropsBtn::didInit() {
     auto s = &ZelJHPortraitScale;
     setUserInteractionEnabled(false);
     iconBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_propsicon"));
-    iconBg_->setFrame(ZelJHScaledRect(s, {3, 0, 46, 46}));
+    iconBg_->setFrame(ZelJHRectByScale(s, {3, 0, 46, 46}));
     iconBg_->setUserInteractionEnabled(false);
     addSubview(iconBg_);
     icon_ = ui::make<ui::ImageView>();
-    icon_->setFrame(ZelJHScaledRect(s, {0, 0, 46, 46}));
+    icon_->setFrame(ZelJHRectByScale(s, {0, 0, 46, 46}));
     iconBg_->addSubview(icon_);
     num_ = ui::make<ui::Label>();
     num_->setTextColor(ui::Color::whiteColor());

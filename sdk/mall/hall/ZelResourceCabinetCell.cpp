@@ -17,9 +17,9 @@ using publisher::ZelJHPortraitScale;
 namespace {
 
 constexpr const char* kCabinetMenuId = "11";
-constexpr const char* kClaimPath = "/getprop/infinite";
+constexpr const char* kCabinetClaimPath = "/getprop/infinite";
 
-ZelPropsEventData reloadData(const std::string& value) {
+ZelPropsEventData cabinetReload(const std::string& value) {
     return {foundation::Value(value), {}, nullptr};
 }
 
@@ -141,7 +141,7 @@ void ZelResourceCabinet<Skin>::startCountdown(const std::shared_ptr<ZelResourceI
                 self->countLabel()->setText(offerCountdownText(remaining));
         },
         [weak, id = entry->ID.value_or("")](const std::string&) {
-            if (auto self = weak.lock()) self->report(ZelPropsEventReload, reloadData(id));
+            if (auto self = weak.lock()) self->report(ZelPropsEventReload, cabinetReload(id));
         },
         offerCountdownKey(kCabinetMenuId, *entry));
 }
@@ -169,10 +169,10 @@ void ZelResourceCabinet<Skin>::stateBtnClick() {
     }
     std::string menuId = model_ ? model_->menu_id.value_or("") : kCabinetMenuId;
     this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
-        menuId, this->userInfo(), selectmodel_->ID.value_or(""), kClaimPath,
+        menuId, this->userInfo(), selectmodel_->ID.value_or(""), kCabinetClaimPath,
         [weak = this->template weakSelf<ZelHallCell>(), menuId](const foundation::Value&) {
             ui::HUD::showErrorWithStatus("领取成功");
-            if (auto self = weak.lock()) self->report(ZelPropsEventReload, reloadData(menuId));
+            if (auto self = weak.lock()) self->report(ZelPropsEventReload, cabinetReload(menuId));
         },
         [](const foundation::Value&) {});
 }

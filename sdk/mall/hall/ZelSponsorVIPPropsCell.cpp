@@ -18,7 +18,7 @@ using publisher::ZelJHPortraitScale;
 namespace {
 
 constexpr const char* kSponsorMenuId = "14";
-constexpr const char* kClaimPath = "/getprop/supportpower";
+constexpr const char* kSponsorClaimPath = "/getprop/supportpower";
 constexpr const char* kRowClass = "ZelPorSponsorItemsCell";
 
 }  // namespace
@@ -347,7 +347,7 @@ void ZelSponsorVIP<Skin>::claim(const std::shared_ptr<RPList>& entry) {
     if (!entry) return;
     std::string menu = menuId();
     this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
-        menu, this->userInfo(), entry->ID.value_or(""), kClaimPath,
+        menu, this->userInfo(), entry->ID.value_or(""), kSponsorClaimPath,
         [weak = this->template weakSelf<ZelHallCell>(), menu](const foundation::Value&) {
             ui::HUD::showErrorWithStatus("领取成功");
             if (auto self = weak.lock())

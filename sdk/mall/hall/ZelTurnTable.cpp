@@ -44,7 +44,7 @@ namespace {
 double maxX(const ui::Rect& r) { return r.origin.x + r.size.width; }
 double maxY(const ui::Rect& r) { return r.origin.y + r.size.height; }
 
-ZelPropsEventData reloadData(const std::string& menuId) { return {foundation::Value(menuId), {}, nullptr}; }
+ZelPropsEventData turnTableReload(const std::string& menuId) { return {foundation::Value(menuId), {}, nullptr}; }
 
 }  // namespace
 
@@ -436,7 +436,7 @@ void ZelTurnTable::endSpin() {
     wheel_.stop();
     drawing_ = false;
     setDrawButtonsEnabled(true);
-    if (model_) cell_.report(ZelPropsEventReload, reloadData(model_->menu_id.value_or("")));
+    if (model_) cell_.report(ZelPropsEventReload, turnTableReload(model_->menu_id.value_or("")));
     auto popup = ui::make<ZelTurnTableGiftView>();
     popup->binData(tempGiftArray_, config_.popupKind);
     popup->setMoreBlock([] {});
@@ -462,7 +462,7 @@ void ZelTurnTable::tapCenterGift() {
         mid, cell_.userInfo(),
         [weak = cell_.weakSelf<ZelHallCell>(), menuId = std::string(config_.menuId)](const foundation::Value&) {
             foundation::dispatch::mainQueue()->async([weak, menuId] {
-                if (auto cell = weak.lock()) cell->report(ZelPropsEventReload, reloadData(menuId));
+                if (auto cell = weak.lock()) cell->report(ZelPropsEventReload, turnTableReload(menuId));
             });
         },
         [](const foundation::Value&) {});

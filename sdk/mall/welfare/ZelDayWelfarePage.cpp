@@ -26,7 +26,7 @@ const char* const ZelDayWelfarePage::kRuleText =
 
 namespace {
 
-constexpr const char* kRowClass = "ZelJHShopGiftCoinCell";
+constexpr const char* kShopCoinRowClass = "ZelJHShopGiftCoinCell";
 constexpr const char* kCardClass = "ZelVoucherRecommendCell";
 constexpr long kMilestones = 4;
 constexpr double kMilestoneStep = 82;
@@ -144,7 +144,7 @@ void ZelDayWelfarePage::buildDayWelfare(const std::shared_ptr<ZelFeatureCell>& h
     zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(s(kRowHeight));
     tableView_->setRowHeight(s(kRowHeight));
-    tableView_->registerClass<ZelJHShopGiftCoinCell>(kRowClass);
+    tableView_->registerClass<ZelJHShopGiftCoinCell>(kShopCoinRowClass);
     tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self.lock()));
     tableView_->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self.lock()));
     panel->addSubview(tableView_);
@@ -324,7 +324,7 @@ long ZelDayWelfarePage::numberOfRowsInSection(ui::TableView&, long) { return sta
 
 std::shared_ptr<ui::TableViewCell> ZelDayWelfarePage::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                            const ui::IndexPath& indexPath) {
-    auto row = std::dynamic_pointer_cast<ZelJHShopGiftCoinCell>(tableView.dequeueReusableCell(kRowClass, indexPath));
+    auto row = std::dynamic_pointer_cast<ZelJHShopGiftCoinCell>(tableView.dequeueReusableCell(kShopCoinRowClass, indexPath));
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(shopListArray_.size())) return row;
     auto gift = shopListArray_[indexPath.row];
     row->binShopData(gift);

@@ -18,7 +18,7 @@ const ui::Color kHolidayBrown = ui::Color::rgb255(0x7F, 0x5F, 0x45);
 // A portrait prop's tip sits 40 units up and left of the prop.
 constexpr double kHolidayTipOffset = 40;
 
-std::shared_ptr<ui::ImageView> picture(const char* name) {
+std::shared_ptr<ui::ImageView> holidayPicture(const char* name) {
     auto view = ui::make<ui::ImageView>(ui::Image::named(std::string("ZelFUNSDK.bundle/gifts/") + name));
     view->setUserInteractionEnabled(true);
     return view;
@@ -40,18 +40,18 @@ std::string ZelHolidayChildCell::setVerticalText(const std::string& text) {
 
 void ZelHolidayChildCell::didInit() {
     const ui::ViewPtr& content = contentView();
-    contentBg_ = picture("holiday_childbg");
+    contentBg_ = holidayPicture("holiday_childbg");
     content->addSubview(contentBg_);
-    iconBg_ = picture("bg_luckybag");
+    iconBg_ = holidayPicture("bg_luckybag");
     contentBg_->addSubview(iconBg_);
-    titleBg_ = picture("holiday_child_title");
+    titleBg_ = holidayPicture("holiday_child_title");
     contentBg_->addSubview(titleBg_);
     titleLabel_ = ui::make<ui::Label>();
     titleLabel_->setTextColor(kHolidayBrown);
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
     titleLabel_->setNumberOfLines(0);
     titleBg_->addSubview(titleLabel_);
-    ruleBg_ = picture("holiday_rule_bg");
+    ruleBg_ = holidayPicture("holiday_rule_bg");
     contentBg_->addSubview(ruleBg_);
     ruleLabel_ = ui::make<ui::Label>();
     ruleLabel_->setTextColor(kHolidayBrown);

@@ -12,7 +12,7 @@ namespace {
 const char* const kHolidayMenuId = "10";
 
 using publisher::ZelJHLandscapeRect;
-constexpr auto& scale = ZelJHLandscapeScale;
+constexpr auto& holidayScale = ZelJHLandscapeScale;
 
 }  // namespace
 
@@ -30,14 +30,14 @@ void ZelHolidayWelfareCell::drawIt() {
     holidayLabel_->setTextAlignment(ui::TextAlignment::Center);
     const ui::Color theme = ui::Color::rgb255(191, 94, 29);
     themeLabel_ =
-        holiday::label(ZelJHLandscapeRect(94, 67, 407, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, scale);
+        holiday::label(ZelJHLandscapeRect(94, 67, 407, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, holidayScale);
     subtitleLabel_ =
-        holiday::label(ZelJHLandscapeRect(124, 92, 444, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, scale);
+        holiday::label(ZelJHLandscapeRect(124, 92, 444, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, holidayScale);
     timeLabel_ = holiday::label(ZelJHLandscapeRect(0, 120, 479, 20), ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center,
-                                "FZLanTingKanHei-R-GBK", 12, scale);
+                                "FZLanTingKanHei-R-GBK", 12, holidayScale);
     contentBg_ = holiday::picture("holiday_bg", ZelJHLandscapeRect(15, 140, 474, 227));
 
-    collectionView_ = holiday::columnGrid(ZelJHLandscapeRect(0, 0, 474, 227), scale);
+    collectionView_ = holiday::columnGrid(ZelJHLandscapeRect(0, 0, 474, 227), holidayScale);
     auto self = weakSelf<ZelHolidayWelfareCell>();
     collectionView_->setDataSource(self);
     collectionView_->setCollectionDelegate(self);

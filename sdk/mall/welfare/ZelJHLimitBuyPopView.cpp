@@ -28,7 +28,7 @@ std::shared_ptr<ui::Image> skinImage(const char* name) {
     return ui::Image::named(folder + name);
 }
 
-ui::Rect skinRect(const ui::Rect& landscape, const ui::Rect& portrait) {
+ui::Rect limitBuySkinRect(const ui::Rect& landscape, const ui::Rect& portrait) {
     const ui::Rect& r = ZelJHIsLandscape() ? landscape : portrait;
     return ZelJHScaledRect(r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
@@ -94,13 +94,13 @@ void ZelJHLimitBuyPopView::drawIt() {
                                                                      scrollView(), toLimitBuyView()})
         addSubview(sub);
     bool landscape = ZelJHIsLandscape();
-    setFrame(skinRect({0, 0, 550, 248}, {0, 0, 375, 300}));
-    backBg()->setFrame(skinRect({0, 26, 550, 221}, {0, 26, 375, 274}));
+    setFrame(limitBuySkinRect({0, 0, 550, 248}, {0, 0, 375, 300}));
+    backBg()->setFrame(limitBuySkinRect({0, 26, 550, 221}, {0, 26, 375, 274}));
     backBg()->setImage(skinImage("pop_limitbuy_bg"));
-    closeBtn()->setFrame(skinRect({510, 20, 36, 36}, {335, 20, 36, 36}));
-    titleBg()->setFrame(skinRect({327, 0, 175, 48}, {160, 0, 175, 48}));
+    closeBtn()->setFrame(limitBuySkinRect({510, 20, 36, 36}, {335, 20, 36, 36}));
+    titleBg()->setFrame(limitBuySkinRect({327, 0, 175, 48}, {160, 0, 175, 48}));
     titleBg()->setImage(skinImage("pop_limitbuytitle_bg"));
-    contentBg()->setFrame(skinRect({98, 58, 354, 54}, {60, 60, 280, 54}));
+    contentBg()->setFrame(limitBuySkinRect({98, 58, 354, 54}, {60, 60, 280, 54}));
     contentBg()->setImage(skinImage("pop_limitconten_bg"));
     if (landscape) {
         const ui::Rect content = contentBg()->frame();
@@ -111,7 +111,7 @@ void ZelJHLimitBuyPopView::drawIt() {
         scrollView()->setFrame(ZelJHScaledRect(60, 144, 280, 65));
         scrollView()->setContentSize({ZelJHScale(280), ZelJHScale(65)});
     }
-    toLimitBuyView()->setFrame(skinRect({284, 194, 75, 26}, {150, 230, 75, 26}));
+    toLimitBuyView()->setFrame(limitBuySkinRect({284, 194, 75, 26}, {150, 230, 75, 26}));
 }
 
 void ZelJHLimitBuyPopView::binData(const std::vector<std::shared_ptr<ZelJHTLFitems>>& items) {
@@ -146,7 +146,7 @@ void ZelJHLimitBuyPopView::show() {
     if (!host) return;
     coverView_ = makeZelPopupCover(host->bounds());
     host->addSubview(coverView_);
-    setFrame(skinRect({0, 0, 550, 248}, {0, 0, 375, 300}));
+    setFrame(limitBuySkinRect({0, 0, 550, 248}, {0, 0, 375, 300}));
     setCenter(host->center());
     host->addSubview(shared_from_this());
     shown_ = true;

@@ -16,7 +16,7 @@ using publisher::ZelJHScaledRect;
 
 namespace {
 
-std::shared_ptr<ui::ImageView> picture(const char* name, const ui::Rect& frame) {
+std::shared_ptr<ui::ImageView> popPicture(const char* name, const ui::Rect& frame) {
     auto view = ui::make<ui::ImageView>(ui::Image::named(name));
     view->setFrame(frame);
     return view;
@@ -26,7 +26,7 @@ std::shared_ptr<ui::ImageView> picture(const char* name, const ui::Rect& frame) 
 
 void ZelJHLimitTimePopView::didInit() {
     auto weak = weakSelf<ZelJHLimitTimePopView>();
-    addSubview(picture("ZelFUNSDK.bundle/gifts/pop_litime_bg", ZelJHScaledRect(0, 12, 280, 115)));
+    addSubview(popPicture("ZelFUNSDK.bundle/gifts/pop_litime_bg", ZelJHScaledRect(0, 12, 280, 115)));
     closeBtn_ = ui::make<ui::Button>(ZelJHScaledRect(235, 0, 36, 36));
     closeBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/pop_limitbuy_closebtn"));
     closeBtn_->addTarget(
@@ -35,10 +35,10 @@ void ZelJHLimitTimePopView::didInit() {
         },
         ui::ControlEventTouchUpInside);
     addSubview(closeBtn_);
-    addSubview(picture("ZelFUNSDK.bundle/gifts/pop_litime_title", ZelJHScaledRect(10, 0, 110, 41)));
-    addSubview(picture("ZelFUNSDK.bundle/gifts/pop_litime_con1", ZelJHScaledRect(50, 40, 142, 25)));
-    addSubview(picture("ZelFUNSDK.bundle/gifts/pop_litime_con2", ZelJHScaledRect(100, 65, 134, 22)));
-    addSubview(picture("ZelFUNSDK.bundle/gifts/pop_litime_right", ZelJHScaledRect(240, 97, 48, 36)));
+    addSubview(popPicture("ZelFUNSDK.bundle/gifts/pop_litime_title", ZelJHScaledRect(10, 0, 110, 41)));
+    addSubview(popPicture("ZelFUNSDK.bundle/gifts/pop_litime_con1", ZelJHScaledRect(50, 40, 142, 25)));
+    addSubview(popPicture("ZelFUNSDK.bundle/gifts/pop_litime_con2", ZelJHScaledRect(100, 65, 134, 22)));
+    addSubview(popPicture("ZelFUNSDK.bundle/gifts/pop_litime_right", ZelJHScaledRect(240, 97, 48, 36)));
     toLimitTimeBtn_ = ui::make<ui::Button>(ZelJHScaledRect(115, 95, 54, 22));
     toLimitTimeBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/pop_litime_btn"));
     toLimitTimeBtn_->setTitle("立即前往");

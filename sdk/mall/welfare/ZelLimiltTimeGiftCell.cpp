@@ -17,7 +17,7 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 
-const char* const kRowClass = "ZelTimeLimitChildCell";
+const char* const kTimeLimitRowClass = "ZelTimeLimitChildCell";
 
 
 }  // namespace
@@ -45,7 +45,7 @@ void ZelTimeLimitGiftList::makeListViews(double (*scale)(double), const std::wea
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
     zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(scale(100));
-    tableView_->registerCell(kRowClass, [](const std::string& id) {
+    tableView_->registerCell(kTimeLimitRowClass, [](const std::string& id) {
         return ui::make<ZelTimeLimitChildCell>(ui::TableViewCellStyle::Default, id);
     });
     tableView_->setDataSource(self);
@@ -63,7 +63,7 @@ std::optional<double> ZelTimeLimitGiftList::heightForRowAtIndexPath(ui::TableVie
 
 std::shared_ptr<ui::TableViewCell> ZelTimeLimitGiftList::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                const ui::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCell(kRowClass, indexPath);
+    auto cell = tableView.dequeueReusableCell(kTimeLimitRowClass, indexPath);
     auto row = std::dynamic_pointer_cast<ZelTimeLimitChildCell>(cell);
     if (!row || indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(tableView, 0)) return cell;
     auto package = timeLimitModel_->menu_info->list[indexPath.row];

@@ -11,7 +11,7 @@ namespace {
 
 const ui::Color kLimitBuyBrown = ui::Color::rgb255(0x79, 0x5E, 0x18);
 
-using publisher::ZelJHScaledRect;
+using publisher::ZelJHRectByScale;
 
 }  // namespace
 
@@ -28,27 +28,27 @@ void ZelLimitBuyRow::build(const Skin& skin) {
 
     contentBg_ = ui::make<ui::ImageView>(ui::Image::named(skin.background));
     contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setFrame(ZelJHScaledRect(s, skin.contentBg));
+    contentBg_->setFrame(ZelJHRectByScale(s, skin.contentBg));
     contentView()->addSubview(contentBg_);
     titleLabel_ = ui::make<ui::Label>();
     titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
     titleLabel_->setTextColor(ui::Color::rgb255(0x55, 0x35, 0x3D));
     titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setFrame(ZelJHScaledRect(s, skin.titleLabel));
+    titleLabel_->setFrame(ZelJHRectByScale(s, skin.titleLabel));
     contentBg_->addSubview(titleLabel_);
     countLabel_ = ui::make<ui::Label>();
     countLabel_->setFont(ui::Font::named("FZCuYuan-M03S", s(12)));
     countLabel_->setTextColor(ui::Color::rgb255(0xF2, 0x42, 0x42));
     countLabel_->setTextAlignment(skin.countAlignment);
-    countLabel_->setFrame(ZelJHScaledRect(s, skin.countLabel));
+    countLabel_->setFrame(ZelJHRectByScale(s, skin.countLabel));
     contentBg_->addSubview(countLabel_);
 
     scrollView_ = ui::make<ZelItemStrip>();
-    scrollView_->setFrame(ZelJHScaledRect(s, skin.scrollView));
+    scrollView_->setFrame(ZelJHRectByScale(s, skin.scrollView));
     contentView()->addSubview(scrollView_);
     getBtn_ = ui::make<ui::Button>();
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
-    getBtn_->setFrame(ZelJHScaledRect(s, skin.getBtn));
+    getBtn_->setFrame(ZelJHRectByScale(s, skin.getBtn));
     getBtn_->addTarget(
         [weak = weakSelf<ZelLimitBuyRow>()](ui::Control&) {
             if (auto self = weak.lock()) self->getBtnClick();

@@ -13,7 +13,7 @@ namespace {
 // A portrait reward's tip sits 55 units up and left of the reward.
 constexpr double kOnlineTipOffset = 55;
 
-using publisher::ZelJHScaledRect;
+using publisher::ZelJHRectByScale;
 
 }  // namespace
 
@@ -25,9 +25,9 @@ void ZelOWRow::build(const Skin& skin) {
     const ui::ViewPtr& content = contentView();
     content->setBackgroundColor(ui::Color::rgb255(246, 222, 157));
 
-    contentBg_ = ui::make<ui::View>(ZelJHScaledRect(s, skin.contentBg));
+    contentBg_ = ui::make<ui::View>(ZelJHRectByScale(s, skin.contentBg));
     content->addSubview(contentBg_);
-    titleBg_ = ui::make<ui::View>(ZelJHScaledRect(s, skin.titleBg));
+    titleBg_ = ui::make<ui::View>(ZelJHRectByScale(s, skin.titleBg));
     titleBg_->setBackgroundColor(ui::Color::rgb255(251, 205, 85));
     content->addSubview(titleBg_);
     titleLabel_ = ui::make<ui::Label>(ui::Rect{{0, 0}, titleBg_->frame().size});
@@ -39,13 +39,13 @@ void ZelOWRow::build(const Skin& skin) {
 
     for (std::size_t k = 0; k < kColumns; ++k) {
         const double x = skin.columnX + skin.columnPitch * static_cast<double>(k);
-        auto line = ui::make<ui::View>(ZelJHScaledRect(s, {x - skin.lineOffset, 0, 2, 76}));
+        auto line = ui::make<ui::View>(ZelJHRectByScale(s, {x - skin.lineOffset, 0, 2, 76}));
         line->setBackgroundColor(ui::Color::whiteColor());
         line->setHidden(true);
         contentBg_->addSubview(line);
         marginArray_.push_back(line);
         auto reward =
-            ZelJHPropsButton::create(ZelJHScaledRect(s, {x, skin.rewardY, skin.reward.width, skin.reward.height}));
+            ZelJHPropsButton::create(ZelJHRectByScale(s, {x, skin.rewardY, skin.reward.width, skin.reward.height}));
         reward->addTarget(
             [weak = weakSelf<ZelOWRow>()](ui::Control& sender) {
                 auto self = weak.lock();
@@ -58,7 +58,7 @@ void ZelOWRow::build(const Skin& skin) {
         listArray_.push_back(reward);
     }
 
-    getBtn_ = ui::make<ui::Button>(ZelJHScaledRect(s, skin.getBtn));
+    getBtn_ = ui::make<ui::Button>(ZelJHRectByScale(s, skin.getBtn));
     getBtn_->setTitle(skin.getTitle);
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
     getBtn_->titleLabel()->setNumberOfLines(0);
@@ -69,7 +69,7 @@ void ZelOWRow::build(const Skin& skin) {
         ui::ControlEventTouchUpInside);
     content->addSubview(getBtn_);
 
-    auto bottomLine = ui::make<ui::View>(ZelJHScaledRect(s, skin.bottomLine));
+    auto bottomLine = ui::make<ui::View>(ZelJHRectByScale(s, skin.bottomLine));
     bottomLine->setBackgroundColor(ui::Color::whiteColor());
     content->addSubview(bottomLine);
     setClaimable(false);

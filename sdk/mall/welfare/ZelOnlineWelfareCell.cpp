@@ -16,7 +16,7 @@ using publisher::ZelJHPortraitScale;
 namespace {
 
 constexpr const char* kOnlineMenuId = "8";
-constexpr const char* kRowIdentifier = "ZelOWChildCell";
+constexpr const char* kOnlineRowId = "ZelOWChildCell";
 
 using publisher::ZelJHLandscapeRect;
 
@@ -108,7 +108,7 @@ const std::shared_ptr<ui::TableView>& ZelOnlineWelfareCell::tableView() {
         tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
         zelPlainTable(*tableView_);
         tableView_->setEstimatedRowHeight(ZelJHLandscapeScale(78));
-        tableView_->registerClass<ZelOWChildCell>(kRowIdentifier);
+        tableView_->registerClass<ZelOWChildCell>(kOnlineRowId);
         auto self = sharedSelf<ZelOnlineWelfareCell>();
         tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
         tableView_->setTableDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
@@ -193,7 +193,7 @@ long ZelOnlineWelfareCell::numberOfRowsInSection(ui::TableView&, long) { return 
 
 std::shared_ptr<ui::TableViewCell> ZelOnlineWelfareCell::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                               const ui::IndexPath& indexPath) {
-    auto row = std::dynamic_pointer_cast<ZelOWChildCell>(tableView.dequeueReusableCell(kRowIdentifier, indexPath));
+    auto row = std::dynamic_pointer_cast<ZelOWChildCell>(tableView.dequeueReusableCell(kOnlineRowId, indexPath));
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
     auto model = listArray_[static_cast<std::size_t>(indexPath.row)];
     row->binData(model);

@@ -15,7 +15,7 @@ using publisher::ZelJHPortraitScale;
 namespace {
 
 constexpr const char* kPorOnlineMenuId = "8";
-constexpr const char* kRowIdentifier = "ZelPorOWChildCell";
+constexpr const char* kPorOnlineRowId = "ZelPorOWChildCell";
 
 using publisher::ZelJHPortraitRect;
 
@@ -69,7 +69,7 @@ void ZelPorOnlineWelfareCell::drawIt() {
                                          ui::TableViewStyle::Plain);
     zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(ZelJHPortraitScale(78));
-    tableView_->registerClass<ZelPorOWChildCell>(kRowIdentifier);
+    tableView_->registerClass<ZelPorOWChildCell>(kPorOnlineRowId);
     auto self = sharedSelf<ZelPorOnlineWelfareCell>();
     tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView_->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
@@ -117,7 +117,7 @@ std::optional<double> ZelPorOnlineWelfareCell::heightForRowAtIndexPath(ui::Table
 
 std::shared_ptr<ui::TableViewCell> ZelPorOnlineWelfareCell::cellForRowAtIndexPath(
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto row = std::dynamic_pointer_cast<ZelOWRow>(tableView.dequeueReusableCell(kRowIdentifier, indexPath));
+    auto row = std::dynamic_pointer_cast<ZelOWRow>(tableView.dequeueReusableCell(kPorOnlineRowId, indexPath));
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
     auto entry = listArray_[static_cast<std::size_t>(indexPath.row)];
     row->binData(entry);

@@ -22,7 +22,7 @@ Scale skinScale() { return publisher::ZelJHIsLandscape() ? ZelJHLandscapeScale :
 
 using Rect = ui::Rect (*)(double x, double y, double width, double height);
 
-Rect skinRect() {
+Rect timeLimitSkinRect() {
     return publisher::ZelJHIsLandscape() ? publisher::ZelJHLandscapeRect : publisher::ZelJHPortraitRect;
 }
 
@@ -47,7 +47,7 @@ void ZelTimeLimitChildCell::didInit() {
     contentView()->setBackgroundColor(ui::Color::clear());
     const bool landscape = publisher::ZelJHIsLandscape();
     Scale s = skinScale();
-    Rect rect = skinRect();
+    Rect rect = timeLimitSkinRect();
     const ui::ViewPtr& content = contentView();
 
     bgPorView_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_portime"));
@@ -94,7 +94,7 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
 
     const bool landscape = publisher::ZelJHIsLandscape();
     Scale s = skinScale();
-    Rect rect = skinRect();
+    Rect rect = timeLimitSkinRect();
     const bool choosing = p.is_all_fixed == 1;
     const long f = static_cast<long>(p.fixed_gift.size());
     // The strip does not scroll: only the tiles that start inside it are built, however many

@@ -41,7 +41,7 @@ ui::Rect ZelJHPortraitRect(double x, double y, double width, double height) {
     return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(width), ZelJHPortraitScale(height)};
 }
 
-ui::Rect ZelJHScaledRect(double (*scale)(double), const ui::Rect& rect) {
+ui::Rect ZelJHRectByScale(double (*scale)(double), const ui::Rect& rect) {
     return {scale(rect.origin.x), scale(rect.origin.y), scale(rect.size.width), scale(rect.size.height)};
 }
 

@@ -18,7 +18,7 @@ double ZelJHUprightPortraitScale(double x);
 ui::Rect ZelJHLandscapeRect(double x, double y, double width, double height);
 ui::Rect ZelJHPortraitRect(double x, double y, double width, double height);
 // A design rectangle in screen points by the given scale.
-ui::Rect ZelJHScaledRect(double (*scale)(double), const ui::Rect& rect);
+ui::Rect ZelJHRectByScale(double (*scale)(double), const ui::Rect& rect);
 
 // Whether the status bar stands in one of the two landscape orientations.
 bool ZelJHIsLandscape();

@@ -18,7 +18,7 @@
 namespace malltest {
 namespace {
 
-devserver::ScriptedReply slow(const std::string& json, int delayMs, int status = 200) {
+devserver::ScriptedReply slowMall(const std::string& json, int delayMs, int status = 200) {
     devserver::ScriptedReply r;
     r.json = json;
     r.delayMs = delayMs;
@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(MallRepliesTest, ABootReportThatLandsAfterALogoutStartsNothing) {
-    standIn().setReply("/report/boot", slow(bootReply({{"1", 30}, {"2", 30}, {"20", 0}, {"7", 0}}, {"1,99"}), 600));
+    standIn().setReply("/report/boot", slowMall(bootReply({{"1", 30}, {"2", 30}, {"20", 0}, {"7", 0}}, {"1,99"}), 600));
     sdk().props_roleUpdateWithRoleModel(role());
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/report/boot") == 1; }, 10));
     sdk().props_logout();
@@ -89,8 +89,8 @@ TEST_F(MallRepliesTest, ABootReportThatLandsAfterALogoutStartsNothing) {
 }
 
 TEST_F(MallRepliesTest, AMenuThePlayerLeftBindsNothing) {
-    standIn().setReplyWhen("/newmenu/index", "menu_id", "4", slow(menuReply("4"), 700));
-    standIn().setReplyWhen("/newmenu/index", "menu_id", "6", slow(menuReply("6"), 0));
+    standIn().setReplyWhen("/newmenu/index", "menu_id", "4", slowMall(menuReply("4"), 700));
+    standIn().setReplyWhen("/newmenu/index", "menu_id", "6", slowMall(menuReply("6"), 0));
     auto w = showGiftCentre({"4", "6"});
     ASSERT_TRUE(w);
     // The first menu's own selection and load go out; its answer is still on its way.
@@ -107,10 +107,10 @@ TEST_F(MallRepliesTest, AFailedMenuLoadLeavesNothingToBuyAndSaysSo) {
         const char* name;
         devserver::ScriptedReply reply;
     } cases[] = {
-        {"500 whose body says 200", slow(menuReply("4"), 0, 500)},
-        {"a body that is no JSON", slow("<html>oops</html>", 0)},
-        {"an empty object", slow("{}", 0)},
-        {"a refusal without msg", slow(R"({"code":500})", 0)},
+        {"500 whose body says 200", slowMall(menuReply("4"), 0, 500)},
+        {"a body that is no JSON", slowMall("<html>oops</html>", 0)},
+        {"an empty object", slowMall("{}", 0)},
+        {"a refusal without msg", slowMall(R"({"code":500})", 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,8 +140,8 @@ TEST_F(MallRepliesTest, AFailedMenuLoadLeavesNothingToBuyAndSaysSo) {
 TEST_F(MallRepliesTest, AnEarlierBindingsReplyRefillsNoList) {
     setReply("/shop/coins", R"({"code":200,"data":{"coins":1}})");
     setReply("/shop/gift", R"({"code":200,"data":[]})");
-    standIn().queueReply("/shop/index", slow(R"({"code":200,"data":[{"id":1,"name":"a"},{"id":2,"name":"b"}]})", 600));
-    standIn().queueReply("/shop/index", slow(R"({"code":200,"data":[]})", 0));
+    standIn().queueReply("/shop/index", slowMall(R"({"code":200,"data":[{"id":1,"name":"a"},{"id":2,"name":"b"}]})", 600));
+    standIn().queueReply("/shop/index", slowMall(R"({"code":200,"data":[]})", 0));
     auto cell = ui::make<mall::ZelDayWelfareCell>(ui::TableViewCellStyle::Default, "day");
     cell->setFrame({0, 0, 545, 367});
     window->addSubview(cell);

@@ -14,7 +14,7 @@ namespace {
 using publisher::ZelJHPortraitScale;
 using publisher::ZelJHScale;
 
-const char* const kFont = "FZCuYuan-M03S";
+const char* const kTipFont = "FZCuYuan-M03S";
 constexpr double kLifetime = 3.0;
 
 std::shared_ptr<ui::Label> makeTipLabel() {
@@ -78,8 +78,8 @@ void ZelFloatTipView::layoutTexts(const std::string& title, const std::string& d
     auto s = ZelJHScale;
     titleLabel()->setText(title);
     descLabel()->setText(desc);
-    titleLabel()->setFont(ui::Font::named(kFont, s(12)));
-    descLabel()->setFont(ui::Font::named(kFont, s(10)));
+    titleLabel()->setFont(ui::Font::named(kTipFont, s(12)));
+    descLabel()->setFont(ui::Font::named(kTipFont, s(10)));
     double h1 = textHeight(title, titleLabel()->font(), s(137), kTitleLines);
     double h2 = textHeight(desc, descLabel()->font(), s(137), kDescLines);
     // The measured heights are scaled once more as they become frame heights.

@@ -13,10 +13,10 @@ namespace {
 using publisher::ZelJHScale;
 using publisher::ZelJHUprightPortraitScale;
 
-const char* const kFont = "FZCuYuan-M03S";
+const char* const kButtonFont = "FZCuYuan-M03S";
 
 // The text's size in the font within a box of the width, however tall.
-ui::Size measure(const std::string& text, const ui::Font& font, double width) {
+ui::Size measureTitle(const std::string& text, const ui::Font& font, double width) {
     return PUXGeneral::pux_sizeForFont(text, font, {width, DBL_MAX}, 0);
 }
 
@@ -42,8 +42,8 @@ std::shared_ptr<ZelJHPropsButton> ZelJHPropsButton::create(const ui::Rect& frame
     button->num()->setFrame({s(0), s(28), s(37), s(10)});
     button->maskingIcon()->setFrame({s(0), s(0), s(40), s(40)});
     button->name()->setFrame({s(0), s(40), s(50), s(10)});
-    button->name()->setFont(ui::Font::named(kFont, s(8)));
-    button->num()->setFont(ui::Font::named(kFont, s(8)));
+    button->name()->setFont(ui::Font::named(kButtonFont, s(8)));
+    button->num()->setFont(ui::Font::named(kButtonFont, s(8)));
     return button;
 }
 
@@ -106,7 +106,7 @@ void ZelJHPropsButton::setModel(std::shared_ptr<Items> item) {
     bindTexts(item);
     bool landscape = publisher::ZelJHIsLandscape();
     double nameHeight = std::ceil(ZelJHPropsButton::nameHeight(name()->text(), name()->font(), s(landscape ? 50 : 56))) + 1;
-    double w = std::ceil(measure(num()->text(), num()->font(), s(44)).width);
+    double w = std::ceil(measureTitle(num()->text(), num()->font(), s(44)).width);
     name()->setFrame({0, s(40), s(56), nameHeight});
     num()->setFrame({s(34) - w, s(28), badgeWidth(w, s(6), s(40)), s(10)});
 }
@@ -117,7 +117,7 @@ void ZelJHPropsButton::bindModel(std::shared_ptr<Items> item) {
     auto p = ZelJHUprightPortraitScale;
     bindTexts(item);
     double nameHeight = std::ceil(ZelJHPropsButton::nameHeight(name()->text(), name()->font(), p(48))) + 5;
-    double w = std::ceil(measure(num()->text(), num()->font(), 44).width);
+    double w = std::ceil(measureTitle(num()->text(), num()->font(), 44).width);
     name()->setFrame({p(2), p(40), p(48), nameHeight});
     num()->setFrame({p(34) - w, p(28), badgeWidth(w, p(6), p(40)), 10});
 }

@@ -31,7 +31,7 @@ struct Tab {
     std::vector<Tier> tiers;
 };
 
-std::shared_ptr<mall::ZelTotalChargeModel> makeOffer(const std::vector<Tab>& tabs) {
+std::shared_ptr<mall::ZelTotalChargeModel> makeChargeOffer(const std::vector<Tab>& tabs) {
     auto offer = std::make_shared<mall::ZelTotalChargeModel>();
     offer->menu_id = "6";
     offer->title = "累充";
@@ -70,7 +70,7 @@ std::vector<Tab> namedTabs(int n, long refresh = 0) {
     return tabs;
 }
 
-std::string titleOf(const ui::Button& button) {
+std::string chargeTitleOf(const ui::Button& button) {
     auto title = button.attributedTitleForState(ui::ControlStateNormal);
     return title ? title->string() : "";
 }
@@ -137,7 +137,7 @@ TEST_F(TotalChargeTest, EndTextsShowDaysHoursAndMinutesOrSecondsAlone) {
 }
 
 TEST_F(TotalChargeTest, LandscapeTabsCountDownUnderTheirKeysAndAnEndReloads) {
-    auto offer = makeOffer({{"12", "T", 90}, {"13", "U", 0}, {"14", "V", 30}});
+    auto offer = makeChargeOffer({{"12", "T", 90}, {"13", "U", 0}, {"14", "V", 30}});
     auto cell = landscapeCell();
     bind(*cell, offer);
     EXPECT_EQ(keys(), (std::vector<std::string>{"6-12T", "6-14V"}));
@@ -162,7 +162,7 @@ TEST_F(TotalChargeTest, LandscapeTabsCountDownUnderTheirKeysAndAnEndReloads) {
 }
 
 TEST_F(TotalChargeTest, PortraitTabSwitchRestartsEveryCountdownAndTheShownTabWritesTheLabel) {
-    auto offer = makeOffer({{"12", "T", 100}, {"13", "U", 50}, {"14", "V", 0}});
+    auto offer = makeChargeOffer({{"12", "T", 100}, {"13", "U", 50}, {"14", "V", 0}});
     auto cell = portraitCell();
     bind(*cell, offer);
     EXPECT_EQ(keys(), (std::vector<std::string>{"6-T12", "6-U13"}));
@@ -190,13 +190,13 @@ TEST_F(TotalChargeTest, PortraitTabSwitchRestartsEveryCountdownAndTheShownTabWri
 
 TEST_F(TotalChargeTest, TheTabWalkShowsAtMostSixAndForgetsSurplusButtons) {
     auto cell = landscapeCell();
-    bind(*cell, makeOffer(namedTabs(8)));
+    bind(*cell, makeChargeOffer(namedTabs(8)));
     EXPECT_EQ(shownTabs(*cell), (std::vector<std::string>{"T0", "T1", "T2", "T3", "T4", "T5"}));
 
-    bind(*cell, makeOffer(namedTabs(5)));
+    bind(*cell, makeChargeOffer(namedTabs(5)));
     driver.tap(cell->menuArray()[4]);
     EXPECT_EQ(cell->selectList()->title, "T4");
-    bind(*cell, makeOffer(namedTabs(3)));
+    bind(*cell, makeChargeOffer(namedTabs(3)));
     EXPECT_EQ(shownTabs(*cell), (std::vector<std::string>{"T0", "T1", "T2"}));
     for (int i = 3; i < 6; ++i) EXPECT_FALSE(cell->menuArray()[i]->model()) << i;
     // The selected position is beyond the list: tab 0 shows.
@@ -206,30 +206,30 @@ TEST_F(TotalChargeTest, TheTabWalkShowsAtMostSixAndForgetsSurplusButtons) {
 
     // A reload keeps the selected tab's place.
     driver.tap(cell->menuArray()[2]);
-    bind(*cell, makeOffer(namedTabs(3)));
+    bind(*cell, makeChargeOffer(namedTabs(3)));
     EXPECT_EQ(cell->selectList()->title, "T2");
 
     // No tabs: only the notice; tabs again: the notice goes.
-    bind(*cell, makeOffer({}));
+    bind(*cell, makeChargeOffer({}));
     EXPECT_FALSE(cell->nosetLabel()->isHidden());
     EXPECT_TRUE(cell->tableView()->isHidden());
     EXPECT_TRUE(cell->scrollView()->isHidden());
-    bind(*cell, makeOffer(namedTabs(2)));
+    bind(*cell, makeChargeOffer(namedTabs(2)));
     EXPECT_TRUE(cell->nosetLabel()->isHidden());
     EXPECT_FALSE(cell->tableView()->isHidden());
 
     portrait();
     auto p = portraitCell();
-    bind(*p, makeOffer(namedTabs(8)), 7);
+    bind(*p, makeChargeOffer(namedTabs(8)), 7);
     EXPECT_EQ(p->propsMenuVC()->tableView()->numberOfRowsInSection(0), 8);
     EXPECT_EQ(p->listModel()->title, "T7");
-    bind(*p, makeOffer(namedTabs(3)), 7);
+    bind(*p, makeChargeOffer(namedTabs(3)), 7);
     EXPECT_EQ(p->listModel()->title, "T0");
     EXPECT_EQ(content(*p)->listobj()->title, "T0");
-    bind(*p, makeOffer({}), 0);
+    bind(*p, makeChargeOffer({}), 0);
     EXPECT_FALSE(p->nosetLabel()->isHidden());
     EXPECT_TRUE(p->contentBg()->isHidden());
-    bind(*p, makeOffer(namedTabs(1)), 0);
+    bind(*p, makeChargeOffer(namedTabs(1)), 0);
     EXPECT_TRUE(p->nosetLabel()->isHidden());
 }
 
@@ -241,7 +241,7 @@ TEST_F(TotalChargeTest, OnlyAReachedUnclaimedTierTakesTheClaim) {
     } cases[] = {{1, 0, "领 取", true}, {1, 1, "已领取", false}, {0, 0, "领 取", false}, {0, 1, "领 取", false}};
     for (bool portraitSkin : {false, true}) {
         for (const Case& c : cases) {
-            auto offer = makeOffer({{"12", "T", 0, {{"f1", c.open, c.get}}}});
+            auto offer = makeChargeOffer({{"12", "T", 0, {{"f1", c.open, c.get}}}});
             std::shared_ptr<mall::ZelTCChildCell> row;
             std::shared_ptr<ui::View> cell;
             if (portraitSkin) {
@@ -254,7 +254,7 @@ TEST_F(TotalChargeTest, OnlyAReachedUnclaimedTierTakesTheClaim) {
                 row = tierRow(*l->tableView(), 0), cell = l;
             }
             ASSERT_TRUE(row);
-            EXPECT_EQ(titleOf(*row->getBtn()), c.title);
+            EXPECT_EQ(chargeTitleOf(*row->getBtn()), c.title);
             EXPECT_EQ(row->getBtn()->isUserInteractionEnabled(), c.on);
             EXPECT_EQ(nameOf(row->getBtn()->currentBackgroundImage()),
                       c.on ? "ZelFUNSDK.bundle/gifts/time_btn_normal" : "ZelFUNSDK.bundle/gifts/time_btn_disabled");
@@ -273,7 +273,7 @@ TEST_F(TotalChargeTest, OnlyAReachedUnclaimedTierTakesTheClaim) {
 
 TEST_F(TotalChargeTest, AClaimNamesTheTabShownAtTheTapAndTheTiersFullId) {
     setReply("/getprop/cumulative", R"({"code":200,"msg":"ok","data":{}})");
-    auto offer = makeOffer({{"12", "T", 0, {{"fa", 1}}}, {"13", "U", 0, {{"fb", 1}, {"fc", 1}}}});
+    auto offer = makeChargeOffer({{"12", "T", 0, {{"fa", 1}}}, {"13", "U", 0, {{"fb", 1}, {"fc", 1}}}});
 
     auto l = landscapeCell();
     bind(*l, offer);
@@ -309,7 +309,7 @@ TEST_F(TotalChargeTest, AClaimNamesTheTabShownAtTheTapAndTheTiersFullId) {
 }
 
 TEST_F(TotalChargeTest, PropTipsSitBesideInLandscapeAndOverThePortraitGiftCentreOnly) {
-    auto offer = makeOffer({{"12", "T", 0, {{"fa", 1}, {"fb", 1}, {"fc", 1}}}});
+    auto offer = makeChargeOffer({{"12", "T", 0, {{"fa", 1}, {"fb", 1}, {"fc", 1}}}});
     auto l = landscapeCell();
     bind(*l, offer);
     // The third tier's props lie near the cell's bottom: the tip is kept above it.

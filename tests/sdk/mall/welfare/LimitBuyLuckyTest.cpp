@@ -18,7 +18,7 @@ namespace {
 using mall::ZelJHCountdown;
 using publisher::ZelJHLandscapeScale;
 
-Value packageData(const std::string& id, const std::string& name, long lostTime, long isBuy, long items = 2) {
+Value luckyPackageData(const std::string& id, const std::string& name, long lostTime, long isBuy, long items = 2) {
     Value list = Value::array();
     for (long i = 0; i < items; ++i) list.append(Value::dictionary({{"name", name + std::to_string(i)}, {"amount", 1}}));
     return Value::dictionary({{"good_id", id},
@@ -29,9 +29,9 @@ Value packageData(const std::string& id, const std::string& name, long lostTime,
                               {"items", list}});
 }
 
-std::shared_ptr<mall::List> package(const std::string& id, const std::string& name, long lostTime, long isBuy,
+std::shared_ptr<mall::List> luckyPackage(const std::string& id, const std::string& name, long lostTime, long isBuy,
                                     long items = 2) {
-    return mall::modelWithJSON<mall::List>(packageData(id, name, lostTime, isBuy, items));
+    return mall::modelWithJSON<mall::List>(luckyPackageData(id, name, lostTime, isBuy, items));
 }
 
 bool running(const std::string& key) {
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(LimitBuyTest, ARowCountsDownItsPackageAndReportsTheEnd) {
     auto row = makeRow();
-    row->binData(package("12", "abc", 59, 0));
+    row->binData(luckyPackage("12", "abc", 59, 0));
     settle();
     EXPECT_EQ(mall::ZelLimitBuyRow::timeKey(*row->listmodel()), "7-12abcxg");
     EXPECT_TRUE(running("7-12abcxg"));
@@ -70,7 +70,7 @@ TEST_F(LimitBuyTest, ARowCountsDownItsPackageAndReportsTheEnd) {
     EXPECT_FALSE(running("7-12abcxg"));
 
     for (auto [seconds, text] : std::vector<std::pair<long, const char*>>{{3725, "01:02:05"}, {360000, "100:00:00"}}) {
-        row->binData(package("12", "abc", seconds, 0));
+        row->binData(luckyPackage("12", "abc", seconds, 0));
         settle();
         EXPECT_EQ(row->countLabel()->text(), text);
     }
@@ -84,10 +84,10 @@ TEST_F(LimitBuyTest, OutOfTimeOrAnyPurchaseStopsTheCountdownAndOnlyOneMeansBough
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lostTime) + "/" + std::to_string(c.isBuy));
         auto row = makeRow();
-        row->binData(package("12", "abc", 100, 0));
+        row->binData(luckyPackage("12", "abc", 100, 0));
         settle();
         tick(1);
-        row->binData(package("12", "abc", c.lostTime, c.isBuy));
+        row->binData(luckyPackage("12", "abc", c.lostTime, c.isBuy));
         settle();
         EXPECT_FALSE(running("7-12abcxg"));
         EXPECT_EQ(row->countLabel()->text(), "00:01:39");  // left as it was
@@ -103,9 +103,9 @@ TEST_F(LimitBuyTest, OutOfTimeOrAnyPurchaseStopsTheCountdownAndOnlyOneMeansBough
 
 TEST_F(LimitBuyTest, AReusedRowShowsOnlyItsOwnPackagesCountdown) {
     auto row = makeRow();
-    row->binData(package("1", "old", 5, 0));
+    row->binData(luckyPackage("1", "old", 5, 0));
     settle();
-    row->binData(package("2", "new", 30, 0));
+    row->binData(luckyPackage("2", "new", 30, 0));
     settle();
     EXPECT_TRUE(running("7-1oldxg"));  // another row may show it: the row does not cancel it
     EXPECT_EQ(row->countLabel()->text(), "00:00:30");
@@ -119,8 +119,8 @@ TEST_F(LimitBuyTest, AReusedRowShowsOnlyItsOwnPackagesCountdown) {
     // Two rows of one key: the later binding owns it.
     events.clear();
     auto first = makeRow(), second = makeRow();
-    first->binData(package("3", "same", 10, 0));
-    second->binData(package("3", "same", 4, 0));
+    first->binData(luckyPackage("3", "same", 10, 0));
+    second->binData(luckyPackage("3", "same", 4, 0));
     settle();
     tick(4);
     EXPECT_EQ(events, std::vector<std::string>{"1 \"same\""});
@@ -129,7 +129,7 @@ TEST_F(LimitBuyTest, AReusedRowShowsOnlyItsOwnPackagesCountdown) {
 
 TEST_F(LimitBuyTest, BuyReportsThePackageAndTheItemStripFollowsItsItems) {
     auto row = makeRow();
-    row->binData(package("12", "abc", 0, 0, 3));
+    row->binData(luckyPackage("12", "abc", 0, 0, 3));
     driver.tap(row->getBtn());
     EXPECT_EQ(events, std::vector<std::string>{
                           "0 " + Value::dictionary({{"good_id", "12"}, {"money", "6"}, {"remarks", "12"}, {"title", "abc"}})
@@ -138,7 +138,7 @@ TEST_F(LimitBuyTest, BuyReportsThePackageAndTheItemStripFollowsItsItems) {
     EXPECT_DOUBLE_EQ(row->scrollView()->contentSize().width, ZelJHLandscapeScale(180));
     EXPECT_EQ(row->scrollView()->subviews()[1]->frame(),
               (ui::Rect{ZelJHLandscapeScale(60), 0, ZelJHLandscapeScale(56), ZelJHLandscapeScale(65)}));
-    row->binData(package("12", "abc", 0, 0, 0));
+    row->binData(luckyPackage("12", "abc", 0, 0, 0));
     EXPECT_TRUE(row->scrollView()->subviews().empty());
     EXPECT_DOUBLE_EQ(row->scrollView()->contentSize().width, 0);
 }
@@ -149,8 +149,8 @@ TEST_F(LimitBuyTest, TheGiftCentreListsThePackagesAndOrdersABuy) {
     mall::registerGiftCentre();
     mall::registerWelfare();
     Value list = Value::array();
-    list.append(packageData("12", "abc", 100, 0));
-    list.append(packageData("13", "def", 0, 1));
+    list.append(luckyPackageData("12", "abc", 100, 0));
+    list.append(luckyPackageData("13", "def", 0, 1));
     auto menu = [](const Value& packages) {
         return Value::dictionary({{"code", 200},
                                   {"data", Value::dictionary({{"menu_id", "7"},
@@ -207,7 +207,7 @@ TEST_F(LimitBuyTest, TheGiftCentreListsThePackagesAndOrdersABuy) {
 
 // Token popup
 
-Value rule(long minutes, long nums, long isGet) {
+Value luckyRule(long minutes, long nums, long isGet) {
     return Value::dictionary({{"online_times", minutes}, {"get_nums", nums}, {"is_get", isGet}});
 }
 
@@ -239,7 +239,7 @@ protected:
 };
 
 TEST_F(TokenPopupTest, RulesShowTheirStateAndOnlyAClaimableRuleClaims) {
-    auto popup = open({rule(10, 1, 2), rule(30, 2, 1), rule(60, 5, 3)});
+    auto popup = open({luckyRule(10, 1, 2), luckyRule(30, 2, 1), luckyRule(60, 5, 3)});
     struct Case {
         const char* text;
         const char* title;
@@ -261,7 +261,7 @@ TEST_F(TokenPopupTest, RulesShowTheirStateAndOnlyAClaimableRuleClaims) {
 }
 
 TEST_F(TokenPopupTest, AClaimPostsTheRuleAndMarksOnlyItsRow) {
-    auto popup = open({rule(10, 1, 1), rule(30, 2, 1)});
+    auto popup = open({luckyRule(10, 1, 1), luckyRule(30, 2, 1)});
     setReply("/luckflop/get", reply(400));
     driver.tap(row(*popup, 1)->getBtn());
     waitForRequests("/luckflop/get", 1);

@@ -23,30 +23,30 @@ namespace {
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
 
-const ui::Color kRed = ui::Color::rgb255(242, 66, 66);
-const ui::Color kDark = ui::Color::rgb255(85, 53, 61);
+const ui::Color kTipRed = ui::Color::rgb255(242, 66, 66);
+const ui::Color kTipDark = ui::Color::rgb255(85, 53, 61);
 
-Value prop(const std::string& name) {
+Value oneProp(const std::string& name) {
     return Value::dictionary({{"name", name}, {"mid", name}, {"amount", 1}});
 }
 
 // A rule of an online-time row: its flags, and whether it supplies a reward.
-struct Rule {
+struct TierRule {
     long open, got;
     bool items = true;
 };
 
-Value onlineRow(const std::string& tid, const std::vector<Rule>& rules) {
+Value tierRow(const std::string& tid, const std::vector<TierRule>& rules) {
     Value payRules = Value::array();
     for (std::size_t i = 0; i < rules.size(); ++i) {
         Value rule = Value::dictionary({{"is_open", rules[i].open}, {"is_get", rules[i].got}});
-        if (rules[i].items) rule.set("items", prop(tid + "-" + std::to_string(i)));
+        if (rules[i].items) rule.set("items", oneProp(tid + "-" + std::to_string(i)));
         payRules.append(rule);
     }
     return Value::dictionary({{"tid", tid}, {"online_times", "30"}, {"pay_rules", payRules}});
 }
 
-Value onlineMenu(const Value& seconds, const Value& money, long tiers, const Value& rows) {
+Value tierMenu(const Value& seconds, const Value& money, long tiers, const Value& rows) {
     Value titles = Value::array();
     for (long i = 0; i < tiers; ++i) titles.append(Value::dictionary({{"title", "档" + std::to_string(i)}}));
     Value info = Value::dictionary({{"horizontal_title", titles}, {"list", rows}});
@@ -61,7 +61,7 @@ Value onlineMenu(const Value& seconds, const Value& money, long tiers, const Val
 
 Value holidayColumn(const std::string& id, long open, long got, int items) {
     Value list = Value::array();
-    for (int i = 0; i < items; ++i) list.append(prop(id + "-" + std::to_string(i)));
+    for (int i = 0; i < items; ++i) list.append(oneProp(id + "-" + std::to_string(i)));
     return Value::dictionary({{"id", id},
                               {"title", "春节"},
                               {"total_money", "100"},
@@ -70,7 +70,7 @@ Value holidayColumn(const std::string& id, long open, long got, int items) {
                               {"items", list}});
 }
 
-Value holidayMenu(const Value& columns, bool withPeriod = true) {
+Value holidayMenuOf(const Value& columns, bool withPeriod = true) {
     Value activity =
         Value::dictionary({{"id", "H7"}, {"title", "主题"}, {"contents", "副标题"}, {"prop_list", columns}});
     if (withPeriod) {
@@ -83,7 +83,7 @@ Value holidayMenu(const Value& columns, bool withPeriod = true) {
                               {"menu_info", Value::dictionary({{"list", activity}})}});
 }
 
-ui::Color colourAt(const ui::AttributedString& text, std::size_t index) {
+ui::Color colourOf(const ui::AttributedString& text, std::size_t index) {
     return text.attributesAt(index).foregroundColor.value_or(ui::Color::clear());
 }
 
@@ -146,27 +146,27 @@ protected:
 // ---- online-time page
 
 TEST_F(OnlineHolidayTest, TheOnlinePageShowsTheTotalsInWholeMinutesWithTheirFiguresInRed) {
-    Value rows = Value::array({onlineRow("t1", {{1, 0}})});
+    Value rows = Value::array({tierRow("t1", {{1, 0}})});
     struct Case {
         Value seconds;
         std::string minutes;
     } cases[] = {{"3599", "59"}, {"59", "0"}, {"3600", "60"}, {3600, "60"}, {Value(), "0"}};
-    auto page = portraitPage<mall::ZelPorOnlineWelfareCell>("8", onlineMenu("0", "128", 3, rows));
+    auto page = portraitPage<mall::ZelPorOnlineWelfareCell>("8", tierMenu("0", "128", 3, rows));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds.toJSON());
-        bind(*page, "8", onlineMenu(c.seconds, "128", 3, rows));
+        bind(*page, "8", tierMenu(c.seconds, "128", 3, rows));
         const ui::AttributedString count = *page->countLabel()->attributedText();
         EXPECT_EQ(count.string(), "累计在线：" + c.minutes + "分钟");
-        EXPECT_EQ(colourAt(count, 4), kDark);
-        for (std::size_t i = 5; i < count.length(); ++i) EXPECT_EQ(colourAt(count, i), kRed) << i;
+        EXPECT_EQ(colourOf(count, 4), kTipDark);
+        for (std::size_t i = 5; i < count.length(); ++i) EXPECT_EQ(colourOf(count, i), kTipRed) << i;
     }
     // "128元" is the red run: UTF-16 index 5, length 4.
     const ui::AttributedString money = *page->moneyLabel()->attributedText();
     EXPECT_EQ(money.string(), "累计充值：128元");
     ASSERT_EQ(money.length(), 9u);
-    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(colourAt(money, i), i >= 5 ? kRed : kDark) << i;
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(colourOf(money, i), i >= 5 ? kTipRed : kTipDark) << i;
     // A missing amount leaves the figure empty.
-    bind(*page, "8", onlineMenu("60", Value(), 3, rows));
+    bind(*page, "8", tierMenu("60", Value(), 3, rows));
     EXPECT_EQ(page->moneyLabel()->attributedText()->string(), "累计充值：元");
 }
 
@@ -176,33 +176,33 @@ TEST_F(OnlineHolidayTest, EveryOnlineBindingSetsAllTierTitlesAndTheNoticeFollows
         for (const auto& title : page.menuArray()) out.push_back(!title->isHidden());
         return out;
     };
-    Value rows = Value::array({onlineRow("t1", {{1, 0}}), onlineRow("t2", {{0, 0}})});
-    auto page = portraitPage<mall::ZelPorOnlineWelfareCell>("8", onlineMenu("60", "6", 3, rows));
+    Value rows = Value::array({tierRow("t1", {{1, 0}}), tierRow("t2", {{0, 0}})});
+    auto page = portraitPage<mall::ZelPorOnlineWelfareCell>("8", tierMenu("60", "6", 3, rows));
     EXPECT_EQ(shown(*page), (std::vector<bool>{true, true, true, false, false}));
     EXPECT_EQ(page->menuArray()[2]->menuLabel()->text(), "档2");
     EXPECT_EQ(page->listArray().size(), 2u);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 2);
 
-    bind(*page, "8", onlineMenu("60", "6", 7, rows));  // five titles at most
+    bind(*page, "8", tierMenu("60", "6", 7, rows));  // five titles at most
     EXPECT_EQ(shown(*page), std::vector<bool>(5, true));
-    bind(*page, "8", onlineMenu("60", "6", 1, rows));  // stale titles go
+    bind(*page, "8", tierMenu("60", "6", 1, rows));  // stale titles go
     EXPECT_EQ(shown(*page), (std::vector<bool>{true, false, false, false, false}));
-    bind(*page, "8", onlineMenu("60", "6", 0, rows));
+    bind(*page, "8", tierMenu("60", "6", 0, rows));
     EXPECT_EQ(shown(*page), std::vector<bool>(5, false));
     EXPECT_EQ(page->listArray().size(), 2u);
 
     // No rows: the notice instead of the titles, totals and table; rows again hide it.
-    bind(*page, "8", onlineMenu("60", "6", 3, Value::array()));
+    bind(*page, "8", tierMenu("60", "6", 3, Value::array()));
     EXPECT_FALSE(page->nosetLabel()->isHidden());
     for (const ui::ViewPtr& v : {ui::ViewPtr(page->scrollView()), ui::ViewPtr(page->moneyBg()),
                                  ui::ViewPtr(page->countBg()), ui::ViewPtr(page->tableView())})
         EXPECT_TRUE(v->isHidden());
-    bind(*page, "8", onlineMenu("60", "6", 3, rows));
+    bind(*page, "8", tierMenu("60", "6", 3, rows));
     EXPECT_TRUE(page->nosetLabel()->isHidden());
     EXPECT_FALSE(page->tableView()->isHidden());
 
     // Another menu changes nothing.
-    bind(*page, "10", onlineMenu("60", "6", 3, Value::array()));
+    bind(*page, "10", tierMenu("60", "6", 3, Value::array()));
     EXPECT_TRUE(page->nosetLabel()->isHidden());
     EXPECT_EQ(page->listArray().size(), 2u);
 }
@@ -212,7 +212,7 @@ TEST_F(OnlineHolidayTest, EveryOnlineBindingSetsAllTierTitlesAndTheNoticeFollows
 TEST_F(OnlineHolidayTest, ARowShowsItsRewardsAndClaimStateFromItsOwnRules) {
     struct Case {
         const char* name;
-        std::vector<Rule> rules;
+        std::vector<TierRule> rules;
         bool active;
         std::vector<std::string> rewards;  // names shown, left to right
         std::vector<bool> marks;           // claimed marks of the shown rewards
@@ -244,7 +244,7 @@ TEST_F(OnlineHolidayTest, ARowShowsItsRewardsAndClaimStateFromItsOwnRules) {
         // One row reused for every case, as the table reuses it.
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(landscapeSkin ? "landscape " : "portrait ") + c.name);
-            row->binData(mall::modelWithJSON<mall::OTMenu_InfoList>(onlineRow("r", c.rules)));
+            row->binData(mall::modelWithJSON<mall::OTMenu_InfoList>(tierRow("r", c.rules)));
             EXPECT_EQ(row->getBtn()->isUserInteractionEnabled(), c.active);
             EXPECT_EQ(nameOf(row->getBtn()->currentBackgroundImage()), c.active ? normal : disabled);
             EXPECT_EQ(row->getBtn()->currentTitleColor(),
@@ -266,9 +266,9 @@ TEST_F(OnlineHolidayTest, ARowShowsItsRewardsAndClaimStateFromItsOwnRules) {
 // ---- claims
 
 TEST_F(OnlineHolidayTest, AnOnlineRowClaimsByItsTidFromThePortraitGiftCentre) {
-    Value rows = Value::array({onlineRow("t1", {{1, 1}}), onlineRow("t2", {{1, 0}, {1, 1}})});
+    Value rows = Value::array({tierRow("t1", {{1, 1}}), tierRow("t2", {{1, 0}, {1, 1}})});
     setReply("/getprop/online", reply(200));
-    auto page = inPortraitGiftCentre<mall::ZelPorOnlineWelfareCell>("8", onlineMenu("600", "30", 2, rows));
+    auto page = inPortraitGiftCentre<mall::ZelPorOnlineWelfareCell>("8", tierMenu("600", "30", 2, rows));
     ASSERT_TRUE(page);
     auto row = rowAt(page->tableView(), 1);
     ASSERT_TRUE(std::dynamic_pointer_cast<mall::ZelPorOWChildCell>(row));
@@ -288,7 +288,7 @@ TEST_F(OnlineHolidayTest, AnOnlineRowClaimsByItsTidFromThePortraitGiftCentre) {
 
     // On a page of its own: success reports (1, "8"); a refusal reports nothing and
     // leaves the row as it was.
-    auto alone = portraitPage<mall::ZelPorOnlineWelfareCell>("8", onlineMenu("600", "30", 2, rows));
+    auto alone = portraitPage<mall::ZelPorOnlineWelfareCell>("8", tierMenu("600", "30", 2, rows));
     driver.tap(rowAt(alone->tableView(), 1)->getBtn());
     waitForRequests("/getprop/online", 2);
     EXPECT_EQ(events, std::vector<std::string>{R"(1 "8")"});
@@ -305,7 +305,7 @@ TEST_F(OnlineHolidayTest, AnOnlineRowClaimsByItsTidFromThePortraitGiftCentre) {
 TEST_F(OnlineHolidayTest, AHolidayColumnClaimsWithTheActivityAndColumnIds) {
     Value columns = Value::array({holidayColumn("c0", 1, 1, 1), holidayColumn("c1", 1, 0, 2)});
     setReply("/getprop/holiday", reply(200));
-    auto page = inPortraitGiftCentre<mall::ZelPorHolidayWelfareCell>("10", holidayMenu(columns));
+    auto page = inPortraitGiftCentre<mall::ZelPorHolidayWelfareCell>("10", holidayMenuOf(columns));
     ASSERT_TRUE(page);
     auto column = columnAt(page->collectionView(), 1);
     ASSERT_TRUE(column);
@@ -320,7 +320,7 @@ TEST_F(OnlineHolidayTest, AHolidayColumnClaimsWithTheActivityAndColumnIds) {
     EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "领取成功");
     waitForRequests("/newmenu/index", menuLoads + 1);
 
-    auto alone = portraitPage<mall::ZelPorHolidayWelfareCell>("10", holidayMenu(columns));
+    auto alone = portraitPage<mall::ZelPorHolidayWelfareCell>("10", holidayMenuOf(columns));
     setReply("/getprop/holiday", reply(400));
     auto refused = columnAt(alone->collectionView(), 1);
     driver.tap(refused->getBtn());
@@ -337,7 +337,7 @@ TEST_F(OnlineHolidayTest, AHolidayColumnClaimsWithTheActivityAndColumnIds) {
 // ---- holiday page and column
 
 TEST_F(OnlineHolidayTest, TheHolidayPageShowsTheActivityOrTheNotice) {
-    auto page = portraitPage<mall::ZelPorHolidayWelfareCell>("10", holidayMenu(Value::array()));
+    auto page = portraitPage<mall::ZelPorHolidayWelfareCell>("10", holidayMenuOf(Value::array()));
     EXPECT_FALSE(page->nosetLabel()->isHidden());
     for (const ui::ViewPtr& v :
          {ui::ViewPtr(page->themeLabel()), ui::ViewPtr(page->subtitleLabel()), ui::ViewPtr(page->timeLabel()),
@@ -346,7 +346,7 @@ TEST_F(OnlineHolidayTest, TheHolidayPageShowsTheActivityOrTheNotice) {
     EXPECT_FALSE(page->rightBg()->isHidden());
 
     // A binding with columns hides the notice again.
-    bind(*page, "10", holidayMenu(Value::array({holidayColumn("c0", 1, 0, 1)})));
+    bind(*page, "10", holidayMenuOf(Value::array({holidayColumn("c0", 1, 0, 1)})));
     EXPECT_TRUE(page->nosetLabel()->isHidden());
     EXPECT_FALSE(page->contentBg()->isHidden());
     EXPECT_EQ(page->titleLabel()->text(), "节日福利");
@@ -356,9 +356,9 @@ TEST_F(OnlineHolidayTest, TheHolidayPageShowsTheActivityOrTheNotice) {
     EXPECT_EQ(page->collectionView()->numberOfItemsInSection(0), 1);
 
     // Missing times leave their places empty; another menu changes nothing.
-    bind(*page, "10", holidayMenu(Value::array({holidayColumn("c0", 1, 0, 1)}), false));
+    bind(*page, "10", holidayMenuOf(Value::array({holidayColumn("c0", 1, 0, 1)}), false));
     EXPECT_EQ(page->timeLabel()->text(), "活动时间 -");
-    bind(*page, "8", holidayMenu(Value::array()));
+    bind(*page, "8", holidayMenuOf(Value::array()));
     EXPECT_TRUE(page->nosetLabel()->isHidden());
 }
 
@@ -452,7 +452,7 @@ TEST_F(OnlineHolidayTest, PropTipsShowBesideTheRewardInLandscapeAndOverTheGiftCe
     auto online = ui::make<mall::ZelOnlineWelfareCell>(ui::TableViewCellStyle::Default, "page");
     online->setFrame({0, 0, L(545), L(367)});
     window->addSubview(online);
-    bind(*online, "8", onlineMenu("60", "6", 2, Value::array({onlineRow("t1", {{1, 0}, {1, 0}})})));
+    bind(*online, "8", tierMenu("60", "6", 2, Value::array({tierRow("t1", {{1, 0}, {1, 0}})})));
     auto row = rowAt(online->tableView(), 0);
     ASSERT_TRUE(row);
     auto reward = row->listArray()[1];
@@ -469,7 +469,7 @@ TEST_F(OnlineHolidayTest, PropTipsShowBesideTheRewardInLandscapeAndOverTheGiftCe
 
     // Portrait: a holiday prop's tip over the gift centre, up and left by 40.
     auto page = inPortraitGiftCentre<mall::ZelPorHolidayWelfareCell>(
-        "10", holidayMenu(Value::array({holidayColumn("c0", 1, 0, 2)})));
+        "10", holidayMenuOf(Value::array({holidayColumn("c0", 1, 0, 2)})));
     ASSERT_TRUE(page);
     auto column = columnAt(page->collectionView(), 0);
     ASSERT_TRUE(column);
