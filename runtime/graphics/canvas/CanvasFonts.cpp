@@ -47,6 +47,14 @@ void mapPoint(const float t[6], float x, float y, float* out) {
     out[1] = t[1] * x + t[3] * y + t[5];
 }
 
+// The side of the largest texture the GL takes, which bounds a line of the atlas; a common
+// size when the GL does not say.
+float textureSideLimit() {
+    GLint side = 0;
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? static_cast<float>(side) : 16384.0f;
+}
+
 }  // namespace
 
 int textBaselineCode(const std::string& name) {
@@ -272,8 +280,13 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     bitmap_.baseline = 0;
     bitmap_.penX = 0;
     if (text.empty()) return bitmap_;
+    // A line wider or taller than a texture cannot be placed in the atlas and is not drawn.
+    // It is refused before its glyphs are rasterised: at a size or stroke a page can set at
+    // will (a font of 30,000 pixels), that alone took a minute and gigabytes.
+    const float limit = textureSideLimit();
+    if (!(std::fabs(font.size) + font.strokeWidth <= limit)) return bitmap_;
     text::ShapedRun run = text::shapeText(font.font, text);
-    if (run.glyphs.empty()) return bitmap_;
+    if (run.glyphs.empty() || !(run.width <= limit)) return bitmap_;
     text::RasterOptions options;
     options.stroke = stroke;
     options.strokeWidth = font.strokeWidth;

@@ -5,7 +5,9 @@
 // nativeDrawImage.)
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "runtime/core/foundation/PlatformFiles.h"
@@ -30,6 +32,13 @@ std::size_t rgbaBytes(int width, int height) {
     return static_cast<std::size_t>(bytes);
 }
 
+// The screen counts rows from its bottom: the row there of the bottom edge of canvas rows
+// y to y + h (in canvas units, whatever the numbers a script gave).
+int rowFromBottom(int canvasHeight, int y, int h) {
+    const long long row = static_cast<long long>(canvasHeight) - y - h;
+    return static_cast<int>(std::clamp<long long>(row, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // Premultiplied RGBA to straight RGBA, in place.
 void unpremultiply(std::uint8_t* pixels, std::size_t bytes) {
     for (std::size_t i = 0; i + 3 < bytes; i += 4) {
@@ -44,6 +53,13 @@ void unpremultiply(std::uint8_t* pixels, std::size_t bytes) {
 
 bool CanvasRenderingContext2D::readsScreen() const { return onScreen_ && glContext_ && glContext_->isMain(); }
 
+void CanvasRenderingContext2D::drawFrameSoFar() {
+    if (!readsScreen()) return;
+    const bool held = screenHoldsFrame_, drew = frameOpen_;
+    flushOnScreen();
+    screenHoldsFrame_ = held || drew;
+}
+
 GLContextOwner::Rect CanvasRenderingContext2D::mapToScreen(int x, int y, int w, int h) const {
     CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(x, y, w, h);
     return {r.x, r.y, r.width, r.height};
@@ -51,6 +67,7 @@ GLContextOwner::Rect CanvasRenderingContext2D::mapToScreen(int x, int y, int w, 
 
 void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::uint8_t* out) {
     if (!out || !ensureContext()) return;
+    drawFrameSoFar();
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
     if (!readsScreen()) {
         // Rows top first, whatever the WebGL unpack flip says: this is image data, not a
@@ -74,11 +91,14 @@ bool CanvasRenderingContext2D::readRegion(int x, int y, int w, int h, std::uint8
         readPixels(x, y, w, h, out);
         return true;
     }
-    Rect r = mapToScreen(x, y, w, h);
+    // The screen's rows run bottom up: read the rows that hold canvas rows y to y + h, top
+    // row first as image data has it.
+    Rect r = mapToScreen(x, rowFromBottom(height_, y, h), w, h);
     std::size_t size = rgbaBytes(r.width, r.height);
     if (size == 0) return false;
     std::vector<std::uint8_t> pixels(size);
     readPixels(r.x, r.y, r.width, r.height, pixels.data());
+    flipRows(pixels.data(), r.width, r.height, 4);
     if (r.width == w && r.height == h) {
         std::copy(pixels.begin(), pixels.end(), out);
         return true;
@@ -119,7 +139,7 @@ std::string CanvasRenderingContext2D::toTempFilePathSync(int x, int y, int width
     FileSystem::makeTempFilePath(&diskPath, &gamePath, jpeg ? ".jpg" : ".png");
     const bool screen = readsScreen();
     if (screen) {
-        Rect r = mapToScreen(x, y, width, height);
+        Rect r = mapToScreen(x, rowFromBottom(height_, y, height), width, height);
         x = r.x, y = r.y, width = r.width, height = r.height;
     }
     if (!exportSizeFits(width, height)) return {};

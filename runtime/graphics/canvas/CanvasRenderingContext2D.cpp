@@ -160,6 +160,7 @@ void CanvasRenderingContext2D::resize() {
         viewport_ = {0, 0, width_, height_};
     }
     frameBegun_ = false;
+    screenHoldsFrame_ = false;
 }
 
 int CanvasRenderingContext2D::maxTextureSize() {
@@ -210,6 +211,8 @@ void CanvasRenderingContext2D::closeFrame(bool flipY) {
 }
 
 void CanvasRenderingContext2D::flushOnScreen() {
+    const bool continues = screenHoldsFrame_;
+    screenHoldsFrame_ = false;
     if (!onScreen_ || !frameOpen_) return;
     if (!ensureContext()) return;
     GLContext* main = WebGLHost::mainContext();
@@ -226,8 +229,10 @@ void CanvasRenderingContext2D::flushOnScreen() {
     GLCalls::glEnable(GL_BLEND);
     GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     GLCalls::glDisable(GL_STENCIL_TEST);
-    GLCalls::glClearColor(0, 0, 0, 0);
-    GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    if (!continues) {
+        GLCalls::glClearColor(0, 0, 0, 0);
+        GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The stencil is cleared by the renderer if the frame draws with it.
     pathRenderer_->markStencilDirty();
     closeFrame(false);
@@ -702,11 +707,10 @@ CanvasRenderingContext2D::Picture CanvasRenderingContext2D::takePicture() {
         if (snapshotWidth_ == width_ && snapshotHeight_ == height_) picture.texture = snapshot_;
         return picture;
     }
-    // An on-screen canvas: its last displayed picture, read back.
+    // An on-screen canvas: its picture so far, read back top row first.
     if (!ensureContext()) return picture;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * 4);
     if (!readRegion(0, 0, width_, height_, pixels.data())) return picture;
-    picture.bottomFirst = readsScreen();
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), width_, height_, false)));
     return picture;

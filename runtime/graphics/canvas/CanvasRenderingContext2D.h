@@ -88,7 +88,8 @@ public:
     void beginFrame();
     void touch();
     void closeFrame(bool flipY);
-    // The end-of-display-frame flush of the on-screen canvas into the cleared screen.
+    // The end-of-display-frame flush of the on-screen canvas into the cleared screen (or over
+    // what a read earlier in the frame put there).
     void flushOnScreen();
     // The canvas's picture into the texture (fresh storage of the canvas size), turned
     // upside down when the on-screen context's UNPACK_FLIP_Y_WEBGL is set. An off-screen
@@ -227,6 +228,9 @@ private:
     void applyState();
     // Whether the pixels are the on-screen context's default framebuffer.
     bool readsScreen() const;
+    // Before a read of the screen: the frame's drawing so far onto the screen, where the
+    // frame's end draws the rest over it.
+    void drawFrameSoFar();
     // Binds a framebuffer holding the canvas's pixels and reads a rectangle of them,
     // premultiplied as they are kept.
     void readPixels(int x, int y, int w, int h, std::uint8_t* out);
@@ -282,6 +286,8 @@ private:
     float pendingMoveX_ = 0, pendingMoveY_ = 0;
     bool hasPendingMove_ = false;
     bool frameOpen_ = false;
+    // A read drew this frame's first commands on the screen already.
+    bool screenHoldsFrame_ = false;
     bool onScreen_ = false;
     int width_ = 1;
     int height_ = 1;

@@ -156,6 +156,22 @@ TEST_F(CanvasFontsTest, TextIsRasterisedAtTheTextScaleAndDrawnAtCanvasSize) {
     EXPECT_NEAR(w20p, w20 + 4, 1);
 }
 
+// Text no texture could hold is not drawn, and is refused before its glyphs are rasterised
+// at that size; what follows draws as before.
+TEST_F(CanvasFontsTest, TextLargerThanATextureIsRefusedBeforeItIsRasterised) {
+    make(true);
+    CanvasFonts& fonts = CanvasFonts::shared();
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    ASSERT_GT(side, 0);
+    const float huge = static_cast<float>(side) * 4;
+    EXPECT_EQ(fonts.rasterize(*fonts.font({huge, 0, "", false, false}), "W", 0, false).width, 0);
+    EXPECT_EQ(fonts.rasterize(*fonts.font({16, huge, "", false, false}), "W", 0, true).width, 0);
+    const std::string longLine(static_cast<std::size_t>(side), 'W');  // far wider than a texture at 16 px
+    EXPECT_EQ(fonts.rasterize(*fonts.font({16, 0, "", false, false}), longLine, 0, false).width, 0);
+    EXPECT_GT(fonts.rasterize(*fonts.font({16, 0, "", false, false}), "W", 0, false).width, 0);
+}
+
 TEST_F(CanvasFontsTest, FilledTextReachesTheScreenWithItsColourAlignmentAndBaseline) {
     CanvasRenderingContext2D* canvas = make(true);
     canvas->nativeSetFontInfo(24, false, false);

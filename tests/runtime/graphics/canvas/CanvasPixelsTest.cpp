@@ -97,10 +97,32 @@ TEST_F(CanvasTest, OnScreenImageDataReadsTheScreenAtTheDrawableScale) {
     canvas->fillRect(0, 0, 32, 16);  // the top half
     canvas->flushOnScreen();
 
-    // y counts from the bottom of the screen: row 0 is the canvas's bottom row.
+    // As on any canvas, y counts from the top and the top row comes first.
     std::vector<std::uint8_t> data = imageData(canvas, 0, 0, 32, 32);
-    EXPECT_EQ(pixelAt(data, 32, 5, 2), 0u);
-    EXPECT_TRUE(near(pixelAt(data, 32, 5, 29), kRed)) << std::hex << pixelAt(data, 32, 5, 29);
+    EXPECT_TRUE(near(pixelAt(data, 32, 5, 2), kRed)) << std::hex << pixelAt(data, 32, 5, 2);
+    EXPECT_EQ(pixelAt(data, 32, 5, 29), 0u);
+    data = imageData(canvas, 4, 10, 8, 12);  // rows 10 to 21: six red, six clear
+    EXPECT_TRUE(near(pixelAt(data, 8, 2, 1), kRed)) << std::hex << pixelAt(data, 8, 2, 1);
+    EXPECT_EQ(pixelAt(data, 8, 2, 10), 0u);
+}
+
+// Read within a frame, the screen holds what the frame drew so far, and the frame's end
+// draws the rest over it instead of clearing it.
+TEST_F(CanvasTest, OnScreenReadsWithinAFrameSeeTheFrameSoFarAndKeepIt) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFillStyle(kRed);
+    canvas->fillRect(0, 0, kSize, kSize / 2);  // the top half
+    std::vector<std::uint8_t> data = imageData(canvas, 0, 0, kSize, kSize);
+    EXPECT_TRUE(near(pixelAt(data, kSize, 5, 5), kRed)) << std::hex << pixelAt(data, kSize, 5, 5);
+    EXPECT_EQ(pixelAt(data, kSize, 5, kSize - 5), 0u);
+
+    canvas->nativeSetFillStyle(kBlue);
+    canvas->fillRect(0, kSize / 2, kSize, kSize / 2);  // the bottom half
+    data = imageData(canvas, 0, 0, kSize, kSize);      // a second read in the same frame
+    canvas->flushOnScreen();                           // the frame's end
+    EXPECT_TRUE(near(pixelAt(data, kSize, 5, kSize - 5), kBlue));
+    EXPECT_TRUE(near(screenPixel(5, 5), kRed)) << std::hex << screenPixel(5, 5);
+    EXPECT_TRUE(near(screenPixel(5, kSize - 5), kBlue)) << std::hex << screenPixel(5, kSize - 5);
 }
 
 // The exported picture is straight RGBA: a translucent colour comes back as it was given.
@@ -194,9 +216,9 @@ TEST_F(CanvasTest, TempFilesOfTheScreenAreUprightAndFailedWritesGiveNoPath) {
     canvas->nativeSetFillStyle(kRed);
     canvas->fillRect(0, 0, 32, 8);
     canvas->flushOnScreen();
-    // The top 16 rows of the canvas (y counts from the bottom of the screen, as for image
-    // data), read at the drawable scale and written top row first at 16 × 8.
-    std::string path = canvas->toTempFilePathSync(0, 16, 32, 16, 16, 8, false, 1);
+    // The top 16 rows of the canvas, read at the drawable scale and written top row first at
+    // 16 × 8.
+    std::string path = canvas->toTempFilePathSync(0, 0, 32, 16, 16, 8, false, 1);
     ASSERT_EQ(path.rfind("user://tmp/", 0), 0u);
     Picture picture = decodeFile(dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/")));
     ASSERT_EQ(picture.width, 16);
