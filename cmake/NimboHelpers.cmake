@@ -32,6 +32,11 @@ function(nimbo_test name)
   endif()
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${NIMBO_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  if(NIMBO_UNITY)
+    # In a batch every test file is an included file, so GCC takes a fixture in an anonymous
+    # namespace for one in a header and warns for each test of it.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set_property(GLOBAL APPEND PROPERTY NIMBO_TEST_TARGETS ${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

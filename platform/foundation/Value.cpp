@@ -113,6 +113,31 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         return add(Value(static_cast<long long>(u)));
     }
     bool Double(double d) { return add(Value(d)); }
+    // Numbers arrive as their text, converted here: the parser's own exact conversion meets
+    // undefined behaviour on a zero with a large exponent ("0e200", any server can send it).
+    // Whole numbers that fit 64 bits stay integers; the rest is the nearest double, zero
+    // when too small, and a parse error when too large.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        const char* end = s + n;
+        if (std::none_of(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
+            std::int64_t i = 0;
+            if (auto r = std::from_chars(s, end, i); r.ec == std::errc() && r.ptr == end) return Int64(i);
+            std::uint64_t u = 0;
+            if (auto r = std::from_chars(s, end, u); r.ec == std::errc() && r.ptr == end) return Uint64(u);
+        }
+        double d = 0;
+        const auto r = std::from_chars(s, end, d);
+        if (r.ptr != end) return false;
+        if (r.ec == std::errc::result_out_of_range) {
+            const char* e = std::find_if(s, end, [](char c) { return c == 'e' || c == 'E'; });
+            const bool belowOne = s[*s == '-' ? 1 : 0] == '0';
+            if (!belowOne && !(e != end && e + 1 != end && e[1] == '-')) return false;
+            d = *s == '-' ? -0.0 : 0.0;
+        } else if (r.ec != std::errc()) {
+            return false;
+        }
+        return Double(d);
+    }
     bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value(std::string(s, n))); }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
         keys.emplace_back(s, n);
@@ -186,7 +211,7 @@ Value Value::fromJSON(std::string_view text, std::string* error) {
     rapidjson::MemoryStream ms(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
     constexpr unsigned kFlags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::ParseResult result = reader.Parse<kFlags>(is, builder);
     if (!result) {
         if (error) {

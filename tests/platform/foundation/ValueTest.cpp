@@ -40,6 +40,36 @@ TEST(ValueJSON, NumbersStayNumbersAndStringsStayStrings) {
     EXPECT_DOUBLE_EQ(v["big"].asDouble(), 18446744073709551615.0);
 }
 
+TEST(ValueJSON, NumbersReadAsTheNearestDoubleOrFail) {
+    struct Case {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"0e200", 0},  // a zero with a large exponent (the parser's own conversion misbehaved)
+        {"-0E300", 0},
+        {"1e-400", 0},  // below the smallest double: zero
+        {"0." + std::string(400, '0') + "1", 0},  // the same, without an exponent
+        {"0.1", 0.1},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"2.2250738585072014e-308", 2.2250738585072014e-308},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+        {"-9223372036854775809", -9223372036854775809.0},
+        {"5e-324", 5e-324},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        Value v = Value::fromJSON(c.text, &error);
+        ASSERT_TRUE(error.empty()) << c.text << ": " << error;
+        ASSERT_TRUE(v.isDouble()) << c.text;
+        EXPECT_EQ(v.asDouble(), c.value) << c.text;
+    }
+    for (const char* tooLarge : {"1e400", "-2e308", "[1, 1e999]"}) {
+        std::string error;
+        EXPECT_TRUE(Value::fromJSON(tooLarge, &error).isNil()) << tooLarge;
+        EXPECT_FALSE(error.empty()) << tooLarge;
+    }
+}
+
 TEST(ValueJSON, FragmentsAndFailures) {
     EXPECT_EQ(Value::fromJSON("42"), Value(42));
     EXPECT_EQ(Value::fromJSON(" \"x\" "), Value("x"));
