@@ -6,8 +6,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
-#include <limits>
 #include <vector>
 
 #include "runtime/core/foundation/PlatformFiles.h"
@@ -36,7 +36,7 @@ std::size_t rgbaBytes(int width, int height) {
 // y to y + h (in canvas units, whatever the numbers a script gave).
 int rowFromBottom(int canvasHeight, int y, int h) {
     const long long row = static_cast<long long>(canvasHeight) - y - h;
-    return static_cast<int>(std::clamp<long long>(row, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<long long>(row, INT_MIN, INT_MAX));
 }
 
 // Premultiplied RGBA to straight RGBA, in place.
