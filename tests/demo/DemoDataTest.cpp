@@ -71,8 +71,8 @@ protected:
         for (const auto& name : devserver::AccountServerStandIn::mallSignedFields("POST", path, true))
             for (const auto& [key, value] : fields)
                 if (key == name) joined += value;
-        fields.emplace_back("sign", devserver::AccountServerStandIn::expectedSign(joined, "12345",
-                                                                                  signedRight ? kDataMallKey : "other"));
+        fields.emplace_back("sign", devserver::AccountServerStandIn::expectedSign(
+                                        joined, "12345", signedRight ? kDataMallKey : "other"));
         httplib::Params params(fields.begin(), fields.end());
         httplib::Client client(server->baseUrl());
         auto res = client.Post(("/mall" + path).c_str(), headers(), params);

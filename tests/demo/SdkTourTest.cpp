@@ -67,9 +67,9 @@ protected:
             << "},"
             << R"("publisher":{"accountServerRoot":")" << base << R"(/publisher","siteRoot":")" << base
             << R"(/site","imageHost":")" << base << R"(/images","signKey":")" << kTourPublisherKey
-            << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")" << kTourMallKey
-            << R"(","requestTimeout":15},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/","boxPage":")" << base
-            << R"(/box/download.html"}})";
+            << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")"
+            << kTourMallKey << R"(","requestTimeout":15},"channel":{"baseURL":")" << base
+            << R"(/sdkapicoupon2/","boxPage":")" << base << R"(/box/download.html"}})";
         return std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + home + "' --service-root '" +
                base + "' --scenario '" NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour.scenario' --shots '" + work +
                "/tour/" + orientation + "' --known-faults '" NIMBO_SOURCE_DIR

@@ -42,7 +42,8 @@ ui::ViewPtr VTGiftCell::makeNib() {
     auto show = nibkit::label(ui::Rect{15, 44, kGiftCellWidth - 110, 34}, "", 13, hex("#666666"));
     show->setNumberOfLines(2);
     auto time = nibkit::label(ui::Rect{15, 84, kGiftCellWidth - 110, 18}, "", 12, ui::Color::white(0.6));
-    auto button = nibkit::button(ui::Rect{kGiftCellWidth - 80, 45, 64, 30}, "", ui::Color::whiteColor(), hex("#6137E7"));
+    auto button = nibkit::button(ui::Rect{kGiftCellWidth - 80, 45, 64, 30}, "", ui::Color::whiteColor(),
+                                 hex("#6137E7"));
     Extension::setLayerCornerRadius(*button, 15);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{name, show, time, button}) content->addSubview(v);
     cell->nameL_ = name;

@@ -50,8 +50,8 @@ ui::ViewPtr VTWelfareVipCell::makeNib() {
     cell->setFrame({0, 0, kWelfareCellWidth, VTWelfareVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     for (long tag : {kLevelTag, kRechargeTag}) {
-        auto l = nibkit::label(ui::Rect{tag == kLevelTag ? 0 : kWelfareCellWidth / 2, 0, kWelfareCellWidth / 2 - 1,
-                                        VTWelfareVC::kRowHeight - 1},
+        auto l = nibkit::label(ui::Rect{tag == kLevelTag ? 0 : kWelfareCellWidth / 2, 0,
+                                        kWelfareCellWidth / 2 - 1, VTWelfareVC::kRowHeight - 1},
                                "", 16);
         l->setTextAlignment(ui::TextAlignment::Center);
         l->setTag(tag);

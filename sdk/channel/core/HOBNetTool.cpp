@@ -46,8 +46,9 @@ std::shared_ptr<HOBNetTool> HOBNetTool::sharedInstance() {
         sharedTool.reset(new HOBNetTool());
         // The session keeps its delegate weakly; the tool owns it.
         sharedTool->delegate_ = std::make_shared<SessionDelegate>(sharedTool);
-        sharedTool->session_ = net::URLSession::create(net::URLSessionConfiguration::defaultConfiguration(),
-                                                     sharedTool->delegate_, foundation::dispatch::mainQueue());
+        sharedTool->session_ =
+            net::URLSession::create(net::URLSessionConfiguration::defaultConfiguration(),
+                                    sharedTool->delegate_, foundation::dispatch::mainQueue());
     }
     return sharedTool;
 }

@@ -28,7 +28,9 @@ std::shared_ptr<HOBHelperBtn>& instance() {
     return button;
 }
 
-void helperLog(const char* text) { foundation::log(foundation::LogLevel::Info, "channel", text); }
+void helperLog(const char* text) {
+    foundation::log(foundation::LogLevel::Info, "channel", text);
+}
 
 }  // namespace
 

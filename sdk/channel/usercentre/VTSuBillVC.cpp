@@ -65,7 +65,8 @@ ui::ViewPtr VTSuBillCell::makeNib() {
     auto content = cell->contentView();
     auto time = nibkit::label(ui::Rect{0, 4, 200, 18}, "", 13, ui::Color::black());
     auto ext = nibkit::label(ui::Rect{0, 24, 230, 16}, "", 11, ui::Color::white(0.6));
-    auto num = nibkit::label(ui::Rect{kBillCellWidth - 110, 12, 110, 20}, "", 15, ui::Color::rgb255(255, 115, 0));
+    auto num =
+        nibkit::label(ui::Rect{kBillCellWidth - 110, 12, 110, 20}, "", 15, ui::Color::rgb255(255, 115, 0));
     num->setTextAlignment(ui::TextAlignment::Right);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{time, ext, num}) content->addSubview(v);
     cell->timeL_ = time;
@@ -94,8 +95,10 @@ void VTSuBillVC::loadView() {
     auto root = ui::make<ui::View>(screen);
     auto tabs = ui::make<ui::View>(ui::Rect{0, top, width, kTabsHeight});
     tabs->setBackgroundColor(ui::Color::whiteColor());
-    auto one = nibkit::button(ui::Rect{0, 0, width / 2, kTabsHeight}, "获得明细", kBillGrey, ui::Color::clear());
-    auto two = nibkit::button(ui::Rect{width / 2, 0, width / 2, kTabsHeight}, "消费明细", kBillGrey, ui::Color::clear());
+    auto one =
+        nibkit::button(ui::Rect{0, 0, width / 2, kTabsHeight}, "获得明细", kBillGrey, ui::Color::clear());
+    auto two = nibkit::button(ui::Rect{width / 2, 0, width / 2, kTabsHeight}, "消费明细", kBillGrey,
+                              ui::Color::clear());
     auto indicator = ui::make<ui::View>(ui::Rect{0, kTabsHeight - 3, 40, 3});
     indicator->setBackgroundColor(ui::Color::rgb255(73, 136, 253));
     tabs->addSubview(one);

@@ -73,7 +73,8 @@ ui::ViewPtr VTSuCouponSubView::makeNib() {
     picker->layer().setCornerRadius(8);
     auto title = nibkit::label(ui::Rect{0, 15, kSubViewWidth, 20}, "选择领取的小号", 16);
     title->setTextAlignment(ui::TextAlignment::Center);
-    auto close = nibkit::button(ui::Rect{kSubViewWidth - 40, 10, 30, 30}, "×", kCouponTextGrey, ui::Color::clear());
+    auto close =
+        nibkit::button(ui::Rect{kSubViewWidth - 40, 10, 30, 30}, "×", kCouponTextGrey, ui::Color::clear());
     auto list = ui::make<ui::CollectionView>(ui::Rect{15, 50, kSubViewWidth - 30, 200}, nullptr);
     list->setBackgroundColor(ui::Color::whiteColor());
     auto get = nibkit::button(ui::Rect{30, kHeight - 60, kSubViewWidth - 60, 44}, "确认领取");

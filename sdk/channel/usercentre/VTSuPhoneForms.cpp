@@ -30,7 +30,8 @@ void VTSuPhoneForm::buildNib(const std::string& title, double codeTop) {
     setBackgroundColor(ui::Color::whiteColor());
     layer().setCornerRadius(8);
     addSubview(nibkit::label(ui::Rect{20, 12, 200, 24}, title, 16));
-    auto close = nibkit::button(ui::Rect{kFormWidth - 50, 10, 40, 28}, "关闭", ui::Color::white(0.4), ui::Color::clear());
+    auto close = nibkit::button(ui::Rect{kFormWidth - 50, 10, 40, 28}, "关闭", ui::Color::white(0.4),
+                                ui::Color::clear());
     auto code = nibkit::field(ui::Rect{20, codeTop, 160, 40}, "请输入验证码");
     auto codeBtn = nibkit::button<ui::CountdownButton>(ui::Rect{190, codeTop, 90, 40}, kCodeTitle);
     auto commit = nibkit::button(ui::Rect{20, codeTop + 65, 260, 40}, "确定");

@@ -12,7 +12,9 @@
 namespace channel {
 namespace {
 
-void webLog(const char* text) { foundation::log(foundation::LogLevel::Info, "channel", text); }
+void webLog(const char* text) {
+    foundation::log(foundation::LogLevel::Info, "channel", text);
+}
 
 // Opens a page-given or server-given address in the browser when it is a web address.
 void openInBrowser(const std::string& address) {
@@ -67,7 +69,8 @@ void VTSuWebVC::viewDidLoad() {
     // Anything but a web address would be refused by the navigation check anyway; an empty
     // or broken one leaves the page blank without a request.
     if (isWebAddress(url_)) page->loadRequest(net::URLRequest(url_));
-    else webLog("加载失败");
+    else
+        webLog("加载失败");
 }
 
 void VTSuWebVC::viewDidLayoutSubviews() {
@@ -111,10 +114,16 @@ void VTSuWebVC::decidePolicyForNavigationAction(ui::WebView&, const ui::Navigati
     decisionHandler(ui::NavigationActionPolicy::Allow);
 }
 
-void VTSuWebVC::didStartProvisionalNavigation(ui::WebView&) { webLog("开始加载"); }
+void VTSuWebVC::didStartProvisionalNavigation(ui::WebView&) {
+    webLog("开始加载");
+}
 
-void VTSuWebVC::didFailProvisionalNavigation(ui::WebView&, const ui::WebError&) { webLog("加载失败"); }
+void VTSuWebVC::didFailProvisionalNavigation(ui::WebView&, const ui::WebError&) {
+    webLog("加载失败");
+}
 
-void VTSuWebVC::didFailNavigation(ui::WebView&, const ui::WebError&) { webLog("加载失败"); }
+void VTSuWebVC::didFailNavigation(ui::WebView&, const ui::WebError&) {
+    webLog("加载失败");
+}
 
 }  // namespace channel

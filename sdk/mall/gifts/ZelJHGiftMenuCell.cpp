@@ -52,7 +52,8 @@ void ZelJHGiftMenuCell::bindDta(const std::shared_ptr<ZelJHMenuItem>& item, cons
     if (menuId == "3" || menuId == "4" || menuId == "5") {
         const char* arrow = menuId == "4" ? "ZelFUNSDK.bundle/gifts/page_dis_down" : "ZelFUNSDK.bundle/gifts/page_menu_down";
         ui::AttributedString text(name);
-        text.append(ui::AttributedString::withAttachment({ui::Image::named(arrow), ZelJHLandscapeRect(2, 0, 10, 6)}));
+        text.append(
+            ui::AttributedString::withAttachment({ui::Image::named(arrow), ZelJHLandscapeRect(2, 0, 10, 6)}));
         menuLabel()->setAttributedText(text);
     }
 }

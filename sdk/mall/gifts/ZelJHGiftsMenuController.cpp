@@ -25,7 +25,8 @@ long ZelJHGiftsMenuController::numberOfRowsInSection(ui::TableView&, long) {
 
 std::shared_ptr<ui::TableViewCell> ZelJHGiftsMenuController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                   const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<ZelJHGiftMenuCell>(tableView.dequeueReusableCell(kGiftMenuRowId, indexPath));
+    auto cell = std::dynamic_pointer_cast<ZelJHGiftMenuCell>(
+        tableView.dequeueReusableCell(kGiftMenuRowId, indexPath));
     if (!cell) return nullptr;
     cell->setListArray(listArray());
     cell->bindDta(entryAt(indexPath.row), indexPath);

@@ -288,7 +288,8 @@ void ZelInfiniteRecharge::startRound() {
 
 void ZelInfiniteRecharge::startAccepted() {
     enableTier(false);
-    if (const auto& report = featureCell().eventHandlerBlock()) report(ZelPropsEventReload, {Value(kInfiniteRechargeMenuId), {}});
+    if (const auto& report = featureCell().eventHandlerBlock())
+        report(ZelPropsEventReload, {Value(kInfiniteRechargeMenuId), {}});
     startImg_->setHidden(false);
     auto self = self_;
     ZelJHCountdown::shareInstance().countdown(

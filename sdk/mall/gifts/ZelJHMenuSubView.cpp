@@ -122,7 +122,8 @@ long ZelJHMenuSubView::numberOfRowsInSection(ui::TableView&, long) {
 
 std::shared_ptr<ui::TableViewCell> ZelJHMenuSubView::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                           const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<ZelJHMenuSubViewCell>(tableView.dequeueReusableCell(kSubViewRowId, indexPath));
+    auto cell = std::dynamic_pointer_cast<ZelJHMenuSubViewCell>(
+        tableView.dequeueReusableCell(kSubViewRowId, indexPath));
     if (!cell) return nullptr;
     cell->binData(levelAt(indexPath.row), item_ ? item_->menuId() : "");
     return cell;

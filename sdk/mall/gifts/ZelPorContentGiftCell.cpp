@@ -63,8 +63,12 @@ void ZelPorContentGiftCell::bindDayGiftInFront(const ZelFeatureModel& model) {
     });
 }
 
-ui::Rect ZelPorContentGiftCell::dayGiftClaimableFrame() const { return ZelJHPortraitRect(313, 465, 62, 60); }
+ui::Rect ZelPorContentGiftCell::dayGiftClaimableFrame() const {
+    return ZelJHPortraitRect(313, 465, 62, 60);
+}
 
-ui::Rect ZelPorContentGiftCell::dayGiftClaimedFrame() const { return ZelJHPortraitRect(305, 470, 68, 55); }
+ui::Rect ZelPorContentGiftCell::dayGiftClaimedFrame() const {
+    return ZelJHPortraitRect(305, 470, 68, 55);
+}
 
 }  // namespace mall

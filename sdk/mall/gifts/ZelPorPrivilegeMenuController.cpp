@@ -14,7 +14,9 @@ const ui::Color kSelectedText = ui::Color::rgb255(85, 53, 61);
 const ui::Color kUnselectedText = ui::Color::rgb255(157, 132, 78);
 }  // namespace
 
-bool isPrivilegeMenu(long type) { return type == 3 || type == 4 || type == 5; }
+bool isPrivilegeMenu(long type) {
+    return type == 3 || type == 4 || type == 5;
+}
 
 void setUpLevelTable(ui::TableView& table, double estimatedRowHeight) {
     zelPlainTable(table);

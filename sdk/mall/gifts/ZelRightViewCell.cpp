@@ -82,8 +82,12 @@ ui::Size ZelRightViewCell::placeMeasuredTitle(ui::Size size) {
     return size;
 }
 
-ui::Rect ZelRightViewCell::dayGiftClaimableFrame() const { return ZelJHLandscapeRect(483, 307, 62, 60); }
+ui::Rect ZelRightViewCell::dayGiftClaimableFrame() const {
+    return ZelJHLandscapeRect(483, 307, 62, 60);
+}
 
-ui::Rect ZelRightViewCell::dayGiftClaimedFrame() const { return ZelJHLandscapeRect(478, 305, 68, 55); }
+ui::Rect ZelRightViewCell::dayGiftClaimedFrame() const {
+    return ZelJHLandscapeRect(478, 305, 68, 55);
+}
 
 }  // namespace mall

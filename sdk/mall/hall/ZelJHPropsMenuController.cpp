@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* kPropsMenuCellId = "ZelJHPropsMenuCell";
 
-double landscapeScale(double x) { return publisher::ZelJHLandscapeScale(x); }
+double landscapeScale(double x) {
+    return publisher::ZelJHLandscapeScale(x);
+}
 using publisher::ZelJHLandscapeRect;
 
 }  // namespace
@@ -87,7 +89,8 @@ std::optional<double> ZelJHPropsMenuController::heightForRowAtIndexPath(ui::Tabl
 
 std::shared_ptr<ui::TableViewCell> ZelJHPropsMenuController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                    const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<ZelJHPropsMenuCell>(tableView.dequeueReusableCell(kPropsMenuCellId, indexPath));
+    auto cell = std::dynamic_pointer_cast<ZelJHPropsMenuCell>(
+        tableView.dequeueReusableCell(kPropsMenuCellId, indexPath));
     if (!cell) return ui::make<ui::TableViewCell>();
     cell->setListArray(listArray());
     cell->bindDtaForIndexPath(menuAt(indexPath.row), indexPath);

@@ -8,10 +8,14 @@ namespace {
 
 constexpr const char* kMallMenuCellId = "ZelPorMallMenuCell";
 
-double portraitScale(double x) { return publisher::ZelJHPortraitScale(x); }
+double portraitScale(double x) {
+    return publisher::ZelJHPortraitScale(x);
+}
 using publisher::ZelJHPortraitRect;
 // The unselected label sits lower by the scale applied twice to 2 units.
-ui::Rect unselectedLabelFrame() { return {0, portraitScale(portraitScale(2)), portraitScale(96), portraitScale(38)}; }
+ui::Rect unselectedLabelFrame() {
+    return {0, portraitScale(portraitScale(2)), portraitScale(96), portraitScale(38)};
+}
 
 }  // namespace
 

@@ -44,7 +44,9 @@ namespace {
 double maxX(const ui::Rect& r) { return r.origin.x + r.size.width; }
 double maxY(const ui::Rect& r) { return r.origin.y + r.size.height; }
 
-ZelPropsEventData turnTableReload(const std::string& menuId) { return {foundation::Value(menuId), {}, nullptr}; }
+ZelPropsEventData turnTableReload(const std::string& menuId) {
+    return {foundation::Value(menuId), {}, nullptr};
+}
 
 }  // namespace
 
@@ -460,7 +462,8 @@ void ZelTurnTable::tapCenterGift() {
     std::string mid = wheel.centre ? wheel.centre->mid.value_or("") : "";
     cell_.handleModel()->getsuperpropWelfareWithMIDInfoModelSuccessBlockFailureBlock(
         mid, cell_.userInfo(),
-        [weak = cell_.weakSelf<ZelHallCell>(), menuId = std::string(config_.menuId)](const foundation::Value&) {
+        [weak = cell_.weakSelf<ZelHallCell>(),
+         menuId = std::string(config_.menuId)](const foundation::Value&) {
             foundation::dispatch::mainQueue()->async([weak, menuId] {
                 if (auto cell = weak.lock()) cell->report(ZelPropsEventReload, turnTableReload(menuId));
             });

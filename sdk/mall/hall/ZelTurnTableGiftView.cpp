@@ -52,7 +52,8 @@ long ZelJHGiftGrid::numberOfItemsInSection(ui::CollectionView&, long) { return s
 
 std::shared_ptr<ui::CollectionViewCell> ZelJHGiftGrid::cellForItemAtIndexPath(ui::CollectionView& cv,
                                                                               const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<ZelJHTurnTableGiftCell>(cv.dequeueReusableCell(kTurnTableGiftCellId, ip));
+    auto cell =
+        std::dynamic_pointer_cast<ZelJHTurnTableGiftCell>(cv.dequeueReusableCell(kTurnTableGiftCellId, ip));
     if (!cell) return ui::make<ui::CollectionViewCell>();
     if (ip.item() >= 0 && ip.item() < static_cast<long>(items_.size())) cell->binModel(items_[ip.item()]);
     return cell;

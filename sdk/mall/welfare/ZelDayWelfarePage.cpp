@@ -264,7 +264,8 @@ void ZelDayWelfarePage::showTip(const ZelDayChildBtn& sender) {
     if (!host) return;
     auto tip = ZelFloatTipView::create();
     tip->setCoinmodel(sender.coinModel());
-    if (layout_->portrait) tip->showInHost(host, sender, ZelFloatTipView::Placement::Above, kDayTipOffset);
+    if (layout_->portrait)
+        tip->showInHost(host, sender, ZelFloatTipView::Placement::Above, kDayTipOffset);
     else tip->showInHost(host, sender, ZelFloatTipView::Placement::Beside);
 }
 
@@ -324,7 +325,8 @@ long ZelDayWelfarePage::numberOfRowsInSection(ui::TableView&, long) { return sta
 
 std::shared_ptr<ui::TableViewCell> ZelDayWelfarePage::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                            const ui::IndexPath& indexPath) {
-    auto row = std::dynamic_pointer_cast<ZelJHShopGiftCoinCell>(tableView.dequeueReusableCell(kShopCoinRowClass, indexPath));
+    auto row = std::dynamic_pointer_cast<ZelJHShopGiftCoinCell>(
+        tableView.dequeueReusableCell(kShopCoinRowClass, indexPath));
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(shopListArray_.size())) return row;
     auto gift = shopListArray_[indexPath.row];
     row->binShopData(gift);

@@ -29,12 +29,12 @@ void ZelHolidayWelfareCell::drawIt() {
     holidayLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(0, 0, 479, 30));
     holidayLabel_->setTextAlignment(ui::TextAlignment::Center);
     const ui::Color theme = ui::Color::rgb255(191, 94, 29);
-    themeLabel_ =
-        holiday::label(ZelJHLandscapeRect(94, 67, 407, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, holidayScale);
-    subtitleLabel_ =
-        holiday::label(ZelJHLandscapeRect(124, 92, 444, 20), theme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 20, holidayScale);
-    timeLabel_ = holiday::label(ZelJHLandscapeRect(0, 120, 479, 20), ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center,
-                                "FZLanTingKanHei-R-GBK", 12, holidayScale);
+    themeLabel_ = holiday::label(ZelJHLandscapeRect(94, 67, 407, 20), theme, ui::TextAlignment::Left,
+                                 "YouSheBiaoTiHei", 20, holidayScale);
+    subtitleLabel_ = holiday::label(ZelJHLandscapeRect(124, 92, 444, 20), theme, ui::TextAlignment::Left,
+                                    "YouSheBiaoTiHei", 20, holidayScale);
+    timeLabel_ = holiday::label(ZelJHLandscapeRect(0, 120, 479, 20), ui::Color::rgb255(122, 91, 64),
+                                ui::TextAlignment::Center, "FZLanTingKanHei-R-GBK", 12, holidayScale);
     contentBg_ = holiday::picture("holiday_bg", ZelJHLandscapeRect(15, 140, 474, 227));
 
     collectionView_ = holiday::columnGrid(ZelJHLandscapeRect(0, 0, 474, 227), holidayScale);

@@ -19,7 +19,6 @@ namespace {
 
 const char* const kTimeLimitRowClass = "ZelTimeLimitChildCell";
 
-
 }  // namespace
 
 std::string ZelTimeLimitGiftList::countdownText(double seconds) {

@@ -44,8 +44,8 @@ void ZelOWRow::build(const Skin& skin) {
         line->setHidden(true);
         contentBg_->addSubview(line);
         marginArray_.push_back(line);
-        auto reward =
-            ZelJHPropsButton::create(ZelJHRectByScale(s, {x, skin.rewardY, skin.reward.width, skin.reward.height}));
+        auto reward = ZelJHPropsButton::create(
+            ZelJHRectByScale(s, {x, skin.rewardY, skin.reward.width, skin.reward.height}));
         reward->addTarget(
             [weak = weakSelf<ZelOWRow>()](ui::Control& sender) {
                 auto self = weak.lock();

@@ -127,7 +127,8 @@ void ZelOnlineWelfareCell::drawIt() {
     first->menuLabel()->setText("累充(元)");
     menuBgView()->addSubview(first);
     for (std::size_t k = 0; k < kTitleHeaders; ++k) {
-        auto header = ui::make<ZelOWMenuView>(ZelJHLandscapeRect(48 + 64.0 * static_cast<double>(k), 0, 64, 32));
+        auto header =
+            ui::make<ZelOWMenuView>(ZelJHLandscapeRect(48 + 64.0 * static_cast<double>(k), 0, 64, 32));
         header->setHidden(true);
         menuBgView()->addSubview(header);
         menuArray_.push_back(header);
@@ -193,7 +194,8 @@ long ZelOnlineWelfareCell::numberOfRowsInSection(ui::TableView&, long) { return 
 
 std::shared_ptr<ui::TableViewCell> ZelOnlineWelfareCell::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                               const ui::IndexPath& indexPath) {
-    auto row = std::dynamic_pointer_cast<ZelOWChildCell>(tableView.dequeueReusableCell(kOnlineRowId, indexPath));
+    auto row =
+        std::dynamic_pointer_cast<ZelOWChildCell>(tableView.dequeueReusableCell(kOnlineRowId, indexPath));
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
     auto model = listArray_[static_cast<std::size_t>(indexPath.row)];
     row->binData(model);

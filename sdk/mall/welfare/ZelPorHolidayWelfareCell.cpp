@@ -23,17 +23,18 @@ void ZelPorHolidayWelfareCell::drawIt() {
     const ui::ViewPtr& content = contentView();
     leftBg_ = holiday::picture("holiday_leftbg", ZelJHPortraitRect(28, 90, 94, 78));
     rightBg_ = holiday::picture("holiday_rightbg", ZelJHPortraitRect(225, 95, 110, 70));
-    themeLabel_ =
-        holiday::label(ZelJHPortraitRect(40, 65, 290, 20), kTheme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 18, porHolidayScale);
-    subtitleLabel_ =
-        holiday::label(ZelJHPortraitRect(60, 85, 269, 20), kTheme, ui::TextAlignment::Left, "YouSheBiaoTiHei", 18, porHolidayScale);
+    themeLabel_ = holiday::label(ZelJHPortraitRect(40, 65, 290, 20), kTheme, ui::TextAlignment::Left,
+                                 "YouSheBiaoTiHei", 18, porHolidayScale);
+    subtitleLabel_ = holiday::label(ZelJHPortraitRect(60, 85, 269, 20), kTheme, ui::TextAlignment::Left,
+                                    "YouSheBiaoTiHei", 18, porHolidayScale);
     timeLabel_ = holiday::label(ZelJHPortraitRect(180, 28, 158, 30), ui::Color::rgb255(0x7A, 0x5B, 0x40),
                                 ui::TextAlignment::Center, "FZLanTingKanHei-R-GBK", 11, porHolidayScale);
     timeLabel_->setNumberOfLines(0);
     contentBg_ = holiday::picture("holiday_bg", ZelJHPortraitRect(25, 160, 320, 305));
 
     const ui::Size grid = contentBg_->frame().size;
-    collectionView_ = holiday::columnGrid({porHolidayScale(5), 0, grid.width - porHolidayScale(10), grid.height}, porHolidayScale);
+    collectionView_ = holiday::columnGrid(
+        {porHolidayScale(5), 0, grid.width - porHolidayScale(10), grid.height}, porHolidayScale);
     collectionView_->setDataSource(weakSelf<ZelPorHolidayWelfareCell>());
     contentBg_->addSubview(collectionView_);
 

@@ -45,7 +45,8 @@ void ZelPorOnlineWelfareCell::drawIt() {
     heading->marginBg()->setBackgroundColor(ui::Color::clear());
     scrollView_->addSubview(heading);
     for (std::size_t k = 0; k < kTitles; ++k) {
-        auto title = ui::make<ZelOWMenuView>(ZelJHPortraitRect(38 + 50.0 * static_cast<double>(k), 0, 50, 20));
+        auto title =
+            ui::make<ZelOWMenuView>(ZelJHPortraitRect(38 + 50.0 * static_cast<double>(k), 0, 50, 20));
         title->setHidden(true);
         scrollView_->addSubview(title);
         menuArray_.push_back(title);

@@ -47,7 +47,7 @@ TEST(ValueJSON, NumbersReadAsTheNearestDoubleOrFail) {
     } cases[] = {
         {"0e200", 0},  // a zero with a large exponent (the parser's own conversion misbehaved)
         {"-0E300", 0},
-        {"1e-400", 0},  // below the smallest double: zero
+        {"1e-400", 0},                            // below the smallest double: zero
         {"0." + std::string(400, '0') + "1", 0},  // the same, without an exponent
         {"0.1", 0.1},
         {"1.7976931348623157e308", 1.7976931348623157e308},

@@ -73,7 +73,8 @@ protected:
 };
 
 TEST_F(MallRepliesTest, ABootReportThatLandsAfterALogoutStartsNothing) {
-    standIn().setReply("/report/boot", slowMall(bootReply({{"1", 30}, {"2", 30}, {"20", 0}, {"7", 0}}, {"1,99"}), 600));
+    standIn().setReply("/report/boot",
+                       slowMall(bootReply({{"1", 30}, {"2", 30}, {"20", 0}, {"7", 0}}, {"1,99"}), 600));
     sdk().props_roleUpdateWithRoleModel(role());
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/report/boot") == 1; }, 10));
     sdk().props_logout();
@@ -140,7 +141,8 @@ TEST_F(MallRepliesTest, AFailedMenuLoadLeavesNothingToBuyAndSaysSo) {
 TEST_F(MallRepliesTest, AnEarlierBindingsReplyRefillsNoList) {
     setReply("/shop/coins", R"({"code":200,"data":{"coins":1}})");
     setReply("/shop/gift", R"({"code":200,"data":[]})");
-    standIn().queueReply("/shop/index", slowMall(R"({"code":200,"data":[{"id":1,"name":"a"},{"id":2,"name":"b"}]})", 600));
+    standIn().queueReply("/shop/index",
+                         slowMall(R"({"code":200,"data":[{"id":1,"name":"a"},{"id":2,"name":"b"}]})", 600));
     standIn().queueReply("/shop/index", slowMall(R"({"code":200,"data":[]})", 0));
     auto cell = ui::make<mall::ZelDayWelfareCell>(ui::TableViewCellStyle::Default, "day");
     cell->setFrame({0, 0, 545, 367});

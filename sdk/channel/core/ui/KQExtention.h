@@ -24,6 +24,8 @@ ui::Color colorWithHexString(const std::string& text);
 namespace channel {
 
 // The screens' short name for the reader above.
-inline ui::Color hex(const std::string& text) { return KQExtention::colorWithHexString(text); }
+inline ui::Color hex(const std::string& text) {
+    return KQExtention::colorWithHexString(text);
+}
 
 }  // namespace channel

@@ -18,7 +18,8 @@ namespace {
 using mall::ZelJHCountdown;
 using publisher::ZelJHLandscapeScale;
 
-Value luckyPackageData(const std::string& id, const std::string& name, long lostTime, long isBuy, long items = 2) {
+Value luckyPackageData(const std::string& id, const std::string& name, long lostTime, long isBuy,
+                       long items = 2) {
     Value list = Value::array();
     for (long i = 0; i < items; ++i) list.append(Value::dictionary({{"name", name + std::to_string(i)}, {"amount", 1}}));
     return Value::dictionary({{"good_id", id},
@@ -29,8 +30,8 @@ Value luckyPackageData(const std::string& id, const std::string& name, long lost
                               {"items", list}});
 }
 
-std::shared_ptr<mall::List> luckyPackage(const std::string& id, const std::string& name, long lostTime, long isBuy,
-                                    long items = 2) {
+std::shared_ptr<mall::List> luckyPackage(const std::string& id, const std::string& name, long lostTime,
+                                         long isBuy, long items = 2) {
     return mall::modelWithJSON<mall::List>(luckyPackageData(id, name, lostTime, isBuy, items));
 }
 
