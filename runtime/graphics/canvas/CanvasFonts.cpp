@@ -47,12 +47,14 @@ void mapPoint(const float t[6], float x, float y, float* out) {
     out[1] = t[1] * x + t[3] * y + t[5];
 }
 
-// The side of the largest texture the GL takes, which bounds a line of the atlas; a common
-// size when the GL does not say.
-float textureSideLimit() {
+// The side of the largest texture the GL takes, which bounds a line of the atlas: the
+// current context's, read when it was made; 0 when the GL does not say.
+GLint largestTextureSide() {
+    if (GLContext::current && GLContext::current->maxTextureSize() > 0)
+        return GLContext::current->maxTextureSize();
     GLint side = 0;
     GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-    return side > 0 ? static_cast<float>(side) : 16384.0f;
+    return side;
 }
 
 }  // namespace
@@ -282,8 +284,9 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     if (text.empty()) return bitmap_;
     // A line wider or taller than a texture cannot be placed in the atlas and is not drawn.
     // It is refused before its glyphs are rasterised: at a size or stroke a page can set at
-    // will (a font of 30,000 pixels), that alone took a minute and gigabytes.
-    const float limit = textureSideLimit();
+    // will, that could take gigabytes (and a minute under the sanitizers).
+    const GLint side = largestTextureSide();
+    const float limit = side > 0 ? static_cast<float>(side) : 16384.0f;
     if (!(std::fabs(font.size) + font.strokeWidth <= limit)) return bitmap_;
     text::ShapedRun run = text::shapeText(font.font, text);
     if (run.glyphs.empty() || !(run.width <= limit)) return bitmap_;
@@ -363,8 +366,7 @@ bool CanvasFonts::placeInAtlas(int w, int h, AtlasLine& line) {
             line.page = i;
             return true;
         }
-    GLint maxSize = 0;
-    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const GLint maxSize = largestTextureSide();
     if (w > maxSize || h > maxSize) return false;
     const unsigned flush = pathFlushSerial();
     std::size_t victim = atlasPages_.size();
