@@ -57,8 +57,10 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
     bool failOnHttpError = options.failOnHttpError;
     if (completion) ++*pending_;
     auto task = session_->dataTask(
-        request, [queue, failOnHttpError, pending = pending_, completion = std::move(completion)](
-                     const std::string& data, std::shared_ptr<const HTTPURLResponse> response, const URLError& error) {
+        request, [queue, failOnHttpError, pending = pending_, completion = std::move(completion),
+                  read = std::move(options.read)](const std::string& data,
+                                                  std::shared_ptr<const HTTPURLResponse> response,
+                                                  const URLError& error) {
             if (!completion) return;
             HttpReply reply;
             reply.body = data;
@@ -69,6 +71,7 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
                 reply.error = URLError::make(URLErrorBadServerResponse,
                                              "Request failed: status " + std::to_string(reply.statusCode));
             }
+            if (read) read(reply);
             queue->async([completion, pending, reply = std::move(reply)] {
                 completion(reply);
                 --*pending;

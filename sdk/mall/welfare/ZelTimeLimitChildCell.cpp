@@ -97,8 +97,9 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
     Rect rect = timeLimitSkinRect();
     const bool choosing = p.is_all_fixed == 1;
     const long f = static_cast<long>(p.fixed_gift.size());
-    // The strip does not scroll: only the tiles that start inside it are built, however many
+    // The strip does not scroll: only the tiles that end inside it are built, however many
     // props or slots the package names (its slot count is taken as sent, so it may be huge).
+    // A tile past the strip's end would lie over the buy button and take its taps.
     const long rest = choosing ? std::max(0L, p.optional_num) : static_cast<long>(p.optional_gift.size());
     const long n = rest > std::numeric_limits<long>::max() - f ? std::numeric_limits<long>::max() : f + rest;
     const double stripWidth = fixView_->bounds().size.width;
@@ -107,7 +108,7 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
         const double gap = i >= f && f > 0 ? (landscape ? 55 : 20) : 0;
         const ui::Rect frame = landscape ? rect(56.0 * static_cast<double>(i) + gap, 0, 50, 65)
                                          : rect(45.0 * static_cast<double>(i) + gap, 5, 40, 65);
-        if (frame.origin.x >= stripWidth) break;
+        if (frame.origin.x + frame.size.width > stripWidth + 0.5) break;
         auto button = ui::make<ZelJHFixButton>();
         button->addTarget(
             [weak](ui::Control& control) {
