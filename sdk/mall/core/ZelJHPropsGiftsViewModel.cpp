@@ -144,8 +144,15 @@ void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const
                 if (failure) failure(Value(ZelJHNetworkManager::refusalText(reply)));
                 return;
             }
-            if (*model) self.mDict_[menuId] = std::move(*model);
+            std::shared_ptr<ZelFeatureModel> replaced;
+            if (*model) {
+                replaced = std::move(self.mDict_[menuId]);
+                self.mDict_[menuId] = std::move(*model);
+            }
             if (success) success(self.mDict_);
+            // The menu's previous model (the page has let go of it by now) is freed off the
+            // main thread: a list of 100,000 entries takes a while to free.
+            if (replaced) foundation::dispatch::globalQueue()->async([replaced = std::move(replaced)] {});
         },
         failure,
         [menuId, model](const Value& reply) {
