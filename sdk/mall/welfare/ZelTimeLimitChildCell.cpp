@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
@@ -26,12 +27,14 @@ Rect timeLimitSkinRect() {
     return publisher::ZelJHIsLandscape() ? publisher::ZelJHLandscapeRect : publisher::ZelJHPortraitRect;
 }
 
-ui::AttributedString buyTitle(bool bought) {
+// The buy title: "已购买" when bought, "购 买" in the same brown when the package cannot be
+// bought, else "购 买" outlined.
+ui::AttributedString buyTitle(bool bought, bool buyable) {
     ui::TextAttributes style;
     style.font = ui::Font::named("YouSheBiaoTiHei", skinScale()(14));
-    if (bought) {
+    if (bought || !buyable) {
         style.foregroundColor = ui::Color::rgb255(0x65, 0x50, 0x2E);
-        return ui::AttributedString("已购买", style);
+        return ui::AttributedString(bought ? "已购买" : "购 买", style);
     }
     style.foregroundColor = ui::Color::whiteColor();
     style.strokeWidth = -2;
@@ -87,10 +90,12 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
     giftNameLabel_->setText(p.gift_name.value_or(""));
 
     const bool bought = p.is_buy == 1;
-    buyBtn_->setBackgroundImage(ui::Image::named(bought ? "ZelFUNSDK.bundle/gifts/time_btn_disabled"
-                                                        : "ZelFUNSDK.bundle/gifts/time_btn_normal"));
-    buyBtn_->setUserInteractionEnabled(!bought);
-    buyBtn_->setAttributedTitle(buyTitle(bought));
+    // A package whose price is no number cannot be bought.
+    const bool buyable = !bought && foundation::money::text(p.gift_money, "gift_money");
+    buyBtn_->setBackgroundImage(ui::Image::named(buyable ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
+                                                         : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
+    buyBtn_->setUserInteractionEnabled(buyable);
+    buyBtn_->setAttributedTitle(buyTitle(bought, buyable));
 
     const bool landscape = publisher::ZelJHIsLandscape();
     Scale s = skinScale();
@@ -190,7 +195,7 @@ void ZelTimeLimitChildCell::showTip(const ZelJHFixButton& button) {
 }
 
 void ZelTimeLimitChildCell::buyBtnClick() {
-    if (!listModel_) return;
+    if (!listModel_ || !foundation::money::text(listModel_->gift_money.value_or(""))) return;
     const TLList& p = *listModel_;
     if (p.is_all_fixed == 1 && static_cast<long>(p.temporaryDic.size()) < p.optional_num) {
         ui::HUD::showErrorWithStatus(kChooseFirst);
