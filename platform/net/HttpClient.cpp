@@ -72,9 +72,13 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
                                              "Request failed: status " + std::to_string(reply.statusCode));
             }
             if (read) read(reply);
-            queue->async([completion, pending, reply = std::move(reply)] {
+            queue->async([completion, pending, reply = std::move(reply)]() mutable {
                 completion(reply);
                 --*pending;
+                // A long reply takes long to free as well: not on the completion queue.
+                constexpr std::size_t kLongBody = 64 * 1024;
+                if (reply.body.size() > kLongBody || reply.value.count() > 0)
+                    foundation::dispatch::globalQueue()->async([reply = std::move(reply)] {});
             });
         });
     task->resume();

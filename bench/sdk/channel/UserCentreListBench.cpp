@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -145,20 +146,21 @@ struct ChannelApp {
         window->setRootViewController(ui::makeController<ui::NavigationController>(page));
         window->layoutIfNeeded();
         page->tableViewDidTriggerHeaderRefresh();
-        waitForRows(0);
+        waitForRows(std::nullopt);
         const auto sent = channel->requests();
         return sent.size() > before ? sent.back().path : std::string();
     }
 
-    // Runs the main loop until the page holds the rows and its table has taken them in; the
-    // longest turn of the loop meanwhile.
-    double waitForRows(std::size_t count) {
+    // Runs the main loop until the page holds the rows (any number when none is given) and
+    // its table has taken them in; the longest turn of the loop meanwhile.
+    double waitForRows(std::optional<std::size_t> count) {
         double longest = 0;
         const auto deadline = Clock::now() + std::chrono::seconds(120);
         auto& loop = foundation::RunLoop::main();
         auto shown = [&] {
-            return channel::HOBSdpNetTool::sharedTool()->requestsInFlight() == 0 && page->dataSource().size() == count &&
-                   page->tableView()->numberOfRowsInSection(0) == static_cast<long>(count) &&
+            const std::size_t rows = count.value_or(page->dataSource().size());
+            return channel::HOBSdpNetTool::sharedTool()->requestsInFlight() == 0 && page->dataSource().size() == rows &&
+                   page->tableView()->numberOfRowsInSection(0) == static_cast<long>(rows) &&
                    loop.pendingTasks() == 0;
         };
         while (!shown() && Clock::now() < deadline) {

@@ -194,7 +194,7 @@ struct MallApp {
 
     double waitForPage(const std::string& menuId) {
         double longest = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(getenv("BENCH_DEBUG") ? 5 : 120);
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
         auto& loop = foundation::RunLoop::main();
         while (!(gifts->lastMenu() && gifts->lastMenu()->menuId() == menuId &&
                  mall::ZelJHNetworkManager::requestsInFlight() == 0) &&
@@ -204,10 +204,6 @@ struct MallApp {
             longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             if (!ran) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        if (getenv("BENCH_DEBUG"))
-            fprintf(stderr, "menu %s last %s inflight %d\n", menuId.c_str(),
-                    gifts->lastMenu() ? gifts->lastMenu()->menuId().c_str() : "-",
-                    mall::ZelJHNetworkManager::requestsInFlight());
         const auto start = Clock::now();
         window->layoutIfNeeded();
         return std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());

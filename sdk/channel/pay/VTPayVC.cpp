@@ -501,7 +501,9 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
     if (!coupon) return;
     auto& o = order();
     o.cid = Value(coupon->cid);
-    setCouponTitle("满" + coupon->pay_money + "减" + coupon->coupon_money, "#6137E7");
+    setCouponTitle("满" + foundation::money::figure(coupon->pay_money, "pay_money") + "减" +
+                       foundation::money::figure(coupon->coupon_money, "coupon_money"),
+                   "#6137E7");
     o.afterCouponMoney = URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-");
     if (isNegative(o.afterCouponMoney)) o.afterCouponMoney = "0";
     o.realMoney = times(o.afterCouponMoney, finalDiscount_);
