@@ -133,6 +133,23 @@ struct AccountServerStandIn::Impl {
     long nextOrder = 1;
     // The mall's accepted claims ("/getprop/..."), by menu id.
     std::map<std::string, std::vector<Claim>> claims;
+    // The last text sent with the server's address in it, and the text it was made from
+    // (held, so that its address is not taken by another): a script's reply asked again is
+    // not rewritten again.
+    std::shared_ptr<const std::string> basedFrom, based;
+
+    // The text with "{base}" replaced by the server's address.
+    std::shared_ptr<const std::string> withBase(std::shared_ptr<const std::string> body) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (basedFrom == body) return based;
+        }
+        auto out = std::make_shared<const std::string>(replaceAll(*body, "{base}", server->baseUrl()));
+        std::lock_guard<std::mutex> lock(mutex);
+        basedFrom = std::move(body);
+        based = out;
+        return out;
+    }
 
     // A menu's data with the claims made in it marked (the same text when nothing was
     // claimed or it is no JSON).
@@ -242,7 +259,7 @@ struct AccountServerStandIn::Impl {
         if (mall && endpoint == "/newmenu/index") body = withClaims(rec.field("menu_id"), std::move(body));
         // Replies may name the server's own address (pictures of the demo's data set).
         if (server && body->find("{base}") != std::string::npos)
-            body = std::make_shared<const std::string>(replaceAll(*body, "{base}", server->baseUrl()));
+            body = withBase(std::move(body));
         applyScriptedReply(*reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
     }
 };
