@@ -33,6 +33,7 @@
 #include "platform/net/NetworkSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/WebPage.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace {
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nimbo-app: bad --home or --resources\n%s", kUsage);
         return 2;
     }
+    // Web views and the game's scripts share one JavaScriptCore: the web engine takes the
+    // main thread before the game's script engine first runs on it.
+    ui::WebPage::prepare();
     auto& settings = foundation::Settings::shared();
     std::string serviceRoot;
     if (option(argc, argv, "--service-root", serviceRoot)) settings.set("gameConfig.serviceRoot", serviceRoot);

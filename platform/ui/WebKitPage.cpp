@@ -53,6 +53,8 @@ std::unique_ptr<WebPage> WebPage::create(WebPageClient&) {
     return nullptr;
 }
 
+void WebPage::prepare() {}
+
 #else
 
 namespace {
@@ -926,6 +928,16 @@ double pumpEngine() {
 }  // namespace
 
 bool WebPage::available() { return startEngine(); }
+
+void WebPage::prepare() {
+    static bool prepared = false;
+    if (prepared || engineSwitchedOff()) return;
+    prepared = true;
+    // The first of the engine's objects sets the engine's main thread up: its loop then
+    // runs on GTK's default main context, which the pump iterates. (The script engine,
+    // made first, would give this thread a loop on a context of its own.)
+    g_object_unref(webkit_user_content_manager_new());
+}
 
 std::unique_ptr<WebPage> WebPage::create(WebPageClient& client) {
     if (!startEngine()) return nullptr;
