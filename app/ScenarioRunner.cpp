@@ -25,6 +25,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "runtime/core/foundation/Log.h"
 
@@ -35,6 +36,8 @@ constexpr double kFrame = 1.0 / 60;
 constexpr double kWaitSeconds = 120;
 // Real time each frame leaves the main loop for replies arriving from other threads.
 constexpr double kFrameDwell = 0.002;
+// Real time a shot waits at most for the web views on screen to show their pages.
+constexpr double kPageSeconds = 60;
 
 struct CommandShape {
     const char* name;
@@ -117,6 +120,12 @@ ViewTest viewTest(const std::string& name) {
     }
     // The spaces around a text (a title padded to sit apart from its picture) are not read.
     return [name](const ui::View& v) { return trim(withoutAttachments(v.displayText())) == name; };
+}
+
+// A web view whose page is still loading (a finished page has its picture).
+bool pageUnderWay(const ui::View& view) {
+    auto* web = dynamic_cast<const ui::WebView*>(&view);
+    return web && web->isLoading();
 }
 
 // The first visible view at or below `root`, front subviews first, that passes the test.
@@ -316,8 +325,21 @@ struct ScenarioRunner::Impl {
     }
     bool shows(const std::string& name) const { return find(name) != nullptr; }
 
+    // The web engine loads and paints in real time, apart from the manual clock: a shot
+    // waits, the clock held, for the web views on screen to show their pages.
+    void waitForPages() {
+        auto pending = [] {
+            for (const auto& window : ui::Application::shared().windows())
+                if (findIn(window, pageUnderWay)) return true;
+            return false;
+        };
+        if (pending() && !foundation::RunLoop::main().runUntil([&] { return !pending(); }, kPageSeconds))
+            std::printf("scenario: a web page on screen has not shown after %.0f s\n", kPageSeconds);
+    }
+
     // The next presented frames are read back; true once one with its pixels is the last.
     bool writeShot(const std::string& name, const std::string& title, std::string& error) {
+        waitForPages();
         std::filesystem::path png = std::filesystem::path(folder) / (name + ".png");
         std::filesystem::path txt = std::filesystem::path(folder) / (name + ".txt");
         std::uint64_t before = sink->frameCount();

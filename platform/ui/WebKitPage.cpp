@@ -799,7 +799,7 @@ private:
         if (self->ownLoad_) {
             if (event == WEBKIT_LOAD_FINISHED) {
                 self->ownLoad_ = false;
-                self->later([self, url = self->ownLoadURL_] { self->client_.pageShown(url); });
+                self->settle([self, url = self->ownLoadURL_] { self->client_.pageShown(url); });
             }
             return;
         }
@@ -808,8 +808,52 @@ private:
             case WEBKIT_LOAD_STARTED: self->later([self] { self->client_.pageLoadStarted(); }); break;
             case WEBKIT_LOAD_REDIRECTED: self->later([self, url] { self->client_.pageLoadRedirected(url); }); break;
             case WEBKIT_LOAD_COMMITTED: self->later([self, url] { self->client_.pageLoadCommitted(url); }); break;
-            case WEBKIT_LOAD_FINISHED: self->later([self] { self->client_.pageLoadFinished(); }); break;
+            case WEBKIT_LOAD_FINISHED: self->settle([self] { self->client_.pageLoadFinished(); }); break;
         }
+    }
+
+    // A finished load is reported with the page's picture as it stands then: the paints
+    // that reach the off-screen window trail the page (its first may come before its text
+    // is laid out), so the picture is taken from the engine before the report.
+    struct Settle {
+        std::weak_ptr<bool> alive;
+        WebKitPage* page;
+        std::function<void()> then;
+    };
+    void settle(std::function<void()> then) {
+        webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                     onSnapshot, new Settle{alive_, this, std::move(then)});
+    }
+    static void onSnapshot(GObject* object, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Settle> settle(static_cast<Settle*>(data));
+        GError* error = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, &error);
+        if (error) g_error_free(error);
+        auto alive = settle->alive.lock();
+        if (alive && *alive) {
+            // Without a picture (the engine could not take one) the load is reported all the same.
+            if (surface) settle->page->takeSnapshot(surface);
+            settle->page->later(std::move(settle->then));
+        }
+        if (surface) cairo_surface_destroy(surface);
+    }
+
+    // The engine's picture of the whole view becomes the page's picture; paints damaged
+    // before it are older.
+    void takeSnapshot(cairo_surface_t* surface) {
+        const int w = pixelWidth(), h = pixelHeight();
+        if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_width(surface) != w ||
+            cairo_image_surface_get_height(surface) != h || size_.width <= 0 || size_.height <= 0)
+            return;
+        if (w != pictureWidth_ || h != pictureHeight_) {
+            pictureWidth_ = w;
+            pictureHeight_ = h;
+            rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        }
+        copyArea(surface, {0, 0, w, h});
+        cairo_region_destroy(damage_);
+        damage_ = cairo_region_create();
+        client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
     }
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
