@@ -22,7 +22,9 @@
 //   background             the app goes to the background (the player switches away)
 //   foreground             and comes back
 //   open-url URL           another app opens the app with URL (a payment app returning)
-//   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder; fails
+//   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder, once the
+//                          web views on screen have shown their pages (the web engine
+//                          works in real time; the clock is held meanwhile); fails
 //                          when TITLE is not in the dump. Then the layout check
 //                          (LayoutCheck.h) looks at the screen and prints what it finds;
 //                          given a list of known faults, a finding that is not on it

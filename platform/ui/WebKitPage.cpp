@@ -397,6 +397,10 @@ public:
         webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         window_ = gtk_offscreen_window_new();
+        // Where the page has not painted yet (while it loads, or when it failed) the window
+        // shows the page's white, not the toolkit's window colour.
+        gtk_widget_set_app_paintable(window_, TRUE);
+        g_signal_connect(window_, "draw", G_CALLBACK(onDrawWindow), nullptr);
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         resizeWidget();
         g_signal_connect(window_, "damage-event", G_CALLBACK(onDamage), this);
@@ -723,6 +727,12 @@ private:
         JSCValue* value = webkit_javascript_result_get_js_value(result);
         const bool editing = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
         self->later([self, editing] { self->client_.pageEditing(editing); });
+    }
+
+    static gboolean onDrawWindow(GtkWidget*, cairo_t* cr, gpointer) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        return FALSE;
     }
 
     static gboolean onDamage(GtkWidget*, GdkEvent* event, WebKitPage* self) {

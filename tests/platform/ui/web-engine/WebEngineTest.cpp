@@ -409,6 +409,21 @@ TEST_F(WebEngineTest, AnEmptyPageFinishesAndAnErrorWithoutABodyFails) {
     }
 }
 
+// Where no page has painted (the load failed) the view shows the page's white, not the
+// toolkit's grey window.
+TEST_F(WebEngineTest, AViewWhosePageFailedShowsWhite) {
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    window->addSubview(web);
+    TestDriver().layout();
+    web->loadURL(base + "/empty404");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    EXPECT_TRUE(waitFor([&] {
+        auto image = picture(*web);
+        return image && countPixels(*image, {0, 0, 200, 150}, 0xffffff, 0) ==
+                            int(200 * 150 * image->scale() * image->scale());
+    }));
+}
+
 // A data: URL's page is shown decoded.
 TEST_F(WebEngineTest, ADataURLShowsItsDecodedPage) {
     auto web = make<WebView>(Rect{0, 0, 200, 150});
