@@ -109,10 +109,11 @@ TEST_F(StreamingTest, SeekingAWholeSound) {
     playLoaded(toneFile("whole.wav", 1, 8000, 16000));  // 2 s, decoded whole
     eval("a.currentTime = 1.5;");
     EXPECT_NEAR(evalNumber("a.currentTime"), 1.5, 0.05);
-    // Beyond the end: clamped to the end, reported as not applied (kept as pending).
-    eval("a.currentTime = 10;");
-    EXPECT_TRUE(logged("Audio:AP time > duration, time:10.00"));
-    EXPECT_FLOAT_EQ(a()->pendingTime, 10.0f);
+    // Beyond the end: moved to the end, where the sound ends; nothing past it is kept.
+    eval("log = []; a.currentTime = 10;");
+    frame();
+    EXPECT_EQ(takeLog(), "onSeeking,onWaiting,onSeeked,onCanplay,onEnd");
+    EXPECT_LE(a()->pendingTime, 2.0f);
 }
 
 }  // namespace
