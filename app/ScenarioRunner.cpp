@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/LayoutCheck.h"
+#include "app/LogWatch.h"
 #include "platform/device/AppExit.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/AtomicFile.h"
@@ -203,8 +204,7 @@ struct ScenarioRunner::Impl {
     std::string report;
     bool layoutFailed = false;
 
-    foundation::LogSink previousLog;
-    nimbo::Log::SystemLogSink previousSystemLog;
+    std::optional<LogWatch> logWatch;
     device::ExitHook previousExit;
 
     void keep(std::string_view text) {
@@ -213,18 +213,7 @@ struct ScenarioRunner::Impl {
     }
 
     void install() {
-        previousLog = foundation::setLogSink([this](foundation::LogLevel level, std::string_view tag, std::string_view text) {
-            keep(text);
-            if (previousLog) return previousLog(level, tag, text);
-            std::fprintf(stderr, "[%s] %.*s: %.*s\n", foundation::logLevelName(level), static_cast<int>(tag.size()),
-                         tag.data(), static_cast<int>(text.size()), text.data());
-        });
-        previousSystemLog = nimbo::Log::setSystemLogSink([this](int thread, std::string_view name, std::string_view text) {
-            keep(text);
-            if (previousSystemLog) return previousSystemLog(thread, name, text);
-            std::fprintf(stderr, ":%d:%.*s:%.*s\n", thread, static_cast<int>(name.size()), name.data(),
-                         static_cast<int>(text.size()), text.data());
-        });
+        logWatch.emplace([this](std::string_view text) { keep(text); });
         // The exit is held so the run can check it and end in order.
         previousExit = device::setExitHook([this](int status) {
             std::printf("scenario: the app asked to exit with status %d\n", status);
@@ -235,8 +224,7 @@ struct ScenarioRunner::Impl {
 
     void uninstall() {
         device::setExitHook(std::move(previousExit));
-        nimbo::Log::setSystemLogSink(std::move(previousSystemLog));
-        foundation::setLogSink(std::move(previousLog));
+        logWatch.reset();
     }
 
     void frame() {
