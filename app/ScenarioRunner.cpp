@@ -304,6 +304,13 @@ struct ScenarioRunner::Impl {
     }
     bool shows(const std::string& name) const { return find(name) != nullptr; }
 
+    // The view a tap, a swipe or typing acts on: as soon as it shows (a list reloading
+    // after the step before may take a while on a busy machine), or null after the wait.
+    ui::ViewPtr awaitView(const std::string& names) {
+        waitUntil([&] { return shows(names); });
+        return find(names);
+    }
+
     // The next presented frames are read back; true once one with its pixels is the last.
     bool writeShot(const std::string& name, const std::string& title, std::string& error) {
         std::filesystem::path png = std::filesystem::path(folder) / (name + ".png");
@@ -388,7 +395,7 @@ struct ScenarioRunner::Impl {
         } else if (c == "wait-log") {
             if (!waitUntil([&] { return loggedSinceCursor(step.first); })) error = "never logged";
         } else if (c == "tap") {
-            auto view = find(step.first);
+            auto view = awaitView(step.first);
             ui::ViewPtr hit = view ? driver.tap(view) : nullptr;
             // A view scrolled off the screen shows to the tree but takes no tap.
             if (!view) error = "nothing shows that text";
@@ -398,7 +405,7 @@ struct ScenarioRunner::Impl {
             // tap-near: the offset is from the centre of the named view, in points or in
             // shares of the view's size.
             ui::Point at;
-            ui::ViewPtr view = c == "tap-near" ? find(step.first) : nullptr;
+            ui::ViewPtr view = c == "tap-near" ? awaitView(step.first) : nullptr;
             const ui::Size whole = view ? view->bounds().size : ui::Screen::main().bounds().size;
             if (c == "tap-near" && !view) error = "nothing shows that text";
             else if (!readPoint(c == "tap-at" ? step.first : step.second, whole, at)) error = "not a point";
@@ -417,7 +424,7 @@ struct ScenarioRunner::Impl {
                 {"up", ui::SwipeDirection::Up}, {"down", ui::SwipeDirection::Down}};
             // "up" flicks; "up 150" drags 150 points and rests before it lets go, so a list
             // stops where the finger left it.
-            auto view = find(step.first);
+            auto view = awaitView(step.first);
             const std::size_t space = step.second.find(' ');
             const std::string word = step.second.substr(0, space);
             double distance = 0;
@@ -431,7 +438,7 @@ struct ScenarioRunner::Impl {
             else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
             else driver.swipe(view, direction->second);
         } else if (c == "type") {
-            if (!driver.typeInto(find(step.first), step.second)) error = "no field takes the text";
+            if (!driver.typeInto(awaitView(step.first), step.second)) error = "no field takes the text";
         } else if (c == "advance") {
             double seconds = 0;
             if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
