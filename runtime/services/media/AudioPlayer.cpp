@@ -19,8 +19,8 @@ namespace nimbo {
 
 namespace {
 
-// How long the streaming thread sleeps between looks at its buffers.
-constexpr auto kStreamWait = std::chrono::milliseconds(75);
+// How long the streaming threads sleep between looks at their buffers.
+std::atomic<std::chrono::milliseconds::rep> streamWaitMs{75};
 // Seconds of progress between two "onTimeUpdate" events.
 constexpr float kTimeUpdateStep = 0.3f;
 
@@ -238,7 +238,7 @@ void AudioPlayer::streamingThread(long startFrame) {
         }
         std::unique_lock<std::mutex> lock(mutex_);
         if (stopped || ended) break;
-        wake_.wait_for(lock, kStreamWait);
+        wake_.wait_for(lock, std::chrono::milliseconds(streamWaitMs.load()));
     }
     threadExited = true;
 }
@@ -264,6 +264,8 @@ void AudioPlayer::releaseSource() {
 }
 
 void AudioPlayer::destroy() { stop(false); }
+
+void AudioPlayer::setStreamWait(std::chrono::milliseconds wait) { streamWaitMs = wait.count(); }
 
 void AudioPlayer::stop(bool keepPlace) {
     if (!stopped) {

@@ -4,6 +4,7 @@
 #include <AL/al.h>
 
 #include <chrono>
+#include <thread>
 
 #include "MediaTestSupport.h"
 #include "runtime/services/media/AudioCache.h"
@@ -72,20 +73,24 @@ TEST_F(StreamingTest, SeekBeyondTheEndEndsTheStream) {
 }
 
 TEST_F(StreamingTest, StopReturnsWithoutWaitingForTheThread) {
+    // The thread sleeps 10 s between looks at its buffers here: a stop that did not wake it
+    // would wait for the rest of that sleep, far longer than a busy machine takes to let
+    // the woken thread end. No frames run between a start and its stop, so the 0.3 s of
+    // sound the start queued may run out unseen.
+    struct LongSleep {
+        LongSleep() { AudioPlayer::setStreamWait(std::chrono::seconds(10)); }
+        ~LongSleep() { AudioPlayer::setStreamWait(std::chrono::milliseconds(75)); }
+    } longSleep;
     playLoaded(streamed);
     eval("a.autoplay = false;");
-    // The thread sleeps up to 75 ms between looks at its buffers; a stop wakes it. Three
-    // stops together stay within one such sleep.
-    double total = 0;
     for (int round = 0; round < 3; ++round) {
-        runFramesUntil([] { return false; }, 0.15);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the thread start its sleep
         auto began = std::chrono::steady_clock::now();
         eval("a.stop();");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 2.0) << round;
         EXPECT_TRUE(a()->player()->threadExited);
         eval("a.play()");
     }
-    EXPECT_LT(total, 0.075);
     EXPECT_EQ(takeLog(), "onStop,onSeeking,onSeeked,onCanplay,onPlay,onStop,onSeeking,onSeeked,onCanplay,onPlay,"
                          "onStop,onSeeking,onSeeked,onCanplay,onPlay");
     eval("a.stop()");
