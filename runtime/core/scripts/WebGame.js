@@ -1920,7 +1920,8 @@
     // Row values are numbers, booleans and strings; a number that JSON cannot spell (NaN,
     // Infinity, -Infinity) comes as {"number": its text}.
     function reviveRowValue(key, value) {
-        if (key !== '' && !Array.isArray(this) && value !== null && typeof value === 'object') return Number(value.number);
+        if (key !== '' && !Array.isArray(this) && value !== null && typeof value === 'object')
+            return Number(value.number);
         return value;
     }
     function parseRow(text) {

@@ -134,7 +134,8 @@ void NativeAudio::setCurrentTime(float seconds) {
     // A position lies between the start and the end: the end is known once the sound is
     // decoded (the player clamps a kept position again when it starts).
     seconds = std::max(seconds, 0.0f);
-    if (player_ && player_->cache && player_->cache->state == AudioCache::Ready) seconds = std::min(seconds, player_->cache->duration);
+    if (player_ && player_->cache && player_->cache->state == AudioCache::Ready)
+        seconds = std::min(seconds, player_->cache->duration);
     if (!player_) {
         pendingTime = seconds;
         return;

@@ -43,7 +43,8 @@ void bindValue(SqlStatement& stmt, int index, const NativeValue& value) {
         case NativeValue::Number:
             if (std::isnan(value.payload.number)) {
                 double nan = value.payload.number;
-                if (stmt.handle()) sqlite3_bind_blob(stmt.handle(), index, &nan, sizeof nan, SQLITE_TRANSIENT);
+                if (stmt.handle())
+                    sqlite3_bind_blob(stmt.handle(), index, &nan, sizeof nan, SQLITE_TRANSIENT);
             } else {
                 stmt.bindDouble(index, value.payload.number);
             }
@@ -67,10 +68,14 @@ std::string selectSql(const std::string& columns, const std::string& table, cons
 // infinities, which JSON cannot spell, as {"number":"NaN"} (or "Infinity", "-Infinity"),
 // which the page's script turns back into the number. Row values are never objects
 // otherwise.
-void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& writer, double d, const std::string* sqliteText) {
+void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& writer, double d,
+                 const std::string* sqliteText) {
+    if (std::isfinite(d) && sqliteText) {
+        writer.RawValue(sqliteText->c_str(), sqliteText->size(), rapidjson::kNumberType);
+        return;
+    }
     if (std::isfinite(d)) {
-        if (sqliteText) writer.RawValue(sqliteText->c_str(), sqliteText->size(), rapidjson::kNumberType);
-        else writer.Double(d);
+        writer.Double(d);
         return;
     }
     writer.StartObject();

@@ -519,23 +519,28 @@ TEST_F(WebGameNetTest, IndexedDbStoresAndReadsRecordsThroughRequests) {
 TEST_F(WebGameNetTest, IndexedDbRecordsKeepTheirTypesAndFields) {
     startBlank();
     run(runtime, "var open = indexedDB.open('types', 1);"
-                 "open.onupgradeneeded = function (e) { e.target.result.createObjectStore('s', { keyPath: 'id' }); };"
+                 "open.onupgradeneeded = function (e) {"
+                 "  e.target.result.createObjectStore('s', { keyPath: 'id' });"
+                 "};"
                  "open.onsuccess = function () {"
                  "  var db = open.result;"
                  "  var tx = db.transaction(['s'], 'readwrite');"
-                 "  tx.objectStore('s').put({ id: 1, on: true, off: false, nan: NaN, low: -Infinity, text: 'NaN' });"
-                 "  tx.objectStore('s').put({ id: 2, other: 'x' });"
+                 "  var s = tx.objectStore('s');"
+                 "  s.put({ id: 1, on: true, off: false, nan: NaN, low: -Infinity, text: 'NaN' });"
+                 "  s.put({ id: 2, other: 'x' });"
                  "  tx.oncomplete = function () {"
                  "    var read = db.transaction(['s']).objectStore('s');"
                  "    read.get(1).onsuccess = function (g) {"
                  "      var r = g.target.result;"
-                 "      record([r.on, r.off, Number.isNaN(r.nan), r.low, typeof r.text, 'other' in r].join(' '));"
+                 "      var seen = [r.on, r.off, Number.isNaN(r.nan), r.low, typeof r.text, 'other' in r];"
+                 "      record(seen.join(' '));"
                  "    };"
                  "    read.getAll().onsuccess = function (g) { record(JSON.stringify(g.target.result[1])); };"
                  "  };"
                  "};");
     ASSERT_TRUE(recorded(2)) << records().size();
-    std::vector<std::string> expected = {"true false true -Infinity string false", "{\"id\":2,\"other\":\"x\"}"};
+    std::vector<std::string> expected = {"true false true -Infinity string false",
+                                         "{\"id\":2,\"other\":\"x\"}"};
     EXPECT_EQ(records(), expected);
 }
 

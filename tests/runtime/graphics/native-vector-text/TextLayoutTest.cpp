@@ -167,7 +167,8 @@ TEST_F(TextLayoutTest, ACharacterWiderThanTheFieldTakesALineAlone) {
         EXPECT_EQ(lines(), c.lines);
         size_t characters = 0;
         for (const TextNode::Line& line : node.lines) characters += line.charCount;
-        EXPECT_EQ(characters, std::string(c.text).size() - std::count(c.text, c.text + std::strlen(c.text), '\n'));
+        size_t breaks = std::count(c.text, c.text + std::strlen(c.text), '\n');
+        EXPECT_EQ(characters, std::strlen(c.text) - breaks) << "no character is lost";
     }
     // A character of several bytes, or with combining marks, stays whole.
     setFloat(TextNode::kWidth, 5);

@@ -2,7 +2,6 @@
 // error pages, redirects, synchronous requests, time-outs, abort, stop, pause and resume.
 #include <condition_variable>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <mutex>
 
@@ -15,6 +14,7 @@
 #include "runtime/services/net/HttpResponseHeader.h"
 #include "runtime/services/net/HttpTask.h"
 #include "support/FileSizeLimit.h"
+#include "support/HttpDate.h"
 
 using namespace nimbo;
 using devserver::Request;
@@ -219,14 +219,6 @@ TEST_F(HttpRequestTest, ExpiredCopiesAreAskedForAgainInTheNextRun) {
     struct RealClockAfter {
         ~RealClockAfter() { foundation::Clock::install(nullptr); }
     } restore;
-    auto httpDate = [](double t) {
-        std::time_t seconds = static_cast<std::time_t>(t);
-        std::tm utc{};
-        gmtime_r(&seconds, &utc);
-        char text[64];
-        std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-        return std::string(text);
-    };
     auto nextRun = [&] {
         auto fresh = newNetwork();
         auto heard = run(info(url("/expires"), RequestInfo::Get), fresh.get());
@@ -242,7 +234,8 @@ TEST_F(HttpRequestTest, ExpiredCopiesAreAskedForAgainInTheNextRun) {
     EXPECT_EQ(askedWithETag(), "\"x1\"");
 
     // An hour ahead of now: answered locally until the clock passes it.
-    serveExpires(httpDate(clock->wallTime()), httpDate(clock->wallTime() + 3600));
+    auto now = static_cast<std::int64_t>(clock->wallTime());
+    serveExpires(testsupport::httpDate(now), testsupport::httpDate(now + 3600));
     nextRun();  // revalidated (304): the copy takes the new Expires
     EXPECT_EQ(server.hitCount("/expires"), 3);
     nextRun();

@@ -214,12 +214,12 @@ TEST_F(IndexedDBTest, StoreTablesTakeColumnsAndRowsComeBackAsJson) {
 // infinities as numbers, texts that spell numbers or booleans as texts.
 TEST_F(IndexedDBTest, ValuesKeepTheirTypes) {
     openShop();
-    eval("db.store_add('items', cb('add'), {id: 1, yes: true, no: false, nan: NaN, big: Infinity, small: -Infinity,"
-         "  half: 0.5, text: 'NaN', word: 'true', one: '1'});"
+    eval("db.store_add('items', cb('add'), {id: 1, yes: true, no: false, nan: NaN, big: Infinity,"
+         "  small: -Infinity, half: 0.5, text: 'NaN', word: 'true', one: '1'});"
          "db.store_add('items', cb('other'), {id: 2, text: 'x'});");
     EXPECT_EQ(deliver(), "add:success:|other:success:");
-    EXPECT_EQ(query("shop", "SELECT typeof(yes), typeof(no), typeof(nan), typeof(big), typeof(text) FROM items"
-                            " WHERE id = 1"),
+    EXPECT_EQ(query("shop", "SELECT typeof(yes), typeof(no), typeof(nan), typeof(big), typeof(text)"
+                            " FROM items WHERE id = 1"),
               "integer,integer,blob,real,text");
     eval("db.store_get('items', cb('get'), 'id', 1);"
          "db.store_get('items', cb('two'), 'id', 2);");
@@ -258,7 +258,8 @@ TEST_F(IndexedDBTest, RowsWrittenByEarlierVersionsKeepTheirTypes) {
     eval("IDB.open('shop', 1, cb('open'));");
     ASSERT_EQ(deliver(), "open:success:db1");
     eval("seen[1].store_openCursor('items', cb('all'));");
-    EXPECT_EQ(deliver(), "all:success:[{\"id\":5.0,\"name\":\"x\",\"flag\":true},{\"id\":6.0,\"flag\":false}]");
+    EXPECT_EQ(deliver(),
+              "all:success:[{\"id\":5.0,\"name\":\"x\",\"flag\":true},{\"id\":6.0,\"flag\":false}]");
 }
 
 TEST_F(IndexedDBTest, CountDeleteAndClearUseTheStoresOwnKey) {

@@ -3,13 +3,12 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include <ctime>
-
 #include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/CacheName.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/ResourceCache.h"
 #include "runtime/services/net/HttpResponseHeader.h"
+#include "support/HttpDate.h"
 #include "support/ManualTime.h"
 #include "support/TempDir.h"
 #include "ZipFixture.h"
@@ -147,8 +146,9 @@ TEST_F(CacheValidityTest, Table) {
     EXPECT_FALSE(validWith(saved + "Cache-Control: max-age=0\r\n")) << "max-age 0 holds only in its own second";
     EXPECT_TRUE(validWith(saved + "Cache-Control: max-age=60\r\n"));
     // An Expires that has passed is stale, however far it lies after the Date.
-    EXPECT_FALSE(validWith(saved + "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nExpires: Sun, 06 Nov 1994 09:00:00 GMT\r\n"));
-    EXPECT_FALSE(validWith(saved + "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nExpires: Sun, 06 Nov 1994 08:00:00 GMT\r\n"));
+    std::string date = saved + "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n";
+    EXPECT_FALSE(validWith(date + "Expires: Sun, 06 Nov 1994 09:00:00 GMT\r\n"));
+    EXPECT_FALSE(validWith(date + "Expires: Sun, 06 Nov 1994 08:00:00 GMT\r\n"));
     // Only an ETag and a cache-control without max-age: valid; nothing at all: not valid.
     EXPECT_TRUE(validWith(saved + "ETag: \"e\"\r\nCache-Control: public\r\n"));
     EXPECT_FALSE(validWith(saved + "Content-Type: text/plain\r\n"));
@@ -164,25 +164,18 @@ TEST_F(CacheValidityTest, Table) {
 // Expires is compared with the clock: fresh before it, stale from its second on, also when
 // the server's Date says the copy had a long life ahead.
 TEST_F(CacheValidityTest, ExpiresHoldsUntilTheClockReachesIt) {
-    auto httpDate = [](std::int64_t t) {
-        std::time_t seconds = static_cast<std::time_t>(t);
-        std::tm utc{};
-        gmtime_r(&seconds, &utc);
-        char text[64];
-        std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-        return std::string(text);
-    };
     std::int64_t start = wall();
-    std::string side = "Nimbo-Save-Time: " + std::to_string(start) + "\r\nDate: " + httpDate(start - 86400) +
-                       "\r\nExpires: " + httpDate(start + 3600) + "\r\nETag: \"e\"\r\n";
+    std::string side = "Nimbo-Save-Time: " + std::to_string(start) + "\r\nDate: " +
+                       testsupport::httpDate(start - 86400) + "\r\nExpires: " +
+                       testsupport::httpDate(start + 3600) + "\r\nETag: \"e\"\r\n";
     EXPECT_TRUE(validWith(side));
     advance(3599.0);
     EXPECT_TRUE(validWith(side));
     advance(1.0);
     EXPECT_FALSE(validWith(side));
     // An Expires alone follows the same rule.
-    EXPECT_TRUE(validWith("Expires: " + httpDate(wall() + 60) + "\r\n"));
-    EXPECT_FALSE(validWith("Expires: " + httpDate(wall()) + "\r\n"));
+    EXPECT_TRUE(validWith("Expires: " + testsupport::httpDate(wall() + 60) + "\r\n"));
+    EXPECT_FALSE(validWith("Expires: " + testsupport::httpDate(wall()) + "\r\n"));
 }
 
 TEST_F(CacheValidityTest, NotValidBeforeTheEntryPageOrInMiniGameMode) {
