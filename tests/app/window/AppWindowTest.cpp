@@ -41,6 +41,15 @@ protected:
         fs::remove_all(work, ec);
     }
 
+    // scripts/demo in a window on the display, its output in work/demo.log.
+    std::unique_ptr<xtest::Process> startDemo(const xtest::VirtualDisplay& display) {
+        return std::make_unique<xtest::Process>(
+            std::vector<std::string>{"bash", NIMBO_SOURCE_DIR "/scripts/demo"},
+            std::vector<std::string>{"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1", "ALSOFT_DRIVERS=null",
+                                     "DISPLAY=" + display.name()},
+            work + "/demo.log");
+    }
+
     std::string work;
 };
 
@@ -54,10 +63,8 @@ TEST_F(AppWindowTest, DemoRunsInAWindowTakesATapAndClosesCleanly) {
     xtest::X11Client x;
     ASSERT_TRUE(x.ok());
 
-    xtest::Process demo({"bash", NIMBO_SOURCE_DIR "/scripts/demo"},
-                        {"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1", "ALSOFT_DRIVERS=null",
-                         "DISPLAY=" + display.name()},
-                        work + "/demo.log");
+    auto started = startDemo(display);
+    xtest::Process& demo = *started;
     unsigned long window = x.findWindow("Nimbo", 30);
     ASSERT_NE(window, 0u) << demo.output();
     ASSERT_TRUE(demo.waitForOutput("JS:INFO:sample game started", 30)) << demo.output();
@@ -111,10 +118,8 @@ TEST_F(AppWindowTest, DemoWindowShowsTheAgreementPageOfTheLoginWindow) {
     if (!display.ok()) GTEST_SKIP() << "no X server: " << display.error();
     xtest::X11Client x;
     ASSERT_TRUE(x.ok());
-    xtest::Process demo({"bash", NIMBO_SOURCE_DIR "/scripts/demo"},
-                        {"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1", "ALSOFT_DRIVERS=null",
-                         "DISPLAY=" + display.name()},
-                        work + "/demo.log");
+    auto started = startDemo(display);
+    xtest::Process& demo = *started;
     unsigned long window = x.findWindow("Nimbo", 30);
     ASSERT_NE(window, 0u) << demo.output();
     ASSERT_TRUE(demo.waitForOutput("web views: pages shown by the web engine", 30)) << demo.output();
