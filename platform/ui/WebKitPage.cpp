@@ -831,13 +831,14 @@ private:
         std::function<void()> then;
     };
     void settle(std::function<void()> then) {
-        webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                     onSnapshot, new Settle{alive_, this, std::move(then)});
+        webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                     nullptr, onSnapshot, new Settle{alive_, this, std::move(then)});
     }
     static void onSnapshot(GObject* object, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Settle> settle(static_cast<Settle*>(data));
         GError* error = nullptr;
-        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, &error);
+        cairo_surface_t* surface =
+            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, &error);
         if (error) g_error_free(error);
         auto alive = settle->alive.lock();
         if (alive && *alive) {
@@ -852,8 +853,9 @@ private:
     // before it are older.
     void takeSnapshot(cairo_surface_t* surface) {
         const int w = pixelWidth(), h = pixelHeight();
-        if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_width(surface) != w ||
-            cairo_image_surface_get_height(surface) != h || size_.width <= 0 || size_.height <= 0)
+        if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_width(surface) != w || cairo_image_surface_get_height(surface) != h ||
+            size_.width <= 0 || size_.height <= 0)
             return;
         if (w != pictureWidth_ || h != pictureHeight_) {
             pictureWidth_ = w;

@@ -449,10 +449,12 @@ Rect WebView::pageArea() const {
     };
     auto overlapsAcross = [&](const Rect& r) { return r.maxX() > 0 && r.minX() < size.width; };
     if (auto* nav = owner ? owner->navigationController() : nullptr; nav && !nav->isNavigationBarHidden())
-        if (auto r = shownRect(nav->navigationBar()); r && overlapsAcross(*r) && r->maxY() > 0 && r->minY() < size.height / 2)
+        if (auto r = shownRect(nav->navigationBar());
+            r && overlapsAcross(*r) && r->maxY() > 0 && r->minY() < size.height / 2)
             in.top = std::max(in.top, r->maxY());
     if (auto* tabs = owner ? owner->tabBarController() : nullptr)
-        if (auto r = shownRect(tabs->tabBar()); r && overlapsAcross(*r) && r->minY() < size.height && r->maxY() > size.height / 2)
+        if (auto r = shownRect(tabs->tabBar());
+            r && overlapsAcross(*r) && r->minY() < size.height && r->maxY() > size.height / 2)
             in.bottom = std::max(in.bottom, size.height - r->minY());
     const double width = std::max(0.0, size.width - in.left - in.right);
     const double height = std::max(0.0, size.height - in.top - in.bottom);

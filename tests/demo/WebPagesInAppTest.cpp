@@ -81,11 +81,11 @@ protected:
         options.webSocketEcho = false;
         std::string error;
         ASSERT_TRUE(load(options, "web-publisher-key", "web-mall-key", error)) << error;
-        const std::string band = "px;background:";
         channel->setReply("Agreement/xieyi",
                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户协议</title></head>"
                           "<body style=\"margin:0;background:#fff\"><div style=\"height:" +
-                              std::to_string(kBandHeight) + band + "#e02020\"></div><p>欢迎使用本平台服务。</p></body></html>");
+                              std::to_string(kBandHeight) +
+                              "px;background:#e02020\"></div><p>欢迎使用本平台服务。</p></body></html>");
         server->get("/wxpay/page", [this](const devserver::Request& request, devserver::Response& out) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -93,14 +93,17 @@ protected:
             }
             out.contentType = "text/html; charset=utf-8";
             out.body = "<!DOCTYPE html><html><body style=\"margin:0;background:#fff\"><div style=\"height:" +
-                       std::to_string(kBandHeight) + "px;background:#20b020\"></div><p>微信支付</p></body></html>";
+                       std::to_string(kBandHeight) +
+                       "px;background:#20b020\"></div><p>微信支付</p></body></html>";
         });
         ASSERT_TRUE(server->start());
         const std::string base = server->baseUrl();
-        channel->setReply("Wxh5Billion/h5pay", R"({"code":1,"msg":"ok","data":")" + base + R"(/wxpay/page"})");
+        channel->setReply("Wxh5Billion/h5pay",
+                          R"({"code":1,"msg":"ok","data":")" + base + R"(/wxpay/page"})");
         std::ofstream(work + "/home/settings.json")
             << R"({"device":{"screen":{"scale":1}},)"
-            << R"("publisher":{"accountServerRoot":")" << base << R"(/publisher","signKey":"web-publisher-key",)"
+            << R"("publisher":{"accountServerRoot":")" << base
+            << R"(/publisher","signKey":"web-publisher-key",)"
             << R"("requestTimeout":15},"mall":{"serverRoot":")" << base
             << R"(/mall","signKey":"web-mall-key","requestTimeout":15},"channel":{"baseURL":")" << base
             << R"(/sdkapicoupon2/"}})";
@@ -150,7 +153,8 @@ TEST_F(WebPagesInAppTest, TheAgreementAndTheWeChatPayPageShowTheirPagesOnADispla
 
     // The agreement page: its band fills the page's top under the bar, and its load ended.
     const std::string agreement = readFile(work + "/shots/agreement.txt");
-    EXPECT_TRUE(contains(agreement, "url=" + server->baseUrl() + "/sdkapicoupon2/Agreement/xieyi")) << agreement;
+    EXPECT_TRUE(contains(agreement, "url=" + server->baseUrl() + "/sdkapicoupon2/Agreement/xieyi"))
+        << agreement;
     EXPECT_FALSE(contains(agreement, "loading=true")) << agreement;
     auto [redAbove, redUnder] = band("agreement", agreementRed);
     EXPECT_EQ(redAbove, 0);
@@ -177,13 +181,15 @@ TEST_F(WebPagesInAppTest, WithoutTheWebEngineThePageLoadsBlankAndTheLogSaysWhyOn
         const char* environment;
         const char* why;
     };
-    const Case cases[] = {{"NIMBO_WEB_ENGINE=none", "web views: the web engine is off (NIMBO_WEB_ENGINE=none)"},
-                          {"env -u DISPLAY -u WAYLAND_DISPLAY", "the web engine needs a display and none answers"}};
+    const Case cases[] = {
+        {"NIMBO_WEB_ENGINE=none", "web views: the web engine is off (NIMBO_WEB_ENGINE=none)"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY", "the web engine needs a display and none answers"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment);
         std::error_code ec;
         std::filesystem::remove_all(work + "/shots", ec);
-        for (const char* kept : {"/home/Library", "/home/Documents"}) std::filesystem::remove_all(work + kept, ec);
+        for (const char* kept : {"/home/Library", "/home/Documents"})
+            std::filesystem::remove_all(work + kept, ec);
         RunResult run = play(c.environment, kAgreementSteps);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;

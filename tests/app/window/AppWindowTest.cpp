@@ -45,8 +45,8 @@ protected:
     std::unique_ptr<xtest::Process> startDemo(const xtest::VirtualDisplay& display) {
         return std::make_unique<xtest::Process>(
             std::vector<std::string>{"bash", NIMBO_SOURCE_DIR "/scripts/demo"},
-            std::vector<std::string>{"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1", "ALSOFT_DRIVERS=null",
-                                     "DISPLAY=" + display.name()},
+            std::vector<std::string>{"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1",
+                                     "ALSOFT_DRIVERS=null", "DISPLAY=" + display.name()},
             work + "/demo.log");
     }
 
@@ -149,7 +149,8 @@ TEST_F(AppWindowTest, DemoWindowShowsTheAgreementPageOfTheLoginWindow) {
     }
     ASSERT_TRUE(opened) << demo.output();
     int dark = 0;
-    EXPECT_TRUE(demo.waitFor([&] { return (dark = pageText()) > 400 * s * s; }, 30)) << dark << "\n" << demo.output();
+    EXPECT_TRUE(demo.waitFor([&] { return (dark = pageText()) > 400 * s * s; }, 30)) << dark << "\n"
+                                                                                     << demo.output();
 
     x.close(window);
     EXPECT_EQ(demo.wait(20), 0) << demo.output();

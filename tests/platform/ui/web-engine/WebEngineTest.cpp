@@ -220,7 +220,8 @@ TEST_F(WebEngineTest, APageUnderANavigationBarAndOverATabBarShowsBetweenThem) {
     auto image = picture(*web);
     EXPECT_EQ(image->size().height, tabBar.minY() - bar.maxY());
     // The page's red block at its top shows right under the bar.
-    EXPECT_GE(countPixels(*image, {2, 2, 76, 36}, 0xff0000, 8), 76 * 36 * int(image->scale() * image->scale()));
+    EXPECT_GE(countPixels(*image, {2, 2, 76, 36}, 0xff0000, 8),
+              76 * 36 * int(image->scale() * image->scale()));
 }
 
 TEST_F(WebEngineTest, ALinkToAnAppSchemeIsAskedOfTheDelegateAndReachesTheURLOpener) {
