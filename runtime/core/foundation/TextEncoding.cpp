@@ -180,6 +180,54 @@ std::u16string utf8ToUtf16String(const char* bytes, long count) {
     return out;
 }
 
+std::string utf16ToWtf8(const char16_t* units, size_t count) {
+    std::string out;
+    out.reserve(count);
+    char buffer[4];
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        // A lone surrogate takes the three-byte form of its value like any other unit.
+        if (u < 0x80) out += static_cast<char>(u);
+        else out.append(buffer, static_cast<size_t>(utf8EncodeChar(u, buffer)));
+    }
+    return out;
+}
+
+std::u16string wtf8ToUtf16(const char* bytes, size_t count) {
+    std::u16string out;
+    if (!bytes) return out;
+    out.reserve(count);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes);
+    const uint8_t* end = p + count;
+    while (p < end) {
+        if (*p < 0x80) {
+            out += static_cast<char16_t>(*p++);
+            continue;
+        }
+        if (p[0] == 0xED && end - p >= 3 && p[1] >= 0xA0 && p[1] <= 0xBF && p[2] >= 0x80 && p[2] <= 0xBF) {
+            out += static_cast<char16_t>(0xD000 | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+            continue;
+        }
+        uint32_t cp;
+        size_t taken;
+        decodeOne(p, end, cp, taken);
+        p += taken;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
 size_t utf8Length(const char* bytes, long limit) {
     if (!bytes) return 0;
     size_t n = inputLength(bytes, limit);

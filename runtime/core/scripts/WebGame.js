@@ -1828,7 +1828,26 @@
     global.WebSocket = WebSocket;
 
     /* localStorage and sessionStorage over the runtime's stores. A write past a store's
-     * quota throws QuotaExceededError and changes nothing. */
+     * quota throws QuotaExceededError and changes nothing. As on the web, the items are the
+     * storage object's own properties too (Object.keys, `storage.name`, `storage.name = v`,
+     * `delete storage.name`); key(i) walks the keys the store held when the page first asked,
+     * then those set since, in the order they were first set. */
+    function Storage() { illegalConstructor(); }
+    var storageStores = new WeakMap();  // a storage object (and its proxy) -> its store
+    function storeOf(storage) {
+        var store = storageStores.get(storage);
+        if (!store) throw new TypeError('Illegal invocation');
+        return store;
+    }
+    Object.defineProperties(Storage.prototype, {
+        getItem: { value: function (key) { return storeOf(this).getItem(key); }, writable: true, configurable: true },
+        setItem: { value: function (key, value) { storeOf(this).setItem(key, value); }, writable: true, configurable: true },
+        removeItem: { value: function (key) { storeOf(this).removeItem(key); }, writable: true, configurable: true },
+        clear: { value: function () { storeOf(this).clear(); }, writable: true, configurable: true },
+        key: { value: function (index) { return storeOf(this).key(index); }, writable: true, configurable: true },
+        length: { get: function () { return storeOf(this).keyMap().size; }, configurable: true }
+    });
+    Object.defineProperty(Storage.prototype, Symbol.toStringTag, { value: 'Storage' });
     function makeStorage(prefix) {
         // The store's native function with the arguments given (no more): a game may call
         // these thousands of times in one task.
@@ -1837,62 +1856,94 @@
             if (!isFunction(fn)) return undefined;
             return arguments.length > 2 ? fn.call(nimbo, a, b) : arguments.length > 1 ? fn.call(nimbo, a) : fn.call(nimbo);
         }
-        // The keys set in this run, in the order they were first set: a Map (a key's place
-        // is found at once however many there are) and, once asked for, their list.
-        function runKeys() {
-            var state = privateOf(storage);
-            return state.keys || (state.keys = new Map());
-        }
-        function forgetKeyList() { privateOf(storage).keyList = null; }
-        // The store's own key list where it keeps one, else the keys set in this run.
-        function keys() {
-            if (prefix === 'localStorage' && storesKeyList) {
-                try {
-                    var list = JSON.parse(call('GetItemKeyList') || '{}');
-                    if (Array.isArray(list.keys)) return list.keys;
-                } catch (e) { /* no list: the keys of this run */ }
-            }
-            var state = privateOf(storage);
-            return state.keyList || (state.keyList = Array.from(runKeys().keys()));
-        }
-        var storage = {};
-        Object.defineProperties(storage, {
-            getItem: { value: function (key) {
+        // The keys: a Map (a key's place is found at once however many there are), read from
+        // the store once, and, once asked for, their list.
+        var knownKeys = null, keyList = null;
+        var store = {
+            keyMap: function () {
+                if (!knownKeys) {
+                    knownKeys = new Map();
+                    var stored = call('Keys');
+                    if (stored && typeof stored.length === 'number')
+                        for (var i = 0; i < stored.length; i++) knownKeys.set(String(stored[i]), true);
+                }
+                return knownKeys;
+            },
+            keys: function () { return keyList || (keyList = Array.from(store.keyMap().keys())); },
+            getItem: function (key) {
                 var value = call('GetItem', String(key));
                 return value === undefined ? null : value;
-            } },
-            setItem: { value: function (key, value) {
+            },
+            setItem: function (key, value) {
                 key = String(key);
                 if (call('SetItem', key, String(value)) === false) {
                     throw new DOMException("Failed to execute 'setItem' on 'Storage': Setting the value of '" + key +
                                            "' exceeded the quota.", 'QuotaExceededError');
                 }
-                var known = runKeys();
+                var known = store.keyMap();
                 if (!known.has(key)) {
                     known.set(key, true);
-                    forgetKeyList();
+                    keyList = null;
                 }
-            } },
-            removeItem: { value: function (key) {
+            },
+            removeItem: function (key) {
                 key = String(key);
                 call('RemoveItem', key);
-                if (runKeys().delete(key)) forgetKeyList();
-            } },
-            clear: { value: function () {
+                if (store.keyMap().delete(key)) keyList = null;
+            },
+            clear: function () {
                 call('Clear');
-                runKeys().clear();
-                forgetKeyList();
-            } },
-            key: { value: function (index) {
-                var list = keys();
+                knownKeys = new Map();
+                keyList = null;
+            },
+            key: function (index) {
+                var list = store.keys();
+                index = Math.floor(Number(index));
                 return index >= 0 && index < list.length ? list[index] : null;
-            } },
-            length: { get: function () { return keys().length; } }
+            }
+        };
+        var storage = Object.create(Storage.prototype);
+        storageStores.set(storage, store);
+        if (typeof Proxy !== 'function') return storage;
+        // The storage's members (and symbols) stay members; any other name is an item.
+        function isItemName(target, name) { return typeof name === 'string' && !(name in target); }
+        var proxy = new Proxy(storage, {
+            get: function (target, name, receiver) {
+                if (!isItemName(target, name)) return Reflect.get(target, name, receiver);
+                var value = store.keyMap().has(name) ? store.getItem(name) : null;
+                return value === null ? undefined : value;
+            },
+            set: function (target, name, value, receiver) {
+                if (!isItemName(target, name)) return Reflect.set(target, name, value, receiver);
+                store.setItem(name, value);
+                return true;
+            },
+            has: function (target, name) { return !isItemName(target, name) || store.keyMap().has(name); },
+            deleteProperty: function (target, name) {
+                if (!isItemName(target, name)) return Reflect.deleteProperty(target, name);
+                store.removeItem(name);
+                return true;
+            },
+            defineProperty: function (target, name, descriptor) {
+                if (!isItemName(target, name)) return Reflect.defineProperty(target, name, descriptor);
+                store.setItem(name, descriptor.value);
+                return true;
+            },
+            ownKeys: function (target) {
+                return store.keys().filter(function (name) { return isItemName(target, name); })
+                    .concat(Reflect.ownKeys(target));
+            },
+            getOwnPropertyDescriptor: function (target, name) {
+                if (!isItemName(target, name) || !store.keyMap().has(name)) return Reflect.getOwnPropertyDescriptor(target, name);
+                var value = store.getItem(name);
+                if (value === null) return undefined;
+                return { value: value, writable: true, enumerable: true, configurable: true };
+            }
         });
-        return storage;
+        storageStores.set(proxy, store);
+        return proxy;
     }
-    // Only the database store keeps a key list; the defaults store has none to give.
-    var storesKeyList = !!nativeCall('getOption', 'localStorageDb');
+    global.Storage = Storage;
     global.localStorage = makeStorage('localStorage');
     global.sessionStorage = makeStorage('sessionStorage');
 

@@ -41,4 +41,25 @@ TEST_F(GamePagesTest, EngineLibraryPageRendersWithWebGL) {
     EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; }), 20000);
 }
 
+// localStorage in two runs of the app on one home, with the defaults store and with the
+// database store: the next run lists the keys the first one stored (length, key(i),
+// Object.keys) and reads each value back unit for unit, lone surrogates included.
+TEST_F(GamePagesTest, LocalStorageKeepsKeysAndTextAcrossRuns) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    const std::string page = server.baseUrl() + "/probes/storage.html";
+    for (const std::string store : {"", "--option localStorageDb=saves/local.db"}) {
+        SCOPED_TRACE(store.empty() ? "defaults" : "database");
+        std::filesystem::remove_all(home + "/home");
+        RunResult first = runPageUntil(page, "storage first run", store);
+        ASSERT_EQ(first.status, 0) << first.output;
+        EXPECT_NE(first.output.find("JS:INFO:storage first run 3"), std::string::npos) << first.output;
+        RunResult next = runPageUntil(page, "storage next run", store);
+        ASSERT_EQ(next.status, 0) << next.output;
+        EXPECT_NE(next.output.find("JS:INFO:storage next run 3 [runs,slot-a,slot-b] [runs,slot-a,slot-b] true true true"),
+                  std::string::npos)
+            << next.output;
+    }
+}
+
 }  // namespace
