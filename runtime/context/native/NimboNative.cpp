@@ -30,6 +30,7 @@
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptTasks.h"
 #include "runtime/core/script/TypedArrayView.h"
 #include "runtime/core/tasks/ExternalInterface.h"
 #include "runtime/core/tasks/Timers.h"
@@ -187,6 +188,23 @@ JSValueRef uncaughtPromise(Call& c) {
     JSValueRef reason = c.has(1) ? c.arg(1) : c.undefined();
     if (ScriptEngine* engine = ScriptEngine::fromContext(c.ctx)) engine->onUncaughtPromise(promise, reason);
     return c.undefined();
+}
+
+// The engine calls the function with each promise left rejected without a handler after
+// the microtasks of a task have run.
+JSValueRef setRejectionTracker(Call& c) {
+    ScriptEngine* engine = ScriptEngine::fromContext(c.ctx);
+    return c.boolean(engine && engine->setRejectionTracker(c.arg(0)));
+}
+
+// Runs a function as a task of its own once the runtime's current call into the page
+// returns; false when the page's script was not called by the runtime directly (the
+// caller then runs the function itself).
+JSValueRef runAsTask(Call& c) {
+    JSValueRef fn = c.arg(0);
+    if (!fn || !JSValueIsObject(c.ctx, fn) || !JSObjectIsFunction(c.ctx, const_cast<JSObjectRef>(fn)))
+        return c.boolean(false);
+    return c.boolean(ScriptTasks::defer(c.ctx, const_cast<JSObjectRef>(fn)));
 }
 
 JSValueRef getOption(Call& c) {
@@ -473,6 +491,8 @@ const ScriptFunctionEntry kFunctions[] = {
     NIMBO_FN(requireSource),
     NIMBO_FN(gc),
     NIMBO_FN(uncaughtPromise),
+    NIMBO_FN(setRejectionTracker),
+    NIMBO_FN(runAsTask),
     NIMBO_FN(getOption),
     NIMBO_FN(sendInfoToPlugin),
 

@@ -193,46 +193,91 @@
             return null;
         }
     }
-    // Runs the "on" handler (unless skipped) and the listeners of one object the event
-    // reaches; answers how many of them were called.
-    function deliverAt(node, event, skipHandler) {
-        event.currentTarget = node;
-        var type = event.type, called = 0;
+    // The calls an event makes at one object it reaches: the "on" handler (unless skipped),
+    // then the listeners registered when it arrives there.
+    function callsAt(node, event, skipHandler) {
+        var type = event.type, calls = [];
         if (!skipHandler) {
             var handler = node['on' + type];
             if (!isFunction(handler)) handler = attributeHandler(node, 'on' + type);
-            if (isFunction(handler)) {
-                handler.call(node, event);
-                called++;
-            }
+            if (isFunction(handler)) calls.push(function () { handler.call(node, event); });
         }
         var list = listenersOf(node, type);
         if (type === 'error' && list.length === 0 && !isFunction(node.onerror)) {
             console.log('unhandled error event');
         }
-        for (var i = 0; i < list.length && !privateOf(event).stopNow; i++) {
-            callListener(node, list[i], event);
+        list.forEach(function (listener) { calls.push(function () { callListener(node, listener, event); }); });
+        return calls;
+    }
+    // The calls of an event sent along `path` (its target first), one at a time: each call
+    // of next() answers the next one to make, or null once a listener stopped the event or
+    // the path has ended.
+    function eventCalls(path, event, skipHandler) {
+        var node = 0, calls = [], at = 0;
+        event.target = path[0];
+        return function next() {
+            if (privateOf(event).stopNow) return null;
+            while (at >= calls.length) {
+                if (node >= path.length || event.cancelBubble) return null;
+                event.currentTarget = path[node];
+                calls = callsAt(path[node], event, skipHandler && node === 0);
+                at = 0;
+                node++;
+            }
+            return calls[at++];
+        };
+    }
+    // Makes the calls of an event now; answers how many were made.
+    function sendAlong(path, event, skipHandler) {
+        var next = eventCalls(path, event, skipHandler), call, called = 0;
+        while ((call = next())) {
+            call();
+            called++;
+        }
+        return called;
+    }
+    // An event that the runtime delivers (a touch, a load, a request's progress): when the
+    // runtime called the running script directly, each handler and listener runs as a task
+    // of its own, so the page's microtasks run after each one, as in a browser; elsewhere
+    // they all run now. Answers how many calls were made now.
+    function deliverAlong(path, event, skipHandler) {
+        var next = eventCalls(path, event, skipHandler);
+        var first = next();
+        if (!first) return 0;
+        var task = function (call) {
+            return function () {
+                try {
+                    call();
+                } finally {
+                    var following = next();
+                    if (following) queueTask(task(following));
+                }
+            };
+        };
+        if (queueTask(task(first))) return 0;
+        first();
+        var called = 1;
+        for (var call = next(); call; call = next()) {
+            call();
             called++;
         }
         return called;
     }
     function dispatch(target, event, skipHandler) {
         if (!event) return true;
-        event.target = target;
-        deliverAt(target, event, skipHandler);
+        sendAlong([target], event, skipHandler);
         return true;
     }
-    // Sends the event along `path` (its target first), until a listener stops it; answers
-    // how many handlers and listeners were called.
-    function propagate(path, event) {
-        event.target = path[0];
-        var called = 0;
-        for (var i = 0; i < path.length && !event.cancelBubble; i++) called += deliverAt(path[i], event, false);
-        return called;
-    }
     function fire(target, type, fields) { return dispatch(target, makeEvent(type, fields)); }
+    function deliver(target, type, fields) { return deliverAlong([target], makeEvent(type, fields), false); }
+    // Steps that the runtime's call makes in order (a state change with its event, then the
+    // next): each a task of its own when the runtime called the running script directly, so
+    // that a step's listeners, and their microtasks, run before the next step.
+    function runSteps(steps) {
+        steps.forEach(function (step) { if (!queueTask(step)) step(); });
+    }
     function later(fn) { global.setTimeout(fn, 0); }
-    function fireLater(target, type, fields) { later(function () { fire(target, type, fields); }); }
+    function fireLater(target, type, fields) { later(function () { deliver(target, type, fields); }); }
 
     // Called without a receiver (a bare addEventListener in page code), they act on window.
     function targetOf(self) { return self === undefined || self === null ? global : self; }
@@ -243,7 +288,7 @@
         // The same dispatch on a later turn.
         dispatchEventLater: function (event) {
             var self = targetOf(this);
-            later(function () { dispatch(self, event); });
+            if (event) later(function () { deliverAlong([self], event, false); });
             return true;
         }
     };
@@ -870,19 +915,20 @@
                     // An error page is no script: nothing runs.
                     if (status !== 200) {
                         downloadFailed(src, status);
-                        fire(element, 'error');
+                        deliver(element, 'error');
                         return;
                     }
-                    nativeCall('require', path);
-                    fire(element, 'load');
+                    // The script's microtasks run before its load event, as after any script.
+                    runSteps([function () { nativeCall('require', path); },
+                              function () { deliver(element, 'load'); }]);
                 },
                 onError: function (record) {
                     downloadFailed(src, errorCode(record));
-                    fire(element, 'error');
+                    deliver(element, 'error');
                 },
                 onTimeout: function (record) {
                     downloadFailed(src, errorCode(record));
-                    fire(element, 'error');
+                    deliver(element, 'error');
                 }
             });
         } else if (text) {
@@ -979,7 +1025,7 @@
         if (type === TOUCH_TAP) {
             var clicked = makeEvent('click', { x: x, clientX: x, pageX: x, y: y, clientY: y, pageY: y });
             clicked.bubbles = clicked.cancelable = true;
-            return propagate(eventPath(elementAt(x, y)), clicked);
+            return deliverAlong(eventPath(elementAt(x, y)), clicked, false);
         }
         if (!TOUCH_TYPE_NAMES[type]) return 0;
         var name = 'touch' + TOUCH_TYPE_NAMES[type].toLowerCase();
@@ -1001,7 +1047,7 @@
             });
             event.pageX = x;
             event.pageY = y;
-            called += propagate(eventPath(target), event);
+            called += deliverAlong(eventPath(target), event, false);
         });
         if (type !== TOUCH_START && type !== TOUCH_MOVE) {
             for (i = 0; i < ids.length; i++) delete touchTargets[ids[i]];
@@ -1113,7 +1159,7 @@
             if (!element) return;
             if (what === 1) {
                 privateOf(element).value = String(value);
-                fire(element, 'input');
+                deliver(element, 'input');
             } else if (what === 2 && privateOf(element).inputId === value) {
                 element.blur();
             }
@@ -1229,14 +1275,14 @@
         if (!state.native) {
             state.native = createNativeImage(function () {
                 state.complete = true;
-                fire(image, 'load');
-            }, function () { fire(image, 'error'); });
+                deliver(image, 'load');
+            }, function () { deliver(image, 'error'); });
         }
         return state;
     }
     function imageFailed(image) {
         imageState(image).complete = false;
-        fire(image, 'error');
+        deliver(image, 'error');
     }
     function loadImageUrl(image, url) {
         var waiting = imageLoads[url];
@@ -1608,7 +1654,7 @@
                 if (event === 'canplay') state.ready = true;
                 if (event === 'error') state.failed = true;
                 if (event === 'canplay' || event === 'error') state.playPending = false;
-                fire(audio, event === 'canplay' ? 'canplaythrough' : event);
+                deliver(audio, event === 'canplay' ? 'canplaythrough' : event);
             });
             state.native = player;
         }
@@ -1806,10 +1852,10 @@
         this.binaryType = 'arraybuffer';
         this.bufferedAmount = 0;
         privateOf(this).link = new SocketLink(this.url, protocols, {
-            open: function () { fire(socket, 'open'); },
-            message: function (data) { fire(socket, 'message', { data: data, origin: 'local', ports: -1, source: null }); },
-            error: function (description) { fire(socket, 'error', { message: description }); },
-            close: function (code, reason) { fire(socket, 'close', { code: code, reason: reason, wasClean: true }); }
+            open: function () { deliver(socket, 'open'); },
+            message: function (data) { deliver(socket, 'message', { data: data, origin: 'local', ports: -1, source: null }); },
+            error: function (description) { deliver(socket, 'error', { message: description }); },
+            close: function (code, reason) { deliver(socket, 'close', { code: code, reason: reason, wasClean: true }); }
         });
     }
     ['CONNECTING', 'OPEN', 'CLOSING', 'CLOSED'].forEach(function (name, value) {
@@ -2391,7 +2437,7 @@
 
     nimbo.onResize = function (width, height) {
         setInnerSize(width, height);
-        fire(global, 'resize');
+        deliver(global, 'resize');
     };
     nimbo.onError = function (error) {
         var message = error && error.message !== undefined ? String(error.message) : String(error);
@@ -2399,26 +2445,28 @@
         var lineno = error && (error.line || error.lineno) || 0;
         var colno = error && (error.column || error.colno) || 0;
         if (isFunction(global.onerror)) global.onerror(message, filename, lineno, colno, error);
-        dispatch(global, makeEvent('error', {
+        deliverAlong([global], makeEvent('error', {
             message: message, filename: filename, lineno: lineno, colno: colno, error: error
         }), true);
     };
     nimbo.onUncaughtReject = function (promise, reason) {
-        fire(global, 'unhandledrejection', { promise: promise, reason: reason });
+        deliver(global, 'unhandledrejection', { promise: promise, reason: reason });
     };
-    nimbo.onPause = function () { fire(global, 'blur'); };
-    nimbo.onResume = function () { fire(global, 'focus'); };
+    nimbo.onPause = function () { deliver(global, 'blur'); };
+    nimbo.onResume = function () { deliver(global, 'focus'); };
     function setReadyState(state) {
         document.readyState = state;
-        fire(document, 'readystatechange');
+        deliver(document, 'readystatechange');
     }
     nimbo.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');
-        setReadyState('interactive');
-        fire(document, 'DOMContentLoaded');
-        fire(global, 'DOMContentLoaded');
-        setReadyState('complete');
-        fire(global, 'load');
+        runSteps([
+            function () { setReadyState('interactive'); },
+            function () { deliver(document, 'DOMContentLoaded'); },
+            function () { deliver(global, 'DOMContentLoaded'); },
+            function () { setReadyState('complete'); },
+            function () { deliver(global, 'load'); }
+        ]);
     };
     nimbo.launch = function (url) { currentLocation = new Location(url); };
 

@@ -62,4 +62,32 @@ TEST_F(GamePagesTest, LocalStorageKeepsKeysAndTextAcrossRuns) {
     }
 }
 
+// The order of a page's callbacks and microtasks, probe by probe, as a browser gives it:
+// promise reactions and await continuations share one queue that runs after each timer,
+// each animation-frame callback and each listener of an event the runtime delivers.
+TEST_F(GamePagesTest, CallbacksAndMicrotasksRunInTheBrowsersOrder) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/order.html", "probes done");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const struct {
+        const char* probe;
+        const char* order;
+    } cases[] = {
+        {"await-then", "a1,t1,a2,t2,a3,t3"},
+        {"timers", "sync then,timer1,timer1 then,timer2"},
+        {"frames", "frame1,frame1 then,frame2"},
+        {"thenable", "sync,then called,resolved v"},
+        {"nested-thenables", "settled end"},
+        {"one-kind", "true,same prototype,value 1"},
+        {"async-throw", "thrown,unhandledrejection async boom true"},
+        {"listeners", "change 4,change 4 then,load 1,load 1 then,load 2,loadend"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(run.output.find(std::string("JS:INFO:probe ") + c.probe + ": " + c.order + "\n"), std::string::npos)
+            << c.probe << "\n" << run.output;
+    // The unhandled rejection is logged as an error of the page.
+    EXPECT_NE(run.output.find("Uncaught (in promise): Error: async boom"), std::string::npos) << run.output;
+}
+
 }  // namespace
