@@ -125,6 +125,8 @@ CURLcode sslContextCallback(CURL*, void* sslContext, void*) {
 
 }  // namespace
 
+constexpr long kMaxConnectionsPerHost = 6;
+
 // The one loader thread: a curl multi handle, commands from other threads, and the
 // idle time-outs of the transfers.
 class Loader {
@@ -165,6 +167,10 @@ private:
     Loader() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
+        // Six connections to a host at once, as browsers open: requests beyond them wait for
+        // one to be free, in the order they came, rather than flooding the server with
+        // connections it may not accept.
+        curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
         thread_ = std::thread([this] { run(); });
         thread_.detach();
     }

@@ -1406,7 +1406,13 @@
      *
      * A send makes a link: the native request's id and the requests that wait for it. An
      * aborted (or reopened) request leaves its link and hears nothing of it any more; the
-     * native request is aborted when no request waits for it. */
+     * native request is aborted when no request waits for it.
+     *
+     * What a request hears runs in the order a browser gives: headers (state 2), the body
+     * arriving (state 3 and "progress"), then "progress", state 4, "load" and "loadend"; each
+     * event is a task of its own. Every open, send and abort starts a new round of the
+     * request: an event of an older round is never fired, so an abort from any listener ends
+     * the request there. */
     var sharedRequests = {};  // 'GET url' -> the link the requests of that URL join
     var audioFiles = new WeakMap();  // an ArrayBuffer answer -> the local file it was read from
     function audioFileOf(bytes) { return bytes && typeof bytes === 'object' ? audioFiles.get(bytes) : undefined; }
@@ -1423,7 +1429,9 @@
         this.timeout = 0;
         this.withCredentials = false;
         this.upload = makeEventTarget({});
-        privateOf(this).requestHeaders = {};
+        var state = privateOf(this);
+        state.requestHeaders = {};
+        state.round = 0;
     }
     ['UNSENT', 'OPENED', 'HEADERS_RECEIVED', 'LOADING', 'DONE'].forEach(function (name, value) {
         XMLHttpRequest[name] = value;
@@ -1433,6 +1441,25 @@
         xhr.readyState = state;
         fire(xhr, 'readystatechange');
     }
+    // Runs the steps of what a request hears (see runSteps), each only while the request is
+    // still in the round it was in when they were given.
+    function xhrSteps(xhr, steps) {
+        var state = privateOf(xhr), round = state.round;
+        runSteps(steps.map(function (step) {
+            return function () { if (state.round === round) step(); };
+        }));
+    }
+    function progressFields(loaded, total) {
+        return { lengthComputable: total > 0, loaded: total > 0 ? Math.min(loaded, total) : loaded, total: total > 0 ? total : 0 };
+    }
+    // No response: a request that ended without one, or was aborted.
+    function clearResponse(xhr) {
+        xhr.status = 0;
+        xhr.statusText = '';
+        xhr.response = wantsBytes(xhr) || xhr.responseType === 'json' ? null : '';
+        xhr.responseText = '';
+        privateOf(xhr).responseHeaders = {};
+    }
     XMLHttpRequest.prototype.open = function (method, url, async) {
         var state = privateOf(this);
         method = String(method);
@@ -1440,6 +1467,8 @@
         if (forbiddenMethods.indexOf(method.toUpperCase()) >= 0)
             throw new DOMException("'" + method + "' HTTP method is unsupported.", 'SecurityError');
         leaveLink(this);
+        state.round++;
+        state.sending = false;
         state.method = method.toUpperCase();
         state.url = String(url);
         state.async = async === undefined ? true : !!async;
@@ -1447,14 +1476,32 @@
         state.responseHeaders = {};
         this.responseURL = state.url;
         this.status = 0;
+        this.statusText = '';
         this.response = null;
         this.responseText = '';
         xhrState(this, 1);
     };
+    var headerNamePattern = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
     XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
-        var headers = privateOf(this).requestHeaders;
+        var state = privateOf(this);
+        if (this.readyState !== 1 || state.sending) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': The object's state must be OPENED.",
+                                   'InvalidStateError');
+        }
         name = String(name);
-        headers[name] = headers[name] !== undefined ? headers[name] + ', ' + value : String(value);
+        // Leading and trailing white space is no part of a value; a line break or NUL within
+        // one would end the header line.
+        value = String(value).replace(/^[\t\n\r ]+|[\t\n\r ]+$/g, '');
+        if (!headerNamePattern.test(name)) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + name +
+                                   "' is not a valid HTTP header field name.", 'SyntaxError');
+        }
+        if (/[\0\r\n]/.test(value)) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + value +
+                                   "' is not a valid HTTP header field value.", 'SyntaxError');
+        }
+        var headers = state.requestHeaders;
+        headers[name] = headers[name] !== undefined ? headers[name] + ', ' + value : value;
     };
     XMLHttpRequest.prototype.overrideMimeType = function () {};
     // Leaves the request's link; the last request to leave aborts the native request.
@@ -1471,21 +1518,25 @@
         }
         return true;
     }
-    // A request under way ends at once: state 4 with no response, "abort" and "loadend",
-    // then back to state 0. Nothing of the native request reaches it afterwards.
+    // A request under way (at any state, from any listener) ends at once: state 4 with no
+    // response, "abort" and "loadend", then back to state 0; a finished one goes back to
+    // state 0 with no response and no event. Nothing of the native request reaches it
+    // afterwards.
     XMLHttpRequest.prototype.abort = function () {
-        var sending = leaveLink(this);
-        if (sending && this.readyState >= 1 && this.readyState <= 3) {
-            this.status = 0;
-            this.statusText = '';
-            this.response = wantsBytes(this) || this.responseType === 'json' ? null : '';
-            this.responseText = '';
-            privateOf(this).responseHeaders = {};
+        var state = privateOf(this);
+        leaveLink(this);
+        state.round++;
+        if (state.sending && this.readyState >= 1 && this.readyState <= 3) {
+            state.sending = false;
+            clearResponse(this);
             xhrState(this, 4);
             fire(this, 'abort');
             fire(this, 'loadend');
         }
-        if (this.readyState === 4) this.readyState = 0;
+        if (this.readyState === 4) {
+            this.readyState = 0;
+            clearResponse(this);
+        }
     };
     function headerValue(headers, name) {
         name = String(name).toLowerCase();
@@ -1511,6 +1562,12 @@
         }
         return String(body);
     }
+    function bodySize(data) {
+        if (typeof data === 'string') return data.length;
+        return data && typeof data.byteLength === 'number' ? data.byteLength : 0;
+    }
+    // The body has arrived: state 3 (unless the body was heard arriving), the last
+    // "progress", state 4, "load" and "loadend".
     function deliverResponse(xhr, data) {
         var text = typeof data === 'string' ? data : '';
         if (xhr.responseType === 'json') {
@@ -1521,17 +1578,49 @@
             xhr.response = data === undefined || data === null ? '' : data;
         }
         if (typeof data === 'string') xhr.responseText = data;
-        xhrState(xhr, 3);
-        xhrState(xhr, 4);
-        fire(xhr, 'progress', { lengthComputable: true, total: 1, loaded: 1 });
-        fire(xhr, 'load');
-        fire(xhr, 'loadend');
+        // The body's size as the transfer counted it (bytes), else as the page sees it.
+        var state = privateOf(xhr), size = state.bodyBytes > 0 ? state.bodyBytes : bodySize(data);
+        xhrSteps(xhr, [
+            function () { if (xhr.readyState < 3) xhrLoading(xhr); },
+            function () { if (state.async) deliver(xhr, 'progress', progressFields(size, size)); },
+            function () {
+                state.sending = false;
+                xhr.readyState = 4;
+                deliver(xhr, 'readystatechange');
+            },
+            // Once "load" is under way, "loadend" follows it whatever its listeners do.
+            function () {
+                deliver(xhr, 'load', progressFields(size, size));
+                deliver(xhr, 'loadend', progressFields(size, size));
+            }
+        ]);
     }
+    function xhrLoading(xhr) {
+        xhr.readyState = 3;
+        deliver(xhr, 'readystatechange');
+    }
+    // A request that got no answer (a network error, too many redirects) or timed out. A
+    // synchronous one fires nothing: its send() throws instead.
     function requestFailed(xhr, code, type) {
         xhr.status = code;
-        xhrState(xhr, 4);
-        fire(xhr, type);
-        fire(xhr, 'loadend');
+        var state = privateOf(xhr);
+        if (!state.async) {
+            state.sending = false;
+            xhr.readyState = 4;
+            state.failure = type === 'timeout' ? 'TimeoutError' : 'NetworkError';
+            return;
+        }
+        xhrSteps(xhr, [
+            function () {
+                privateOf(xhr).sending = false;
+                xhr.readyState = 4;
+                deliver(xhr, 'readystatechange');
+            },
+            function () {
+                deliver(xhr, type);
+                deliver(xhr, 'loadend');
+            }
+        ]);
     }
     // What every request of a link hears; the link's requests grow while it runs and lose
     // those that abort. A request finished by the link leaves it.
@@ -1553,7 +1642,21 @@
                     xhr.status = status;
                     xhr.statusText = String(status);
                     privateOf(xhr).responseHeaders = parsed;
-                    xhrState(xhr, 2);
+                    xhrSteps(xhr, [function () {
+                        xhr.readyState = 2;
+                        deliver(xhr, 'readystatechange');
+                    }]);
+                });
+            },
+            // The body arriving (asynchronous requests): state 3 at its first bytes, then
+            // "progress" as it grows.
+            onProgress: function (loaded, total) {
+                each(function (xhr) {
+                    privateOf(xhr).bodyBytes = total;
+                    xhrSteps(xhr, [
+                        function () { if (xhr.readyState === 2) xhrLoading(xhr); },
+                        function () { deliver(xhr, 'progress', progressFields(loaded, total)); }
+                    ]);
                 });
             },
             onSuccess: function (requestUrl, data) {
@@ -1610,34 +1713,48 @@
                 finished();
                 each(function (xhr) {
                     leave(xhr);
-                    fire(xhr, 'abort');
+                    xhrSteps(xhr, [function () { deliver(xhr, 'abort'); }]);
                 });
             }
         };
     }
     XMLHttpRequest.prototype.send = function (body) {
         var xhr = this, state = privateOf(this);
-        if (this.readyState !== 1 || state.link) return;
+        if (this.readyState !== 1 || state.sending) {
+            throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': The object's state must be OPENED.",
+                                   'InvalidStateError');
+        }
         var method = state.method, url = state.url;
         // GET and HEAD carry no body; every other method sends its own.
         var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
         var headers = JSON.stringify(state.requestHeaders);
         var shareable = state.async && (method === 'GET' || method === 'HEAD');
         var key = method + ' ' + url;
+        state.sending = true;
+        state.round++;
+        state.bodyBytes = 0;
         if (shareable && sharedRequests[key]) {
             state.link = sharedRequests[key];
             state.link.requests.push(this);
+            fire(xhr, 'loadstart');
             return;
         }
         var link = { key: key, requests: [this], id: -1, done: false };
         state.link = link;
         var listener = requestListener(link, method, url, !state.async);
         if (!state.async) {
+            state.failure = null;
             nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+            if (state.failure) {
+                throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + url + "'.",
+                                       state.failure);
+            }
             return;
         }
         if (shareable) sharedRequests[key] = link;
         fire(xhr, 'loadstart');
+        // A loadstart listener may have aborted or reopened the request.
+        if (state.link !== link) return;
         var id = nimbo.loadResource(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
         if (typeof id === 'number') link.id = id;
     };
