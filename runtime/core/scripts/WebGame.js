@@ -1830,8 +1830,17 @@
         if (src !== undefined && src !== null && src !== '') this.src = src;
     }
     Object.defineProperties(Audio.prototype, {
+        // The address as the page's own: a relative one resolved against the page's.
         src: {
-            get: function () { return privateOf(this).src || ''; },
+            get: function () {
+                var src = privateOf(this).src;
+                if (!src) return '';
+                try {
+                    return new URLObject(src, currentLocation.href).href;
+                } catch (e) {
+                    return src;  // a page with no address of its own
+                }
+            },
             set: function (value) {
                 var state = privateOf(this);
                 if (state.src !== undefined) replaceAudioPlayer(this);
@@ -1857,6 +1866,23 @@
         tagName: { value: 'AUDIO' }
     });
     defineAudioProperties(Audio.prototype, audioNative);
+    // A volume is a number from 0 to 1: anything else is refused, as on the web.
+    var nativeVolume = Object.getOwnPropertyDescriptor(Audio.prototype, 'volume');
+    Object.defineProperty(Audio.prototype, 'volume', {
+        get: nativeVolume.get,
+        set: function (value) {
+            var volume = Number(value);
+            if (!isFinite(volume))
+                throw new TypeError("Failed to set the 'volume' property on 'HTMLMediaElement': The provided double value is non-finite.");
+            if (volume < 0 || volume > 1) {
+                throw new DOMException("Failed to set the 'volume' property on 'HTMLMediaElement': The volume provided (" +
+                                       volume + ') is outside the range [0, 1].', 'IndexSizeError');
+            }
+            nativeVolume.set.call(this, volume);
+        },
+        enumerable: true,
+        configurable: true
+    });
     ['pause', 'stop'].forEach(function (name) {
         var native = Audio.prototype[name];
         Audio.prototype[name] = function () {

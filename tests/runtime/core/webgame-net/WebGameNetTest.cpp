@@ -784,6 +784,31 @@ TEST_F(WebGameNetTest, AudioTakesANewSourceAndPlaysIt) {
     EXPECT_EQ(sorted(), (std::vector<std::string>{"canplay tap.wav", "play tap.wav 0.5"}));
 }
 
+// What the web's audio objects refuse, they refuse here: a start or stop time that is not
+// finite (TypeError) or below 0 (RangeError), a volume outside 0 to 1 (IndexSizeError) or
+// not finite (TypeError); refused values change nothing. An element's src reads back as
+// the address it resolved to.
+TEST_F(WebGameNetTest, AudioRefusesTimesAndVolumesTheWebRefuses) {
+    startBlank();
+    run(runtime, "var context = new AudioContext(), audio = new Audio();"
+                 "function attempt(fn) { try { fn(); return 'ok'; } catch (e) { return e.name; } }"
+                 "function source() { var s = context.createBufferSource(); s.buffer = context.createBuffer(1, 10, 44100); return s; }"
+                 "var started = source(); started.start(0);"
+                 "record([attempt(function () { source().start(NaN); }), attempt(function () { source().start(Infinity); }),"
+                 "        attempt(function () { source().start(-1); }), attempt(function () { source().start(0, -1); }),"
+                 "        attempt(function () { source().start(0, 0, -0.5); }), attempt(function () { started.stop(-1); }),"
+                 "        attempt(function () { started.stop(NaN); }), attempt(function () { source().start('0.5'); }),"
+                 "        attempt(function () { started.start(0); })].join());"
+                 "record([attempt(function () { audio.volume = 2; }), attempt(function () { audio.volume = -0.1; }),"
+                 "        attempt(function () { audio.volume = NaN; }), audio.volume,"
+                 "        attempt(function () { audio.volume = 0.25; }), audio.volume].join());"
+                 "audio.src = 'sounds/tap.wav';"
+                 "record(audio.src);");
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "TypeError,TypeError,RangeError,RangeError,RangeError,RangeError,TypeError,ok,InvalidStateError",
+                             "IndexSizeError,IndexSizeError,TypeError,1,ok,0.25", url("sounds/tap.wav")}));
+}
+
 // The page's audio context: sound files fetched as bytes (or bytes the page made itself)
 // decode into buffers of their length, a buffer source plays once and ends, stops on
 // demand, and bytes that are no sound fail to decode.
