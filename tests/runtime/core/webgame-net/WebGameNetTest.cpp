@@ -165,7 +165,7 @@ TEST_F(WebGameNetTest, DomClassesAreThePagesOwn) {
                  "record([c instanceof EventTarget, c instanceof Node, document instanceof EventTarget,"
                  "        HTMLCanvasElement.name, Object.getPrototypeOf(HTMLCanvasElement.prototype) === HTMLElement.prototype,"
                  "        typeof c.addEventListener].join());"
-                 "try { new HTMLElement(); } catch (e) { record('new ' + e); }"
+                 "try { new HTMLElement(); } catch (e) { record(['new', e instanceof TypeError, e.name, e.message].join(' ')); }"
                  "try { HTMLElement(); } catch (e) { record('call ' + e.name); }"
                  "class Emitter extends EventTarget {}"
                  "var emitter = new Emitter(), heard = 0;"
@@ -180,7 +180,7 @@ TEST_F(WebGameNetTest, DomClassesAreThePagesOwn) {
                              "HTMLCanvasElement:function:true,EventTarget:function:true,DOMParser:function:true,"
                              "WebGLRenderingContext:function:true,CanvasRenderingContext2D:function:true",
                              "true,true,true,HTMLCanvasElement,true,function",
-                             "new TypeError: function is not a constructor",
+                             "new true TypeError Illegal constructor",
                              "call TypeError",
                              "emitter 1 true",
                              "SyntaxError true true 12"}));
