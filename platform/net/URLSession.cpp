@@ -335,7 +335,7 @@ private:
         HTTPHeaderFields headers = config.httpAdditionalHeaders;
         if (t.crossedOrigin) dropCredentialHeaders(headers);
         for (const auto& [name, value] : request.headers.all()) headers.set(name, value);
-        if (!headers.has("User-Agent")) headers.set("User-Agent", "Nimbo/1.0 (Linux)");
+        if (!headers.has("User-Agent")) headers.set("User-Agent", kDefaultUserAgent);
         if (!headers.has("Accept-Language")) headers.set("Accept-Language", "zh-Hans-CN;q=1");
         // Bodies go out at once, without waiting for a 100 Continue.
         headers.set("Expect", "");
