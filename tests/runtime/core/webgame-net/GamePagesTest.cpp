@@ -33,6 +33,8 @@ TEST_F(GamePagesTest, EngineLibraryPageRendersWithWebGL) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("JS:INFO:engine page rendered 7."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" webgl"), std::string::npos) << run.output;
+    // Nor does the runtime: the engine's format probes are refused quietly, as a browser does.
+    EXPECT_EQ(run.output.find(":ERROR:"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("JS:ERROR"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("@onJSError"), std::string::npos) << run.output;
     EXPECT_GT(countPixels(0, [](int r, int g, int b) { return r < 20 && g > 150 && g < 190 && b < 20; }), 500000);
