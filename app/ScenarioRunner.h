@@ -31,6 +31,8 @@
 //   expect-exit STATUS     until the app asks to exit with STATUS (the exit is held)
 //   in ORIENTATION         the steps after it are played only held in portrait or in
 //                          landscape (a screen one orientation cannot reach), or in both
+// tap, tap-near, swipe and type first wait for their view as wait does (a list that
+// reloads after the step before may be empty for a while on a busy machine).
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
 // bundle picture, or was given it and lacks it), and "CLASS > TEXT" looks inside the first
 // visible view of the class (pages side by side in a pager show the same placeholders);
