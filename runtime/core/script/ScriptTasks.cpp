@@ -35,19 +35,16 @@ void runQueued() {
         Deferred next = s.queue.front();
         s.queue.pop_front();
         s.insertAt = 0;
-        JSValueRef exception = nullptr;
-        {
-            ScriptTasks::Entry entry(next.ctx);
-            // Its return to native code with an empty stack runs the microtasks it queued.
-            JSObjectCallAsFunction(next.ctx, next.fn, nullptr, 0, nullptr, &exception);
-            if (exception) {
-                if (ScriptEngine* engine = ScriptEngine::fromContext(next.ctx))
-                    engine->reportException(exception);
-                else
-                    ScriptEngine::printException(next.ctx, exception);
-            }
-        }
+        // The function stays alive through the call as the callee on the stack; nothing
+        // touches the context after the call but the report of its engine, should the
+        // callback have ended the engine.
         JSValueUnprotect(next.ctx, next.fn);
+        JSValueRef exception = nullptr;
+        ScriptTasks::Entry entry(next.ctx);
+        // Its return to native code with an empty stack runs the microtasks it queued.
+        JSObjectCallAsFunction(next.ctx, next.fn, nullptr, 0, nullptr, &exception);
+        if (!exception) continue;
+        if (ScriptEngine* engine = ScriptEngine::fromContext(next.ctx)) engine->reportException(exception);
     }
     s.running = false;
 }
