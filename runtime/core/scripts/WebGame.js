@@ -2085,10 +2085,11 @@
                 knownKeys = new Map();
                 keyList = null;
             },
+            // The index as the web takes it: an unsigned 32-bit number (NaN is 0).
             key: function (index) {
                 var list = store.keys();
-                index = Math.floor(Number(index));
-                return index >= 0 && index < list.length ? list[index] : null;
+                index = Number(index) >>> 0;
+                return index < list.length ? list[index] : null;
             }
         };
         var storage = Object.create(Storage.prototype);

@@ -635,7 +635,8 @@ TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) 
 }
 
 // The keys a page set, in the order first set: a value set again keeps its key's place, a
-// removed key leaves the list and comes back at its end, a quota refusal adds none.
+// removed key leaves the list and comes back at its end, a quota refusal adds none. The
+// items are the storage's own properties, to read, set, delete and list, as on the web.
 TEST_F(WebGameNetTest, StorageKeysKeepTheOrderTheyWereFirstSetIn) {
     startBlank();
     for (const char* store : {"localStorage", "sessionStorage"}) {
@@ -644,10 +645,17 @@ TEST_F(WebGameNetTest, StorageKeysKeepTheOrderTheyWereFirstSetIn) {
                      "['a', 'b', 'c', 'd'].forEach(function (k) { s.setItem(k, k); });"
                      "s.setItem('a', 'again'); s.removeItem('b'); s.removeItem('none'); s.setItem('b', 'back');"
                      "try { s.setItem('huge', new Array(11 * 1024 * 1024).join('x')); } catch (e) {}"
-                     "var before = list() + ' ' + s.key(3) + ' ' + s.key(4); s.clear();"
-                     "record(before + ' | ' + s.length + ' ' + s.key(0));");
+                     "var before = list() + ' ' + s.key(3) + ' ' + s.key(4) + ' ' +"
+                     // Indexes as the web converts them; the items as the object's properties.
+                     "    [s.key(1.9), s.key('0'), s.key(NaN), s.key(-1)].join('/') + ' ' + Object.keys(s).join() + ' ' +"
+                     "    s.a + ' ' + ('b' in s) + ' ' + ('huge' in s) + ' ' + s.huge;"
+                     "s.e = 5; delete s.c;"
+                     "var after = Object.keys(s).join() + ' ' + s.getItem('e') + ' ' + JSON.stringify(s); s.clear();"
+                     "record(before + ' | ' + after + ' | ' + s.length + ' ' + s.key(0));");
     }
-    std::vector<std::string> expected(2, "a,c,d,b b null | 0 null");
+    std::vector<std::string> expected(
+        2, "a,c,d,b b null c/a/a/ a,c,d,b again true false undefined | "
+           "a,d,b,e 5 {\"a\":\"again\",\"d\":\"d\",\"b\":\"back\",\"e\":\"5\"} | 0 null");
     EXPECT_EQ(records(), expected);
 }
 
