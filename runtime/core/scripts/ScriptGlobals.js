@@ -12,7 +12,6 @@
      * it, before the next callback; answers false elsewhere (script is on the stack), where
      * the caller runs fn at once, as a browser does there. */
     function queueTask(fn) { return isFunction(nimbo.runAsTask) && nimbo.runAsTask(fn) === true; }
-    function runAsTask(fn) { if (!queueTask(fn)) fn(); }
 
     function installScriptGlobals(afterFrame) {
         if (isFunction(nimbo.tickPendingReject)) return;
