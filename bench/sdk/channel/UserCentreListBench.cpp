@@ -11,15 +11,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "bench/sdk/MainLoopTurns.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -41,7 +40,6 @@
 namespace {
 
 using foundation::Value;
-using Clock = std::chrono::steady_clock;
 
 // A row's text: 100 kB for the first row and every thousandth, else a short one.
 std::string rowText(long i) {
@@ -154,24 +152,13 @@ struct ChannelApp {
     // Runs the main loop until the page holds the rows (any number when none is given) and
     // its table has taken them in; the longest turn of the loop meanwhile.
     double waitForRows(std::optional<std::size_t> count) {
-        double longest = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(120);
         auto& loop = foundation::RunLoop::main();
-        auto shown = [&] {
+        return benchsupport::runUntilShown(*window, [&] {
             const std::size_t rows = count.value_or(page->dataSource().size());
             return channel::HOBSdpNetTool::sharedTool()->requestsInFlight() == 0 && page->dataSource().size() == rows &&
                    page->tableView()->numberOfRowsInSection(0) == static_cast<long>(rows) &&
                    loop.pendingTasks() == 0;
-        };
-        while (!shown() && Clock::now() < deadline) {
-            const auto start = Clock::now();
-            const bool ran = loop.runOnce();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            if (!ran) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        const auto start = Clock::now();
-        window->layoutIfNeeded();
-        return std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        });
     }
 
     std::string home;

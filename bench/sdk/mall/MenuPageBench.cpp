@@ -12,15 +12,14 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "bench/sdk/MainLoopTurns.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -40,7 +39,6 @@
 namespace {
 
 using foundation::Value;
-using Clock = std::chrono::steady_clock;
 
 const char* const kSmallMenu = "7";
 
@@ -193,20 +191,10 @@ struct MallApp {
     }
 
     double waitForPage(const std::string& menuId) {
-        double longest = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(120);
-        auto& loop = foundation::RunLoop::main();
-        while (!(gifts->lastMenu() && gifts->lastMenu()->menuId() == menuId &&
-                 mall::ZelJHNetworkManager::requestsInFlight() == 0) &&
-               Clock::now() < deadline) {
-            const auto start = Clock::now();
-            const bool ran = loop.runOnce();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            if (!ran) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        const auto start = Clock::now();
-        window->layoutIfNeeded();
-        return std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        return benchsupport::runUntilShown(*window, [&] {
+            return gifts->lastMenu() && gifts->lastMenu()->menuId() == menuId &&
+                   mall::ZelJHNetworkManager::requestsInFlight() == 0;
+        });
     }
 
     std::string home;
