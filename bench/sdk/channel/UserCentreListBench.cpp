@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/sdk/MainLoopTurns.h"
+#include "bench/sdk/BenchApp.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -106,14 +106,7 @@ std::string serverReply(long n) {
 // community pages, a logged-in player and the stand-in.
 struct ChannelApp {
     ChannelApp() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nimbo-bench-XXXXXX").string();
-        home = mkdtemp(pattern.data()) ? pattern : std::string();
-        foundation::AppHome::setRoot(home);
-        foundation::Settings::shared().reset();
-        foundation::UserDefaults::resetForTesting();
-        foundation::RunLoop::resetMain();
-        foundation::Bundle::setMainBundlePath(NIMBO_SOURCE_DIR "/resources");
-        ui::Application::reset();
+        home = benchsupport::freshPlatform(NIMBO_SOURCE_DIR "/resources");
         window = ui::make<ui::Window>();
         window->makeKeyAndVisible();
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/sdk/MainLoopTurns.h"
+#include "bench/sdk/BenchApp.h"
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
@@ -117,14 +117,7 @@ const char* const kSmallReply =
 // centre and welfare pages, and the stand-in.
 struct MallApp {
     MallApp() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nimbo-bench-XXXXXX").string();
-        home = mkdtemp(pattern.data()) ? pattern : std::string();
-        foundation::AppHome::setRoot(home);
-        foundation::Settings::shared().reset();
-        foundation::UserDefaults::resetForTesting();
-        foundation::RunLoop::resetMain();
-        foundation::Bundle::setMainBundlePath(NIMBO_SOURCE_DIR "/resources");
-        ui::Application::reset();
+        home = benchsupport::freshPlatform(NIMBO_SOURCE_DIR "/resources");
         ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
         window = ui::make<ui::Window>();
         window->makeKeyAndVisible();
