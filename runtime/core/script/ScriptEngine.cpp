@@ -14,6 +14,7 @@
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/core/script/ScriptValueEncoding.h"
+#include "runtime/core/script/TypedArrayView.h"
 
 namespace nimbo {
 
@@ -91,6 +92,7 @@ void ScriptEngine::init() {
 
     makeInternedNames();
     ScriptValueEncoding::learn(context_);
+    TypedArrayView::learnContext(context_);
     clearLiveList();
     setLiveListEpoch(0);
 
@@ -147,6 +149,7 @@ void ScriptEngine::destroy() {
             break;
         }
     }
+    TypedArrayView::forgetContext(context_);
     JSGlobalContextRelease(context_);
     context_ = nullptr;
 }
