@@ -9,6 +9,7 @@
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/PixelRect.h"
 #include "runtime/graphics/gl/SharedGLContext.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
@@ -647,21 +648,23 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
 void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int width, int height, int dx, int dy,
                                                   int dirtyX, int dirtyY, int dirtyWidth, int dirtyHeight) {
     if (!data || width <= 0 || height <= 0) return;
-    // The dirty rectangle, turned to positive sizes and cut to the data.
-    long long x = dirtyX, y = dirtyY, w = dirtyWidth, h = dirtyHeight;
-    if (w < 0) x += w, w = -w;
-    if (h < 0) y += h, h = -h;
-    if (x < 0) w += x, x = 0;
-    if (y < 0) h += y, y = 0;
-    w = std::min<long long>(w, width - x);
-    h = std::min<long long>(h, height - y);
-    if (w <= 0 || h <= 0) return;
+    // The dirty rectangle, turned to positive sizes and cut to the data, then the part of it
+    // that lands on the canvas.
+    std::int64_t dirtyLeft = dirtyX, dirtyTop = dirtyY, dirtyW = dirtyWidth, dirtyH = dirtyHeight;
+    if (dirtyW < 0) dirtyLeft += dirtyW, dirtyW = -dirtyW;
+    if (dirtyH < 0) dirtyTop += dirtyH, dirtyH = -dirtyH;
+    const PixelRect source = PixelRect::clip(dirtyLeft, dirtyTop, dirtyW, dirtyH, width, height);
+    const PixelRect target = PixelRect::clip(std::int64_t{dx} + source.x, std::int64_t{dy} + source.y, source.width,
+                                             source.height, width_, height_);
+    if (source.empty() || target.empty()) return;
+    const std::int64_t x = source.x + target.skipX, y = source.y + target.skipY;
+    const std::int64_t w = target.width, h = target.height;
     // Kept premultiplied, as everything the canvas draws.
     std::vector<std::uint8_t> block(static_cast<std::size_t>(w * h * 4));
-    for (long long row = 0; row < h; ++row) {
+    for (std::int64_t row = 0; row < h; ++row) {
         const std::uint8_t* in = data + ((y + row) * width + x) * 4;
         std::uint8_t* out = block.data() + row * w * 4;
-        for (long long k = 0; k < w; ++k, in += 4, out += 4) {
+        for (std::int64_t k = 0; k < w; ++k, in += 4, out += 4) {
             const unsigned a = in[3];
             out[0] = static_cast<std::uint8_t>((in[0] * a + 127) / 255);
             out[1] = static_cast<std::uint8_t>((in[1] * a + 127) / 255);
@@ -677,7 +680,7 @@ void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int 
     command->replace = true;
     command->textureName = uploadTexture(block.data(), static_cast<int>(w), static_cast<int>(h), true);
     const float identity[6] = {1, 0, 0, 1, 0, 0};
-    placeImage(command, identity, static_cast<float>(dx + x), static_cast<float>(dy + y), static_cast<float>(w),
+    placeImage(command, identity, static_cast<float>(target.x), static_cast<float>(target.y), static_cast<float>(w),
                static_cast<float>(h));
     pathRenderer_->image(command);
 }

@@ -429,6 +429,10 @@ protected:
     // INVALID_FRAMEBUFFER_OPERATION for an incomplete framebuffer, INVALID_OPERATION without
     // a colour image to read.
     GLenum readFramebuffer(ReadSource& source);
+    // The size of what a read-back reads now: the bound framebuffer's colour attachment, the
+    // screen's drawable for the on-screen drawing buffer, else the drawing buffer; an error
+    // for a framebuffer that cannot be read.
+    GLenum readSurface(GLsizei& width, GLsizei& height);
     // A copy into texels of `format` at the level: the framebuffer has the components
     // (INVALID_OPERATION otherwise) and is not that texture image itself.
     GLenum checkCopySource(GLenum target, GLint level, GLenum format, ReadSource& source);

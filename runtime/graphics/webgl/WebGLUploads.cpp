@@ -14,6 +14,7 @@
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/PixelRect.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
@@ -173,14 +174,37 @@ void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
         return;
     }
     if (needed == 0) return;
+    GLsizei surfaceWidth = 0, surfaceHeight = 0;
+    if (refused(readSurface(surfaceWidth, surfaceHeight))) return;
     glApi().glFlush();
+    const int pixelBytes = webgl1::bytesPerPixel(format, type);
+    const std::size_t alignment = static_cast<std::size_t>(std::max(GLStateCache::current->packAlignment, 1));
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes) + alignment - 1) / alignment * alignment;
     if (mapsToScreen() && format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
-        const std::size_t alignment = static_cast<std::size_t>(GLStateCache::current->packAlignment);
-        const std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + alignment - 1) / alignment * alignment;
         readScreenPixels(x, y, width, height, rowBytes, static_cast<std::uint8_t*>(const_cast<void*>(pixels.data)));
         return;
     }
-    GLCalls::glReadPixels(x, y, width, height, format, type, const_cast<void*>(pixels.data));
+    // Pixels outside the framebuffer are left as they are.
+    readPixelsClipped(x, y, width, height, surfaceWidth, surfaceHeight, format, type, pixelBytes, rowBytes,
+                      const_cast<void*>(pixels.data));
+}
+
+GLenum WebGLRenderingContextBase::readSurface(GLsizei& width, GLsizei& height) {
+    if (framebuffer_) {
+        ReadSource source;
+        if (GLenum error = readFramebuffer(source); error != GL_NO_ERROR) return error;
+        width = source.width;
+        height = source.height;
+    } else if (mapsToScreen()) {
+        // The on-screen drawing buffer is the screen, read in its own pixels.
+        width = surfaceSide(CanvasLayout::drawableWidth());
+        height = surfaceSide(CanvasLayout::drawableHeight());
+    } else {
+        width = width_;
+        height = height_;
+    }
+    return GL_NO_ERROR;
 }
 
 void WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height,
@@ -220,16 +244,13 @@ bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, 
     const int pixelBytes = webgl1::bytesPerPixel(format, type);
     std::uint64_t tight = 0;
     if (!webgl1::imageByteSize(width, height, pixelBytes, 1, &tight) || tight == 0 || tight > bufferBytes) return false;
-    // The callers want tight rows: rows the script's pack alignment would pad are read with
-    // alignment 1, so nothing lands past the buffer.
-    const GLint alignment = GLStateCache::current->packAlignment;
-    const bool padded = (static_cast<std::uint64_t>(width) * static_cast<unsigned>(pixelBytes)) %
-                            static_cast<std::uint64_t>(alignment > 0 ? alignment : 1) !=
-                        0;
+    GLsizei surfaceWidth = 0, surfaceHeight = 0;
+    if (readSurface(surfaceWidth, surfaceHeight) != GL_NO_ERROR) return false;
     glApi().glFlush();
-    if (padded) glApi().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    GLCalls::glReadPixels(x, y, width, height, format, type, buffer);
-    if (padded) glApi().glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    // Tight rows, as the callers want them; pixels outside the framebuffer are left as they
+    // are.
+    readPixelsClipped(x, y, width, height, surfaceWidth, surfaceHeight, format, type, pixelBytes,
+                      static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes), buffer);
     return true;
 }
 
@@ -280,8 +301,10 @@ void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum, GLint, GL
     GLContext* main = WebGLHost::mainContext();
     if (!main) return;
     main->makeCurrent();
-    GLuint destination = main->stateCache()->texture;
-    if (!ensureCurrent()) return;
+    // The texture the script bound on the active unit (not the one any unit bound last).
+    const WebGLTexture* texture = WebGLTexture::boundOn(*main->stateCache(), GL_TEXTURE_2D);
+    const GLuint destination = texture ? texture->name() : 0;
+    if (!destination || !ensureCurrent()) return;
     std::size_t size = readBufferSize(width_, height_);
     if (size == 0) return;
     std::vector<std::uint8_t> pixels(size);

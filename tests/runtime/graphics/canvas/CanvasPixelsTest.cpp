@@ -5,12 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
+#include "runtime/graphics/webgl/WebGLObject.h"
+#include "runtime/graphics/webgl/WebGLRenderingContext.h"
 #include "tests/runtime/graphics/canvas/CanvasFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -261,44 +264,51 @@ TEST_F(CanvasTest, JpegQualityFollowsTheScriptFraction) {
     nimbo::FileUtils::shared().reset();
 }
 
+// The copies go into the texture the script bound on the active unit of the on-screen
+// WebGL context, whatever another unit bound later.
 TEST_F(CanvasTest, CopiesGoIntoTheTextureBoundOnTheScreenContext) {
     CanvasRenderingContext2D* canvas = make(false, 8, 8);
     canvas->nativeSetFillStyle(kRed);
     canvas->fillRect(0, 0, 8, 4);
 
-    main->makeCurrent();
-    GLuint texture = nimbo::GLCalls::glGenTextures();
-    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+    auto webgl = nimbo::ObjectRef<nimbo::WebGLRenderingContext>::adopt(nimbo::WebGLRenderingContext::create(true));
+    auto made = [&] { return nimbo::ObjectRef<nimbo::WebGLTexture>::adopt(webgl->createTexture()); };
+    auto texture = made(), other = made(), big = made();
+    webgl->bindTexture(GL_TEXTURE_2D, texture.get());
+    webgl->activeTexture(GL_TEXTURE1);
+    webgl->bindTexture(GL_TEXTURE_2D, other.get());
+    webgl->activeTexture(GL_TEXTURE0);
     canvas->copyTexImage2DToCurrentTexture(GL_TEXTURE_2D, 0, GL_RGBA);
     main->makeCurrent();
-    EXPECT_EQ(texel(texture, 0, 0), kRed);
-    EXPECT_EQ(texel(texture, 0, 7), 0u);
+    EXPECT_EQ(texel(texture->name(), 0, 0), kRed);
+    EXPECT_EQ(texel(texture->name(), 0, 7), 0u);
+    EXPECT_EQ(webgl->getError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // A second copy without drawing in between leaves the texture as it is.
-    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
     canvas->copyTexImage2DToCurrentTexture(GL_TEXTURE_2D, 0, GL_RGBA);
     main->makeCurrent();
-    EXPECT_EQ(texel(texture, 0, 0), kRed);
+    EXPECT_EQ(texel(texture->name(), 0, 0), kRed);
 
-    // The sub-image copy writes the canvas at an offset into a larger texture.
-    GLuint big = nimbo::GLCalls::glGenTextures();
-    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, big);
+    // The sub-image copy writes the canvas at an offset into a larger texture; an offset
+    // that would put it past the image (x + width beyond 2^31 included) copies nothing.
+    webgl->bindTexture(GL_TEXTURE_2D, big.get());
     std::vector<std::uint8_t> green(16 * 16 * 4);
     for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = 255, green[i + 3] = 255;
-    nimbo::GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, green.data());
+    const nimbo::WebGLArray greenPixels{green.data(), green.size(), nimbo::TypedArrayView::Uint8};
+    webgl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, &greenPixels);
     canvas->nativeSetFillStyle(kRed);
     canvas->fillRect(0, 0, 8, 4);
     canvas->nativeSetFillStyle(kBlue);
     canvas->fillRect(0, 4, 8, 4);
     canvas->copyTexSubImage2DToCurrentTexture(GL_TEXTURE_2D, 0, 4, 2);
+    for (const auto& [x, y] : {std::pair{9, 0}, std::pair{2147483647, 0}, std::pair{0, 2147483647}, std::pair{-1, 0}})
+        canvas->copyTexSubImage2DToCurrentTexture(GL_TEXTURE_2D, 0, x, y);
     main->makeCurrent();
-    EXPECT_EQ(texel(big, 0, 0), 0x00FF00FFu);
-    EXPECT_EQ(texel(big, 5, 3), kRed);
-    EXPECT_EQ(texel(big, 5, 8), kBlue);
-    EXPECT_EQ(texel(big, 13, 3), 0x00FF00FFu);
-    main->makeCurrent();
-    nimbo::GLCalls::glDeleteTextures(texture);
-    nimbo::GLCalls::glDeleteTextures(big);
+    EXPECT_EQ(texel(big->name(), 0, 0), 0x00FF00FFu);
+    EXPECT_EQ(texel(big->name(), 5, 3), kRed);
+    EXPECT_EQ(texel(big->name(), 5, 8), kBlue);
+    EXPECT_EQ(texel(big->name(), 13, 3), 0x00FF00FFu);
+    EXPECT_EQ(texel(big->name(), 15, 0), 0x00FF00FFu);
 }
 
 }  // namespace
