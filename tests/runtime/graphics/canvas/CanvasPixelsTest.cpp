@@ -1,6 +1,7 @@
 // Pixels in and out of canvases on Mesa: image data of off-screen and on-screen canvases,
 // putImageData with its dirty rectangle, the PNG data URL, temporary files, and the copies
 // into the texture bound on the on-screen context.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,44 @@ TEST_F(CanvasTest, ImageDataOfAnOffScreenCanvasHasItsTopRowFirst) {
     EXPECT_EQ(pixelAt(imageData(canvas, 0, 0, 1, 1), 1, 0, 0), kRed);
     // Without drawing in between, the next read sees the same snapshot.
     EXPECT_EQ(pixelAt(imageData(canvas, 10, 5, 1, 1), 1, 0, 0), kBlue);
+}
+
+// A rectangle partly or wholly off the canvas reads what lies on it into its place, the rest
+// staying transparent, whatever the sums of its numbers (x + width past 2^31 included);
+// putImageData draws only what lands on the canvas.
+TEST_F(CanvasTest, RectanglesOffTheCanvasReadAndWriteOnlyWhatLiesOnIt) {
+    struct Far {
+        int x, y, w, h;
+    };
+    const Far far[] = {{2147483647, 0, 1, 1},
+                       {0, 2147483647, 1, 1},
+                       {2147483646, 2147483646, 2, 2},
+                       {-2147483647 - 1, -2147483647 - 1, 2, 2}};
+    for (bool onScreen : {false, true}) {
+        CanvasRenderingContext2D* canvas = make(onScreen);
+        canvas->nativeSetFillStyle(kRed);
+        canvas->fillRect(0, 0, kSize, kSize);
+        std::vector<std::uint8_t> white(2 * 2 * 4, 255);
+        canvas->nativePutImageData(white.data(), 2, 2, -1, -1, 0, 0, 2, 2);
+        for (const Far& r : far) canvas->nativePutImageData(white.data(), 2, 2, r.x, r.y, 0, 0, 2, 2);
+        if (onScreen) canvas->flushOnScreen();
+        auto read = [&](int x, int y, int w, int h) {
+            std::vector<std::uint8_t> out(static_cast<size_t>(w) * h * 4, 0);
+            canvas->nativeGetImageData(x, y, w, h, out.data());
+            return out;
+        };
+        std::vector<std::uint8_t> data = read(-2, -2, 4, 4);
+        EXPECT_EQ(pixelAt(data, 4, 1, 1), 0u) << onScreen;
+        EXPECT_TRUE(near(pixelAt(data, 4, 2, 2), 0xFFFFFFFFu)) << onScreen << std::hex << pixelAt(data, 4, 2, 2);
+        EXPECT_TRUE(near(pixelAt(data, 4, 3, 3), kRed)) << onScreen;
+        data = read(kSize - 1, kSize - 1, 2, 2);
+        EXPECT_TRUE(near(pixelAt(data, 2, 0, 0), kRed)) << onScreen;
+        EXPECT_EQ(pixelAt(data, 2, 1, 1), 0u) << onScreen;
+        for (const Far& r : far) {
+            data = read(r.x, r.y, r.w, r.h);
+            EXPECT_EQ(std::count(data.begin(), data.end(), 0), static_cast<long>(data.size())) << r.x << "," << r.y;
+        }
+    }
 }
 
 TEST_F(CanvasTest, OnScreenImageDataReadsTheScreenAtTheDrawableScale) {
