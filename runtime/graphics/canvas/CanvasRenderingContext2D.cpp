@@ -730,12 +730,8 @@ void CanvasRenderingContext2D::nativeDrawWebGL(WebGLRenderingContextBase* source
     picture.width = source->width();
     picture.height = source->height();
     picture.bottomFirst = true;  // the drawing buffer's rows, bottom first
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(std::max(picture.width, 0)) *
-                                     static_cast<std::size_t>(std::max(picture.height, 0)) * 4);
-    if (pixels.empty()) return;
-    if (!source->readPixelsInto(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(),
-                                pixels.size(), 1))
-        return;
+    std::vector<std::uint8_t> pixels;
+    if (!source->readDrawingBuffer(pixels) || pixels.empty()) return;
     if (!ensureContext()) return;
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), picture.width, picture.height, false)));

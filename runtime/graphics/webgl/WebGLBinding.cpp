@@ -168,6 +168,7 @@ NIMBO_I3(stencilFunc)
 NIMBO_I3(stencilOp)
 NIMBO_I3(texParameteri)
 NIMBO_I3(copyTexImage2DToCurrentTexture)
+NIMBO_I4(copyTexSubImage2DToCurrentTexture)
 NIMBO_I4(blendFuncSeparate)
 NIMBO_I4(renderbufferStorage)
 NIMBO_I4(scissor)
@@ -771,7 +772,7 @@ ScriptClass& contextClass() {
             NIMBO_FN(vertexAttrib2fv), NIMBO_FN(vertexAttrib3f), NIMBO_FN(vertexAttrib3fv),
             NIMBO_FN(vertexAttrib4f), NIMBO_FN(vertexAttrib4fv), NIMBO_FN(vertexAttribPointer),
             NIMBO_FN(viewport), NIMBO_FN(toDataURL), NIMBO_FN(toTempFilePathSync),
-            NIMBO_FN(copyTexImage2DToCurrentTexture),
+            NIMBO_FN(copyTexImage2DToCurrentTexture), NIMBO_FN(copyTexSubImage2DToCurrentTexture),
         });
     return cls;
 }

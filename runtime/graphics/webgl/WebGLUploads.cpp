@@ -297,25 +297,20 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     return gamePath;
 }
 
-void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum, GLint, GLenum) {
-    GLContext* main = WebGLHost::mainContext();
-    if (!main) return;
-    main->makeCurrent();
-    // The texture the script bound on the active unit (not the one any unit bound last).
-    const WebGLTexture* texture = WebGLTexture::boundOn(*main->stateCache(), GL_TEXTURE_2D);
-    const GLuint destination = texture ? texture->name() : 0;
-    if (!destination || !ensureCurrent()) return;
-    std::size_t size = readBufferSize(width_, height_);
-    if (size == 0) return;
-    std::vector<std::uint8_t> pixels(size);
-    readPixelsInto(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
-    GLCalls::glBindTexture(GL_TEXTURE_2D, destination);
-    flipRows(pixels.data(), width_, height_, 4);
-    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    WebGLTexture::canvasImageDrawn(*main->stateCache(), destination, width_, height_);
-    const GLStateCache* cache = GLStateCache::current;
-    auto* own = static_cast<WebGLTexture*>(cache->boundTexture(cache->activeTexture, GL_TEXTURE_2D));
-    GLCalls::glBindTexture(GL_TEXTURE_2D, own ? own->name() : 0);
+bool WebGLRenderingContextBase::readDrawingBuffer(std::vector<std::uint8_t>& pixels) {
+    if (!ensureCurrent()) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    pixels.assign(rowBytes * static_cast<std::size_t>(height_), 0);
+    // The drawing buffer, whatever framebuffer the script has bound.
+    const GLuint bound = GLStateCache::current->framebuffer;
+    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    glApi().glFlush();
+    if (isOnScreen())
+        readScreenPixels(0, 0, width_, height_, rowBytes, pixels.data());
+    else
+        readPixelsClipped(0, 0, width_, height_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, 4, rowBytes, pixels.data());
+    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
+    return true;
 }
 
 }  // namespace nimbo
