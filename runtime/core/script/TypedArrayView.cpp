@@ -63,6 +63,10 @@ bool isPlainJSArray(JSContextRef ctx, JSValueRef value) {
 struct ResizableTest {
     JSGlobalContextRef context;
     JSObjectRef getter;  // protected; none where the engine has no resizable buffers
+    // The buffer last found fixed and unshared, held (protected) so that no other buffer can
+    // take its place: a game hands the same arrays over and over, and the answer of a
+    // buffer never changes.
+    JSObjectRef lastFixed = nullptr;
 };
 
 std::vector<ResizableTest>& resizableTests() {
@@ -70,22 +74,22 @@ std::vector<ResizableTest>& resizableTests() {
     return tests;
 }
 
-const ResizableTest* resizableTestOf(JSContextRef ctx) {
+ResizableTest* resizableTestOf(JSContextRef ctx) {
     JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
-    for (const ResizableTest& test : resizableTests())
+    for (ResizableTest& test : resizableTests())
         if (test.context == global) return &test;
     return nullptr;
 }
 
 // Whether the buffer under a view may be viewed by the call; a refusal throws its TypeError.
 bool acceptsBuffer(const ScriptCall& call, JSObjectRef buffer, TypedArrayView::Accepts accepts) {
-    const ResizableTest* test = resizableTestOf(call.ctx);
+    ResizableTest* test = resizableTestOf(call.ctx);
     if (!test) {
         // A context that did not come through the script engine learns it now.
         TypedArrayView::learnContext(call.ctx);
         test = resizableTestOf(call.ctx);
     }
-    if (!test || !test->getter || !buffer) return true;
+    if (!test || !test->getter || !buffer || buffer == test->lastFixed) return true;
     JSValueRef thrown = nullptr;
     JSValueRef resizable = JSObjectCallAsFunction(call.ctx, test->getter, buffer, 0, nullptr, &thrown);
     if (thrown) {
@@ -98,6 +102,9 @@ bool acceptsBuffer(const ScriptCall& call, JSObjectRef buffer, TypedArrayView::A
         call.throwTypeError("a view of a resizable ArrayBuffer is not accepted here");
         return false;
     }
+    if (test->lastFixed) JSValueUnprotect(test->context, test->lastFixed);
+    JSValueProtect(test->context, buffer);
+    test->lastFixed = buffer;
     return true;
 }
 
@@ -127,6 +134,7 @@ void TypedArrayView::forgetContext(JSContextRef ctx) {
     for (auto it = tests.begin(); it != tests.end(); ++it) {
         if (it->context != global) continue;
         if (it->getter) JSValueUnprotect(global, it->getter);
+        if (it->lastFixed) JSValueUnprotect(global, it->lastFixed);
         tests.erase(it);
         return;
     }
