@@ -137,7 +137,7 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
         snapshotTexture_ = snapshot_->texture();
     }
     snapshotWidth_ = snapshotHeight_ = 0;
-    state_.textStyle = CanvasTextStyle();
+    changeState().textStyle = CanvasTextStyle();
     pathRenderer_ = PathRenderer::create(context->isMain(), context->defaultFramebuffer(), context->stencilRenderbuffer());
     if (!pathRenderer_) Log::print(Log::Error, "CanvasRenderingContext2D: the path renderer could not be made");
     resize();
@@ -418,7 +418,7 @@ void CanvasRenderingContext2D::drawToDrawingBuffer() {
 // (a read closes the frame but the renderer's state carries on).
 
 void CanvasRenderingContext2D::scale(float x, float y) {
-    float* t = state_.transform;
+    float* t = changeState().transform;
     t[0] *= x;
     t[1] *= x;
     t[2] *= y;
@@ -429,12 +429,12 @@ void CanvasRenderingContext2D::scale(float x, float y) {
 void CanvasRenderingContext2D::rotate(float angle) {
     float c = std::cos(angle), s = std::sin(angle);
     const float r[6] = {c, s, -s, c, 0, 0};
-    multiply(state_.transform, r);
+    multiply(changeState().transform, r);
     if (frameBegun_ && pathRenderer_) pathRenderer_->rotate(angle);
 }
 
 void CanvasRenderingContext2D::translate(float x, float y) {
-    float* t = state_.transform;
+    float* t = changeState().transform;
     t[4] += x * t[0] + y * t[2];
     t[5] += x * t[1] + y * t[3];
     if (frameBegun_ && pathRenderer_) pathRenderer_->translate(x, y);
@@ -442,18 +442,26 @@ void CanvasRenderingContext2D::translate(float x, float y) {
 
 void CanvasRenderingContext2D::transform(float a, float b, float c, float d, float e, float f) {
     const float m[6] = {a, b, c, d, e, f};
-    multiply(state_.transform, m);
+    multiply(changeState().transform, m);
     if (frameBegun_ && pathRenderer_) pathRenderer_->transform(a, b, c, d, e, f);
 }
 
 void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f) {
     const float m[6] = {a, b, c, d, e, f};
-    std::copy(m, m + 6, state_.transform);
+    std::copy(m, m + 6, changeState().transform);
     if (frameBegun_ && pathRenderer_) pathRenderer_->setTransform(a, b, c, d, e, f);
 }
 
+CanvasState& CanvasRenderingContext2D::changeState() {
+    if (unrealizedSaves_ > 0) {
+        savedStates_.push_back({state_, unrealizedSaves_});
+        unrealizedSaves_ = 0;
+    }
+    return state_;
+}
+
 void CanvasRenderingContext2D::save() {
-    savedStates_.push_back(state_);
+    ++unrealizedSaves_;
     bool inRenderer = false;
     if (frameBegun_ && pathRenderer_) {
         const int before = pathRenderer_->context().stateCount();
@@ -464,9 +472,17 @@ void CanvasRenderingContext2D::save() {
 }
 
 void CanvasRenderingContext2D::restore() {
-    if (savedStates_.empty()) return;
-    state_ = std::move(savedStates_.back());
-    savedStates_.pop_back();
+    if (savedInRenderer_.empty()) return;
+    if (unrealizedSaves_ > 0) {
+        // Nothing changed since that save.
+        --unrealizedSaves_;
+    } else {
+        // The other saves of the same state are as if nothing changed since them.
+        SavedState& top = savedStates_.back();
+        unrealizedSaves_ = top.saves - 1;
+        state_ = std::move(top.state);
+        savedStates_.pop_back();
+    }
     const bool inRenderer = savedInRenderer_.back();
     savedInRenderer_.pop_back();
     if (!frameBegun_ || !pathRenderer_) return;
@@ -480,8 +496,9 @@ void CanvasRenderingContext2D::restore() {
 
 void CanvasRenderingContext2D::nativeSetFillStyle(std::uint32_t colour) {
     touch();
-    state_.fillColour = colour;
-    state_.gradient.clear();
+    CanvasState& state = changeState();
+    state.fillColour = colour;
+    state.gradient.clear();
     if (pathRenderer_) pathRenderer_->setFillColour(colour);
 }
 
@@ -489,39 +506,41 @@ void CanvasRenderingContext2D::nativeSetFillStyle(int kind, const void* data, in
     touch();
     if (!data || byteLength <= 0) return;
     const auto* words = static_cast<const std::uint32_t*>(data);
-    state_.gradientKind = kind;
-    state_.gradient.assign(words, words + byteLength / 4);
+    CanvasState& state = changeState();
+    state.gradientKind = kind;
+    state.gradient.assign(words, words + byteLength / 4);
     if (pathRenderer_) pathRenderer_->setGradient(kind, byteLength, words);
 }
 
 void CanvasRenderingContext2D::nativeSetStrokeStyle(std::uint32_t colour) {
     touch();
-    state_.strokeColour = colour;
+    changeState().strokeColour = colour;
     if (pathRenderer_) pathRenderer_->setStrokeColour(colour);
 }
 
 void CanvasRenderingContext2D::nativeSetLineWidth(float width) {
     touch();
-    state_.lineWidth = width;
+    changeState().lineWidth = width;
     if (pathRenderer_) pathRenderer_->setStrokeWidth(width);
 }
 
 void CanvasRenderingContext2D::nativeSetLineCap(int cap) {
     touch();
-    state_.lineCap = cap;
+    changeState().lineCap = cap;
     if (pathRenderer_) pathRenderer_->setLineCap(cap);
 }
 
 void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
     touch();
-    state_.globalAlpha = alpha;
+    changeState().globalAlpha = alpha;
     if (pathRenderer_) pathRenderer_->setGlobalAlpha(alpha);
 }
 
 void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool bold, bool italic) {
-    state_.fontSize = size;
-    state_.bold = bold;
-    state_.italic = italic;
+    CanvasState& state = changeState();
+    state.fontSize = size;
+    state.bold = bold;
+    state.italic = italic;
 }
 
 // ---- paths and drawing ----
