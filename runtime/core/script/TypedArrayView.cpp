@@ -83,12 +83,8 @@ ResizableTest* resizableTestOf(JSContextRef ctx) {
 
 // Whether the buffer under a view may be viewed by the call; a refusal throws its TypeError.
 bool acceptsBuffer(const ScriptCall& call, JSObjectRef buffer, TypedArrayView::Accepts accepts) {
+    // A context the script engine did not make has no test, and no page of its own.
     ResizableTest* test = resizableTestOf(call.ctx);
-    if (!test) {
-        // A context that did not come through the script engine learns it now.
-        TypedArrayView::learnContext(call.ctx);
-        test = resizableTestOf(call.ctx);
-    }
     if (!test || !test->getter || !buffer || buffer == test->lastFixed) return true;
     JSValueRef thrown = nullptr;
     JSValueRef resizable = JSObjectCallAsFunction(call.ctx, test->getter, buffer, 0, nullptr, &thrown);
