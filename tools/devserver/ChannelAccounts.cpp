@@ -117,11 +117,12 @@ std::string acceptedLogin(const std::string& userName, bool withToken) {
     return j.str();
 }
 
-// The user centre's summary of the demo's account: no phone bound, real name not checked.
+// The user centre's summary of the demo's account: the balances of the pay centre's pay ways, no
+// phone bound, real name not checked.
 std::string homeSummary(const std::string& userName) {
     Json uinfo;
     uinfo.text("avatar", "").text("vippic", "").text("paypic", "").text("nicename", userName).text("user_login", userName);
-    uinfo.text("money", "100").text("djq", "20").text("starcoin", "5").number("ismobile", 0).text("mobile", "");
+    uinfo.text("money", "500").text("djq", "20").text("starcoin", "30").number("ismobile", 0).text("mobile", "");
     uinfo.number("id_card", 0).number("weidu", 2);
     std::string info = uinfo.str();
     Json coupon;
