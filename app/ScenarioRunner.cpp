@@ -18,9 +18,12 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/gl/CADisplayLink.h"
 #include "platform/gl/HeadlessFrameSink.h"
+#include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
@@ -43,7 +46,8 @@ struct CommandShape {
 constexpr CommandShape kCommands[] = {{"wait", 1},     {"wait-gone", 1},  {"wait-log", 1},   {"tap", 1},
                                       {"tap-at", 1},   {"tap-near", 2},   {"type", 2},       {"swipe", 2},
                                       {"advance", 1},  {"background", 0}, {"foreground", 0}, {"open-url", 1},
-                                      {"shot", 2},     {"expect-exit", 1}, {"in", 1}};
+                                      {"shot", 2},     {"expect-exit", 1}, {"in", 1},         {"skip", 1},
+                                      {"note", 1}};
 
 std::string trim(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r");
@@ -316,8 +320,35 @@ struct ScenarioRunner::Impl {
     }
     bool shows(const std::string& name) const { return find(name) != nullptr; }
 
+    // Whether the screen's data and pictures have come: no request and no picture load
+    // under way.
+    static bool settled() {
+        return net::URLSession::tasksUnderWay() == 0 && net::ImageLoader::shared().loadsUnderWay() == 0;
+    }
+
+    // Time passes a step at a time without drawing: timers fire in their order, replies
+    // arrive between the steps, and animations are found at their ends when drawing resumes.
+    void skip(double seconds) {
+        constexpr double kStep = 0.5;
+        gl::CADisplayLink::setRefreshesHeld(true);
+        for (double left = seconds; left > 0; left -= kStep) {
+            clock->advance(std::min(kStep, left));
+            foundation::RunLoop::main().runUntil([] { return false; }, kFrameDwell);
+        }
+        gl::CADisplayLink::setRefreshesHeld(false);
+        frame();
+    }
+
     // The next presented frames are read back; true once one with its pixels is the last.
+    // The shot waits for its screen's data and pictures first, and fails when they never
+    // come.
     bool writeShot(const std::string& name, const std::string& title, std::string& error) {
+        if (!waitUntil(settled)) {
+            error = "its data or pictures never came (" + std::to_string(net::URLSession::tasksUnderWay()) +
+                    " requests and " + std::to_string(net::ImageLoader::shared().loadsUnderWay()) +
+                    " pictures still under way)";
+            return false;
+        }
         std::filesystem::path png = std::filesystem::path(folder) / (name + ".png");
         std::filesystem::path txt = std::filesystem::path(folder) / (name + ".txt");
         std::uint64_t before = sink->frameCount();
@@ -463,6 +494,12 @@ struct ScenarioRunner::Impl {
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
             writeShot(step.first, step.second, error);
+        } else if (c == "skip") {
+            double seconds = 0;
+            if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
+            else skip(seconds);
+        } else if (c == "note") {
+            std::printf("scenario note: %s\n", step.first.c_str());
         } else if (c == "expect-exit") {
             double status = 0;
             if (!readNumber(step.first, status)) error = "not a status";

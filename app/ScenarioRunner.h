@@ -19,10 +19,14 @@
 //                          scrolls on to what it hides); "up 150" drags it 150 points
 //                          and rests before letting go (a list stops there)
 //   advance SECONDS        moves the clock on, frame by frame
+//   skip SECONDS           moves the clock on without drawing (a long wait with nothing
+//                          to watch: timers fire in their order, animations end)
 //   background             the app goes to the background (the player switches away)
 //   foreground             and comes back
 //   open-url URL           another app opens the app with URL (a payment app returning)
-//   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder; fails
+//   shot NAME | TITLE      once the screen's data and pictures have come (no request
+//                          and no picture load under way; it fails when they never come),
+//                          NAME.png and NAME.txt (the dump) in the shot folder; fails
 //                          when TITLE is not in the dump. Then the layout check
 //                          (LayoutCheck.h) looks at the screen and prints what it finds;
 //                          given a list of known faults, a finding that is not on it
@@ -31,6 +35,8 @@
 //   expect-exit STATUS     until the app asks to exit with STATUS (the exit is held)
 //   in ORIENTATION         the steps after it are played only held in portrait or in
 //                          landscape (a screen one orientation cannot reach), or in both
+//   note TEXT              prints TEXT to the log as "scenario note: TEXT" (what a
+//                          purchase bought and how it ended, for the reader)
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
 // bundle picture, or was given it and lacks it), and "CLASS > TEXT" looks inside the first
 // visible view of the class (pages side by side in a pager show the same placeholders);
