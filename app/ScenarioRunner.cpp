@@ -305,6 +305,15 @@ struct ScenarioRunner::Impl {
         }
     }
     ui::ViewPtr findOne(const std::string& name) const {
+        // "ANCHOR >> TEXT": TEXT in the nearest ancestor of ANCHOR that shows one (the
+        // button of a list's row named by its title).
+        if (std::size_t near = name.find(" >> "); near != std::string::npos) {
+            ui::ViewPtr anchor = findOne(trim(name.substr(0, near)));
+            const ViewTest test = viewTest(trim(name.substr(near + 4)));
+            for (ui::View* at = anchor.get(); at; at = at->superview())
+                if (auto found = findIn(at->shared_from_this(), test)) return found;
+            return nullptr;
+        }
         std::size_t arrow = name.find(" > ");
         if (arrow != std::string::npos) {
             ui::ViewPtr scope = driver.findByClass(trim(name.substr(0, arrow)));

@@ -40,7 +40,9 @@
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
 // bundle picture, or was given it and lacks it), and "CLASS > TEXT" looks inside the first
 // visible view of the class (pages side by side in a pager show the same placeholders);
-// "CLASS > *" is that view itself. Alternatives split by "||" name the first of them that
+// "CLASS > *" is that view itself; "ANCHOR >> TEXT" is the view showing TEXT nearest the
+// view showing ANCHOR (in the nearest of its ancestors that holds one: a row's button by
+// the row's title). Alternatives split by "||" name the first of them that
 // shows (the two skins of a screen name their pictures apart). A point X,Y is in points; either
 // may be a share of the screen ("12.5%,62%"). Waits give up after 120 seconds of the
 // clock. Each frame moves the clock 1/60 s and lets the main loop take replies from the
