@@ -95,10 +95,16 @@ std::string withoutAttachments(std::string text) {
 }
 
 // Whether the view shows the bundle picture, or was given it and lacks it: an image view's
-// image, a button's image or background.
+// image, a button's image or background; or an image view whose URL's last part is `name`
+// (a picture of the server's data, "giftbox.png").
 bool showsPicture(const ui::View& view, const std::string& name) {
-    if (auto* image = dynamic_cast<const ui::ImageView*>(&view))
+    if (auto* image = dynamic_cast<const ui::ImageView*>(&view)) {
+        const std::string& url = image->imageURL();
+        if (url.size() > name.size() && url.compare(url.size() - name.size(), name.size(), name) == 0 &&
+            url[url.size() - name.size() - 1] == '/')
+            return true;
         return (image->displayedImage() && image->displayedImage()->name() == name) || image->missingPicture() == name;
+    }
     if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
         for (const auto& shown : {button->currentImage(), button->currentBackgroundImage()})
             if (shown && shown->name() == name) return true;

@@ -38,7 +38,8 @@
 //   note TEXT              prints TEXT to the log as "scenario note: TEXT" (what a
 //                          purchase bought and how it ended, for the reader)
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
-// bundle picture, or was given it and lacks it), and "CLASS > TEXT" looks inside the first
+// bundle picture, or was given it and lacks it, or an image view whose URL ends in
+// "/PICTURE"), and "CLASS > TEXT" looks inside the first
 // visible view of the class (pages side by side in a pager show the same placeholders);
 // "CLASS > *" is that view itself; "ANCHOR >> TEXT" is the view showing TEXT nearest the
 // view showing ANCHOR (in the nearest of its ancestors that holds one: a row's button by
