@@ -211,6 +211,7 @@ struct ScenarioRunner::Impl {
     std::set<std::string> seenFaults;
     std::set<std::string> shotScreens;
     std::string report;
+    std::string reportName = "report.txt";
     bool layoutFailed = false;
 
     foundation::LogSink previousLog;
@@ -429,7 +430,7 @@ struct ScenarioRunner::Impl {
         std::filesystem::create_directories(folder, ec);
         std::string text = "orientation\t" + orientationName() + "\n" + report;
         text += std::string("result\t") + (passed ? "passed" : "failed") + "\n";
-        foundation::writeFileAtomically((std::filesystem::path(folder) / "report.txt").string(), text);
+        foundation::writeFileAtomically((std::filesystem::path(folder) / reportName).string(), text);
     }
 
     // Which view a tap reached, for reading a run that went astray.
@@ -538,6 +539,12 @@ ScenarioRunner::ScenarioRunner(std::vector<Step> steps, std::string shotFolder,
 }
 
 ScenarioRunner::~ScenarioRunner() = default;
+
+void ScenarioRunner::setReportName(const std::string& name) {
+    // A name in the shot folder, never a path out of it.
+    const std::string file = std::filesystem::path(name).filename().string();
+    if (!file.empty() && file != "." && file != "..") impl_->reportName = file;
+}
 
 void ScenarioRunner::setKnownFaults(const std::string& text) {
     impl_->checkingLayout = true;

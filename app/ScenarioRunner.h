@@ -49,7 +49,8 @@
 // clock. Each frame moves the clock 1/60 s and lets the main loop take replies from the
 // network for a moment of real time.
 //
-// The run writes report.txt beside its shots, one record a line, fields split by tabs:
+// The run writes report.txt (or the name set) beside its shots, one record a line, fields
+// split by tabs:
 //   orientation  portrait | landscape
 //   shot         NAME, TITLE
 //   finding      NAME, new | known, the finding ("Label "x" in VTPayVC lies under the
@@ -94,6 +95,9 @@ public:
     // The list of known faults, as its file holds it; from then on a layout finding that
     // is not on it fails its shot.
     void setKnownFaults(const std::string& text);
+    // The report's file name in the shot folder ("report.txt" unless set): runs that shoot
+    // into one folder keep their reports apart ("report-lock.txt").
+    void setReportName(const std::string& name);
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 

@@ -85,7 +85,7 @@ private:
 
 ChannelServer::Reply ok(std::string json) { return jsonReply(std::move(json)); }
 
-// One sub-account of the demo's account.
+// The demo account's sub-accounts.
 void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::string& userName,
                       std::initializer_list<const char*> nicknames) {
     w.StartArray();
@@ -101,6 +101,13 @@ void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::
         w.String(subName.c_str());
         w.Key("lasttime");
         w.String(id == 1 ? "1" : "0");
+        // The first is the one the sample game's hero plays on.
+        w.Key("rolename");
+        w.String(id == 1 ? "Sample Hero" : "");
+        w.Key("rolelevel");
+        w.String(id == 1 ? "12" : "");
+        w.Key("zonename");
+        w.String(id == 1 ? "Server 1" : "");
         w.EndObject();
         ++id;
     }

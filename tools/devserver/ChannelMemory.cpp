@@ -93,6 +93,7 @@ struct ChannelMemory::Impl {
     std::map<std::string, std::string> phones;  // by user name
     struct SubAccount {
         std::string nickname, userName;
+        std::string role, level, zone;  // the game role played on it, if any
     };
     std::map<std::string, std::vector<SubAccount>> subAccounts;  // by user name, once a list was seen
     // The balances as the server first told them, and what the run spent of them.
@@ -112,7 +113,13 @@ struct ChannelMemory::Impl {
             for (auto& entry : list->GetArray()) {
                 Value* nickname = json::member(entry, "nickname");
                 Value* name = json::member(entry, "username");
-                if (nickname && name) subs.push_back({json::text(*nickname), json::text(*name)});
+                auto textOf = [&](const char* key) {
+                    Value* v = json::member(entry, key);
+                    return v ? json::text(*v) : std::string();
+                };
+                if (nickname && name)
+                    subs.push_back({json::text(*nickname), json::text(*name), textOf("rolename"),
+                                    textOf("rolelevel"), textOf("zonename")});
             }
         return subAccounts[user] = subs;
     }
@@ -127,6 +134,9 @@ struct ChannelMemory::Impl {
             entry.AddMember("nickname", Value(sub.nickname.c_str(), a), a);
             entry.AddMember("username", Value(sub.userName.c_str(), a), a);
             entry.AddMember("lasttime", Value(id == 1 ? "1" : "0", a), a);
+            entry.AddMember("rolename", Value(sub.role.c_str(), a), a);
+            entry.AddMember("rolelevel", Value(sub.level.c_str(), a), a);
+            entry.AddMember("zonename", Value(sub.zone.c_str(), a), a);
             list.PushBack(entry, a);
             ++id;
         }
@@ -246,7 +256,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
         const bool known = d.subAccounts.count(user) > 0;
         auto& subs = d.subsOf(user, list);
         if (path == e::loginxiaoAddxiaohao && ok && known)
-            subs.push_back({request.field("x"), user + "_" + std::to_string(subs.size() + 1)});
+            subs.push_back({request.field("x"), user + "_" + std::to_string(subs.size() + 1), "", "", ""});
         if (list) d.writeSubs(*list, subs, a);
     }
     if (path == e::sdkhomeEditxiaohao && ok)

@@ -144,6 +144,15 @@ bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServer
     channel.setRemembersRun(true);
     account.setRemembersRun(true);
     channel.addAccount(name, password);
+    // Further accounts of the channel: {"name": ..., "password": ...} each.
+    if (const rapidjson::Value* more = channelSection ? member(*channelSection, "accounts") : nullptr;
+        more && more->IsArray())
+        for (const auto& other : more->GetArray()) {
+            const rapidjson::Value* otherName = member(other, "name");
+            const rapidjson::Value* otherPassword = member(other, "password");
+            if (otherName && otherName->IsString() && otherPassword && otherPassword->IsString())
+                channel.addAccount(otherName->GetString(), otherPassword->GetString());
+        }
     channel.setHandler(channel::endpoint::loginDologin,
                        [&channel, realName](const ChannelServer::RecordedRequest& request) {
                            auto accepted = channelaccounts::defaultReply(request).value_or(ScriptedReply());

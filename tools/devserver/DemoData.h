@@ -2,10 +2,12 @@
 // The demo's data set: what the channel, account and mall stand-ins answer for the sample
 // game's road, read from a JSON file (tools/devserver/demo-data.json):
 //   {"channel":   {"account": {"name": ..., "password": ..., "askRealName": BOOL},
+//                  "accounts": [{"name": ..., "password": ...}, ...],
 //                  "replies": {PATH: REPLY}},
 //    "publisher": {"server": {"id": ..., "name": ...}, "replies": {ENDPOINT: REPLY}},
 //    "mall":      {"replies": {ENDPOINT: REPLY}}}
-// The channel's password login accepts the one account and those registered in the run
+// The channel's password login accepts the account, the further accounts and those
+// registered in the run
 // ("用户名或密码错误" else), and with askRealName its reply asks for the real-name check
 // after the login until the check is made; the channel tells the account server of each
 // payment (so a mall offer paid reads bought); the account server's entry check lets only
