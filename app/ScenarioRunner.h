@@ -25,7 +25,9 @@
 //   foreground             and comes back
 //   open-url URL           another app opens the app with URL (a payment app returning)
 //   shot NAME | TITLE      once the screen's data and pictures have come (no request
-//                          and no picture load under way; it fails when they never come),
+//                          and no picture load under way; it fails when they never come)
+//                          and the web views on screen have shown their pages (the web
+//                          engine works in real time; the clock is held meanwhile),
 //                          NAME.png and NAME.txt (the dump) in the shot folder; fails
 //                          when TITLE is not in the dump. Then the layout check
 //                          (LayoutCheck.h) looks at the screen and prints what it finds;
@@ -37,6 +39,8 @@
 //                          landscape (a screen one orientation cannot reach), or in both
 //   note TEXT              prints TEXT to the log as "scenario note: TEXT" (what a
 //                          purchase bought and how it ended, for the reader)
+// tap, tap-near, swipe and type first wait for their view as wait does (a list that
+// reloads after the step before may be empty for a while on a busy machine).
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
 // bundle picture, or was given it and lacks it, or an image view whose URL ends in
 // "/PICTURE"), and "CLASS > TEXT" looks inside the first

@@ -1917,9 +1917,16 @@
             fire(request, 'error');
         }
     }
+    // Row values are numbers, booleans and strings; a number that JSON cannot spell (NaN,
+    // Infinity, -Infinity) comes as {"number": its text}.
+    function reviveRowValue(key, value) {
+        if (key !== '' && !Array.isArray(this) && value !== null && typeof value === 'object')
+            return Number(value.number);
+        return value;
+    }
     function parseRow(text) {
         if (text === '' || text === undefined || text === null) return undefined;
-        try { return JSON.parse(text); } catch (e) { return text; }
+        try { return JSON.parse(text, reviveRowValue); } catch (e) { return text; }
     }
     function IDBTransaction(db, mode) {
         makeEventTarget(this);

@@ -41,6 +41,15 @@ protected:
         fs::remove_all(work, ec);
     }
 
+    // scripts/demo in a window on the display, its output in work/demo.log.
+    std::unique_ptr<xtest::Process> startDemo(const xtest::VirtualDisplay& display) {
+        return std::make_unique<xtest::Process>(
+            std::vector<std::string>{"bash", NIMBO_SOURCE_DIR "/scripts/demo"},
+            std::vector<std::string>{"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1",
+                                     "ALSOFT_DRIVERS=null", "DISPLAY=" + display.name()},
+            work + "/demo.log");
+    }
+
     std::string work;
 };
 
@@ -54,10 +63,8 @@ TEST_F(AppWindowTest, DemoRunsInAWindowTakesATapAndClosesCleanly) {
     xtest::X11Client x;
     ASSERT_TRUE(x.ok());
 
-    xtest::Process demo({"bash", NIMBO_SOURCE_DIR "/scripts/demo"},
-                        {"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1", "ALSOFT_DRIVERS=null",
-                         "DISPLAY=" + display.name()},
-                        work + "/demo.log");
+    auto started = startDemo(display);
+    xtest::Process& demo = *started;
     unsigned long window = x.findWindow("Nimbo", 30);
     ASSERT_NE(window, 0u) << demo.output();
     ASSERT_TRUE(demo.waitForOutput("JS:INFO:sample game started", 30)) << demo.output();
@@ -101,6 +108,52 @@ TEST_F(AppWindowTest, DemoRunsInAWindowTakesATapAndClosesCleanly) {
     EXPECT_TRUE(demo.printed("window closed")) << demo.output();
     EXPECT_FALSE(demo.printed("GLX")) << demo.output();
     EXPECT_FALSE(demo.printed("BadAccess")) << demo.output();
+}
+
+// scripts/demo's window with the web engine: past the start-up notice and the consent, the
+// channel login window's 《用户协议》 opens the agreement page, and the page's text shows
+// below the navigation bar.
+TEST_F(AppWindowTest, DemoWindowShowsTheAgreementPageOfTheLoginWindow) {
+    xtest::VirtualDisplay display;
+    if (!display.ok()) GTEST_SKIP() << "no X server: " << display.error();
+    xtest::X11Client x;
+    ASSERT_TRUE(x.ok());
+    auto started = startDemo(display);
+    xtest::Process& demo = *started;
+    unsigned long window = x.findWindow("Nimbo", 30);
+    ASSERT_NE(window, 0u) << demo.output();
+    ASSERT_TRUE(demo.waitForOutput("web views: pages shown by the web engine", 30)) << demo.output();
+    // Points of the 375 x 812 screen, in the window's pixels.
+    const double s = x.size(window).first / 375.0;
+    auto click = [&](double px, double py) { x.click(window, int(px * s), int(py * s)); };
+    // The page's dark text in the page's area, below the bar's bottom (88 points).
+    auto pageText = [&] {
+        const xtest::Picture shown = x.capture(window);
+        int dark = 0;
+        for (int y = int(90 * s); y < int(300 * s); ++y)
+            for (int px = 0; px < shown.width; ++px) dark += (shown.at(px, y) & 0xe0e0e0) <= 0x606060;
+        return dark;
+    };
+    xtest::Picture shown;
+    ASSERT_TRUE(demo.waitFor([&] { return (shown = x.capture(window)).count(kNoticeCream) > 20000; }, 30))
+        << demo.output();
+    click(187.5, 543.5);
+    // The consent's 同意, then the phone page's 《用户协议》 (a tap there on the consent's text
+    // does nothing), until the page starts loading.
+    ASSERT_TRUE(demo.waitForOutput("bridge sent __login", 30)) << demo.output();
+    bool opened = false;
+    for (int tries = 0; tries < 15 && !opened; ++tries) {
+        click(260, 539.5);
+        click(195.5, 500);
+        opened = demo.waitForOutput("开始加载", 2);
+    }
+    ASSERT_TRUE(opened) << demo.output();
+    int dark = 0;
+    EXPECT_TRUE(demo.waitFor([&] { return (dark = pageText()) > 400 * s * s; }, 30)) << dark << "\n"
+                                                                                     << demo.output();
+
+    x.close(window);
+    EXPECT_EQ(demo.wait(20), 0) << demo.output();
 }
 
 // The pixels of a PNG frame as 0xRRGGBB, row 0 at the top; empty when unreadable.

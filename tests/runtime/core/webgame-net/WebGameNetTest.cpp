@@ -515,6 +515,35 @@ TEST_F(WebGameNetTest, IndexedDbStoresAndReadsRecordsThroughRequests) {
     EXPECT_EQ(records(), expected);
 }
 
+// A record comes back with the types and the properties it was stored with.
+TEST_F(WebGameNetTest, IndexedDbRecordsKeepTheirTypesAndFields) {
+    startBlank();
+    run(runtime, "var open = indexedDB.open('types', 1);"
+                 "open.onupgradeneeded = function (e) {"
+                 "  e.target.result.createObjectStore('s', { keyPath: 'id' });"
+                 "};"
+                 "open.onsuccess = function () {"
+                 "  var db = open.result;"
+                 "  var tx = db.transaction(['s'], 'readwrite');"
+                 "  var s = tx.objectStore('s');"
+                 "  s.put({ id: 1, on: true, off: false, nan: NaN, low: -Infinity, text: 'NaN' });"
+                 "  s.put({ id: 2, other: 'x' });"
+                 "  tx.oncomplete = function () {"
+                 "    var read = db.transaction(['s']).objectStore('s');"
+                 "    read.get(1).onsuccess = function (g) {"
+                 "      var r = g.target.result;"
+                 "      var seen = [r.on, r.off, Number.isNaN(r.nan), r.low, typeof r.text, 'other' in r];"
+                 "      record(seen.join(' '));"
+                 "    };"
+                 "    read.getAll().onsuccess = function (g) { record(JSON.stringify(g.target.result[1])); };"
+                 "  };"
+                 "};");
+    ASSERT_TRUE(recorded(2)) << records().size();
+    std::vector<std::string> expected = {"true false true -Infinity string false",
+                                         "{\"id\":2,\"other\":\"x\"}"};
+    EXPECT_EQ(records(), expected);
+}
+
 TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {
     startBlank();
     run(runtime, "[0, -1, NaN, Math.pow(2, 53), 'x'].forEach(function (v) {"
