@@ -29,6 +29,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/WebPage.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "runtime/core/foundation/Log.h"
@@ -138,6 +139,8 @@ bool pageUnderWay(const ui::View& view) {
     auto* web = dynamic_cast<const ui::WebView*>(&view);
     return web && web->isLoading();
 }
+
+bool isWebView(const ui::View& view) { return dynamic_cast<const ui::WebView*>(&view) != nullptr; }
 
 // The first visible view at or below `root`, front subviews first, that passes the test.
 ui::ViewPtr findIn(const ui::ViewPtr& root, const ViewTest& test) {
@@ -405,8 +408,20 @@ struct ScenarioRunner::Impl {
             return false;
         }
         report += "shot\t" + name + "\t" + title + "\n";
+        noteBlankPage(name);
         checkLayout(name, error);
         return true;
+    }
+
+    // A web view on a screen shot in a process whose web engine cannot run (no display)
+    // shows a blank page: said in the log and the report, so the picture is not taken for
+    // a fault of the screen.
+    void noteBlankPage(const std::string& name) {
+        bool onScreen = false;
+        for (const auto& window : ui::Application::shared().windows()) onScreen = onScreen || findIn(window, isWebView);
+        if (!onScreen || ui::WebPage::available()) return;
+        std::printf("scenario: %s shows a web page blank: the web engine has no display\n", name.c_str());
+        report += "blank\t" + name + "\tthe web engine has no display\n";
     }
 
     // The layout check of the screen just shot: each finding is printed and reported; one

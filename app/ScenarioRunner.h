@@ -60,6 +60,7 @@
 //   finding      NAME, new | known, the finding ("Label "x" in VTPayVC lies under the
 //                navigation bar")
 //   stale        a known fault of a screen shot in this run that it no longer shows
+//   blank        NAME and why its web page shows blank (the web engine has no display)
 //   failed       the line and the step that failed, and why
 //   result       passed | failed
 // Known faults are lines "ORIENTATION/NAME: FINDING" (blank lines and lines starting with

@@ -56,10 +56,6 @@ std::vector<std::string> signedFields(const std::string& endpoint) {
     return {};
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 }  // namespace
 
@@ -164,7 +160,7 @@ struct AccountServerStandIn::Impl {
             });
         if (!mall && endpoint == "/order/index" && reply.status == 200) memory.rememberOrder(rec, body);
         // Replies may name the server's own address (pictures of the demo's data set).
-        if (server) replaceAll(body, "{base}", server->baseUrl());
+        if (server) body = withServerAddress(std::move(body), server->baseUrl());
         applyScriptedReply(reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
     }
 };

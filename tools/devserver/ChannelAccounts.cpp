@@ -128,7 +128,7 @@ std::string acceptedLogin(const std::string& userName, bool withToken) {
 // phone bound, real name not checked.
 std::string homeSummary(const std::string& userName) {
     Json uinfo;
-    uinfo.text("avatar", "").text("vippic", "").text("paypic", "").text("nicename", userName).text("user_login", userName);
+    uinfo.text("avatar", "{pictures}/avatar1.png").text("vippic", "").text("paypic", "").text("nicename", userName).text("user_login", userName);
     uinfo.text("money", "500").text("djq", "20").text("starcoin", "30").number("ismobile", 0).text("mobile", "");
     uinfo.number("id_card", 0).number("weidu", 2);
     std::string info = uinfo.str();
@@ -195,7 +195,7 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
     if (path == e::loginxiaoXiaohao)
         return ok(Json()
                       .raw("data", [&](auto& w) { writeSubAccounts(w, userName, {"小号1"}); })
-                      .text("headimage", "")
+                      .text("headimage", "{pictures}/avatar1.png")
                       .text("msg", "")
                       .str());
     if (path == e::loginxiaoAddxiaohao)

@@ -120,10 +120,33 @@ struct ChannelServer::Impl {
     // What the demo's server remembers of the run (with the account stand-in on).
     std::atomic<bool> remembers{false};
     ChannelMemory memory;
-    std::mutex listenerMutex;
+    mutable std::mutex listenerMutex;  // also guards pictures
     PaymentListener paymentListener;
+    std::string pictures;
 
     void record(const RecordedRequest& request) { script.record(request); }
+
+    // The stand-in's own lists name their pictures "{pictures}/NAME": in the pictures'
+    // folder when one is set, else none ("").
+    std::string withPictures(std::string text) const {
+        static const std::string kToken = "{pictures}/";
+        std::string folder;
+        {
+            std::lock_guard<std::mutex> lock(listenerMutex);
+            folder = pictures;
+        }
+        for (std::size_t at = text.find(kToken); at != std::string::npos; at = text.find(kToken, at)) {
+            if (folder.empty()) {
+                // The name goes too, up to its closing quote.
+                const std::size_t end = text.find('"', at);
+                text.erase(at, end == std::string::npos ? std::string::npos : end - at);
+            } else {
+                text.replace(at, kToken.size(), folder + "/");
+                at += folder.size() + 1;
+            }
+        }
+        return text;
+    }
 
     void paid(const std::string& orderId) {
         PaymentListener listener;
@@ -189,6 +212,9 @@ struct ChannelServer::Impl {
             reply->json = memory.answer(rec, std::move(reply->json), paidOrder);
             if (!paidOrder.empty()) paid(paidOrder);
         }
+        // Replies may name the server's own address (the data set's pictures and pages) and
+        // the folder of the list pictures.
+        reply->json = withServerAddress(withPictures(std::move(reply->json)), server->baseUrl());
         bool encoded = rec.transport == channel::Transport::Encoded;
         std::string body = encoded ? encodeReply(reply->json, options.keyTable) : reply->json;
         std::string contentType = rec.transport == channel::Transport::Form ? "application/json" : "text/html";
@@ -242,6 +268,11 @@ void ChannelServer::addAccount(const std::string& name, const std::string& passw
 }
 
 bool ChannelServer::realNameChecked(const std::string& name) const { return impl_->memory.realNameChecked(name); }
+
+void ChannelServer::setPictures(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(impl_->listenerMutex);
+    impl_->pictures = folder;
+}
 
 void ChannelServer::setPaymentListener(PaymentListener listener) {
     std::lock_guard<std::mutex> lock(impl_->listenerMutex);

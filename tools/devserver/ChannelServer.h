@@ -83,6 +83,10 @@ public:
     void addAccount(const std::string& name, const std::string& password);
     // Whether the account's real name was checked in this run.
     bool realNameChecked(const std::string& name) const;
+    // The address of the folder of pictures the stand-in's own lists name (activity
+    // banners, game icons, players' pictures: "banner1.png", "game1.png", "avatar1.png");
+    // without one they name none. "{base}" in it is the server's own address.
+    void setPictures(const std::string& folder);
     // Called on a server thread with the order's id ("n" of an app or H5 payment, "y" of
     // a balance payment) each time a payment of an order not yet paid is accepted.
     using PaymentListener = std::function<void(const std::string& orderId)>;

@@ -161,6 +161,11 @@ bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServer
                                       : accepted;
                        });
 
+    // The pictures of the channel's lists.
+    if (const rapidjson::Value* pictures = channelSection ? member(*channelSection, "pictures") : nullptr;
+        pictures && pictures->IsString())
+        channel.setPictures(pictures->GetString());
+
     // The channel tells the publisher's server of each payment, as the real servers do:
     // the order is paid, and the mall offer it pays for is bought.
     channel.setPaymentListener([&account](const std::string& orderId) { account.orderPaid(orderId); });

@@ -3,6 +3,7 @@
 // game's road, read from a JSON file (tools/devserver/demo-data.json):
 //   {"channel":   {"account": {"name": ..., "password": ..., "askRealName": BOOL},
 //                  "accounts": [{"name": ..., "password": ...}, ...],
+//                  "pictures": URL of the folder of the channel lists' pictures,
 //                  "replies": {PATH: REPLY}},
 //    "publisher": {"server": {"id": ..., "name": ...}, "replies": {ENDPOINT: REPLY}},
 //    "mall":      {"replies": {ENDPOINT: REPLY}}}
@@ -20,7 +21,7 @@
 // with another value get the plain PATH's reply when the file gives one, else the
 // stand-in's own. Keys "PATH#1", "PATH#2", ... answer the path's first, second, ...
 // request, before any other of its replies. Keys starting with "//" are notes; "{base}" in
-// a mall or account reply is the server's own address (the pictures of the data set).
+// a reply or in "pictures" is the server's own address (the pictures of the data set).
 #include <string>
 
 namespace devserver {

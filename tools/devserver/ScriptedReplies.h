@@ -40,6 +40,10 @@ struct RecordedRequest {
     bool hasField(const std::string& name) const;
 };
 
+// The reply's text with "{base}" replaced by the server's own address ("http://127.0.0.1:N"):
+// a data set names the server's pictures and pages before its port is known.
+std::string withServerAddress(std::string text, const std::string& baseUrl);
+
 // Answers the response with the reply: waits out its delay, sets its status and closing,
 // and its body (`body`, in `contentType` unless the reply names one) or the garbage.
 void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response);
