@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/URLSession.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/WebView.h"
 
@@ -396,6 +397,9 @@ public:
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        // The document came over the app's URL sessions: what it loads goes out as the same
+        // client.
+        webkit_settings_set_user_agent(settings, net::kDefaultUserAgent);
         window_ = gtk_offscreen_window_new();
         // Where the page has not painted yet (while it loads, or when it failed) the window
         // shows the page's white, not the toolkit's window colour.

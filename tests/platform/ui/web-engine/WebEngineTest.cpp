@@ -473,4 +473,39 @@ TEST_F(WebEngineTest, ThePageAndTheAppShareOneCookieJar) {
     EXPECT_NE(sent->find("theme=dark"), std::string::npos) << *sent;
 }
 
+// A page and what it loads come from one client: its document and its image go out with
+// the same User-Agent, the one the page's script reads.
+TEST_F(WebEngineTest, APageAndItsImagesGoOutWithOneUserAgent) {
+    std::string documentAgent, imageAgent;
+    server.get("/agent-page", [&](const devserver::Request& r, devserver::Response& out) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            documentAgent = r.header("User-Agent");
+        }
+        out.contentType = "text/html";
+        out.body = "<body><img src='/agent-pixel.png'></body>";
+    });
+    server.get("/agent-pixel.png", [&](const devserver::Request& r, devserver::Response& out) {
+        std::lock_guard<std::mutex> lock(mutex);
+        imageAgent = r.header("User-Agent");
+        out.status = 204;
+    });
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    window->addSubview(web);
+    web->loadURL(base + "/agent-page");
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !imageAgent.empty();
+    }));
+    std::string document, image;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        document = documentAgent;
+        image = imageAgent;
+    }
+    EXPECT_FALSE(document.empty());
+    EXPECT_EQ(image, document);
+    EXPECT_TRUE(pageSays(*web, "navigator.userAgent", "\"" + document + "\""));
+}
+
 }  // namespace

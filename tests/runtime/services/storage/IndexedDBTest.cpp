@@ -405,7 +405,7 @@ TEST_F(IndexedDBTest, DeletedDatabaseFileStaysReadableThroughItsOpenConnection) 
 
 TEST_F(IndexedDBTest, ConstructorObjectCompareAndForeignThis) {
     EXPECT_EQ(evalString("try { new IDB(); 'constructed' } catch (e) { String(e) }"),
-              "TypeError: function is not a constructor");
+              "TypeError: Illegal constructor");
     EXPECT_EQ(evalString("[IDB.cmp('a', 'b'), IDB.cmp('b', 'a'), IDB.cmp('a', 'a'), IDB.cmp('ab', 'a'),"
                          " IDB.cmp('', 'a'), IDB.cmp('\\u00e9', 'z')].join()"),
               "-1,1,0,1,-1,1");
