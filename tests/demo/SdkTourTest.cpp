@@ -82,6 +82,7 @@ protected:
     // run and the lock run; their output, one after the other, and the first failed status.
     RunResult playOrientation(const std::string& orientation, Stand& stand) {
         RunResult all;
+        all.status = 0;
         for (const char* run : {"", "update", "lock"}) {
             RunResult one = runCommand(prepare(orientation, stand, run));
             all.output += one.output;
