@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "tools/devserver/ChannelAccounts.h"
+#include "tools/devserver/ChannelMemory.h"
 #include "tools/devserver/ChannelPayments.h"
 #include "tools/devserver/ChannelUserCentre.h"
 
@@ -115,8 +117,45 @@ struct ChannelServer::Impl {
     DevServer* server = nullptr;
     ReplyScript<RecordedRequest> script;
     std::atomic<bool> accountStandIn{false};
+    // What the demo's server remembers of the run (with the account stand-in on).
+    std::atomic<bool> remembers{false};
+    ChannelMemory memory;
+    mutable std::mutex listenerMutex;  // also guards pictures
+    PaymentListener paymentListener;
+    std::string pictures;
 
     void record(const RecordedRequest& request) { script.record(request); }
+
+    // The stand-in's own lists name their pictures "{pictures}/NAME": in the pictures'
+    // folder when one is set, else none ("").
+    std::string withPictures(std::string text) const {
+        static const std::string kToken = "{pictures}/";
+        std::string folder;
+        {
+            std::lock_guard<std::mutex> lock(listenerMutex);
+            folder = pictures;
+        }
+        for (std::size_t at = text.find(kToken); at != std::string::npos; at = text.find(kToken, at)) {
+            if (folder.empty()) {
+                // The name goes too, up to its closing quote.
+                const std::size_t end = text.find('"', at);
+                text.erase(at, end == std::string::npos ? std::string::npos : end - at);
+            } else {
+                text.replace(at, kToken.size(), folder + "/");
+                at += folder.size() + 1;
+            }
+        }
+        return text;
+    }
+
+    void paid(const std::string& orderId) {
+        PaymentListener listener;
+        {
+            std::lock_guard<std::mutex> lock(listenerMutex);
+            listener = paymentListener;
+        }
+        if (listener) listener(orderId);
+    }
 
     void serve(const Request& req, Response& res) {
         RecordedRequest rec;
@@ -157,7 +196,8 @@ struct ChannelServer::Impl {
         std::shared_ptr<const Reply> reply;
         auto own = [](std::optional<Reply> r) { return r ? std::make_shared<const Reply>(std::move(*r)) : nullptr; };
         if (accountStandIn && !rec.keyProblem.empty()) reply = own(channelaccounts::badKeysReply(rec.keyProblem));
-        else reply = script.replyFor(rec);
+        else if (accountStandIn && remembers) reply = own(memory.refusal(rec));
+        if (!reply) reply = script.replyFor(rec);
         if (!reply && accountStandIn) reply = own(channelaccounts::defaultReply(rec));
         if (!reply && accountStandIn) reply = own(channelpayments::defaultReply(rec));
         if (!reply && accountStandIn) reply = own(channelusercentre::defaultReply(rec));
@@ -165,7 +205,24 @@ struct ChannelServer::Impl {
             res.status = 404;
             return;
         }
-        // A form reply is sent from the script's own text, without a copy.
+        // The server remembers what the answered request changed; a reply that fails on
+        // the wire changes nothing.
+        if (accountStandIn && remembers && rec.keyProblem.empty() && reply->status == 200 && !reply->garbage &&
+            !reply->closeConnection && rec.transport != channel::Transport::WebPage) {
+            std::string paidOrder;
+            auto changed = std::make_shared<Reply>(*reply);
+            changed->json = memory.answer(rec, std::move(changed->json), paidOrder);
+            if (!paidOrder.empty()) paid(paidOrder);
+            reply = std::move(changed);
+        }
+        // Replies may name the server's own address (the data set's pictures and pages) and
+        // the folder of the list pictures; any other is sent from the script's own text,
+        // without a copy.
+        if (reply->json.find("{base}") != std::string::npos || reply->json.find("{pictures}/") != std::string::npos) {
+            auto changed = std::make_shared<Reply>(*reply);
+            changed->json = withServerAddress(withPictures(std::move(changed->json)), server->baseUrl());
+            reply = std::move(changed);
+        }
         bool encoded = rec.transport == channel::Transport::Encoded;
         auto body = encoded ? std::make_shared<const std::string>(encodeReply(reply->json, options.keyTable))
                             : std::shared_ptr<const std::string>(reply, &reply->json);
@@ -208,7 +265,28 @@ void ChannelServer::setReplyWhen(const std::string& path, const std::string& fie
 
 void ChannelServer::setAccountStandIn(bool on) { impl_->accountStandIn = on; }
 
-void ChannelServer::reset() { impl_->script.reset(); }
+void ChannelServer::setRemembersRun(bool on) { impl_->remembers = on; }
+
+void ChannelServer::reset() {
+    impl_->script.reset();
+    impl_->memory.reset();
+}
+
+void ChannelServer::addAccount(const std::string& name, const std::string& password) {
+    impl_->memory.addAccount(name, password);
+}
+
+bool ChannelServer::realNameChecked(const std::string& name) const { return impl_->memory.realNameChecked(name); }
+
+void ChannelServer::setPictures(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(impl_->listenerMutex);
+    impl_->pictures = folder;
+}
+
+void ChannelServer::setPaymentListener(PaymentListener listener) {
+    std::lock_guard<std::mutex> lock(impl_->listenerMutex);
+    impl_->paymentListener = std::move(listener);
+}
 
 bool ChannelServer::loadReplies(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

@@ -41,6 +41,10 @@ struct RecordedRequest {
     bool hasField(const std::string& name) const;
 };
 
+// The reply's text with "{base}" replaced by the server's own address ("http://127.0.0.1:N"):
+// a data set names the server's pictures and pages before its port is known.
+std::string withServerAddress(std::string text, const std::string& baseUrl);
+
 // Answers the response with the reply: waits out its delay, sets its status and closing,
 // and its body (`body`, in `contentType` unless the reply names one) or the garbage. The
 // body is shared, not copied: a reply of a long list is sent from the script's own text.
@@ -98,25 +102,10 @@ public:
     }
 
     // The script's reply for a request, or null when its path has no script.
-    Shared replyFor(const Record& request) {
-        Handler handler;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (auto q = queued_.find(request.path); q != queued_.end() && !q->second.empty()) {
-                Shared r = std::move(q->second.front());
-                q->second.pop_front();
-                return r;
-            }
-            if (auto c = chosen_.find(request.path); c != chosen_.end())
-                for (const auto& choice : c->second)
-                    if (request.hasField(choice.field) && request.field(choice.field) == choice.value)
-                        return choice.reply;
-            if (auto h = handlers_.find(request.path); h != handlers_.end()) handler = h->second;
-            else if (auto s = standing_.find(request.path); s != standing_.end()) return s->second;
-        }
-        if (handler) return std::make_shared<const ScriptedReply>(handler(request));
-        return nullptr;
-    }
+    Shared replyFor(const Record& request) { return reply(request, true); }
+    // The reply replyFor would give, leaving a one-off reply in its place (the stand-in
+    // reads its own data without answering a request).
+    Shared peekReplyFor(const Record& request) { return reply(request, false); }
 
     void record(const Record& request) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -140,6 +129,26 @@ public:
     int count(const std::string& path) const { return static_cast<int>(requests(path).size()); }
 
 private:
+    Shared reply(const Record& request, bool use) {
+        Handler handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (auto q = queued_.find(request.path); q != queued_.end() && !q->second.empty()) {
+                Shared r = q->second.front();
+                if (use) q->second.pop_front();
+                return r;
+            }
+            if (auto c = chosen_.find(request.path); c != chosen_.end())
+                for (const auto& choice : c->second)
+                    if (request.hasField(choice.field) && request.field(choice.field) == choice.value)
+                        return choice.reply;
+            if (auto h = handlers_.find(request.path); h != handlers_.end()) handler = h->second;
+            else if (auto s = standing_.find(request.path); s != standing_.end()) return s->second;
+        }
+        if (handler) return std::make_shared<const ScriptedReply>(handler(request));
+        return nullptr;
+    }
+
     struct Choice {
         std::string field;
         std::string value;
