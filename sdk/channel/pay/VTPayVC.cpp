@@ -89,19 +89,18 @@ void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string
                                     const std::string& productName, const std::string& productDesc,
                                     PayCentreOrder::Success success, PayCentreOrder::Failed faild) {
     auto& o = order();
-    if (o.isOpen()) {
-        auto shown = shownPayVC().lock();
-        if (shown && shown->showsItsOrder()) {
-            // The player sees and pays the first order; the second is refused whole.
-            HOBMessage::showMessage(std::string(kBusyMessage));
-            if (faild) faild(Value(kBusyMessage), Value(kBusyCode), aliPayMoney);
-            return;
-        }
-        // Its screen went away without closing: the order ends now.
-        o.close();
+    if (isShowingAnOrder()) {
+        // The player sees and pays the first order; the second is refused whole.
+        HOBMessage::showMessage(std::string(kBusyMessage));
+        if (faild) faild(Value(kBusyMessage), Value(kBusyCode), aliPayMoney);
+        return;
     }
+    // Its screen went away without closing: the order ends now.
+    if (o.isOpen()) o.close();
     if (!URLEncode::isNumber(aliPayMoney)) {
-        HOBMessage::showMessage(std::string("金额格式异常"));
+        // Nothing opens, and the order ends refused: its caller is told.
+        HOBMessage::showMessage(std::string(kBadMoneyMessage));
+        if (faild) faild(Value(kBadMoneyMessage), Value(kBadMoneyCode), aliPayMoney);
         return;
     }
     PayScenes::registerPayScenes();
@@ -119,6 +118,12 @@ void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string
     auto nav = ui::makeController<VTBaseNav>(payVC);
     nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     presenter->presentViewController(nav, true);
+}
+
+bool VTPayVC::isShowingAnOrder() {
+    if (!order().isOpen()) return false;
+    auto shown = shownPayVC().lock();
+    return shown && shown->showsItsOrder();
 }
 
 bool VTPayVC::ownsOpenOrder() const {
@@ -542,7 +547,27 @@ VTPayAPI::PayOrder payOrder(const VTPayVC& vc) {
 
 }  // namespace
 
+// A payment request goes out: the pay button and the back arrow are off until its answer.
+void VTPayVC::paymentSent() {
+    if (auto b = payBtn()) b->setEnabled(false);
+    setBackEnabled(false);
+    if (ownsOpenOrder()) order().paymentSent();
+}
+
+void VTPayVC::paymentAnswered() {
+    if (ownsOpenOrder()) order().paymentAnswered();
+    setBackEnabled(true);
+}
+
+void VTPayVC::setBackEnabled(bool enabled) {
+    const auto& item = navigationItem().leftBarButtonItem();
+    if (!item || !item->customView) return;
+    for (const auto& sub : item->customView->subviews())
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) button->setEnabled(enabled);
+}
+
 void VTPayVC::balancePaid(const Value& message) {
+    paymentAnswered();
     if (ownsOpenOrder()) order().reportSuccess(message);
     popAction();
 }
@@ -550,13 +575,14 @@ void VTPayVC::balancePaid(const Value& message) {
 // The screen stays open for another try; the refusal is what the order reports if the
 // player leaves without paying.
 void VTPayVC::balanceRefused(const Value& message, const Value& code) {
+    paymentAnswered();
     showMessage(message);
     if (auto b = payBtn()) b->setEnabled(true);
     if (ownsOpenOrder()) order().refuse(message, code);
 }
 
 void VTPayVC::goToPtbPay() {
-    if (auto b = payBtn()) b->setEnabled(false);
+    paymentSent();
     auto& o = order();
     VTPayAPI::PayOrder p = payOrder(*this);
     p.money = Value(coinsText(o.aliPayMoney));
@@ -576,7 +602,7 @@ void VTPayVC::goToPtbPay() {
 // The cash-voucher and star-coin payments: the order money as it is, the amount due
 // rounded up to whole yuan.
 void VTPayVC::payFromBalance(BalancePayment payment) {
-    if (auto b = payBtn()) b->setEnabled(false);
+    paymentSent();
     auto& o = order();
     VTPayAPI::PayOrder p = payOrder(*this);
     p.money = Value(o.aliPayMoney);
@@ -598,6 +624,7 @@ void VTPayVC::goToXinPay() { payFromBalance(&VTPayAPI::doStarsPayWithMoney); }
 
 // An Alipay or WeChat order the server did not make: "11" means nothing is owed.
 void VTPayVC::orderRefused(const Value& message) {
+    paymentAnswered();
     if (auto b = payBtn()) b->setEnabled(true);
     if (message.isString() && message.asString() == VTPayAPI::kFreeOrderCode) {
         payWithFree();
@@ -620,7 +647,7 @@ void VTPayVC::payPageRefused() {
 // What differs is the server call and what is done with the placed order.
 template <class Placed>
 void VTPayVC::placeOutsideOrder(const std::string& path, OutsideOrder<Placed> place, OrderPlaced<Placed> placed) {
-    if (auto b = payBtn()) b->setEnabled(false);
+    paymentSent();
     auto& o = order();
     VTPayAPI::PayOrder p = payOrder(*this);
     p.money = Value(o.aliPayMoney);
@@ -631,7 +658,10 @@ void VTPayVC::placeOutsideOrder(const std::string& path, OutsideOrder<Placed> pl
     place(
         p,
         [weak, placed = std::move(placed)](const std::shared_ptr<Placed>& reply) {
-            if (auto self = weak.lock()) placed(self, reply);
+            auto self = weak.lock();
+            if (!self) return;
+            self->paymentAnswered();
+            placed(self, reply);
         },
         [weak](const Value& message) {
             if (auto self = weak.lock()) self->orderRefused(message);
@@ -788,6 +818,8 @@ void VTPayVC::closeNotice(const std::optional<PayError>& error, const std::strin
 // ---- closing
 
 void VTPayVC::popAction() {
+    // The way out is off while a payment request is out: its answer settles the order.
+    if (ownsOpenOrder() && order().isPaymentOut()) return;
     pause();
     ++pollSession_;
     hiddenLeftBtn();

@@ -354,13 +354,22 @@ TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
     EXPECT_FALSE(PayFloatButton::isShown());
 }
 
-TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothing) {
+TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothingAndEndsTheOrderRefused) {
     showRoot();
-    open("12a");
-    advance(1);
-    EXPECT_FALSE(presented());
-    EXPECT_EQ(toasts(), std::vector<std::string>{"金额格式异常"});
-    EXPECT_TRUE(outcomes.empty());
+    for (const char* money : {"12a", "-6", ""}) {
+        SCOPED_TRACE(money);
+        ui::HUDRecorder::shared().clear();
+        outcomes.clear();
+        open(money);
+        advance(1);
+        EXPECT_FALSE(presented());
+        EXPECT_EQ(toasts(), std::vector<std::string>{"金额格式异常"});
+        // Its caller hears how the order ended, once.
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, "failure");
+        EXPECT_EQ(outcomes[0].message, Value("金额格式异常"));
+        EXPECT_EQ(outcomes[0].money, money);
+    }
     EXPECT_EQ(channelServer->count("PayBillion/getPayWayios"), 0);
 }
 
