@@ -322,13 +322,16 @@ void JHLCoreEntity::handleLoginReply(const Value& reply) {
         return;
     }
     const Value& data = reply["data"];
-    super_user_id_ = SZelJHNetworkManager::textOf(data["super_user_id"]);
     const Value& tokenValue = data["token"];
     std::string token = SZelJHNetworkManager::textOf(tokenValue);
     if (ZelJHFunDataFormat::isBlankString(tokenValue) || foundation::utf16::length(token) <= 5) {
+        // No login: the account the player had (none, or the one an alt-account exchange
+        // would have replaced) stays.
         failed(SZelJHNetworkManager::kServerFailureText);
         return;
     }
+    // An account id that is no id (an object, a boolean) is none, never its description.
+    super_user_id_ = foundation::replyId(data["super_user_id"]).value_or(std::string());
     Value record = Value::dictionary({{"channel_id", platform_id_},
                                       {"super_user_id", super_user_id_},
                                       {"token", token},
