@@ -17,7 +17,8 @@ inline std::optional<std::string> replyId(const Value& value) {
         if (text.find_first_not_of(" \t\r\n\f\v") == std::string::npos) return std::nullopt;
         return text;
     }
-    if (value.isInteger() || (value.isDouble() && std::isfinite(value.asDouble()))) return value.description();
+    if (value.isInteger() || (value.isDouble() && std::isfinite(value.asDouble())))
+        return value.description();
     return std::nullopt;
 }
 

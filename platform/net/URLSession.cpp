@@ -78,8 +78,8 @@ std::string trim(const std::string& s) {
 // request again on a new connection when a reused one dies before any byte of the answer;
 // any other request (a payment's POST) may have been acted on by the server already.
 bool isIdempotentMethod(const std::string& method) {
-    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" || method == "PUT" ||
-           method == "DELETE";
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" ||
+           method == "PUT" || method == "DELETE";
 }
 
 bool isRedirectStatus(int status) {

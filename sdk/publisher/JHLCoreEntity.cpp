@@ -600,7 +600,8 @@ void JHLCoreEntity::orderEnded() { orderInFlight_ = false; }
 
 bool JHLCoreEntity::payScreenUp() const {
     auto sheet = paySheet_.lock();
-    return (sheet && sheet->superview()) || libZelJHLightChannel::sharedInstance()->zeljhChannel_isPayCentreBusy();
+    if (sheet && sheet->superview()) return true;
+    return libZelJHLightChannel::sharedInstance()->zeljhChannel_isPayCentreBusy();
 }
 
 void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& order, const Value& params,

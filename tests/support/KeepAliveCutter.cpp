@@ -62,15 +62,17 @@ bool frontTakeRequest(int fd, std::string& buffer, std::string& request, std::st
     while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos)
         if (!frontReadMore(fd, buffer)) return false;
     const std::string head = buffer.substr(0, headEnd + 2);
-    const std::size_t total = headEnd + 4 + std::strtoul(frontHeaderValue(head, "Content-Length").c_str(), nullptr, 10);
+    const std::size_t length = std::strtoul(frontHeaderValue(head, "Content-Length").c_str(), nullptr, 10);
+    const std::size_t total = headEnd + 4 + length;
     while (buffer.size() < total)
         if (!frontReadMore(fd, buffer)) return false;
     request = buffer.substr(0, total);
     buffer.erase(0, total);
     const std::size_t space = request.find(' ');
     const std::size_t next = request.find(' ', space + 1);
-    path = space == std::string::npos || next == std::string::npos ? std::string()
-                                                                    : request.substr(space + 1, next - space - 1);
+    path.clear();
+    if (space != std::string::npos && next != std::string::npos)
+        path = request.substr(space + 1, next - space - 1);
     return true;
 }
 
@@ -123,8 +125,9 @@ bool KeepAliveCutter::start() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listenFd_, 16) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if (::bind(listenFd_, raw, sizeof address) != 0 || ::listen(listenFd_, 16) != 0 ||
+        ::getsockname(listenFd_, raw, &size) != 0) {
         ::close(listenFd_);
         listenFd_ = -1;
         return false;

@@ -78,7 +78,8 @@ void ZelJHPropsGiftsViewModel::setEventDataModelWithIDAndDic(const std::string& 
 
 // ---- transport
 
-void ZelJHPropsGiftsViewModel::sendAnswering(std::function<void()> answered, const std::function<void()>& send) {
+void ZelJHPropsGiftsViewModel::sendAnswering(std::function<void()> answered,
+                                             const std::function<void()>& send) {
     answerHook_ = std::move(answered);
     if (send) send();
     if (auto unsent = std::exchange(answerHook_, nullptr)) unsent();

@@ -248,7 +248,8 @@ void ZelPropsGiftsWindow::handleSubviewEvenType(long type, const ZelPropsEventDa
         case ZelPropsEventBuy: {
             const Value& v = data.value;
             order(pux_safeStringForKeyPath(v, "good_id"), pux_safeStringForKeyPath(v, "remarks"),
-                  pux_safeStringForKeyPath(v, "title"), pux_safeStringForKeyPath(v, "money"), data.sender.lock());
+                  pux_safeStringForKeyPath(v, "title"), pux_safeStringForKeyPath(v, "money"),
+                  data.sender.lock());
             break;
         }
         case ZelPropsEventReload: {
@@ -310,7 +311,8 @@ void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& re
                 if (!self) return;
                 const auto orderId = ZelJHPropsGiftsViewModel::orderIdOf(reply);
                 if (!orderId) return;
-                self->chargeWithOrderID(*orderId, pux_safeStringForKeyPath(reply, "remark"), goodId, goodName, money);
+                self->chargeWithOrderID(*orderId, pux_safeStringForKeyPath(reply, "remark"), goodId, goodName,
+                                        money);
             },
             [](const Value&) {});
     });

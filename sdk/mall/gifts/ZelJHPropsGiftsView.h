@@ -24,10 +24,10 @@
 // accepted order becomes the ten-key order JSON handed to the facade's delegate
 // (`props_order`). One order at a time: none while the delegate's last order is still
 // being placed or paid (`props_takesOrderNow`), and the tapped control stays off until the
-// mall's answer has been applied; an answer without an order id pays nothing. 1 reloads the entry and, a second later, re-binds the menu. 9 closes
-// for the recharge page: the close block gets 1 and the window goes without cancelling
-// countdowns; the closed notice is still posted so the boot popups resume. Other codes are
-// ignored.
+// mall's answer has been applied; an answer without an order id pays nothing. 1 reloads
+// the entry and, a second later, re-binds the menu. 9 closes for the recharge page: the
+// close block gets 1 and the window goes without cancelling countdowns; the closed notice
+// is still posted so the boot popups resume. Other codes are ignored.
 //
 // Closing (close button or `dissmiss`): the close block gets 0, every countdown but the
 // scheduler's four is cancelled, then on the next main turn the closed notice

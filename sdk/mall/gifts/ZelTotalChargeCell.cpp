@@ -133,7 +133,8 @@ void ZelTCChildCell::binData(std::shared_ptr<TCSBList> tier) {
 
 void ZelTCChildCell::getBtnClick() {
     if (!eventHandlerBlock_ || !listmodel_) return;
-    ZelPropsEventData data{foundation::Value::dictionary({{"good_id", listmodel_->full_id.value_or("")}}), {}};
+    ZelPropsEventData data{foundation::Value::dictionary({{"good_id", listmodel_->full_id.value_or("")}}),
+                           {}};
     data.sender = getBtn_;
     eventHandlerBlock_(2, data);
 }
@@ -190,14 +191,16 @@ std::shared_ptr<ui::TableViewCell> ZelTCTierList::cellForRowAtIndexPath(ui::Tabl
     return row;
 }
 
-void ZelTCTierList::claimTier(const std::shared_ptr<TCSBList>& tier, const std::shared_ptr<ui::Control>& sender) {
+void ZelTCTierList::claimTier(const std::shared_ptr<TCSBList>& tier,
+                              const std::shared_ptr<ui::Control>& sender) {
     const auto tab = shownTab();
     const std::string menu = offerMenuId();
     // The tab is the one shown at the tap; replies arrive on the main thread. One claim at
     // a time: the row's button stays off until the answer is applied.
     requests().sendGuarded(claimGuard_, {sender}, [&] {
         requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-            menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", claimRole(), "/getprop/cumulative",
+            menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", claimRole(),
+            "/getprop/cumulative",
             [weak = self_, menu](const foundation::Value&) {
                 ui::HUD::showErrorWithStatus("领取成功");
                 if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});

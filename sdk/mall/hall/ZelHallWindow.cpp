@@ -195,7 +195,8 @@ void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData
                                 });
 }
 
-void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer, const std::shared_ptr<ui::Control>& sender) {
+void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer,
+                               const std::shared_ptr<ui::Control>& sender) {
     // A mall order the delegate could not take now would never be paid.
     auto delegate = ZelPropsSDK::sharedInstance().delegate();
     if (delegate && !delegate->props_takesOrderNow()) return;
@@ -208,8 +209,8 @@ void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer, const std::
                 if (!self) return;
                 const auto orderId = ZelJHPropsGiftsViewModel::orderIdOf(data);
                 if (!orderId) return;
-                self->chargeWithOrderIDRemarkModel(*orderId, PUXSafe::pux_safeStringForKeyPath(data, "remark"),
-                                                   *offer);
+                const std::string remark = PUXSafe::pux_safeStringForKeyPath(data, "remark");
+                self->chargeWithOrderIDRemarkModel(*orderId, remark, *offer);
             },
             nullptr);
     });

@@ -257,8 +257,10 @@ void ZelDayWelfarePage::subBtnClick(const std::shared_ptr<ZelDayChildBtn>& sende
     };
     // One claim at a time: the button stays off until the answer is applied.
     cell->viewModel()->sendGuarded(cell->tapGuard(), {sender}, [&] {
-        if (luxury) cell->viewModel()->shopLoopgiftWithUserInfoSuccessBlockFailureBlock(cell->userInfo(), done, nullptr);
-        else cell->viewModel()->shopSigninWithUserInfoSuccessBlockFailureBlock(cell->userInfo(), done, nullptr);
+        auto& requests = *cell->viewModel();
+        const auto& role = cell->userInfo();
+        if (luxury) requests.shopLoopgiftWithUserInfoSuccessBlockFailureBlock(role, done, nullptr);
+        else requests.shopSigninWithUserInfoSuccessBlockFailureBlock(role, done, nullptr);
     });
 }
 

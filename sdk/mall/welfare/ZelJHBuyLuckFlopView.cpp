@@ -157,7 +157,8 @@ void ZelJHBuyLuckFlopView::claim(const std::shared_ptr<ZelJHLuckFlopSubViewCell>
     viewModel_->sendGuarded(claimGuard_, {}, [&] {
         viewModel_->getLuckflopWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
             "19", std::to_string(rule->online_times), "1", userInfo_,
-            [weak = weakSelf<ZelJHBuyLuckFlopView>(), weakRow = std::weak_ptr(row), rule](const foundation::Value&) {
+            [weak = weakSelf<ZelJHBuyLuckFlopView>(), weakRow = std::weak_ptr(row),
+             rule](const foundation::Value&) {
                 // The rule itself is claimed: a row bound to it again shows it claimed too.
                 rule->is_get = 2;
                 // The row shows the claim only while it still shows this rule.

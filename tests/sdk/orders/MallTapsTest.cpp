@@ -165,24 +165,17 @@ protected:
     void SetUp() override {
         MallWindowTest::SetUp();
         // 黄金特权, waiting to be bought for 6.
-        Value level = Value::dictionary({{"id", "41"}, {"title", "黄金特权"}, {"is_open", 0}, {"is_get", 0},
-                                         {"is_buy", 0}, {"refresh_time", 0}, {"total_money", "6"},
-                                         {"items", Value::array()}});
-        Value list = Value::array();
-        list.append(level);
-        setReply("/newmenu/index",
-                 Value::dictionary({{"code", 200},
-                                    {"data", Value::dictionary({{"menu_id", "4"},
-                                                                {"menu_info", Value::dictionary({{"list", list}})}})}})
-                     .toJSON());
+        setReply("/newmenu/index", R"({"code":200,"data":{"menu_id":"4","menu_info":{"list":[{"id":"41",)"
+                                   R"("title":"黄金特权","is_open":0,"is_get":0,"is_buy":0,"refresh_time":0,)"
+                                   R"("total_money":"6","items":[]}]}}})");
         setReply("/neworder/index", R"({"code":200,"data":{"order_id":"S1","remark":"r1"}})");
         sdk().setDelegate(paying);
     }
     // The gift centre on the privilege menu, and its buy button.
     std::shared_ptr<ui::Button> buyButton() {
         gifts = open<mall::ZelJHPropsGiftsView>("1", false, {"4"});
-        auto cell = gifts ? std::dynamic_pointer_cast<mall::ZelJHPrivilegeCell>(featureCell(*gifts->rightDataVC()))
-                          : nullptr;
+        if (!gifts) return nullptr;
+        auto cell = std::dynamic_pointer_cast<mall::ZelJHPrivilegeCell>(featureCell(*gifts->rightDataVC()));
         if (!cell) return nullptr;
         EXPECT_FALSE(cell->buyBtn()->isHidden());
         return cell->buyBtn();
@@ -227,11 +220,13 @@ TEST_F(MallOrderTapsTest, AnOrderAnsweredWithoutAnOrderIdHandsNothingOn) {
     for (const char* id : ids) {
         SCOPED_TRACE(id);
         ui::HUDRecorder::shared().clear();
-        setReply("/neworder/index", std::string(R"({"code":200,"data":{"remark":"r1","order_id":)") + id + "}}");
+        setReply("/neworder/index", std::string(R"({"code":200,"data":{"remark":"r1","order_id":)") + id +
+                                        "}}");
         buy->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
         waitForRequests("/neworder/index", ++sent);
         EXPECT_TRUE(paying->orders.empty());
-        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelJHPropsGiftsViewModel::kNoOrderIdMessage);
+        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"),
+                  mall::ZelJHPropsGiftsViewModel::kNoOrderIdMessage);
         EXPECT_TRUE(buy->isEnabled());
     }
 }

@@ -99,7 +99,8 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         advance(1.1);
     }
     // A number is an order id, sent on as its decimal text.
-    accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":90017,"extend_status":"0"}})"));
+    accounts->queueReply("/order/index",
+                         orderReply(R"({"code":200,"data":{"order_id":90017,"extend_status":"0"}})"));
     pay("B-number");
     ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
     EXPECT_EQ(channel->payCalls[0].back(), "90017");
@@ -177,7 +178,8 @@ TEST_F(PublisherOrdersTest, APayWhileThePayCentreShowsAnOrderPlacesNoServerOrder
     channel->payCentreBusy = false;
     advance(1.1);
     EXPECT_TRUE(JHLCoreEntity::sharedInstance()->props_takesOrderNow());
-    accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":"SO-3","extend_status":"0"}})"));
+    accounts->queueReply("/order/index",
+                         orderReply(R"({"code":200,"data":{"order_id":"SO-3","extend_status":"0"}})"));
     pay("B-3");
     ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
     EXPECT_EQ(accounts->count("/order/index"), orders + 1);
@@ -191,7 +193,8 @@ TEST_F(PublisherOrdersTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnceAndTells
     foundation::Settings::shared().set("publisher.accountServerRoot", front.baseUrl() + "/publisher");
     front.cutReusedRequestsTo("/order/index");
     ready();
-    accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":"SO-C","extend_status":"0"}})"));
+    accounts->queueReply("/order/index",
+                         orderReply(R"({"code":200,"data":{"order_id":"SO-C","extend_status":"0"}})"));
     pay("B-C");
     ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; })) << logDump();
     settle();
@@ -210,15 +213,16 @@ TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {
         devserver::ScriptedReply reply;
         const char* message;
     };
+    const char* const kFailure = publisher::SZelJHNetworkManager::kServerFailureText;
     devserver::ScriptedReply page;
     page.json = "<html><body>维护中</body></html>";
     page.contentType = "text/html";
     const Case cases[] = {
-        {"a web page with 200", page, publisher::SZelJHNetworkManager::kServerFailureText},
-        {"code 500", orderReply(R"({"code":500})"), publisher::SZelJHNetworkManager::kServerFailureText},
-        {"code 403 without a message", orderReply(R"({"code":"403","msg":null})"), publisher::SZelJHNetworkManager::kServerFailureText},
+        {"a web page with 200", page, kFailure},
+        {"code 500", orderReply(R"({"code":500})"), kFailure},
+        {"code 403 without a message", orderReply(R"({"code":"403","msg":null})"), kFailure},
         {"a blank token", orderReply(R"({"code":200,"data":{"super_user_id":"10001","token":"  "}})"),
-         publisher::SZelJHNetworkManager::kServerFailureText},
+         kFailure},
         {"a refusal with its message", orderReply(R"({"code":403,"msg":"账号已封停"})"), "账号已封停"},
     };
     for (const Case& c : cases) {
