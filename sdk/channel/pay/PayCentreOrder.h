@@ -46,7 +46,6 @@ public:
     // A payment request went out for the order, and its answer came (or failed).
     void paymentSent() { paymentOut_ = open_; }
     void paymentAnswered() { paymentOut_ = false; }
-    bool isPaymentOut() const { return paymentOut_; }
     // The screen closed: reports the outcome held, if nothing was reported yet, clears what
     // the screen worked out (amounts and voucher), and the order is no longer open.
     void close();

@@ -548,22 +548,27 @@ VTPayAPI::PayOrder payOrder(const VTPayVC& vc) {
 }  // namespace
 
 // A payment request goes out: the pay button and the back arrow are off until its answer.
+// One payment at a time (the pay button stays off until the answer), so the ticket kept is
+// the one out. An answer that never comes gives the back arrow back at the guard's
+// time-out, longer than the transport's own; the order still counts the payment out, so
+// leaving then reports its result as unknown.
 void VTPayVC::paymentSent() {
     if (auto b = payBtn()) b->setEnabled(false);
-    setBackEnabled(false);
+    paymentTicket_ = paymentGuard_.begin({backButton()});
     if (ownsOpenOrder()) order().paymentSent();
 }
 
 void VTPayVC::paymentAnswered() {
     if (ownsOpenOrder()) order().paymentAnswered();
-    setBackEnabled(true);
+    paymentGuard_.end(paymentTicket_);
 }
 
-void VTPayVC::setBackEnabled(bool enabled) {
+std::shared_ptr<ui::Button> VTPayVC::backButton() {
     const auto& item = navigationItem().leftBarButtonItem();
-    if (!item || !item->customView) return;
+    if (!item || !item->customView) return nullptr;
     for (const auto& sub : item->customView->subviews())
-        if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) button->setEnabled(enabled);
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) return button;
+    return nullptr;
 }
 
 void VTPayVC::balancePaid(const Value& message) {
@@ -819,7 +824,7 @@ void VTPayVC::closeNotice(const std::optional<PayError>& error, const std::strin
 
 void VTPayVC::popAction() {
     // The way out is off while a payment request is out: its answer settles the order.
-    if (ownsOpenOrder() && order().isPaymentOut()) return;
+    if (ownsOpenOrder() && paymentGuard_.busy()) return;
     pause();
     ++pollSession_;
     hiddenLeftBtn();

@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/TableView.h"
 #include "sdk/channel/core/controllers/VTBaseVC.h"
 #include "sdk/channel/pay/PayCentreOrder.h"
@@ -156,7 +157,7 @@ private:
     void payFromBalance(BalancePayment payment);
     void paymentSent();
     void paymentAnswered();
-    void setBackEnabled(bool enabled);
+    std::shared_ptr<ui::Button> backButton();
     // The Alipay and WeChat orders: `place` posts the order to its path, `placed` takes the
     // placed order.
     template <class Placed>
@@ -189,6 +190,9 @@ private:
     int countdown_ = 0;
     // Bumped when the pay centre closes: replies of polls sent before are dropped.
     unsigned long pollSession_ = 0;
+    // A payment request out: the back arrow off.
+    ui::RequestGuard paymentGuard_;
+    ui::RequestGuard::Ticket paymentTicket_;
     // The number of the order this screen was opened for.
     unsigned long orderSerial_ = 0;
 

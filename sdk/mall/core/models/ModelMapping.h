@@ -86,8 +86,10 @@ public:
     // The fields of a base struct, read first.
     template <class Base>
     ModelFields& include(const ModelFields<Base>& base) {
-        for (const auto& [key, read] : base.readers())
-            add(key.c_str(), [read](Model& m, const Value& v) { read(static_cast<Base&>(m), v); });
+        for (const auto& entry : base.readers()) {
+            const auto& read = entry.second;  // named: clang captures no structured binding
+            add(entry.first.c_str(), [read](Model& m, const Value& v) { read(static_cast<Base&>(m), v); });
+        }
         return *this;
     }
 
