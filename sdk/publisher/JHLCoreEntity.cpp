@@ -614,7 +614,9 @@ void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& ord
     order->setSuperOrderID(hasOrderId ? *orderId : std::string());
     payModel_ = order;
     if (!SZelJHNetworkManager::isSuccess(reply)) {
+        // A refused order is a payment that ended: the game waiting on it is told.
         ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(reply));
+        reportPayFailed(order);
         return;
     }
     if (!hasOrderId) {
