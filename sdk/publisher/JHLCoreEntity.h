@@ -87,8 +87,8 @@ public:
     // out, or the pay sheet or the pay centre shows an order, another shows
     // kOrderBusyMessage and is not placed (the game's is answered busy). A "200" reply
     // without an order id (a text with something in it or a number) is a refusal: its
-    // message, no payment, and the payment reported failed; so is an order whose reply is
-    // lost on the way.
+    // message, no payment, and the payment reported failed; so is an order the server
+    // refuses, and one whose reply is lost on the way.
     void zeljh_superOrder(const std::string& orderJson);
     bool isOrderInFlight() const { return orderInFlight_; }
     // The alt-account picker. A chosen account logs in only through the login exchange,
