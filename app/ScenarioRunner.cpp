@@ -1,6 +1,7 @@
 #include "app/ScenarioRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -339,9 +340,14 @@ struct ScenarioRunner::Impl {
         std::filesystem::path txt = std::filesystem::path(folder) / (name + ".txt");
         std::uint64_t before = sink->frameCount();
         bool written = false;
-        for (int attempt = 0; attempt < 30 && !written; ++attempt) {
+        // Thirty frames on the manual clock; then, while a game restarts or a busy machine
+        // lags, a frame at a time with real time for it to be presented, up to a bound.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPageSeconds);
+        for (int attempt = 0; !written && (attempt < 30 || std::chrono::steady_clock::now() < deadline); ++attempt) {
             sink->capture(4);
             frame();
+            if (attempt >= 30)
+                foundation::RunLoop::main().runUntil([&] { return sink->frameCount() > before; }, 0.25);
             gl::Frame last = sink->lastFrame();
             if (sink->frameCount() > before &&
                 last.rgba.size() >= static_cast<std::size_t>(last.width) * last.height * 4 && !last.empty())

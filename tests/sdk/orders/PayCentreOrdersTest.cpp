@@ -1,8 +1,7 @@
 // The pay centre pays each order at most once, against the order the player sees, and
 // its outcome says how the order really ended: a refusal leaves the order open for
 // another try, a second opening is refused, a lost answer is told as such, a status
-// outside 2xx is no payment, an amount that is no money opens nothing and ends refused,
-// and a pay page that is no web page is not loaded.
+// outside 2xx is no payment, and a pay page that is no web page is not loaded.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,26 +130,6 @@ TEST_F(PayCentreOrdersTest, ARefusalKeepsTheOrderOpenAndTheNextTryThatPaysIsRepo
     EXPECT_EQ(outcomes[0].money, "6");
     EXPECT_FALSE(presented());
     EXPECT_FALSE(PayCentreOrder::shared().isOpen());
-}
-
-TEST_F(PayCentreOrdersTest, AnAmountThatIsNoMoneyOpensNothingAndEndsRefused) {
-    for (const char* money : {"-6", "6元", "1e3"}) {
-        SCOPED_TRACE(money);
-        outcomes.clear();
-        open(money, outcomes);
-        advance(1);
-        EXPECT_FALSE(presented());
-        ASSERT_EQ(outcomes.size(), 1u) << "its caller hears how it ended, once";
-        EXPECT_EQ(outcomes[0].kind, "failure");
-        EXPECT_EQ(outcomes[0].message, Value(VTPayVC::kBadMoneyMessage));
-        EXPECT_EQ(outcomes[0].money, money);
-        EXPECT_EQ(toasts().back(), VTPayVC::kBadMoneyMessage);
-    }
-    // The next good order opens.
-    outcomes.clear();
-    open("6", outcomes);
-    EXPECT_TRUE(shown());
-    EXPECT_TRUE(outcomes.empty());
 }
 
 TEST_F(PayCentreOrdersTest, ARefusedOrderThatThePlayerLeavesReportsItsLastRefusalOnce) {

@@ -354,9 +354,21 @@ TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
     EXPECT_FALSE(PayFloatButton::isShown());
 }
 
+// A price of many decimals shows as money: the full price cut after two decimals, struck
+// through, the amount due computed from the price as sent.
+TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {
+    auto pay = openWith("6.00000000000000000001", payWays("0.9"));
+    ASSERT_TRUE(pay);
+    select(pay, kAlipay);
+    EXPECT_EQ(full(pay), "6.00元");
+    EXPECT_TRUE(fullPriceStruck(pay));
+    EXPECT_EQ(due(pay), "5.4元");
+}
+
 TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothingAndEndsTheOrderRefused) {
     showRoot();
-    for (const char* money : {"12a", "-6", ""}) {
+    // Digits and points that make no price ("1.2.3", twenty digits) are none either.
+    for (const char* money : {"12a", "-6", "", "1.2.3", "99999999999999999999"}) {
         SCOPED_TRACE(money);
         ui::HUDRecorder::shared().clear();
         outcomes.clear();
