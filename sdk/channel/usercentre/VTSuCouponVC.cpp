@@ -208,14 +208,15 @@ void VTSuCouponVC::getAllCoupons() {
 
 void VTSuCouponVC::claim(const char* path, const SuRequest::Params& params, std::function<void(VTSuCouponVC&)> claimed) {
     // One claim at a time, from a row or the claim-all button.
-    if (!claimGuard_.begin({allBtn_.lock()})) return;
+    const auto ticket = claimGuard_.begin({allBtn_.lock()});
+    if (!ticket) return;
     auto weak = weakSelf<VTSuCouponVC>();
     SuRequest::post(
         path, params,
-        [weak, claimed = std::move(claimed)](const Value& reply) {
+        [weak, ticket, claimed = std::move(claimed)](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            self->claimGuard_.end();
+            self->claimGuard_.end(ticket);
             if (!SuRequest::accepted(reply)) {
                 SuRequest::toast(reply["b"], self->view());
                 return;
@@ -223,10 +224,10 @@ void VTSuCouponVC::claim(const char* path, const SuRequest::Params& params, std:
             self->toast(kClaimed);
             claimed(*self);
         },
-        [weak] {
+        [weak, ticket] {
             auto self = weak.lock();
             if (!self) return;
-            self->claimGuard_.end();
+            self->claimGuard_.end(ticket);
             self->toast(SuRequest::kServerError);
         });
 }

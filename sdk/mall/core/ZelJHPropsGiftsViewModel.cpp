@@ -1,6 +1,9 @@
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 
+#include <utility>
+
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/ReplyIds.h"
 #include "platform/ui/HUD.h"
 #include "sdk/mall/core/PUXSafe.h"
 #include "sdk/mall/core/ZelJHDataFormat.h"
@@ -75,15 +78,34 @@ void ZelJHPropsGiftsViewModel::setEventDataModelWithIDAndDic(const std::string& 
 
 // ---- transport
 
+void ZelJHPropsGiftsViewModel::sendAnswering(std::function<void()> answered,
+                                             const std::function<void()>& send) {
+    answerHook_ = std::move(answered);
+    if (send) send();
+    if (auto unsent = std::exchange(answerHook_, nullptr)) unsent();
+}
+
+bool ZelJHPropsGiftsViewModel::sendGuarded(ui::RequestGuard& guard,
+                                           const std::vector<std::shared_ptr<ui::Control>>& controls,
+                                           const std::function<void()>& send) {
+    const auto ticket = guard.begin(controls);
+    if (!ticket) return false;
+    sendAnswering(guard.ending(ticket), send);
+    return true;
+}
+
 void ZelJHPropsGiftsViewModel::get(const std::string& path, const Value& query, Handler handler,
                                    FailureBlock failure, std::function<void(const Value& reply)> reader) {
     std::weak_ptr<Self> weak = weak_from_this();
+    auto answered = std::exchange(answerHook_, nullptr);
     ZelJHNetworkManager::getWithURL(
         ZelJHNetworkManager::urlForPath(path), query,
-        [weak, handler = std::move(handler)](const Value& reply) {
+        [weak, answered, handler = std::move(handler)](const Value& reply) {
+            if (answered) answered();
             if (auto self = weak.lock()) handler(*self, reply);
         },
-        [weak, failure = std::move(failure)](const std::string& message) {
+        [weak, answered, failure = std::move(failure)](const std::string& message) {
+            if (answered) answered();
             if (failure && weak.lock()) failure(Value(message));
         },
         std::move(reader));
@@ -92,12 +114,15 @@ void ZelJHPropsGiftsViewModel::get(const std::string& path, const Value& query, 
 void ZelJHPropsGiftsViewModel::post(const std::string& path, const Value& form, Handler handler,
                                     FailureBlock failure) {
     std::weak_ptr<Self> weak = weak_from_this();
+    auto answered = std::exchange(answerHook_, nullptr);
     ZelJHNetworkManager::PostWithURL(
         ZelJHNetworkManager::urlForPath(path), form,
-        [weak, handler = std::move(handler)](const Value& reply) {
+        [weak, answered, handler = std::move(handler)](const Value& reply) {
+            if (answered) answered();
             if (auto self = weak.lock()) handler(*self, reply);
         },
-        [weak, failure = std::move(failure)](const std::string& message) {
+        [weak, answered, failure = std::move(failure)](const std::string& message) {
+            if (answered) answered();
             if (failure && weak.lock()) failure(Value(message));
         });
 }
@@ -260,6 +285,12 @@ void ZelJHPropsGiftsViewModel::getpropInfiniteWithMenuIDInfoModelModelUrlSuccess
     const std::string& menuId, const Role& role, const std::string& rowId, const std::string& url,
     ReplyBlock success, FailureBlock failure) {
     postForData(url, role, menuId, rowId, rowId, std::move(success), std::move(failure), false);
+}
+
+std::optional<std::string> ZelJHPropsGiftsViewModel::orderIdOf(const Value& orderData) {
+    auto id = foundation::replyId(orderData["order_id"]);
+    if (!id) ui::HUD::showErrorWithStatus(kNoOrderIdMessage);
+    return id;
 }
 
 void ZelJHPropsGiftsViewModel::postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(

@@ -198,8 +198,11 @@ std::shared_ptr<ui::Button> ZelPrivilegeOffer::makeActionButton(void (ZelPrivile
     button->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", fontSize));
     if (action)
         button->addTarget(
-            [weak = weakOffer(), action](ui::Control&) {
-                if (auto self = weak.lock()) ((*self).*action)();
+            [weak = weakOffer(), action, tapped = std::weak_ptr<ui::Button>(button)](ui::Control&) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->tapped_ = tapped;
+                ((*self).*action)();
             },
             ui::ControlEventTouchUpInside);
     button->setHidden(true);
@@ -212,14 +215,17 @@ void ZelPrivilegeOffer::getBtnClick() {
     if (!level || path.empty()) return;
     const std::string menu = menuId();
     const std::string id = level->ID.value_or("");
-    // Replies arrive on the main thread; the menu id is the one of the tap.
-    requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-        menu, id, id, claimRole(), path,
-        [weak = weakOffer(), menu](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
-        },
-        nullptr);
+    // Replies arrive on the main thread; the menu id is the one of the tap. One claim at a
+    // time: the button stays off until the answer is applied.
+    requests().sendGuarded(claimGuard_, {tapped_.lock()}, [&] {
+        requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+            menu, id, id, claimRole(), path,
+            [weak = weakOffer(), menu](const foundation::Value&) {
+                ui::HUD::showErrorWithStatus("领取成功");
+                if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
+            },
+            nullptr);
+    });
 }
 
 void ZelPrivilegeOffer::buybtnClick() {
@@ -227,6 +233,7 @@ void ZelPrivilegeOffer::buybtnClick() {
     if (!level) return;
     ZelPropsEventData data;
     data.levels[menuId()] = level;
+    data.sender = tapped_;
     report(ZelPropsEventLevelCharge, data);
 }
 

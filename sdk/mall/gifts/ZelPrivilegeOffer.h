@@ -23,6 +23,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/ActivityModels.h"
@@ -135,6 +136,9 @@ private:
     long currentindex_ = 0;
     std::shared_ptr<List> listModel_;
     std::string timeKey_;
+    // The action button tapped last, and the claims' one-at-a-time guard.
+    std::weak_ptr<ui::Button> tapped_;
+    ui::RequestGuard claimGuard_;
 };
 
 // Registers the privilege cells of both skins with the content tables.

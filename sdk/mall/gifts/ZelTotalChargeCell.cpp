@@ -134,7 +134,10 @@ void ZelTCChildCell::binData(std::shared_ptr<TCSBList> tier) {
 
 void ZelTCChildCell::getBtnClick() {
     if (!eventHandlerBlock_ || !listmodel_) return;
-    eventHandlerBlock_(2, {foundation::Value::dictionary({{"good_id", listmodel_->full_id.value_or("")}}), {}});
+    ZelPropsEventData data{foundation::Value::dictionary({{"good_id", listmodel_->full_id.value_or("")}}),
+                           {}};
+    data.sender = getBtn_;
+    eventHandlerBlock_(2, data);
 }
 
 void ZelTCChildCell::clickFixedBtn(const ZelJHPropsButton& button) {
@@ -183,23 +186,28 @@ std::shared_ptr<ui::TableViewCell> ZelTCTierList::cellForRowAtIndexPath(ui::Tabl
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
     auto tier = listArray_[indexPath.row];
     row->binData(tier);
-    row->setEventHandlerBlock([weak = self_, tier](long, const ZelPropsEventData&) {
-        if (auto self = weak.lock()) self->claimTier(tier);
+    row->setEventHandlerBlock([weak = self_, tier](long, const ZelPropsEventData& data) {
+        if (auto self = weak.lock()) self->claimTier(tier, data.sender.lock());
     });
     return row;
 }
 
-void ZelTCTierList::claimTier(const std::shared_ptr<TCSBList>& tier) {
+void ZelTCTierList::claimTier(const std::shared_ptr<TCSBList>& tier,
+                              const std::shared_ptr<ui::Control>& sender) {
     const auto tab = shownTab();
     const std::string menu = offerMenuId();
-    // The tab is the one shown at the tap; replies arrive on the main thread.
-    requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-        menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", claimRole(), "/getprop/cumulative",
-        [weak = self_, menu](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
-        },
-        nullptr);
+    // The tab is the one shown at the tap; replies arrive on the main thread. One claim at
+    // a time: the row's button stays off until the answer is applied.
+    requests().sendGuarded(claimGuard_, {sender}, [&] {
+        requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+            menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", claimRole(),
+            "/getprop/cumulative",
+            [weak = self_, menu](const foundation::Value&) {
+                ui::HUD::showErrorWithStatus("领取成功");
+                if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
+            },
+            nullptr);
+    });
 }
 
 // Landscape feature cell

@@ -135,11 +135,13 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
 void ZelLimitBuyRow::getBtnClick() {
     if (!listmodel_ || !eventHandlerBlock_ || !foundation::money::text(listmodel_->money.value_or(""))) return;
     const std::string id = listmodel_->good_id.value_or("");
-    eventHandlerBlock_(ZelPropsEventBuy, {foundation::Value::dictionary({{"remarks", id},
-                                                                         {"good_id", id},
-                                                                         {"money", listmodel_->money.value_or("")},
-                                                                         {"title", listmodel_->good_name.value_or("")}}),
-                                          {}, {}});
+    ZelPropsEventData data{foundation::Value::dictionary({{"remarks", id},
+                                                          {"good_id", id},
+                                                          {"money", listmodel_->money.value_or("")},
+                                                          {"title", listmodel_->good_name.value_or("")}}),
+                           {}, {}};
+    data.sender = getBtn_;
+    eventHandlerBlock_(ZelPropsEventBuy, data);
 }
 
 void ZelLimitBuyChildCell::didInit() {

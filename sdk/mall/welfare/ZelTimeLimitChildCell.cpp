@@ -209,7 +209,9 @@ void ZelTimeLimitChildCell::buyBtnClick() {
                                                             {"good_id", p.good_id.value_or("")},
                                                             {"money", p.gift_money.value_or("")},
                                                             {"title", p.gift_name.value_or("")}});
-    eventHandlerBlock_(ZelPropsEventBuy, {data, {}, {}});
+    ZelPropsEventData event{data, {}, {}};
+    event.sender = buyBtn_;
+    eventHandlerBlock_(ZelPropsEventBuy, event);
 }
 
 }  // namespace mall

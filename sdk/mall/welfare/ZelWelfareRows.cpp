@@ -65,13 +65,17 @@ bool onlineRowClaimable(const std::vector<std::shared_ptr<OTPay_Rules>>& rules) 
 void claimReward(const std::shared_ptr<ZelFeatureCell>& page, const std::string& menuId, const std::string& goodId,
                  const std::string& remark, const std::string& path) {
     if (!page) return;
-    page->viewModel()->getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-        menuId, goodId, remark, page->userInfo(), path,
-        [page, menuId](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (page->eventHandlerBlock()) page->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(menuId), {}});
-        },
-        nullptr);
+    // One claim at a time from the page.
+    page->viewModel()->sendGuarded(page->tapGuard(), {}, [&] {
+        page->viewModel()->getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+            menuId, goodId, remark, page->userInfo(), path,
+            [page, menuId](const foundation::Value&) {
+                ui::HUD::showErrorWithStatus("领取成功");
+                if (page->eventHandlerBlock())
+                    page->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(menuId), {}});
+            },
+            nullptr);
+    });
 }
 
 ui::AttributedString claimButtonTitle(const std::string& text, double pointSize, bool active) {

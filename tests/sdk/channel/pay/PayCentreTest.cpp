@@ -365,20 +365,23 @@ TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {
     EXPECT_EQ(due(pay), "5.4元");
 }
 
-TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothing) {
+TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothingAndEndsTheOrderRefused) {
     showRoot();
-    open("12a");
-    advance(1);
-    EXPECT_FALSE(presented());
-    EXPECT_EQ(toasts(), std::vector<std::string>{"金额格式异常"});
-    // Digits and points that make no price either.
-    for (const char* money : {"1.2.3", "99999999999999999999"}) {
+    // Digits and points that make no price ("1.2.3", twenty digits) are none either.
+    for (const char* money : {"12a", "-6", "", "1.2.3", "99999999999999999999"}) {
+        SCOPED_TRACE(money);
+        ui::HUDRecorder::shared().clear();
+        outcomes.clear();
         open(money);
         advance(1);
-        EXPECT_FALSE(presented()) << money;
+        EXPECT_FALSE(presented());
+        EXPECT_EQ(toasts(), std::vector<std::string>{"金额格式异常"});
+        // Its caller hears how the order ended, once.
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, "failure");
+        EXPECT_EQ(outcomes[0].message, Value("金额格式异常"));
+        EXPECT_EQ(outcomes[0].money, money);
     }
-    EXPECT_EQ(toasts().size(), 3u);
-    EXPECT_TRUE(outcomes.empty());
     EXPECT_EQ(channelServer->count("PayBillion/getPayWayios"), 0);
 }
 
