@@ -221,6 +221,15 @@ private:
     int copyVertices(const Vertex* source, int count, int& offset);
     void addPaintCall(Call& call, const Paint& paint, const CompositeState& composite, const Scissor& scissor,
                       float fringe, float strokeWidth);
+    // The skeleton of fills and strokes. Unless the paths merge with the last call, that
+    // call is finished; then the paths go in with their vertices, for a fill all fans first
+    // and then all fringe strips. Merged paths join the last call; others set up `call` as a
+    // call of the type over them, for the caller to give its paint. Gives the first path's
+    // index.
+    int addPaths(int type, bool merge, const FlatPath* paths, int npaths, int nverts, bool withFans, Call& call);
+    // A colour fill's vertices: the paths' fans take the colour, their fringes the colour
+    // times their coverage.
+    void colourPaths(int pathOffset, int npaths, const Paint& paint);
     void drawFill(const Call& call);
     void drawConvexFill(const Call& call);
     void drawStroke(const Call& call);

@@ -245,6 +245,57 @@ void Backend::addPaintCall(Call& call, const Paint& paint, const CompositeState&
     m_lastStrokeWidth = strokeWidth;
 }
 
+int Backend::addPaths(int type, bool merge, const FlatPath* paths, int npaths, int nverts, bool withFans,
+                      Call& call) {
+    if (!merge) finishLastCall();
+    const int pathOffset = static_cast<int>(m_paths.size());
+    m_paths.resize(m_paths.size() + npaths);
+    int offset = appendVertices(nverts);
+    const int base = offset;
+    for (int i = 0; i < npaths; ++i) {
+        Path& p = m_paths[pathOffset + i];
+        p = Path{};
+        if (!withFans) continue;
+        p.reversed = paths[i].reversed;
+        p.fillCount = std::max(paths[i].nfill, 0);
+        p.fillVertexOffset = copyVertices(paths[i].fill, paths[i].nfill, offset);
+    }
+    for (int i = 0; i < npaths; ++i) {
+        Path& p = m_paths[pathOffset + i];
+        p.strokeCount = std::max(paths[i].nstroke, 0);
+        p.strokeVertexOffset = copyVertices(paths[i].stroke, paths[i].nstroke, offset);
+    }
+    const int budget = nverts + 2 * npaths;
+    if (merge) {
+        Call& last = m_calls[m_unfinished];
+        last.pathCount += npaths;
+        last.indexBudget += budget;
+        return pathOffset;
+    }
+    call.type = type;
+    call.pathOffset = pathOffset;
+    call.pathCount = npaths;
+    call.indexBudget = budget;
+    call.vertexBase = base;
+    call.uniformOffset = static_cast<int>(m_uniforms.size());
+    return pathOffset;
+}
+
+void Backend::colourPaths(int pathOffset, int npaths, const Paint& paint) {
+    Colour colour;
+    premultiplied(&colour.r, paint.innerColour);
+    const bool antialiased = m_flags & kPathAntialias;
+    for (int i = 0; i < npaths; ++i) {
+        const Path& p = m_paths[pathOffset + i];
+        std::fill_n(m_colours.begin() + p.fillVertexOffset, p.fillCount, colour);
+        for (int k = 0; k < p.strokeCount; ++k) {
+            const int v = p.strokeVertexOffset + k;
+            const float c = antialiased ? fringeCoverage(m_vertices[v]) : 1.0f;
+            m_colours[v] = {colour.r * c, colour.g * c, colour.b * c, colour.a * c};
+        }
+    }
+}
+
 void Backend::fill(const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                    const float bounds[4], const FlatPath* paths, int npaths, int fillRule) {
     try {
@@ -270,46 +321,11 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
             m_calls.push_back(call);
             return;
         }
-        int budget = nverts + 2 * npaths;
-        bool merge = mergesWithLast(type, paint, composite, scissor, fringe, 0, nverts + 6, opaque);
-        if (!merge) finishLastCall();
-
-        // All fans first, then all fringes.
-        int pathOffset = static_cast<int>(m_paths.size());
-        m_paths.resize(m_paths.size() + npaths);
-        int offset = appendVertices(nverts), base = offset;
-        for (int i = 0; i < npaths; ++i) {
-            Path& p = m_paths[pathOffset + i];
-            p = Path{};
-            p.reversed = paths[i].reversed;
-            p.fillCount = std::max(paths[i].nfill, 0);
-            p.fillVertexOffset = copyVertices(paths[i].fill, paths[i].nfill, offset);
-        }
-        for (int i = 0; i < npaths; ++i) {
-            Path& p = m_paths[pathOffset + i];
-            p.strokeCount = std::max(paths[i].nstroke, 0);
-            p.strokeVertexOffset = copyVertices(paths[i].stroke, paths[i].nstroke, offset);
-        }
-        if (colourFill) {
-            // The paths' fans take the colour, their fringes the colour times their coverage.
-            Colour colour;
-            premultiplied(&colour.r, paint.innerColour);
-            const bool antialiased = m_flags & kPathAntialias;
-            for (int i = 0; i < npaths; ++i) {
-                const Path& p = m_paths[pathOffset + i];
-                std::fill_n(m_colours.begin() + p.fillVertexOffset, p.fillCount, colour);
-                for (int k = 0; k < p.strokeCount; ++k) {
-                    const int v = p.strokeVertexOffset + k;
-                    const float c = antialiased ? fringeCoverage(m_vertices[v]) : 1.0f;
-                    m_colours[v] = {colour.r * c, colour.g * c, colour.b * c, colour.a * c};
-                }
-            }
-        }
-
+        const bool merge = mergesWithLast(type, paint, composite, scissor, fringe, 0, nverts + 6, opaque);
+        Call call;
+        const int pathOffset = addPaths(type, merge, paths, npaths, nverts, true, call);
+        if (colourFill) colourPaths(pathOffset, npaths, paint);
         if (merge) {
-            Call& last = m_calls[m_unfinished];
-            last.pathCount += npaths;
-            last.indexBudget += budget;
             m_mergedBounds[0] = std::min(m_mergedBounds[0], bounds[0]);
             m_mergedBounds[1] = std::min(m_mergedBounds[1], bounds[1]);
             m_mergedBounds[2] = std::max(m_mergedBounds[2], bounds[2]);
@@ -317,14 +333,7 @@ void Backend::fill(const Paint& paint, const CompositeState& composite, const Sc
             return;
         }
 
-        Call call;
-        call.type = type;
         call.fillRule = fillRule == kFillEvenOdd ? kFillEvenOdd : kFillNonZero;
-        call.pathOffset = pathOffset;
-        call.pathCount = npaths;
-        call.indexBudget = budget;
-        call.vertexBase = base;
-        call.uniformOffset = static_cast<int>(m_uniforms.size());
         if (type == kCallFill) {
             FragUniforms stencil;
             std::memset(&stencil, 0, sizeof stencil);
@@ -350,34 +359,12 @@ void Backend::stroke(const Paint& paint, const CompositeState& composite, const 
     try {
         int nverts = 0;
         for (int i = 0; i < npaths; ++i) nverts += paths[i].nstroke;
-        int budget = nverts + 2 * npaths;
-        bool merge = mergesWithLast(kCallStroke, paint, composite, scissor, fringe, strokeWidth, nverts);
-        if (!merge) finishLastCall();
-
-        int pathOffset = static_cast<int>(m_paths.size());
-        m_paths.resize(m_paths.size() + npaths);
-        int offset = appendVertices(nverts), base = offset;
-        for (int i = 0; i < npaths; ++i) {
-            Path& p = m_paths[pathOffset + i];
-            p = Path{};
-            p.strokeCount = std::max(paths[i].nstroke, 0);
-            p.strokeVertexOffset = copyVertices(paths[i].stroke, paths[i].nstroke, offset);
-        }
-        if (merge) {
-            Call& last = m_calls[m_unfinished];
-            last.pathCount += npaths;
-            last.indexBudget += budget;
-            return;
-        }
-
+        const bool merge = mergesWithLast(kCallStroke, paint, composite, scissor, fringe, strokeWidth, nverts);
         Call call;
-        call.type = kCallStroke;
+        addPaths(kCallStroke, merge, paths, npaths, nverts, false, call);
+        if (merge) return;
+
         call.overlapsHarmless = paintsOpaque(paint, composite);
-        call.pathOffset = pathOffset;
-        call.pathCount = npaths;
-        call.indexBudget = budget;
-        call.vertexBase = base;
-        call.uniformOffset = static_cast<int>(m_uniforms.size());
         FragUniforms frag;
         convertPaint(frag, paint, scissor, strokeWidth, fringe, -1.0f);
         m_uniforms.push_back(frag);
@@ -387,6 +374,7 @@ void Backend::stroke(const Paint& paint, const CompositeState& composite, const 
         }
         addPaintCall(call, paint, composite, scissor, fringe, strokeWidth);
     } catch (const std::bad_alloc&) {
+        // The stroke is abandoned.
     }
 }
 
