@@ -1,16 +1,7 @@
 #pragma once
 // The class of the GL ES 2 path backend and the types its files share. Only the backend's
 // own files include it: the rest of the runtime reaches the backend through
-// GLPathBackend.h. The backend's work lies in files by concern:
-//   GLPathBackend.cpp   the callback table, the backend's creation and teardown
-//   GLPathShaders.cpp   the GLSL sources
-//   GLPathPrograms.cpp  building and using the programs, paints as uniform blocks
-//   GLPathTextures.cpp  the paints' textures
-//   GLPathGLState.cpp   GL state set only where it changes, buffers, draw primitives
-//   GLPathRecord.cpp    fills, strokes and circle strokes recorded as calls
-//   GLPathClip.cpp      clips through the layer texture
-//   GLPathQuads.cpp     the queued text and image commands, drawn as runs of quads
-//   GLPathFlush.cpp     the flush: GL state, upload, and each call drawn
+// GLPathBackend.h. The folder's README.md says which file holds which part of the work.
 #include <GLES2/gl2.h>
 
 #include <cstddef>
