@@ -1,3 +1,4 @@
+// The GL path backend: its callback table, its creation and its teardown.
 #include "runtime/graphics/path/GLPathBackend.h"
 
 #include "runtime/graphics/path/GLPathBackendImpl.h"

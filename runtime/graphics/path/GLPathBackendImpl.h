@@ -38,7 +38,6 @@ enum ShaderType : int { kShaderGradient = 0, kShaderImage = 1, kShaderStencil = 
                         kShaderVertexColour = 8, kShaderOpenColour = 9, kShaderCircleStroke = 10,
                         kShaderTypeCount = 11 };
 
-
 // Indexed draws address vertices with 16 bits from a call's first vertex; a call spanning
 // more is drawn path by path without indices.
 constexpr int kMaxIndexedSpan = 65536;

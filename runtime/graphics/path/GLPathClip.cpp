@@ -1,8 +1,11 @@
+// The GL path backend's clips: the clip paths' coverage in the stencil, the drawing inside
+// a clip on a layer texture, and the layer composited over the target through the stencil.
+#include "runtime/graphics/path/GLPathBackendImpl.h"
+
 #include <cstring>
 #include <new>
 
 #include "runtime/core/page/CanvasLayout.h"
-#include "runtime/graphics/path/GLPathBackendImpl.h"
 
 namespace nimbo::pathgl {
 

@@ -1,7 +1,10 @@
+// The GL path backend's flush: the GL state set up, the geometry uploaded, each recorded
+// call drawn and the state put back.
+#include "runtime/graphics/path/GLPathBackendImpl.h"
+
 #include <algorithm>
 
 #include "runtime/graphics/gl/GLStateCache.h"
-#include "runtime/graphics/path/GLPathBackendImpl.h"
 
 namespace nimbo::pathgl {
 

@@ -1,7 +1,10 @@
+// The GL path backend's GL state, set only where it changes; the buffers, the draw
+// primitives, the blend factors and the fans' stencil operations.
+#include "runtime/graphics/path/GLPathBackendImpl.h"
+
 #include <algorithm>
 
 #include "runtime/core/foundation/Log.h"
-#include "runtime/graphics/path/GLPathBackendImpl.h"
 
 namespace nimbo::pathgl {
 

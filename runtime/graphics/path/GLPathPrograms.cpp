@@ -1,9 +1,12 @@
+// The GL path backend's programs, built per shader type when first used, and a paint turned
+// into the uniform block of its program.
+#include "runtime/graphics/path/GLPathBackendImpl.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "runtime/core/foundation/Log.h"
-#include "runtime/graphics/path/GLPathBackendImpl.h"
 #include "runtime/graphics/path/GLPathShaders.h"
 #include "runtime/graphics/path/PathContext.h"
 

@@ -1,9 +1,11 @@
+// The GL path backend's text and image commands: queued as calls, asked for their quads
+// before the first draw, and drawn as runs of quads of one texture.
+#include "runtime/graphics/path/GLPathBackendImpl.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
-
-#include "runtime/graphics/path/GLPathBackendImpl.h"
 
 namespace nimbo::pathgl {
 

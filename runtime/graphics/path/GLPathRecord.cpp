@@ -1,10 +1,12 @@
+// The GL path backend's recording: fills, strokes and circle strokes become calls with
+// vertices, indices and uniform blocks, merged with the last call where the pixels allow.
+#include "runtime/graphics/path/GLPathBackendImpl.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <numbers>
-
-#include "runtime/graphics/path/GLPathBackendImpl.h"
 
 namespace nimbo::pathgl {
 

@@ -1,15 +1,16 @@
+// The GL path backend's textures, made and deleted by id for the paints that use them.
+#include "runtime/graphics/path/GLPathBackendImpl.h"
+
 #include <algorithm>
 #include <new>
 
 #include "runtime/core/foundation/Log.h"
-#include "runtime/graphics/path/GLPathBackendImpl.h"
 
 namespace nimbo::pathgl {
 
 namespace {
 
 bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
 
 }  // namespace
 
