@@ -19,6 +19,10 @@ namespace {
 
 void fail(std::string& log, const std::string& reason) { log += "ERROR: 0:0: " + reason + "\n"; }
 
+// The source length limit as the messages say it, in whole MiB.
+static_assert(kMaxShaderSourceLength % (std::size_t{1} << 20) == 0);
+std::string sourceLimitText() { return std::to_string(kMaxShaderSourceLength >> 20) + " MiB"; }
+
 // The bracket nesting of the source as written, comments left out: the preprocessor expands
 // nested macro arguments recursively, so this bounds its depth before it runs.
 int bracketNesting(const std::string& source) {
@@ -254,7 +258,7 @@ bool checkExpandedText(const std::string& text, std::string& log) {
             }
             const std::string token = text.substr(start, i - start);
             if (token.size() > kMaxTokenLength) {
-                fail(log, "a token is longer than 256 characters");
+                fail(log, "a token is longer than " + std::to_string(kMaxTokenLength) + " characters");
                 return false;
             }
             if (!identifier) continue;
@@ -286,7 +290,8 @@ bool checkExpandedText(const std::string& text, std::string& log) {
             ++i;
         }
         if (statement > kMaxStatementComplexity) {
-            fail(log, "an expression is too complex (more than 1024 operators in one statement)");
+            fail(log, "an expression is too complex (more than " + std::to_string(kMaxStatementComplexity) +
+                      " operators in one statement)");
             return false;
         }
         if (static_cast<int>(blocks.size()) > kMaxShaderNesting) {
@@ -333,15 +338,15 @@ bool checkShaderSource(GLenum type, const std::string& source, std::string& log)
         return false;
     }
     if (source.size() > kMaxShaderSourceLength) {
-        fail(log, "the source is longer than 1 MiB");
+        fail(log, "the source is longer than " + sourceLimitText());
         return false;
     }
     if (bracketNesting(source) > kMaxShaderNesting) {
-        fail(log, "brackets are nested more than 256 levels deep");
+        fail(log, "brackets are nested more than " + std::to_string(kMaxShaderNesting) + " levels deep");
         return false;
     }
     if (!ExpansionCounter(kMaxExpandedTokens).run(source)) {
-        fail(log, "macros expand to more than 262144 tokens");
+        fail(log, "macros expand to more than " + std::to_string(kMaxExpandedTokens) + " tokens");
         return false;
     }
     if (!frontEndReady()) {
@@ -363,7 +368,7 @@ bool checkShaderSource(GLenum type, const std::string& source, std::string& log)
             return false;
         }
         if (output.size() > kMaxShaderSourceLength) {
-            fail(log, "the source is longer than 1 MiB once its macros are expanded");
+            fail(log, "the source is longer than " + sourceLimitText() + " once its macros are expanded");
             return false;
         }
         if (!checkExpandedText(output, log)) return false;

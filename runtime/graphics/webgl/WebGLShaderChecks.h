@@ -10,10 +10,10 @@
 //   - no #version other than 100, and valid GLSL ES 1.00 with no while or do-while loops
 //     (as browsers refuse them in WebGL 1), as the reference GLSL front end (glslang, from
 //     Debian's glslang-dev) parses it;
-//   - after macros are expanded: identifiers and numbers of at most 256 characters, no
-//     identifier that starts "webgl_" or "_webgl_", and no statement of more than
-//     kMaxStatementComplexity operators (an expression that deep is refused by browsers
-//     too, and would overflow the GL compiler's stack).
+//   - after macros are expanded: identifiers and numbers of at most kMaxTokenLength
+//     characters, no identifier that starts "webgl_" or "_webgl_", and no statement of more
+//     than kMaxStatementComplexity operators (an expression that deep is refused by
+//     browsers too, and would overflow the GL compiler's stack).
 //
 //   std::string log;
 //   if (!webgl1::checkShaderSource(GL_FRAGMENT_SHADER, source, log)) ... // log says why
