@@ -450,6 +450,12 @@ private:
         }
         if (t.cache && !URLCache::isStorable(*response)) t.cache = nullptr;
         if (t.cache) t.collectBody = true;
+        // A body of known length is kept in one piece from the start, not grown and copied
+        // as it arrives (a list of a server can run to tens of megabytes); a length beyond
+        // the cap reserves only the cap, whatever the server claims.
+        constexpr std::int64_t kMaxReserved = 64 << 20;
+        if (t.collectBody && response->expectedContentLength > 0)
+            t.body.reserve(static_cast<std::size_t>(std::min(response->expectedContentLength, kMaxReserved)));
         {
             std::lock_guard<std::mutex> lock(task->mutex_);
             task->response_ = response;

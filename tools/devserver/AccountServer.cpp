@@ -108,9 +108,19 @@ bool granted(const std::string& body) {
     return code != doc.MemberEnd() && idText(code->value) == "200";
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+// The text with every `from` replaced by `to`, made in one pass: a long list names the
+// server's address once in each of its entries.
+std::string replaceAll(const std::string& text, const std::string& from, const std::string& to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start);
+        out += to;
+        start = at + from.size();
+    }
+    out.append(text, start, std::string::npos);
+    return out;
 }
 
 }  // namespace
@@ -123,10 +133,27 @@ struct AccountServerStandIn::Impl {
     long nextOrder = 1;
     // The mall's accepted claims ("/getprop/..."), by menu id.
     std::map<std::string, std::vector<Claim>> claims;
+    // The last text sent with the server's address in it, and the text it was made from
+    // (held, so that its address is not taken by another): a script's reply asked again is
+    // not rewritten again.
+    std::shared_ptr<const std::string> basedFrom, based;
 
-    // A menu's data with the claims made in it marked (the text unchanged when nothing was
+    // The text with "{base}" replaced by the server's address.
+    std::shared_ptr<const std::string> withBase(std::shared_ptr<const std::string> body) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (basedFrom == body) return based;
+        }
+        auto out = std::make_shared<const std::string>(replaceAll(*body, "{base}", server->baseUrl()));
+        std::lock_guard<std::mutex> lock(mutex);
+        basedFrom = std::move(body);
+        based = out;
+        return out;
+    }
+
+    // A menu's data with the claims made in it marked (the same text when nothing was
     // claimed or it is no JSON).
-    std::string withClaims(const std::string& menuId, const std::string& body) {
+    std::shared_ptr<const std::string> withClaims(const std::string& menuId, std::shared_ptr<const std::string> body) {
         std::vector<Claim> made;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -135,13 +162,13 @@ struct AccountServerStandIn::Impl {
             made = it->second;
         }
         rapidjson::Document doc;
-        doc.Parse(body.c_str(), body.size());
+        doc.Parse(body->c_str(), body->size());
         if (doc.HasParseError()) return body;
         markClaims(doc, made);
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         doc.Accept(writer);
-        return std::string(buffer.GetString(), buffer.GetSize());
+        return std::make_shared<const std::string>(buffer.GetString(), buffer.GetSize());
     }
 
     // Why the request is refused; "" when it is accepted.
@@ -214,18 +241,26 @@ struct AccountServerStandIn::Impl {
             res.setJson(R"({"code":403,"msg":")" + rec.refusal + R"(","data":[]})");
             return;
         }
-        ScriptedReply reply = script.replyFor(rec).value_or(ScriptedReply());
-        std::string body = !reply.json.empty() ? reply.json : mall ? defaultMallReply(endpoint) : defaultReply(endpoint);
+        static const auto kUnscripted = std::make_shared<const ScriptedReply>();
+        auto reply = script.replyFor(rec);
+        if (!reply) reply = kUnscripted;
+        // The script's text is sent as it stands unless it has to change: a reply of a long
+        // list is neither copied nor rewritten more than once per request.
+        std::shared_ptr<const std::string> body =
+            !reply->json.empty() ? std::shared_ptr<const std::string>(reply, &reply->json)
+                                 : std::make_shared<const std::string>(mall ? defaultMallReply(endpoint)
+                                                                            : defaultReply(endpoint));
         // The mall remembers its claims: a menu's later data shows what was claimed (a
         // refused claim takes nothing).
-        if (mall && endpoint.rfind("/getprop/", 0) == 0 && reply.status == 200 && granted(body)) {
+        if (mall && endpoint.rfind("/getprop/", 0) == 0 && reply->status == 200 && granted(*body)) {
             std::lock_guard<std::mutex> lock(mutex);
             claims[rec.field("menu_id")].push_back({rec.field("good_id"), rec.field("remarks")});
         }
-        if (mall && endpoint == "/newmenu/index") body = withClaims(rec.field("menu_id"), body);
+        if (mall && endpoint == "/newmenu/index") body = withClaims(rec.field("menu_id"), std::move(body));
         // Replies may name the server's own address (pictures of the demo's data set).
-        if (server) replaceAll(body, "{base}", server->baseUrl());
-        applyScriptedReply(reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
+        if (server && body->find("{base}") != std::string::npos)
+            body = withBase(std::move(body));
+        applyScriptedReply(*reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
     }
 };
 

@@ -154,18 +154,21 @@ struct ChannelServer::Impl {
         else rec.keyProblem = channelpayments::keyProblem(rec);
         record(rec);
 
-        std::optional<Reply> reply;
-        if (accountStandIn && !rec.keyProblem.empty()) reply = channelaccounts::badKeysReply(rec.keyProblem);
+        std::shared_ptr<const Reply> reply;
+        auto own = [](std::optional<Reply> r) { return r ? std::make_shared<const Reply>(std::move(*r)) : nullptr; };
+        if (accountStandIn && !rec.keyProblem.empty()) reply = own(channelaccounts::badKeysReply(rec.keyProblem));
         else reply = script.replyFor(rec);
-        if (!reply && accountStandIn) reply = channelaccounts::defaultReply(rec);
-        if (!reply && accountStandIn) reply = channelpayments::defaultReply(rec);
-        if (!reply && accountStandIn) reply = channelusercentre::defaultReply(rec);
+        if (!reply && accountStandIn) reply = own(channelaccounts::defaultReply(rec));
+        if (!reply && accountStandIn) reply = own(channelpayments::defaultReply(rec));
+        if (!reply && accountStandIn) reply = own(channelusercentre::defaultReply(rec));
         if (!reply) {
             res.status = 404;
             return;
         }
+        // A form reply is sent from the script's own text, without a copy.
         bool encoded = rec.transport == channel::Transport::Encoded;
-        std::string body = encoded ? encodeReply(reply->json, options.keyTable) : reply->json;
+        auto body = encoded ? std::make_shared<const std::string>(encodeReply(reply->json, options.keyTable))
+                            : std::shared_ptr<const std::string>(reply, &reply->json);
         std::string contentType = rec.transport == channel::Transport::Form ? "application/json" : "text/html";
         applyScriptedReply(*reply, std::move(body), std::move(contentType), res);
     }

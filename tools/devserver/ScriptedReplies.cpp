@@ -38,7 +38,8 @@ std::string RecordedRequest::field(const std::string& name) const {
 
 bool RecordedRequest::hasField(const std::string& name) const { return findPair(fields, name, false) != nullptr; }
 
-void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response) {
+void applyScriptedReply(const ScriptedReply& reply, std::shared_ptr<const std::string> body, std::string contentType,
+                        Response& response) {
     if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
     response.status = reply.status;
     response.closeConnection = reply.closeConnection;
@@ -46,10 +47,14 @@ void applyScriptedReply(const ScriptedReply& reply, std::string body, std::strin
         response.body = kGarbage;
         response.contentType = "text/html";
     } else {
-        response.body = std::move(body);
+        response.sharedBody = std::move(body);
         response.contentType = std::move(contentType);
     }
     if (!reply.contentType.empty()) response.contentType = reply.contentType;
+}
+
+void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response) {
+    applyScriptedReply(reply, std::make_shared<const std::string>(std::move(body)), std::move(contentType), response);
 }
 
 }  // namespace devserver

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HUD.h"
@@ -61,6 +62,8 @@ long long roundedUp(float value) {
 long long coinsUp(const std::string& money) { return roundedUp(moneyValue(money) * 10.0f); }
 std::string coinsText(const std::string& money) { return std::to_string(coinsUp(money)); }
 std::string yuanUpText(const std::string& money) { return format("%.f", static_cast<double>(roundedUp(moneyValue(money)))); }
+// "%@元" of a money text, shown as money (at most two decimals).
+std::string yuanText(const std::string& money) { return foundation::money::text(money).value_or(money) + "元"; }
 // The money times a factor: decimal arithmetic on the factor's "%f" text.
 std::string times(const std::string& money, double factor) {
     return URLEncode::calculateMoney(money, format("%f", factor), "*");
@@ -100,7 +103,8 @@ void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string
         // Its screen went away without closing: the order ends now.
         o.close();
     }
-    if (!URLEncode::isNumber(aliPayMoney)) {
+    // A price that is no money ("1.2.3", twenty digits) cannot be paid or shown either.
+    if (!URLEncode::isNumber(aliPayMoney) || !foundation::money::text(aliPayMoney, "aliPayMoney")) {
         HOBMessage::showMessage(std::string("金额格式异常"));
         return;
     }
@@ -295,9 +299,9 @@ void VTPayVC::viewDidLoad() {
 void VTPayVC::initUI() {
     auto& o = order();
     if (auto l = productNameL()) l->setText(o.productName);
-    if (auto l = moneyL()) l->setText(o.aliPayMoney + "元");
+    if (auto l = moneyL()) l->setText(yuanText(o.aliPayMoney));
     o.realMoney = times(o.aliPayMoney, discount_);
-    if (auto l = realMoneyL()) l->setText(o.realMoney + "元");
+    if (auto l = realMoneyL()) l->setText(yuanText(o.realMoney));
     if (auto l = discountL()) l->setText(format("（%.1f折）", discount_ * 10));
 }
 
@@ -414,11 +418,11 @@ void VTPayVC::setPayViewWithPayStyle(unsigned long style, bool isSupprotBillion)
         full = format("%.f平台币", static_cast<double>(moneyValue(o.aliPayMoney) * 10.0f));
         due = coinsText(o.realMoney) + "平台币";
     } else if (style == 4 || style == 10) {
-        full = o.aliPayMoney + "元";
+        full = yuanText(o.aliPayMoney);
         due = yuanUpText(o.realMoney) + "元";
     } else {
-        full = o.aliPayMoney + "元";
-        due = o.realMoney + "元";
+        full = yuanText(o.aliPayMoney);
+        due = yuanText(o.realMoney);
     }
     if (auto l = moneyL()) {
         // The full price, struck through over its whole length.
@@ -497,12 +501,14 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
     if (!coupon) return;
     auto& o = order();
     o.cid = Value(coupon->cid);
-    setCouponTitle("满" + coupon->pay_money + "减" + coupon->coupon_money, "#6137E7");
+    setCouponTitle("满" + foundation::money::figure(coupon->pay_money, "pay_money") + "减" +
+                       foundation::money::figure(coupon->coupon_money, "coupon_money"),
+                   "#6137E7");
     o.afterCouponMoney = URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-");
     if (isNegative(o.afterCouponMoney)) o.afterCouponMoney = "0";
     o.realMoney = times(o.afterCouponMoney, finalDiscount_);
     if (isNegative(o.realMoney)) o.realMoney = "0";
-    if (auto l = realMoneyL()) l->setText(payStyle_ == 1 ? coinsText(o.realMoney) + "平台币" : o.realMoney + "元");
+    if (auto l = realMoneyL()) l->setText(payStyle_ == 1 ? coinsText(o.realMoney) + "平台币" : yuanText(o.realMoney));
 }
 
 // ---- paying

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "sdk/channel/core/EndpointPaths.h"
@@ -73,8 +74,9 @@ void VTSuCouponCell::awakeFromNib() {
 void VTSuCouponCell::setModel(std::shared_ptr<VTSuCouponModel> model) {
     model_ = std::move(model);
     if (!model_) return;
-    if (auto l = moneyL()) l->setText(model_->coupon_money().stringValue());
-    if (auto l = manL()) l->setText("满" + model_->pay_money().stringValue() + "元可用");
+    if (auto l = moneyL()) l->setText(foundation::money::figure(model_->coupon_money().stringValue(), "coupon_money"));
+    if (auto l = manL())
+        l->setText("满" + foundation::money::figure(model_->pay_money().stringValue(), "pay_money") + "元可用");
     if (auto l = showL()) l->setText("适用于《" + model_->gamename().stringValue() + "》");
     if (auto l = timeL()) l->setText(model_->time().stringValue());
 }

@@ -76,7 +76,7 @@ void ZelJHPropsGiftsViewModel::setEventDataModelWithIDAndDic(const std::string& 
 // ---- transport
 
 void ZelJHPropsGiftsViewModel::get(const std::string& path, const Value& query, Handler handler,
-                                   FailureBlock failure) {
+                                   FailureBlock failure, std::function<void(const Value& reply)> reader) {
     std::weak_ptr<Self> weak = weak_from_this();
     ZelJHNetworkManager::getWithURL(
         ZelJHNetworkManager::urlForPath(path), query,
@@ -85,7 +85,8 @@ void ZelJHPropsGiftsViewModel::get(const std::string& path, const Value& query, 
         },
         [weak, failure = std::move(failure)](const std::string& message) {
             if (failure && weak.lock()) failure(Value(message));
-        });
+        },
+        std::move(reader));
 }
 
 void ZelJHPropsGiftsViewModel::post(const std::string& path, const Value& form, Handler handler,
@@ -132,18 +133,34 @@ void ZelJHPropsGiftsViewModel::postForReply(const std::string& path, const Role&
 void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const Value& query, CacheBlock success,
                                                                           FailureBlock failure) {
     std::string menuId = PUXSafe::pux_safeStringForKeyPath(query, "menu_id");
+    // The reader builds the model on the loader's queue; the handler, on the main thread,
+    // only stores it.
+    auto model = std::make_shared<std::shared_ptr<ZelFeatureModel>>();
     get(
         "/newmenu/index", query,
-        [menuId, success = std::move(success), failure](Self& self, const Value& reply) {
+        [menuId, model, success = std::move(success), failure](Self& self, const Value& reply) {
             if (!isSuccess(reply)) {
                 // A refused menu is a failure of the load, with the server's word.
                 if (failure) failure(Value(ZelJHNetworkManager::refusalText(reply)));
                 return;
             }
-            self.setEventDataModelWithIDAndDic(menuId, PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
+            std::shared_ptr<ZelFeatureModel> replaced;
+            if (*model) {
+                replaced = std::move(self.mDict_[menuId]);
+                self.mDict_[menuId] = std::move(*model);
+            }
             if (success) success(self.mDict_);
+            // The menu's previous model (the page has let go of it by now) is freed off the
+            // main thread: a list of 100,000 entries takes a while to free.
+            if (replaced) foundation::dispatch::globalQueue()->async([replaced = std::move(replaced)] {});
         },
-        failure);
+        failure,
+        [menuId, model](const Value& reply) {
+            if (!isSuccess(reply)) return;
+            static const Value none = Value::dictionary();
+            const Value& data = reply["data"].isDictionary() ? reply["data"] : none;
+            *model = featureModelForMenuID(menuId, data);
+        });
 }
 
 // ---- coin shop and voucher list

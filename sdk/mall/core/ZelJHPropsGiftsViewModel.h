@@ -47,7 +47,9 @@ public:
     static std::shared_ptr<ZelFeatureModel> featureModelForMenuID(const std::string& menuId, const Value& data);
 
     // GET "/newmenu/index" with the caller's query. On "200": the menu's model is stored
-    // under its menu id and the success block gets the whole cache.
+    // under its menu id and the success block gets the whole cache. The model is built off
+    // the main thread, while the reply is read, so a menu of a long list keeps the frames
+    // coming.
     void loadMenuDataWithDicSuccessBlockFailureBlock(const Value& query, CacheBlock success, FailureBlock failure);
     // Builds the menu's model from the data and stores it; menus without a model store
     // nothing.
@@ -120,7 +122,9 @@ private:
     using Handler = std::function<void(ZelJHPropsGiftsViewModel& self, const Value& reply)>;
     // Sends a request; the handler gets every reply while the view model lives. The
     // failure block, when given, gets the failure text of a failed transfer.
-    void get(const std::string& path, const Value& query, Handler handler, FailureBlock failure);
+    // A reader, when given, reads the parsed reply off the main thread first.
+    void get(const std::string& path, const Value& query, Handler handler, FailureBlock failure,
+             std::function<void(const Value& reply)> reader = nullptr);
     void post(const std::string& path, const Value& form, Handler handler, FailureBlock failure);
     // A signed long-form POST whose "200" reply hands the data object to the success block.
     void postForData(const std::string& path, const Role& role, const std::string& menuId,

@@ -75,8 +75,9 @@ enum class SponsorState {
 SponsorState sponsorState(const List& level);
 // The claim button of a state (Waiting: the switched-off "免费领取").
 ButtonLook sponsorClaimLook(SponsorState state);
-// "¥<price>购买".
-std::string buyTitle(const List& level);
+// The buy button of a level: on, "¥<price>购买" with the price as money; off, "购买", when
+// the price is no number.
+ButtonLook buyLook(const List& level);
 
 // "<prefix>充值：<total>元" (prefix "已经" for menu 3, "累计" otherwise), in
 // "FZCuYuan-M03S" at the size: the amount and 元 in red.

@@ -1,5 +1,6 @@
 #include "sdk/mall/gifts/ZelTotalChargeCell.h"
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
@@ -105,7 +106,7 @@ void ZelTCChildCell::binData(std::shared_ptr<TCSBList> tier) {
     auto s = landscape ? &ZelJHLandscapeScale : &ZelJHPortraitScale;
     const std::string sender = listmodel_->sendertitle.value_or("");
     titleLabel_->setText(landscape ? sender + " " + listmodel_->title.value_or("")
-                                   : sender + " " + listmodel_->total_money.value_or("") + "元");
+                                   : sender + " " + foundation::money::figure(listmodel_->total_money, "total_money") + "元");
 
     const double count = static_cast<double>(listmodel_->items.size());
     scrollView_->setTiles(listmodel_->items.size(), {{0, 0, 50, 65}, 56, 0, 0, s},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/HUD.h"
@@ -44,7 +45,7 @@ ui::AttributedString total(const std::string& label, const std::string& figure, 
 }  // namespace
 
 ui::AttributedString rechargeTotal(const std::string& money, const ui::Font& font) {
-    return total("累计充值：", money, "元", font);
+    return total("累计充值：", foundation::money::figure(money, "total_money"), "元", font);
 }
 
 ui::AttributedString onlineTotal(const std::string& seconds, const ui::Font& font) {

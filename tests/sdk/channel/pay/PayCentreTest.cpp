@@ -354,12 +354,30 @@ TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
     EXPECT_FALSE(PayFloatButton::isShown());
 }
 
+// A price of many decimals shows as money: the full price cut after two decimals, struck
+// through, the amount due computed from the price as sent.
+TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {
+    auto pay = openWith("6.00000000000000000001", payWays("0.9"));
+    ASSERT_TRUE(pay);
+    select(pay, kAlipay);
+    EXPECT_EQ(full(pay), "6.00元");
+    EXPECT_TRUE(fullPriceStruck(pay));
+    EXPECT_EQ(due(pay), "5.4元");
+}
+
 TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothing) {
     showRoot();
     open("12a");
     advance(1);
     EXPECT_FALSE(presented());
     EXPECT_EQ(toasts(), std::vector<std::string>{"金额格式异常"});
+    // Digits and points that make no price either.
+    for (const char* money : {"1.2.3", "99999999999999999999"}) {
+        open(money);
+        advance(1);
+        EXPECT_FALSE(presented()) << money;
+    }
+    EXPECT_EQ(toasts().size(), 3u);
     EXPECT_TRUE(outcomes.empty());
     EXPECT_EQ(channelServer->count("PayBillion/getPayWayios"), 0);
 }
