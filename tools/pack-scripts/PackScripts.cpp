@@ -7,8 +7,9 @@
 // order: NXMLParser.js (the xmldom modules wrapped so that running the script defines
 // DOMParser and XMLSerializer on the global object), WAGame.js and
 // WebGame.js (both from the scripts folder). A line "// @include <file>" in those two is
-// replaced by that file of the scripts folder, so both carry shared parts. The output file is only rewritten when its
-// text changes, so an unchanged pack recompiles nothing.
+// replaced by that file of the scripts folder, so both carry shared parts and the page script
+// its parts of one concern each (an included file's own include lines are not expanded). The
+// output file is only rewritten when its text changes, so an unchanged pack recompiles nothing.
 #include <zlib.h>
 
 #include <cstdio>

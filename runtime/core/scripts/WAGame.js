@@ -7,7 +7,8 @@
  * callbacks, events, host objects, the bridge) come first; then one section per group of
  * `wx` functions; the service groups (network, sockets, audio, sensors, canvas,
  * sub-packages, ads, ...) are included at the marked place and use the same helpers, with
- * the wrappers of native objects that the page script shares (NativeWrappers.js); the last
+ * the wrappers of native objects that the page script shares (NativeWrappers.js); the host's
+ * messages reach the global functions they name through HostMessages.js, shared too; the last
  * section makes the `wx` functions read-only and wraps the launch. */
 (function (global) {
     'use strict';
@@ -108,19 +109,9 @@
 
     // Messages from the host call the global function of their name (the page script's
     // bridge does the same in the mode with a page).
+// @include HostMessages.js
     if (!isFunction(nimbo.invokeCallback)) {
-        nimbo.invokeCallback = function (text) {
-            var message;
-            try {
-                message = JSON.parse(text);
-            } catch (e) {
-                console.error('invokeCallback: bad message ' + text);
-                return;
-            }
-            var fn = message && global[message.functionName];
-            if (isFunction(fn)) fn(message.value);
-            else console.error('invokeCallback: no function ' + (message && message.functionName));
-        };
+        nimbo.invokeCallback = function (text) { callHostMessage(text, 'invokeCallback: no function '); };
     }
     function parseValue(value) {
         if (!isObject(value)) {

@@ -1,8 +1,9 @@
     /* WebAudio.js: the page's audio contexts (AudioContext, webkitAudioContext and
      * OfflineAudioContext) over the native player. Included inside the page script after its
-     * audio and request sections; it uses the script's `nimbo`, `global`, `isFunction`,
-     * `privateOf`, `fire`, `later`, `EventTarget`, `DOMException`, `createNativeAudio` and
-     * `audioFileOf` (the local file an ArrayBuffer was read from, or none).
+     * audio elements and requests (WebAudioElement.js, WebRequest.js); it uses the script's
+     * `nimbo`, `global`, `isFunction`, `nativeCall`, `privateOf`, `fire`, `later`,
+     * `EventTarget`, `DOMException`, `createNativeAudio` and `audioFileOf` (the local file an
+     * ArrayBuffer was read from, or none).
      *
      * A decoded buffer is a sound file on disk: its bytes are the file a request read them
      * from, or a temporary file written for them. A buffer source plays the file on a native

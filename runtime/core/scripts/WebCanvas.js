@@ -1,0 +1,175 @@
+    /* WebCanvas.js: canvas elements and their 2D and WebGL contexts, the main canvas whose
+     * size and style go to the runtime, and the WebGL command batch (GLBatchWriter.js,
+     * included before this file). Included inside the page script's function. */
+    /* Canvas elements and their contexts. The first canvas added to the document is the
+     * main canvas: its size and style go to the runtime, and its context draws on screen. */
+    var canvasProto = protoOf('HTMLCanvasElement');
+    var mainCanvas = null;
+    var screenCanvas = null;  // the canvas whose context draws on the screen
+    var fpsReplaced = false;
+    // The engine library's FPS display shows nothing here: its lines go to the FPS board.
+    function replaceFpsDisplay() {
+        if (fpsReplaced) return;
+        fpsReplaced = true;
+        var lib = engineLibrary();
+        var Display = lib && lib.FPSDisplay;
+        if (!isFunction(Display)) return;
+        function FpsBoardDisplay() {}
+        for (var name in Display.prototype)
+            if (isFunction(Display.prototype[name])) FpsBoardDisplay.prototype[name] = function () {};
+        FpsBoardDisplay.prototype.updateInfo = function (text) { nativeCall('sendFpsLog', String(text), 0); };
+        FpsBoardDisplay.prototype.updateWarn = function (text) { nativeCall('sendFpsLog', String(text), 1); };
+        FpsBoardDisplay.prototype.updateError = function (text) { nativeCall('sendFpsLog', String(text), 2); };
+        lib.FPSDisplay = FpsBoardDisplay;
+    }
+    function canvasSize(element, name) {
+        var state = privateOf(element);
+        if (state[name] !== undefined) return state[name];
+        var attribute = isFunction(element.getAttribute) ? element.getAttribute(name) : null;
+        if (attribute !== null && attribute !== '') return toNumber(attribute);
+        // Without a size a canvas is 300 x 150, as in HTML; the main canvas is the game's
+        // screen and takes the window's inner size.
+        if (element === mainCanvas) return name === 'width' ? global.innerWidth : global.innerHeight;
+        return name === 'width' ? 300 : 150;
+    }
+    // The runtime shows the canvas at its style size, else at its own size (an earlier
+    // canvas's size must not stay in force).
+    function pushMainCanvas(element) {
+        var width = canvasSize(element, 'width'), height = canvasSize(element, 'height');
+        nativeCall('setCanvasWidth', width);
+        nativeCall('setCanvasHeight', height);
+        var s = styleState(styleOf(element));
+        nativeCall('setCanvasStyleWidth', s.width !== undefined ? s.width : width);
+        nativeCall('setCanvasStyleHeight', s.height !== undefined ? s.height : height);
+        nativeCall('setCanvasStyleLeft', s.left);
+        nativeCall('setCanvasStyleTop', s.top);
+    }
+    // A canvas at most one pixel wide or high only probes what contexts the runtime has:
+    // its size does not go to the runtime.
+    function isProbe(element) { return canvasSize(element, 'width') <= 1 || canvasSize(element, 'height') <= 1; }
+    function becomeMain(element) {
+        if (mainCanvas) return;
+        var context = privateOf(element).context;
+        var shown = screenCanvas === element;
+        var width = canvasSize(element, 'width'), height = canvasSize(element, 'height');
+        mainCanvas = screenCanvas = element;
+        // A canvas without a size grows from 300 x 150 to the window's size: so does its context.
+        if (canvasSize(element, 'width') !== width) resizeCanvasContext(context, 'width', canvasSize(element, 'width'));
+        if (canvasSize(element, 'height') !== height) resizeCanvasContext(context, 'height', canvasSize(element, 'height'));
+        pushMainCanvas(element);
+        // A context made while the canvas was out of the page draws off the screen: the
+        // on-screen context now shows its picture.
+        if (context && !shown && isFunction(context.drawToDrawingBuffer)) context.drawToDrawingBuffer();
+    }
+    // Where the canvas lies in the page: the shown canvas where the runtime shows it, any
+    // other canvas at its style box (its own size where the style gives none).
+    function canvasRect(element) {
+        var s = styleState(styleOf(element));
+        var left = s.left, top = s.top;
+        var width = s.width !== undefined ? s.width : canvasSize(element, 'width');
+        var height = s.height !== undefined ? s.height : canvasSize(element, 'height');
+        if (element === screenCanvas && isFunction(nimbo.getCanvasStyleWidth)) {
+            left = +nimbo.getCanvasStyleLeft() || 0;
+            top = +nimbo.getCanvasStyleTop() || 0;
+            width = +nimbo.getCanvasStyleWidth() || 0;
+            height = +nimbo.getCanvasStyleHeight() || 0;
+        }
+        return { x: left, y: top, left: left, top: top, width: width, height: height, right: left + width, bottom: top + height };
+    }
+    function styleTransform(text) {
+        text = String(text || '').trim();
+        var numbers = (text.match(/-?[\d.]+(e-?\d+)?/g) || []).map(Number);
+        if (text.indexOf('rotate(') === 0) {
+            var degrees = numbers[0] || 0;
+            if (degrees % 180 !== 0) nativeCall('setCanvasStyleTransform', 0, 1, -1, 0, 0, 0);
+        } else if (text.indexOf('matrix') === 0 && numbers.length >= 6) {
+            nativeCall('setCanvasStyleTransform', numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
+        }
+    }
+    var glBatch = createGLBatchWriter(nimbo);
+
+    if (canvasProto) {
+        canvasProto.onAddToDocument = function () {
+            replaceFpsDisplay();
+            becomeMain(this);
+        };
+        canvasProto.nativeDomInit = function () { replaceFpsDisplay(); };
+        [['onWidthChanged', 'setCanvasStyleWidth'], ['onHeightChanged', 'setCanvasStyleHeight'],
+         ['onLeftChanged', 'setCanvasStyleLeft'], ['onTopChanged', 'setCanvasStyleTop']].forEach(function (pair) {
+            canvasProto[pair[0]] = function (value) { if (this === screenCanvas) nativeCall(pair[1], value); };
+        });
+        canvasProto.onTransformChanged = function (text) { if (this === screenCanvas) styleTransform(text); };
+        ['width', 'height'].forEach(function (name) {
+            var setter = name === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
+            Object.defineProperty(canvasProto, name, {
+                get: function () { return canvasSize(this, name); },
+                set: function (value) {
+                    var state = privateOf(this);
+                    var wasProbe = isProbe(this);
+                    state[name] = value | 0;
+                    resizeCanvasContext(state.context, name, state[name]);
+                    if (this !== screenCanvas) return;
+                    // A shown probe grown to a real size gives the runtime all of it.
+                    if (wasProbe && !isProbe(this)) pushMainCanvas(this);
+                    else if (!isProbe(this)) nativeCall(setter, state[name]);
+                },
+                configurable: true
+            });
+        });
+        Object.defineProperty(canvasProto, 'clientWidth', { get: function () { return this.width; }, configurable: true });
+        Object.defineProperty(canvasProto, 'clientHeight', { get: function () { return this.height; }, configurable: true });
+        canvasProto.getContext = function (type, attributes) {
+            var kind = canvasContextKind(type);
+            if (!kind) return null;
+            var state = privateOf(this);
+            if (state.context) return state.kind === kind ? state.context : null;
+            replaceFpsDisplay();
+            // A canvas of the page's own markup is in the page already: the first one asked
+            // for a context is the main canvas, as if it had been added by script.
+            if (!mainCanvas && this.parentNode) becomeMain(this);
+            // A WebGL context asked for before any canvas joined the page draws on the screen:
+            // engines make their context first (often before the canvas has its size) and add
+            // the canvas later. A probe takes no screen from a canvas of real size; it draws
+            // there otherwise (engines may keep their probe as their canvas) and gives the
+            // runtime its size once it has a real one.
+            var probe = isProbe(this);
+            var onScreen = this === mainCanvas ||
+                (kind === 'webgl' && !mainCanvas && !(probe && screenCanvas && !isProbe(screenCanvas)));
+            if (onScreen && this !== screenCanvas) {
+                screenCanvas = this;
+                if (!probe) pushMainCanvas(this);
+            }
+            var context = createCanvasContext(this, kind, onScreen, textureSource, function (made) {
+                if (glBatch) made.nid = glBatch.targetId(made, kind === 'webgl');
+            }, attributes);
+            if (!context) return null;
+            state.context = context;
+            state.kind = kind;
+            return context;
+        };
+        canvasProto.toDataURL = function (type, quality) { return canvasDataURL(privateOf(this).context, type, quality); };
+        canvasProto.getBoundingClientRect = function () { return canvasRect(this); };
+    }
+
+    // Element sources of texture uploads: images, and 2D canvases that copy themselves.
+    function textureSource(source) {
+        return textureSourceOf(source, function (element) {
+            var state = privateOf(element);
+            return state.kind === '2d' || state.kind === 'webgl' ? state.context : null;
+        });
+    }
+    if (nimbo.WebGLRenderingContext) {
+        global.WebGLRenderingContext = nimbo.WebGLRenderingContext;
+        defineGlConstants(global.WebGLRenderingContext);
+        // The WebGL object classes, so that pages can test what they were handed.
+        ['WebGLObject', 'WebGLBuffer', 'WebGLFramebuffer', 'WebGLProgram', 'WebGLRenderbuffer', 'WebGLShader',
+         'WebGLTexture', 'WebGLUniformLocation', 'WebGLActiveInfo', 'WebGLShaderPrecisionFormat'].forEach(function (name) {
+            if (nimbo[name] && !global[name]) global[name] = nimbo[name];
+        });
+    }
+    if (nimbo.CanvasRenderingContext2D) global.CanvasRenderingContext2D = nimbo.CanvasRenderingContext2D;
+    // The canvas facade draws canvas elements through their contexts.
+    nimbo.__canvasContextOf = function (element) {
+        var state = element && typeof element === 'object' ? privates.get(element) : null;
+        return state ? state.context : null;
+    };

@@ -1,0 +1,133 @@
+    /* WebImage.js: Image and ImageData over the native images. Included inside the page
+     * script's function after the document section. */
+    /* Image and ImageData: an Image wraps a native image. Loads of one URL running at the
+     * same time share one request; every image waiting on it loads from the local copy, or
+     * gets "error" when the request fails. */
+    var imageLoads = {};  // url -> the images waiting for it
+    function imageState(image) {
+        var state = privateOf(image);
+        if (!state.native) {
+            state.native = createNativeImage(function () {
+                state.complete = true;
+                deliver(image, 'load');
+            }, function () { deliver(image, 'error'); });
+        }
+        return state;
+    }
+    function imageFailed(image) {
+        imageState(image).complete = false;
+        deliver(image, 'error');
+    }
+    function loadImageUrl(image, url) {
+        var waiting = imageLoads[url];
+        if (waiting) {
+            waiting.push(image);
+            return;
+        }
+        waiting = imageLoads[url] = [image];
+        var status = 200;
+        function finish(path, code) {
+            if (imageLoads[url] === waiting) delete imageLoads[url];
+            if (code !== undefined) downloadFailed(url, code);
+            waiting.forEach(function (each) {
+                var state = imageState(each);
+                if (path === undefined || !state.native) imageFailed(each);
+                else state.native.loadByPath(String(path));
+            });
+        }
+        nimbo.loadResource(url, {
+            onHeader: function (headers, code) { status = code; },
+            onSuccess: function (requestUrl, path) {
+                if (status !== 200) finish(undefined, status);
+                else finish(path);
+            },
+            onError: function (record) { finish(undefined, errorCode(record)); },
+            onTimeout: function (record) { finish(undefined, errorCode(record)); }
+        });
+    }
+    function base64OfBytes(bytes) {
+        var lib = global.nimbo;
+        if (lib && lib.Base64 && isFunction(lib.Base64.encode)) return lib.Base64.encode(bytes);
+        var text = '';
+        for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
+        return nativeCall('btoa_atob', text, true);
+    }
+    function Image(width, height) {
+        makeEventTarget(this);
+        imageState(this);
+        if (width !== undefined) privateOf(this).width = width;
+        if (height !== undefined) privateOf(this).height = height;
+    }
+    Object.defineProperties(Image.prototype, {
+        src: {
+            get: function () { return privateOf(this).src || ''; },
+            set: function (value) {
+                var state = imageState(this);
+                state.complete = false;
+                if (value instanceof Blob) {
+                    var type = value.type || 'image/png';
+                    value = 'data:' + type + ';base64,' + base64OfBytes(blobBytes(value));
+                }
+                var text = String(value === undefined || value === null ? '' : value);
+                state.src = text;
+                if (text === '') return;
+                if (isBase64Source(text)) {
+                    if (state.native) state.native.loadByBase64(text);
+                    else imageFailed(this);
+                } else {
+                    loadImageUrl(this, text);
+                }
+            },
+            enumerable: true
+        },
+        complete: { get: function () { return !!privateOf(this).complete; }, enumerable: true },
+        width: {
+            get: function () {
+                var state = privateOf(this);
+                return state.width !== undefined ? state.width : state.native ? state.native.width : 0;
+            },
+            set: function (value) { privateOf(this).width = value | 0; },
+            enumerable: true
+        },
+        height: {
+            get: function () {
+                var state = privateOf(this);
+                return state.height !== undefined ? state.height : state.native ? state.native.height : 0;
+            },
+            set: function (value) { privateOf(this).height = value | 0; },
+            enumerable: true
+        },
+        naturalWidth: { get: function () { var n = privateOf(this).native; return n ? n.width : 0; } },
+        naturalHeight: { get: function () { var n = privateOf(this).native; return n ? n.height : 0; } },
+        nativeImage: { get: function () { return privateOf(this).native || null; } },
+        $nrImageId: { get: function () { var n = privateOf(this).native; return n ? n.imageId : 0; } },
+        tagName: { value: 'IMG' },
+        nodeName: { value: 'IMG' }
+    });
+    Image.prototype.dispose = function () {
+        var n = privateOf(this).native;
+        if (n) n.dispose();
+    };
+    Image.prototype.getAttribute = function (name) { return name === 'src' ? this.src : null; };
+    Image.prototype.setAttribute = function (name, value) { if (name === 'src') this.src = value; };
+    Image.prototype.decode = function () {
+        var image = this;
+        return new Promise(function (resolve, reject) {
+            if (image.complete) return resolve();
+            image.addEventListener('load', function () { resolve(); });
+            image.addEventListener('error', function () { reject(new Error('image decode failed')); });
+        });
+    };
+    global.Image = global.HTMLImageElement = Image;
+
+    function ImageData(data, width, height) {
+        if (typeof data === 'number') {
+            height = width;
+            width = data;
+            data = new Uint8ClampedArray(width * height * 4);
+        }
+        this.width = width | 0;
+        this.height = height | 0;
+        this.data = data;
+    }
+    global.ImageData = ImageData;

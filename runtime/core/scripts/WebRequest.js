@@ -1,0 +1,364 @@
+    /* WebRequest.js: XMLHttpRequest over the runtime's requests, and `audioFileOf`, the local
+     * file an ArrayBuffer answer was read from (for WebAudio.js). Included inside the page
+     * script's function. */
+    /* XMLHttpRequest over the runtime's requests. Every method goes out as itself, with its
+     * body (GET and HEAD without one), except the ones browsers refuse to send. Asynchronous
+     * GET and HEAD requests of one URL running at the same time share one native request; a
+     * method that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own.
+     * GETs may be answered by a local copy as HTTP caching allows.
+     *
+     * A send makes a link: the native request's id and the requests that wait for it. An
+     * aborted (or reopened) request leaves its link and hears nothing of it any more; the
+     * native request is aborted when no request waits for it.
+     *
+     * What a request hears runs in the order a browser gives: headers (state 2), the body
+     * arriving (state 3 and "progress"), then "progress", state 4, "load" and "loadend"; each
+     * event is a task of its own. Every open, send and abort starts a new round of the
+     * request: an event of an older round is never fired, so an abort from any listener ends
+     * the request there. */
+    var sharedRequests = {};  // 'GET url' -> the link the requests of that URL join
+    var audioFiles = new WeakMap();  // an ArrayBuffer answer -> the local file it was read from
+    function audioFileOf(bytes) { return bytes && typeof bytes === 'object' ? audioFiles.get(bytes) : undefined; }
+    var forbiddenMethods = ['CONNECT', 'TRACE', 'TRACK'];
+    function XMLHttpRequest() {
+        makeEventTarget(this);
+        this.readyState = 0;
+        this.status = 0;
+        this.statusText = '';
+        this.response = null;
+        this.responseText = '';
+        this.responseType = '';
+        this.responseURL = '';
+        this.timeout = 0;
+        this.withCredentials = false;
+        this.upload = makeEventTarget({});
+        var state = privateOf(this);
+        state.requestHeaders = {};
+        state.round = 0;
+    }
+    ['UNSENT', 'OPENED', 'HEADERS_RECEIVED', 'LOADING', 'DONE'].forEach(function (name, value) {
+        XMLHttpRequest[name] = value;
+        XMLHttpRequest.prototype[name] = value;
+    });
+    function xhrState(xhr, state) {
+        xhr.readyState = state;
+        fire(xhr, 'readystatechange');
+    }
+    // Runs the steps of what a request hears (see runSteps), each only while the request is
+    // still in the round it was in when they were given.
+    function xhrSteps(xhr, steps) {
+        var state = privateOf(xhr), round = state.round;
+        runSteps(steps.map(function (step) {
+            return function () { if (state.round === round) step(); };
+        }));
+    }
+    function progressFields(loaded, total) {
+        return { lengthComputable: total > 0, loaded: total > 0 ? Math.min(loaded, total) : loaded, total: total > 0 ? total : 0 };
+    }
+    // No response: a request that ended without one, or was aborted.
+    function clearResponse(xhr) {
+        xhr.status = 0;
+        xhr.statusText = '';
+        xhr.response = wantsBytes(xhr) || xhr.responseType === 'json' ? null : '';
+        xhr.responseText = '';
+        privateOf(xhr).responseHeaders = {};
+    }
+    XMLHttpRequest.prototype.open = function (method, url, async) {
+        var state = privateOf(this);
+        method = String(method);
+        if (!isHttpMethod(method)) throw new DOMException("'" + method + "' is not a valid HTTP method.", 'SyntaxError');
+        if (forbiddenMethods.indexOf(method.toUpperCase()) >= 0)
+            throw new DOMException("'" + method + "' HTTP method is unsupported.", 'SecurityError');
+        leaveLink(this);
+        state.round++;
+        state.sending = false;
+        state.method = method.toUpperCase();
+        state.url = String(url);
+        state.async = async === undefined ? true : !!async;
+        state.requestHeaders = {};
+        state.responseHeaders = {};
+        this.responseURL = state.url;
+        this.status = 0;
+        this.statusText = '';
+        this.response = null;
+        this.responseText = '';
+        xhrState(this, 1);
+    };
+    var headerNamePattern = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
+    XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
+        var state = privateOf(this);
+        if (this.readyState !== 1 || state.sending) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': The object's state must be OPENED.",
+                                   'InvalidStateError');
+        }
+        name = String(name);
+        // Leading and trailing white space is no part of a value; a line break or NUL within
+        // one would end the header line.
+        value = String(value).replace(/^[\t\n\r ]+|[\t\n\r ]+$/g, '');
+        if (!headerNamePattern.test(name)) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + name +
+                                   "' is not a valid HTTP header field name.", 'SyntaxError');
+        }
+        if (/[\0\r\n]/.test(value)) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + value +
+                                   "' is not a valid HTTP header field value.", 'SyntaxError');
+        }
+        var headers = state.requestHeaders;
+        headers[name] = headers[name] !== undefined ? headers[name] + ', ' + value : value;
+    };
+    XMLHttpRequest.prototype.overrideMimeType = function () {};
+    // Leaves the request's link; the last request to leave aborts the native request.
+    function leaveLink(xhr) {
+        var state = privateOf(xhr), link = state.link;
+        state.link = null;
+        if (!link) return false;
+        var at = link.requests.indexOf(xhr);
+        if (at >= 0) link.requests.splice(at, 1);
+        if (link.requests.length === 0 && !link.done) {
+            link.done = true;
+            if (sharedRequests[link.key] === link) delete sharedRequests[link.key];
+            if (link.id > 0) nativeCall('abortNetworkTask', link.id);
+        }
+        return true;
+    }
+    // A request under way (at any state, from any listener) ends at once: state 4 with no
+    // response, "abort" and "loadend", then back to state 0; a finished one goes back to
+    // state 0 with no response and no event. Nothing of the native request reaches it
+    // afterwards.
+    XMLHttpRequest.prototype.abort = function () {
+        var state = privateOf(this);
+        leaveLink(this);
+        state.round++;
+        if (state.sending && this.readyState >= 1 && this.readyState <= 3) {
+            state.sending = false;
+            clearResponse(this);
+            xhrState(this, 4);
+            fire(this, 'abort');
+            fire(this, 'loadend');
+        }
+        if (this.readyState === 4) {
+            this.readyState = 0;
+            clearResponse(this);
+        }
+    };
+    function headerValue(headers, name) {
+        name = String(name).toLowerCase();
+        for (var key in headers) if (key.toLowerCase() === name) return String(headers[key]);
+        return null;
+    }
+    XMLHttpRequest.prototype.getResponseHeader = function (name) {
+        return headerValue(privateOf(this).responseHeaders || {}, name);
+    };
+    XMLHttpRequest.prototype.getAllResponseHeaders = function () {
+        var headers = privateOf(this).responseHeaders || {}, text = '';
+        for (var key in headers) text += key + ': ' + headers[key] + '\r\n';
+        return text;
+    };
+    function wantsBytes(xhr) { return xhr.responseType === 'arraybuffer' || xhr.responseType === 'blob'; }
+    function requestBody(state, body) {
+        if (body === undefined || body === null) return '';
+        if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body;
+        if (body instanceof Blob) {
+            if (body.type && headerValue(state.requestHeaders, 'content-type') === null)
+                state.requestHeaders['Content-type'] = body.type;
+            return blobBytes(body);
+        }
+        return String(body);
+    }
+    function bodySize(data) {
+        if (typeof data === 'string') return data.length;
+        return data && typeof data.byteLength === 'number' ? data.byteLength : 0;
+    }
+    // The body has arrived: state 3 (unless the body was heard arriving), the last
+    // "progress", state 4, "load" and "loadend".
+    function deliverResponse(xhr, data) {
+        var text = typeof data === 'string' ? data : '';
+        if (xhr.responseType === 'json') {
+            try { xhr.response = JSON.parse(text); } catch (e) { xhr.response = null; }
+        } else if (xhr.responseType === 'blob') {
+            xhr.response = new Blob(data instanceof ArrayBuffer ? [data] : [text]);
+        } else {
+            xhr.response = data === undefined || data === null ? '' : data;
+        }
+        if (typeof data === 'string') xhr.responseText = data;
+        // The body's size as the transfer counted it (bytes), else as the page sees it.
+        var state = privateOf(xhr), size = state.bodyBytes > 0 ? state.bodyBytes : bodySize(data);
+        xhrSteps(xhr, [
+            function () { if (xhr.readyState < 3) xhrLoading(xhr); },
+            function () { if (state.async) deliver(xhr, 'progress', progressFields(size, size)); },
+            function () {
+                state.sending = false;
+                xhr.readyState = 4;
+                deliver(xhr, 'readystatechange');
+            },
+            // Once "load" is under way, "loadend" follows it whatever its listeners do.
+            function () {
+                deliver(xhr, 'load', progressFields(size, size));
+                deliver(xhr, 'loadend', progressFields(size, size));
+            }
+        ]);
+    }
+    function xhrLoading(xhr) {
+        xhr.readyState = 3;
+        deliver(xhr, 'readystatechange');
+    }
+    // A request that got no answer (a network error, too many redirects) or timed out. A
+    // synchronous one fires nothing: its send() throws instead.
+    function requestFailed(xhr, code, type) {
+        xhr.status = code;
+        var state = privateOf(xhr);
+        if (!state.async) {
+            state.sending = false;
+            xhr.readyState = 4;
+            state.failure = type === 'timeout' ? 'TimeoutError' : 'NetworkError';
+            return;
+        }
+        xhrSteps(xhr, [
+            function () {
+                privateOf(xhr).sending = false;
+                xhr.readyState = 4;
+                deliver(xhr, 'readystatechange');
+            },
+            function () {
+                deliver(xhr, type);
+                deliver(xhr, 'loadend');
+            }
+        ]);
+    }
+    // What every request of a link hears; the link's requests grow while it runs and lose
+    // those that abort. A request finished by the link leaves it.
+    function requestListener(link, method, url, sync) {
+        function each(fn) { link.requests.slice().forEach(fn); }
+        function finished() {
+            link.done = true;
+            if (sharedRequests[link.key] === link) delete sharedRequests[link.key];
+        }
+        function leave(xhr) {
+            if (privateOf(xhr).link === link) privateOf(xhr).link = null;
+        }
+        return {
+            onHeader: function (headers, status) {
+                var parsed = {};
+                try { parsed = typeof headers === 'string' ? JSON.parse(headers) : (headers || {}); } catch (e) {}
+                if (status >= 400) downloadFailed(url, status);
+                each(function (xhr) {
+                    xhr.status = status;
+                    xhr.statusText = String(status);
+                    privateOf(xhr).responseHeaders = parsed;
+                    xhrSteps(xhr, [function () {
+                        xhr.readyState = 2;
+                        deliver(xhr, 'readystatechange');
+                    }]);
+                });
+            },
+            // The body arriving (asynchronous requests): state 3 at its first bytes, then
+            // "progress" as it grows.
+            onProgress: function (loaded, total) {
+                each(function (xhr) {
+                    privateOf(xhr).bodyBytes = total;
+                    xhrSteps(xhr, [
+                        function () { if (xhr.readyState === 2) xhrLoading(xhr); },
+                        function () { deliver(xhr, 'progress', progressFields(loaded, total)); }
+                    ]);
+                });
+            },
+            onSuccess: function (requestUrl, data) {
+                finished();
+                // After redirects the answer is the last address's: its body is kept under it.
+                var finalUrl = requestUrl ? String(requestUrl) : url;
+                each(function (xhr) { xhr.responseURL = finalUrl; });
+                if (method !== 'GET' && method !== 'HEAD') {
+                    each(function (xhr) {
+                        leave(xhr);
+                        deliverResponse(xhr, data);
+                    });
+                    return;
+                }
+                each(function (xhr) {
+                    if (xhr.status === 0) xhr.status = 200;
+                    // An error page is kept apart from the resource's copy; it is the body
+                    // of this answer all the same.
+                    var errorPage = xhr.status >= 400;
+                    nimbo.readResource(finalUrl, {
+                        onSuccess: function (content) {
+                            if (privateOf(xhr).link !== link) return;
+                            leave(xhr);
+                            // Bytes read from a file of their own can be decoded from it.
+                            if (content instanceof ArrayBuffer && !errorPage && /^\//.test(String(data)))
+                                audioFiles.set(content, String(data));
+                            deliverResponse(xhr, content);
+                        },
+                        onError: function () {
+                            if (privateOf(xhr).link !== link) return;
+                            leave(xhr);
+                            deliverResponse(xhr, wantsBytes(xhr) ? new ArrayBuffer(0) : '');
+                        }
+                    }, wantsBytes(xhr) ? 1 : 0, !sync, errorPage);
+                });
+            },
+            onError: function (record) {
+                finished();
+                var code = errorCode(record);
+                each(function (xhr) {
+                    leave(xhr);
+                    requestFailed(xhr, code, 'error');
+                });
+            },
+            onTimeout: function (record) {
+                finished();
+                var code = errorCode(record);
+                each(function (xhr) {
+                    leave(xhr);
+                    requestFailed(xhr, code, 'timeout');
+                });
+            },
+            onAbort: function () {
+                finished();
+                each(function (xhr) {
+                    leave(xhr);
+                    xhrSteps(xhr, [function () { deliver(xhr, 'abort'); }]);
+                });
+            }
+        };
+    }
+    XMLHttpRequest.prototype.send = function (body) {
+        var xhr = this, state = privateOf(this);
+        if (this.readyState !== 1 || state.sending) {
+            throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': The object's state must be OPENED.",
+                                   'InvalidStateError');
+        }
+        var method = state.method, url = state.url;
+        // GET and HEAD carry no body; every other method sends its own.
+        var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
+        var headers = JSON.stringify(state.requestHeaders);
+        var shareable = state.async && (method === 'GET' || method === 'HEAD');
+        var key = method + ' ' + url;
+        state.sending = true;
+        state.round++;
+        state.bodyBytes = 0;
+        if (shareable && sharedRequests[key]) {
+            state.link = sharedRequests[key];
+            state.link.requests.push(this);
+            fire(xhr, 'loadstart');
+            return;
+        }
+        var link = { key: key, requests: [this], id: -1, done: false };
+        state.link = link;
+        var listener = requestListener(link, method, url, !state.async);
+        if (!state.async) {
+            state.failure = null;
+            nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+            if (state.failure) {
+                throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + url + "'.",
+                                       state.failure);
+            }
+            return;
+        }
+        if (shareable) sharedRequests[key] = link;
+        fire(xhr, 'loadstart');
+        // A loadstart listener may have aborted or reopened the request.
+        if (state.link !== link) return;
+        var id = nimbo.loadResource(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+        if (typeof id === 'number') link.id = id;
+    };
+    global.XMLHttpRequest = XMLHttpRequest;
