@@ -21,6 +21,7 @@
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
@@ -322,10 +323,11 @@ struct ScenarioRunner::Impl {
         std::filesystem::path txt = std::filesystem::path(folder) / (name + ".txt");
         std::uint64_t before = sink->frameCount();
         bool written = false;
+        gl::Frame last;
         for (int attempt = 0; attempt < 30 && !written; ++attempt) {
             sink->capture(4);
             frame();
-            gl::Frame last = sink->lastFrame();
+            last = sink->lastFrame();
             if (sink->frameCount() > before &&
                 last.rgba.size() >= static_cast<std::size_t>(last.width) * last.height * 4 && !last.empty())
                 written = gl::writePNG(png.string(), last);
@@ -341,24 +343,30 @@ struct ScenarioRunner::Impl {
             return false;
         }
         report += "shot\t" + name + "\t" + title + "\n";
-        checkLayout(name, error);
+        // The check reads the picture just written, at its own scale.
+        const double scale = last.width / std::max(1.0, ui::Screen::main().bounds().width());
+        auto picture = std::make_shared<ui::Image>(last.width, last.height, scale, std::move(last.rgba));
+        checkLayout(name, picture, error);
         return true;
     }
 
-    // The layout check of the screen just shot: each finding is printed and reported; one
-    // that is not a known fault fails the step (the run goes on).
-    void checkLayout(const std::string& name, std::string& error) {
+    // The layout check of the screen just shot: each finding is printed and reported with
+    // where it lies; one that is not a known fault fails the step (the run goes on).
+    void checkLayout(const std::string& name, std::shared_ptr<const ui::Image> picture, std::string& error) {
         const std::string screen = orientationName() + "/" + name;
         shotScreens.insert(screen);
         int fresh = 0;
-        for (const LayoutFinding& finding : layout.run()) {
+        for (const LayoutFinding& finding : layout.run(std::move(picture))) {
             const std::string key = screen + ": " + finding.text();
             const bool known = knownFaults.count(key) > 0;
             seenFaults.insert(key);
             if (!known) ++fresh;
             std::printf("scenario layout %s%s\n", key.c_str(), known ? " (known fault)" : "");
             std::fflush(stdout);
-            report += "finding\t" + name + "\t" + (known ? "known" : "new") + "\t" + finding.text() + "\n";
+            const ui::Rect& r = finding.rect;
+            report += "finding\t" + name + "\t" + (known ? "known" : "new") + "\t" + finding.text() + "\t" +
+                      ui::formatNumber(r.minX()) + "," + ui::formatNumber(r.minY()) + "," + ui::formatNumber(r.width()) +
+                      "," + ui::formatNumber(r.height()) + "\n";
         }
         if (fresh > 0 && checkingLayout) {
             layoutFailed = true;
@@ -381,7 +389,10 @@ struct ScenarioRunner::Impl {
         if (folder.empty()) return;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        std::string text = "orientation\t" + orientationName() + "\n" + report;
+        // The screen's size in points: the findings' places are in points.
+        const ui::Rect screen = ui::Screen::main().bounds();
+        std::string text = "orientation\t" + orientationName() + "\n" + "screen\t" + ui::formatNumber(screen.width()) +
+                           "\t" + ui::formatNumber(screen.height()) + "\n" + report;
         text += std::string("result\t") + (passed ? "passed" : "failed") + "\n";
         foundation::writeFileAtomically((std::filesystem::path(folder) / "report.txt").string(), text);
     }

@@ -49,7 +49,7 @@ void SuPostCell::buildNib(SuPostCell& cell, double height, double textTop) {
     auto pic = ui::make<ui::ImageView>(ui::Rect{0, 0, inner, textTop});
     pic->setClipsToBounds(true);
     auto name = nibkit::label(ui::Rect{12, textTop + 8, inner - 24, 20}, "", 15);
-    auto time = nibkit::label(ui::Rect{12, textTop + 32, inner - 24, 16}, "", 12, ui::Color::white(0.6));
+    auto time = nibkit::label(ui::Rect{12, textTop + 32, inner - 24, 16}, "", 12, ui::Color::white(0.43));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{pic, name, time}) card->addSubview(v);
     content->addSubview(card);
     // Laid out at 375 points; the card and what spans it follow the row's real width.

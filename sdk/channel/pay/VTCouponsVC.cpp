@@ -38,7 +38,7 @@ void VTCouponsVC::loadView() {
     auto weak = weakSelf<VTCouponsVC>();
     auto close = ui::make<ui::Button>(ui::Rect{0, 0, 60, kHeaderHeight});
     close->setTitle("关闭");
-    close->setTitleColor(ui::Color::rgb255(150, 150, 150));
+    close->setTitleColor(ui::Color::rgb255(110, 110, 110));
     close->addTarget(
         [weak](ui::Control&) {
             if (auto self = weak.lock()) self->doCancel();
