@@ -420,10 +420,14 @@ struct Walk {
         // Letters turned or scaled on the screen are not read (a ribbon's slanted text).
         const ui::Rect bounds = label->bounds();
         if (std::abs(whole.width() - bounds.width()) > 0.5 || std::abs(whole.height() - bounds.height()) > 0.5) return;
-        auto mask = pixels::textMask(*label, picture->scale());
+        // The mask is drawn where the label falls within the screen's pixels.
+        const double s = picture->scale();
+        const ui::Point pixel{std::floor(whole.minX() * s + 1e-6), std::floor(whole.minY() * s + 1e-6)};
+        auto mask = pixels::textMask(*label, s, {whole.minX() - pixel.x / s, whole.minY() - pixel.y / s});
         if (!mask) return;
+        if (std::getenv("SD6_DEBUG")) std::fprintf(stderr, "DEBUG label %s at %g,%g\n", label->displayText().c_str(), whole.minX(), whole.minY());
         const pixels::TextReading reading =
-            pixels::readText(*picture, *mask, whole.origin, uncut(index), inksOf(*label, d.alpha),
+            pixels::readText(*picture, *mask, {pixel.x / s, pixel.y / s}, uncut(index), inksOf(*label, d.alpha),
                              label->backgroundColor().alpha >= 0.3 ? 0 : kLooseMargin);
         if (!reading.read) return;
         d.ink = reading.ink;
@@ -502,7 +506,10 @@ struct Walk {
             const Shown& d = drawn[i];
             if (d.covered) continue;
             if (d.view->isKindOf("Label")) {
-                if (!d.ink.isEmpty() && rect.contains(middleOf(d.ink))) return true;
+                // Letters not read (turned on the screen) count by the label's place.
+                const ui::Rect letters =
+                    !d.ink.isEmpty() ? d.ink : d.view->displayText().empty() ? ui::Rect{} : intersection(d.rect, d.shown);
+                if (!letters.isEmpty() && rect.contains(middleOf(letters))) return true;
                 continue;
             }
             const bool picture = (dynamic_cast<ui::ImageView*>(d.view) &&
@@ -525,6 +532,8 @@ struct Walk {
         const ui::Rect rect = intersection(d.rect, d.shown);
         if (std::max(rect.width(), rect.height()) < kContentLength || std::min(rect.width(), rect.height()) < kContentHeight)
             return;
+        // A picture mostly scrolled away (a tab at a list's edge) shows too little to say.
+        if (area(rect) < area(onScreen(*view)) * 0.6) return;
         auto known = plainCache.find(image.get());
         const bool plain = known != plainCache.end() ? known->second : (plainCache[image.get()] = pixels::isPlain(*image));
         if (!plain || carried(index)) return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/View.h"
 #include "platform/ui/render/Snapshot.h"
@@ -80,16 +82,18 @@ ui::Color over(ui::Color top, ui::Color bottom) {
                            top.blue * a + bottom.blue * (1 - a));
 }
 
-std::shared_ptr<ui::Image> textMask(ui::View& view, double scale) {
+std::shared_ptr<ui::Image> textMask(ui::View& view, double scale, ui::Point shift) {
     const ui::AffineTransform placement = ui::ViewRenderer::placementInSuperview(view);
     if (!placement.isInvertible() || !(scale > 0)) return nullptr;
     const ui::Rect bounds = ui::ViewRenderer::shownBounds(view);
-    const double w = std::ceil(bounds.size.width * scale), h = std::ceil(bounds.size.height * scale);
+    // A pixel more each way for the shift.
+    const double w = std::ceil(bounds.size.width * scale) + 1, h = std::ceil(bounds.size.height * scale) + 1;
     if (!(w >= 1 && h >= 1) || w > ui::kMaxSnapshotSide || h > ui::kMaxSnapshotSide) return nullptr;
     ui::ViewRenderer renderer(scale);
     renderer.update({&view});
     ui::PixelCanvas canvas(static_cast<int>(w), static_cast<int>(h), scale);
-    canvas.concat(placement.inverted().concat(ui::AffineTransform::translation(-bounds.origin.x, -bounds.origin.y)));
+    canvas.concat(placement.inverted().concat(
+        ui::AffineTransform::translation(shift.x - bounds.origin.x, shift.y - bounds.origin.y)));
     PicturesOnly only(canvas);
     renderer.replay(only);
     return canvas.toImage(scale);
@@ -102,7 +106,7 @@ TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point o
     const Pixels shot{screen}, letters{mask};
     const double s = screen.scale();
     const int mw = letters.width(), mh = letters.height();
-    const int ox = static_cast<int>(std::lround(origin.x * s)), oy = static_cast<int>(std::lround(origin.y * s));
+    const int ox = static_cast<int>(std::floor(origin.x * s + 1e-6)), oy = static_cast<int>(std::floor(origin.y * s + 1e-6));
     double most = 0;
     for (int y = 0; y < mh; ++y)
         for (int x = 0; x < mw; ++x) most = std::max(most, letters.alpha(x, y));
@@ -164,11 +168,20 @@ TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point o
     auto near = [&](std::size_t c) { return away[c] >= kApart && away[c] <= kRing; };
 
     const int beyond = std::min(kRing, static_cast<int>(std::lround(margin * s)));
+    // Without a margin, only the pixels wholly within the text's rectangle (a background of
+    // its own covers part of the pixels at its edges).
+    auto aroundable = [&](int sx, int sy) {
+        if (beyond > 0) return readable(sx, sy, beyond);
+        return sx >= std::max(0, static_cast<int>(std::ceil(shown.minX() * s - 1e-6))) &&
+               sy >= std::max(0, static_cast<int>(std::ceil(shown.minY() * s - 1e-6))) &&
+               sx < std::min(shot.width(), static_cast<int>(std::floor(shown.maxX() * s + 1e-6))) &&
+               sy < std::min(shot.height(), static_cast<int>(std::floor(shown.maxY() * s + 1e-6)));
+    };
     std::vector<ui::Color> around;
     for (int gy = 0; gy < gh; ++gy)
         for (int gx = 0; gx < gw; ++gx) {
             const int sx = ox + gx - kRing, sy = oy + gy - kRing;
-            if (near(cell(gx, gy)) && maskAlpha(gx, gy) < 0.02 && readable(sx, sy, beyond)) around.push_back(shot.at(sx, sy));
+            if (near(cell(gx, gy)) && maskAlpha(gx, gy) < 0.02 && aroundable(sx, sy)) around.push_back(shot.at(sx, sy));
         }
     if (around.empty()) {
         reading.read = false;
@@ -190,10 +203,26 @@ TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point o
         contrasts.push_back(least);
     }
     std::sort(contrasts.begin(), contrasts.end());
+    if (std::getenv("SD6_DEBUG")) {
+        std::fprintf(stderr, "DEBUG origin %d,%d mask %dx%d ring %zu contrast %.2f inks", ox, oy, mw, mh, around.size(), contrasts[contrasts.size() / 10]);
+        for (const Ink& i : inks) std::fprintf(stderr, " %02x%02x%02x/%.2f", byte(i.colour.red), byte(i.colour.green), byte(i.colour.blue), i.colour.alpha);
+        for (std::size_t k = 0; k < contrasts.size(); k += contrasts.size() / 10 + 1) std::fprintf(stderr, " c%.2f", contrasts[k]);
+        for (int gy = 0; gy < gh; ++gy) {
+            std::fprintf(stderr, "\n");
+            for (int gx = 0; gx < gw; ++gx) {
+                const int sx = ox + gx - kRing, sy = oy + gy - kRing;
+                const bool r = near(cell(gx, gy)) && maskAlpha(gx, gy) < 0.02 && aroundable(sx, sy);
+                const ui::Color c = sx >= 0 && sy >= 0 && sx < shot.width() && sy < shot.height() ? shot.at(sx, sy) : ui::Color{};
+                std::fprintf(stderr, "%c%02x%02x%02x%c", ink[cell(gx, gy)] ? '[' : r ? '(' : ' ', byte(c.red), byte(c.green), byte(c.blue), ink[cell(gx, gy)] ? ']' : r ? ')' : ' ');
+            }
+        }
+        std::fprintf(stderr, "\n");
+    }
     reading.contrast = contrasts[contrasts.size() / 10];
 
-    // Whether the letters show: enough of the pixels under them look more like the text
-    // than like what lies around it. (Only where the two differ enough to tell.)
+    // Whether the letters show: enough of the pixels under them stand apart from what lies
+    // around them, towards the text (small letters drawn soft only part of the way). Only
+    // where the text and what lies around it differ enough to tell.
     std::vector<std::pair<double, std::size_t>> byLight;
     for (std::size_t i = 0; i < around.size(); ++i) byLight.emplace_back(luminance(around[i]), i);
     std::nth_element(byLight.begin(), byLight.begin() + byLight.size() / 2, byLight.end());
@@ -207,16 +236,16 @@ TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point o
                 if (!ink[cell(gx, gy)]) continue;
                 const ui::Color seen = shot.at(ox + gx - kRing, oy + gy - kRing);
                 ++letterPixels;
+                const double apart = distance(seen, middle);
                 for (const Ink& i : inks) {
-                    const double apart = distance(seen, middle);
-                    if (distance(seen, drawnOn(i, middle)) < apart ||
-                        (i.stroked && distance(seen, drawnOn({i.outline}, middle)) < apart)) {
+                    if (apart >= 0.3 * distance(drawnOn(i, middle), middle) ||
+                        (i.stroked && apart >= 0.3 * distance(drawnOn({i.outline}, middle), middle))) {
                         ++textLike;
                         break;
                     }
                 }
             }
-        reading.shows = textLike * 5 >= letterPixels;
+        reading.shows = textLike * 4 >= letterPixels;
     }
     return reading;
 }

@@ -21,9 +21,10 @@ double contrastRatio(ui::Color a, ui::Color b);
 ui::Color over(ui::Color top, ui::Color bottom);
 
 // The text a view and its subviews draw, alone (no backgrounds, borders or fills), at the
-// scale, its bounds at the picture's top left: the letters' coverage is the alpha. Null for
-// an empty view.
-std::shared_ptr<ui::Image> textMask(ui::View& view, double scale);
+// scale, its bounds at the picture's top left moved by `shift` (points, less than a pixel:
+// where the view's origin falls within a pixel of the screen): the letters' coverage is the
+// alpha. Null for an empty view.
+std::shared_ptr<ui::Image> textMask(ui::View& view, double scale, ui::Point shift = {});
 
 // One colour a text is drawn in, with the opacity of the views above it.
 struct Ink {
@@ -43,7 +44,8 @@ struct TextReading {
 };
 
 // Reads a text from the screen's picture: `mask` is its textMask at the screen's scale,
-// laid at `origin` (points) and cut to `shown` (points, what clipping leaves of it). The
+// laid with its top left at `origin` (points, on a whole pixel) and cut to `shown` (points,
+// what clipping leaves of it). The
 // pixels around the letters are read up to `margin` points beyond `shown` (none for a text
 // on a background of its own).
 TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point origin, const ui::Rect& shown,

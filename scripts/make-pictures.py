@@ -57,9 +57,9 @@ CHANNEL_BLUE = rgb("3366CC")
 # outline. Buttons whose screens put a white title on them are dark enough for it (4.5:1 and
 # more); plates and tabs that carry the screens' dark texts are light enough for them.
 SETS = {
-    "orange": dict(top=rgb("C85A16"), bottom=rgb("A4400C"), rim=rgb("7A2E08"), ink=WHITE, outline=rgb("5C2206"),
-                   shine=rgb("E07A30")),
-    "red": dict(top=rgb("C43A2E"), bottom=rgb("96261C"), rim=rgb("6A1812"), ink=WHITE, outline=rgb("4A0E0A"),
+    "orange": dict(top=rgb("B4501A"), bottom=rgb("963A0C"), rim=rgb("6A2806"), ink=WHITE, outline=rgb("5C2206"),
+                   shine=rgb("D07A40")),
+    "red": dict(top=rgb("B83428"), bottom=rgb("96261C"), rim=rgb("6A1812"), ink=WHITE, outline=rgb("4A0E0A"),
                 shine=rgb("DC5A48")),
     "green": dict(top=rgb("2E8A46"), bottom=rgb("206A34"), rim=rgb("124A22"), ink=WHITE, outline=rgb("0C3618"),
                   shine=rgb("48A860")),
@@ -72,12 +72,19 @@ SETS = {
     # Light faces for dark texts: the buttons' disabled look and the unselected tabs.
     "grey": dict(top=rgb("F2EEE8"), bottom=rgb("E0DAD0"), rim=rgb("A09888"), ink=rgb("5A5048"),
                  outline=None, shine=rgb("FAF8F4")),
+    "gold_button": dict(top=rgb("FFEAB0"), bottom=rgb("FAD47C"), rim=rgb("B87A1C"), ink=rgb("5A3010"),
+                        outline=None, shine=WHITE),
+    # Item slots: a light rim, so the names under them read right below it.
+    "slot": dict(top=rgb("FBF1DC"), bottom=rgb("F3E2C0"), rim=rgb("E2C896"), ink=rgb("5A3A1C"), outline=None,
+                 shine=rgb("FFF8EA")),
+    "pale_gold": dict(top=rgb("FFF6D8"), bottom=rgb("FCE8B0"), rim=rgb("E0B860"), ink=rgb("5A3010"), outline=None,
+                      shine=WHITE),
     "sand": dict(top=rgb("FBF1DC"), bottom=rgb("F0DCB4"), rim=rgb("B48A50"), ink=rgb("5A3A1C"), outline=None,
                  shine=rgb("FFF8EA")),
     "gold": dict(top=rgb("FFE6A0"), bottom=rgb("F6C85C"), rim=rgb("B8741C"), ink=rgb("5A3010"), outline=None,
                  shine=rgb("FFF4CC")),
-    "sky": dict(top=rgb("EAF3FF"), bottom=rgb("C8DEFA"), rim=rgb("5A86C0"), ink=rgb("1E3E6E"), outline=None,
-                shine=rgb("F6FAFF")),
+    "sky": dict(top=rgb("F8FBFF"), bottom=rgb("F0F5FF"), rim=rgb("7A9CCC"), ink=rgb("1E3E6E"), outline=None,
+                shine=WHITE),
     "sky_selected": dict(top=rgb("CFE4FF"), bottom=rgb("A2C8F6"), rim=rgb("2C62B8"), ink=rgb("12305C"),
                          outline=None, shine=rgb("E6F0FF")),
     "lilac": dict(top=rgb("F3EEFF"), bottom=rgb("E0D4FA"), rim=rgb("7A58C8"), ink=rgb("3A2078"), outline=None,
@@ -210,23 +217,24 @@ def button(p, words, c, radius=None, size=None):
     r = p.h / 2.4 if radius is None else radius
     p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], r)
     p.rect(0, 0, p.w, p.h, None, r, c["rim"], max(1, p.h / 18))
-    p.rect(p.h * 0.25, p.h * 0.1, p.w - p.h * 0.25, p.h * 0.18 + 1, c["shine"], p.h * 0.05)
+    # A thin light line just inside the rim's top: the face stays even behind a title.
+    p.line([(r * 0.8, max(1.2, p.h / 16) + 0.6), (p.w - r * 0.8, max(1.2, p.h / 16) + 0.6)], c["shine"], 0.8)
     if words:
         p.text(p.w / 2, p.h / 2 + p.h * 0.03, words, size or min(p.h * 0.5, 18), c["ink"], c["outline"],
                width=p.w - p.h * 0.6)
 
 
-def tab(p, words, c, selected=False, radius=6, pointer=False):
+def tab(p, words, c, selected=False, radius=6, word_y=None):
     """A tab: the selected one is raised with a heavy rim and a mark under it, the others lie
     flat and pale; its word (if any) in the middle."""
     p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], radius)
     p.rect(0, 0, p.w, p.h, None, radius, c["rim"], 2.5 if selected else 1)
     if selected:
-        p.rect(3, 2, p.w - 3, 4, c["shine"], 1)
-        mark = min(6, p.h / 5)
-        p.polygon([(p.w / 2 - mark, p.h - 1.5), (p.w / 2 + mark, p.h - 1.5), (p.w / 2, p.h - 1.5 - mark)], c["rim"])
+        # A bright band along the top edge marks the chosen tab, clear of its title.
+        p.rect(4, 1.5, p.w - 4, 3.5, c["shine"], 1)
     if words:
-        p.text(p.w / 2, p.h / 2, words, min(p.h * 0.55, 15), c["ink"], c["outline"], width=p.w - 6)
+        p.text(p.w / 2, p.h / 2 if word_y is None else word_y, words, min(p.h * 0.55, 15), c["ink"], c["outline"],
+               width=p.w - 6)
 
 
 def close(p, words, c, square=False):
@@ -334,8 +342,9 @@ def slot(p, words, c, radius=6, mark=None):
     p.shade(inset, inset, p.w - inset, p.h - inset, c["shine"], c["top"], max(1, radius - 2))
     if mark == "+":
         k = min(p.w, p.h) * 0.22
-        p.line([(p.w / 2 - k, p.h / 2), (p.w / 2 + k, p.h / 2)], c["rim"], max(1.5, p.w / 14))
-        p.line([(p.w / 2, p.h / 2 - k), (p.w / 2, p.h / 2 + k)], c["rim"], max(1.5, p.w / 14))
+        ink = mix(c["rim"], c["ink"], 0.6)
+        p.line([(p.w / 2 - k, p.h / 2), (p.w / 2 + k, p.h / 2)], ink, max(1.5, p.w / 14))
+        p.line([(p.w / 2, p.h / 2 - k), (p.w / 2, p.h / 2 + k)], ink, max(1.5, p.w / 14))
     if words:
         p.text(p.w / 2, p.h / 2, words, min(p.h * 0.35, 14), c["ink"], c["outline"])
 
@@ -410,27 +419,34 @@ def coin(p, words, c, size=None):
         p.text(p.w / 2, p.h / 2, words, size or p.h * 0.46, rgb("8A4A00"))
 
 
-def ticket(p, words, c, stub=None, dashes=True, size=None, word_y=None):
-    """A voucher ticket: a face with notches on its sides and a dashed fold; `stub` is the
-    width of the coloured stub on its left (the fold lies there, clear of the face's texts)."""
+def ticket(p, words, c, stub=None, side="left", dashes=True, size=None, pale=False):
+    """A voucher ticket: a white face and a coloured stub (on the left or the right, `stub`
+    points wide from that side) parted by a dashed fold with notches; the screens lay the
+    voucher's texts on the face and its amount on the stub, so the fold lies between them.
+    A `pale` stub is a light tint with a coloured edge (for a dark amount on it)."""
     r = min(8, p.h / 6)
     p.rect(0, 0, p.w, p.h, c["top"], r, c["rim"], 1)
     if stub:
-        p.rect(0, 0, stub, p.h, c["bottom"], r)
-        p.rect(stub - r, 0, stub, p.h, c["bottom"])
+        x0, x1 = (0, stub) if side == "left" else (p.w - stub, p.w)
+        fold = x1 if side == "left" else x0
+        fill = mix(c["bottom"], WHITE, 0.88) if pale else c["bottom"]
+        p.rect(x0, 0, x1, p.h, fill, r)
+        inner = (x1 - r, x1) if side == "left" else (x0, x0 + r)
+        p.rect(inner[0], 0, inner[1], p.h, fill)
+        if pale:
+            edge = (0, 4) if side == "left" else (p.w - 4, p.w)
+            p.rect(edge[0], 0, edge[1], p.h, c["bottom"], 2)
         if dashes:
-            y = 4
-            while y < p.h - 4:
-                p.line([(stub + 2, y), (stub + 2, min(p.h - 4, y + 3))], c["rim"], 1)
+            y = 6
+            while y < p.h - 6:
+                p.line([(fold, y), (fold, min(p.h - 6, y + 3))], c["rim"], 1)
                 y += 6
-    notch = min(6, p.h / 8)
-    for y in (0, p.h):
-        x = stub if stub else p.w * 0.3
-        p.ellipse(x - notch, y - notch, x + notch, y + notch, (0, 0, 0, 0))
+        notch = min(6, p.h / 8)
+        for y in (0, p.h):
+            p.ellipse(fold - notch, y - notch, fold + notch, y + notch, (0, 0, 0, 0))
     if words:
-        cx = stub / 2 if stub else p.w / 2
-        p.text(cx, word_y or p.h / 2, words, size or min(p.h * 0.3, 16), c["ink"], c["outline"],
-               width=(stub or p.w) - 8)
+        cx = stub / 2 if stub and side == "left" else p.w - stub / 2 if stub else p.w / 2
+        p.text(cx, p.h / 2, words, size or min(p.h * 0.3, 16), c["ink"], c["outline"], width=(stub or p.w) - 8)
 
 
 def gift(p, words, c, checked=False, lid=None):
@@ -536,6 +552,20 @@ def tip(p, words, c):
     p.rect(0, 0, p.w, p.h - 8, c["top"], 8, c["rim"], 1.5)
     p.polygon([(p.w / 2 - 8, p.h - 9.5), (p.w / 2 + 8, p.h - 9.5), (p.w / 2, p.h)], c["rim"])
     p.polygon([(p.w / 2 - 6, p.h - 10), (p.w / 2 + 6, p.h - 10), (p.w / 2, p.h - 2.5)], c["top"])
+
+
+def lantern(p, words, c):
+    """A red lantern with gold caps and a tassel: the holiday's mark beside its theme."""
+    w, h = p.w, p.h
+    cx = w / 2
+    p.line([(cx, 0), (cx, h * 0.12)], GOLD, 1.5)
+    p.rect(cx - w * 0.16, h * 0.1, cx + w * 0.16, h * 0.18, GOLD, 2)
+    p.ellipse(cx - w * 0.34, h * 0.14, cx + w * 0.34, h * 0.74, c["top"], c["rim"], 1.5)
+    p.ellipse(cx - w * 0.18, h * 0.14, cx + w * 0.18, h * 0.74, None, mix(c["rim"], c["top"], 0.4), 1)
+    p.rect(cx - w * 0.16, h * 0.7, cx + w * 0.16, h * 0.78, GOLD, 2)
+    for dx in (-4, 0, 4):
+        p.line([(cx + dx, h * 0.78), (cx + dx * 1.4, h * 0.97)], GOLD, 1.2)
+    p.text(cx, h * 0.44, "福", h * 0.26, GOLD)
 
 
 def corner_sash(p, words, c, size=9):
@@ -801,7 +831,7 @@ SHAPES = {
     "arrow_up": titled(arrow, direction="up"), "pointer": pointer, "hand": hand, "coin": coin, "ticket": ticket,
     "gift": gift, "gift_claimed": titled(gift, checked=True), "lock": lock, "dot": dot, "star": star,
     "chest": chest, "wheel": wheel, "card": card, "card_back": titled(card, face="back"),
-    "card_empty": titled(card, face="empty"), "tip": tip, "corner_sash": corner_sash, "rays": rays,
+    "card_empty": titled(card, face="empty"), "tip": tip, "corner_sash": corner_sash, "lantern": lantern, "rays": rays,
     "loading_ring": loading_ring, "emblem": emblem, "age_badge": age_badge, "countdown": countdown, "bag": bag,
     "lucky_banner": lucky_banner, "no_activity": no_activity, "pay_wechat": pay_wechat,
     "square_icon": square_icon, "disc_icon": disc_icon, "radio": radio, "radio_on": titled(radio, on=True),
@@ -833,8 +863,8 @@ SETS.update({
                     shine=rgb("C8A0F0")),
     "alipay": dict(top=rgb("1677FF"), bottom=rgb("1677FF"), rim=rgb("1677FF"), ink=WHITE, outline=None, shine=WHITE),
     "wechat": dict(top=rgb("07A050"), bottom=rgb("07A050"), rim=rgb("07A050"), ink=WHITE, outline=None, shine=WHITE),
-    "voucher": dict(top=WHITE, bottom=rgb("E8553C"), rim=rgb("D0C8C0"), ink=WHITE, outline=None, shine=WHITE),
-    "voucher_used": dict(top=rgb("F6F6F6"), bottom=rgb("9A9A9A"), rim=rgb("D0D0D0"), ink=WHITE, outline=None,
+    "voucher": dict(top=WHITE, bottom=rgb("C83428"), rim=rgb("D0C8C0"), ink=WHITE, outline=None, shine=WHITE),
+    "voucher_used": dict(top=WHITE, bottom=rgb("6E6E6E"), rim=rgb("D0D0D0"), ink=WHITE, outline=None,
                          shine=WHITE),
     "channel": dict(top=PURPLE, bottom=PURPLE, rim=PURPLE, ink=WHITE, outline=None, shine=WHITE),
     "channel_ink": dict(top=INK, bottom=INK, rim=rgb("333333"), ink=WHITE, outline=None, shine=WHITE),
@@ -877,15 +907,19 @@ PICTURES = [
     (CHANNEL + "vt_su_box", 28, 28, "shortcut_box", "", "channel"),
     (CHANNEL + "vt_su_message", 28, 28, "shortcut_message", "", "channel"),
     (CHANNEL + "vt_su_service", 28, 28, "shortcut_service", "", "channel"),
-    # A voucher to claim: its amount lies on the red stub, its terms and date on the face.
-    (CHANNEL + "vt_su_couponCellBg", 235, 90, "ticket", "", "voucher", {"stub": 58}),
+    # A voucher to claim: its amount (in the screen's orange) and terms lie on the pale stub
+    # at the left, its game and date on the face; the row stretches the face between x 110
+    # and 215.
+    (CHANNEL + "vt_su_couponCellBg", 235, 90, "ticket", "", "voucher", {"stub": 104, "pale": True}),
     (CHANNEL + "vt_tab_autoArrow", 15, 15, "chevron_down", "", "channel_ink"),
     (CHANNEL + "vt_tab_emoji0", 24, 24, "emoji_face", "", "channel_ink"),
     (CHANNEL + "vt_tab_emoji1", 24, 24, "keyboard", "", "channel_ink"),
     (CHANNEL + "vt_tab_gamePlace", 60, 60, "game_placeholder", "", "channel"),
-    # My vouchers: usable ones have a red stub, used ones a grey one.
-    (CHANNEL + "vt_tab_myCouponBg0", 264, 84, "ticket", "", "voucher", {"stub": 84}),
-    (CHANNEL + "vt_tab_myCouponBg1", 264, 84, "ticket", "", "voucher_used", {"stub": 84}),
+    # My vouchers: the texts on the face at the left, the white amount on the stub at the
+    # right (the row stretches the stub between x 226 and 246): red for a usable one, grey
+    # for one that cannot be used.
+    (CHANNEL + "vt_tab_myCouponBg0", 264, 84, "ticket", "", "voucher_used", {"stub": 42, "side": "right"}),
+    (CHANNEL + "vt_tab_myCouponBg1", 264, 84, "ticket", "", "voucher", {"stub": 42, "side": "right"}),
     (CHANNEL + "vt_tab_noPic", 120, 95, "picture_placeholder", "", "channel"),
     (CHANNEL + "vt_tab_ping_gold1", 70, 70, "comment_ribbon", "", "level_one"),
     (CHANNEL + "vt_tab_ping_gold2", 70, 70, "comment_ribbon", "", "level_high"),
@@ -927,8 +961,8 @@ PICTURES = [
     (MALL + "gifts/time_gift_selectclose", 36, 36, "close", "", "brown", {}, (1,)),
     (MALL + "gifts/pop_limitbuy_closebtn", 36, 36, "close", "", "orange"),
     (MALL + "gifts/props_tool_tips", 157, 80, "tip", "", "cream"),
-    (MALL + "gifts/time_ptopsbg", 48, 48, "slot", "", "sand"),
-    (MALL + "gifts/time_gift_add", 48, 48, "slot_add", "", "sand"),
+    (MALL + "gifts/time_ptopsbg", 48, 48, "slot", "", "slot"),
+    (MALL + "gifts/time_gift_add", 48, 48, "slot_add", "", "slot"),
     (MALL + "gifts/time_gift_masking", 48, 48, "slot", "已选", "disabled"),
     (MALL + "gifts/time_addimg", 14, 14, "plus_mark", "", "brown"),
     (MALL + "gifts/menu_hint", 10, 10, "dot", "", "red"),
@@ -941,11 +975,14 @@ PICTURES = [
     # Buttons that carry their screens' white titles.
     (MALL + "gifts/time_btn_normal", 78, 30, "button", "", "orange"),
     (MALL + "portrait/online_btn_normal", 78, 30, "button", "", "orange"),
-    (MALL + "gifts/pop_litime_btn", 75, 26, "button", "", "orange"),
-    (MALL + "mall/btn_lottery_normal", 68, 26, "button", "", "orange"),
-    (MALL + "portrait/btn_lottery_normal", 88, 34, "button", "", "orange"),
-    (MALL + "mall/btn_lottery_click", 74, 40, "button", "", "red"),
-    (MALL + "mall/btn_buggift_normal", 45, 18, "button", "", "orange"),
+    # It carries dark brown titles with a yellow glow: a light gold face.
+    (MALL + "gifts/pop_litime_btn", 75, 26, "button", "", "gold_button"),
+    # The turntables' draw buttons and the buy-gift claims carry dark brown titles.
+    (MALL + "mall/btn_lottery_normal", 68, 26, "button", "", "gold_button"),
+    (MALL + "portrait/btn_lottery_normal", 88, 34, "button", "", "gold_button"),
+    (MALL + "mall/btn_buggift_normal", 45, 18, "button", "", "gold_button"),
+    # The buy-gift turntable's draw button gets no title: it carries its word.
+    (MALL + "mall/btn_lottery_click", 74, 40, "button", "抽 奖", "red", {"size": 17}),
     # Their disabled looks carry the screens' dark titles.
     (MALL + "gifts/time_btn_disabled", 78, 30, "button", "", "grey"),
     (MALL + "portrait/online_btn_disabled", 78, 30, "button", "", "grey"),
@@ -967,7 +1004,7 @@ PICTURES = [
     (MALL + "portrait/bg_supergifts_dis", 365, 520, "window", "", "discount"),
     (MALL + "gifts/bg_gifts_common", 474, 227, "panel", "", "cream"),
     (MALL + "portrait/bg_privilegift", 320, 378, "panel", "", "cream"),
-    (MALL + "gifts/frame_props_common", 112, 140, "slot", "", "sand", {"radius": 8}),
+    (MALL + "gifts/frame_props_common", 112, 140, "slot", "", "slot", {"radius": 8}),
     (MALL + "gifts/page_menu_selected", 96, 38, "tab_selected", "", "gold"),
     (MALL + "gifts/page_menu_unselected", 96, 38, "tab", "", "sand"),
     (MALL + "gifts/page_discount_selected", 96, 38, "tab_selected", "", "sky_selected"),
@@ -997,11 +1034,11 @@ PICTURES = [
     # Cumulative recharge: the week tabs carry their screens' titles.
     (MALL + "gifts/btn_tc_selected", 75, 26, "tab_selected", "", "gold", {"radius": 13}),
     (MALL + "gifts/btn_tc_unselected", 75, 26, "tab", "", "sand", {"radius": 13}),
-    (MALL + "gifts/bg_totalcharge", 48, 48, "slot", "", "sand"),
+    (MALL + "gifts/bg_totalcharge", 425, 94, "panel", "", "cream", {"radius": 8, "rim": 1.5}),
     # Large bills and limited purchases.
     (MALL + "gifts/largebill_titlebg", 440, 35, "ribbon", "", "orange", {"notch": 12}),
     (MALL + "portrait/largebill_titlebg", 306, 35, "ribbon", "", "orange", {"notch": 12}),
-    (MALL + "gifts/limitbuy_cellbg", 48, 48, "panel", "", "cream", {"radius": 8, "rim": 1.5, "inner": False}),
+    (MALL + "gifts/limitbuy_cellbg", 465, 105, "panel", "", "cream", {"radius": 8, "rim": 1.5, "inner": False}),
     (MALL + "gifts/limitbuy_bottombg", 125, 1, "line", "", "sand"),
     (MALL + "portrait/limitbuy_bottombg", 217, 8, "line", "", "sand"),
     (MALL + "portrait/bg_timebuy", 330, 98, "panel", "", "cream", {"radius": 8}),
@@ -1041,7 +1078,7 @@ PICTURES = [
     (MALL + "gifts/coin_gift_disable", 35, 39, "coin", "✓", "disabled"),
     (MALL + "gifts/voucher_gift_normal", 35, 39, "gift", "", "red", {"lid": 12}),
     (MALL + "gifts/voucher_gift_disable", 35, 39, "gift_claimed", "", "grey", {"lid": 12}),
-    (MALL + "gifts/voucher_status_normal", 58, 14, "strip", "", "gold"),
+    (MALL + "gifts/voucher_status_normal", 58, 14, "strip", "", "pale_gold"),
     (MALL + "gifts/voucher_status_disable", 58, 14, "strip", "", "grey"),
     (MALL + "gifts/voucher_reco_bg", 260, 58, "panel", "", "cream", {"radius": 8, "inner": False}),
     (MALL + "gifts/voucher_reco_icon", 46, 46, "ticket", "券", "voucher", {"stub": 46, "dashes": False, "size": 18}),
@@ -1050,39 +1087,45 @@ PICTURES = [
     (MALL + "gifts/btn_shop_normal", 105, 25, "tab", "", "sand", {"radius": 8}),
     (MALL + "gifts/btn_reco_title", 72, 18, "strip", "推荐游戏", "gold", {"rim": False}),
     (MALL + "gifts/btn_shop_title", 55, 15, "strip", "金币商城", "gold", {"rim": False}),
-    # Portrait tabs carry their own words: the recommended games and the coin shop.
-    (MALL + "portrait/btn_reco_select", 100, 58, "tab_selected", "推荐游戏", "gold", {"radius": 10}),
-    (MALL + "portrait/btn_reco_normal", 100, 58, "tab", "推荐游戏", "sand", {"radius": 10}),
-    (MALL + "portrait/btn_shop_select", 100, 58, "tab_selected", "金币商城", "gold", {"radius": 10}),
-    (MALL + "portrait/btn_shop_normal", 100, 58, "tab", "金币商城", "sand", {"radius": 10}),
+    # Portrait tabs carry their own words, in their top part (the list lies over the rest):
+    # the recommended games and the coin shop.
+    (MALL + "portrait/btn_reco_select", 100, 58, "tab_selected", "推荐游戏", "gold", {"radius": 10, "word_y": 14}),
+    (MALL + "portrait/btn_reco_normal", 100, 58, "tab", "推荐游戏", "sand", {"radius": 10, "word_y": 14}),
+    (MALL + "portrait/btn_shop_select", 100, 58, "tab_selected", "金币商城", "gold", {"radius": 10, "word_y": 14}),
+    (MALL + "portrait/btn_shop_normal", 100, 58, "tab", "金币商城", "sand", {"radius": 10, "word_y": 14}),
     (MALL + "portrait/frame_gifttitle", 100, 15, "strip", "兑换礼品", "gold"),
     (MALL + "gifts/fontchange", 169, 20, "bar", "", "gold", {"radius": 0}),
 
     # Time-limited gifts and the boot popups.
-    (MALL + "gifts/time_titlebg", 169, 20, "strip", "", "red", {"radius": 4}),
-    (MALL + "gifts/time_titlebg_right", 169, 20, "strip", "", "red", {"radius": 4}),
+    # Strips under the screens' dark and red texts: pale.
+    (MALL + "gifts/time_titlebg", 169, 20, "strip", "", "pale_gold", {"radius": 4}),
+    (MALL + "gifts/time_titlebg_right", 169, 20, "strip", "", "pale_gold", {"radius": 4}),
     (MALL + "portrait/bg_portime", 325, 78, "panel", "", "cream", {"radius": 8}),
     (MALL + "gifts/time_gift_selectbg", 320, 230, "window", "", "mall_window"),
     (MALL + "gifts/pop_litime_bg", 280, 115, "panel", "", "mall_window", {"radius": 10}),
     (MALL + "gifts/pop_litime_title", 110, 41, "ribbon", "限时礼包", "red", {"notch": 10}),
-    (MALL + "gifts/pop_litime_con1", 142, 25, "strip", "", "sand"),
-    (MALL + "gifts/pop_litime_con2", 134, 22, "strip", "", "sand"),
+    # The popup's own words, on its two strips.
+    (MALL + "gifts/pop_litime_con1", 142, 25, "strip", "限时礼包上新啦", "pale_gold"),
+    (MALL + "gifts/pop_litime_con2", 134, 22, "strip", "超值好礼 限时抢购", "pale_gold"),
     (MALL + "gifts/pop_litime_right", 48, 36, "gift", "", "red"),
     (MALL + "gifts/pop_limitbuy_bg", 550, 221, "window", "", "mall_window"),
     (MALL + "portrait/pop_limitbuy_bg", 375, 274, "window", "", "mall_window"),
     (MALL + "gifts/pop_limitbuytitle_bg", 175, 48, "ribbon", "等级特惠", "red", {"notch": 14, "size": 20}),
     (MALL + "portrait/pop_limitbuytitle_bg", 175, 48, "ribbon", "等级特惠", "red", {"notch": 14, "size": 20}),
-    (MALL + "gifts/pop_limitconten_bg", 354, 54, "strip", "", "sand", {"radius": 10}),
-    (MALL + "portrait/pop_limitconten_bg", 280, 54, "strip", "", "sand", {"radius": 10}),
+    # The popup's own message, over the gift's items.
+    (MALL + "gifts/pop_limitconten_bg", 354, 54, "strip", "恭喜升级！等级限购礼包已开启", "pale_gold", {"radius": 10}),
+    (MALL + "portrait/pop_limitconten_bg", 280, 54, "strip", "恭喜升级！等级限购礼包已开启", "pale_gold", {"radius": 10}),
 
     # Holiday welfare.
     (MALL + "gifts/holiday_bg", 570, 367, "window", "", "mall_window"),
-    (MALL + "gifts/holiday_topbg", 110, 41, "ribbon", "", "red", {"notch": 10}),
-    (MALL + "gifts/holiday_leftbg", 142, 25, "strip", "", "sand"),
-    (MALL + "gifts/holiday_rightbg", 48, 36, "gift", "", "red"),
-    (MALL + "gifts/holiday_rule_bg", 105, 20, "strip", "", "sand"),
+    # The banner's ribbon (its gold title lies on it), a lantern at the left of the theme and
+    # a gift at the right.
+    (MALL + "gifts/holiday_topbg", 479, 35, "ribbon", "", "red", {"notch": 14}),
+    (MALL + "gifts/holiday_leftbg", 102, 88, "lantern", "", "red"),
+    (MALL + "gifts/holiday_rightbg", 128, 80, "gift", "", "red"),
+    (MALL + "gifts/holiday_rule_bg", 105, 20, "strip", "", "pale_gold"),
     (MALL + "gifts/holiday_childbg", 155, 230, "panel", "", "cream", {"radius": 10}),
-    (MALL + "gifts/holiday_child_title", 15, 55, "strip", "", "red", {"radius": 3, "rim": False}),
+    (MALL + "gifts/holiday_child_title", 15, 55, "strip", "", "pale_gold", {"radius": 3, "rim": False}),
     (MALL + "gifts/bg_luckybag", 82, 82, "bag", "", "red"),
 
     # The lucky-card flop.
@@ -1148,15 +1191,18 @@ PICTURES = [
      {"radius": 8, "rim": 3, "band": (72, rgb("A03C14"))}),
     (MALL + "mall/getforfreetips", 47.5, 47.5, "corner_sash", "免费", "red", {"size": 8}),
     (MALL + "portrait/getforfreetips", 45, 12, "badge", "免费领取", "red", {"size": 8.5}),
-    (MALL + "portrait/bg_propsicon", 46, 46, "slot", "", "sand"),
-    (MALL + "mall/frame_item", 40, 40, "slot", "", "sand"),
+    (MALL + "portrait/bg_propsicon", 46, 46, "slot", "", "slot"),
+    (MALL + "mall/frame_item", 40, 40, "slot", "", "slot"),
     (MALL + "mall/frame_specialitem", 40, 40, "slot", "", "gold"),
-    (MALL + "mall/bg_item_bug", 32, 32, "slot", "", "sand"),
+    (MALL + "mall/bg_item_bug", 32, 32, "slot", "", "slot"),
     (MALL + "mall/frame_turnable_choose", 95, 118, "frame", "", "light", {"width": 4, "radius": 10, "glow": True}),
-    (MALL + "mall/turnable_welfare", 265, 285, "wheel", "", "orange", {"segments": 8}),
+    # The wheels: deep segments, on which the prizes' light names read.
+    (MALL + "mall/turnable_welfare", 265, 285, "wheel", "", "brown",
+     {"segments": 8, "colours": (rgb("9A3A1E"), rgb("7A2A14"))}),
     (MALL + "mall/turnable_super", 265, 285, "wheel", "", "purple",
-     {"segments": 8, "colours": (rgb("F3EEFF"), rgb("FFFFFF"))}),
-    (MALL + "mall/turnable_bug", 260, 269, "wheel", "", "red", {"segments": 8}),
+     {"segments": 8, "colours": (rgb("5E3A9E"), rgb("48287E"))}),
+    (MALL + "mall/turnable_bug", 260, 269, "wheel", "", "brown",
+     {"segments": 8, "colours": (rgb("A8461C"), rgb("843412"))}),
     (MALL + "mall/arrow_welfare", 21, 45, "pointer", "", "red"),
     (MALL + "mall/arrow_lottery_bug", 21, 45, "pointer", "", "red"),
     (MALL + "mall/bg_welfareitem", 77, 77, "badge", "", "gold", {"shape": "disc"}),
@@ -1178,7 +1224,7 @@ PICTURES = [
     (MALL + "mall/progress_bug_send", 157, 11, "bar_fill", "", "orange"),
     (MALL + "mall/img_sponsorBg", 108, 226, "panel", "", "cream", {"radius": 10}),
     (MALL + "portrait/img_sponsorBg", 296, 120, "panel", "", "cream", {"radius": 10}),
-    (MALL + "portrait/bg_propsImg", 77, 74, "slot", "", "sand"),
+    (MALL + "portrait/bg_propsImg", 77, 74, "slot", "", "slot"),
     (MALL + "portrait/bg_propsname", 100, 19, "strip", "", "sand"),
 ]
 

@@ -227,3 +227,44 @@ TEST_F(LayoutCheckTest, AControlUnderItsTabBarIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- what the screen's picture shows
+
+// A picture of one colour, as the bundle would give it by name.
+std::shared_ptr<ui::Image> namedPicture(const std::string& name, ui::Color colour, int w, int h) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = static_cast<std::uint8_t>(std::lround(colour.red * 255));
+        rgba[i + 1] = static_cast<std::uint8_t>(std::lround(colour.green * 255));
+        rgba[i + 2] = static_cast<std::uint8_t>(std::lround(colour.blue * 255));
+        rgba[i + 3] = 255;
+    }
+    return std::make_shared<ui::Image>(w, h, 2, std::move(rgba), name);
+}
+
+std::vector<std::string> containing(const std::vector<std::string>& all, const std::string& part) {
+    std::vector<std::string> out;
+    for (const auto& s : all)
+        if (s.find(part) != std::string::npos) out.push_back(s);
+    return out;
+}
+
+TEST_F(LayoutCheckTest, ProbeCountOnVeil) {
+    auto window = makeWindow();
+    auto icon = ui::make<ui::ImageView>(ui::Rect{100, 100, 40, 40});
+    icon->setImage(namedPicture("Demo.bundle/light", ui::Color::rgb255(250, 230, 190), 80, 80));
+    window->addSubview(icon);
+    auto count = ui::make<ui::Label>(ui::Rect{16, 28, 24, 10});
+    count->setText("1000");
+    count->setFont(ui::Font::named("FZCuYuan-M03S", 8));
+    count->setTextColor(ui::Color::whiteColor());
+    count->setBackgroundColor(ui::Color::black().withAlpha(0.45));
+    count->setTextAlignment(ui::TextAlignment::Center);
+    count->setNumberOfLines(0);
+    icon->addSubview(count);
+    for (const auto& f : findings()) std::printf("%s\n", f.c_str());
+}
+
+}  // namespace

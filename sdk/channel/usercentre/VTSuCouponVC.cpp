@@ -67,7 +67,8 @@ void VTSuCouponCell::awakeFromNib() {
     ui::TableViewCell::awakeFromNib();
     auto image = VTColor::sdkImageNamed(kBackgroundImage);
     if (auto pic = bgPic(); pic && image)
-        pic->setImage(image->resizableImageWithCapInsets({0, 36, 0, 179}, ui::ImageResizingMode::Stretch));
+        // The stub and its fold keep their size at the left; the face stretches.
+        pic->setImage(image->resizableImageWithCapInsets({0, 110, 0, 20}, ui::ImageResizingMode::Stretch));
 }
 
 void VTSuCouponCell::setModel(std::shared_ptr<VTSuCouponModel> model) {

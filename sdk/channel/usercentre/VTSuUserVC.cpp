@@ -193,7 +193,7 @@ void VTSuUserVC::loadView() {
     }
     auto msgNum = nibkit::label(ui::Rect{quarter * 2 - 30, 8, 20, 18}, "", 11, ui::Color::whiteColor());
     msgNum->setTextAlignment(ui::TextAlignment::Center);
-    msgNum->setBackgroundColor(ui::Color::rgb255(250, 60, 60));
+    msgNum->setBackgroundColor(ui::Color::rgb255(210, 40, 40));
     Extension::setLayerCornerRadius(*msgNum, 9);
     msgNum->setHidden(true);
     btns->addSubview(msgNum);

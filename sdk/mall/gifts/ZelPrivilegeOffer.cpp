@@ -118,7 +118,7 @@ ui::AttributedString highlighted(const std::string& text, const ui::Font& font, 
 ui::AttributedString moneyLine(long menu, const std::string& total, double fontSize) {
     std::string text = std::string(menu == 3 ? "已经" : "累计") + "充值：" + total + "元";
     return highlighted(text, ui::Font::named("FZCuYuan-M03S", fontSize), foundation::utf16::length(total) + 1,
-                       ui::Color::rgb255(242, 66, 66));
+                       ui::Color::rgb255(186, 50, 50));
 }
 
 ui::AttributedString subtitleText(const std::string& amount, double fontSize) {

@@ -17,7 +17,7 @@ using publisher::ZelJHPortraitScale;
 namespace {
 
 const ui::Color kDark = ui::Color::rgb255(85, 53, 61);
-const ui::Color kRed = ui::Color::rgb255(242, 66, 66);
+const ui::Color kRed = ui::Color::rgb255(186, 50, 50);
 const ui::Color kChargeBrown = ui::Color::rgb255(121, 94, 24);
 
 using publisher::ZelJHLandscapeRect;

@@ -72,7 +72,7 @@ void ZelResourceBtn::didInit() {
            {0, 52, 95, 30},
            {0, 80, 95, 20}});
     name()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(10)));
-    name()->setTextColor(ui::Color::rgb255(183, 97, 12));
+    name()->setTextColor(ui::Color::rgb255(155, 82, 10));
     money()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(12)));
     money()->setTextColor(ui::Color::rgb255(255, 253, 248));
 }
@@ -95,7 +95,7 @@ void ZelPorResourceBtn::didInit() {
 
 void ZelPorResourceBtn::showTexts(const RPList& entry) {
     name()->setAttributedText(
-        shadowedText(entry.title.value_or(""), ZelJHPortraitScale(11), ui::Color::rgb255(183, 97, 12)));
+        shadowedText(entry.title.value_or(""), ZelJHPortraitScale(11), ui::Color::rgb255(155, 82, 10)));
     money()->setAttributedText(shadowedText(entry.money.value_or("") + "元", ZelJHPortraitScale(12),
                                             ui::Color::rgb255(126, 30, 24)));
 }
@@ -118,10 +118,10 @@ void ZelPorPropsBtn::didInit() {
     num_->layer().setCornerRadius(2);
     num_->setClipsToBounds(true);
     num_->setTextAlignment(ui::TextAlignment::Center);
-    num_->setFont(ui::Font::named("FZCuYuan-M03S", s(8)));
+    num_->setFont(ui::Font::named("FZCuYuan-M03S", s(9)));
     iconBg_->addSubview(num_);
     name_ = ui::make<ui::Label>();
-    name_->setFont(ui::Font::named("FZCuYuan-M03S", s(8)));
+    name_->setFont(ui::Font::named("FZCuYuan-M03S", s(9)));
     name_->setTextColor(ui::Color::rgb255(101, 80, 46));
     name_->setTextAlignment(ui::TextAlignment::Center);
     name_->setNumberOfLines(ZelJHPropsButton::kNameLines);

@@ -51,7 +51,7 @@ const std::shared_ptr<ui::ImageView>& ZelResourceCabinet<Skin>::propsImg() {
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelResourceCabinet<Skin>::propsName() {
     if (!propsName_) {
-        propsName_ = offerLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(183, 97, 12),
+        propsName_ = offerLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(155, 82, 10),
                                 ui::TextAlignment::Center, 0);
     }
     return propsName_;
@@ -184,7 +184,7 @@ template class ZelResourceCabinet<ZelPorContentMallCell>;
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::ruleContent() {
     if (!ruleContent_)
-        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(8)),
+        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
                                   ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
     return ruleContent_;
 }

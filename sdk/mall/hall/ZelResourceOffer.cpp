@@ -45,12 +45,12 @@ double offerRewardHeight(const ui::Label& label, const std::string& lines, doubl
 }
 
 std::shared_ptr<ui::Label> offerRewardHeading(double pointSize) {
-    return offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(183, 97, 12),
+    return offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(155, 82, 10),
                       ui::TextAlignment::Left, 1);
 }
 
 std::shared_ptr<ui::Label> offerRewardList(double pointSize) {
-    return offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", pointSize), ui::Color::rgb255(164, 100, 36),
+    return offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", pointSize), ui::Color::rgb255(144, 88, 31),
                       ui::TextAlignment::Left, kOfferRewardLines);
 }
 
@@ -139,7 +139,7 @@ ZelOfferStateViews::ZelOfferStateViews(const Look& look) : look_(look) {
 
     countLabel_ = ui::make<ui::Label>();
     countLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", look.countFontSize * s));
-    countLabel_->setTextColor(ui::Color::rgb255(235, 46, 20));
+    countLabel_->setTextColor(ui::Color::rgb255(195, 38, 16));
     countLabel_->setTextAlignment(ui::TextAlignment::Right);
 }
 

@@ -57,7 +57,7 @@ template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::propsName() {
     if (!propsName_)
         propsName_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(10)),
-                                ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Center, 0);
+                                ui::Color::rgb255(155, 82, 10), ui::TextAlignment::Center, 0);
     return propsName_;
 }
 
@@ -65,7 +65,7 @@ template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::ruleContent() {
     if (!ruleContent_)
         ruleContent_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(9)),
-                                  ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Center, 0);
+                                  ui::Color::rgb255(155, 82, 10), ui::TextAlignment::Center, 0);
     return ruleContent_;
 }
 
@@ -368,7 +368,7 @@ const std::shared_ptr<ui::ScrollView>& ZelSponsorVIPPropsCell::scrollView() {
 
 const std::shared_ptr<ui::Label>& ZelSponsorVIPPropsCell::ruleContent() {
     if (!ruleContent_)
-        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(8)),
+        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
                                   ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
     return ruleContent_;
 }

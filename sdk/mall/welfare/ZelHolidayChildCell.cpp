@@ -74,7 +74,7 @@ void ZelHolidayChildCell::setupChilds() {
     iconBg_->setFrame(ZelJHScaledRect(32, 5, 82, 82));
     titleBg_->setFrame(ZelJHScaledRect(25, 10, 15, 55));
     titleLabel_->setFrame(ZelJHScaledRect(0, 0, 15, 55));
-    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(8)));
+    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(9)));
     ruleBg_->setFrame(ZelJHScaledRect(24, 66, 105, 20));
     ruleLabel_->setFrame(ZelJHScaledRect(0, 0, 105, 20));
     ruleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(13)));

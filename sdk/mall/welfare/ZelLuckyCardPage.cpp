@@ -139,7 +139,7 @@ void ZelLuckyCardPage::buildLuckyCard(const std::shared_ptr<ZelFeatureCell>& hos
     startBtn_->setBackgroundImage(ui::Image::named(layout.startImage));
     startBtn_->addTarget(action(&ZelLuckyCardPage::startButtonClick), ui::ControlEventTouchUpInside);
     container.addSubview(startBtn_);
-    starttips_ = tipLabel("翻牌猜中后可获得指定奖励", ui::Font::systemFont(8), scaled(layout.starttips));
+    starttips_ = tipLabel("翻牌猜中后可获得指定奖励", ui::Font::systemFont(9), scaled(layout.starttips));
     container.addSubview(starttips_);
     giftItemBg_ = namedImageView("ZelFUNSDK.bundle/gifts/card_itembg", scaled(layout.giftItemBg));
     container.addSubview(giftItemBg_);

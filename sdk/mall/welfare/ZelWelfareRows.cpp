@@ -39,7 +39,7 @@ namespace {
 ui::AttributedString total(const std::string& label, const std::string& figure, const std::string& unit,
                            const ui::Font& font) {
     return highlighted(label + figure + unit, utf16Length(label), utf16Length(figure) + utf16Length(unit), font,
-                       ui::Color::rgb255(85, 53, 61), ui::Color::rgb255(242, 66, 66));
+                       ui::Color::rgb255(85, 53, 61), ui::Color::rgb255(186, 50, 50));
 }
 }  // namespace
 

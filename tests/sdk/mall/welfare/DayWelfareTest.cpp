@@ -392,8 +392,8 @@ TEST_F(DayWelfareTest, TheTabsSwapListsFramesAndPicturesAndSwitchBack) {
          {{130, 180, 130, 30}, "gifts/btn_shop_select", {260, 182, 105, 25}, "gifts/btn_shop_normal"},
          {{130, 182, 105, 25}, "gifts/btn_shop_normal", {235, 180, 130, 30}, "gifts/btn_shop_select"}},
         {true,
-         {{30, 85, 100, 58}, "portrait/btn_reco_select", {118, 85, 100, 58}, "portrait/btn_shop_normal"},
-         {{18, 85, 100, 58}, "portrait/btn_reco_normal", {104, 85, 100, 58}, "portrait/btn_shop_select"}},
+         {{30, 85, 88, 58}, "portrait/btn_reco_select", {118, 85, 88, 58}, "portrait/btn_shop_normal"},
+         {{16, 85, 88, 58}, "portrait/btn_reco_normal", {104, 85, 88, 58}, "portrait/btn_shop_select"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.portraitSkin ? "portrait" : "landscape");
