@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
@@ -125,12 +126,14 @@ bool within(const ui::Rect& inner, const ui::Rect& outer) {
            inner.maxX() <= outer.maxX() + kSlack && inner.maxY() <= outer.maxY() + kSlack;
 }
 
-// A view's rectangle on the screen: a window may lie anywhere on it (a keyboard's window
+// A view's rectangle on the screen as it is drawn now (running animations applied, as the
+// screen's picture shows them): a window may lie anywhere on the screen (a keyboard's window
 // lies at the bottom).
 ui::Rect onScreen(const ui::View& view) {
-    const ui::Rect rect = view.convertRectToView(view.bounds(), nullptr);
-    const ui::Window* window = view.window();
-    return window ? rect.offsetBy(window->frame().minX(), window->frame().minY()) : rect;
+    ui::AffineTransform toScreen;
+    for (const ui::View* v = &view; v; v = v->superview())
+        toScreen = toScreen.concat(ui::ViewRenderer::placementInSuperview(*v));
+    return toScreen.apply(ui::ViewRenderer::shownBounds(view));
 }
 
 // The common part of two rectangles, empty (zero) when they do not overlap.
@@ -276,7 +279,8 @@ struct Walk {
             if (view.clipsToBounds()) return;
         } else {
             const double fill = view.backgroundColor().alpha * alpha;
-            const bool veil = view.isKindOf("VisualEffectView") || (fill >= 0.05 && !view.isWindow());
+            // A window's own colour veils the windows under it (an alert's dimming).
+            const bool veil = view.isKindOf("VisualEffectView") || fill >= 0.05;
             drawn.push_back({&view, rect, shown, alpha, alpha >= 0.99 && view.backgroundColor().alpha >= 0.99, veil});
         }
         const ui::Rect inner = view.clipsToBounds() ? shown : clip;
@@ -342,8 +346,9 @@ struct Walk {
         if ((unsafe.left > 0 && intersects(onScreen, {0, 0, unsafe.left, screen.height()})) ||
             (unsafe.right > 0 && intersects(onScreen, {screen.width() - unsafe.right, 0, unsafe.right, screen.height()})))
             add(view, "lies under the notch", onScreen);
-        // The home indicator lies over the bottom band: a tap there swipes the app away.
-        if (!label && !d.veiled && unsafe.bottom > 0 &&
+        // The home indicator lies over the bottom band: a tap there swipes the app away (a
+        // row of a list the player can scroll up is not held there).
+        if (!label && !d.veiled && unsafe.bottom > 0 && !inScrollingList(view) &&
             intersects(onScreen, {0, screen.height() - unsafe.bottom, screen.width(), unsafe.bottom}))
             add(view, "lies in the home-indicator band", onScreen);
         for (const Bar& bar : bars) {
@@ -352,6 +357,14 @@ struct Walk {
                 continue;
             if (intersects(shown, bar.rect)) add(view, std::string("lies under the ") + bar.name, shown);
         }
+    }
+
+    static bool inScrollingList(const ui::View& view) {
+        for (const ui::View* v = view.superview(); v; v = v->superview())
+            if (auto* list = dynamic_cast<const ui::ScrollView*>(v);
+                list && list->contentSize().height > list->bounds().height() + kSlack)
+                return true;
+        return false;
     }
 
     static bool cut(const ui::Label& label) {
@@ -404,6 +417,26 @@ struct Walk {
         return r;
     }
 
+    // Whether the view paints over what lies under it: a fill, a veil or a picture.
+    static bool paints(const Shown& d) {
+        if (d.opaque || d.veils) return true;
+        auto* image = dynamic_cast<const ui::ImageView*>(d.view);
+        return image && image->displayedImage();
+    }
+
+    // What views drawn later lay over part of a view (a toast over a row, a prop's tip
+    // over its count): not read.
+    std::vector<ui::Rect> covers(std::size_t index) const {
+        const Shown& d = drawn[index];
+        std::vector<ui::Rect> out;
+        for (std::size_t i = index + 1; i < drawn.size(); ++i) {
+            const Shown& over = drawn[i];
+            if (paints(over) && !over.view->isDescendantOfView(d.view) && !intersection(over.shown, d.shown).isEmpty())
+                out.push_back(over.shown);
+        }
+        return out;
+    }
+
     void readTexts(std::size_t index) {
         Shown& d = drawn[index];
         auto* label = dynamic_cast<ui::Label*>(d.view);
@@ -428,7 +461,7 @@ struct Walk {
         if (std::getenv("SD6_DEBUG")) std::fprintf(stderr, "DEBUG label %s at %g,%g\n", label->displayText().c_str(), whole.minX(), whole.minY());
         const pixels::TextReading reading =
             pixels::readText(*picture, *mask, {pixel.x / s, pixel.y / s}, uncut(index), inksOf(*label, d.alpha),
-                             label->backgroundColor().alpha >= 0.3 ? 0 : kLooseMargin);
+                             label->backgroundColor().alpha >= 0.3 ? 0 : kLooseMargin, covers(index));
         if (!reading.read) return;
         d.ink = reading.ink;
         if (size < kSmallestText - 0.05)
@@ -461,13 +494,12 @@ struct Walk {
         return false;
     }
 
-    // Whether the later view lies on a panel of its own drawn over the first there (a
-    // popup, an alert, a toast over a page): that is a layer above, not an overlap.
-    bool onPanelOver(const Shown& later, const Shown& first, const ui::Rect& where) const {
-        for (const ui::View* v = later.view->superview(); v; v = v->superview()) {
-            if (first.view->isDescendantOfView(v)) return false;
-            for (const Shown& d : drawn)
-                if (d.view == v && (d.opaque || d.veils) && within(where, d.shown)) return true;
+    // Whether the later view lies on a panel drawn over the first there (a popup, an alert,
+    // a toast, a drop-down over a page): that is a layer above, not an overlap.
+    bool onPanelOver(std::size_t first, std::size_t later, const ui::Rect& where) const {
+        for (std::size_t i = first + 1; i < later; ++i) {
+            const Shown& d = drawn[i];
+            if (paints(d) && !drawn[first].view->isDescendantOfView(d.view) && within(where, d.shown)) return true;
         }
         return false;
     }
@@ -489,7 +521,7 @@ struct Walk {
                 if (!intersects(r1, r2) || within(r1, r2) || within(r2, r1)) continue;
                 if (badgeOn(*later.view, *first.view) || badgeOn(*first.view, *later.view)) continue;
                 const ui::Rect both = intersection(r1, r2);
-                if (onPanelOver(later, first, both)) continue;
+                if (onPanelOver(items[a], items[b], both)) continue;
                 add(*later.view, "overlaps " + shortNameOf(*first.view), both);
             }
     }

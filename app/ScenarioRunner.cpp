@@ -27,6 +27,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "runtime/core/foundation/Log.h"
 
 namespace app {
@@ -324,12 +325,23 @@ struct ScenarioRunner::Impl {
         std::uint64_t before = sink->frameCount();
         bool written = false;
         gl::Frame last;
+        // The views as a frame shows them: a reply that lands after the frame was drawn
+        // changes the views the dump and the layout check read, so the shot is a frame
+        // after which the views' picture stayed the same (a moving picture is taken after
+        // a few tries).
+        ui::ViewRenderer views;
+        int unsettled = 0;
         for (int attempt = 0; attempt < 30 && !written; ++attempt) {
+            driver.layout();
+            views.update();
             sink->capture(4);
             frame();
+            driver.layout();
+            const bool changed = views.update();
             last = sink->lastFrame();
             if (sink->frameCount() > before &&
-                last.rgba.size() >= static_cast<std::size_t>(last.width) * last.height * 4 && !last.empty())
+                last.rgba.size() >= static_cast<std::size_t>(last.width) * last.height * 4 && !last.empty() &&
+                (!changed || ++unsettled >= 4))
                 written = gl::writePNG(png.string(), last);
         }
         if (!written) {

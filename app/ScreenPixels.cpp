@@ -100,7 +100,7 @@ std::shared_ptr<ui::Image> textMask(ui::View& view, double scale, ui::Point shif
 }
 
 TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point origin, const ui::Rect& shown,
-                     const std::vector<Ink>& inks, double margin) {
+                     const std::vector<Ink>& inks, double margin, const std::vector<ui::Rect>& covers) {
     TextReading reading;
     if (inks.empty()) return reading;
     const Pixels shot{screen}, letters{mask};
@@ -114,14 +114,22 @@ TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point o
 
     // Where the letters may be read: what clipping leaves of the text, on the screen; the
     // pixels around them may lie a little beyond.
-    constexpr int kRing = 3;
+    constexpr int kRing = 2;
     const int cx0 = std::max(0, static_cast<int>(std::floor(shown.minX() * s))),
               cy0 = std::max(0, static_cast<int>(std::floor(shown.minY() * s))),
               cx1 = std::min(shot.width(), static_cast<int>(std::ceil(shown.maxX() * s))),
               cy1 = std::min(shot.height(), static_cast<int>(std::ceil(shown.maxY() * s)));
+    auto uncovered = [&](int sx, int sy) {
+        for (const ui::Rect& c : covers)
+            if ((sx + 0.5) / s >= c.minX() && (sx + 0.5) / s < c.maxX() && (sy + 0.5) / s >= c.minY() &&
+                (sy + 0.5) / s < c.maxY())
+                return false;
+        return true;
+    };
     auto readable = [&](int sx, int sy, int margin) {
         return sx >= std::max(0, cx0 - margin) && sy >= std::max(0, cy0 - margin) &&
-               sx < std::min(shot.width(), cx1 + margin) && sy < std::min(shot.height(), cy1 + margin);
+               sx < std::min(shot.width(), cx1 + margin) && sy < std::min(shot.height(), cy1 + margin) &&
+               uncovered(sx, sy);
     };
 
     // The letters (at least half covered) and the pixels around them: those no letter
@@ -175,7 +183,8 @@ TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point o
         return sx >= std::max(0, static_cast<int>(std::ceil(shown.minX() * s - 1e-6))) &&
                sy >= std::max(0, static_cast<int>(std::ceil(shown.minY() * s - 1e-6))) &&
                sx < std::min(shot.width(), static_cast<int>(std::floor(shown.maxX() * s + 1e-6))) &&
-               sy < std::min(shot.height(), static_cast<int>(std::floor(shown.maxY() * s + 1e-6)));
+               sy < std::min(shot.height(), static_cast<int>(std::floor(shown.maxY() * s + 1e-6))) &&
+               uncovered(sx, sy);
     };
     std::vector<ui::Color> around;
     for (int gy = 0; gy < gh; ++gy)

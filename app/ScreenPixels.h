@@ -47,9 +47,9 @@ struct TextReading {
 // laid with its top left at `origin` (points, on a whole pixel) and cut to `shown` (points,
 // what clipping leaves of it). The
 // pixels around the letters are read up to `margin` points beyond `shown` (none for a text
-// on a background of its own).
+// on a background of its own). What lies under `covers` (points) is not read.
 TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point origin, const ui::Rect& shown,
-                     const std::vector<Ink>& inks, double margin);
+                     const std::vector<Ink>& inks, double margin, const std::vector<ui::Rect>& covers = {});
 
 // Whether the picture is a plain fill: one or two flat colours or a smooth shading, with
 // at most a border and bands across it, and nothing drawn inside its outline.

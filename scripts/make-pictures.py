@@ -70,13 +70,16 @@ SETS = {
     "brown": dict(top=rgb("8A5A2E"), bottom=rgb("6A4220"), rim=rgb("4A2C14"), ink=WHITE, outline=rgb("36200E"),
                   shine=rgb("A8743E")),
     # Light faces for dark texts: the buttons' disabled look and the unselected tabs.
-    "grey": dict(top=rgb("F2EEE8"), bottom=rgb("E0DAD0"), rim=rgb("A09888"), ink=rgb("5A5048"),
+    "grey": dict(top=rgb("F6F3EE"), bottom=rgb("EAE5DD"), rim=rgb("A09888"), ink=rgb("5A5048"),
                  outline=None, shine=rgb("FAF8F4")),
     "gold_button": dict(top=rgb("FFEAB0"), bottom=rgb("FAD47C"), rim=rgb("B87A1C"), ink=rgb("5A3010"),
                         outline=None, shine=WHITE),
     # Item slots: a light rim, so the names under them read right below it.
     "slot": dict(top=rgb("FBF1DC"), bottom=rgb("F3E2C0"), rim=rgb("E2C896"), ink=rgb("5A3A1C"), outline=None,
                  shine=rgb("FFF8EA")),
+    # A light ribbon with red ends, under a dark title.
+    "ribbon_light": dict(top=rgb("FFF4D4"), bottom=rgb("FBE6B0"), rim=rgb("B83428"), ink=rgb("5A3010"), outline=None,
+                         shine=WHITE),
     "pale_gold": dict(top=rgb("FFF6D8"), bottom=rgb("FCE8B0"), rim=rgb("E0B860"), ink=rgb("5A3010"), outline=None,
                       shine=WHITE),
     "sand": dict(top=rgb("FBF1DC"), bottom=rgb("F0DCB4"), rim=rgb("B48A50"), ink=rgb("5A3A1C"), outline=None,
@@ -199,10 +202,16 @@ def panel(p, words, c, radius=10, rim=2, inner=True, title=None, band=None):
         p.text(p.w / 2, p.h / 2, words, min(p.h * 0.45, 16), c["ink"], c["outline"], width=p.w - 8)
 
 
-def window(p, words, c, radius=14):
+def window(p, words, c, radius=14, header=None):
     """A mall window's background: a framed face with corner studs; the screens lay their
-    own titles and contents over it."""
+    own titles and contents over it. `header` (height, colour) is a band across the top
+    that a white title lies on."""
     p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], radius)
+    if header:
+        hh, colour = header
+        p.rect(0, 0, p.w, hh, colour, radius)
+        p.rect(0, hh - radius, p.w, hh, colour)
+        p.line([(6, hh), (p.w - 6, hh)], GOLD, 1.5)
     p.rect(0, 0, p.w, p.h, None, radius, c["rim"], 4)
     p.rect(8, 8, p.w - 8, p.h - 8, None, max(2, radius - 6), mix(c["rim"], c["top"], 0.5), 1.5)
     for x, y in ((14, 14), (p.w - 14, 14), (14, p.h - 14), (p.w - 14, p.h - 14)):
@@ -228,7 +237,10 @@ def tab(p, words, c, selected=False, radius=6, word_y=None):
     """A tab: the selected one is raised with a heavy rim and a mark under it, the others lie
     flat and pale; its word (if any) in the middle."""
     p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], radius)
-    p.rect(0, 0, p.w, p.h, None, radius, c["rim"], 2.5 if selected else 1)
+    p.rect(0, 0, p.w, p.h, None, radius, c["rim"], 1.5 if selected else 1)
+    # The foot stays open (the tab stands on its page): the rim there is painted over.
+    foot = 2.5 if selected else 2
+    p.shade(radius, p.h - foot, p.w - radius, p.h, mix(c["top"], c["bottom"], (p.h - foot) / p.h), c["bottom"])
     if selected:
         # A bright band along the top edge marks the chosen tab, clear of its title.
         p.rect(4, 1.5, p.w - 4, 3.5, c["shine"], 1)
@@ -306,9 +318,19 @@ def strip(p, words, c, radius=None, rim=True):
 
 
 def bar(p, words, c, striped=False, radius=None):
-    """A progress bar's track, or its fill (striped, so it reads as the part done)."""
+    """A progress bar's track, or its fill (striped, so it reads as the part done). A long
+    track shows its steps as ticks, so an empty one still reads as a bar to fill."""
     r = p.h / 2 if radius is None else radius
     p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], r)
+    long_side, short_side = max(p.w, p.h), min(p.w, p.h)
+    if not striped and long_side >= short_side * 8 and short_side >= 10:
+        for k in range(1, 5):
+            if p.w >= p.h:
+                x = p.w * k / 5
+                p.line([(x, p.h * 0.3), (x, p.h * 0.7)], c["shine"], max(1, short_side / 10))
+            else:
+                y = p.h * k / 5
+                p.line([(p.w * 0.3, y), (p.w * 0.7, y)], c["shine"], max(1, short_side / 10))
     if striped:
         layer = Image.new("RGBA", p.img.size, (0, 0, 0, 0))
         ld = ImageDraw.Draw(layer)
@@ -412,11 +434,11 @@ def hand(p, words, c, angle=0):
 
 
 def coin(p, words, c, size=None):
-    """A gold coin with its figure or word."""
-    p.ellipse(0.5, 0.5, p.w - 0.5, p.h - 0.5, rgb("E8A830"), rgb("A86A10"), max(1, p.w / 16))
-    p.ellipse(p.w * 0.14, p.h * 0.14, p.w * 0.86, p.h * 0.86, rgb("FFD45C"), rgb("C88A1C"), max(0.8, p.w / 24))
+    """A coin in its set's colours (gold, or grey when greyed out) with its figure or word."""
+    p.ellipse(0.5, 0.5, p.w - 0.5, p.h - 0.5, c["bottom"], c["rim"], max(1, p.w / 16))
+    p.ellipse(p.w * 0.14, p.h * 0.14, p.w * 0.86, p.h * 0.86, c["top"], mix(c["rim"], c["top"], 0.4), max(0.8, p.w / 24))
     if words:
-        p.text(p.w / 2, p.h / 2, words, size or p.h * 0.46, rgb("8A4A00"))
+        p.text(p.w / 2, p.h / 2, words, size or p.h * 0.46, c["ink"])
 
 
 def ticket(p, words, c, stub=None, side="left", dashes=True, size=None, pale=False):
@@ -449,12 +471,13 @@ def ticket(p, words, c, stub=None, side="left", dashes=True, size=None, pale=Fal
         p.text(cx, p.h / 2, words, size or min(p.h * 0.3, 16), c["ink"], c["outline"], width=(stub or p.w) - 8)
 
 
-def gift(p, words, c, checked=False, lid=None):
-    """A gift box with a bow; `checked` greys it out with a check mark (claimed)."""
+def gift(p, words, c, checked=False, lid=None, grey=False):
+    """A gift box with a bow; `checked` greys it out with a check mark (claimed), `grey`
+    greys it out alone (not to be had yet)."""
     w, h = p.w, p.h
-    body = rgb("B0A8A0") if checked else c["bottom"]
-    lid_colour = rgb("C8C0B8") if checked else c["top"]
-    band = rgb("E8E4E0") if checked else GOLD
+    body = rgb("B0A8A0") if checked or grey else c["bottom"]
+    lid_colour = rgb("C8C0B8") if checked or grey else c["top"]
+    band = rgb("E8E4E0") if checked or grey else GOLD
     top = h * 0.32 if lid is None else lid
     p.rect(w * 0.12, top + h * 0.14, w * 0.88, h * 0.94, body, 3, mix(body, (0, 0, 0, 255), 0.3), 1)
     p.rect(w * 0.06, top, w * 0.94, top + h * 0.18, lid_colour, 3, mix(lid_colour, (0, 0, 0, 255), 0.3), 1)
@@ -555,17 +578,31 @@ def tip(p, words, c):
 
 
 def lantern(p, words, c):
-    """A red lantern with gold caps and a tassel: the holiday's mark beside its theme."""
-    w, h = p.w, p.h
-    cx = w / 2
-    p.line([(cx, 0), (cx, h * 0.12)], GOLD, 1.5)
-    p.rect(cx - w * 0.16, h * 0.1, cx + w * 0.16, h * 0.18, GOLD, 2)
-    p.ellipse(cx - w * 0.34, h * 0.14, cx + w * 0.34, h * 0.74, c["top"], c["rim"], 1.5)
-    p.ellipse(cx - w * 0.18, h * 0.14, cx + w * 0.18, h * 0.74, None, mix(c["rim"], c["top"], 0.4), 1)
-    p.rect(cx - w * 0.16, h * 0.7, cx + w * 0.16, h * 0.78, GOLD, 2)
+    """A red lantern with gold caps and a tassel: the holiday's mark beside its theme, in the
+    lower left of its box (the theme's words begin over its upper right part)."""
+    cx = min(p.w / 2, 34)
+    w = min(p.w, 68)
+    top = p.h * 0.22
+    h = p.h - top
+
+    def y(f):
+        return top + h * f
+    p.line([(cx, top), (cx, y(0.12))], GOLD, 1.5)
+    p.rect(cx - w * 0.16, y(0.1), cx + w * 0.16, y(0.18), GOLD, 2)
+    p.ellipse(cx - w * 0.34, y(0.14), cx + w * 0.34, y(0.74), c["top"], c["rim"], 1.5)
+    p.ellipse(cx - w * 0.18, y(0.14), cx + w * 0.18, y(0.74), None, mix(c["rim"], c["top"], 0.4), 1)
+    p.rect(cx - w * 0.16, y(0.7), cx + w * 0.16, y(0.78), GOLD, 2)
     for dx in (-4, 0, 4):
-        p.line([(cx + dx, h * 0.78), (cx + dx * 1.4, h * 0.97)], GOLD, 1.2)
-    p.text(cx, h * 0.44, "福", h * 0.26, GOLD)
+        p.line([(cx + dx, y(0.78)), (cx + dx * 1.4, y(0.97))], GOLD, 1.2)
+    p.text(cx, y(0.44), "福", h * 0.26, GOLD)
+
+
+def flourish(p, words, c):
+    """A gold flourish in the lower left corner: two arcs and a diamond; the rest is clear."""
+    x0, y1 = p.w * 0.04 + 8, p.h - 4
+    p.arc(x0 - 30, y1 - 44, x0 + 30, y1 + 16, 270, 360, c["rim"], 2)
+    p.arc(x0 - 18, y1 - 30, x0 + 18, y1 + 6, 270, 360, c["bottom"], 1.5)
+    p.polygon([(x0, y1 - 52), (x0 + 5, y1 - 46), (x0, y1 - 40), (x0 - 5, y1 - 46)], c["bottom"], c["rim"])
 
 
 def corner_sash(p, words, c, size=9):
@@ -831,7 +868,7 @@ SHAPES = {
     "arrow_up": titled(arrow, direction="up"), "pointer": pointer, "hand": hand, "coin": coin, "ticket": ticket,
     "gift": gift, "gift_claimed": titled(gift, checked=True), "lock": lock, "dot": dot, "star": star,
     "chest": chest, "wheel": wheel, "card": card, "card_back": titled(card, face="back"),
-    "card_empty": titled(card, face="empty"), "tip": tip, "corner_sash": corner_sash, "lantern": lantern, "rays": rays,
+    "card_empty": titled(card, face="empty"), "tip": tip, "corner_sash": corner_sash, "lantern": lantern, "flourish": flourish, "rays": rays,
     "loading_ring": loading_ring, "emblem": emblem, "age_badge": age_badge, "countdown": countdown, "bag": bag,
     "lucky_banner": lucky_banner, "no_activity": no_activity, "pay_wechat": pay_wechat,
     "square_icon": square_icon, "disc_icon": disc_icon, "radio": radio, "radio_on": titled(radio, on=True),
@@ -851,9 +888,12 @@ for _k in ("one", "two", "three", "four", "five"):
 SETS.update({
     "mall_window": dict(top=rgb("FFF6E4"), bottom=rgb("F6E4C0"), rim=rgb("A0642C"), ink=DARK_BROWN, outline=None,
                         shine=WHITE),
-    "mall_dark": dict(top=rgb("5C3A22"), bottom=rgb("3E2614"), rim=rgb("C8945A"), ink=rgb("FFE9C0"), outline=None,
+    "mall_dark": dict(top=rgb("5C3A22"), bottom=rgb("3E2614"), rim=rgb("8A5E34"), ink=rgb("FFE9C0"), outline=None,
                       shine=rgb("7A5030")),
-    "discount": dict(top=rgb("F4F0FF"), bottom=rgb("DCD0F8"), rim=rgb("6A48C0"), ink=rgb("3A2078"), outline=None,
+    # A picked tile: a pale face (its dark name reads) in a heavy orange rim.
+    "picked": dict(top=rgb("FFF8E4"), bottom=rgb("FFEDC0"), rim=rgb("D0701C"), ink=rgb("5A3010"), outline=None,
+                   shine=WHITE),
+    "discount": dict(top=rgb("F6F3FF"), bottom=rgb("ECE6FD"), rim=rgb("6A48C0"), ink=rgb("3A2078"), outline=None,
                      shine=WHITE),
     "lucky": dict(top=rgb("FFF3D8"), bottom=rgb("FBE2B0"), rim=rgb("B07020"), ink=DARK_BROWN, outline=None,
                   shine=WHITE),
@@ -946,7 +986,8 @@ PICTURES = [
     (MALL + "age16", 35, 55, "age_badge", "16", "red"),
     (MALL + "pay_alipay", 50, 50, "square_icon", "支", "alipay", {"radius": 10}),
     (MALL + "pay_wechat", 50, 50, "pay_wechat", "", "wechat"),
-    (MALL + "portrait/bg_init", 360, 360, "window", "", "mall_window"),
+    # The start-up notice: its white title lies on the band across the top.
+    (MALL + "portrait/bg_init", 360, 360, "window", "", "mall_window", {"header": (36, rgb("8A3A14"))}),
     # The start-up notice's only button, which the notice gives no title.
     (MALL + "portrait/bg_sure", 150, 35, "button", "确定", "orange"),
     (MALL + "gifts/bg_notice", 435, 360, "window", "", "mall_window"),
@@ -1036,8 +1077,9 @@ PICTURES = [
     (MALL + "gifts/btn_tc_unselected", 75, 26, "tab", "", "sand", {"radius": 13}),
     (MALL + "gifts/bg_totalcharge", 425, 94, "panel", "", "cream", {"radius": 8, "rim": 1.5}),
     # Large bills and limited purchases.
-    (MALL + "gifts/largebill_titlebg", 440, 35, "ribbon", "", "orange", {"notch": 12}),
-    (MALL + "portrait/largebill_titlebg", 306, 35, "ribbon", "", "orange", {"notch": 12}),
+    # The large bills' titles are dark: a light ribbon.
+    (MALL + "gifts/largebill_titlebg", 440, 35, "ribbon", "", "ribbon_light", {"notch": 12}),
+    (MALL + "portrait/largebill_titlebg", 306, 35, "ribbon", "", "ribbon_light", {"notch": 12}),
     (MALL + "gifts/limitbuy_cellbg", 465, 105, "panel", "", "cream", {"radius": 8, "rim": 1.5, "inner": False}),
     (MALL + "gifts/limitbuy_bottombg", 125, 1, "line", "", "sand"),
     (MALL + "portrait/limitbuy_bottombg", 217, 8, "line", "", "sand"),
@@ -1070,16 +1112,17 @@ PICTURES = [
     (MALL + "gifts/bg_voucher", 465, 177, "panel", "", "cream"),
     (MALL + "portrait/bg_voucher", 315, 290, "panel", "", "cream"),
     (MALL + "gifts/bg_coin_frame", 110, 25, "strip", "", "sand"),
-    (MALL + "gifts/bg_coinlogo", 25, 25, "coin", "币", "gold"),
+    (MALL + "gifts/bg_coinlogo", 25, 25, "coin", "币", "coin_gift"),
     (MALL + "gifts/bg_shoptop", 445, 20, "strip", "", "sand", {"radius": 4}),
     (MALL + "gifts/voucher_gift_progressbg", 265, 12, "bar", "", "sand"),
     (MALL + "gifts/voucher_gift_progress", 265, 12, "bar_fill", "", "orange"),
     (MALL + "gifts/coin_gift_normal", 35, 39, "coin", "签", "coin_gift"),
-    (MALL + "gifts/coin_gift_disable", 35, 39, "coin", "✓", "disabled"),
+    # Greyed: a day signed already or not reached yet (the status under it says which).
+    (MALL + "gifts/coin_gift_disable", 35, 39, "coin", "签", "disabled"),
     (MALL + "gifts/voucher_gift_normal", 35, 39, "gift", "", "red", {"lid": 12}),
-    (MALL + "gifts/voucher_gift_disable", 35, 39, "gift_claimed", "", "grey", {"lid": 12}),
-    (MALL + "gifts/voucher_status_normal", 58, 14, "strip", "", "pale_gold"),
-    (MALL + "gifts/voucher_status_disable", 58, 14, "strip", "", "grey"),
+    (MALL + "gifts/voucher_gift_disable", 35, 39, "gift", "", "disabled", {"lid": 12, "grey": True}),
+    (MALL + "gifts/voucher_status_normal", 58, 14, "strip", "", "pale_gold", {"rim": False}),
+    (MALL + "gifts/voucher_status_disable", 58, 14, "strip", "", "grey", {"rim": False}),
     (MALL + "gifts/voucher_reco_bg", 260, 58, "panel", "", "cream", {"radius": 8, "inner": False}),
     (MALL + "gifts/voucher_reco_icon", 46, 46, "ticket", "券", "voucher", {"stub": 46, "dashes": False, "size": 18}),
     # Landscape tabs: the tab faces, and the titles laid on them.
@@ -1120,7 +1163,7 @@ PICTURES = [
     (MALL + "gifts/holiday_bg", 570, 367, "window", "", "mall_window"),
     # The banner's ribbon (its gold title lies on it), a lantern at the left of the theme and
     # a gift at the right.
-    (MALL + "gifts/holiday_topbg", 479, 35, "ribbon", "", "red", {"notch": 14}),
+    (MALL + "gifts/holiday_topbg", 479, 35, "ribbon", "", "ribbon_light", {"notch": 14}),
     (MALL + "gifts/holiday_leftbg", 102, 88, "lantern", "", "red"),
     (MALL + "gifts/holiday_rightbg", 128, 80, "gift", "", "red"),
     (MALL + "gifts/holiday_rule_bg", 105, 20, "strip", "", "pale_gold"),
@@ -1171,7 +1214,8 @@ PICTURES = [
     (MALL + "portrait/por_tqtitlebg", 215, 86, "plate", "赞助特权", "gold", {"size": 26}),
     (MALL + "portrait/por_bugtitlebg", 215, 86, "plate", "买赠转盘", "gold", {"size": 26}),
     (MALL + "portrait/bg_mallbottom", 365, 84, "panel", "", "cream", {"radius": 10}),
-    (MALL + "mall/image_sash", 190, 160, "corner_sash", "超值", "red", {"size": 14}),
+    # A flourish in the window's lower left corner, under the menu, clear of everything.
+    (MALL + "mall/image_sash", 190, 160, "flourish", "", "gold"),
     (MALL + "mall/page_menu_selected", 75, 52, "tab_selected", "", "gold", {"radius": 8}),
     (MALL + "mall/page_menu_unselected", 75, 52, "tab", "", "sand", {"radius": 8}),
     (MALL + "portrait/pagemall_menu_selected", 96, 41, "tab_selected", "", "gold", {"radius": 8}),
@@ -1184,11 +1228,12 @@ PICTURES = [
     (MALL + "portrait/bg_resource", 95, 374, "panel", "", "sand", {"radius": 8}),
     # A cabinet's tile: its name on the light face, its price in white on the band at its foot.
     (MALL + "mall/bg_reitem_normal", 98, 105, "panel", "", "sand", {"radius": 8, "band": (78, rgb("8A4A1C"))}),
-    (MALL + "mall/bg_reitem_select", 98, 105, "panel", "", "gold",
+    (MALL + "mall/bg_reitem_select", 98, 105, "panel", "", "picked",
      {"radius": 8, "rim": 3, "band": (78, rgb("A03C14"))}),
-    (MALL + "portrait/bg_reitem_normal", 98, 95, "panel", "", "sand", {"radius": 8, "band": (72, rgb("8A4A1C"))}),
-    (MALL + "portrait/bg_reitem_select", 98, 95, "panel", "", "gold",
-     {"radius": 8, "rim": 3, "band": (72, rgb("A03C14"))}),
+    # In portrait both the cabinet's name and price are white: the band holds them both.
+    (MALL + "portrait/bg_reitem_normal", 98, 95, "panel", "", "sand", {"radius": 8, "band": (52, rgb("8A4A1C"))}),
+    (MALL + "portrait/bg_reitem_select", 98, 95, "panel", "", "picked",
+     {"radius": 8, "rim": 3, "band": (52, rgb("A03C14"))}),
     (MALL + "mall/getforfreetips", 47.5, 47.5, "corner_sash", "免费", "red", {"size": 8}),
     (MALL + "portrait/getforfreetips", 45, 12, "badge", "免费领取", "red", {"size": 8.5}),
     (MALL + "portrait/bg_propsicon", 46, 46, "slot", "", "slot"),

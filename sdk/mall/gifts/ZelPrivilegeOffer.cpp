@@ -123,7 +123,7 @@ ui::AttributedString moneyLine(long menu, const std::string& total, double fontS
 
 ui::AttributedString subtitleText(const std::string& amount, double fontSize) {
     return highlighted("(累计充值" + amount + "元领取)", ui::Font::named("FZLanTingKanHei-R-GBK", fontSize),
-                       foundation::utf16::length(amount), ui::Color::rgb255(225, 41, 87));
+                       foundation::utf16::length(amount), ui::Color::rgb255(200, 34, 76));
 }
 
 }  // namespace ZelPrivilegeRules

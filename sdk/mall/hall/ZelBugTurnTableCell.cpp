@@ -109,7 +109,7 @@ const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTitle() {
     if (!bugGiftTitle_) {
         bugGiftTitle_ = ui::make<ui::Label>();
         bugGiftTitle_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(12)));
-        bugGiftTitle_->setTextColor(ui::Color::rgb255(176, 76, 44));
+        bugGiftTitle_->setTextColor(ui::Color::rgb255(160, 66, 36));
         bugGiftTitle_->setTextAlignment(ui::TextAlignment::Left);
     }
     return bugGiftTitle_;

@@ -114,7 +114,7 @@ void ZelPorPropsBtn::didInit() {
     iconBg_->addSubview(icon_);
     num_ = ui::make<ui::Label>();
     num_->setTextColor(ui::Color::whiteColor());
-    num_->setBackgroundColor(ui::Color::black().withAlpha(0.3));
+    num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
     num_->layer().setCornerRadius(2);
     num_->setClipsToBounds(true);
     num_->setTextAlignment(ui::TextAlignment::Center);

@@ -185,7 +185,7 @@ template class ZelResourceCabinet<ZelPorContentMallCell>;
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::ruleContent() {
     if (!ruleContent_)
         ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
-                                  ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
+                                  ui::Color::rgb255(140, 89, 56), ui::TextAlignment::Left, 0);
     return ruleContent_;
 }
 
@@ -195,22 +195,22 @@ const std::shared_ptr<ui::ScrollView>& ZelResourceCabinetCell::scrollView() {
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowTitle() {
-    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(8));
+    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(9));
     return getnowTitle_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowDesc() {
-    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(8));
+    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(9));
     return getnowDesc_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayTitle() {
-    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(8));
+    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(9));
     return getdayTitle_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayDesc() {
-    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(8));
+    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(9));
     return getdayDesc_;
 }
 
@@ -270,7 +270,8 @@ ZelOfferStateViews::Frames ZelResourceCabinetCell::stateFrames() {
     return {{panel.width / 2 - scale(34), y, scale(68), scale(26)},
             price,
             free,
-            {free.origin.x - scale(60), free.origin.y - scale(12), scale(128), scale(12)}};
+            // The countdown a little above the buttons, clear of their rims.
+            {free.origin.x - scale(60), free.origin.y - scale(15), scale(128), scale(12)}};
 }
 
 ZelOfferStateViews::Look ZelResourceCabinetCell::stateLook() const {

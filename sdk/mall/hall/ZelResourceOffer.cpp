@@ -141,6 +141,10 @@ ZelOfferStateViews::ZelOfferStateViews(const Look& look) : look_(look) {
     countLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", look.countFontSize * s));
     countLabel_->setTextColor(ui::Color::rgb255(195, 38, 16));
     countLabel_->setTextAlignment(ui::TextAlignment::Right);
+    // A pale ground of its own: in portrait the countdown lies on the window's dark face.
+    countLabel_->setBackgroundColor(ui::Color::rgb255(255, 248, 236, 0.92));
+    countLabel_->layer().setCornerRadius(3);
+    countLabel_->layer().setMasksToBounds(true);
 }
 
 void ZelOfferStateViews::addTo(ui::View& parent) const {

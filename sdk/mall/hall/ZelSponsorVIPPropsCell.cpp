@@ -29,7 +29,8 @@ template <class Base>
 ZelOfferStateViews& ZelSponsorCard<Base>::stateViews() {
     if (!stateViews_) {
         double (*s)(double) = isPortrait() ? &ZelJHPortraitScale : &ZelJHLandscapeScale;
-        double font = isPortrait() ? 10 : 7;
+        // Nine points at least in the landscape card's small buttons, so their titles read.
+        double font = isPortrait() ? 10 : 9;
         stateViews_ =
             std::make_unique<ZelOfferStateViews>(ZelOfferStateViews::Look{s, false, font, font, true});
     }
@@ -77,25 +78,25 @@ const std::shared_ptr<ui::ScrollView>& ZelSponsorCard<Base>::scrollView() {
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowTitle() {
-    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(8));
+    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(9));
     return getnowTitle_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowDesc() {
-    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(8));
+    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(9));
     return getnowDesc_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayTitle() {
-    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(8));
+    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(9));
     return getdayTitle_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayDesc() {
-    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(8));
+    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(9));
     return getdayDesc_;
 }
 
@@ -236,7 +237,8 @@ ZelOfferStateViews::Frames ZelSponsorItemsView::stateFrames() {
     return {{W / 2 - scale(22), y, scale(44), scale(16)},
             price,
             free,
-            {free.origin.x - scale(60), free.origin.y - scale(12), scale(100), scale(12)}};
+            // The countdown a little above the buttons, clear of their rims.
+            {free.origin.x - scale(60), free.origin.y - scale(15), scale(100), scale(12)}};
 }
 
 // ---- portrait row

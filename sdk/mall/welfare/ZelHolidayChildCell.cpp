@@ -78,7 +78,8 @@ void ZelHolidayChildCell::setupChilds() {
     ruleBg_->setFrame(ZelJHScaledRect(24, 66, 105, 20));
     ruleLabel_->setFrame(ZelJHScaledRect(0, 0, 105, 20));
     ruleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(13)));
-    getBtn_->setFrame(ZelJHScaledRect(42, ZelJHIsLandscape() ? 200 : 195, 70, 25));
+    // In landscape above the design's place (200): clear of the home indicator.
+    getBtn_->setFrame(ZelJHScaledRect(42, ZelJHIsLandscape() ? 180 : 195, 70, 25));
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", publisher::ZelJHLandscapeScale(12)));
     scrollView_->setFrame(ZelJHScaledRect(0, 90, 155, 100));
 }

@@ -29,7 +29,8 @@ std::shared_ptr<ui::Label> tipLabel(const char* text, const ui::Font& font, cons
     auto label = ui::make<ui::Label>(frame);
     label->setText(text);
     label->setFont(font);
-    label->setTextColor(ui::Color::whiteColor());
+    // Dark brown: the tips lie on the page's light face.
+    label->setTextColor(ui::Color::rgb255(90, 58, 28));
     label->setTextAlignment(ui::TextAlignment::Center);
     return label;
 }

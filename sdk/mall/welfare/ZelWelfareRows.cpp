@@ -27,7 +27,7 @@ ui::AttributedString highlighted(const std::string& text, std::size_t from, std:
 
 ui::AttributedString onlineThreshold(const std::string& minutes, const ui::Font& font, ui::Color color) {
     return highlighted("累计在线\n" + minutes + "分钟", 5, utf16Length(minutes), font, color,
-                       ui::Color::rgb255(251, 53, 53));
+                       ui::Color::rgb255(170, 20, 20));
 }
 
 std::string minutesText(const std::string& seconds) {

@@ -26,7 +26,7 @@ using mall::ZelDayChildBtn;
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
 
-const ui::Color kActive = ui::Color::rgb255(0xBF, 0x5E, 0x1D);
+const ui::Color kActive = ui::Color::rgb255(0x96, 0x44, 0x12);
 const ui::Color kDim = ui::Color::rgb255(0x5F, 0x2F, 0x0E);
 constexpr double kThird = 265.0 / 3;
 
