@@ -458,7 +458,6 @@ struct Walk {
         const ui::Point pixel{std::floor(whole.minX() * s + 1e-6), std::floor(whole.minY() * s + 1e-6)};
         auto mask = pixels::textMask(*label, s, {whole.minX() - pixel.x / s, whole.minY() - pixel.y / s});
         if (!mask) return;
-        if (std::getenv("SD6_DEBUG")) std::fprintf(stderr, "DEBUG label %s at %g,%g\n", label->displayText().c_str(), whole.minX(), whole.minY());
         const pixels::TextReading reading =
             pixels::readText(*picture, *mask, {pixel.x / s, pixel.y / s}, uncut(index), inksOf(*label, d.alpha),
                              label->backgroundColor().alpha >= 0.3 ? 0 : kLooseMargin, covers(index));

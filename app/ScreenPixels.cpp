@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/ui/View.h"
 #include "platform/ui/render/Snapshot.h"
@@ -212,22 +210,9 @@ TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point o
         contrasts.push_back(least);
     }
     std::sort(contrasts.begin(), contrasts.end());
-    if (std::getenv("SD6_DEBUG")) {
-        std::fprintf(stderr, "DEBUG origin %d,%d mask %dx%d ring %zu contrast %.2f inks", ox, oy, mw, mh, around.size(), contrasts[contrasts.size() / 10]);
-        for (const Ink& i : inks) std::fprintf(stderr, " %02x%02x%02x/%.2f", byte(i.colour.red), byte(i.colour.green), byte(i.colour.blue), i.colour.alpha);
-        for (std::size_t k = 0; k < contrasts.size(); k += contrasts.size() / 10 + 1) std::fprintf(stderr, " c%.2f", contrasts[k]);
-        for (int gy = 0; gy < gh; ++gy) {
-            std::fprintf(stderr, "\n");
-            for (int gx = 0; gx < gw; ++gx) {
-                const int sx = ox + gx - kRing, sy = oy + gy - kRing;
-                const bool r = near(cell(gx, gy)) && maskAlpha(gx, gy) < 0.02 && aroundable(sx, sy);
-                const ui::Color c = sx >= 0 && sy >= 0 && sx < shot.width() && sy < shot.height() ? shot.at(sx, sy) : ui::Color{};
-                std::fprintf(stderr, "%c%02x%02x%02x%c", ink[cell(gx, gy)] ? '[' : r ? '(' : ' ', byte(c.red), byte(c.green), byte(c.blue), ink[cell(gx, gy)] ? ']' : r ? ')' : ' ');
-            }
-        }
-        std::fprintf(stderr, "\n");
-    }
-    reading.contrast = contrasts[contrasts.size() / 10];
+    // A few pixels only (a text filling a small label) are read by their middle: one stray
+    // pixel of a neighbour does not speak for them.
+    reading.contrast = contrasts[contrasts.size() < 16 ? contrasts.size() / 2 : contrasts.size() / 10];
 
     // Whether the letters show: enough of the pixels under them stand apart from what lies
     // around them, towards the text (small letters drawn soft only part of the way). Only

@@ -598,11 +598,16 @@ def lantern(p, words, c):
 
 
 def flourish(p, words, c):
-    """A gold flourish in the lower left corner: two arcs and a diamond; the rest is clear."""
-    x0, y1 = p.w * 0.04 + 8, p.h - 4
-    p.arc(x0 - 30, y1 - 44, x0 + 30, y1 + 16, 270, 360, c["rim"], 2)
-    p.arc(x0 - 18, y1 - 30, x0 + 18, y1 + 6, 270, 360, c["bottom"], 1.5)
-    p.polygon([(x0, y1 - 52), (x0 + 5, y1 - 46), (x0, y1 - 40), (x0 - 5, y1 - 46)], c["bottom"], c["rim"])
+    """Three gold diamonds in the lower left corner; the rest is clear."""
+    for x, y, k in ((10, p.h - 10, 5), (22, p.h - 10, 3.5), (10, p.h - 22, 3.5)):
+        p.polygon([(x, y - k), (x + k, y), (x, y + k), (x - k, y)], c["bottom"], c["rim"])
+
+
+def banner_top(p, words, c):
+    """A banner plate whose words stand in its top band (something lies over the rest)."""
+    p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], 8)
+    p.rect(0, 0, p.w, p.h, None, 8, c["rim"], 1.2)
+    p.text(p.w / 2, 8.5, words, 10, rgb("8A3A14"))
 
 
 def corner_sash(p, words, c, size=9):
@@ -868,7 +873,7 @@ SHAPES = {
     "arrow_up": titled(arrow, direction="up"), "pointer": pointer, "hand": hand, "coin": coin, "ticket": ticket,
     "gift": gift, "gift_claimed": titled(gift, checked=True), "lock": lock, "dot": dot, "star": star,
     "chest": chest, "wheel": wheel, "card": card, "card_back": titled(card, face="back"),
-    "card_empty": titled(card, face="empty"), "tip": tip, "corner_sash": corner_sash, "lantern": lantern, "flourish": flourish, "rays": rays,
+    "card_empty": titled(card, face="empty"), "tip": tip, "corner_sash": corner_sash, "lantern": lantern, "banner_top": banner_top, "flourish": flourish, "rays": rays,
     "loading_ring": loading_ring, "emblem": emblem, "age_badge": age_badge, "countdown": countdown, "bag": bag,
     "lucky_banner": lucky_banner, "no_activity": no_activity, "pay_wechat": pay_wechat,
     "square_icon": square_icon, "disc_icon": disc_icon, "radio": radio, "radio_on": titled(radio, on=True),
@@ -1129,13 +1134,13 @@ PICTURES = [
     (MALL + "gifts/btn_shop_select", 130, 30, "tab_selected", "", "gold", {"radius": 8}),
     (MALL + "gifts/btn_shop_normal", 105, 25, "tab", "", "sand", {"radius": 8}),
     (MALL + "gifts/btn_reco_title", 72, 18, "strip", "推荐游戏", "gold", {"rim": False}),
-    (MALL + "gifts/btn_shop_title", 55, 15, "strip", "金币商城", "gold", {"rim": False}),
+    (MALL + "gifts/btn_shop_title", 55, 15, "strip", "泽鹿商城", "gold", {"rim": False}),
     # Portrait tabs carry their own words, in their top part (the list lies over the rest):
     # the recommended games and the coin shop.
     (MALL + "portrait/btn_reco_select", 100, 58, "tab_selected", "推荐游戏", "gold", {"radius": 10, "word_y": 14}),
     (MALL + "portrait/btn_reco_normal", 100, 58, "tab", "推荐游戏", "sand", {"radius": 10, "word_y": 14}),
-    (MALL + "portrait/btn_shop_select", 100, 58, "tab_selected", "金币商城", "gold", {"radius": 10, "word_y": 14}),
-    (MALL + "portrait/btn_shop_normal", 100, 58, "tab", "金币商城", "sand", {"radius": 10, "word_y": 14}),
+    (MALL + "portrait/btn_shop_select", 100, 58, "tab_selected", "泽鹿商城", "gold", {"radius": 10, "word_y": 14}),
+    (MALL + "portrait/btn_shop_normal", 100, 58, "tab", "泽鹿商城", "sand", {"radius": 10, "word_y": 14}),
     (MALL + "portrait/frame_gifttitle", 100, 15, "strip", "兑换礼品", "gold"),
     (MALL + "gifts/fontchange", 169, 20, "bar", "", "gold", {"radius": 0}),
 
@@ -1175,7 +1180,8 @@ PICTURES = [
     (MALL + "gifts/bg_luckycard", 570, 367, "window", "", "lucky"),
     (MALL + "portrait/bg_luckycard", 365, 520, "window", "", "lucky"),
     (MALL + "gifts/bg_luckycardtitle", 230, 30, "plate", "幸运翻牌", "gold"),
-    (MALL + "gifts/card_start", 92, 30, "button", "开始翻牌", "orange"),
+    # The landscape start button is round (85 x 85 on the page).
+    (MALL + "gifts/card_start", 85, 85, "button", "开始\n翻牌", "orange", {"radius": 42.5, "size": 20}),
     (MALL + "portrait/card_start", 92, 30, "button", "开始翻牌", "orange"),
     (MALL + "gifts/card_rulebg", 72, 18, "button", "规则", "brown", {"size": 11}),
     (MALL + "portrait/card_rulebg", 72, 18, "button", "规则", "brown", {"size": 11}),
@@ -1254,7 +1260,8 @@ PICTURES = [
     (MALL + "mall/bg_superwelfareitem", 77, 77, "badge", "", "lilac", {"shape": "disc"}),
     (MALL + "mall/bg_bugwelfareitem", 77, 77, "badge", "", "gold", {"shape": "disc"}),
     (MALL + "mall/bg_turmable_cmasking", 77, 77, "badge", "", "disabled", {"shape": "disc"}),
-    (MALL + "mall/bg_welfareadvi", 146, 43, "strip", "", "sand", {"radius": 8}),
+    # The welfare turntable's banner; the rule box lies over its lower part.
+    (MALL + "mall/bg_welfareadvi", 146, 43, "banner_top", "每日免费抽奖", "pale_gold"),
     (MALL + "mall/frame_welfare_key", 70, 27, "strip", "", "sand"),
     (MALL + "mall/frame_welfare_nums", 145, 27, "strip", "", "sand"),
     (MALL + "mall/frame_welfaregift", 186, 198, "panel", "", "cream", {"radius": 10}),

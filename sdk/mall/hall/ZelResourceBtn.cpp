@@ -72,7 +72,7 @@ void ZelResourceBtn::didInit() {
            {0, 52, 95, 30},
            {0, 80, 95, 20}});
     name()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(10)));
-    name()->setTextColor(ui::Color::rgb255(155, 82, 10));
+    name()->setTextColor(ui::Color::rgb255(132, 68, 8));
     money()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(12)));
     money()->setTextColor(ui::Color::rgb255(255, 253, 248));
 }
@@ -95,7 +95,7 @@ void ZelPorResourceBtn::didInit() {
 
 void ZelPorResourceBtn::showTexts(const RPList& entry) {
     name()->setAttributedText(
-        shadowedText(entry.title.value_or(""), ZelJHPortraitScale(11), ui::Color::rgb255(155, 82, 10)));
+        shadowedText(entry.title.value_or(""), ZelJHPortraitScale(11), ui::Color::rgb255(132, 68, 8)));
     money()->setAttributedText(shadowedText(entry.money.value_or("") + "元", ZelJHPortraitScale(12),
                                             ui::Color::rgb255(126, 30, 24)));
 }

@@ -51,7 +51,7 @@ const std::shared_ptr<ui::ImageView>& ZelResourceCabinet<Skin>::propsImg() {
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelResourceCabinet<Skin>::propsName() {
     if (!propsName_) {
-        propsName_ = offerLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(155, 82, 10),
+        propsName_ = offerLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(132, 68, 8),
                                 ui::TextAlignment::Center, 0);
     }
     return propsName_;

@@ -45,7 +45,7 @@ double offerRewardHeight(const ui::Label& label, const std::string& lines, doubl
 }
 
 std::shared_ptr<ui::Label> offerRewardHeading(double pointSize) {
-    return offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(155, 82, 10),
+    return offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(132, 68, 8),
                       ui::TextAlignment::Left, 1);
 }
 
@@ -141,10 +141,12 @@ ZelOfferStateViews::ZelOfferStateViews(const Look& look) : look_(look) {
     countLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", look.countFontSize * s));
     countLabel_->setTextColor(ui::Color::rgb255(195, 38, 16));
     countLabel_->setTextAlignment(ui::TextAlignment::Right);
-    // A pale ground of its own: in portrait the countdown lies on the window's dark face.
-    countLabel_->setBackgroundColor(ui::Color::rgb255(255, 248, 236, 0.92));
-    countLabel_->layer().setCornerRadius(3);
-    countLabel_->layer().setMasksToBounds(true);
+    // In portrait the countdown lies on the window's dark face: a pale ground of its own.
+    if (look.portrait) {
+        countLabel_->setBackgroundColor(ui::Color::rgb255(255, 248, 236, 0.92));
+        countLabel_->layer().setCornerRadius(3);
+        countLabel_->layer().setMasksToBounds(true);
+    }
 }
 
 void ZelOfferStateViews::addTo(ui::View& parent) const {

@@ -58,7 +58,7 @@ template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::propsName() {
     if (!propsName_)
         propsName_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(10)),
-                                ui::Color::rgb255(155, 82, 10), ui::TextAlignment::Center, 0);
+                                ui::Color::rgb255(132, 68, 8), ui::TextAlignment::Center, 0);
     return propsName_;
 }
 
@@ -66,7 +66,7 @@ template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::ruleContent() {
     if (!ruleContent_)
         ruleContent_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(9)),
-                                  ui::Color::rgb255(155, 82, 10), ui::TextAlignment::Center, 0);
+                                  ui::Color::rgb255(132, 68, 8), ui::TextAlignment::Center, 0);
     return ruleContent_;
 }
 
@@ -388,7 +388,8 @@ void ZelSponsorVIPPropsCell::drawIt() {
         welfarecellArray_.push_back(card);
     }
     contentView()->addSubview(ruleContent());
-    ruleContent()->setFrame({scale(20), scrollView()->frame().maxY() - scale(10), scale(445), scale(26)});
+    // A few points lower than the design's place: clear of the cards' feet.
+    ruleContent()->setFrame({scale(20), scrollView()->frame().maxY() - scale(4), scale(445), scale(26)});
 }
 
 void ZelSponsorVIPPropsCell::binDataWithEventData(const std::string& menuId,
