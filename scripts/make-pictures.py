@@ -202,7 +202,7 @@ def panel(p, words, c, radius=10, rim=2, inner=True, title=None, band=None):
         p.text(p.w / 2, p.h / 2, words, min(p.h * 0.45, 16), c["ink"], c["outline"], width=p.w - 8)
 
 
-def window(p, words, c, radius=14, header=None):
+def window(p, words, c, radius=14, header=None, title=None):
     """A mall window's background: a framed face with corner studs; the screens lay their
     own titles and contents over it. `header` (height, colour) is a band across the top
     that a white title lies on."""
@@ -218,6 +218,12 @@ def window(p, words, c, radius=14, header=None):
         p.polygon([(x - 4, y), (x, y - 4), (x + 4, y), (x, y + 4)], c["rim"])
     if words:
         p.text(p.w / 2, 22, words, 16, c["ink"], c["outline"])
+    if title:
+        # A red plate across the top that carries the window's title.
+        tw = min(p.w * 0.6, len(title) * 20 + 44)
+        ribbon_box = Picture(tw, 30, p.s)
+        ribbon(ribbon_box, title, SETS["red"], notch=10, size=16)
+        p.img.alpha_composite(ribbon_box.img, (round((p.w - tw) / 2 * p.s), round(10 * p.s)))
 
 
 def button(p, words, c, radius=None, size=None):
@@ -1108,7 +1114,8 @@ PICTURES = [
     (MALL + "gifts/Infinite_status0", 65, 20, "badge", "未达成", "grey"),
     (MALL + "gifts/Infinite_status1", 65, 20, "badge", "可领取", "orange"),
     (MALL + "gifts/Infinite_status2", 65, 20, "badge", "已领取", "green"),
-    (MALL + "gifts/Infinite_successbg", 300, 280, "window", "", "mall_window"),
+    # The round's prize: its plate names it.
+    (MALL + "gifts/Infinite_successbg", 300, 280, "window", "", "mall_window", {"title": "恭喜获得"}),
     (MALL + "gifts/Infinite_sure", 60, 25, "button", "确定", "orange"),
     # The countdown of a round, six down to one.
     *[(MALL + "gifts/Infinite_start%d" % n, 94, 50, "countdown", str(n), "orange") for n in range(1, 7)],

@@ -160,6 +160,12 @@ void VTPayVC::loadView() {
     auto barButton = ui::make<ui::Button>();
     barButton->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(220, 220, 220)), ui::ControlStateNormal);
     barButton->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(97, 55, 231)), ui::ControlStateSelected);
+    // The switch says its state: "关" dark on grey, "开" white on the purple.
+    barButton->setTitle("关");
+    barButton->setTitle("开", ui::ControlStateSelected);
+    barButton->setTitleColor(ui::Color::white(0.3));
+    barButton->setTitleColor(ui::Color::whiteColor(), ui::ControlStateSelected);
+    barButton->titleLabel()->setFont(ui::Font::boldSystemFont(12));
     barButton->layer().setCornerRadius(11);
     barButton->setClipsToBounds(true);
     bar->addSubview(barTitle);

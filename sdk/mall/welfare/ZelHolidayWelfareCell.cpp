@@ -20,6 +20,8 @@ constexpr auto& holidayScale = ZelJHLandscapeScale;
 
 void ZelHolidayWelfareCell::drawIt() {
     ZelRightViewCell::drawIt();
+    // The tip stands above the banner's ribbon (which starts at 32), not under it.
+    topTipLabel()->setFrame(ZelJHLandscapeRect(12, 9, 533, 22));
     titleLeftLine()->setHidden(true);
     titleBottomLine()->setHidden(true);
     const ui::ViewPtr& content = contentView();
