@@ -210,7 +210,7 @@ TEST_F(DayWelfareTest, BindingShowsTheBalanceMilestonesBarAndLists) {
     EXPECT_EQ(cell->topTipLabel()->text(), "每日签到领取泽鹿币");
     EXPECT_EQ(cell->titleLabel()->text(), "泽鹿商城");
     EXPECT_EQ(cell->ruleLabel()->text(), "泽鹿币可兑换道具");
-    EXPECT_EQ(cell->ruleLabel()->textColor(), ui::Color::rgba(1, 0, 0));
+    EXPECT_EQ(cell->ruleLabel()->textColor(), ui::Color::rgb255(190, 30, 30));
     EXPECT_DOUBLE_EQ(cell->ruleLabel()->frame().origin.y, L(92));
     EXPECT_FALSE(cell->dayGiftImage()->isUserInteractionEnabled());
     EXPECT_EQ(nameOf(cell->dayGiftImage()->currentBackgroundImage()), "ZelFUNSDK.bundle/mall/img_float_giftgeted");
