@@ -87,8 +87,15 @@ std::shared_ptr<ui::Image> textMask(ui::View& view, double scale, ui::Point shif
     // A pixel more each way for the shift.
     const double w = std::ceil(bounds.size.width * scale) + 1, h = std::ceil(bounds.size.height * scale) + 1;
     if (!(w >= 1 && h >= 1) || w > ui::kMaxSnapshotSide || h > ui::kMaxSnapshotSide) return nullptr;
+    // The view's own letters only: what its subviews draw (a picture laid over the text)
+    // is not part of them, so they stay out of the mask while it is drawn.
+    std::vector<ui::View*> shown;
+    for (const auto& sub : view.subviews())
+        if (!sub->isHidden()) shown.push_back(sub.get());
+    for (ui::View* sub : shown) sub->setHidden(true);
     ui::ViewRenderer renderer(scale);
     renderer.update({&view});
+    for (ui::View* sub : shown) sub->setHidden(false);
     ui::PixelCanvas canvas(static_cast<int>(w), static_cast<int>(h), scale);
     canvas.concat(placement.inverted().concat(
         ui::AffineTransform::translation(shift.x - bounds.origin.x, shift.y - bounds.origin.y)));
