@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/LayoutCheck.h"
+#include "app/LogWatch.h"
 #include "platform/device/AppExit.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/AtomicFile.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "runtime/core/foundation/Log.h"
@@ -37,6 +39,8 @@ constexpr double kFrame = 1.0 / 60;
 constexpr double kWaitSeconds = 120;
 // Real time each frame leaves the main loop for replies arriving from other threads.
 constexpr double kFrameDwell = 0.002;
+// Real time a shot waits at most for the web views on screen to show their pages.
+constexpr double kPageSeconds = 60;
 
 struct CommandShape {
     const char* name;
@@ -119,6 +123,12 @@ ViewTest viewTest(const std::string& name) {
     }
     // The spaces around a text (a title padded to sit apart from its picture) are not read.
     return [name](const ui::View& v) { return trim(withoutAttachments(v.displayText())) == name; };
+}
+
+// A web view whose page is still loading (a finished page has its picture).
+bool pageUnderWay(const ui::View& view) {
+    auto* web = dynamic_cast<const ui::WebView*>(&view);
+    return web && web->isLoading();
 }
 
 // The first visible view at or below `root`, front subviews first, that passes the test.
@@ -205,8 +215,7 @@ struct ScenarioRunner::Impl {
     std::string report;
     bool layoutFailed = false;
 
-    foundation::LogSink previousLog;
-    nimbo::Log::SystemLogSink previousSystemLog;
+    std::optional<LogWatch> logWatch;
     device::ExitHook previousExit;
 
     void keep(std::string_view text) {
@@ -215,18 +224,7 @@ struct ScenarioRunner::Impl {
     }
 
     void install() {
-        previousLog = foundation::setLogSink([this](foundation::LogLevel level, std::string_view tag, std::string_view text) {
-            keep(text);
-            if (previousLog) return previousLog(level, tag, text);
-            std::fprintf(stderr, "[%s] %.*s: %.*s\n", foundation::logLevelName(level), static_cast<int>(tag.size()),
-                         tag.data(), static_cast<int>(text.size()), text.data());
-        });
-        previousSystemLog = nimbo::Log::setSystemLogSink([this](int thread, std::string_view name, std::string_view text) {
-            keep(text);
-            if (previousSystemLog) return previousSystemLog(thread, name, text);
-            std::fprintf(stderr, ":%d:%.*s:%.*s\n", thread, static_cast<int>(name.size()), name.data(),
-                         static_cast<int>(text.size()), text.data());
-        });
+        logWatch.emplace([this](std::string_view text) { keep(text); });
         // The exit is held so the run can check it and end in order.
         previousExit = device::setExitHook([this](int status) {
             std::printf("scenario: the app asked to exit with status %d\n", status);
@@ -237,8 +235,7 @@ struct ScenarioRunner::Impl {
 
     void uninstall() {
         device::setExitHook(std::move(previousExit));
-        nimbo::Log::setSystemLogSink(std::move(previousSystemLog));
-        foundation::setLogSink(std::move(previousLog));
+        logWatch.reset();
     }
 
     void frame() {
@@ -318,8 +315,28 @@ struct ScenarioRunner::Impl {
     }
     bool shows(const std::string& name) const { return find(name) != nullptr; }
 
+    // The view a tap, a swipe or typing acts on: as soon as it shows (a list reloading
+    // after the step before may take a while on a busy machine), or null after the wait.
+    ui::ViewPtr awaitView(const std::string& names) {
+        waitUntil([&] { return shows(names); });
+        return find(names);
+    }
+
+    // The web engine loads and paints in real time, apart from the manual clock: a shot
+    // waits, the clock held, for the web views on screen to show their pages.
+    void waitForPages() {
+        auto pending = [] {
+            for (const auto& window : ui::Application::shared().windows())
+                if (findIn(window, pageUnderWay)) return true;
+            return false;
+        };
+        if (pending() && !foundation::RunLoop::main().runUntil([&] { return !pending(); }, kPageSeconds))
+            std::printf("scenario: a web page on screen has not shown after %.0f s\n", kPageSeconds);
+    }
+
     // The next presented frames are read back; true once one with its pixels is the last.
     bool writeShot(const std::string& name, const std::string& title, std::string& error) {
+        waitForPages();
         std::filesystem::path png = std::filesystem::path(folder) / (name + ".png");
         std::filesystem::path txt = std::filesystem::path(folder) / (name + ".txt");
         std::uint64_t before = sink->frameCount();
@@ -423,7 +440,7 @@ struct ScenarioRunner::Impl {
         } else if (c == "wait-log") {
             if (!waitUntil([&] { return loggedSinceCursor(step.first); })) error = "never logged";
         } else if (c == "tap") {
-            auto view = find(step.first);
+            auto view = awaitView(step.first);
             ui::ViewPtr hit = view ? driver.tap(view) : nullptr;
             // A view scrolled off the screen shows to the tree but takes no tap.
             if (!view) error = "nothing shows that text";
@@ -433,7 +450,7 @@ struct ScenarioRunner::Impl {
             // tap-near: the offset is from the centre of the named view, in points or in
             // shares of the view's size.
             ui::Point at;
-            ui::ViewPtr view = c == "tap-near" ? find(step.first) : nullptr;
+            ui::ViewPtr view = c == "tap-near" ? awaitView(step.first) : nullptr;
             const ui::Size whole = view ? view->bounds().size : ui::Screen::main().bounds().size;
             if (c == "tap-near" && !view) error = "nothing shows that text";
             else if (!readPoint(c == "tap-at" ? step.first : step.second, whole, at)) error = "not a point";
@@ -452,7 +469,7 @@ struct ScenarioRunner::Impl {
                 {"up", ui::SwipeDirection::Up}, {"down", ui::SwipeDirection::Down}};
             // "up" flicks; "up 150" drags 150 points and rests before it lets go, so a list
             // stops where the finger left it.
-            auto view = find(step.first);
+            auto view = awaitView(step.first);
             const std::size_t space = step.second.find(' ');
             const std::string word = step.second.substr(0, space);
             double distance = 0;
@@ -466,7 +483,7 @@ struct ScenarioRunner::Impl {
             else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
             else driver.swipe(view, direction->second);
         } else if (c == "type") {
-            if (!driver.typeInto(find(step.first), step.second)) error = "no field takes the text";
+            if (!driver.typeInto(awaitView(step.first), step.second)) error = "no field takes the text";
         } else if (c == "advance") {
             double seconds = 0;
             if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";

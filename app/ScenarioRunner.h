@@ -22,7 +22,9 @@
 //   background             the app goes to the background (the player switches away)
 //   foreground             and comes back
 //   open-url URL           another app opens the app with URL (a payment app returning)
-//   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder; fails
+//   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder, once the
+//                          web views on screen have shown their pages (the web engine
+//                          works in real time; the clock is held meanwhile); fails
 //                          when TITLE is not in the dump. Then the layout check
 //                          (LayoutCheck.h) looks at the screen and prints what it finds;
 //                          given a list of known faults, a finding that is not on it
@@ -31,6 +33,8 @@
 //   expect-exit STATUS     until the app asks to exit with STATUS (the exit is held)
 //   in ORIENTATION         the steps after it are played only held in portrait or in
 //                          landscape (a screen one orientation cannot reach), or in both
+// tap, tap-near, swipe and type first wait for their view as wait does (a list that
+// reloads after the step before may be empty for a while on a busy machine).
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
 // bundle picture, or was given it and lacks it), and "CLASS > TEXT" looks inside the first
 // visible view of the class (pages side by side in a pager show the same placeholders);

@@ -1,8 +1,10 @@
 // nimbo-app: the game client app. Options: --home DIR and --resources DIR (the app home
 // and the main bundle), --gl-backend=auto|headless|window and --gl-frames=FOLDER (where
 // frames show), --service-root URL (the game-configuration service for this run) and
-// --seconds N (quit after N seconds of the clock; the app runs until closed otherwise) and
-// --open-url URL (a URL opened in the app as by another app, once it has launched), and
+// --seconds N (quit after N seconds of the clock; the app runs until closed otherwise),
+// --until-log TEXT or --until-shown TEXT (quit --linger S seconds, default 1, after a log
+// line holds TEXT or a visible view shows it; the status is 1 when it never does within
+// --seconds) and --open-url URL (a URL opened in the app as by another app, once it has launched), and
 // --scenario FILE with --shots DIR (plays the scripted session of ScenarioRunner.h headless
 // on the manual clock, its screenshots in DIR; the status is 1 when a step fails) and
 // --known-faults FILE (the layout faults its shots may show: any other fails the run), and
@@ -10,6 +12,7 @@
 // DIR/index.html over the tour's orientation folders, TourIndex.h, and exits).
 // Closing the window ends the app: the game stops, its storage is written and the status
 // is 0.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/LogWatch.h"
 #include "app/ScenarioRunner.h"
 #include "app/TourIndex.h"
 #include "app/WindowHost.h"
@@ -33,6 +37,8 @@
 #include "platform/net/NetworkSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WebPage.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
 namespace {
@@ -40,6 +46,7 @@ namespace {
 const char* const kUsage =
     "usage: nimbo-app [--home DIR] [--resources DIR] [--gl-backend=auto|headless|window]\n"
     "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N] [--open-url URL]\n"
+    "                 [--until-log TEXT | --until-shown TEXT [--linger S]]\n"
     "                 [--scenario FILE --shots DIR [--known-faults FILE]]\n"
     "       nimbo-app --tour-index DIR\n";
 
@@ -57,6 +64,29 @@ bool option(int argc, char** argv, const char* name, std::string& value) {
         }
     }
     return false;
+}
+
+// Runs the app until a log line holds `logText` or a visible view shows `shownText`, then
+// `linger` seconds more so the frames show what follows; at most `limit` seconds in all
+// (none when negative). False, with a line saying so, when the text never came.
+bool runUntilSeen(foundation::RunLoop& loop, const std::string& logText, const std::string& shownText, double linger,
+                  double limit) {
+    std::atomic<bool> logged{false};
+    bool seen = false;
+    {
+        app::LogWatch watch([&logged, &logText](std::string_view text) {
+            if (!logText.empty() && text.find(logText) != std::string_view::npos) logged = true;
+        });
+        ui::TestDriver driver;
+        seen = loop.runUntil([&] { return logged || (!shownText.empty() && driver.findByText(shownText)); },
+                             limit < 0 ? 1e9 : limit);
+    }
+    if (!seen) {
+        std::fprintf(stderr, "nimbo-app: \"%s\" never came\n", logText.empty() ? shownText.c_str() : logText.c_str());
+        return false;
+    }
+    loop.runFor(linger);
+    return true;
 }
 
 }  // namespace
@@ -82,12 +112,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nimbo-app: bad --home or --resources\n%s", kUsage);
         return 2;
     }
+    // Web views and the game's scripts share one JavaScriptCore: the web engine takes the
+    // main thread before the game's script engine first runs on it.
+    ui::WebPage::prepare();
     auto& settings = foundation::Settings::shared();
     std::string serviceRoot;
     if (option(argc, argv, "--service-root", serviceRoot)) settings.set("gameConfig.serviceRoot", serviceRoot);
     double seconds = -1;
     std::string secondsText;
     if (option(argc, argv, "--seconds", secondsText)) seconds = std::atof(secondsText.c_str());
+    std::string untilLog, untilShown, lingerText;
+    option(argc, argv, "--until-log", untilLog);
+    option(argc, argv, "--until-shown", untilShown);
+    double linger = option(argc, argv, "--linger", lingerText) ? std::atof(lingerText.c_str()) : 1.0;
 
     // A scenario runs headless on the manual clock, installed before anything keeps time.
     std::string scenarioFile, shotFolder;
@@ -148,6 +185,8 @@ int main(int argc, char** argv) {
         application.launch();
         if (runner) {
             if (!runner->run()) status = 1;
+        } else if (!untilLog.empty() || !untilShown.empty()) {
+            if (!runUntilSeen(loop, untilLog, untilShown, linger, seconds)) status = 1;
         } else if (seconds >= 0) {
             loop.runFor(seconds);
         } else {

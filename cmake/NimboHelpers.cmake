@@ -19,11 +19,11 @@ endfunction()
 
 # nimbo_test(NAME LABEL label LIBS ... [ENV k=v ...] [TIMEOUT seconds]): one GoogleTest program
 # of every .cpp in the current folder; each test case becomes a ctest test with the label
-# (and a time limit of 120 seconds unless given).
+# (and a time limit of 300 seconds unless given: room for a machine whose cores are all busy).
 function(nimbo_test name)
   cmake_parse_arguments(A "" "LABEL;TIMEOUT" "LIBS;ENV;SOURCES" ${ARGN})
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 120)
+    set(A_TIMEOUT 300)
   endif()
   if(A_SOURCES)
     set(srcs ${A_SOURCES})

@@ -125,6 +125,8 @@ CURLcode sslContextCallback(CURL*, void* sslContext, void*) {
 
 }  // namespace
 
+constexpr long kMaxConnectionsPerHost = 6;
+
 // The one loader thread: a curl multi handle, commands from other threads, and the
 // idle time-outs of the transfers.
 class Loader {
@@ -165,6 +167,10 @@ private:
     Loader() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
+        // Six connections to a host at once, as browsers open: requests beyond them wait for
+        // one to be free, in the order they came, rather than flooding the server with
+        // connections it may not accept.
+        curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
         thread_ = std::thread([this] { run(); });
         thread_.detach();
     }
@@ -329,7 +335,7 @@ private:
         HTTPHeaderFields headers = config.httpAdditionalHeaders;
         if (t.crossedOrigin) dropCredentialHeaders(headers);
         for (const auto& [name, value] : request.headers.all()) headers.set(name, value);
-        if (!headers.has("User-Agent")) headers.set("User-Agent", "Nimbo/1.0 (Linux)");
+        if (!headers.has("User-Agent")) headers.set("User-Agent", kDefaultUserAgent);
         if (!headers.has("Accept-Language")) headers.set("Accept-Language", "zh-Hans-CN;q=1");
         // Bodies go out at once, without waiting for a 100 Continue.
         headers.set("Expect", "");

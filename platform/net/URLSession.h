@@ -32,6 +32,10 @@ namespace detail {
 class Loader;
 }
 
+// The User-Agent of the app's requests that name none; web views' pages send it too, so a
+// page and everything it loads come from one client.
+inline constexpr const char* kDefaultUserAgent = "Nimbo/1.0 (Linux)";
+
 // What a cancelled download needs to continue where it stopped.
 struct DownloadResumeData {
     URLRequest request;

@@ -311,6 +311,7 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     bool onScreen = isAppeared();
     if (auto d = delegate_.lock(); d && to) d->willShowViewController(*this, *to, animated);
     ViewPtr toView = to ? to->view() : nullptr;
+    shownTarget_ = to.get();
     Rect frame = contentFrame();
     if (toView) {
         toView->setFrame(frame);
@@ -329,7 +330,10 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         self->transitioning_ = false;
         // The container may have changed size while the views slid.
         if (self->isViewLoaded()) self->view()->setNeedsLayout();
-        if (from && from != to && from->isViewLoaded()) from->view()->removeFromSuperview();
+        // A pop or push that started while this one slid may have made `from` the
+        // controller to show again: its view stays.
+        if (from && from != to && from->isViewLoaded() && from.get() != self->shownTarget_)
+            from->view()->removeFromSuperview();
         if (onScreen) {
             if (to) to->endAppearanceTransition();
             if (from && from != to) from->endAppearanceTransition();

@@ -126,6 +126,8 @@ private:
     std::shared_ptr<NavigationBar> bar_;
     bool barHidden_ = false;
     bool transitioning_ = false;
+    // The controller the latest transition shows.
+    const ViewController* shownTarget_ = nullptr;
     std::shared_ptr<PanGestureRecognizer> popRecognizer_;
     std::weak_ptr<NavigationControllerDelegate> delegate_;
 };

@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/URLSession.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/WebView.h"
 
@@ -52,6 +53,8 @@ std::unique_ptr<WebPage> WebPage::create(WebPageClient&) {
     available();
     return nullptr;
 }
+
+void WebPage::prepare() {}
 
 #else
 
@@ -394,7 +397,14 @@ public:
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        // The document came over the app's URL sessions: what it loads goes out as the same
+        // client.
+        webkit_settings_set_user_agent(settings, net::kDefaultUserAgent);
         window_ = gtk_offscreen_window_new();
+        // Where the page has not painted yet (while it loads, or when it failed) the window
+        // shows the page's white, not the toolkit's window colour.
+        gtk_widget_set_app_paintable(window_, TRUE);
+        g_signal_connect(window_, "draw", G_CALLBACK(onDrawWindow), nullptr);
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         resizeWidget();
         g_signal_connect(window_, "damage-event", G_CALLBACK(onDamage), this);
@@ -723,6 +733,12 @@ private:
         self->later([self, editing] { self->client_.pageEditing(editing); });
     }
 
+    static gboolean onDrawWindow(GtkWidget*, cairo_t* cr, gpointer) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        return FALSE;
+    }
+
     static gboolean onDamage(GtkWidget*, GdkEvent* event, WebKitPage* self) {
         const GdkRectangle& area = event->expose.area;
         const cairo_rectangle_int_t damaged{area.x, area.y, area.width, area.height};
@@ -797,7 +813,7 @@ private:
         if (self->ownLoad_) {
             if (event == WEBKIT_LOAD_FINISHED) {
                 self->ownLoad_ = false;
-                self->later([self, url = self->ownLoadURL_] { self->client_.pageShown(url); });
+                self->settle([self, url = self->ownLoadURL_] { self->client_.pageShown(url); });
             }
             return;
         }
@@ -806,8 +822,54 @@ private:
             case WEBKIT_LOAD_STARTED: self->later([self] { self->client_.pageLoadStarted(); }); break;
             case WEBKIT_LOAD_REDIRECTED: self->later([self, url] { self->client_.pageLoadRedirected(url); }); break;
             case WEBKIT_LOAD_COMMITTED: self->later([self, url] { self->client_.pageLoadCommitted(url); }); break;
-            case WEBKIT_LOAD_FINISHED: self->later([self] { self->client_.pageLoadFinished(); }); break;
+            case WEBKIT_LOAD_FINISHED: self->settle([self] { self->client_.pageLoadFinished(); }); break;
         }
+    }
+
+    // A finished load is reported with the page's picture as it stands then: the paints
+    // that reach the off-screen window trail the page (its first may come before its text
+    // is laid out), so the picture is taken from the engine before the report.
+    struct Settle {
+        std::weak_ptr<bool> alive;
+        WebKitPage* page;
+        std::function<void()> then;
+    };
+    void settle(std::function<void()> then) {
+        webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                     nullptr, onSnapshot, new Settle{alive_, this, std::move(then)});
+    }
+    static void onSnapshot(GObject* object, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Settle> settle(static_cast<Settle*>(data));
+        GError* error = nullptr;
+        cairo_surface_t* surface =
+            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, &error);
+        if (error) g_error_free(error);
+        auto alive = settle->alive.lock();
+        if (alive && *alive) {
+            // Without a picture (the engine could not take one) the load is reported all the same.
+            if (surface) settle->page->takeSnapshot(surface);
+            settle->page->later(std::move(settle->then));
+        }
+        if (surface) cairo_surface_destroy(surface);
+    }
+
+    // The engine's picture of the whole view becomes the page's picture; paints damaged
+    // before it are older.
+    void takeSnapshot(cairo_surface_t* surface) {
+        const int w = pixelWidth(), h = pixelHeight();
+        if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_width(surface) != w || cairo_image_surface_get_height(surface) != h ||
+            size_.width <= 0 || size_.height <= 0)
+            return;
+        if (w != pictureWidth_ || h != pictureHeight_) {
+            pictureWidth_ = w;
+            pictureHeight_ = h;
+            rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        }
+        copyArea(surface, {0, 0, w, h});
+        cairo_region_destroy(damage_);
+        damage_ = cairo_region_create();
+        client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
     }
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
@@ -926,6 +988,16 @@ double pumpEngine() {
 }  // namespace
 
 bool WebPage::available() { return startEngine(); }
+
+void WebPage::prepare() {
+    static bool prepared = false;
+    if (prepared || engineSwitchedOff()) return;
+    prepared = true;
+    // The first of the engine's objects sets the engine's main thread up: its loop then
+    // runs on GTK's default main context, which the pump iterates. (The script engine,
+    // made first, would give this thread a loop on a context of its own.)
+    g_object_unref(webkit_user_content_manager_new());
+}
 
 std::unique_ptr<WebPage> WebPage::create(WebPageClient& client) {
     if (!startEngine()) return nullptr;

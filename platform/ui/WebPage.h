@@ -66,6 +66,12 @@ public:
     static std::unique_ptr<WebPage> create(WebPageClient& client);
     // Whether pages can be shown in this process (starts the engine on first call).
     static bool available();
+    // Readies the engine's share of the main thread; needs no display. A process whose
+    // main thread also runs a script engine calls it first: the engine and the scripts share
+    // one JavaScriptCore, whose main-thread loop is made by whichever of them comes first,
+    // and one made by the script engine runs apart from the loop the web views' pump turns,
+    // so the engine would never answer and pages would never load.
+    static void prepare();
 
     virtual ~WebPage() = default;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
@@ -11,7 +12,9 @@
 #include "platform/net/URLSession.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/WebPage.h"
 
@@ -424,9 +427,41 @@ void WebView::didInit() {
 
 void WebView::layoutSubviews() {
     scrollView_->setFrame(bounds());
-    if (contentView_) contentView_->setFrame(bounds());
-    if (page_) page_->resize(bounds().size, Screen::main().scale());
+    if (!contentView_) return;
+    const Rect area = pageArea();
+    contentView_->setFrame(area);
+    if (page_) page_->resize(area.size, Screen::main().scale());
 }
+
+// The page is laid out where the bars of the view's controllers (a navigation bar above,
+// a tab bar below) leave the view uncovered, as a scroll view's content is inset by them;
+// the view's own background shows under the bars.
+Rect WebView::pageArea() const {
+    EdgeInsets in;
+    const Size size = bounds().size;
+    const ViewController* owner = nullptr;
+    for (const View* v = this; v && !owner; v = v->superview()) owner = v->viewController();
+    auto shownRect = [this](const std::shared_ptr<View>& bar) -> std::optional<Rect> {
+        for (const View* v = bar.get(); v; v = v->superview())
+            if (v->isHidden() || v->alpha() <= 0) return std::nullopt;
+        if (!bar || !window() || bar->window() != window()) return std::nullopt;
+        return bar->convertRectToView(bar->bounds(), this);
+    };
+    auto overlapsAcross = [&](const Rect& r) { return r.maxX() > 0 && r.minX() < size.width; };
+    if (auto* nav = owner ? owner->navigationController() : nullptr; nav && !nav->isNavigationBarHidden())
+        if (auto r = shownRect(nav->navigationBar());
+            r && overlapsAcross(*r) && r->maxY() > 0 && r->minY() < size.height / 2)
+            in.top = std::max(in.top, r->maxY());
+    if (auto* tabs = owner ? owner->tabBarController() : nullptr)
+        if (auto r = shownRect(tabs->tabBar());
+            r && overlapsAcross(*r) && r->minY() < size.height && r->maxY() > size.height / 2)
+            in.bottom = std::max(in.bottom, size.height - r->minY());
+    const double width = std::max(0.0, size.width - in.left - in.right);
+    const double height = std::max(0.0, size.height - in.top - in.bottom);
+    return {bounds().origin.x + in.left, bounds().origin.y + in.top, width, height};
+}
+
+void WebView::didMoveToWindow() { setNeedsLayout(); }
 
 void WebView::updatePageContent() {
     if (!page_) return;

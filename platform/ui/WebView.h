@@ -219,11 +219,15 @@ public:
     static constexpr int kMaximumRedirects = 20;
 
     void layoutSubviews() override;
+    void didMoveToWindow() override;
+    void safeAreaInsetsDidChange() override { setNeedsLayout(); }
     void dumpProperties(DumpProperties& out) const override;
 
 private:
     friend class WebViewPageClient;
     void didInit();
+    // Where the page shows: the bounds less what the controllers' bars cover.
+    Rect pageArea() const;
     struct HistoryItem {
         net::URLRequest request;
         std::string url;  // after redirects

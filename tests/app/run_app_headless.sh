@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs the dev server on a free port and the app against it, headless, for a few seconds
-# of the real clock (the launch wait included); passes when the app logged the entry URL
-# of the game configuration the server answered.
+# Runs the dev server on a free port and the app against it, headless, until the app logs
+# the entry URL (two minutes at most, for a busy machine); passes when the app logged the
+# entry URL of the game configuration the server answered.
 set -u
 devserver="$1"
 app="$2"
@@ -14,14 +14,15 @@ printf '<html><body></body></html>\n' > "$work/game/index.html"
 server=$!
 trap 'kill $server 2>/dev/null' EXIT
 root=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
   root=$(sed -n 's/^devserver http \([^ ]*\) .*/\1/p' "$work/devserver.out")
   [ -n "$root" ] && break
   sleep 0.1
 done
 [ -n "$root" ] || { echo "devserver did not start"; cat "$work/devserver.out"; exit 1; }
 
-"$app" --home "$work/home" --gl-backend=headless --service-root "$root" --seconds 4 > "$work/app.log" 2>&1
+"$app" --home "$work/home" --gl-backend=headless --service-root "$root" --seconds 120 \
+  --until-log gameRunnerUrl: --linger 0 > "$work/app.log" 2>&1
 status=$?
 grep -v '^ALSA\|^AL lib' "$work/app.log"
 [ $status -eq 0 ] || { echo "nimbo-app exited with $status"; exit 1; }

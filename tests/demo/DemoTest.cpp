@@ -35,14 +35,16 @@ protected:
         std::filesystem::remove_all(work, ec);
     }
 
-    // Runs nimbo-app headless for `seconds` against the dev server, every presented
-    // frame written to work/frames. The screen is a phone's at scale 1, so that writing
-    // the frames keeps pace with the game.
-    RunResult runApp(double seconds) {
+    // Runs nimbo-app headless against the dev server until `until` (an --until-log or
+    // --until-shown option), and `linger` seconds after it; every presented frame is
+    // written to work/frames. The screen is a phone's at scale 1, so that writing the
+    // frames keeps pace with the game. A busy machine may take long to get there: the run
+    // is bounded by two minutes.
+    RunResult runApp(const std::string& until, double linger) {
         std::ofstream(work + "/home/settings.json") << R"({"device":{"screen":{"scale":1}}})";
         return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
                           "/home' --service-root '" + server.baseUrl() + "' --gl-backend=headless --gl-frames='" +
-                          work + "/frames' --seconds " + std::to_string(seconds));
+                          work + "/frames' --seconds 120 " + until + " --linger " + std::to_string(linger));
     }
 
     // Runs nimbo-run on `entry` on the real clock until the page logs `until` (at most a
@@ -70,7 +72,8 @@ protected:
 // starts the publisher's login, which first asks a new player to accept the agreements.
 TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginAsksForConsentOverIt) {
     serveSampleGame("/game/index.html");
-    RunResult run = runApp(8);
+    // The consent dialog's title, and time for its cover to fade in.
+    RunResult run = runApp("--until-shown 用户协议与隐私政策", 2);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "gameRunnerUrl:" + server.baseUrl() + "/game/index.html")) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:sample game started 375x812")) << run.output;
@@ -98,7 +101,8 @@ TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginAsksForConsentOverIt) {
 // over it.
 TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
     serveSampleGame("/fixtures/sample-without-login.html");
-    RunResult run = runApp(8);
+    // And a while after it, time enough for a fade, had anything but the login started one.
+    RunResult run = runApp("--until-log 'login held back'", 5);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:login held back")) << run.output;
     std::string last = lastFrame(work + "/frames");

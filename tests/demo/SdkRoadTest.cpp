@@ -171,13 +171,15 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
     ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
     EXPECT_TRUE(contains(run.output, "the app asked to exit with status 0")) << run.output;
 
-    // The servers heard the game's steps in order, each answered.
+    // The servers heard the game's steps in order, each answered. A request is recorded once
+    // its answer has been written, so the role report's record may follow the mall's boot
+    // report that its answer started: the boot report is looked for between the login and
+    // the order.
     const std::vector<std::string> steps = {
         "POST /sdkapicoupon2/login/dologin 200",   "POST /publisher/login/index 200",
         "POST /publisher/login/enter 200",         "POST /publisher/role/index 200",
-        "GET /mall/report/boot 200",               "POST /publisher/order/index 200",
-        "POST /sdkapicoupon2/TtbpayBillion/ttbnew 200", "GET /mall/newmenu/index 200",
-        "POST /sdkapicoupon2/login/logout 200",
+        "POST /publisher/order/index 200",         "POST /sdkapicoupon2/TtbpayBillion/ttbnew 200",
+        "GET /mall/newmenu/index 200",             "POST /sdkapicoupon2/login/logout 200",
     };
     std::vector<std::string> heard = requests();
     auto at = heard.begin();
@@ -185,6 +187,10 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
         at = std::find(at, heard.end(), step);
         ASSERT_NE(at, heard.end()) << "missing after the step before: " << step;
     }
+    auto entered = std::find(heard.begin(), heard.end(), "POST /publisher/login/enter 200");
+    auto ordered = std::find(heard.begin(), heard.end(), "POST /publisher/order/index 200");
+    EXPECT_NE(std::find(entered, ordered, "GET /mall/report/boot 200"), ordered)
+        << "no boot report between the login and the order";
     // The account of the data set, its server, a signed order the stand-in accepted, and
     // the item's price in platform coins.
     auto login = channel->lastRequest("login/dologin");

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/device/DeviceFacts.h"
 #include "platform/ui/Application.h"
@@ -28,6 +30,7 @@
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptTasks.h"
 #include "runtime/core/script/TypedArrayView.h"
 #include "runtime/core/tasks/ExternalInterface.h"
 #include "runtime/core/tasks/Timers.h"
@@ -187,6 +190,23 @@ JSValueRef uncaughtPromise(Call& c) {
     return c.undefined();
 }
 
+// The engine calls the function with each promise left rejected without a handler after
+// the microtasks of a task have run.
+JSValueRef setRejectionTracker(Call& c) {
+    ScriptEngine* engine = ScriptEngine::fromContext(c.ctx);
+    return c.boolean(engine && engine->setRejectionTracker(c.arg(0)));
+}
+
+// Runs a function as a task of its own once the runtime's current call into the page
+// returns; false when the page's script was not called by the runtime directly (the
+// caller then runs the function itself).
+JSValueRef runAsTask(Call& c) {
+    JSValueRef fn = c.arg(0);
+    if (!fn || !JSValueIsObject(c.ctx, fn) || !JSObjectIsFunction(c.ctx, const_cast<JSObjectRef>(fn)))
+        return c.boolean(false);
+    return c.boolean(ScriptTasks::defer(c.ctx, const_cast<JSObjectRef>(fn)));
+}
+
 JSValueRef getOption(Call& c) {
     const char* value = RuntimeOptions::get(c.toString(0));
     return value ? c.string(value) : c.null();
@@ -270,17 +290,41 @@ JSValueRef nrSetCanvasScaleFactor(Call& c) {
 
 JSValueRef loadArchive(Call& c) { return c.boolean(FileUtils::shared().addPackage(c.toString(0))); }
 
+// Keys and values pass between the script and the stores unit for unit: a string that
+// holds a lone surrogate (a game packing bytes into text) comes back as it was set.
+std::string storageText(Call& c, size_t index) {
+    JSValueRef value = c.arg(index);
+    JSStringRef s = value ? JSValueToStringCopy(c.ctx, value, nullptr) : nullptr;
+    if (!s) return std::string();
+    std::string text = utf16ToWtf8(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(s)), JSStringGetLength(s));
+    JSStringRelease(s);
+    return text;
+}
+JSValueRef storageString(Call& c, const std::string& text) {
+    std::u16string units = wtf8ToUtf16(text.data(), text.size());
+    JSStringRef s = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size());
+    JSValueRef value = JSValueMakeString(c.ctx, s);
+    JSStringRelease(s);
+    return value;
+}
+JSValueRef storageKeys(Call& c, const std::vector<std::string>& keys) {
+    std::vector<JSValueRef> values;
+    values.reserve(keys.size());
+    for (const std::string& key : keys) values.push_back(storageString(c, key));
+    return ScriptValue::makeArray(c.ctx, values.size(), values.data());
+}
+
 // Both stores answer false when the write was refused (the store's quota).
 JSValueRef localStorageSetItem(Call& c) {
-    return c.boolean(WebStorage::localSetItem(c.toString(0), c.toString(1)));
+    return c.boolean(WebStorage::localSetItem(storageText(c, 0), storageText(c, 1)));
 }
 JSValueRef localStorageGetItem(Call& c) {
     bool missing = false;
-    std::string value = WebStorage::localGetItem(c.toString(0), missing);
-    return missing ? c.null() : c.string(value);
+    std::string value = WebStorage::localGetItem(storageText(c, 0), missing);
+    return missing ? c.null() : storageString(c, value);
 }
 JSValueRef localStorageRemoveItem(Call& c) {
-    WebStorage::localRemoveItem(c.toString(0));
+    WebStorage::localRemoveItem(storageText(c, 0));
     return c.undefined();
 }
 JSValueRef localStorageClear(Call& c) {
@@ -288,22 +332,24 @@ JSValueRef localStorageClear(Call& c) {
     return c.undefined();
 }
 JSValueRef localStorageGetItemKeyList(Call& c) { return c.string(WebStorage::localGetItemKeyList()); }
+JSValueRef localStorageKeys(Call& c) { return storageKeys(c, WebStorage::localKeys()); }
 JSValueRef sessionStorageSetItem(Call& c) {
-    return c.boolean(WebStorage::sessionSetItem(c.toString(0), c.toString(1)));
+    return c.boolean(WebStorage::sessionSetItem(storageText(c, 0), storageText(c, 1)));
 }
 JSValueRef sessionStorageGetItem(Call& c) {
     bool missing = false;
-    std::string value = WebStorage::sessionGetItem(c.toString(0), missing);
-    return missing ? c.null() : c.string(value);
+    std::string value = WebStorage::sessionGetItem(storageText(c, 0), missing);
+    return missing ? c.null() : storageString(c, value);
 }
 JSValueRef sessionStorageRemoveItem(Call& c) {
-    WebStorage::sessionRemoveItem(c.toString(0));
+    WebStorage::sessionRemoveItem(storageText(c, 0));
     return c.undefined();
 }
 JSValueRef sessionStorageClear(Call& c) {
     WebStorage::sessionClear();
     return c.undefined();
 }
+JSValueRef sessionStorageKeys(Call& c) { return storageKeys(c, WebStorage::sessionKeys()); }
 
 // ---- native renderer
 
@@ -445,6 +491,8 @@ const ScriptFunctionEntry kFunctions[] = {
     NIMBO_FN(requireSource),
     NIMBO_FN(gc),
     NIMBO_FN(uncaughtPromise),
+    NIMBO_FN(setRejectionTracker),
+    NIMBO_FN(runAsTask),
     NIMBO_FN(getOption),
     NIMBO_FN(sendInfoToPlugin),
 
@@ -481,10 +529,12 @@ const ScriptFunctionEntry kFunctions[] = {
     NIMBO_FN(localStorageRemoveItem),
     NIMBO_FN(localStorageClear),
     NIMBO_FN(localStorageGetItemKeyList),
+    NIMBO_FN(localStorageKeys),
     NIMBO_FN(sessionStorageSetItem),
     NIMBO_FN(sessionStorageGetItem),
     NIMBO_FN(sessionStorageRemoveItem),
     NIMBO_FN(sessionStorageClear),
+    NIMBO_FN(sessionStorageKeys),
 
     NIMBO_FN(nrInit),
     NIMBO_FN(nrSetRenderMode),

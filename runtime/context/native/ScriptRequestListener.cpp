@@ -72,6 +72,12 @@ void ScriptRequestListener::onHeader(const std::string& headersJson, long status
     NativeValue::release(args[0]);
 }
 
+void ScriptRequestListener::onProgress(std::int64_t loaded, std::int64_t total) {
+    NativeValue args[2] = {NativeValue::makeNumber(static_cast<double>(loaded)),
+                           NativeValue::makeNumber(static_cast<double>(total))};
+    call("onProgress", 2, args, false);
+}
+
 void ScriptRequestListener::onAbort() { call("onAbort", 0, nullptr, true); }
 
 }  // namespace nimbo

@@ -2,8 +2,9 @@
 // ScriptRequestListener: the NetworkListener of an HTTP request started by a script. It holds
 // the script's listener object (protected from collection) until the final report and turns
 // Network's reports into calls of the object's methods onSuccess, onError, onTimeout,
-// onHeader and onAbort; a method the object lacks is skipped. Progress is ignored. Network
-// reports on the main thread, where the calls run.
+// onHeader, onProgress and onAbort; a method the object lacks is skipped. Network reports on
+// the main thread, where the calls run.
+#include <cstdint>
 #include <string>
 
 #include "runtime/core/script/ScriptObject.h"
@@ -22,6 +23,8 @@ public:
     void onError(const std::string& resultJson) override;
     void onTimeout(const std::string& resultJson) override;
     void onHeader(const std::string& headersJson, long status) override;
+    // onProgress(bytes received, bytes expected).
+    void onProgress(std::int64_t loaded, std::int64_t total) override;
     void onAbort() override;
 
     const std::string& url() const { return url_; }

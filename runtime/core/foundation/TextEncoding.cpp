@@ -77,19 +77,20 @@ inline size_t unitCount(const char16_t* units, long count) {
 }
 
 // Walks UTF-16 units as code points: pairs combine, an unpaired high surrogate is
-// dropped, an unpaired low surrogate reads as U+FFFD.
+// dropped, an unpaired low surrogate reads as U+FFFD; with `keepLone` an unpaired
+// surrogate is a code point of its own value.
 template <typename Emit>
-inline void forEachCodePoint(const char16_t* units, size_t n, Emit&& emit) {
+inline void forEachCodePoint(const char16_t* units, size_t n, Emit&& emit, bool keepLone = false) {
     for (size_t i = 0; i < n; ++i) {
         uint32_t u = units[i];
         if (u < 0xD800 || u > 0xDFFF) {
             emit(u);
-        } else if (u <= 0xDBFF) {
-            if (i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                emit(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-                ++i;
-            }
-        } else {
+        } else if (u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            emit(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else if (keepLone) {
+            emit(u);
+        } else if (u > 0xDBFF) {
             emit(kReplacement);
         }
     }
@@ -134,13 +135,20 @@ char* utf16ToUtf8(const char16_t* units, long count, size_t* outLength) {
 namespace {
 
 // Writes the UTF-16 units of n bytes to out (room for n units at least); returns the count.
-size_t decodeToUtf16(const uint8_t* p, size_t n, char16_t* out) {
+// With `surrogateForms`, the three-byte form of a surrogate's value is that unit.
+size_t decodeToUtf16(const uint8_t* p, size_t n, char16_t* out, bool surrogateForms = false) {
     const uint8_t* end = p + n;
     char16_t* w = out;
     while (p < end) {
         // ASCII runs need no decoding.
         while (p < end && *p < 0x80) *w++ = *p++;
         if (p >= end) break;
+        if (surrogateForms && p[0] == 0xED && end - p >= 3 && p[1] >= 0xA0 && p[1] <= 0xBF && p[2] >= 0x80 &&
+            p[2] <= 0xBF) {
+            *w++ = static_cast<char16_t>(0xD000 | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+            continue;
+        }
         uint32_t cp;
         size_t taken;
         decodeOne(p, end, cp, taken);
@@ -177,6 +185,23 @@ std::u16string utf8ToUtf16String(const char* bytes, long count) {
     size_t n = inputLength(bytes, count);
     std::u16string out(n, u'\0');
     out.resize(decodeToUtf16(reinterpret_cast<const uint8_t*>(bytes), n, out.data()));
+    return out;
+}
+
+std::string utf16ToWtf8(const char16_t* units, size_t count) {
+    std::string out;
+    out.reserve(count);
+    char buffer[4];
+    // A lone surrogate takes the three-byte form of its value like any other unit.
+    forEachCodePoint(units, count, [&](uint32_t cp) { out.append(buffer, static_cast<size_t>(utf8EncodeChar(cp, buffer))); },
+                     true);
+    return out;
+}
+
+std::u16string wtf8ToUtf16(const char* bytes, size_t count) {
+    if (!bytes) return {};
+    std::u16string out(count, u'\0');
+    out.resize(decodeToUtf16(reinterpret_cast<const uint8_t*>(bytes), count, out.data(), true));
     return out;
 }
 

@@ -24,6 +24,14 @@ char* utf16ToUtf8(const char16_t* units, long count = -1, size_t* outLength = nu
 char16_t* utf8ToUtf16(const char* bytes, long count = -1, size_t* outCount = nullptr);
 std::u16string utf8ToUtf16String(const char* bytes, long count = -1);
 
+// Lossless UTF-16 text in bytes: a string whose units pair up is its UTF-8; each lone
+// surrogate is written as the three bytes of its unit's value (ED A0 80 to ED BF BF), which
+// UTF-8 never holds. For text kept on behalf of a script, which may store any units.
+std::string utf16ToWtf8(const char16_t* units, size_t count);
+// The units of such bytes again: every three-byte surrogate form is its unit; any other
+// sequence decodes as UTF-8 (strictly, invalid bytes as U+FFFD).
+std::u16string wtf8ToUtf16(const char* bytes, size_t count);
+
 // Number of characters (code points, each invalid subpart counting as one). With a limit,
 // only characters whose last byte lies within the limit count.
 size_t utf8Length(const char* bytes, long limit = -1);

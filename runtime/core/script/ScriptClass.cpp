@@ -11,12 +11,11 @@
 
 namespace nimbo {
 
+// An interface that pages may not construct throws what a browser throws: a TypeError
+// "Illegal constructor".
 JSObjectRef notConstructibleCallback(JSContextRef ctx, JSObjectRef, size_t, const JSValueRef[], JSValueRef* exception) {
-    if (exception) {
-        JSStringRef text = JSStringCreateWithUTF8CString("TypeError: function is not a constructor");
-        *exception = JSValueMakeString(ctx, text);
-        JSStringRelease(text);
-    }
+    ScriptCall call{ctx, nullptr, 0, nullptr, exception};
+    call.throwTypeError("Illegal constructor");
     return nullptr;
 }
 

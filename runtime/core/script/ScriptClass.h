@@ -33,7 +33,7 @@
 //   }
 //   void registerSprite(JSContextRef ctx, JSObjectRef target) {
 //       // target.Sprite = the constructor; omit the callback for a class that scripts may not
-//       // construct (`new` then throws "TypeError: function is not a constructor").
+//       // construct (`new` then throws a TypeError "Illegal constructor").
 //       Sprite::scriptClass().install(ctx, target, bindConstructor<Sprite, construct>);
 //   }
 //
@@ -62,8 +62,8 @@ struct ScriptPropertyEntry {
     unsigned attributes = 0;
 };
 
-// Construct callback of classes that JavaScript may not construct: the expression throws the
-// string "TypeError: function is not a constructor".
+// Construct callback of classes that JavaScript may not construct: the expression throws a
+// TypeError "Illegal constructor", as a browser's interfaces do.
 JSObjectRef notConstructibleCallback(JSContextRef ctx, JSObjectRef constructor, size_t argc,
                                      const JSValueRef argv[], JSValueRef* exception);
 

@@ -12,8 +12,15 @@
 #include "runtime/core/script/JSConsole.h"
 #include "runtime/core/script/ScriptClasses.h"
 #include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTasks.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/core/script/ScriptValueEncoding.h"
+
+// The engine's report of promises left rejected without a handler: after each microtask
+// checkpoint it calls the function with each such promise and its reason. The library
+// exports it; its declaration is in the engine's private headers, which are not installed.
+extern "C" void JSGlobalContextSetUnhandledRejectionCallback(JSGlobalContextRef ctx, JSObjectRef function,
+                                                            JSValueRef* exception);
 
 namespace nimbo {
 
@@ -135,6 +142,7 @@ void ScriptEngine::init() {
 
 void ScriptEngine::destroy() {
     if (!context_) return;
+    ScriptTasks::clear(context_);
     ScriptObject::unbindAll();
     ScriptHolder::releaseAll();
     clearLiveList();
@@ -175,6 +183,7 @@ NativeValue ScriptEngine::evaluate(const std::string& source, const std::string&
     JSStringRef script = ScriptString::fromUtf8(source.data(), static_cast<long>(source.size()));
     JSStringRef sourceUrl = url.empty() ? nullptr : ScriptString::fromUtf8(url.data(), static_cast<long>(url.size()));
     JSValueRef exception = nullptr;
+    ScriptTasks::Entry entry(context_, true);
     JSValueRef result = JSEvaluateScript(context_, script, nullptr, sourceUrl, 0, &exception);
     JSStringRelease(script);
     if (sourceUrl) JSStringRelease(sourceUrl);
@@ -190,6 +199,7 @@ void ScriptEngine::runScript(const std::string& source, const std::string& url, 
     JSStringRef script = ScriptString::fromUtf8(source.data(), static_cast<long>(source.size()));
     JSStringRef sourceUrl = url.empty() ? nullptr : ScriptString::fromUtf8(url.data(), static_cast<long>(url.size()));
     JSValueRef exception = nullptr;
+    ScriptTasks::Entry entry(context_, true);
     JSEvaluateScript(context_, script, nullptr, sourceUrl, startLine, &exception);
     JSStringRelease(script);
     if (sourceUrl) JSStringRelease(sourceUrl);
@@ -254,6 +264,15 @@ void ScriptEngine::onUncaughtPromise(JSValueRef promise, JSValueRef reason) {
     line.format("%s: %s", "Uncaught (in promise)", ScriptValue::toStdString(context_, reason).c_str());
     runtime_->fpsBoardSendLog(2, line.str());
     Log::print(Log::Error, "Uncaught (in promise): %s", exceptionToString(context_, reason).c_str());
+}
+
+bool ScriptEngine::setRejectionTracker(JSValueRef function) {
+    if (!context_ || !function || !JSValueIsObject(context_, function) ||
+        !JSObjectIsFunction(context_, const_cast<JSObjectRef>(function)))
+        return false;
+    JSValueRef exception = nullptr;
+    JSGlobalContextSetUnhandledRejectionCallback(context_, const_cast<JSObjectRef>(function), &exception);
+    return exception == nullptr;
 }
 
 void ScriptEngine::enableConsole(bool enabled) {

@@ -35,6 +35,11 @@ public:
     virtual void printStack();
     virtual void tickPendingReject(bool flag);
 
+    // Hands the engine the function it calls with each promise still rejected without a
+    // handler when its microtasks have run (the promise and its reason); false when the
+    // value is no function.
+    bool setRejectionTracker(JSValueRef function);
+
     // Runs a script file of `require`: resolved through the runtime, logged when missing or
     // empty.
     void runScriptFile(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptTasks.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/core/script/ScriptValueEncoding.h"
 
@@ -203,6 +204,7 @@ NativeValue ScriptObject::callFunction(JSContextRef ctx, JSObjectRef function, J
     JSValueRef* argv = count <= 8 ? local : new JSValueRef[count];
     for (size_t i = 0; i < count; ++i) argv[i] = NativeValue::toScript(ctx, args[i]);
     JSValueRef exception = nullptr;
+    ScriptTasks::Entry entry(ctx);
     JSValueRef result = JSObjectCallAsFunction(ctx, function, thisObject, count, argv, &exception);
     if (argv != local) delete[] argv;
     if (exception) {

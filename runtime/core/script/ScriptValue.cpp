@@ -10,6 +10,7 @@
 #include "runtime/core/foundation/TextEncoding.h"
 #include "runtime/core/script/ScriptEngine.h"
 #include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTasks.h"
 #include "runtime/core/script/ScriptValueEncoding.h"
 
 namespace nimbo {
@@ -282,6 +283,7 @@ ScriptValue ScriptValue::callAsFunction(JSContextRef ctx, JSObjectRef function, 
                                         const JSValueRef* argv, JSValueRef* exception) {
     if (!isFunction(ctx, function)) return {ctx, nullptr};
     JSValueRef thrown = nullptr;
+    ScriptTasks::Entry entry(ctx);
     JSValueRef result = JSObjectCallAsFunction(ctx, function, thisObject, argc, argv, &thrown);
     if (thrown) {
         handOrPrint(ctx, "Failed to call function", thrown, exception);

@@ -288,22 +288,38 @@
         fn();
         return 0;
     }
-    AudioScheduledSourceNode.prototype.start = function (when) {
+    // A time argument of start and stop, as the web API takes it: a number (TypeError when it
+    // is not finite), at least 0 (RangeError); undefined when it was not given.
+    function sourceTime(method, name, value) {
+        if (value === undefined) return undefined;
+        var number = Number(value);
+        if (!isFinite(number))
+            throw new TypeError("Failed to execute '" + method + "' on 'AudioScheduledSourceNode': The provided double value is non-finite.");
+        if (number < 0) {
+            throw new RangeError("Failed to execute '" + method + "' on 'AudioScheduledSourceNode': The " + name +
+                                 ' provided (' + number + ') is less than the minimum bound (0).');
+        }
+        return number;
+    }
+    AudioScheduledSourceNode.prototype.start = function (when, offset, duration) {
         var state = privateOf(this), node = this;
+        when = sourceTime('start', 'start time', when);
+        offset = sourceTime('start', 'offset', offset);
+        duration = sourceTime('start', 'duration', duration);
         if (state.phase !== 'new')
             throw new DOMException("Failed to execute 'start' on 'AudioScheduledSourceNode': cannot call start more than once.", 'InvalidStateError');
         state.phase = 'scheduled';
-        var args = arguments;
         state.startTimer = afterContextTime(this, when || 0, function () {
             state.startTimer = 0;
             if (state.phase !== 'scheduled') return;
             state.phase = 'playing';
             contextState(node.context).sources.push(node);
-            if (node instanceof AudioBufferSourceNode) beginBuffer(node, args[1], args[2]);
+            if (node instanceof AudioBufferSourceNode) beginBuffer(node, offset, duration);
         });
     };
     AudioScheduledSourceNode.prototype.stop = function (when) {
         var state = privateOf(this), node = this;
+        when = sourceTime('stop', 'stop time', when);
         if (state.phase === 'new')
             throw new DOMException("Failed to execute 'stop' on 'AudioScheduledSourceNode': cannot call stop without calling start first.", 'InvalidStateError');
         global.clearTimeout(state.stopTimer);

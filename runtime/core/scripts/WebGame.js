@@ -193,46 +193,91 @@
             return null;
         }
     }
-    // Runs the "on" handler (unless skipped) and the listeners of one object the event
-    // reaches; answers how many of them were called.
-    function deliverAt(node, event, skipHandler) {
-        event.currentTarget = node;
-        var type = event.type, called = 0;
+    // The calls an event makes at one object it reaches: the "on" handler (unless skipped),
+    // then the listeners registered when it arrives there.
+    function callsAt(node, event, skipHandler) {
+        var type = event.type, calls = [];
         if (!skipHandler) {
             var handler = node['on' + type];
             if (!isFunction(handler)) handler = attributeHandler(node, 'on' + type);
-            if (isFunction(handler)) {
-                handler.call(node, event);
-                called++;
-            }
+            if (isFunction(handler)) calls.push(function () { handler.call(node, event); });
         }
         var list = listenersOf(node, type);
         if (type === 'error' && list.length === 0 && !isFunction(node.onerror)) {
             console.log('unhandled error event');
         }
-        for (var i = 0; i < list.length && !privateOf(event).stopNow; i++) {
-            callListener(node, list[i], event);
+        list.forEach(function (listener) { calls.push(function () { callListener(node, listener, event); }); });
+        return calls;
+    }
+    // The calls of an event sent along `path` (its target first), one at a time: each call
+    // of next() answers the next one to make, or null once a listener stopped the event or
+    // the path has ended.
+    function eventCalls(path, event, skipHandler) {
+        var node = 0, calls = [], at = 0;
+        event.target = path[0];
+        return function next() {
+            if (privateOf(event).stopNow) return null;
+            while (at >= calls.length) {
+                if (node >= path.length || event.cancelBubble) return null;
+                event.currentTarget = path[node];
+                calls = callsAt(path[node], event, skipHandler && node === 0);
+                at = 0;
+                node++;
+            }
+            return calls[at++];
+        };
+    }
+    // Makes the calls of an event now; answers how many were made.
+    function sendAlong(path, event, skipHandler) {
+        var next = eventCalls(path, event, skipHandler), call, called = 0;
+        while ((call = next())) {
+            call();
+            called++;
+        }
+        return called;
+    }
+    // An event that the runtime delivers (a touch, a load, a request's progress): when the
+    // runtime called the running script directly, each handler and listener runs as a task
+    // of its own, so the page's microtasks run after each one, as in a browser; elsewhere
+    // they all run now. Answers how many calls were made now.
+    function deliverAlong(path, event, skipHandler) {
+        var next = eventCalls(path, event, skipHandler);
+        var first = next();
+        if (!first) return 0;
+        var task = function (call) {
+            return function () {
+                try {
+                    call();
+                } finally {
+                    var following = next();
+                    if (following) queueTask(task(following));
+                }
+            };
+        };
+        if (queueTask(task(first))) return 0;
+        first();
+        var called = 1;
+        for (var call = next(); call; call = next()) {
+            call();
             called++;
         }
         return called;
     }
     function dispatch(target, event, skipHandler) {
         if (!event) return true;
-        event.target = target;
-        deliverAt(target, event, skipHandler);
+        sendAlong([target], event, skipHandler);
         return true;
     }
-    // Sends the event along `path` (its target first), until a listener stops it; answers
-    // how many handlers and listeners were called.
-    function propagate(path, event) {
-        event.target = path[0];
-        var called = 0;
-        for (var i = 0; i < path.length && !event.cancelBubble; i++) called += deliverAt(path[i], event, false);
-        return called;
-    }
     function fire(target, type, fields) { return dispatch(target, makeEvent(type, fields)); }
+    function deliver(target, type, fields) { return deliverAlong([target], makeEvent(type, fields), false); }
+    // Steps that the runtime's call makes in order (a state change with its event, then the
+    // next): each a task of its own when the runtime called the running script directly, so
+    // that a step's listeners, and their microtasks, run before the next step.
+    function runSteps(steps) {
+        steps.forEach(function (step) { if (!queueTask(step)) step(); });
+    }
     function later(fn) { global.setTimeout(fn, 0); }
-    function fireLater(target, type, fields) { later(function () { fire(target, type, fields); }); }
+    function fireLater(target, type, fields) { later(function () { deliver(target, type, fields); }); }
 
     // Called without a receiver (a bare addEventListener in page code), they act on window.
     function targetOf(self) { return self === undefined || self === null ? global : self; }
@@ -243,7 +288,7 @@
         // The same dispatch on a later turn.
         dispatchEventLater: function (event) {
             var self = targetOf(this);
-            later(function () { dispatch(self, event); });
+            if (event) later(function () { deliverAlong([self], event, false); });
             return true;
         }
     };
@@ -870,19 +915,20 @@
                     // An error page is no script: nothing runs.
                     if (status !== 200) {
                         downloadFailed(src, status);
-                        fire(element, 'error');
+                        deliver(element, 'error');
                         return;
                     }
-                    nativeCall('require', path);
-                    fire(element, 'load');
+                    // The script's microtasks run before its load event, as after any script.
+                    runSteps([function () { nativeCall('require', path); },
+                              function () { deliver(element, 'load'); }]);
                 },
                 onError: function (record) {
                     downloadFailed(src, errorCode(record));
-                    fire(element, 'error');
+                    deliver(element, 'error');
                 },
                 onTimeout: function (record) {
                     downloadFailed(src, errorCode(record));
-                    fire(element, 'error');
+                    deliver(element, 'error');
                 }
             });
         } else if (text) {
@@ -979,7 +1025,7 @@
         if (type === TOUCH_TAP) {
             var clicked = makeEvent('click', { x: x, clientX: x, pageX: x, y: y, clientY: y, pageY: y });
             clicked.bubbles = clicked.cancelable = true;
-            return propagate(eventPath(elementAt(x, y)), clicked);
+            return deliverAlong(eventPath(elementAt(x, y)), clicked, false);
         }
         if (!TOUCH_TYPE_NAMES[type]) return 0;
         var name = 'touch' + TOUCH_TYPE_NAMES[type].toLowerCase();
@@ -1001,7 +1047,7 @@
             });
             event.pageX = x;
             event.pageY = y;
-            called += propagate(eventPath(target), event);
+            called += deliverAlong(eventPath(target), event, false);
         });
         if (type !== TOUCH_START && type !== TOUCH_MOVE) {
             for (i = 0; i < ids.length; i++) delete touchTargets[ids[i]];
@@ -1113,7 +1159,7 @@
             if (!element) return;
             if (what === 1) {
                 privateOf(element).value = String(value);
-                fire(element, 'input');
+                deliver(element, 'input');
             } else if (what === 2 && privateOf(element).inputId === value) {
                 element.blur();
             }
@@ -1229,14 +1275,14 @@
         if (!state.native) {
             state.native = createNativeImage(function () {
                 state.complete = true;
-                fire(image, 'load');
-            }, function () { fire(image, 'error'); });
+                deliver(image, 'load');
+            }, function () { deliver(image, 'error'); });
         }
         return state;
     }
     function imageFailed(image) {
         imageState(image).complete = false;
-        fire(image, 'error');
+        deliver(image, 'error');
     }
     function loadImageUrl(image, url) {
         var waiting = imageLoads[url];
@@ -1360,7 +1406,13 @@
      *
      * A send makes a link: the native request's id and the requests that wait for it. An
      * aborted (or reopened) request leaves its link and hears nothing of it any more; the
-     * native request is aborted when no request waits for it. */
+     * native request is aborted when no request waits for it.
+     *
+     * What a request hears runs in the order a browser gives: headers (state 2), the body
+     * arriving (state 3 and "progress"), then "progress", state 4, "load" and "loadend"; each
+     * event is a task of its own. Every open, send and abort starts a new round of the
+     * request: an event of an older round is never fired, so an abort from any listener ends
+     * the request there. */
     var sharedRequests = {};  // 'GET url' -> the link the requests of that URL join
     var audioFiles = new WeakMap();  // an ArrayBuffer answer -> the local file it was read from
     function audioFileOf(bytes) { return bytes && typeof bytes === 'object' ? audioFiles.get(bytes) : undefined; }
@@ -1377,7 +1429,9 @@
         this.timeout = 0;
         this.withCredentials = false;
         this.upload = makeEventTarget({});
-        privateOf(this).requestHeaders = {};
+        var state = privateOf(this);
+        state.requestHeaders = {};
+        state.round = 0;
     }
     ['UNSENT', 'OPENED', 'HEADERS_RECEIVED', 'LOADING', 'DONE'].forEach(function (name, value) {
         XMLHttpRequest[name] = value;
@@ -1387,6 +1441,25 @@
         xhr.readyState = state;
         fire(xhr, 'readystatechange');
     }
+    // Runs the steps of what a request hears (see runSteps), each only while the request is
+    // still in the round it was in when they were given.
+    function xhrSteps(xhr, steps) {
+        var state = privateOf(xhr), round = state.round;
+        runSteps(steps.map(function (step) {
+            return function () { if (state.round === round) step(); };
+        }));
+    }
+    function progressFields(loaded, total) {
+        return { lengthComputable: total > 0, loaded: total > 0 ? Math.min(loaded, total) : loaded, total: total > 0 ? total : 0 };
+    }
+    // No response: a request that ended without one, or was aborted.
+    function clearResponse(xhr) {
+        xhr.status = 0;
+        xhr.statusText = '';
+        xhr.response = wantsBytes(xhr) || xhr.responseType === 'json' ? null : '';
+        xhr.responseText = '';
+        privateOf(xhr).responseHeaders = {};
+    }
     XMLHttpRequest.prototype.open = function (method, url, async) {
         var state = privateOf(this);
         method = String(method);
@@ -1394,6 +1467,8 @@
         if (forbiddenMethods.indexOf(method.toUpperCase()) >= 0)
             throw new DOMException("'" + method + "' HTTP method is unsupported.", 'SecurityError');
         leaveLink(this);
+        state.round++;
+        state.sending = false;
         state.method = method.toUpperCase();
         state.url = String(url);
         state.async = async === undefined ? true : !!async;
@@ -1401,14 +1476,32 @@
         state.responseHeaders = {};
         this.responseURL = state.url;
         this.status = 0;
+        this.statusText = '';
         this.response = null;
         this.responseText = '';
         xhrState(this, 1);
     };
+    var headerNamePattern = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
     XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
-        var headers = privateOf(this).requestHeaders;
+        var state = privateOf(this);
+        if (this.readyState !== 1 || state.sending) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': The object's state must be OPENED.",
+                                   'InvalidStateError');
+        }
         name = String(name);
-        headers[name] = headers[name] !== undefined ? headers[name] + ', ' + value : String(value);
+        // Leading and trailing white space is no part of a value; a line break or NUL within
+        // one would end the header line.
+        value = String(value).replace(/^[\t\n\r ]+|[\t\n\r ]+$/g, '');
+        if (!headerNamePattern.test(name)) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + name +
+                                   "' is not a valid HTTP header field name.", 'SyntaxError');
+        }
+        if (/[\0\r\n]/.test(value)) {
+            throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + value +
+                                   "' is not a valid HTTP header field value.", 'SyntaxError');
+        }
+        var headers = state.requestHeaders;
+        headers[name] = headers[name] !== undefined ? headers[name] + ', ' + value : value;
     };
     XMLHttpRequest.prototype.overrideMimeType = function () {};
     // Leaves the request's link; the last request to leave aborts the native request.
@@ -1425,21 +1518,25 @@
         }
         return true;
     }
-    // A request under way ends at once: state 4 with no response, "abort" and "loadend",
-    // then back to state 0. Nothing of the native request reaches it afterwards.
+    // A request under way (at any state, from any listener) ends at once: state 4 with no
+    // response, "abort" and "loadend", then back to state 0; a finished one goes back to
+    // state 0 with no response and no event. Nothing of the native request reaches it
+    // afterwards.
     XMLHttpRequest.prototype.abort = function () {
-        var sending = leaveLink(this);
-        if (sending && this.readyState >= 1 && this.readyState <= 3) {
-            this.status = 0;
-            this.statusText = '';
-            this.response = wantsBytes(this) || this.responseType === 'json' ? null : '';
-            this.responseText = '';
-            privateOf(this).responseHeaders = {};
+        var state = privateOf(this);
+        leaveLink(this);
+        state.round++;
+        if (state.sending && this.readyState >= 1 && this.readyState <= 3) {
+            state.sending = false;
+            clearResponse(this);
             xhrState(this, 4);
             fire(this, 'abort');
             fire(this, 'loadend');
         }
-        if (this.readyState === 4) this.readyState = 0;
+        if (this.readyState === 4) {
+            this.readyState = 0;
+            clearResponse(this);
+        }
     };
     function headerValue(headers, name) {
         name = String(name).toLowerCase();
@@ -1465,6 +1562,12 @@
         }
         return String(body);
     }
+    function bodySize(data) {
+        if (typeof data === 'string') return data.length;
+        return data && typeof data.byteLength === 'number' ? data.byteLength : 0;
+    }
+    // The body has arrived: state 3 (unless the body was heard arriving), the last
+    // "progress", state 4, "load" and "loadend".
     function deliverResponse(xhr, data) {
         var text = typeof data === 'string' ? data : '';
         if (xhr.responseType === 'json') {
@@ -1475,17 +1578,49 @@
             xhr.response = data === undefined || data === null ? '' : data;
         }
         if (typeof data === 'string') xhr.responseText = data;
-        xhrState(xhr, 3);
-        xhrState(xhr, 4);
-        fire(xhr, 'progress', { lengthComputable: true, total: 1, loaded: 1 });
-        fire(xhr, 'load');
-        fire(xhr, 'loadend');
+        // The body's size as the transfer counted it (bytes), else as the page sees it.
+        var state = privateOf(xhr), size = state.bodyBytes > 0 ? state.bodyBytes : bodySize(data);
+        xhrSteps(xhr, [
+            function () { if (xhr.readyState < 3) xhrLoading(xhr); },
+            function () { if (state.async) deliver(xhr, 'progress', progressFields(size, size)); },
+            function () {
+                state.sending = false;
+                xhr.readyState = 4;
+                deliver(xhr, 'readystatechange');
+            },
+            // Once "load" is under way, "loadend" follows it whatever its listeners do.
+            function () {
+                deliver(xhr, 'load', progressFields(size, size));
+                deliver(xhr, 'loadend', progressFields(size, size));
+            }
+        ]);
     }
+    function xhrLoading(xhr) {
+        xhr.readyState = 3;
+        deliver(xhr, 'readystatechange');
+    }
+    // A request that got no answer (a network error, too many redirects) or timed out. A
+    // synchronous one fires nothing: its send() throws instead.
     function requestFailed(xhr, code, type) {
         xhr.status = code;
-        xhrState(xhr, 4);
-        fire(xhr, type);
-        fire(xhr, 'loadend');
+        var state = privateOf(xhr);
+        if (!state.async) {
+            state.sending = false;
+            xhr.readyState = 4;
+            state.failure = type === 'timeout' ? 'TimeoutError' : 'NetworkError';
+            return;
+        }
+        xhrSteps(xhr, [
+            function () {
+                privateOf(xhr).sending = false;
+                xhr.readyState = 4;
+                deliver(xhr, 'readystatechange');
+            },
+            function () {
+                deliver(xhr, type);
+                deliver(xhr, 'loadend');
+            }
+        ]);
     }
     // What every request of a link hears; the link's requests grow while it runs and lose
     // those that abort. A request finished by the link leaves it.
@@ -1507,7 +1642,21 @@
                     xhr.status = status;
                     xhr.statusText = String(status);
                     privateOf(xhr).responseHeaders = parsed;
-                    xhrState(xhr, 2);
+                    xhrSteps(xhr, [function () {
+                        xhr.readyState = 2;
+                        deliver(xhr, 'readystatechange');
+                    }]);
+                });
+            },
+            // The body arriving (asynchronous requests): state 3 at its first bytes, then
+            // "progress" as it grows.
+            onProgress: function (loaded, total) {
+                each(function (xhr) {
+                    privateOf(xhr).bodyBytes = total;
+                    xhrSteps(xhr, [
+                        function () { if (xhr.readyState === 2) xhrLoading(xhr); },
+                        function () { deliver(xhr, 'progress', progressFields(loaded, total)); }
+                    ]);
                 });
             },
             onSuccess: function (requestUrl, data) {
@@ -1564,34 +1713,48 @@
                 finished();
                 each(function (xhr) {
                     leave(xhr);
-                    fire(xhr, 'abort');
+                    xhrSteps(xhr, [function () { deliver(xhr, 'abort'); }]);
                 });
             }
         };
     }
     XMLHttpRequest.prototype.send = function (body) {
         var xhr = this, state = privateOf(this);
-        if (this.readyState !== 1 || state.link) return;
+        if (this.readyState !== 1 || state.sending) {
+            throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': The object's state must be OPENED.",
+                                   'InvalidStateError');
+        }
         var method = state.method, url = state.url;
         // GET and HEAD carry no body; every other method sends its own.
         var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
         var headers = JSON.stringify(state.requestHeaders);
         var shareable = state.async && (method === 'GET' || method === 'HEAD');
         var key = method + ' ' + url;
+        state.sending = true;
+        state.round++;
+        state.bodyBytes = 0;
         if (shareable && sharedRequests[key]) {
             state.link = sharedRequests[key];
             state.link.requests.push(this);
+            fire(xhr, 'loadstart');
             return;
         }
         var link = { key: key, requests: [this], id: -1, done: false };
         state.link = link;
         var listener = requestListener(link, method, url, !state.async);
         if (!state.async) {
+            state.failure = null;
             nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+            if (state.failure) {
+                throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + url + "'.",
+                                       state.failure);
+            }
             return;
         }
         if (shareable) sharedRequests[key] = link;
         fire(xhr, 'loadstart');
+        // A loadstart listener may have aborted or reopened the request.
+        if (state.link !== link) return;
         var id = nimbo.loadResource(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
         if (typeof id === 'number') link.id = id;
     };
@@ -1608,7 +1771,7 @@
                 if (event === 'canplay') state.ready = true;
                 if (event === 'error') state.failed = true;
                 if (event === 'canplay' || event === 'error') state.playPending = false;
-                fire(audio, event === 'canplay' ? 'canplaythrough' : event);
+                deliver(audio, event === 'canplay' ? 'canplaythrough' : event);
             });
             state.native = player;
         }
@@ -1667,8 +1830,17 @@
         if (src !== undefined && src !== null && src !== '') this.src = src;
     }
     Object.defineProperties(Audio.prototype, {
+        // The address as the page's own: a relative one resolved against the page's.
         src: {
-            get: function () { return privateOf(this).src || ''; },
+            get: function () {
+                var src = privateOf(this).src;
+                if (!src) return '';
+                try {
+                    return new URLObject(src, currentLocation.href).href;
+                } catch (e) {
+                    return src;  // a page with no address of its own
+                }
+            },
             set: function (value) {
                 var state = privateOf(this);
                 if (state.src !== undefined) replaceAudioPlayer(this);
@@ -1694,6 +1866,23 @@
         tagName: { value: 'AUDIO' }
     });
     defineAudioProperties(Audio.prototype, audioNative);
+    // A volume is a number from 0 to 1: anything else is refused, as on the web.
+    var nativeVolume = Object.getOwnPropertyDescriptor(Audio.prototype, 'volume');
+    Object.defineProperty(Audio.prototype, 'volume', {
+        get: nativeVolume.get,
+        set: function (value) {
+            var volume = Number(value);
+            if (!isFinite(volume))
+                throw new TypeError("Failed to set the 'volume' property on 'HTMLMediaElement': The provided double value is non-finite.");
+            if (volume < 0 || volume > 1) {
+                throw new DOMException("Failed to set the 'volume' property on 'HTMLMediaElement': The volume provided (" +
+                                       volume + ') is outside the range [0, 1].', 'IndexSizeError');
+            }
+            nativeVolume.set.call(this, volume);
+        },
+        enumerable: true,
+        configurable: true
+    });
     ['pause', 'stop'].forEach(function (name) {
         var native = Audio.prototype[name];
         Audio.prototype[name] = function () {
@@ -1806,10 +1995,10 @@
         this.binaryType = 'arraybuffer';
         this.bufferedAmount = 0;
         privateOf(this).link = new SocketLink(this.url, protocols, {
-            open: function () { fire(socket, 'open'); },
-            message: function (data) { fire(socket, 'message', { data: data, origin: 'local', ports: -1, source: null }); },
-            error: function (description) { fire(socket, 'error', { message: description }); },
-            close: function (code, reason) { fire(socket, 'close', { code: code, reason: reason, wasClean: true }); }
+            open: function () { deliver(socket, 'open'); },
+            message: function (data) { deliver(socket, 'message', { data: data, origin: 'local', ports: -1, source: null }); },
+            error: function (description) { deliver(socket, 'error', { message: description }); },
+            close: function (code, reason) { deliver(socket, 'close', { code: code, reason: reason, wasClean: true }); }
         });
     }
     ['CONNECTING', 'OPEN', 'CLOSING', 'CLOSED'].forEach(function (name, value) {
@@ -1828,7 +2017,26 @@
     global.WebSocket = WebSocket;
 
     /* localStorage and sessionStorage over the runtime's stores. A write past a store's
-     * quota throws QuotaExceededError and changes nothing. */
+     * quota throws QuotaExceededError and changes nothing. As on the web, the items are the
+     * storage object's own properties too (Object.keys, `storage.name`, `storage.name = v`,
+     * `delete storage.name`); key(i) walks the keys the store held when the page first asked,
+     * then those set since, in the order they were first set. */
+    function Storage() { illegalConstructor(); }
+    var storageStores = new WeakMap();  // a storage object (and its proxy) -> its store
+    function storeOf(storage) {
+        var store = storageStores.get(storage);
+        if (!store) throw new TypeError('Illegal invocation');
+        return store;
+    }
+    Object.defineProperties(Storage.prototype, {
+        getItem: { value: function (key) { return storeOf(this).getItem(key); }, writable: true, configurable: true },
+        setItem: { value: function (key, value) { storeOf(this).setItem(key, value); }, writable: true, configurable: true },
+        removeItem: { value: function (key) { storeOf(this).removeItem(key); }, writable: true, configurable: true },
+        clear: { value: function () { storeOf(this).clear(); }, writable: true, configurable: true },
+        key: { value: function (index) { return storeOf(this).key(index); }, writable: true, configurable: true },
+        length: { get: function () { return storeOf(this).keyMap().size; }, configurable: true }
+    });
+    Object.defineProperty(Storage.prototype, Symbol.toStringTag, { value: 'Storage' });
     function makeStorage(prefix) {
         // The store's native function with the arguments given (no more): a game may call
         // these thousands of times in one task.
@@ -1837,62 +2045,95 @@
             if (!isFunction(fn)) return undefined;
             return arguments.length > 2 ? fn.call(nimbo, a, b) : arguments.length > 1 ? fn.call(nimbo, a) : fn.call(nimbo);
         }
-        // The keys set in this run, in the order they were first set: a Map (a key's place
-        // is found at once however many there are) and, once asked for, their list.
-        function runKeys() {
-            var state = privateOf(storage);
-            return state.keys || (state.keys = new Map());
-        }
-        function forgetKeyList() { privateOf(storage).keyList = null; }
-        // The store's own key list where it keeps one, else the keys set in this run.
-        function keys() {
-            if (prefix === 'localStorage' && storesKeyList) {
-                try {
-                    var list = JSON.parse(call('GetItemKeyList') || '{}');
-                    if (Array.isArray(list.keys)) return list.keys;
-                } catch (e) { /* no list: the keys of this run */ }
-            }
-            var state = privateOf(storage);
-            return state.keyList || (state.keyList = Array.from(runKeys().keys()));
-        }
-        var storage = {};
-        Object.defineProperties(storage, {
-            getItem: { value: function (key) {
+        // The keys: a Map (a key's place is found at once however many there are), read from
+        // the store once, and, once asked for, their list.
+        var knownKeys = null, keyList = null;
+        var store = {
+            keyMap: function () {
+                if (!knownKeys) {
+                    knownKeys = new Map();
+                    var stored = call('Keys');
+                    if (stored && typeof stored.length === 'number')
+                        for (var i = 0; i < stored.length; i++) knownKeys.set(String(stored[i]), true);
+                }
+                return knownKeys;
+            },
+            keys: function () { return keyList || (keyList = Array.from(store.keyMap().keys())); },
+            getItem: function (key) {
                 var value = call('GetItem', String(key));
                 return value === undefined ? null : value;
-            } },
-            setItem: { value: function (key, value) {
+            },
+            setItem: function (key, value) {
                 key = String(key);
                 if (call('SetItem', key, String(value)) === false) {
                     throw new DOMException("Failed to execute 'setItem' on 'Storage': Setting the value of '" + key +
                                            "' exceeded the quota.", 'QuotaExceededError');
                 }
-                var known = runKeys();
+                var known = store.keyMap();
                 if (!known.has(key)) {
                     known.set(key, true);
-                    forgetKeyList();
+                    keyList = null;
                 }
-            } },
-            removeItem: { value: function (key) {
+            },
+            removeItem: function (key) {
                 key = String(key);
                 call('RemoveItem', key);
-                if (runKeys().delete(key)) forgetKeyList();
-            } },
-            clear: { value: function () {
+                if (store.keyMap().delete(key)) keyList = null;
+            },
+            clear: function () {
                 call('Clear');
-                runKeys().clear();
-                forgetKeyList();
-            } },
-            key: { value: function (index) {
-                var list = keys();
-                return index >= 0 && index < list.length ? list[index] : null;
-            } },
-            length: { get: function () { return keys().length; } }
+                knownKeys = new Map();
+                keyList = null;
+            },
+            // The index as the web takes it: an unsigned 32-bit number (NaN is 0).
+            key: function (index) {
+                var list = store.keys();
+                index = Number(index) >>> 0;
+                return index < list.length ? list[index] : null;
+            }
+        };
+        var storage = Object.create(Storage.prototype);
+        storageStores.set(storage, store);
+        if (typeof Proxy !== 'function') return storage;
+        // The storage's members (and symbols) stay members; any other name is an item.
+        function isItemName(target, name) { return typeof name === 'string' && !(name in target); }
+        var proxy = new Proxy(storage, {
+            get: function (target, name, receiver) {
+                if (!isItemName(target, name)) return Reflect.get(target, name, receiver);
+                var value = store.keyMap().has(name) ? store.getItem(name) : null;
+                return value === null ? undefined : value;
+            },
+            set: function (target, name, value, receiver) {
+                if (!isItemName(target, name)) return Reflect.set(target, name, value, receiver);
+                store.setItem(name, value);
+                return true;
+            },
+            has: function (target, name) { return !isItemName(target, name) || store.keyMap().has(name); },
+            deleteProperty: function (target, name) {
+                if (!isItemName(target, name)) return Reflect.deleteProperty(target, name);
+                store.removeItem(name);
+                return true;
+            },
+            defineProperty: function (target, name, descriptor) {
+                if (!isItemName(target, name)) return Reflect.defineProperty(target, name, descriptor);
+                store.setItem(name, descriptor.value);
+                return true;
+            },
+            ownKeys: function (target) {
+                return store.keys().filter(function (name) { return isItemName(target, name); })
+                    .concat(Reflect.ownKeys(target));
+            },
+            getOwnPropertyDescriptor: function (target, name) {
+                if (!isItemName(target, name) || !store.keyMap().has(name)) return Reflect.getOwnPropertyDescriptor(target, name);
+                var value = store.getItem(name);
+                if (value === null) return undefined;
+                return { value: value, writable: true, enumerable: true, configurable: true };
+            }
         });
-        return storage;
+        storageStores.set(proxy, store);
+        return proxy;
     }
-    // Only the database store keeps a key list; the defaults store has none to give.
-    var storesKeyList = !!nativeCall('getOption', 'localStorageDb');
+    global.Storage = Storage;
     global.localStorage = makeStorage('localStorage');
     global.sessionStorage = makeStorage('sessionStorage');
 
@@ -1917,9 +2158,16 @@
             fire(request, 'error');
         }
     }
+    // Row values are numbers, booleans and strings; a number that JSON cannot spell (NaN,
+    // Infinity, -Infinity) comes as {"number": its text}.
+    function reviveRowValue(key, value) {
+        if (key !== '' && !Array.isArray(this) && value !== null && typeof value === 'object')
+            return Number(value.number);
+        return value;
+    }
     function parseRow(text) {
         if (text === '' || text === undefined || text === null) return undefined;
-        try { return JSON.parse(text); } catch (e) { return text; }
+        try { return JSON.parse(text, reviveRowValue); } catch (e) { return text; }
     }
     function IDBTransaction(db, mode) {
         makeEventTarget(this);
@@ -2340,7 +2588,7 @@
 
     nimbo.onResize = function (width, height) {
         setInnerSize(width, height);
-        fire(global, 'resize');
+        deliver(global, 'resize');
     };
     nimbo.onError = function (error) {
         var message = error && error.message !== undefined ? String(error.message) : String(error);
@@ -2348,26 +2596,28 @@
         var lineno = error && (error.line || error.lineno) || 0;
         var colno = error && (error.column || error.colno) || 0;
         if (isFunction(global.onerror)) global.onerror(message, filename, lineno, colno, error);
-        dispatch(global, makeEvent('error', {
+        deliverAlong([global], makeEvent('error', {
             message: message, filename: filename, lineno: lineno, colno: colno, error: error
         }), true);
     };
     nimbo.onUncaughtReject = function (promise, reason) {
-        fire(global, 'unhandledrejection', { promise: promise, reason: reason });
+        deliver(global, 'unhandledrejection', { promise: promise, reason: reason });
     };
-    nimbo.onPause = function () { fire(global, 'blur'); };
-    nimbo.onResume = function () { fire(global, 'focus'); };
+    nimbo.onPause = function () { deliver(global, 'blur'); };
+    nimbo.onResume = function () { deliver(global, 'focus'); };
     function setReadyState(state) {
         document.readyState = state;
-        fire(document, 'readystatechange');
+        deliver(document, 'readystatechange');
     }
     nimbo.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');
-        setReadyState('interactive');
-        fire(document, 'DOMContentLoaded');
-        fire(global, 'DOMContentLoaded');
-        setReadyState('complete');
-        fire(global, 'load');
+        runSteps([
+            function () { setReadyState('interactive'); },
+            function () { deliver(document, 'DOMContentLoaded'); },
+            function () { deliver(global, 'DOMContentLoaded'); },
+            function () { setReadyState('complete'); },
+            function () { deliver(global, 'load'); }
+        ]);
     };
     nimbo.launch = function (url) { currentLocation = new Location(url); };
 

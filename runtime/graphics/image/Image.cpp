@@ -83,11 +83,11 @@ unsigned Image::glFormat() const { return kPixelFormats[pixelFormat_].format; }
 unsigned Image::glInternalFormat() const { return kPixelFormats[pixelFormat_].internalFormat; }
 unsigned Image::glType() const { return kPixelFormats[pixelFormat_].type; }
 
-bool Image::readHeader(const void* bytes, std::size_t length, Header* header) {
+bool Image::readHeader(const void* bytes, std::size_t length, Header* header, bool probe) {
     if (stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), &header->width,
                               &header->height, &header->channels))
         return true;
-    Log::print(Log::Error, "%s%s", "Could not load image ", stbi_failure_reason());
+    Log::print(probe ? Log::Debug : Log::Error, "%s%s", "Could not load image ", stbi_failure_reason());
     return false;
 }
 
@@ -140,7 +140,7 @@ void Image::loadByBase64(const std::string& text) {
         std::string payload = extractDataUrlPayload(r->source);
         if (payload.empty()) return;
         std::string bytes = base64Decode(payload);
-        if (bytes.empty() || !readHeader(bytes.data(), bytes.size(), &r->header)) return;
+        if (bytes.empty() || !readHeader(bytes.data(), bytes.size(), &r->header, true)) return;
         r->bytes.copyFrom(bytes.data(), bytes.size());
         r->ok = !r->bytes.isNull();
     });

@@ -6,6 +6,7 @@
 #include <locale>
 #include <regex>
 
+#include "platform/foundation/Utf16.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
@@ -32,6 +33,15 @@ const std::regex& breakPattern() {
 }
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The bytes of the text's first user-perceived character (a base with its marks, an emoji
+// sequence), at least 1 for a text that is not empty.
+std::size_t firstCharacterBytes(const std::string& text) {
+    if (text.empty()) return 0;
+    foundation::TextRange first = foundation::utf16::rangeOfComposedCharacterSequenceAtIndex(text, 0);
+    std::size_t bytes = foundation::utf16::byteRange(text, first).length;
+    return std::clamp<std::size_t>(bytes, 1, text.size());
+}
 
 class CanvasMeasurer : public TextMeasurer {
 public:
@@ -379,8 +389,11 @@ void TextNode::layoutText() {
                     } else if (n == 0 && !line.runs.empty()) {
                         // The segment starts the next line.
                     } else {
+                        // Not even the first character fits the width: it takes the line
+                        // alone (clipped where it overhangs), and the text goes on after it.
                         Log::print(Log::Warning, "%s measureText warning", "getLinesArr");
-                        pos += seg.size();
+                        std::size_t count = firstCharacterBytes(seg);
+                        place(count, measureRun(seg.substr(0, count), style));
                     }
                 }
             }

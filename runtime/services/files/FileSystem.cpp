@@ -36,6 +36,21 @@ void FileSystem::initRoots(bool create) {
 
 const FileSystem::Roots& FileSystem::roots() { return g_roots; }
 
+void FileSystem::makeRoots() {
+    std::string writable[3];
+    {
+        std::lock_guard<std::mutex> lock(g_rootsMutex);
+        writable[0] = g_roots.user;
+        writable[1] = g_roots.cache;
+        writable[2] = g_roots.tmp;
+    }
+    FileUtils& files = FileUtils::shared();
+    // Only roots under a work directory: without one they would be relative to the
+    // process's current folder.
+    for (const std::string& dir : writable)
+        if (!dir.empty() && dir[0] == '/' && !files.isDirectoryExist(dir)) files.createDirectory(dir);
+}
+
 bool FileSystem::isRoot(const std::string& diskPath) {
     std::string path = diskPath;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -55,6 +70,7 @@ void FileSystem::makeTempFilePath(std::string* diskPath, std::string* gamePath, 
     char name[64];
     std::snprintf(name, sizeof name, "tmp_%u%ld%ld", n, static_cast<long>(tv.tv_sec), static_cast<long>(tv.tv_usec));
     if (diskPath) {
+        makeRoots();
         std::lock_guard<std::mutex> lock(g_rootsMutex);
         *diskPath = g_roots.tmp + name + extension;
     }
@@ -131,6 +147,7 @@ std::string FileSystem::toDiskPath(const std::string& gamePath) {
 void FileSystem::dispatch(FsTask* task, bool async) {
     if (!task) return;
     if (!async) {
+        makeRoots();
         task->run();
         task->complete();
         delete task;
@@ -144,7 +161,10 @@ void FileSystem::dispatch(FsTask* task, bool async) {
             t->complete();
             delete t;
         },
-        task, [task] { task->run(); });
+        task, [task] {
+            makeRoots();
+            task->run();
+        });
 }
 
 void FileSystem::reportError(ScriptObject* callbacks, const std::string& message) {

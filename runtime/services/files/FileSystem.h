@@ -27,12 +27,16 @@ public:
     // temporary folder.
     static void initRoots(bool create);
     static const Roots& roots();
+    // Makes the user, cache and tmp roots that are missing. A web game's roots are not made
+    // at start: every file call and temporary name makes them first (any thread).
+    static void makeRoots();
     // Whether the disk path is one of the roots themselves (with or without its final
     // '/'), which scripts may never remove or rename.
     static bool isRoot(const std::string& diskPath);
 
     // A new temporary file name "tmp_<n><seconds><microseconds>" + extension, as a disk
-    // path under the tmp root and as a game path under "user://tmp/". No file is made.
+    // path under the tmp root and as a game path under "user://tmp/". No file is made; the
+    // tmp root is, when a disk path is asked for.
     static void makeTempFilePath(std::string* diskPath, std::string* gamePath, const std::string& extension);
 
     // A package path (no "user://" scheme, no other "://", not starting with '.' or ':')
@@ -51,7 +55,7 @@ public:
     // when it does not exist or the copy fails.
     static std::string toDiskPath(const std::string& gamePath);
     // Runs the task at once and deletes it, or (async) runs it on a worker and completes
-    // and deletes it on the main thread.
+    // and deletes it on the main thread. The roots are made before the task runs.
     static void dispatch(FsTask* task, bool async);
 
     // The operations of the script's file system. Each reports to the callbacks object

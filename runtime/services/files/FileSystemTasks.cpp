@@ -65,13 +65,6 @@ public:
             code_ = PermissionDenied;
             return;
         }
-        // A web game's roots are made when first written to (the mini-game modes make them
-        // at start).
-        const FileSystem::Roots& roots = FileSystem::roots();
-        const std::string* root = p.kind == FilePath::User ? &roots.user
-                                  : p.kind == FilePath::Cache ? &roots.cache
-                                  : p.kind == FilePath::Tmp ? &roots.tmp : nullptr;
-        if (root && !root->empty() && !files.isDirectoryExist(*root)) files.createDirectory(*root);
         if (!files.writeFile(p.diskPath, bytes_.data(), bytes_.size())) code_ = PermissionDenied;
     }
 

@@ -140,8 +140,10 @@ bool ResourceCache::isCacheValid(const std::string& bodyPath, std::string* locat
         date = 0;
         headers.responseTime(date);
     }
+    // A copy is fresh until its Expires time comes; after that it is asked for again
+    // (conditionally, with its validators).
     std::int64_t expires = 0;
-    if (headers.expires(expires)) return expires > date;
+    if (headers.expires(expires)) return now < expires;
     if (headers.responseCode() != 200 || (control.flags & CacheControl::MustRevalidate)) return hasETag;
     std::int64_t lastModified = 0;
     if (!headers.lastModified(lastModified)) return hasControl ? hasETag : false;

@@ -19,8 +19,8 @@ namespace nimbo {
 
 namespace {
 
-// How long the streaming thread sleeps between looks at its buffers.
-constexpr auto kStreamWait = std::chrono::milliseconds(75);
+// How long the streaming threads sleep between looks at their buffers.
+std::atomic<std::chrono::milliseconds::rep> streamWaitMs{75};
 // Seconds of progress between two "onTimeUpdate" events.
 constexpr float kTimeUpdateStep = 0.3f;
 
@@ -118,12 +118,13 @@ bool AudioPlayer::startSource() {
             }
         } else {
             alSourcei(source, AL_BUFFER, static_cast<ALint>(cache->buffer));
+            bool atEnd = false;
             if (timeDirty) {
                 timeDirty = false;
                 float t = currentTime;
-                if (t > cache->duration) {
-                    Log::print(Log::Error, "Audio:time > duration, time:%.2f", t);
-                    ok = false;
+                if (t > cache->duration) Log::print(Log::Error, "Audio:time > duration, time:%.2f", t);
+                if (t >= cache->duration) {
+                    atEnd = true;
                 } else {
                     alGetError();
                     alSourcef(source, AL_SEC_OFFSET, t);
@@ -135,6 +136,9 @@ bool AudioPlayer::startSource() {
                 }
             }
             if (ok) alSourcePlay(source);
+            // Started at its end, the sound has nothing to play: it ends at once, and the
+            // engine's next update reports it ended.
+            if (ok && atEnd) alSourceStop(source);
         }
     }
     if (ok) {
@@ -174,6 +178,9 @@ void AudioPlayer::streamingThread(long startFrame) {
         std::int64_t frame = static_cast<std::int64_t>(static_cast<double>(currentTime) * c.sampleRate);
         std::int64_t remaining = totalFrames - frame;
         if (currentTime >= c.duration || remaining < 3) {
+            // Nothing left to play: the source is started and stopped, so the sound ends.
+            alSourcePlay(source);
+            alSourceStop(source);
             currentTime = 0;
             threadExited = true;
             return;
@@ -231,7 +238,7 @@ void AudioPlayer::streamingThread(long startFrame) {
         }
         std::unique_lock<std::mutex> lock(mutex_);
         if (stopped || ended) break;
-        wake_.wait_for(lock, kStreamWait);
+        wake_.wait_for(lock, std::chrono::milliseconds(streamWaitMs.load()));
     }
     threadExited = true;
 }
@@ -257,6 +264,8 @@ void AudioPlayer::releaseSource() {
 }
 
 void AudioPlayer::destroy() { stop(false); }
+
+void AudioPlayer::setStreamWait(std::chrono::milliseconds wait) { streamWaitMs = wait.count(); }
 
 void AudioPlayer::stop(bool keepPlace) {
     if (!stopped) {
@@ -304,18 +313,20 @@ float AudioPlayer::getCurrentTime() {
 }
 
 bool AudioPlayer::setCurrentTime(float seconds) {
-    if (seconds >= 0 && std::abs(seconds - currentTime) > 1e-7f) {
+    // Positions lie between the start and the end of the decoded sound.
+    seconds = std::max(seconds, 0.0f);
+    if (cache && cache->state == AudioCache::Ready) seconds = std::min(seconds, cache->duration);
+    if (std::abs(seconds - currentTime) > 1e-7f) {
         currentTime = seconds;
         timeDirty = true;
     }
     if (!ready) return false;
     if (streaming || !source) return true;  // the streaming thread applies it
     timeDirty = false;
-    float duration = cache ? cache->duration : 0.0f;
-    if (seconds > duration) {
-        Log::print(Log::Error, "Audio:AP time > duration, time:%.2f", seconds);
-        alSourcef(source, AL_SEC_OFFSET, duration);
-        return false;
+    if (seconds >= (cache ? cache->duration : 0.0f)) {
+        // Moved to the end while playing: the sound ends, as it would have there.
+        alSourceStop(source);
+        return true;
     }
     alGetError();
     alSourcef(source, AL_SEC_OFFSET, seconds);

@@ -4,6 +4,7 @@
 // that refills three rotating OpenAL buffers, 0.1 s each. Made only by the engine's
 // createPlayer; the owning NativeAudio deletes it.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,9 @@ class NativeAudio;
 class AudioPlayer {
 public:
     static constexpr int kRotatingBuffers = 3;
+    // How long a streaming thread sleeps between looks at its buffers (75 ms; a stop wakes
+    // it). Tests lengthen it to see that a stop does not wait for the sleep.
+    static void setStreamWait(std::chrono::milliseconds wait);
 
     AudioPlayer(AudioEngine* engine, NativeAudio* owner, int id);
     // Stops, deletes the rotating buffers and leaves the engine's sets.

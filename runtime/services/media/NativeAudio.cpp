@@ -2,6 +2,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/core/script/ScriptClass.h"
@@ -130,6 +131,11 @@ float NativeAudio::duration() const { return player_ && player_->cache ? player_
 float NativeAudio::currentTime() const { return player_ ? player_->getCurrentTime() : 0.0f; }
 
 void NativeAudio::setCurrentTime(float seconds) {
+    // A position lies between the start and the end: the end is known once the sound is
+    // decoded (the player clamps a kept position again when it starts).
+    seconds = std::max(seconds, 0.0f);
+    if (player_ && player_->cache && player_->cache->state == AudioCache::Ready)
+        seconds = std::min(seconds, player_->cache->duration);
     if (!player_) {
         pendingTime = seconds;
         return;
@@ -149,6 +155,7 @@ float NativeAudio::volume() const {
 }
 
 void NativeAudio::setVolume(float volume) {
+    volume = std::clamp(volume, 0.0f, 1.0f);
     if (!player_) {
         pendingVolume = volume;
         return;

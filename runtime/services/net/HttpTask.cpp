@@ -19,7 +19,18 @@ namespace nimbo {
 
 namespace {
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303; }
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Whether a redirect turns the request into a GET without its body, as browsers do: 301 and
+// 302 a POST, 303 any method but GET and HEAD. 307 and 308 repeat the request as it was.
+bool redirectsAsGet(int status, const RequestInfo& info) {
+    bool getOrHead = info.method == RequestInfo::Get || info.method == RequestInfo::Download ||
+                     info.method == RequestInfo::GetNoCache || info.method == RequestInfo::Head;
+    if (status == 303) return !getOrHead;
+    return (status == 301 || status == 302) && (info.method == RequestInfo::Post || info.method == RequestInfo::Upload);
+}
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -187,10 +198,12 @@ void HttpTask::onData(const char* bytes, std::size_t size) {
         // A short write (a full disk) spoils the whole body.
         if (written != size) writeFailed_ = true;
         loaded += static_cast<std::int64_t>(written);
-        if (total > 0 && callback) callback->onProgress(loaded, total);
+        if (total > 0 && callback && !isRedirect(status)) callback->onProgress(loaded, total);
         return;
     }
     body.append(bytes, size);
+    loaded = static_cast<std::int64_t>(body.size());
+    if (total > 0 && callback && !isRedirect(status)) callback->onProgress(loaded, total);
 }
 
 void HttpTask::closeFile() {
@@ -235,8 +248,10 @@ void HttpTask::onComplete(int error) {
         if (isRedirect(status)) {
             std::string location = headers.location();
             if (location.empty() || ++redirects > kMaxRedirects) {
-                // A redirect without a target or one too many ends the request as an error.
+                // A redirect without a target or one too many ends the request as a network
+                // error: no response (status 0).
                 outcome = IUrlTaskCallback::Error;
+                status = 0;
                 if (toFile) files.removeFile(tempPath);
             } else {
                 Url target(info->url.c_str(), location.c_str());
@@ -247,9 +262,11 @@ void HttpTask::onComplete(int error) {
                     Log::print(Log::Error, "HttpTask: redirect of code to an insecure URL refused: %s",
                                info->url.c_str());
                     outcome = IUrlTaskCallback::Error;
+                    status = 0;
                 } else {
                     // The caller's credentials stay with their origin.
                     if (!net::sameOrigin(from, info->url)) info->dropCredentialHeaders();
+                    if (redirectsAsGet(status, *info)) info->redirectAsGet();
                     if (status == 301) headers.set("Nimbo-Response-Code", "301");
                     outcome = IUrlTaskCallback::Redirect;
                 }

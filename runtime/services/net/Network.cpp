@@ -1,5 +1,6 @@
 #include "runtime/services/net/Network.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <set>
 
@@ -46,10 +47,18 @@ public:
     void saveCache(const std::string& bodyPath, const HttpResponseHeader& headers, long status) override {
         saveCacheHeaders(bodyPath, headers, status);
     }
+    // A body arrives in many pieces: the main thread hears the latest count, once for all
+    // the pieces that came while it had not yet heard the last.
     void onProgress(std::int64_t loaded, std::int64_t total) override {
         if (!async_) return;
+        loaded_ = loaded;
+        total_ = total;
+        if (progressPending_.exchange(true)) return;
         NetworkListener* listener = listener_;
-        post(currentTask_, [listener, loaded, total] { listener->onProgress(loaded, total); });
+        post(currentTask_, [this, listener] {
+            progressPending_ = false;
+            listener->onProgress(loaded_, total_);
+        });
     }
     void onComplete(int result, HttpTask* task) override {
         if (async_) {
@@ -88,6 +97,9 @@ private:
     std::weak_ptr<int> alive_;
     std::string syncHeaderJson_;
     long syncStatus_ = 0;
+    std::atomic<bool> progressPending_{false};
+    std::atomic<std::int64_t> loaded_{0};
+    std::atomic<std::int64_t> total_{0};
 };
 
 NetworkTaskCallback* callbackOf(HttpTask* task) { return static_cast<NetworkTaskCallback*>(task->callback); }

@@ -31,6 +31,21 @@ void RequestInfo::dropCredentialHeaders() {
     headers.erase(std::remove_if(headers.begin(), headers.end(), carriesCredentials), headers.end());
 }
 
+void RequestInfo::redirectAsGet() {
+    method = GetNoCache;
+    verb.clear();
+    body.clear();
+    formData.reset();
+    auto describesBody = [](const std::string& line) {
+        std::string name = line.substr(0, line.find(':'));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        for (const char* header : {"Content-Type", "Content-Encoding", "Content-Language", "Content-Location"})
+            if (strcasecmp(name.c_str(), header) == 0) return true;
+        return false;
+    };
+    headers.erase(std::remove_if(headers.begin(), headers.end(), describesBody), headers.end());
+}
+
 bool RequestInfo::isValidVerb(const std::string& text) {
     if (text.empty()) return false;
     for (unsigned char c : text) {

@@ -57,6 +57,10 @@ struct RequestInfo {
     // Drops the header lines that carry the caller's credentials (Authorization, Cookie,
     // ...): a request redirected to another origin goes on without them.
     void dropCredentialHeaders();
+    // Turns the request into a GET answered in memory, without its body and the header
+    // lines that describe a body (Content-Type, Content-Encoding, Content-Language,
+    // Content-Location): where a redirect tells the client to fetch its target.
+    void redirectAsGet();
 
     // Whether the text is an HTTP method token (letters, digits and !#$%&'*+-.^_`|~).
     static bool isValidVerb(const std::string& text);

@@ -33,11 +33,22 @@ bool isWritable(const NativeValue& value) {
     return value.tag == NativeValue::Number || value.tag == NativeValue::Bool || value.tag == NativeValue::String;
 }
 
-// Binds a value by its kind: numbers as reals, booleans as 1 or 0, strings as text, anything
-// else as NULL (which equals nothing).
+// How values are kept in a store's columns (which carry no declared type, so SQLite keeps
+// each value's own type): numbers as reals, booleans as the integers 1 and 0, strings as
+// text, and NaN, which SQLite cannot hold as a real, as a blob of the double's 8 bytes. A
+// property that a record does not have is NULL in its row. Earlier versions wrote the same,
+// except that their NaN became NULL.
 void bindValue(SqlStatement& stmt, int index, const NativeValue& value) {
     switch (value.tag) {
-        case NativeValue::Number: stmt.bindDouble(index, value.payload.number); break;
+        case NativeValue::Number:
+            if (std::isnan(value.payload.number)) {
+                double nan = value.payload.number;
+                if (stmt.handle())
+                    sqlite3_bind_blob(stmt.handle(), index, &nan, sizeof nan, SQLITE_TRANSIENT);
+            } else {
+                stmt.bindDouble(index, value.payload.number);
+            }
+            break;
         case NativeValue::Bool: stmt.bindInt64(index, value.payload.boolean ? 1 : 0); break;
         case NativeValue::String:
             stmt.bindText(index, std::string_view(value.payload.string ? value.payload.string : "", value.length));
@@ -53,33 +64,52 @@ std::string selectSql(const std::string& columns, const std::string& table, cons
     return sql;
 }
 
-// The current row as a JSON object, columns in result order.
+// A number as JSON: SQLite's own text of a finite real ("1.0", "2.5e+20"); NaN and the
+// infinities, which JSON cannot spell, as {"number":"NaN"} (or "Infinity", "-Infinity"),
+// which the page's script turns back into the number. Row values are never objects
+// otherwise.
+void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& writer, double d,
+                 const std::string* sqliteText) {
+    if (std::isfinite(d) && sqliteText) {
+        writer.RawValue(sqliteText->c_str(), sqliteText->size(), rapidjson::kNumberType);
+        return;
+    }
+    if (std::isfinite(d)) {
+        writer.Double(d);
+        return;
+    }
+    writer.StartObject();
+    writer.Key("number");
+    writer.String(std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity");
+    writer.EndObject();
+}
+
+// The current row as a JSON object, columns in result order. A NULL column is a property
+// the record did not have, and is left out.
 std::string rowJson(const SqlStatement& stmt) {
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
     writer.StartObject();
     for (int i = 0, n = stmt.columnCount(); i < n; ++i) {
+        int type = stmt.columnType(i);
+        if (type == SQLITE_NULL) continue;
         std::string name = stmt.columnName(i);
         writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
-        switch (stmt.columnType(i)) {
-            case SQLITE_INTEGER: {
-                std::string text = stmt.columnText(i);
-                writer.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
-                break;
-            }
+        switch (type) {
+            case SQLITE_INTEGER: writer.Bool(stmt.columnInt64(i) != 0); break;
             case SQLITE_FLOAT: {
-                // SQLite's own text of a real ("1.0", "2.5e+20"); non-finite values have no
-                // JSON form.
-                double d = sqlite3_column_double(stmt.handle(), i);
-                if (std::isfinite(d)) {
-                    std::string text = stmt.columnText(i);
-                    writer.RawValue(text.c_str(), text.size(), rapidjson::kNumberType);
-                } else {
-                    writer.Null();
-                }
+                std::string text = stmt.columnText(i);
+                writeNumber(writer, sqlite3_column_double(stmt.handle(), i), &text);
                 break;
             }
-            case SQLITE_NULL: writer.Null(); break;
+            case SQLITE_BLOB:
+                if (sqlite3_column_bytes(stmt.handle(), i) == sizeof(double)) {
+                    double d;
+                    std::memcpy(&d, sqlite3_column_blob(stmt.handle(), i), sizeof d);
+                    writeNumber(writer, d, nullptr);
+                    break;
+                }
+                [[fallthrough]];
             default: {
                 std::string text = stmt.columnText(i);
                 writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));

@@ -10,7 +10,9 @@
 // share one transaction, committed before their results are delivered. Values are bound
 // and names quoted (and never read as text), so any text is stored as it is and a key path
 // that names no column matches no row. Rows go back to scripts as JSON objects in column
-// order, strings quoted, numbers as SQLite prints them and missing values as null.
+// order with the types they were stored with: strings quoted, booleans as true and false,
+// numbers as SQLite prints them (NaN and the infinities as {"number":"NaN"} and the like),
+// and properties a record did not have left out.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -28,6 +28,13 @@ private:
     ObjectRef<ScriptObject> object_;
 };
 
+// A value in its natural kind, a NaN number kept as NaN (a record stores it as it is, where
+// native values elsewhere read NaN as 0).
+NativeValue storedValue(JSContextRef ctx, JSValueRef v) {
+    if (v && JSValueIsNumber(ctx, v)) return NativeValue::makeNumber(JSValueToNumber(ctx, v, nullptr));
+    return NativeValue::fromScript(ctx, v);
+}
+
 // A record argument: the object's enumerable properties in the engine's order, each value in
 // its natural kind; released with the argument.
 class RecordArg {
@@ -42,7 +49,7 @@ public:
         for (size_t n = 0; n < count; ++n) {
             JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, n);
             JSValueRef value = JSObjectGetProperty(call.ctx, object, name, nullptr);
-            record_.emplace_back(ScriptString::toStdString(name), NativeValue::fromScript(call.ctx, value));
+            record_.emplace_back(ScriptString::toStdString(name), storedValue(call.ctx, value));
         }
         JSPropertyNameArrayRelease(names);
     }
@@ -60,7 +67,7 @@ private:
 // A value argument in its natural kind, released with the argument.
 class ValueArg {
 public:
-    ValueArg(const ScriptCall& call, size_t i) : value_(call.value(i)) {}
+    ValueArg(const ScriptCall& call, size_t i) : value_(storedValue(call.ctx, call.arg(i))) {}
     ~ValueArg() { NativeValue::release(value_); }
     ValueArg(const ValueArg&) = delete;
     ValueArg& operator=(const ValueArg&) = delete;

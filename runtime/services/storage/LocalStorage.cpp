@@ -2,10 +2,39 @@
 
 #include <strings.h>
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf16.h"
 #include "runtime/core/foundation/Log.h"
 
 namespace nimbo {
+
+namespace {
+
+const char kBytesKey[] = "wtf8";
+
+// The stored form of a value: its text, or its bytes when they are no UTF-8.
+foundation::Value storedValue(const std::string& value) {
+    if (foundation::utf16::isValidUtf8(value)) return foundation::Value(value);
+    return foundation::Value::dictionary({{kBytesKey, foundation::Value(foundation::base64::encode(value))}});
+}
+
+// The value of a stored entry; false for an entry that holds no value of this store.
+bool valueOf(const foundation::Value& stored, std::string& out) {
+    if (stored.isString() || stored.isNumber()) {
+        out = stored.stringValue();
+        return true;
+    }
+    if (!stored.isDictionary()) return false;
+    auto it = stored.asDictionary().find(kBytesKey);
+    if (it == stored.asDictionary().end() || !it->second.isString()) return false;
+    std::optional<std::string> bytes = foundation::base64::decode(it->second.stringValue());
+    if (!bytes) return false;
+    out = std::move(*bytes);
+    return true;
+}
+
+}  // namespace
 
 std::string LocalStorage::suiteNameFor(const std::string& identification) {
     if (identification.empty()) return "nimbo.localStorage";
@@ -31,18 +60,14 @@ std::string LocalStorage::getItemKeyList() {
 }
 
 void LocalStorage::setItem(const std::string& key, const std::string& value) {
-    defaults_->setString(value, key);
+    defaults_->setObject(storedValue(value), key);
     defaults_->synchronize();
 }
 
 std::string LocalStorage::getItem(const std::string& key, bool& missing) {
-    foundation::Value value = defaults_->objectForKey(key);
-    if (!value.isString() && !value.isNumber()) {
-        missing = true;
-        return {};
-    }
-    missing = false;
-    return value.stringValue();
+    std::string value;
+    missing = !valueOf(defaults_->objectForKey(key), value);
+    return value;
 }
 
 void LocalStorage::removeItem(const std::string& key) {
@@ -58,11 +83,21 @@ void LocalStorage::clear() {
 std::size_t LocalStorage::usedBytes() {
     foundation::Value all = defaults_->dictionaryRepresentation();
     std::size_t bytes = 0;
+    std::string value;
     if (all.isDictionary())
         for (const auto& entry : all.asDictionary())
-            if (entry.second.isString() || entry.second.isNumber())
-                bytes += entry.first.size() + entry.second.stringValue().size();
+            if (valueOf(entry.second, value)) bytes += entry.first.size() + value.size();
     return bytes;
+}
+
+std::vector<std::string> LocalStorage::keys() {
+    foundation::Value all = defaults_->dictionaryRepresentation();
+    std::vector<std::string> list;
+    std::string value;
+    if (all.isDictionary())
+        for (const auto& entry : all.asDictionary())
+            if (valueOf(entry.second, value)) list.push_back(entry.first);
+    return list;
 }
 
 }  // namespace nimbo

@@ -2,6 +2,10 @@
 // localStorage in a user-defaults suite named after the game's identification. Every write
 // is synchronised at once, so a value is on disk when the call returns; the suite is
 // journaled, so a write costs what it changes, not what the store holds.
+//
+// The suite keeps text as UTF-8: a value that is no UTF-8 (it holds a lone surrogate) is
+// kept as {"wtf8": its bytes in Base64} and read back as those bytes. A key is kept as
+// UTF-8 text.
 #include <memory>
 #include <string>
 
@@ -25,6 +29,7 @@ public:
     void removeItem(const std::string& key) override;
     void clear() override;
     std::size_t usedBytes() override;
+    std::vector<std::string> keys() override;
 
     // The suite that serves an identification. Neither the empty identification nor one
     // named like the app's standard suite is served by that suite: each gets a suite of its

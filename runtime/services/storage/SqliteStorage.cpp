@@ -113,6 +113,14 @@ std::size_t SqliteStorage::usedBytes() {
     return static_cast<std::size_t>(stmt.columnInt64(0));
 }
 
+std::vector<std::string> SqliteStorage::keys() {
+    std::vector<std::string> list;
+    if (!db_) return list;
+    SqlStatement stmt(db_, "SELECT key FROM data");
+    while (stmt.step() == SQLITE_ROW) list.push_back(stmt.columnText(0));
+    return list;
+}
+
 std::string SqliteStorage::getItemKeyList() {
     if (!db_) return {};
     commit();  // the file's size counts this turn's writes

@@ -32,6 +32,7 @@ public:
     void removeItem(const std::string& key) override;
     void clear() override;
     std::size_t usedBytes() override;
+    std::vector<std::string> keys() override;
 
     bool isOpen() const { return db_ != nullptr; }
     // Commits the writes of the current turn now.

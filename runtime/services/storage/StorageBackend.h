@@ -1,8 +1,11 @@
 #pragma once
 // Where a game's localStorage lives: a user-defaults suite or a one-table SQLite database.
-// Main thread only.
+// Keys and values are the script's text as it gave it: UTF-8, with a lone surrogate in the
+// three-byte form of its value (see utf16ToWtf8), and come back byte for byte. Main thread
+// only.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace nimbo {
 
@@ -19,6 +22,8 @@ public:
     virtual void clear() = 0;
     // The bytes that the stored keys and values take, as UTF-8 text.
     virtual std::size_t usedBytes() = 0;
+    // Every stored key.
+    virtual std::vector<std::string> keys() = 0;
 };
 
 }  // namespace nimbo

@@ -129,6 +129,11 @@ std::string WebStorage::localGetItemKeyList() {
     return backend ? backend->getItemKeyList() : std::string();
 }
 
+std::vector<std::string> WebStorage::localKeys() {
+    StorageBackend* backend = state().currentBackend.get();
+    return backend ? backend->keys() : std::vector<std::string>();
+}
+
 bool WebStorage::sessionSetItem(const std::string& key, const std::string& value) {
     Session* session = state().currentSession;
     if (!session) return true;
@@ -165,6 +170,15 @@ void WebStorage::sessionClear() {
         session->items.clear();
         session->bytes = 0;
     }
+}
+
+std::vector<std::string> WebStorage::sessionKeys() {
+    std::vector<std::string> list;
+    if (Session* session = state().currentSession) {
+        list.reserve(session->items.size());
+        for (const auto& entry : session->items) list.push_back(entry.first);
+    }
+    return list;
 }
 
 bool WebStorage::isOpen() { return state().currentBackend != nullptr; }

@@ -10,9 +10,13 @@
 // the store (counted as UTF-8 bytes) past it is refused; a write that does not grow the
 // store is always taken. A store already past the quota stays readable.
 //
+// Keys and values are the script's text as the storage functions of nimbo_native take it
+// (UTF-8 with a lone surrogate in the three-byte form of its value), kept byte for byte.
+//
 // Calls made while no game is open do nothing; reads then answer missing.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace nimbo {
 
@@ -34,11 +38,14 @@ public:
     static void localRemoveItem(const std::string& key);
     static void localClear();
     static std::string localGetItemKeyList();
+    // Every key of the store (empty when none is open).
+    static std::vector<std::string> localKeys();
 
     static bool sessionSetItem(const std::string& key, const std::string& value);
     static std::string sessionGetItem(const std::string& key, bool& missing);
     static void sessionRemoveItem(const std::string& key);
     static void sessionClear();
+    static std::vector<std::string> sessionKeys();
 
     static bool isOpen();
     // The identification of the open game ("" when none is open).

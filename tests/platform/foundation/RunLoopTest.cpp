@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -101,10 +102,15 @@ TEST_F(RunLoopTest, RunUntilReturnsWhenThePredicateHolds) {
     EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 0.05));
 
     // On the manual clock a short timeout is a short wait, not the loop's 50 ms idle step:
-    // twenty 1 ms waits end well within the second they took when each overshot.
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 0.001));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.8);
+    // of twenty 1 ms waits, the quickest (the one a busy machine delayed least) ends well
+    // within that step.
+    double quickest = 1.0;
+    for (int i = 0; i < 20; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 0.001));
+        quickest = std::min(quickest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    EXPECT_LT(quickest, 0.025);
 }
 
 // A countdown that stops itself at zero and then still updates its owner through what

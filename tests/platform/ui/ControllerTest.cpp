@@ -289,6 +289,25 @@ TEST_F(ControllerTest, NavigationPushPopAndBar) {
     EXPECT_EQ(driver.findByText("首页"), nullptr);
 }
 
+// A back tap while a pushed page still slides in returns to the first page, whose view
+// stays in the container when the push's slide ends after the pop began.
+TEST_F(ControllerTest, APopDuringThePushesSlideShowsTheFirstPageAgain) {
+    auto window = makeWindow();
+    auto first = makeController<ViewController>();
+    auto nav = makeController<NavigationController>(first);
+    window->setRootViewController(nav);
+    auto second = makeController<ViewController>();
+    nav->pushViewController(second, true);
+    advance(0.1);
+    nav->popViewControllerAnimated(true);
+    advance(0.31);
+    advance(0.31);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(first->view()->superview(), nav->view().get());
+    EXPECT_EQ(first->view()->frame().origin.x, 0);
+    EXPECT_FALSE(second->view()->window());
+}
+
 TEST_F(ControllerTest, BarItemsStandInsideTheSafeAreaWhileTheBarRunsEdgeToEdge) {
     auto window = makeWindow();
     auto first = makeController<ViewController>();

@@ -2,6 +2,7 @@
 #include "tools/nimbo-run/FrameTimes.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 namespace {
 
@@ -51,18 +52,34 @@ TEST(FrameTimesTest, ARestartDropsTheFramesSoFarAndWarmsUpAgain) {
     EXPECT_TRUE(times.samples().empty());
 }
 
+// Spends `ms` of this thread's CPU time (however long a busy machine takes to give it).
+void burnThreadCpu(double ms) {
+    auto cpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+    };
+    volatile unsigned sink = 0;
+    for (double start = cpuMs(); cpuMs() - start < ms;)
+        for (int i = 0; i < 10000; ++i) sink = sink + i;
+}
+
 TEST(FrameTimesTest, PresentsAreTimedFromTheSecondOn) {
     FrameTimes times(0);
     times.presented();
     EXPECT_TRUE(times.samples().empty());
+    burnThreadCpu(30);
     times.presented();
+    burnThreadCpu(30);
     times.presented();
     ASSERT_EQ(times.samples().size(), 2u);
     for (const FrameTimes::Sample& s : times.samples()) {
-        EXPECT_GE(s.wallMs, 0);
-        EXPECT_GE(s.threadCpuMs, 0);
-        // The process's time holds the thread's; the two clocks are read a moment apart.
-        EXPECT_GE(s.processCpuMs + 1.0, s.threadCpuMs);
+        EXPECT_GE(s.threadCpuMs, 30);
+        EXPECT_GE(s.wallMs + 1.0, s.threadCpuMs);  // the clocks are read a moment apart
+        // The process's time holds the thread's. The kernel adds a running thread's latest
+        // slice to the process's clock only at its next tick (at most 10 ms later), while the
+        // thread's own clock has it at once: the two agree to within a tick.
+        EXPECT_GE(s.processCpuMs + 10.0, s.threadCpuMs);
     }
 }
 

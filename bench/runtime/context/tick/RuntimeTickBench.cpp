@@ -81,7 +81,7 @@ void BM_PagePromiseChainOf100000Steps(benchmark::State& state) {
         nimbo::NativeValue::release(value);
         return n;
     };
-    // The page's own Promise (the page script's), not the engine's.
+    // The page's Promise, with the page script running (its rejection report installed).
     if (number("typeof nimbo_native.tickPendingReject === 'function' ? 1 : 0") != 1) {
         state.SkipWithError("the page script is not running");
         player->destroy();

@@ -15,6 +15,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebPage.h"
 #include "platform/ui/WebView.h"
@@ -164,6 +166,62 @@ TEST_F(WebEngineTest, APageFromTheServerIsPaintedAtTheViewsSize) {
     EXPECT_GT(countPixels(*image, {0, 90, 200, 60}, 0xffffff, 4), 190 * 55 * scale2);
     EXPECT_EQ(web->title(), "Colours");
     EXPECT_EQ(web->URL(), base + "/colours");
+}
+
+// The finish of a load comes with the page's picture: its first paints may come before its
+// text is laid out, and a screen shot at the finish must hold the page.
+TEST_F(WebEngineTest, AFinishedLoadComesWithThePagesPicture) {
+    struct AtFinish : WebNavigationDelegate {
+        std::shared_ptr<const Image> shown;
+        int finished = 0;
+        void didFinishNavigation(WebView& web) override {
+            ++finished;
+            shown = picture(web);
+        }
+    };
+    auto atFinish = std::make_shared<AtFinish>();
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    web->setNavigationDelegate(atFinish);
+    window->addSubview(web);
+    TestDriver().layout();
+    web->loadURL(base + "/colours");
+    ASSERT_TRUE(waitFor([&] { return atFinish->finished == 1; }));
+    ASSERT_TRUE(atFinish->shown);
+    const int scale2 = int(atFinish->shown->scale() * atFinish->shown->scale());
+    EXPECT_GE(countPixels(*atFinish->shown, {2, 2, 76, 36}, 0xff0000, 8), 76 * 36 * scale2);
+    EXPECT_GT(countPixels(*atFinish->shown, {0, 40, 200, 36}, 0x0000ff, 60), 40 * scale2);
+}
+
+// A page pushed under a navigation bar, in a tab over the tab bar, is laid out between the
+// two bars, so its top and its bottom are not covered; the view keeps its full frame.
+TEST_F(WebEngineTest, APageUnderANavigationBarAndOverATabBarShowsBetweenThem) {
+    auto holder = make<ViewController>();
+    auto nav = make<NavigationController>(holder);
+    auto tabs = make<TabBarController>();
+    tabs->setViewControllers({nav});
+    window->setRootViewController(tabs);
+    TestDriver().layout();
+    auto web = make<WebView>(holder->view()->bounds());
+    holder->view()->addSubview(web);
+    TestDriver().layout();
+    web->loadURL(base + "/colours");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && picture(*web); }));
+
+    const Rect bar = nav->navigationBar()->convertRectToView(nav->navigationBar()->bounds(), web.get());
+    const Rect tabBar = tabs->tabBar()->convertRectToView(tabs->tabBar()->bounds(), web.get());
+    ASSERT_GT(bar.maxY(), 0);
+    ASSERT_LT(tabBar.minY(), web->bounds().height());
+    EXPECT_EQ(web->frame(), holder->view()->bounds());
+    ViewPtr content;
+    for (const auto& sub : web->subviews())
+        if (sub->className() == "WebContentView") content = sub;
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->frame(), (Rect{0, bar.maxY(), web->bounds().width(), tabBar.minY() - bar.maxY()}));
+    auto image = picture(*web);
+    EXPECT_EQ(image->size().height, tabBar.minY() - bar.maxY());
+    // The page's red block at its top shows right under the bar.
+    EXPECT_GE(countPixels(*image, {2, 2, 76, 36}, 0xff0000, 8),
+              76 * 36 * int(image->scale() * image->scale()));
 }
 
 TEST_F(WebEngineTest, ALinkToAnAppSchemeIsAskedOfTheDelegateAndReachesTheURLOpener) {
@@ -352,6 +410,21 @@ TEST_F(WebEngineTest, AnEmptyPageFinishesAndAnErrorWithoutABodyFails) {
     }
 }
 
+// Where no page has painted (the load failed) the view shows the page's white, not the
+// toolkit's grey window.
+TEST_F(WebEngineTest, AViewWhosePageFailedShowsWhite) {
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    window->addSubview(web);
+    TestDriver().layout();
+    web->loadURL(base + "/empty404");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    EXPECT_TRUE(waitFor([&] {
+        auto image = picture(*web);
+        return image && countPixels(*image, {0, 0, 200, 150}, 0xffffff, 0) ==
+                            int(200 * 150 * image->scale() * image->scale());
+    }));
+}
+
 // A data: URL's page is shown decoded.
 TEST_F(WebEngineTest, ADataURLShowsItsDecodedPage) {
     auto web = make<WebView>(Rect{0, 0, 200, 150});
@@ -398,6 +471,41 @@ TEST_F(WebEngineTest, ThePageAndTheAppShareOneCookieJar) {
     ASSERT_TRUE(waitFor([&] { return sent.has_value(); }));
     EXPECT_NE(sent->find("sid=abc"), std::string::npos) << *sent;
     EXPECT_NE(sent->find("theme=dark"), std::string::npos) << *sent;
+}
+
+// A page and what it loads come from one client: its document and its image go out with
+// the same User-Agent, the one the page's script reads.
+TEST_F(WebEngineTest, APageAndItsImagesGoOutWithOneUserAgent) {
+    std::string documentAgent, imageAgent;
+    server.get("/agent-page", [&](const devserver::Request& r, devserver::Response& out) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            documentAgent = r.header("User-Agent");
+        }
+        out.contentType = "text/html";
+        out.body = "<body><img src='/agent-pixel.png'></body>";
+    });
+    server.get("/agent-pixel.png", [&](const devserver::Request& r, devserver::Response& out) {
+        std::lock_guard<std::mutex> lock(mutex);
+        imageAgent = r.header("User-Agent");
+        out.status = 204;
+    });
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    window->addSubview(web);
+    web->loadURL(base + "/agent-page");
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !imageAgent.empty();
+    }));
+    std::string document, image;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        document = documentAgent;
+        image = imageAgent;
+    }
+    EXPECT_FALSE(document.empty());
+    EXPECT_EQ(image, document);
+    EXPECT_TRUE(pageSays(*web, "navigator.userAgent", "\"" + document + "\""));
 }
 
 }  // namespace

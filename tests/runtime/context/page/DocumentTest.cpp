@@ -81,7 +81,7 @@ TEST_F(DocumentTest, QueriesAndPropertiesAnswerInDocumentOrder) {
         {"JSON.stringify(byId('outer').getBoundingClientRect())",
          "{\"x\":0,\"y\":0,\"width\":320,\"height\":480,\"left\":0,\"top\":0,\"right\":320,\"bottom\":480}"},
         {"(function () { try { new nimbo_native.HTMLElement(); } catch (e) { return e; } })()",
-         "TypeError: function is not a constructor"},
+         "TypeError: Illegal constructor"},
         {"nimbo_native.Node.prototype.appendChild.call({}, body)", "undefined"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;

@@ -66,6 +66,33 @@ TEST(Utf8ToUtf16Test, NullTerminatedModeStopsAtTheFirstZero) {
     EXPECT_EQ(utf8ToUtf16String("\xC3\xA9z"), u"\u00E9z");
 }
 
+// Text kept on a script's behalf comes back unit for unit: valid text is its UTF-8, a lone
+// surrogate its three-byte form, and the bytes read back as the same units.
+TEST(Utf16ToUtf8Test, LosslessFormKeepsEveryUnit) {
+    struct Case {
+        const char* name;
+        std::u16string units;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", u"", ""},
+        {"text", u"a\u00E9\u4E2D", "a\xC3\xA9\xE4\xB8\xAD"},
+        {"pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {"lone surrogates", u"A\xD800" u"B\xDFFF" u"C", "A\xED\xA0\x80" "B\xED\xBF\xBF" "C"},
+        {"high at the end", u"x\xDBFF", "x\xED\xAF\xBF"},
+        {"low before high", u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
+        {"nul", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf16ToWtf8(c.units.data(), c.units.size()), c.bytes);
+        EXPECT_EQ(wtf8ToUtf16(c.bytes.data(), c.bytes.size()), c.units);
+    }
+    // Bytes that are neither read as UTF-8 does: each invalid part is one U+FFFD.
+    EXPECT_EQ(wtf8ToUtf16("\xED\xA0", 2), u"\uFFFD\uFFFD");
+    EXPECT_EQ(wtf8ToUtf16("\xFFz", 2), u"\uFFFDz");
+}
+
 TEST(Utf16ToUtf8Test, ConversionTable) {
     struct Case {
         const char* name;

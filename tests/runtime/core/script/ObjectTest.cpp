@@ -440,12 +440,12 @@ TEST_F(ObjectTest, InterfaceObjectsAreFunctionsWithTheirClassesPrototypes) {
     child->releaseRef();
 }
 
-TEST_F(ObjectTest, NotConstructibleClassThrowsAString) {
+TEST_F(ObjectTest, NotConstructibleClassThrowsIllegalConstructor) {
     Sound::scriptClass().install(ctx, nimboNative());
-    EXPECT_EQ(evalString("try { new nimbo_native.Sound(); 'made' } catch (e) { typeof e + ':' + e }"),
-              "string:TypeError: function is not a constructor");
-    EXPECT_EQ(evalString("try { new nimbo_native.WebGLTexture(); 'made' } catch (e) { e }"),
-              "TypeError: function is not a constructor");
+    EXPECT_EQ(evalString("try { new nimbo_native.Sound(); 'made' } catch (e) { (e instanceof TypeError) + ':' + e }"),
+              "true:TypeError: Illegal constructor");
+    EXPECT_EQ(evalString("try { new nimbo_native.WebGLTexture(); 'made' } catch (e) { e.name + ':' + e.message }"),
+              "TypeError:Illegal constructor");
 }
 
 }  // namespace

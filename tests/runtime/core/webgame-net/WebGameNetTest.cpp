@@ -4,6 +4,9 @@
 // network answers in real time.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -162,7 +165,7 @@ TEST_F(WebGameNetTest, DomClassesAreThePagesOwn) {
                  "record([c instanceof EventTarget, c instanceof Node, document instanceof EventTarget,"
                  "        HTMLCanvasElement.name, Object.getPrototypeOf(HTMLCanvasElement.prototype) === HTMLElement.prototype,"
                  "        typeof c.addEventListener].join());"
-                 "try { new HTMLElement(); } catch (e) { record('new ' + e); }"
+                 "try { new HTMLElement(); } catch (e) { record(['new', e instanceof TypeError, e.name, e.message].join(' ')); }"
                  "try { HTMLElement(); } catch (e) { record('call ' + e.name); }"
                  "class Emitter extends EventTarget {}"
                  "var emitter = new Emitter(), heard = 0;"
@@ -177,7 +180,7 @@ TEST_F(WebGameNetTest, DomClassesAreThePagesOwn) {
                              "HTMLCanvasElement:function:true,EventTarget:function:true,DOMParser:function:true,"
                              "WebGLRenderingContext:function:true,CanvasRenderingContext2D:function:true",
                              "true,true,true,HTMLCanvasElement,true,function",
-                             "new TypeError: function is not a constructor",
+                             "new true TypeError Illegal constructor",
                              "call TypeError",
                              "emitter 1 true",
                              "SyntaxError true true 12"}));
@@ -280,6 +283,187 @@ TEST_F(WebGameNetTest, XhrAnswersAbortsBodiesAndRefusedMethodsAsOnTheWeb) {
     EXPECT_EQ(sorted(), expected);
     // The GETs of /data shared one request; no refused method reached the server.
     EXPECT_EQ(server.hitCount("/data"), 1);
+}
+
+// abort() ends a request in every state, as on the web: under way (from any listener) it
+// fires readystatechange (4), "abort" and "loadend" and nothing of the answer follows; a
+// request that got its answer goes back to state 0 and status 0 without an event; an opened
+// one that was never sent stays opened. The body is heard arriving: state 3 and "progress"
+// (its length known) come before state 4.
+TEST_F(WebGameNetTest, XhrAbortEndsTheRequestInEveryState) {
+    server.get("/payload", [](const devserver::Request&, devserver::Response& response) {
+        response.body.assign(256 * 1024, 'p');
+    });
+    startBlank();
+    run(runtime, "var trials = {};"
+                 "function trial(name, stopAt) {"
+                 "  var x = new XMLHttpRequest(), t = trials[name] = { x: x, seen: [], progress: [] };"
+                 "  x.open('GET', '" + server.baseUrl() + "/payload?' + name);"
+                 "  ['readystatechange', 'progress', 'load', 'abort', 'error', 'loadend'].forEach(function (type) {"
+                 "    x.addEventListener(type, function (e) {"
+                 "      var what = type === 'readystatechange' ? 'rsc' + x.readyState : type;"
+                 "      if (type === 'progress') t.progress.push([e.lengthComputable, e.loaded, e.total, x.readyState]);"
+                 "      if (what !== 'progress' || t.seen[t.seen.length - 1] !== 'progress') t.seen.push(what);"
+                 "      if (what === stopAt) x.abort();"
+                 "      if (type === 'loadend' || what === stopAt) t.over = true;"
+                 "    });"
+                 "  });"
+                 "  if (stopAt === 'opened') { x.abort(); t.over = true; return; }"
+                 "  x.send();"
+                 "  if (stopAt === 'sent') x.abort();"
+                 "}"
+                 "trial('opened', 'opened'); trial('sent', 'sent'); trial('headers', 'rsc2'); trial('loading', 'rsc3');"
+                 "trial('done', 'rsc4'); trial('load', 'load'); trial('finished', 'loadend'); trial('whole', 'none');"
+                 "function report() {"
+                 "  return Object.keys(trials).map(function (name) {"
+                 "    var t = trials[name]; return name + ': ' + t.seen.join() + ' | ' + t.x.readyState + ' ' + t.x.status;"
+                 "  });"
+                 "}");
+    ASSERT_TRUE(pumpFrames([&] {
+        return eval("Object.keys(trials).every(function (name) { return trials[name].over; })") == "true";
+    }));
+    // A while longer: an aborted request that still heard its answer would show now.
+    for (int i = 0; i < 10; ++i) pumpFrames([] { return true; });
+    EXPECT_EQ(eval("report().join('\\n')"),
+              "opened:  | 1 0\n"
+              "sent: rsc4,abort,loadend | 0 0\n"
+              "headers: rsc2,rsc4,abort,loadend | 0 0\n"
+              "loading: rsc2,rsc3,rsc4,abort,loadend | 0 0\n"
+              "done: rsc2,rsc3,progress,rsc4 | 0 0\n"
+              "load: rsc2,rsc3,progress,rsc4,load,loadend | 0 0\n"
+              "finished: rsc2,rsc3,progress,rsc4,load,loadend | 0 0\n"
+              "whole: rsc2,rsc3,progress,rsc4,load,loadend | 4 200");
+    // Every progress came in state 3 with the body's length; the last one had all of it.
+    EXPECT_EQ(eval("trials.whole.progress.every(function (p) { return p[0] && p[2] === 262144 && p[1] <= p[2] && p[3] === 3; })"),
+              "true");
+    EXPECT_EQ(eval("trials.whole.progress[trials.whole.progress.length - 1][1]"), "262144");
+    EXPECT_EQ(eval("trials.whole.x.responseText.length"), "262144");
+}
+
+// Redirects as a browser follows them: 301 and 302 turn a POST into a GET without its body
+// (and without the headers that describe one), 303 turns any method into a GET, 307 and 308
+// repeat the request as it was. A redirect loop is a network error after 20 redirects:
+// status 0 and "error", and a synchronous send() throws NetworkError.
+TEST_F(WebGameNetTest, XhrFollowsEveryRedirectAsBrowsersDo) {
+    for (const char* method : {"GET", "POST"}) {
+        server.handle(method, "/redirect", [](const devserver::Request& request, devserver::Response& response) {
+            response.status = std::atoi(request.param("code").c_str());
+            response.setHeader("Location", "/echo");
+        });
+        server.handle(method, "/echo", [](const devserver::Request& request, devserver::Response& response) {
+            response.body = request.method + " [" + request.body + "] type=" + request.header("Content-Type");
+        });
+    }
+    std::atomic<int> loops{0};
+    server.get("/loop", [&loops](const devserver::Request&, devserver::Response& response) {
+        ++loops;
+        response.status = 302;
+        response.setHeader("Location", "/loop");
+    });
+    startBlank();
+    run(runtime, "var base = '" + server.baseUrl() + "';"
+                 "[301, 302, 303, 307, 308].forEach(function (code) {"
+                 "  ['GET', 'POST'].forEach(function (method) {"
+                 "    var x = new XMLHttpRequest();"
+                 "    x.open(method, base + '/redirect?code=' + code);"
+                 "    if (method === 'POST') x.setRequestHeader('Content-Type', 'text/plain');"
+                 "    x.onload = function () { record(code + ' ' + method + ' -> ' + x.status + ' ' + x.responseText); };"
+                 "    x.onerror = function () { record(code + ' ' + method + ' -> error ' + x.status); };"
+                 "    x.send(method === 'POST' ? 'payload' : null);"
+                 "  });"
+                 "});"
+                 "var loop = new XMLHttpRequest();"
+                 "loop.open('GET', base + '/loop');"
+                 "loop.onload = function () { record('loop load ' + loop.status); };"
+                 "loop.onerror = function () { record('loop error ' + loop.status + ' ' + loop.readyState); };"
+                 "loop.send();"
+                 "var syncLoop = new XMLHttpRequest();"
+                 "syncLoop.open('GET', base + '/loop?sync', false);"
+                 "syncLoop.onerror = function () { record('sync loop heard error'); };"
+                 "try { syncLoop.send(); record('sync loop sent ' + syncLoop.status); }"
+                 "catch (e) { record('sync loop threw ' + e.name + ' ' + syncLoop.readyState + ' ' + syncLoop.status); }");
+    ASSERT_TRUE(recorded(12)) << ::testing::PrintToString(records());
+    std::vector<std::string> expected = {
+        "301 GET -> 200 GET [] type=",
+        "301 POST -> 200 GET [] type=",
+        "302 GET -> 200 GET [] type=",
+        "302 POST -> 200 GET [] type=",
+        "303 GET -> 200 GET [] type=",
+        "303 POST -> 200 GET [] type=",
+        "307 GET -> 200 GET [] type=",
+        "307 POST -> 200 POST [payload] type=text/plain",
+        "308 GET -> 200 GET [] type=",
+        "308 POST -> 200 POST [payload] type=text/plain",
+        "loop error 0 4",
+        "sync loop threw NetworkError 4 0",
+    };
+    EXPECT_EQ(sorted(), expected);
+    // Each loop gave up after its first request and 20 redirects.
+    EXPECT_EQ(loops.load(), 2 * 21);
+}
+
+// setRequestHeader takes what HTTP can carry: a name that is no token and a value with a
+// line break or NUL throw SyntaxError (nothing of them is sent); white space around a value
+// goes; a request that is not opened, or already sent, takes no header (InvalidStateError).
+TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
+    std::mutex mutex;
+    std::string arrived;
+    server.get("/headers", [&](const devserver::Request& request, devserver::Response& response) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [name, value] : request.headers)
+            if (name.rfind("X-", 0) == 0 || name == "Injected") arrived += name + "=" + value + ";";
+    });
+    startBlank();
+    run(runtime, "var x = new XMLHttpRequest();"
+                 "function tryHeader(name, value) {"
+                 "  try { x.setRequestHeader(name, value); return 'ok'; } catch (e) { return e.name + (e instanceof DOMException); }"
+                 "}"
+                 "record('unopened ' + tryHeader('X-Early', 'v'));"
+                 "x.open('GET', '" + server.baseUrl() + "/headers');"
+                 "record([['X-Ok', 'fine'], ['X-Crlf', 'a\\r\\nInjected: 1'], ['X-Lf', 'a\\nb'], ['X-Nul', 'a\\u0000b'],"
+                 "        ['Bad Name', 'v'], ['', 'v'], ['X:Colon', 'v'], ['X-Trim', '  spaced \\t']].map(function (h) {"
+                 "  return h[0] + ' ' + tryHeader(h[0], h[1]);"
+                 "}).join('|'));"
+                 "x.onload = function () { record('sent'); };"
+                 "x.send();"
+                 "record('after send ' + tryHeader('X-Late', 'v'));");
+    ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "unopened InvalidStateErrortrue",
+                             "X-Ok ok|X-Crlf SyntaxErrortrue|X-Lf SyntaxErrortrue|X-Nul SyntaxErrortrue|"
+                             "Bad Name SyntaxErrortrue| SyntaxErrortrue|X:Colon SyntaxErrortrue|X-Trim ok",
+                             "after send InvalidStateErrortrue", "sent"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(arrived, "X-Ok=fine;X-Trim=spaced;");
+}
+
+// Requests of a page run six to a host at once, as a browser runs them: a game's asset
+// loading is neither queued one after the other nor a flood of connections that a small
+// server drops. The server holds each request until six are in it together (or a long
+// while has passed).
+TEST_F(WebGameNetTest, TwelveSlowRequestsRunSideBySide) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int inside = 0, most = 0;
+    server.get("/slow", [&](const devserver::Request&, devserver::Response& response) {
+        std::unique_lock<std::mutex> lock(mutex);
+        most = std::max(most, ++inside);
+        arrived.notify_all();
+        arrived.wait_for(lock, std::chrono::seconds(20), [&] { return most >= 6; });
+        --inside;
+        response.body = "slow";
+    });
+    startBlank();
+    run(runtime, "for (var i = 0; i < 12; i++) (function (i) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', '" + server.baseUrl() + "/slow?n=' + i);"
+                 "  x.onloadend = function () { record('done ' + x.status); };"
+                 "  x.send();"
+                 "})(i);");
+    ASSERT_TRUE(recorded(12)) << records().size();
+    EXPECT_EQ(records(), std::vector<std::string>(12, "done 200"));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(most, 6);
 }
 
 // A page address set by the page is taken as a browser takes it: resolved against the
@@ -451,7 +635,8 @@ TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) 
 }
 
 // The keys a page set, in the order first set: a value set again keeps its key's place, a
-// removed key leaves the list and comes back at its end, a quota refusal adds none.
+// removed key leaves the list and comes back at its end, a quota refusal adds none. The
+// items are the storage's own properties, to read, set, delete and list, as on the web.
 TEST_F(WebGameNetTest, StorageKeysKeepTheOrderTheyWereFirstSetIn) {
     startBlank();
     for (const char* store : {"localStorage", "sessionStorage"}) {
@@ -460,10 +645,17 @@ TEST_F(WebGameNetTest, StorageKeysKeepTheOrderTheyWereFirstSetIn) {
                      "['a', 'b', 'c', 'd'].forEach(function (k) { s.setItem(k, k); });"
                      "s.setItem('a', 'again'); s.removeItem('b'); s.removeItem('none'); s.setItem('b', 'back');"
                      "try { s.setItem('huge', new Array(11 * 1024 * 1024).join('x')); } catch (e) {}"
-                     "var before = list() + ' ' + s.key(3) + ' ' + s.key(4); s.clear();"
-                     "record(before + ' | ' + s.length + ' ' + s.key(0));");
+                     "var before = list() + ' ' + s.key(3) + ' ' + s.key(4) + ' ' +"
+                     // Indexes as the web converts them; the items as the object's properties.
+                     "    [s.key(1.9), s.key('0'), s.key(NaN), s.key(-1)].join('/') + ' ' + Object.keys(s).join() + ' ' +"
+                     "    s.a + ' ' + ('b' in s) + ' ' + ('huge' in s) + ' ' + s.huge;"
+                     "s.e = 5; delete s.c;"
+                     "var after = Object.keys(s).join() + ' ' + s.getItem('e') + ' ' + JSON.stringify(s); s.clear();"
+                     "record(before + ' | ' + after + ' | ' + s.length + ' ' + s.key(0));");
     }
-    std::vector<std::string> expected(2, "a,c,d,b b null | 0 null");
+    std::vector<std::string> expected(
+        2, "a,c,d,b b null c/a/a/ a,c,d,b again true false undefined | "
+           "a,d,b,e 5 {\"a\":\"again\",\"d\":\"d\",\"b\":\"back\",\"e\":\"5\"} | 0 null");
     EXPECT_EQ(records(), expected);
 }
 
@@ -512,6 +704,35 @@ TEST_F(WebGameNetTest, IndexedDbStoresAndReadsRecordsThroughRequests) {
                  "};");
     ASSERT_TRUE(recorded(4)) << records().size();
     std::vector<std::string> expected = {"upgrade", "get second", "count 2", "cursor first,second"};
+    EXPECT_EQ(records(), expected);
+}
+
+// A record comes back with the types and the properties it was stored with.
+TEST_F(WebGameNetTest, IndexedDbRecordsKeepTheirTypesAndFields) {
+    startBlank();
+    run(runtime, "var open = indexedDB.open('types', 1);"
+                 "open.onupgradeneeded = function (e) {"
+                 "  e.target.result.createObjectStore('s', { keyPath: 'id' });"
+                 "};"
+                 "open.onsuccess = function () {"
+                 "  var db = open.result;"
+                 "  var tx = db.transaction(['s'], 'readwrite');"
+                 "  var s = tx.objectStore('s');"
+                 "  s.put({ id: 1, on: true, off: false, nan: NaN, low: -Infinity, text: 'NaN' });"
+                 "  s.put({ id: 2, other: 'x' });"
+                 "  tx.oncomplete = function () {"
+                 "    var read = db.transaction(['s']).objectStore('s');"
+                 "    read.get(1).onsuccess = function (g) {"
+                 "      var r = g.target.result;"
+                 "      var seen = [r.on, r.off, Number.isNaN(r.nan), r.low, typeof r.text, 'other' in r];"
+                 "      record(seen.join(' '));"
+                 "    };"
+                 "    read.getAll().onsuccess = function (g) { record(JSON.stringify(g.target.result[1])); };"
+                 "  };"
+                 "};");
+    ASSERT_TRUE(recorded(2)) << records().size();
+    std::vector<std::string> expected = {"true false true -Infinity string false",
+                                         "{\"id\":2,\"other\":\"x\"}"};
     EXPECT_EQ(records(), expected);
 }
 
@@ -598,6 +819,31 @@ TEST_F(WebGameNetTest, AudioTakesANewSourceAndPlaysIt) {
     ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
     for (int i = 0; i < 10; ++i) pumpFrames([] { return true; });
     EXPECT_EQ(sorted(), (std::vector<std::string>{"canplay tap.wav", "play tap.wav 0.5"}));
+}
+
+// What the web's audio objects refuse, they refuse here: a start or stop time that is not
+// finite (TypeError) or below 0 (RangeError), a volume outside 0 to 1 (IndexSizeError) or
+// not finite (TypeError); refused values change nothing. An element's src reads back as
+// the address it resolved to.
+TEST_F(WebGameNetTest, AudioRefusesTimesAndVolumesTheWebRefuses) {
+    startBlank();
+    run(runtime, "var context = new AudioContext(), audio = new Audio();"
+                 "function attempt(fn) { try { fn(); return 'ok'; } catch (e) { return e.name; } }"
+                 "function source() { var s = context.createBufferSource(); s.buffer = context.createBuffer(1, 10, 44100); return s; }"
+                 "var started = source(); started.start(0);"
+                 "record([attempt(function () { source().start(NaN); }), attempt(function () { source().start(Infinity); }),"
+                 "        attempt(function () { source().start(-1); }), attempt(function () { source().start(0, -1); }),"
+                 "        attempt(function () { source().start(0, 0, -0.5); }), attempt(function () { started.stop(-1); }),"
+                 "        attempt(function () { started.stop(NaN); }), attempt(function () { source().start('0.5'); }),"
+                 "        attempt(function () { started.start(0); })].join());"
+                 "record([attempt(function () { audio.volume = 2; }), attempt(function () { audio.volume = -0.1; }),"
+                 "        attempt(function () { audio.volume = NaN; }), audio.volume,"
+                 "        attempt(function () { audio.volume = 0.25; }), audio.volume].join());"
+                 "audio.src = 'sounds/tap.wav';"
+                 "record(audio.src);");
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "TypeError,TypeError,RangeError,RangeError,RangeError,RangeError,TypeError,ok,InvalidStateError",
+                             "IndexSizeError,IndexSizeError,TypeError,1,ok,0.25", url("sounds/tap.wav")}));
 }
 
 // The page's audio context: sound files fetched as bytes (or bytes the page made itself)

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "runtime/core/page/BuiltinScripts.h"
+#include "runtime/core/script/ScriptEngine.h"
 #include "runtime/core/script/ScriptObject.h"
+#include "runtime/core/script/ScriptTasks.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/core/tasks/Timers.h"
 #include "tests/runtime/core/script/ScriptFixture.h"
@@ -38,6 +40,20 @@ inline JSValueRef jsRemoveTimer(JSContextRef ctx, JSObjectRef, JSObjectRef, size
     return JSValueMakeUndefined(ctx);
 }
 
+// The engine's task queue and rejection report, as the runtime's native object offers them.
+inline JSValueRef jsRunAsTask(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                              JSValueRef*) {
+    bool queued = argc > 0 && JSValueIsObject(ctx, argv[0]) &&
+                  nimbo::ScriptTasks::defer(ctx, const_cast<JSObjectRef>(argv[0]));
+    return JSValueMakeBoolean(ctx, queued);
+}
+
+inline JSValueRef jsSetRejectionTracker(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
+                                        const JSValueRef argv[], JSValueRef*) {
+    nimbo::ScriptEngine* engine = nimbo::ScriptEngine::fromContext(ctx);
+    return JSValueMakeBoolean(ctx, engine && argc > 0 && engine->setRejectionTracker(argv[0]));
+}
+
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -60,6 +76,8 @@ protected:
         currentTimers() = &timers;
         defineNative("addTimer", jsAddTimer);
         defineNative("removeTimer", jsRemoveTimer);
+        defineNative("runAsTask", jsRunAsTask);
+        defineNative("setRejectionTracker", jsSetRejectionTracker);
         std::string standIn = readFile(std::string(NIMBO_WEBGAME_TEST_DIR) + "/StandIn.js");
         ASSERT_FALSE(standIn.empty());
         eval(standIn);

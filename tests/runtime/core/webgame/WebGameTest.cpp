@@ -12,23 +12,28 @@ using webgametest::WebGameTest;
 TEST_F(WebGameTest, AnimationFramesRunInOrderWithIdsFromOne) {
     startPage();
     EXPECT_EQ(evalString("frame(0)"), "no callback");
+    // The first callback asks for the next frame and cancels the fourth of this one, which
+    // then does not run.
     EXPECT_EQ(evalString("var order = [];"
-                         "var ids = [1, 2, 3].map(function (n) {"
+                         "var ids = [1, 2, 3, 4].map(function (n) {"
                          "  return requestAnimationFrame(function (t) {"
                          "    order.push(n + '@' + t);"
-                         "    if (n === 1) requestAnimationFrame(function (t2) { order.push('next@' + t2); });"
+                         "    if (n === 1) {"
+                         "      requestAnimationFrame(function (t2) { order.push('next@' + t2); });"
+                         "      cancelAnimationFrame(ids[3]);"
+                         "    }"
                          "  });"
                          "});"
                          "cancelAnimationFrame(ids[1]); ids.join()"),
-              "1,2,3");
+              "1,2,3,4");
     EXPECT_EQ(evalString("String(frame(16.5))"), "true");
     EXPECT_EQ(evalString("order.join()"), "1@16.5,3@16.5");
     // The callback added during the frame registered the runner again and runs next frame.
     EXPECT_EQ(evalString("String(frame(33))"), "true");
     EXPECT_EQ(evalString("order.join()"), "1@16.5,3@16.5,next@33");
-    EXPECT_EQ(evalString("requestAnimationFrame(function () {})"), "5");
+    EXPECT_EQ(evalString("requestAnimationFrame(function () {})"), "6");
     // An empty list answers false.
-    EXPECT_EQ(evalString("cancelAnimationFrame(5); String(frame(50))"), "false");
+    EXPECT_EQ(evalString("cancelAnimationFrame(6); String(frame(50))"), "false");
 }
 
 TEST_F(WebGameTest, AnimationFrameErrorsLeaveLaterCallbacksRunningAndAreThrownAfterThem) {

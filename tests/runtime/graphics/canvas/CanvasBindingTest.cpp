@@ -19,7 +19,7 @@ using nimbo::BuiltinScripts;
 TEST_F(CanvasScriptTest, ConstructorFunctionsAndTheClass) {
     std::string thrown;
     eval("new C()", &thrown);
-    EXPECT_EQ(thrown.rfind("TypeError: function is not a constructor", 0), 0u) << thrown;
+    EXPECT_EQ(thrown.rfind("TypeError: Illegal constructor", 0), 0u) << thrown;
     EXPECT_EQ(evalNumber("C.getTextHeight('Arial', 'any text', 19, true, false)"), 19);
     eval("var off = C.create(false), on = C.create(true);");
     ASSERT_NE(native("off"), nullptr);

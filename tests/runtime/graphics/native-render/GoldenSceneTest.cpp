@@ -3,6 +3,7 @@
 // (a golden is remade with `gfxreplay SCENE.scene SCENE.png`).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -33,6 +34,42 @@ TEST_P(GoldenSceneTest, MatchesItsPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Mesa, GoldenSceneTest, ::testing::Values("bitmaps", "clipping", "filters"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The lowest row with ink (a channel above 100) between the columns, or -1.
+int lowestInkRow(const gfxreplay::Picture& p, int fromX, int toX) {
+    for (int y = p.height - 1; y >= 0; --y)
+        for (int x = fromX; x < toX; ++x) {
+            const std::uint8_t* px = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+            if (px[0] > 100 || px[1] > 100 || px[2] > 100) return y;
+        }
+    return -1;
+}
+
+// Text fields 14 wide in a 20-pixel face, where a W is wider than the field: the W takes a
+// line alone and the rest of the text follows on the lines below it, with and without word
+// wrap (white text, one line every 20 pixels).
+TEST(GfxReplayTest, TextAfterACharacterWiderThanItsFieldStillShows) {
+    const char* scene = R"(size 96 320
+node root 13
+node plain 7
+node wrapped 7
+cmd 3 $root $plain 0
+cmd 3 $root $wrapped 1
+cmd 101 $wrapped 48.0
+cmd 151 $plain 1 0 20.0
+cmd 151 $plain 1 3 14.0
+cmd 151 $plain 2 10 "Wii jjj"
+cmd 151 $wrapped 1 0 20.0
+cmd 151 $wrapped 1 3 14.0
+cmd 151 $wrapped 1 13 1
+cmd 151 $wrapped 6 10 "iii W iii more words"
+)";
+    gfxreplay::Picture drawn;
+    std::string error;
+    ASSERT_TRUE(gfxreplay::replay(scene, "text", drawn, error)) << error;
+    EXPECT_GE(lowestInkRow(drawn, 0, 40), 60) << "the j's below the W";
+    EXPECT_GE(lowestInkRow(drawn, 48, 96), 160) << "the words below the W";
+}
 
 TEST(GfxReplayTest, MalformedFixturesAreRefusedWithTheirLine) {
     struct Case {

@@ -2,6 +2,8 @@
 // character), alignment, the text height rules and text flows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,26 +39,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, BreakTest,
                                            // Never before the closing bracket.
                                            BreakCase{"a (b)", {0, 1, 2, 3, 5}}));
 
-// 10 units a UTF-8 character; cuts at whole characters.
+// 10 units a UTF-8 character, 40 for a 'W'; cuts at whole characters.
 class FixedMeasurer : public TextMeasurer {
 public:
-    static size_t characters(const std::string& s) {
-        size_t n = 0;
-        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-        return n;
+    // The width of the character that starts at byte i, and its byte count.
+    static float characterAt(const std::string& s, size_t i, size_t& bytes) {
+        bytes = 1;
+        while (i + bytes < s.size() && (static_cast<unsigned char>(s[i + bytes]) & 0xC0) == 0x80) ++bytes;
+        return s[i] == 'W' ? 40.0f : 10.0f;
     }
     float measure(const std::string& s, const std::string&, bool, bool, float) override {
-        return 10.0f * static_cast<float>(characters(s));
+        float width = 0;
+        for (size_t i = 0, bytes = 0; i < s.size(); i += bytes) width += characterAt(s, i, bytes);
+        return width;
     }
     int cut(const std::string& s, float width, const std::string&, bool, bool, float) override {
-        size_t fit = width > 0 ? static_cast<size_t>(width / 10) : 0;
-        size_t bytes = 0, chars = 0;
-        while (bytes < s.size() && chars < fit) {
-            ++bytes;
-            while (bytes < s.size() && (static_cast<unsigned char>(s[bytes]) & 0xC0) == 0x80) ++bytes;
-            ++chars;
+        size_t fit = 0, bytes = 0;
+        for (float used = 0; fit < s.size(); fit += bytes) {
+            used += characterAt(s, fit, bytes);
+            if (used > width) break;
         }
-        return static_cast<int>(bytes);
+        return static_cast<int>(fit);
     }
 };
 
@@ -141,6 +144,36 @@ TEST_F(TextLayoutTest, WrapsAtBreakOpportunitiesOrCutsCharacters) {
     EXPECT_EQ(lines(), "ab |cd");
     setText("abcdefg");
     EXPECT_EQ(lines(), "abc|def|g");
+}
+
+// A character wider than the whole field takes a line alone; nothing after it is lost.
+TEST_F(TextLayoutTest, ACharacterWiderThanTheFieldTakesALineAlone) {
+    struct Case {
+        int wrap;
+        const char* text;
+        const char* lines;
+    } cases[] = {
+        {0, "Wii jjj", "W|ii |jjj"},
+        {0, "iiiW", "iii|W"},
+        {1, "Wii jjj", "W|ii |jjj"},
+        {1, "ii W ii", "ii |W| ii"},
+        {1, "ab\nW\ncd", "ab|W|cd"},
+    };
+    setFloat(TextNode::kWidth, 35);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setInt(TextNode::kWordWrap, c.wrap);
+        setText(c.text);
+        EXPECT_EQ(lines(), c.lines);
+        size_t characters = 0;
+        for (const TextNode::Line& line : node.lines) characters += line.charCount;
+        size_t breaks = std::count(c.text, c.text + std::strlen(c.text), '\n');
+        EXPECT_EQ(characters, std::strlen(c.text) - breaks) << "no character is lost";
+    }
+    // A character of several bytes, or with combining marks, stays whole.
+    setFloat(TextNode::kWidth, 5);
+    setText("e\xCC\x81\xE4\xB8\xAD");
+    EXPECT_EQ(lines(), "e\xCC\x81|\xE4\xB8\xAD");
 }
 
 TEST_F(TextLayoutTest, FlowRunsContinueTheLineAndWrap) {

@@ -22,7 +22,7 @@ TEST_F(WebGLClassesTest, OnlyGLBatchCanBeConstructed) {
                              "WebGLRenderingContext", "BatchObject"}) {
         EXPECT_EQ(evalString(std::string("(function(){ try { new N.") + name +
                              "(); return 'made'; } catch (e) { return typeof e + ':' + e; } })()"),
-                  "string:TypeError: function is not a constructor")
+                  "object:TypeError: Illegal constructor")
             << name;
     }
     EXPECT_EQ(evalString("var b = new N.GLBatch(); (b instanceof N.GLBatch) + ',' + (b instanceof N.BatchObject)"),

@@ -134,6 +134,46 @@ TEST_F(NativeAudioTest, VolumeSetBeforeLoadAppliesAtFirstPlay) {
     EXPECT_FLOAT_EQ(gain, 0.0f);
 }
 
+// The volume stays within 0 to 1 and the position within 0 to the duration, as the page's
+// Audio element keeps them; a sound moved to its end, or started there, ends.
+TEST_F(NativeAudioTest, VolumeAndPositionStayInTheirRanges) {
+    eval("var a = makeAudio(); a.volume = -0.5;");
+    EXPECT_EQ(evalNumber("a.volume"), 0);
+    eval("a.volume = 7");
+    EXPECT_EQ(evalNumber("a.volume"), 1);
+    load("a", longTone);
+    decodeFrames();
+    eval("a.currentTime = 1e30");
+    EXPECT_NEAR(evalNumber("a.currentTime"), 2.0, 1e-4);
+    eval("a.currentTime = -5");
+    EXPECT_EQ(evalNumber("a.currentTime"), 0);
+
+    eval("a.volume = 2; a.play()");
+    NativeAudio* a = native("a");
+    ALfloat gain = -1;
+    alGetSourcef(a->player()->source, AL_GAIN, &gain);
+    EXPECT_EQ(gain, 1.0f);
+    eval("a.volume = -1");
+    alGetSourcef(a->player()->source, AL_GAIN, &gain);
+    EXPECT_EQ(gain, 0.0f);
+    EXPECT_EQ(evalNumber("a.volume"), 0);
+
+    // Moved past its end while playing: it ends in the next frame and frees its source.
+    eval("log = []; a.currentTime = 1e30");
+    frame();
+    EXPECT_EQ(takeLog(), "onSeeking,onWaiting,onSeeked,onCanplay,onEnd");
+    EXPECT_EQ(evalString("String(a.paused)"), "true");
+    EXPECT_EQ(audio()->sourcesInUse(), 0);
+    // Started at its end (a position set before it was decoded): it ends the same way.
+    eval("var b = makeAudio();");
+    load("b", longTone);
+    eval("b.currentTime = 1e30; b.play()");
+    decodeFrames();
+    frame();
+    EXPECT_EQ(takeLog(), "onSeeking,onSeeked,onWaiting,onCanplay,onEnd");
+    EXPECT_EQ(audio()->sourcesInUse(), 0);
+}
+
 TEST_F(NativeAudioTest, UndecodableSoundReportsErrorAndNeverPlays) {
     std::string bad = scratchDir() + "/bad.wav";
     ASSERT_TRUE(writeBytes(bad, "RIFF....not a sound"));

@@ -4,6 +4,7 @@
 #include <AL/al.h>
 
 #include <chrono>
+#include <thread>
 
 #include "MediaTestSupport.h"
 #include "runtime/services/media/AudioCache.h"
@@ -72,20 +73,24 @@ TEST_F(StreamingTest, SeekBeyondTheEndEndsTheStream) {
 }
 
 TEST_F(StreamingTest, StopReturnsWithoutWaitingForTheThread) {
+    // The thread sleeps 10 s between looks at its buffers here: a stop that did not wake it
+    // would wait for the rest of that sleep, far longer than a busy machine takes to let
+    // the woken thread end. No frames run between a start and its stop, so the 0.3 s of
+    // sound the start queued may run out unseen.
+    struct LongSleep {
+        LongSleep() { AudioPlayer::setStreamWait(std::chrono::seconds(10)); }
+        ~LongSleep() { AudioPlayer::setStreamWait(std::chrono::milliseconds(75)); }
+    } longSleep;
     playLoaded(streamed);
     eval("a.autoplay = false;");
-    // The thread sleeps up to 75 ms between looks at its buffers; a stop wakes it. Three
-    // stops together stay within one such sleep.
-    double total = 0;
     for (int round = 0; round < 3; ++round) {
-        runFramesUntil([] { return false; }, 0.15);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the thread start its sleep
         auto began = std::chrono::steady_clock::now();
         eval("a.stop();");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 2.0) << round;
         EXPECT_TRUE(a()->player()->threadExited);
         eval("a.play()");
     }
-    EXPECT_LT(total, 0.075);
     EXPECT_EQ(takeLog(), "onStop,onSeeking,onSeeked,onCanplay,onPlay,onStop,onSeeking,onSeeked,onCanplay,onPlay,"
                          "onStop,onSeeking,onSeeked,onCanplay,onPlay");
     eval("a.stop()");
@@ -109,10 +114,11 @@ TEST_F(StreamingTest, SeekingAWholeSound) {
     playLoaded(toneFile("whole.wav", 1, 8000, 16000));  // 2 s, decoded whole
     eval("a.currentTime = 1.5;");
     EXPECT_NEAR(evalNumber("a.currentTime"), 1.5, 0.05);
-    // Beyond the end: clamped to the end, reported as not applied (kept as pending).
-    eval("a.currentTime = 10;");
-    EXPECT_TRUE(logged("Audio:AP time > duration, time:10.00"));
-    EXPECT_FLOAT_EQ(a()->pendingTime, 10.0f);
+    // Beyond the end: moved to the end, where the sound ends; nothing past it is kept.
+    eval("log = []; a.currentTime = 10;");
+    frame();
+    EXPECT_EQ(takeLog(), "onSeeking,onWaiting,onSeeked,onCanplay,onEnd");
+    EXPECT_LE(a()->pendingTime, 2.0f);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 
 #include "../files/resources/ZipFixture.h"
 #include "NetworkTestSupport.h"
+#include "platform/foundation/Clock.h"
 #include "runtime/core/foundation/RuntimeOptions.h"
 #include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/CacheName.h"
 #include "runtime/services/net/HttpResponseHeader.h"
 #include "runtime/services/net/HttpTask.h"
 #include "support/FileSizeLimit.h"
+#include "support/HttpDate.h"
 
 using namespace nimbo;
 using devserver::Request;
@@ -51,6 +53,18 @@ protected:
             res.setHeader("ETag", "\"v1\"");
             res.setHeader("Cache-Control", "no-cache");
             res.body = "etag body";
+        });
+        server.get("/expires", [this](const Request& req, Response& res) {
+            std::lock_guard<std::mutex> lock(expiresMutex);
+            expiresIfNoneMatch = req.header("If-None-Match");
+            res.setHeader("Date", servedDate);
+            res.setHeader("Expires", servedExpires);
+            res.setHeader("ETag", "\"x1\"");
+            if (expiresIfNoneMatch == "\"x1\"") {
+                res.status = 304;
+                return;
+            }
+            res.body = "expiring body";
         });
         server.get("/flaky", [this](const Request&, Response& res) {
             if (flakyFails) {
@@ -124,7 +138,20 @@ protected:
 
     std::string cachePath(const std::string& u) { return work.path() + "/" + toCacheName(Url(u)).full; }
 
+    // What /expires sends, and the validator it was last asked with.
+    void serveExpires(const std::string& date, const std::string& expires) {
+        std::lock_guard<std::mutex> lock(expiresMutex);
+        servedDate = date;
+        servedExpires = expires;
+    }
+    std::string askedWithETag() {
+        std::lock_guard<std::mutex> lock(expiresMutex);
+        return expiresIfNoneMatch;
+    }
+
     std::string lastIfNoneMatch;
+    std::mutex expiresMutex;
+    std::string servedDate, servedExpires, expiresIfNoneMatch;
     std::mutex twinMutex;
     std::condition_variable twinAsked;
     int twinsAsked = 0;
@@ -182,6 +209,40 @@ TEST_F(HttpRequestTest, NotModifiedKeepsTheBodyAndReportsOk) {
     EXPECT_EQ(second->path, first->path);
     EXPECT_EQ(readFile(second->path), "etag body");
     EXPECT_NE(readFile(second->path + "#header").find("ETag: \"v1\""), std::string::npos);
+}
+
+// A copy stays fresh only until its Expires comes, by the platform clock: the next run asks
+// again (with the copy's validator) for a copy whose Expires has passed, whatever its Date.
+TEST_F(HttpRequestTest, ExpiredCopiesAreAskedForAgainInTheNextRun) {
+    auto clock = std::make_shared<foundation::ManualClock>();
+    foundation::Clock::install(clock);
+    struct RealClockAfter {
+        ~RealClockAfter() { foundation::Clock::install(nullptr); }
+    } restore;
+    auto nextRun = [&] {
+        auto fresh = newNetwork();
+        auto heard = run(info(url("/expires"), RequestInfo::Get), fresh.get());
+        EXPECT_EQ(joined(heard->events), "header 200,success");
+        EXPECT_EQ(readFile(heard->path), "expiring body");
+    };
+
+    // A day's life that ended long ago.
+    serveExpires("Mon, 01 Jan 2001 00:00:00 GMT", "Tue, 02 Jan 2001 00:00:00 GMT");
+    nextRun();
+    nextRun();
+    EXPECT_EQ(server.hitCount("/expires"), 2);
+    EXPECT_EQ(askedWithETag(), "\"x1\"");
+
+    // An hour ahead of now: answered locally until the clock passes it.
+    auto now = static_cast<std::int64_t>(clock->wallTime());
+    serveExpires(testsupport::httpDate(now), testsupport::httpDate(now + 3600));
+    nextRun();  // revalidated (304): the copy takes the new Expires
+    EXPECT_EQ(server.hitCount("/expires"), 3);
+    nextRun();
+    EXPECT_EQ(server.hitCount("/expires"), 3);
+    clock->advance(3601);
+    nextRun();
+    EXPECT_EQ(server.hitCount("/expires"), 4);
 }
 
 TEST_F(HttpRequestTest, ErrorPageNeverReplacesTheCachedCopy) {

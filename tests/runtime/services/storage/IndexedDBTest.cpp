@@ -192,11 +192,12 @@ TEST_F(IndexedDBTest, StoreTablesTakeColumnsAndRowsComeBackAsJson) {
          "db.store_get('items', cb('none'), 'id', 9);"
          "db.store_openCursor('items', cb('all'));"
          "db.store_openKeyCursor('items', cb('keys'), 'id');");
+    // A row holds only the properties its record had.
     EXPECT_EQ(deliver(),
-              "get:success:{\"id\":1.0,\"name\":\"a\",\"level\":null,\"flag\":null}|none:success:|"
-              "all:success:[{\"id\":1.0,\"name\":\"a\",\"level\":null,\"flag\":null},"
-              "{\"id\":2.0,\"name\":\"O'Brien \\\"x\\\"\",\"level\":4.0,\"flag\":null},"
-              "{\"id\":5.0,\"name\":\"new\",\"level\":null,\"flag\":1}]|"
+              "get:success:{\"id\":1.0,\"name\":\"a\"}|none:success:|"
+              "all:success:[{\"id\":1.0,\"name\":\"a\"},"
+              "{\"id\":2.0,\"name\":\"O'Brien \\\"x\\\"\",\"level\":4.0},"
+              "{\"id\":5.0,\"name\":\"new\",\"flag\":true}]|"
               "keys:success:[{\"id\":1.0},{\"id\":2.0},{\"id\":5.0}]");
 
     // String keys match as strings, in a store keyed by another column.
@@ -207,6 +208,58 @@ TEST_F(IndexedDBTest, StoreTablesTakeColumnsAndRowsComeBackAsJson) {
     // Every row text parses as JSON in script.
     eval("db.store_openCursor('items', {onSuccess: function (t) { log.push(JSON.parse(t)[1].name); }});");
     EXPECT_EQ(deliver(), "O'Brien \"x\"");
+}
+
+// Values come back with the types they were stored with: booleans as booleans, NaN and the
+// infinities as numbers, texts that spell numbers or booleans as texts.
+TEST_F(IndexedDBTest, ValuesKeepTheirTypes) {
+    openShop();
+    eval("db.store_add('items', cb('add'), {id: 1, yes: true, no: false, nan: NaN, big: Infinity,"
+         "  small: -Infinity, half: 0.5, text: 'NaN', word: 'true', one: '1'});"
+         "db.store_add('items', cb('other'), {id: 2, text: 'x'});");
+    EXPECT_EQ(deliver(), "add:success:|other:success:");
+    EXPECT_EQ(query("shop", "SELECT typeof(yes), typeof(no), typeof(nan), typeof(big), typeof(text)"
+                            " FROM items WHERE id = 1"),
+              "integer,integer,blob,real,text");
+    eval("db.store_get('items', cb('get'), 'id', 1);"
+         "db.store_get('items', cb('two'), 'id', 2);");
+    EXPECT_EQ(deliver(),
+              "get:success:{\"id\":1.0,\"yes\":true,\"no\":false,\"nan\":{\"number\":\"NaN\"},"
+              "\"big\":{\"number\":\"Infinity\"},\"small\":{\"number\":\"-Infinity\"},\"half\":0.5,"
+              "\"text\":\"NaN\",\"word\":\"true\",\"one\":\"1\"}|"
+              "two:success:{\"id\":2.0,\"text\":\"x\"}");
+    // A NaN value is found by NaN, and a put replaces it.
+    eval("db.store_get('items', cb('byNaN'), 'nan', NaN);");
+    EXPECT_EQ(deliver().rfind("byNaN:success:{\"id\":1.0,", 0), 0u);
+    eval("db.store_put('items', cb('put'), 'id', {id: 1, nan: 7, yes: false});"
+         "db.store_get('items', cb('get'), 'id', 1);");
+    EXPECT_EQ(deliver(),
+              "put:success:|get:success:{\"id\":1.0,\"yes\":false,\"no\":false,\"nan\":7.0,"
+              "\"big\":{\"number\":\"Infinity\"},\"small\":{\"number\":\"-Infinity\"},\"half\":0.5,"
+              "\"text\":\"NaN\",\"word\":\"true\",\"one\":\"1\"}");
+}
+
+// Rows that earlier versions wrote (booleans as 1 and 0, numbers as reals, NULL where a
+// record had no value) read back with their types.
+TEST_F(IndexedDBTest, RowsWrittenByEarlierVersionsKeepTheirTypes) {
+    openShop();
+    eval("db.db_close();");
+    {
+        sqlite3* file = nullptr;
+        ASSERT_EQ(sqlite3_open(databasePath("shop").c_str(), &file), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(file,
+                               "ALTER TABLE items ADD name; ALTER TABLE items ADD flag;"
+                               "INSERT INTO items (id, name, flag) VALUES (5.000000, 'x', true);"
+                               "INSERT INTO items (id, flag) VALUES (6.000000, false);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(file);
+    }
+    eval("IDB.open('shop', 1, cb('open'));");
+    ASSERT_EQ(deliver(), "open:success:db1");
+    eval("seen[1].store_openCursor('items', cb('all'));");
+    EXPECT_EQ(deliver(),
+              "all:success:[{\"id\":5.0,\"name\":\"x\",\"flag\":true},{\"id\":6.0,\"flag\":false}]");
 }
 
 TEST_F(IndexedDBTest, CountDeleteAndClearUseTheStoresOwnKey) {
@@ -352,7 +405,7 @@ TEST_F(IndexedDBTest, DeletedDatabaseFileStaysReadableThroughItsOpenConnection) 
 
 TEST_F(IndexedDBTest, ConstructorObjectCompareAndForeignThis) {
     EXPECT_EQ(evalString("try { new IDB(); 'constructed' } catch (e) { String(e) }"),
-              "TypeError: function is not a constructor");
+              "TypeError: Illegal constructor");
     EXPECT_EQ(evalString("[IDB.cmp('a', 'b'), IDB.cmp('b', 'a'), IDB.cmp('a', 'a'), IDB.cmp('ab', 'a'),"
                          " IDB.cmp('', 'a'), IDB.cmp('\\u00e9', 'z')].join()"),
               "-1,1,0,1,-1,1");

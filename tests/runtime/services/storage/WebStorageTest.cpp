@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,37 @@ TEST_F(WebStorageTest, ValuesWithQuotesRoundTripInBothBackends) {
     }
     EXPECT_TRUE(fs::is_regular_file(work.path() + "/games/store/local.db"));
     EXPECT_FALSE(logged("execSql fail"));
+}
+
+// What a script stores comes back byte for byte in both backends, across a restart: text
+// with a lone surrogate (in its three-byte form), NUL bytes and plain text alike; and every
+// stored key is listed, whatever run stored it.
+TEST_F(WebStorageTest, ValuesComeBackByteForByteAndEveryKeyIsListedAfterARestart) {
+    const std::string lone = std::string("A\xED\xA0\x80" "B\xED\xBF\xBF" "C", 9);  // A d800 B dfff C
+    const std::string nul = std::string("x\0y", 3);
+    for (bool database : {false, true}) {
+        SCOPED_TRACE(database ? "database" : "defaults");
+        if (database) nimbo::RuntimeOptions::set("localStorageDb", "store/bytes.db");
+        WebStorage::open("http://game.example.com/index.html");
+        ASSERT_TRUE(WebStorage::localSetItem("slot1", lone));
+        ASSERT_TRUE(WebStorage::localSetItem("slot2", nul));
+        ASSERT_TRUE(WebStorage::localSetItem("slot3", "plain"));
+        WebStorage::close();
+        foundation::UserDefaults::resetForTesting();
+
+        WebStorage::open("http://game.example.com/index.html");
+        EXPECT_EQ(localGet("slot1"), lone);
+        EXPECT_EQ(localGet("slot2"), nul);
+        EXPECT_EQ(localGet("slot3"), "plain");
+        std::vector<std::string> keys = WebStorage::localKeys();
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, (std::vector<std::string>{"slot1", "slot2", "slot3"}));
+        // The quota counts what the values take: a full store still refuses growth.
+        EXPECT_FALSE(WebStorage::localSetItem("huge", std::string(WebStorage::kQuotaBytes, 'x')));
+        WebStorage::localClear();
+        EXPECT_TRUE(WebStorage::localKeys().empty());
+        WebStorage::close();
+    }
 }
 
 TEST_F(WebStorageTest, DatabaseKeyListReportsKeysAndFileSize) {

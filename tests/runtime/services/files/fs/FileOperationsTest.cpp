@@ -300,5 +300,57 @@ TEST_F(FileOperationsTest, UnzipWritesEntriesOnlyInsideTheTarget) {
     EXPECT_EQ(deliver(), "b:success");
 }
 
+// A web game's roots are not made at start: every call makes the folders it needs, so
+// none fails only because nothing had written there yet.
+class WebGameFileOperationsTest : public FsTest {
+protected:
+    const char* runtimeMode() const override { return "0"; }
+};
+
+TEST_F(WebGameFileOperationsTest, EveryCallMakesTheRootsItNeeds) {
+    loadPackage({{"img/a.png", "PNGDATA"}});
+    EXPECT_FALSE(exists("user") || exists("cache") || exists("tmp"));
+    struct Case {
+        const char* call;  // CB: the callbacks object, ASYNC: the flag, TEMP: a new temporary file
+        const char* heard;  // TEMPNAME: that file's name
+    };
+    const Case cases[] = {
+        {"fs.getSavedFileList(CB)", "t:success:[]"},
+        {"fs.readDir('user://user', CB, ASYNC)", "t:success:[]"},
+        {"fs.mkdir('user://user/d', false, CB, ASYNC)", "t:success"},
+        {"fs.access('user://user', CB, ASYNC)", "t:success"},
+        {"fs.copyFile('img/a.png', 'user://user/a.png', CB, ASYNC)", "t:success"},
+        {"fs.writeFileString('user://cache/w.txt', 'w', CB, ASYNC)", "t:success"},
+        {"fs.saveFile(TEMP, '', CB, ASYNC)", "t:success:user://cache/TEMPNAME"},
+        {"fs.saveFile(TEMP, 'user://user/kept.bin', CB, ASYNC)", "t:success:user://user/kept.bin"},
+        {"fs.renameFile(TEMP, 'user://user/moved.bin', CB, ASYNC)", "t:success"},
+    };
+    for (const char* async : {"false", "true"}) {
+        for (const Case& c : cases) {
+            std::string call = c.call, heard = c.heard;
+            for (const char* root : {"user", "cache", "tmp"}) stdfs::remove_all(work + root);
+            if (size_t at = call.find("TEMP"); at != std::string::npos) {
+                // The temporary name makes its folder; the others are taken away again.
+                std::string disk, game;
+                nimbo::FileSystem::makeTempFilePath(&disk, &game, ".bin");
+                ASSERT_TRUE(stdfs::is_directory(work + "tmp"));
+                testsupport::writeBytes(disk, "T");
+                stdfs::remove_all(work + "user");
+                stdfs::remove_all(work + "cache");
+                call.replace(at, 4, "'" + game + "'");
+                if (size_t n = heard.find("TEMPNAME"); n != std::string::npos)
+                    heard.replace(n, 8, game.substr(std::string("user://tmp/").size()));
+            }
+            call.replace(call.find("CB"), 2, "cb('t')");
+            bool posted = std::string(async) == "true" || call.find("ASYNC") == std::string::npos;
+            if (size_t at = call.find("ASYNC"); at != std::string::npos) call.replace(at, 5, async);
+            SCOPED_TRACE(call);
+            eval(call);
+            EXPECT_EQ(posted ? deliver() : str("take()"), heard);
+        }
+    }
+    EXPECT_EQ(read("user/moved.bin"), "T");
+}
+
 }  // namespace
 }  // namespace fstest

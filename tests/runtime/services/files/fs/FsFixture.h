@@ -1,7 +1,7 @@
 #pragma once
-// A mini-game runtime (mode 1, no player) whose scripts reach `nimbo_native.fs`, with a
-// loaded package, callbacks objects that record what they hear, and helpers to drain the
-// main-thread queue while workers and transfers answer.
+// A mini-game runtime (mode 1, no player; a fixture may ask for another mode) whose scripts
+// reach `nimbo_native.fs`, with a loaded package, callbacks objects that record what they
+// hear, and helpers to drain the main-thread queue while workers and transfers answer.
 #include <JavaScriptCore/JavaScript.h>
 
 #include <chrono>
@@ -52,12 +52,14 @@ protected:
     void SetUp() override {
         // The runtime is made here, in the mini-game mode, in place of the base's.
         runtimetest::RuntimeTest::SetUp();
-        nimbo::RuntimeOptions::set("runtime.mode", "1");
+        nimbo::RuntimeOptions::set("runtime.mode", runtimeMode());
         rt = makeRuntime();
         ctx = rt->scriptEngine->context();
         work = nimbo::FileUtils::shared().getWorkDirectory();
         eval(kPrelude);
     }
+    // The mini-game mode, which makes the roots at start; a web game (0) does not.
+    virtual const char* runtimeMode() const { return "1"; }
     void TearDown() override {
         nimbo::FileUtils::shared().removeAllPackages();
         NativeTest::TearDown();

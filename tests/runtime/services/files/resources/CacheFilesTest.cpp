@@ -8,6 +8,7 @@
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/ResourceCache.h"
 #include "runtime/services/net/HttpResponseHeader.h"
+#include "support/HttpDate.h"
 #include "support/ManualTime.h"
 #include "support/TempDir.h"
 #include "ZipFixture.h"
@@ -144,9 +145,10 @@ TEST_F(CacheValidityTest, Table) {
     advance(1.0);
     EXPECT_FALSE(validWith(saved + "Cache-Control: max-age=0\r\n")) << "max-age 0 holds only in its own second";
     EXPECT_TRUE(validWith(saved + "Cache-Control: max-age=60\r\n"));
-    // Expires later than Date is valid whatever the current time.
-    EXPECT_TRUE(validWith(saved + "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nExpires: Sun, 06 Nov 1994 09:00:00 GMT\r\n"));
-    EXPECT_FALSE(validWith(saved + "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nExpires: Sun, 06 Nov 1994 08:00:00 GMT\r\n"));
+    // An Expires that has passed is stale, however far it lies after the Date.
+    std::string date = saved + "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\n";
+    EXPECT_FALSE(validWith(date + "Expires: Sun, 06 Nov 1994 09:00:00 GMT\r\n"));
+    EXPECT_FALSE(validWith(date + "Expires: Sun, 06 Nov 1994 08:00:00 GMT\r\n"));
     // Only an ETag and a cache-control without max-age: valid; nothing at all: not valid.
     EXPECT_TRUE(validWith(saved + "ETag: \"e\"\r\nCache-Control: public\r\n"));
     EXPECT_FALSE(validWith(saved + "Content-Type: text/plain\r\n"));
@@ -157,6 +159,23 @@ TEST_F(CacheValidityTest, Table) {
     advance(721.0);
     EXPECT_FALSE(validWith(saved + dates + "ETag: \"e\"\r\n"));
     EXPECT_FALSE(validWith(""));
+}
+
+// Expires is compared with the clock: fresh before it, stale from its second on, also when
+// the server's Date says the copy had a long life ahead.
+TEST_F(CacheValidityTest, ExpiresHoldsUntilTheClockReachesIt) {
+    std::int64_t start = wall();
+    std::string side = "Nimbo-Save-Time: " + std::to_string(start) + "\r\nDate: " +
+                       testsupport::httpDate(start - 86400) + "\r\nExpires: " +
+                       testsupport::httpDate(start + 3600) + "\r\nETag: \"e\"\r\n";
+    EXPECT_TRUE(validWith(side));
+    advance(3599.0);
+    EXPECT_TRUE(validWith(side));
+    advance(1.0);
+    EXPECT_FALSE(validWith(side));
+    // An Expires alone follows the same rule.
+    EXPECT_TRUE(validWith("Expires: " + testsupport::httpDate(wall() + 60) + "\r\n"));
+    EXPECT_FALSE(validWith("Expires: " + testsupport::httpDate(wall()) + "\r\n"));
 }
 
 TEST_F(CacheValidityTest, NotValidBeforeTheEntryPageOrInMiniGameMode) {

@@ -1,0 +1,205 @@
+// The SDKs' web pages in the app: nimbo-app plays a scenario against the dev server's
+// stand-ins on a virtual X server, where the web engine shows the channel's agreement page
+// (opened from the login window) and the WeChat pay page; each shot holds the page's own
+// pixels, laid out below the navigation bar, and the page's load has finished. Without the
+// web engine the app plays the same screens with the pages blank, saying once why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/window/X11Driver.h"
+#include "demo/DemoStandIns.h"
+#include "demo/DemoSupport.h"
+
+namespace {
+
+using namespace demotest;
+
+// The agreement's red band and the pay page's green one, each at the top of its page.
+bool agreementRed(int r, int g, int b) { return r > 200 && g < 80 && b < 80; }
+bool payGreen(int r, int g, int b) { return r < 60 && g > 150 && b < 60; }
+constexpr int kBandHeight = 100;
+// The navigation bar's bottom edge on the app's phone (its status area is 44 points high).
+constexpr int kBarBottom = 88;
+
+// The agreement page from the login window, back, the password login with its steps and
+// the boot popups, then Pay 6 with WeChat Pay (the first pay way) in the pay centre.
+constexpr const char* kAgreementSteps = R"(wait 开服公告
+tap [ZelFUNSDK.bundle/portrait/bg_sure]
+wait 用户协议与隐私政策
+tap 同意
+wait 账号登录
+advance 1
+tap VTPhoneLoginView > 《用户协议》
+advance 1
+shot agreement | 用户协议
+)";
+constexpr const char* kPaySteps = R"(tap [RIVID.bundle/VT_nav_back.png]
+wait 账号登录
+advance 1
+tap 账号登录
+advance 0.5
+type VTPwdLoginView > 请输入用户名 | demo01
+type VTPwdLoginView > 请输入密码 | demo123
+tap-near VTPwdLoginView > 我已阅读并同意 | -48,0
+tap VTPwdLoginView > 登录
+wait 稍后认证
+tap 稍后认证
+wait 我知道了
+tap 我知道了
+wait 小号1
+tap 小号1
+wait-log bridge sent __onLogin
+wait ZelJHLimitBuyPopView > *
+tap ZelJHLimitBuyPopView > [ZelFUNSDK.bundle/gifts/pop_limitbuy_closebtn]
+wait ZelJHLuckyGiftView > *
+tap ZelJHLuckyGiftView > [ZelFUNSDK.bundle/luck/btn_luck]
+wait ZelJHLimitTimePopView > *
+tap ZelJHLimitTimePopView > [ZelFUNSDK.bundle/gifts/pop_limitbuy_closebtn]
+wait-gone ZelJHLimitTimePopView > *
+tap-at 37.5%,62%
+wait 充值中心
+advance 1
+tap 立即支付
+wait WebView > *
+advance 1
+shot wechat | 微信支付
+)";
+
+class WebPagesInAppTest : public ::testing::Test, protected DemoStandIns {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nimbo-web-pages-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+        std::filesystem::create_directories(work + "/home");
+        devserver::DevServer::Options options;
+        options.webSocketEcho = false;
+        std::string error;
+        ASSERT_TRUE(load(options, "web-publisher-key", "web-mall-key", error)) << error;
+        channel->setReply("Agreement/xieyi",
+                          "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户协议</title></head>"
+                          "<body style=\"margin:0;background:#fff\"><div style=\"height:" +
+                              std::to_string(kBandHeight) +
+                              "px;background:#e02020\"></div><p>欢迎使用本平台服务。</p></body></html>");
+        server->get("/wxpay/page", [this](const devserver::Request& request, devserver::Response& out) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                payPageReferer = request.header("Referer");
+            }
+            out.contentType = "text/html; charset=utf-8";
+            out.body = "<!DOCTYPE html><html><body style=\"margin:0;background:#fff\"><div style=\"height:" +
+                       std::to_string(kBandHeight) +
+                       "px;background:#20b020\"></div><p>微信支付</p></body></html>";
+        });
+        ASSERT_TRUE(server->start());
+        const std::string base = server->baseUrl();
+        channel->setReply("Wxh5Billion/h5pay",
+                          R"({"code":1,"msg":"ok","data":")" + base + R"(/wxpay/page"})");
+        std::ofstream(work + "/home/settings.json")
+            << R"({"device":{"screen":{"scale":1}},)"
+            << R"("publisher":{"accountServerRoot":")" << base
+            << R"(/publisher","signKey":"web-publisher-key",)"
+            << R"("requestTimeout":15},"mall":{"serverRoot":")" << base
+            << R"(/mall","signKey":"web-mall-key","requestTimeout":15},"channel":{"baseURL":")" << base
+            << R"(/sdkapicoupon2/"}})";
+    }
+    void TearDown() override {
+        if (server) server->stop();
+        std::error_code ec;
+        std::filesystem::remove_all(work, ec);
+    }
+
+    // Plays the steps in nimbo-app with the environment given (a display, or none).
+    RunResult play(const std::string& environment, const std::string& steps) {
+        std::ofstream(work + "/web.scenario") << steps;
+        return runCommand(environment + " ALSOFT_DRIVERS=null '" + NIMBO_APP_PROGRAM + "' --home '" + work +
+                          "/home' --service-root '" + server->baseUrl() + "' --scenario '" + work +
+                          "/web.scenario' --shots '" + work + "/shots'");
+    }
+
+    // Pixels of the shot that pass the test, above the bar's bottom and in the band under it.
+    std::pair<int, int> band(const std::string& shot, const PixelTest& test) {
+        const std::string png = work + "/shots/" + shot + ".png";
+        int width = 0, height = 0, channels = 0;
+        unsigned char* pixels = stbi_load(png.c_str(), &width, &height, &channels, 4);
+        if (!pixels) return {-1, -1};
+        int above = 0, under = 0;
+        for (int y = 0; y < std::min(height, kBarBottom + kBandHeight); ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+                if (test(p[0], p[1], p[2])) ++(y < kBarBottom ? above : under);
+            }
+        stbi_image_free(pixels);
+        return {above, under};
+    }
+
+    std::string work;
+    std::mutex mutex;
+    std::string payPageReferer;
+};
+
+TEST_F(WebPagesInAppTest, TheAgreementAndTheWeChatPayPageShowTheirPagesOnADisplay) {
+    xtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    RunResult run = play("DISPLAY='" + display.name() + "'", std::string(kAgreementSteps) + kPaySteps);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_EQ(occurrences(run.output, "web views: pages shown by the web engine"), 1u) << run.output;
+
+    // The agreement page: its band fills the page's top under the bar, and its load ended.
+    const std::string agreement = readFile(work + "/shots/agreement.txt");
+    EXPECT_TRUE(contains(agreement, "url=" + server->baseUrl() + "/sdkapicoupon2/Agreement/xieyi"))
+        << agreement;
+    EXPECT_FALSE(contains(agreement, "loading=true")) << agreement;
+    auto [redAbove, redUnder] = band("agreement", agreementRed);
+    EXPECT_EQ(redAbove, 0);
+    EXPECT_GE(redUnder, 375 * kBandHeight * 9 / 10);
+
+    // The WeChat pay page, asked for with the channel's Referer: its band shows, and the
+    // page heard of the finish (its activity indicator stopped).
+    const std::string wechat = readFile(work + "/shots/wechat.txt");
+    EXPECT_TRUE(contains(wechat, "url=" + server->baseUrl() + "/wxpay/page")) << wechat;
+    EXPECT_FALSE(contains(wechat, "loading=true")) << wechat;
+    EXPECT_TRUE(contains(wechat, "ActivityIndicatorView")) << wechat;
+    EXPECT_FALSE(contains(wechat, "animating=true")) << wechat;
+    auto [greenAbove, greenUnder] = band("wechat", payGreen);
+    EXPECT_EQ(greenAbove, 0);
+    EXPECT_GE(greenUnder, 375 * kBandHeight * 9 / 10);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(payPageReferer.empty());
+}
+
+// Switched off, or without a display, the engine shows nothing: the page loads and ends,
+// its area stays blank, and the log says once why.
+TEST_F(WebPagesInAppTest, WithoutTheWebEngineThePageLoadsBlankAndTheLogSaysWhyOnce) {
+    struct Case {
+        const char* environment;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"NIMBO_WEB_ENGINE=none", "web views: the web engine is off (NIMBO_WEB_ENGINE=none)"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY", "the web engine needs a display and none answers"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        std::error_code ec;
+        std::filesystem::remove_all(work + "/shots", ec);
+        for (const char* kept : {"/home/Library", "/home/Documents"})
+            std::filesystem::remove_all(work + kept, ec);
+        RunResult run = play(c.environment, kAgreementSteps);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
+        EXPECT_EQ(occurrences(run.output, c.why), 1u) << run.output;
+        EXPECT_FALSE(contains(run.output, "pages shown by the web engine")) << run.output;
+        const std::string agreement = readFile(work + "/shots/agreement.txt");
+        EXPECT_TRUE(contains(agreement, "Agreement/xieyi")) << agreement;
+        EXPECT_FALSE(contains(agreement, "loading=true")) << agreement;
+        EXPECT_EQ(band("agreement", agreementRed).second, 0);
+    }
+}
+
+}  // namespace
