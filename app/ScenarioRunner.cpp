@@ -19,14 +19,18 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/gl/CADisplayLink.h"
 #include "platform/gl/HeadlessFrameSink.h"
+#include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/WebPage.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/render/ViewRenderer.h"
@@ -49,7 +53,8 @@ struct CommandShape {
 constexpr CommandShape kCommands[] = {{"wait", 1},     {"wait-gone", 1},  {"wait-log", 1},   {"tap", 1},
                                       {"tap-at", 1},   {"tap-near", 2},   {"type", 2},       {"swipe", 2},
                                       {"advance", 1},  {"background", 0}, {"foreground", 0}, {"open-url", 1},
-                                      {"shot", 2},     {"expect-exit", 1}, {"in", 1}};
+                                      {"shot", 2},     {"expect-exit", 1}, {"in", 1},         {"skip", 1},
+                                      {"note", 1}};
 
 std::string trim(const std::string& text) {
     std::size_t begin = text.find_first_not_of(" \t\r");
@@ -97,10 +102,16 @@ std::string withoutAttachments(std::string text) {
 }
 
 // Whether the view shows the bundle picture, or was given it and lacks it: an image view's
-// image, a button's image or background.
+// image, a button's image or background; or an image view whose URL's last part is `name`
+// (a picture of the server's data, "giftbox.png").
 bool showsPicture(const ui::View& view, const std::string& name) {
-    if (auto* image = dynamic_cast<const ui::ImageView*>(&view))
+    if (auto* image = dynamic_cast<const ui::ImageView*>(&view)) {
+        const std::string& url = image->imageURL();
+        if (url.size() > name.size() && url.compare(url.size() - name.size(), name.size(), name) == 0 &&
+            url[url.size() - name.size() - 1] == '/')
+            return true;
         return (image->displayedImage() && image->displayedImage()->name() == name) || image->missingPicture() == name;
+    }
     if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
         for (const auto& shown : {button->currentImage(), button->currentBackgroundImage()})
             if (shown && shown->name() == name) return true;
@@ -130,6 +141,8 @@ bool pageUnderWay(const ui::View& view) {
     auto* web = dynamic_cast<const ui::WebView*>(&view);
     return web && web->isLoading();
 }
+
+bool isWebView(const ui::View& view) { return dynamic_cast<const ui::WebView*>(&view) != nullptr; }
 
 // The first visible view at or below `root`, front subviews first, that passes the test.
 ui::ViewPtr findIn(const ui::ViewPtr& root, const ViewTest& test) {
@@ -213,6 +226,7 @@ struct ScenarioRunner::Impl {
     std::set<std::string> seenFaults;
     std::set<std::string> shotScreens;
     std::string report;
+    std::string reportName = "report.txt";
     bool layoutFailed = false;
 
     std::optional<LogWatch> logWatch;
@@ -300,6 +314,15 @@ struct ScenarioRunner::Impl {
         }
     }
     ui::ViewPtr findOne(const std::string& name) const {
+        // "ANCHOR >> TEXT": TEXT in the nearest ancestor of ANCHOR that shows one (the
+        // button of a list's row named by its title).
+        if (std::size_t near = name.find(" >> "); near != std::string::npos) {
+            ui::ViewPtr anchor = findOne(trim(name.substr(0, near)));
+            const ViewTest test = viewTest(trim(name.substr(near + 4)));
+            for (ui::View* at = anchor.get(); at; at = at->superview())
+                if (auto found = findIn(at->shared_from_this(), test)) return found;
+            return nullptr;
+        }
         std::size_t arrow = name.find(" > ");
         if (arrow != std::string::npos) {
             ui::ViewPtr scope = driver.findByClass(trim(name.substr(0, arrow)));
@@ -314,6 +337,25 @@ struct ScenarioRunner::Impl {
         return nullptr;
     }
     bool shows(const std::string& name) const { return find(name) != nullptr; }
+
+    // Whether the screen's data and pictures have come: no request and no picture load
+    // under way.
+    static bool settled() {
+        return net::URLSession::tasksUnderWay() == 0 && net::ImageLoader::shared().loadsUnderWay() == 0;
+    }
+
+    // Time passes a step at a time without drawing: timers fire in their order, replies
+    // arrive between the steps, and animations are found at their ends when drawing resumes.
+    void skip(double seconds) {
+        constexpr double kStep = 0.5;
+        gl::CADisplayLink::setRefreshesHeld(true);
+        for (double left = seconds; left > 0; left -= kStep) {
+            clock->advance(std::min(kStep, left));
+            foundation::RunLoop::main().runUntil([] { return false; }, kFrameDwell);
+        }
+        gl::CADisplayLink::setRefreshesHeld(false);
+        frame();
+    }
 
     // The view a tap, a swipe or typing acts on: as soon as it shows (a list reloading
     // after the step before may take a while on a busy machine), or null after the wait.
@@ -335,8 +377,16 @@ struct ScenarioRunner::Impl {
     }
 
     // The next presented frames are read back; true once one with its pixels is the last.
+    // The shot waits for its screen's data and pictures first, and fails when they never
+    // come.
     bool writeShot(const std::string& name, const std::string& title, std::string& error) {
         waitForPages();
+        if (!waitUntil(settled)) {
+            error = "its data or pictures never came (" + std::to_string(net::URLSession::tasksUnderWay()) +
+                    " requests and " + std::to_string(net::ImageLoader::shared().loadsUnderWay()) +
+                    " pictures still under way)";
+            return false;
+        }
         std::filesystem::path png = std::filesystem::path(folder) / (name + ".png");
         std::filesystem::path txt = std::filesystem::path(folder) / (name + ".txt");
         std::uint64_t before = sink->frameCount();
@@ -372,11 +422,23 @@ struct ScenarioRunner::Impl {
             return false;
         }
         report += "shot\t" + name + "\t" + title + "\n";
+        noteBlankPage(name);
         // The check reads the picture just written, at its own scale.
         const double scale = last.width / std::max(1.0, ui::Screen::main().bounds().width());
         auto picture = std::make_shared<ui::Image>(last.width, last.height, scale, std::move(last.rgba));
         checkLayout(name, picture, error);
         return true;
+    }
+
+    // A web view on a screen shot in a process whose web engine cannot run (no display)
+    // shows a blank page: said in the log and the report, so the picture is not taken for
+    // a fault of the screen.
+    void noteBlankPage(const std::string& name) {
+        bool onScreen = false;
+        for (const auto& window : ui::Application::shared().windows()) onScreen = onScreen || findIn(window, isWebView);
+        if (!onScreen || ui::WebPage::available()) return;
+        std::printf("scenario: %s shows a web page blank: the web engine has no display\n", name.c_str());
+        report += "blank\t" + name + "\tthe web engine has no display\n";
     }
 
     // The layout check of the screen just shot: each finding is printed and reported with
@@ -423,7 +485,7 @@ struct ScenarioRunner::Impl {
         std::string text = "orientation\t" + orientationName() + "\n" + "screen\t" + ui::formatNumber(screen.width()) +
                            "\t" + ui::formatNumber(screen.height()) + "\n" + report;
         text += std::string("result\t") + (passed ? "passed" : "failed") + "\n";
-        foundation::writeFileAtomically((std::filesystem::path(folder) / "report.txt").string(), text);
+        foundation::writeFileAtomically((std::filesystem::path(folder) / reportName).string(), text);
     }
 
     // Which view a tap reached, for reading a run that went astray.
@@ -503,6 +565,12 @@ struct ScenarioRunner::Impl {
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
             writeShot(step.first, step.second, error);
+        } else if (c == "skip") {
+            double seconds = 0;
+            if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
+            else skip(seconds);
+        } else if (c == "note") {
+            std::printf("scenario note: %s\n", step.first.c_str());
         } else if (c == "expect-exit") {
             double status = 0;
             if (!readNumber(step.first, status)) error = "not a status";
@@ -526,6 +594,12 @@ ScenarioRunner::ScenarioRunner(std::vector<Step> steps, std::string shotFolder,
 }
 
 ScenarioRunner::~ScenarioRunner() = default;
+
+void ScenarioRunner::setReportName(const std::string& name) {
+    // A name in the shot folder, never a path out of it.
+    const std::string file = std::filesystem::path(name).filename().string();
+    if (!file.empty() && file != "." && file != "..") impl_->reportName = file;
+}
 
 void ScenarioRunner::setKnownFaults(const std::string& text) {
     impl_->checkingLayout = true;

@@ -19,12 +19,16 @@
 //                          scrolls on to what it hides); "up 150" drags it 150 points
 //                          and rests before letting go (a list stops there)
 //   advance SECONDS        moves the clock on, frame by frame
+//   skip SECONDS           moves the clock on without drawing (a long wait with nothing
+//                          to watch: timers fire in their order, animations end)
 //   background             the app goes to the background (the player switches away)
 //   foreground             and comes back
 //   open-url URL           another app opens the app with URL (a payment app returning)
-//   shot NAME | TITLE      NAME.png and NAME.txt (the dump) in the shot folder, once the
-//                          web views on screen have shown their pages (the web engine
-//                          works in real time; the clock is held meanwhile); fails
+//   shot NAME | TITLE      once the screen's data and pictures have come (no request
+//                          and no picture load under way; it fails when they never come)
+//                          and the web views on screen have shown their pages (the web
+//                          engine works in real time; the clock is held meanwhile),
+//                          NAME.png and NAME.txt (the dump) in the shot folder; fails
 //                          when TITLE is not in the dump. Then the layout check
 //                          (LayoutCheck.h) looks at the screen and prints what it finds;
 //                          given a list of known faults, a finding that is not on it
@@ -33,23 +37,30 @@
 //   expect-exit STATUS     until the app asks to exit with STATUS (the exit is held)
 //   in ORIENTATION         the steps after it are played only held in portrait or in
 //                          landscape (a screen one orientation cannot reach), or in both
+//   note TEXT              prints TEXT to the log as "scenario note: TEXT" (what a
+//                          purchase bought and how it ended, for the reader)
 // tap, tap-near, swipe and type first wait for their view as wait does (a list that
 // reloads after the step before may be empty for a while on a busy machine).
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
-// bundle picture, or was given it and lacks it), and "CLASS > TEXT" looks inside the first
+// bundle picture, or was given it and lacks it, or an image view whose URL ends in
+// "/PICTURE"), and "CLASS > TEXT" looks inside the first
 // visible view of the class (pages side by side in a pager show the same placeholders);
-// "CLASS > *" is that view itself. Alternatives split by "||" name the first of them that
+// "CLASS > *" is that view itself; "ANCHOR >> TEXT" is the view showing TEXT nearest the
+// view showing ANCHOR (in the nearest of its ancestors that holds one: a row's button by
+// the row's title). Alternatives split by "||" name the first of them that
 // shows (the two skins of a screen name their pictures apart). A point X,Y is in points; either
 // may be a share of the screen ("12.5%,62%"). Waits give up after 120 seconds of the
 // clock. Each frame moves the clock 1/60 s and lets the main loop take replies from the
 // network for a moment of real time.
 //
-// The run writes report.txt beside its shots, one record a line, fields split by tabs:
+// The run writes report.txt (or the name set) beside its shots, one record a line, fields
+// split by tabs:
 //   orientation  portrait | landscape
 //   shot         NAME, TITLE
 //   finding      NAME, new | known, the finding ("Label "x" in VTPayVC lies under the
 //                navigation bar")
 //   stale        a known fault of a screen shot in this run that it no longer shows
+//   blank        NAME and why its web page shows blank (the web engine has no display)
 //   failed       the line and the step that failed, and why
 //   result       passed | failed
 // Known faults are lines "ORIENTATION/NAME: FINDING" (blank lines and lines starting with
@@ -89,6 +100,9 @@ public:
     // The list of known faults, as its file holds it; from then on a layout finding that
     // is not on it fails its shot.
     void setKnownFaults(const std::string& text);
+    // The report's file name in the shot folder ("report.txt" unless set): runs that shoot
+    // into one folder keep their reports apart ("report-lock.txt").
+    void setReportName(const std::string& name);
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 

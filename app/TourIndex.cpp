@@ -50,10 +50,9 @@ std::vector<std::string> fields(const std::string& line) {
     }
 }
 
-Run readRun(const std::filesystem::path& folder) {
-    Run run;
-    std::ifstream in(folder / "report.txt", std::ios::binary);
-    if (!in) return run;
+// Adds one run's report to the orientation's: its shots, findings, failures and stale
+// faults; the orientation fails when any of its runs failed.
+void readReport(std::istream& in, Run& run) {
     run.present = true;
     std::string line;
     while (std::getline(in, line)) {
@@ -75,9 +74,30 @@ Run readRun(const std::filesystem::path& folder) {
             run.failures.push_back(f[1]);
         } else if (kind == "stale" && f.size() >= 2) {
             run.stale.push_back(f[1]);
-        } else if (kind == "result" && f.size() >= 2) {
+        } else if (kind == "result" && f.size() >= 2 && run.result != "failed") {
             run.result = f[1];
         }
+    }
+}
+
+// The reports of an orientation's runs: report.txt, then report-NAME.txt in name order.
+std::vector<std::filesystem::path> reportsIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> more;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("report-", 0) == 0 && entry.path().extension() == ".txt") more.push_back(entry.path());
+    }
+    std::sort(more.begin(), more.end());
+    more.insert(more.begin(), folder / "report.txt");
+    return more;
+}
+
+Run readRun(const std::filesystem::path& folder) {
+    Run run;
+    for (const auto& report : reportsIn(folder)) {
+        std::ifstream in(report, std::ios::binary);
+        if (in) readReport(in, run);
     }
     return run;
 }

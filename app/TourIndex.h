@@ -4,7 +4,8 @@
 // findings under each, so a person sees all the screens at a glance in a browser.
 //
 // The tour's folder holds one folder per orientation ("portrait", "landscape"), each
-// written by a scenario run (ScenarioRunner.h): NAME.png, NAME.txt and report.txt.
+// written by the tour's scenario runs (ScenarioRunner.h): NAME.png, NAME.txt and the runs'
+// reports, report.txt and report-NAME.txt (read in that order, as one).
 #include <string>
 
 namespace app {

@@ -17,7 +17,10 @@ std::int64_t refreshAfter(double now) {
     return static_cast<std::int64_t>(std::floor(now * CADisplayLink::kRefreshRate + kGridSlack)) + 1;
 }
 double refreshTime(std::int64_t refresh) { return static_cast<double>(refresh) / CADisplayLink::kRefreshRate; }
+bool refreshesHeld = false;
 }  // namespace
+
+void CADisplayLink::setRefreshesHeld(bool held) { refreshesHeld = held; }
 
 std::shared_ptr<CADisplayLink> CADisplayLink::displayLink(Callback callback) {
     return std::shared_ptr<CADisplayLink>(new CADisplayLink(std::move(callback)));
@@ -85,6 +88,7 @@ void CADisplayLink::onRefresh(std::int64_t refresh) {
     timer_ = loop_->addTimer(refreshTime(next) - kEarly, 0, [weak, next] {
         if (auto link = weak.lock()) link->onRefresh(next);
     });
+    if (refreshesHeld) return;
     if (++sinceFire_ < interval_) return;
     sinceFire_ = 0;
     timestamp_ = refreshTime(refresh);

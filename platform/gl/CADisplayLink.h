@@ -37,6 +37,10 @@ public:
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
 
+    // While held, every link of the process lets its refreshes pass without firing (a
+    // scripted session lets a long stretch of time pass without drawing it). Main thread.
+    static void setRefreshesHeld(bool held);
+
     // Clock time of the refresh that fired last (0 before the first fire), the time
     // between refreshes, and the time of the next fire.
     double timestamp() const { return timestamp_; }

@@ -20,6 +20,11 @@
 
 namespace net {
 
+namespace {
+// Tasks resumed whose completion has not yet run.
+std::atomic<int> unfinishedTasks{0};
+}  // namespace
+
 using SteadyClock = std::chrono::steady_clock;
 
 // Loader-thread state of one running task.
@@ -704,6 +709,7 @@ private:
             // The completion ran: let go of its blocks (they may hold the task).
             tk.dataCompletion_ = nullptr;
             tk.downloadCompletion_ = nullptr;
+            --unfinishedTasks;
         });
     }
 
@@ -756,6 +762,7 @@ void URLSessionTask::resume() {
         if (state_ != State::Suspended) return;
         state_ = State::Running;
     }
+    ++unfinishedTasks;
     detail::Loader::shared().start(shared_from_this());
 }
 
@@ -778,6 +785,8 @@ void URLSessionTask::cancelByProducingResumeData(std::function<void(std::optiona
 }
 
 // ---- URLSession
+
+int URLSession::tasksUnderWay() { return unfinishedTasks.load(); }
 
 URLSession::URLSession(URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate,
                        foundation::dispatch::QueuePtr delegateQueue)

@@ -163,6 +163,9 @@ public:
     // Transfers started while the check answers false fail with -1009 (the offline
     // simulation of the reachability settings installs one).
     static void setNetworkAvailableCheck(std::function<bool()> check);
+    // Tasks of every session resumed whose completion (or last delegate call) has not yet
+    // run (a scripted session waits for a screen's data with it).
+    static int tasksUnderWay();
 
 private:
     URLSession(URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate,

@@ -235,6 +235,7 @@ void ImageLoader::loadImage(const std::string& url, Completion done, ImageDecodi
         std::lock_guard<std::mutex> lock(mutex_);
         auto& waiting = waiting_[url];
         waiting.push_back({decoding, std::move(done)});
+        ++answersDue_;
         if (waiting.size() > 1) return;  // already on its way
         path = diskPathFor(url);
     }
@@ -305,10 +306,13 @@ void ImageLoader::finish(const std::string& url, Decoded* decoded, const URLErro
                              answer.error.localizedDescription.c_str());
             break;
         }
-    foundation::dispatch::mainQueue()->async([answers = std::move(answers)] {
+    foundation::dispatch::mainQueue()->async([this, answers = std::move(answers)] {
         for (const auto& answer : answers)
             if (answer.done) answer.done(answer.image, answer.error);
+        answersDue_ -= static_cast<int>(answers.size());
     });
 }
+
+int ImageLoader::loadsUnderWay() const { return answersDue_.load(); }
 
 }  // namespace net

@@ -6,6 +6,7 @@
 // decoded as its first frame, or, for views that play animations and callers that ask,
 // as every frame (a ui::AnimatedImage); both share one download and one disk copy and are
 // kept apart in memory.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -53,6 +54,10 @@ public:
     // Loads an image through both caches; the completion runs on the main thread.
     void loadImage(const std::string& url, Completion done, ImageDecoding decoding = ImageDecoding::FirstFrame);
 
+    // Loads asked for whose answer has not yet run on the main thread (a scripted session
+    // waits for a screen's pictures with it).
+    int loadsUnderWay() const;
+
     // A decoded image already in memory, else null.
     ui::ImagePtr cachedImage(const std::string& url, ImageDecoding decoding = ImageDecoding::FirstFrame);
     void clearMemory();
@@ -84,6 +89,7 @@ private:
     std::list<CacheKey> lru_;
     std::map<CacheKey, std::pair<ui::ImagePtr, std::list<CacheKey>::iterator>> memory_;
     std::map<std::string, std::vector<Waiter>> waiting_;  // loads in flight, by URL
+    std::atomic<int> answersDue_{0};
     std::shared_ptr<URLSession> session_;
     std::shared_ptr<class ImageDownloadDelegate> delegate_;
 };

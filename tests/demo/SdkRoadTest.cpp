@@ -100,6 +100,7 @@ TEST_F(SdkRoadTest, ClosedServerSendsNoRoleReport) {
                                "/game/sample-sdk-host.html?closed' --frames 600 --until 'bridge reply __checkServer'");
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_TRUE(contains(run.output, "bridge reply __checkServer: {\"code\":0}")) << run.output;
+    EXPECT_FALSE(contains(run.output, "sample entering")) << run.output;
     EXPECT_FALSE(contains(run.output, "host got __onLogin")) << run.output;
 }
 

@@ -30,9 +30,6 @@ struct Stand : DemoStandIns {
         devserver::DevServer::Options options;
         options.webSocketEcho = false;
         if (!load(options, kTourPublisherKey, kTourMallKey, error)) return false;
-        // The order of the channel's pay centre, with an id of the test's own.
-        account->setReplyWhen("/order/index", "good_id", "star-pack",
-                              {R"({"code":200,"msg":"success","data":{"order_id":"SO-TOUR-6","extend_status":"0"}})"});
         return server->start();
     }
 };
@@ -121,16 +118,17 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         ASSERT_TRUE(claim);
         EXPECT_TRUE(claim->accepted) << claim->refusal;
         EXPECT_EQ(claim->field("good_id"), "s1");
-        // The pay centre's payments carried the order the publisher created, and the
-        // voucher the player chose; the game heard of both payments, and of the one on
-        // the publisher's sheet.
+        // The pay centre's payments carried the orders the publisher created (each paid
+        // once), and the voucher the player chose; the game heard of both payments, and of
+        // the one on the publisher's sheet.
         auto alipay = stand.channel->lastRequest("AlipayappBillion/apppay");
         ASSERT_TRUE(alipay);
-        EXPECT_EQ(alipay->field("n"), "SO-TOUR-6");
+        EXPECT_EQ(alipay->field("n").rfind("SO", 0), 0u) << alipay->field("n");
         EXPECT_FALSE(alipay->field("cid").empty());
         auto wechat = stand.channel->lastRequest("Wxh5Billion/h5pay");
         ASSERT_TRUE(wechat);
-        EXPECT_EQ(wechat->field("n"), "SO-TOUR-6");
+        EXPECT_EQ(wechat->field("n").rfind("SO", 0), 0u) << wechat->field("n");
+        EXPECT_NE(wechat->field("n"), alipay->field("n"));
         EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Pay 6"), 2u);
         EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Sheet 12"), 1u);
         // The lucky-card draw and the infinite recharge's round went out signed.

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <utility>
 
+#include "tools/devserver/MallMemory.h"
+
 namespace devserver {
 namespace {
 
@@ -54,64 +56,6 @@ std::vector<std::string> signedFields(const std::string& endpoint) {
     return {};
 }
 
-// The text of a JSON id: a string, or a number written out ("" for anything else).
-std::string idText(const rapidjson::Value& v) {
-    if (v.IsString()) return std::string(v.GetString(), v.GetStringLength());
-    if (v.IsInt64()) return std::to_string(v.GetInt64());
-    return "";
-}
-
-struct Claim {
-    std::string goodId, remarks;
-};
-
-// Marks what the claims took in a menu's data: a record with a claimed state ("is_get",
-// "prop_get") whose id ("id", "tid" or "full_id") is a claim's good id or remarks reads
-// claimed; a record without one whose id is both (an online-time row) has each of its
-// reached records ("is_open" 1) read claimed.
-void markClaims(rapidjson::Value& v, const std::vector<Claim>& claims) {
-    if (v.IsArray()) {
-        for (auto& element : v.GetArray()) markClaims(element, claims);
-        return;
-    }
-    if (!v.IsObject()) return;
-    std::string id;
-    for (const char* key : {"id", "tid", "full_id"})
-        if (auto m = v.FindMember(key); m != v.MemberEnd() && id.empty()) id = idText(m->value);
-    const bool hasState = v.HasMember("is_get") || v.HasMember("prop_get");
-    for (const Claim& claim : claims) {
-        if (id.empty()) break;
-        if (hasState && (id == claim.goodId || id == claim.remarks)) {
-            for (const char* key : {"is_get", "prop_get"})
-                if (auto m = v.FindMember(key); m != v.MemberEnd()) m->value.SetInt(1);
-        } else if (!hasState && id == claim.goodId && id == claim.remarks) {
-            for (auto& member : v.GetObject()) {
-                if (!member.value.IsArray()) continue;
-                for (auto& record : member.value.GetArray()) {
-                    if (!record.IsObject()) continue;
-                    auto open = record.FindMember("is_open"), got = record.FindMember("is_get");
-                    if (open != record.MemberEnd() && idText(open->value) == "1" && got != record.MemberEnd())
-                        got->value.SetInt(1);
-                }
-            }
-        }
-    }
-    for (auto& member : v.GetObject()) markClaims(member.value, claims);
-}
-
-// Whether a mall reply grants what was asked: its "code" is 200 (as a number or a text).
-bool granted(const std::string& body) {
-    rapidjson::Document doc;
-    doc.Parse(body.c_str(), body.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
-    auto code = doc.FindMember("code");
-    return code != doc.MemberEnd() && idText(code->value) == "200";
-}
-
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
 
 }  // namespace
 
@@ -121,28 +65,8 @@ struct AccountServerStandIn::Impl {
     ReplyScript<RecordedRequest> script;
     std::mutex mutex;
     long nextOrder = 1;
-    // The mall's accepted claims ("/getprop/..."), by menu id.
-    std::map<std::string, std::vector<Claim>> claims;
-
-    // A menu's data with the claims made in it marked (the text unchanged when nothing was
-    // claimed or it is no JSON).
-    std::string withClaims(const std::string& menuId, const std::string& body) {
-        std::vector<Claim> made;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            auto it = claims.find(menuId);
-            if (it == claims.end()) return body;
-            made = it->second;
-        }
-        rapidjson::Document doc;
-        doc.Parse(body.c_str(), body.size());
-        if (doc.HasParseError()) return body;
-        markClaims(doc, made);
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        doc.Accept(writer);
-        return std::string(buffer.GetString(), buffer.GetSize());
-    }
+    // What the mall remembers of the run, with the publisher's orders that pay its offers.
+    MallMemory memory;
 
     // Why the request is refused; "" when it is accepted.
     std::string check(const Request& req, const std::string& endpoint, bool mall) const {
@@ -199,6 +123,17 @@ struct AccountServerStandIn::Impl {
         return R"({"code":200,"msg":"success","data":[]})";
     }
 
+    // What the script answers a mall data request (a menu's data by its id, the coin
+    // shop's balance or gifts), without answering one.
+    std::string scriptData(const std::string& endpoint, const std::string& menuId) {
+        RecordedRequest request;
+        request.path = endpoint;
+        request.method = endpoint == "/newmenu/index" ? "GET" : "POST";
+        if (!menuId.empty()) request.fields.emplace_back("menu_id", menuId);
+        ScriptedReply reply = script.peekReplyFor(request).value_or(ScriptedReply());
+        return !reply.json.empty() ? reply.json : defaultMallReply(endpoint);
+    }
+
     void serve(const Request& req, Response& res, const std::string& endpoint, bool mall = false) {
         RecordedRequest rec;
         rec.path = endpoint;
@@ -216,15 +151,16 @@ struct AccountServerStandIn::Impl {
         }
         ScriptedReply reply = script.replyFor(rec).value_or(ScriptedReply());
         std::string body = !reply.json.empty() ? reply.json : mall ? defaultMallReply(endpoint) : defaultReply(endpoint);
-        // The mall remembers its claims: a menu's later data shows what was claimed (a
-        // refused claim takes nothing).
-        if (mall && endpoint.rfind("/getprop/", 0) == 0 && reply.status == 200 && granted(body)) {
-            std::lock_guard<std::mutex> lock(mutex);
-            claims[rec.field("menu_id")].push_back({rec.field("good_id"), rec.field("remarks")});
-        }
-        if (mall && endpoint == "/newmenu/index") body = withClaims(rec.field("menu_id"), body);
+        // The mall remembers the run: its data shows what was claimed, drawn, exchanged and
+        // bought, and an action the run's state does not allow is refused. A reply that
+        // fails on the wire changes nothing.
+        if (mall && reply.status == 200 && !reply.garbage && !reply.closeConnection)
+            body = memory.answer(rec, std::move(body), [this](const std::string& path, const std::string& menuId) {
+                return scriptData(path, menuId);
+            });
+        if (!mall && endpoint == "/order/index" && reply.status == 200) memory.rememberOrder(rec, body);
         // Replies may name the server's own address (pictures of the demo's data set).
-        if (server) replaceAll(body, "{base}", server->baseUrl());
+        if (server) body = withServerAddress(std::move(body), server->baseUrl());
         applyScriptedReply(reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
     }
 };
@@ -300,9 +236,12 @@ void AccountServerStandIn::setReplyWhen(const std::string& endpoint, const std::
 
 void AccountServerStandIn::reset() {
     impl_->script.reset();
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->claims.clear();
+    impl_->memory.reset();
 }
+
+bool AccountServerStandIn::orderPaid(const std::string& orderId) { return impl_->memory.orderPaid(orderId); }
+
+void AccountServerStandIn::setRemembersRun(bool on) { impl_->memory.setRemembersRun(on); }
 
 std::vector<AccountServerStandIn::RecordedRequest> AccountServerStandIn::requests() const {
     return impl_->script.requests();

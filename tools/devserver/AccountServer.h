@@ -8,10 +8,12 @@
 // menu_id and good_id, the short form without). A missing or wrong sign, or a nonce
 // outside 10000..99999, is refused with 403. Accepted requests get the reply scripted for
 // their endpoint, else a plausible default; "{base}" in a reply becomes the server's base
-// URL. The mall remembers its accepted claims ("/getprop/..." with their menu_id, good_id
-// and remarks): the menu's later data ("/newmenu/index") shows the claimed records as
-// claimed ("is_get" or "prop_get" 1). Every request is recorded, a refused one with the
-// reason; a mall request's endpoint is its path below the mall root.
+// URL. The mall remembers its accepted claims: the menu's later data ("/newmenu/index")
+// shows the claimed records as claimed ("is_get" or "prop_get" 1). Remembering the run
+// as well (the demo's server), it keeps whatever the requests change (MallMemory.h: draws,
+// exchanges, sign-ins, orders and the offers they buy) and refuses an action the run's
+// state does not allow. Every request is recorded, a refused one with the reason; a mall
+// request's endpoint is its path below the mall root.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,8 +65,14 @@ public:
     // reply answers the other values.
     void setReplyWhen(const std::string& endpoint, const std::string& field, const std::string& value,
                       ScriptedReply reply);
-    // Forgets every script and record, and the mall's claims.
+    // Remember the run, not only the claims (the demo's server).
+    void setRemembersRun(bool on);
+    // Forgets every script and record, and what the mall remembers.
     void reset();
+    // The channel paid the publisher's order (its "order_id"): its money counts toward the
+    // player's recharge and the mall offer it pays for is bought. False when the order is
+    // unknown or was paid already.
+    bool orderPaid(const std::string& orderId);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& endpoint) const;

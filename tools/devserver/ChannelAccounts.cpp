@@ -85,7 +85,7 @@ private:
 
 ChannelServer::Reply ok(std::string json) { return jsonReply(std::move(json)); }
 
-// One sub-account of the demo's account.
+// The demo account's sub-accounts.
 void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::string& userName,
                       std::initializer_list<const char*> nicknames) {
     w.StartArray();
@@ -101,6 +101,13 @@ void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::
         w.String(subName.c_str());
         w.Key("lasttime");
         w.String(id == 1 ? "1" : "0");
+        // The first is the one the sample game's hero plays on.
+        w.Key("rolename");
+        w.String(id == 1 ? "Sample Hero" : "");
+        w.Key("rolelevel");
+        w.String(id == 1 ? "12" : "");
+        w.Key("zonename");
+        w.String(id == 1 ? "Server 1" : "");
         w.EndObject();
         ++id;
     }
@@ -117,11 +124,12 @@ std::string acceptedLogin(const std::string& userName, bool withToken) {
     return j.str();
 }
 
-// The user centre's summary of the demo's account: no phone bound, real name not checked.
+// The user centre's summary of the demo's account: the balances of the pay centre's pay ways, no
+// phone bound, real name not checked.
 std::string homeSummary(const std::string& userName) {
     Json uinfo;
-    uinfo.text("avatar", "").text("vippic", "").text("paypic", "").text("nicename", userName).text("user_login", userName);
-    uinfo.text("money", "100").text("djq", "20").text("starcoin", "5").number("ismobile", 0).text("mobile", "");
+    uinfo.text("avatar", "{pictures}/avatar1.png").text("vippic", "").text("paypic", "").text("nicename", userName).text("user_login", userName);
+    uinfo.text("money", "500").text("djq", "20").text("starcoin", "30").number("ismobile", 0).text("mobile", "");
     uinfo.number("id_card", 0).number("weidu", 2);
     std::string info = uinfo.str();
     Json coupon;
@@ -187,7 +195,7 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
     if (path == e::loginxiaoXiaohao)
         return ok(Json()
                       .raw("data", [&](auto& w) { writeSubAccounts(w, userName, {"小号1"}); })
-                      .text("headimage", "")
+                      .text("headimage", "{pictures}/avatar1.png")
                       .text("msg", "")
                       .str());
     if (path == e::loginxiaoAddxiaohao)

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "tools/devserver/ChannelAccounts.h"
+#include "tools/devserver/ChannelMemory.h"
 #include "tools/devserver/ChannelPayments.h"
 #include "tools/devserver/ChannelUserCentre.h"
 
@@ -115,8 +117,45 @@ struct ChannelServer::Impl {
     DevServer* server = nullptr;
     ReplyScript<RecordedRequest> script;
     std::atomic<bool> accountStandIn{false};
+    // What the demo's server remembers of the run (with the account stand-in on).
+    std::atomic<bool> remembers{false};
+    ChannelMemory memory;
+    mutable std::mutex listenerMutex;  // also guards pictures
+    PaymentListener paymentListener;
+    std::string pictures;
 
     void record(const RecordedRequest& request) { script.record(request); }
+
+    // The stand-in's own lists name their pictures "{pictures}/NAME": in the pictures'
+    // folder when one is set, else none ("").
+    std::string withPictures(std::string text) const {
+        static const std::string kToken = "{pictures}/";
+        std::string folder;
+        {
+            std::lock_guard<std::mutex> lock(listenerMutex);
+            folder = pictures;
+        }
+        for (std::size_t at = text.find(kToken); at != std::string::npos; at = text.find(kToken, at)) {
+            if (folder.empty()) {
+                // The name goes too, up to its closing quote.
+                const std::size_t end = text.find('"', at);
+                text.erase(at, end == std::string::npos ? std::string::npos : end - at);
+            } else {
+                text.replace(at, kToken.size(), folder + "/");
+                at += folder.size() + 1;
+            }
+        }
+        return text;
+    }
+
+    void paid(const std::string& orderId) {
+        PaymentListener listener;
+        {
+            std::lock_guard<std::mutex> lock(listenerMutex);
+            listener = paymentListener;
+        }
+        if (listener) listener(orderId);
+    }
 
     void serve(const Request& req, Response& res) {
         RecordedRequest rec;
@@ -156,7 +195,8 @@ struct ChannelServer::Impl {
 
         std::optional<Reply> reply;
         if (accountStandIn && !rec.keyProblem.empty()) reply = channelaccounts::badKeysReply(rec.keyProblem);
-        else reply = script.replyFor(rec);
+        else if (accountStandIn && remembers) reply = memory.refusal(rec);
+        if (!reply) reply = script.replyFor(rec);
         if (!reply && accountStandIn) reply = channelaccounts::defaultReply(rec);
         if (!reply && accountStandIn) reply = channelpayments::defaultReply(rec);
         if (!reply && accountStandIn) reply = channelusercentre::defaultReply(rec);
@@ -164,6 +204,17 @@ struct ChannelServer::Impl {
             res.status = 404;
             return;
         }
+        // The server remembers what the answered request changed; a reply that fails on
+        // the wire changes nothing.
+        if (accountStandIn && remembers && rec.keyProblem.empty() && reply->status == 200 && !reply->garbage &&
+            !reply->closeConnection && rec.transport != channel::Transport::WebPage) {
+            std::string paidOrder;
+            reply->json = memory.answer(rec, std::move(reply->json), paidOrder);
+            if (!paidOrder.empty()) paid(paidOrder);
+        }
+        // Replies may name the server's own address (the data set's pictures and pages) and
+        // the folder of the list pictures.
+        reply->json = withServerAddress(withPictures(std::move(reply->json)), server->baseUrl());
         bool encoded = rec.transport == channel::Transport::Encoded;
         std::string body = encoded ? encodeReply(reply->json, options.keyTable) : reply->json;
         std::string contentType = rec.transport == channel::Transport::Form ? "application/json" : "text/html";
@@ -205,7 +256,28 @@ void ChannelServer::setReplyWhen(const std::string& path, const std::string& fie
 
 void ChannelServer::setAccountStandIn(bool on) { impl_->accountStandIn = on; }
 
-void ChannelServer::reset() { impl_->script.reset(); }
+void ChannelServer::setRemembersRun(bool on) { impl_->remembers = on; }
+
+void ChannelServer::reset() {
+    impl_->script.reset();
+    impl_->memory.reset();
+}
+
+void ChannelServer::addAccount(const std::string& name, const std::string& password) {
+    impl_->memory.addAccount(name, password);
+}
+
+bool ChannelServer::realNameChecked(const std::string& name) const { return impl_->memory.realNameChecked(name); }
+
+void ChannelServer::setPictures(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(impl_->listenerMutex);
+    impl_->pictures = folder;
+}
+
+void ChannelServer::setPaymentListener(PaymentListener listener) {
+    std::lock_guard<std::mutex> lock(impl_->listenerMutex);
+    impl_->paymentListener = std::move(listener);
+}
 
 bool ChannelServer::loadReplies(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

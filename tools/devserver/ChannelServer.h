@@ -17,8 +17,10 @@
 // (pay ways, vouchers, orders, payments, balances, ...) and the user centre's list paths
 // (bills, vouchers) have known key sets: every record
 // says what is wrong with its keys. With the account stand-in on, a request with wrong
-// keys is refused (400) and unscripted account, pay and list paths answer with
-// plausible replies of their own (lists page by page).
+// keys is refused (400), unscripted account, pay and list paths answer with plausible
+// replies of their own (lists page by page); remembering the run as well, the server
+// keeps what the requests change (ChannelMemory.h: accounts registered, balances spent,
+// orders paid, packs claimed) and refuses what the run's state does not allow.
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,8 +74,23 @@ public:
     void setReplyWhen(const std::string& path, const std::string& field, const std::string& value, Reply reply);
     // Account paths: refuse wrong key sets and answer unscripted requests (the demo's server).
     void setAccountStandIn(bool on);
-    // Forgets every script and record.
+    // With the account stand-in on: remember the run (the demo's server).
+    void setRemembersRun(bool on);
+    // Forgets every script and record, and what the server remembers.
     void reset();
+    // An account of the run: from then on the password login accepts only the accounts
+    // given or registered (with the account stand-in on).
+    void addAccount(const std::string& name, const std::string& password);
+    // Whether the account's real name was checked in this run.
+    bool realNameChecked(const std::string& name) const;
+    // The address of the folder of pictures the stand-in's own lists name (activity
+    // banners, game icons, players' pictures: "banner1.png", "game1.png", "avatar1.png");
+    // without one they name none. "{base}" in it is the server's own address.
+    void setPictures(const std::string& folder);
+    // Called on a server thread with the order's id ("n" of an app or H5 payment, "y" of
+    // a balance payment) each time a payment of an order not yet paid is accepted.
+    using PaymentListener = std::function<void(const std::string& orderId)>;
+    void setPaymentListener(PaymentListener listener);
     // Loads standing replies from a JSON file {"<path>": <reply JSON>, ...}; false when it
     // cannot be read or is no object.
     bool loadReplies(const std::string& file);

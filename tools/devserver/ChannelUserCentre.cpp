@@ -141,7 +141,8 @@ std::string bookings(const Request& request) {
     const int pages = mine ? 1 : kBookingPages;
     std::string list = rowsOfPage(page, pages, [](int i) {
         return R"({"id":)" + std::to_string(700 + i) + R"(,"gamename":"新游)" + std::to_string(i + 1) +
-               R"(","pic1":"","welfare":"送VIP","gamesize":"512M","downloadnum":)" + std::to_string(1000 + i) +
+               R"(","pic1":"{pictures}/game)" + std::to_string(1 + i % 2) +
+               R"(.png","welfare":"送VIP","gamesize":"512M","downloadnum":)" + std::to_string(1000 + i) +
                R"(,"fuli":["首充","返利","礼包","福利"],"box_discount":")" + (i % 2 == 0 ? "0.1折" : "") +
                R"(","booking":"已预约"})";
     });
@@ -165,7 +166,8 @@ std::string posts(const Request& request) {
         const auto& flag = kFlags[i % 3];
         return std::string(R"({"post_title":")") + (activities ? "限时活动" : "新手攻略") + std::to_string(i + 1) +
                R"(","post_date":"2026-12-)" + std::to_string(1 + i % 28) + R"(","flag":")" + flag[0] +
-               R"(","flag_color":")" + flag[1] + R"(","pic1":"","openurl":"http://127.0.0.1/post/)" +
+               R"(","flag_color":")" + flag[1] + R"(","pic1":"{pictures}/banner)" +
+               std::to_string(1 + (activities ? i : i + 1) % 3) + R"(.png","openurl":"http://127.0.0.1/post/)" +
                std::to_string(i + 1) + R"("})";
     });
     return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
@@ -201,7 +203,8 @@ std::string comments(const Request& request) {
     std::string list = rowsOfPage(page, kCommentPages, [](int i) {
         const std::string n = std::to_string(i + 1);
         return R"({"id":)" + n + R"(,"full_name":"玩家)" + n + R"(","content":"好玩😀 评论)" + n +
-               R"(","createtime":"12-01 10:00","avatar":"","number_reply":0,"good":)" + std::to_string(i % 5) +
+               R"(","createtime":"12-01 10:00","avatar":"{pictures}/avatar)" + std::to_string(1 + i % 3) +
+               R"(.png","number_reply":0,"good":)" + std::to_string(i % 5) +
                R"(,"isgood":0,"level":)" + std::to_string(i % 3 == 2 ? 1 + i % 2 : 0) +
                R"(,"goldcoin":50,"vippic":"","paypic":)" + (i == 0 ? R"({"pic":""})" : "[]") + "}";
     });

@@ -139,13 +139,36 @@ bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServer
     const rapidjson::Value* accountRecord = channelSection ? member(*channelSection, "account") : nullptr;
     const rapidjson::Value* askRealName = accountRecord ? member(*accountRecord, "askRealName") : nullptr;
     const bool realName = askRealName && askRealName->IsBool() && askRealName->GetBool();
+    // The demo's servers remember the run. The accounts the login takes: this one and
+    // those registered in the run (the channel's memory refuses the others).
+    channel.setRemembersRun(true);
+    account.setRemembersRun(true);
+    channel.addAccount(name, password);
+    // Further accounts of the channel: {"name": ..., "password": ...} each.
+    if (const rapidjson::Value* more = channelSection ? member(*channelSection, "accounts") : nullptr;
+        more && more->IsArray())
+        for (const auto& other : more->GetArray()) {
+            const rapidjson::Value* otherName = member(other, "name");
+            const rapidjson::Value* otherPassword = member(other, "password");
+            if (otherName && otherName->IsString() && otherPassword && otherPassword->IsString())
+                channel.addAccount(otherName->GetString(), otherPassword->GetString());
+        }
     channel.setHandler(channel::endpoint::loginDologin,
-                       [name, password, realName](const ChannelServer::RecordedRequest& request) {
-                           if (request.field("z") == name && request.field("b") == password)
-                               if (auto accepted = channelaccounts::defaultReply(request))
-                                   return realName ? withMember(*accepted, "rz", 1) : *accepted;
-                           return reply(R"({"z":-3,"x":"用户名或密码错误"})");
+                       [&channel, realName](const ChannelServer::RecordedRequest& request) {
+                           auto accepted = channelaccounts::defaultReply(request).value_or(ScriptedReply());
+                           return realName && !channel.realNameChecked(request.field("z"))
+                                      ? withMember(accepted, "rz", 1)
+                                      : accepted;
                        });
+
+    // The pictures of the channel's lists.
+    if (const rapidjson::Value* pictures = channelSection ? member(*channelSection, "pictures") : nullptr;
+        pictures && pictures->IsString())
+        channel.setPictures(pictures->GetString());
+
+    // The channel tells the publisher's server of each payment, as the real servers do:
+    // the order is paid, and the mall offer it pays for is bought.
+    channel.setPaymentListener([&account](const std::string& orderId) { account.orderPaid(orderId); });
 
     if (!setReplies(doc, "publisher", account, error)) return false;
     account.setHandler("/login/enter", [serverId, serverName](const AccountServerStandIn::RecordedRequest& request) {

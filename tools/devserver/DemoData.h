@@ -2,12 +2,18 @@
 // The demo's data set: what the channel, account and mall stand-ins answer for the sample
 // game's road, read from a JSON file (tools/devserver/demo-data.json):
 //   {"channel":   {"account": {"name": ..., "password": ..., "askRealName": BOOL},
+//                  "accounts": [{"name": ..., "password": ...}, ...],
+//                  "pictures": URL of the folder of the channel lists' pictures,
 //                  "replies": {PATH: REPLY}},
 //    "publisher": {"server": {"id": ..., "name": ...}, "replies": {ENDPOINT: REPLY}},
 //    "mall":      {"replies": {ENDPOINT: REPLY}}}
-// The channel's password login accepts only the one account ("用户名或密码错误" else), and
-// with askRealName its reply asks for the real-name check after the login; the
-// account server's entry check lets only the one game server in ("区服不存在" else). Each
+// The channel's password login accepts the account, the further accounts and those
+// registered in the run
+// ("用户名或密码错误" else), and with askRealName its reply asks for the real-name check
+// after the login until the check is made; the channel tells the account server of each
+// payment (so a mall offer paid reads bought); the account server's entry check lets only
+// the one game server in ("区服不存在" else). The stand-ins remember the run from the
+// data set's replies on (MallMemory.h, ChannelMemory.h). Each
 // REPLY is the JSON the path answers, or a text that is served as it stands (a channel
 // web page's HTML); paths left out keep the stand-ins' own replies.
 // A key "PATH?FIELD=VALUE" gives the reply for the path's requests whose field (query or
@@ -15,7 +21,7 @@
 // with another value get the plain PATH's reply when the file gives one, else the
 // stand-in's own. Keys "PATH#1", "PATH#2", ... answer the path's first, second, ...
 // request, before any other of its replies. Keys starting with "//" are notes; "{base}" in
-// a mall or account reply is the server's own address (the pictures of the data set).
+// a reply or in "pictures" is the server's own address (the pictures of the data set).
 #include <string>
 
 namespace devserver {
@@ -23,7 +29,8 @@ namespace devserver {
 class AccountServerStandIn;
 class ChannelServer;
 
-// Scripts the stand-ins with the file's data; false with `error` when the file cannot be
+// Scripts the stand-ins with the file's data (both must outlive the server's requests);
+// false with `error` when the file cannot be
 // read, is no JSON object, lacks the account or the server, or numbers a path's replies
 // with a gap.
 bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServerStandIn& account, std::string& error);

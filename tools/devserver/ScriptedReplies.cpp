@@ -38,6 +38,13 @@ std::string RecordedRequest::field(const std::string& name) const {
 
 bool RecordedRequest::hasField(const std::string& name) const { return findPair(fields, name, false) != nullptr; }
 
+std::string withServerAddress(std::string text, const std::string& baseUrl) {
+    static const std::string kBase = "{base}";
+    for (std::size_t at = text.find(kBase); at != std::string::npos; at = text.find(kBase, at + baseUrl.size()))
+        text.replace(at, kBase.size(), baseUrl);
+    return text;
+}
+
 void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response) {
     if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
     response.status = reply.status;

@@ -40,6 +40,10 @@ struct RecordedRequest {
     bool hasField(const std::string& name) const;
 };
 
+// The reply's text with "{base}" replaced by the server's own address ("http://127.0.0.1:N"):
+// a data set names the server's pictures and pages before its port is known.
+std::string withServerAddress(std::string text, const std::string& baseUrl);
+
 // Answers the response with the reply: waits out its delay, sets its status and closing,
 // and its body (`body`, in `contentType` unless the reply names one) or the garbage.
 void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response);
@@ -88,25 +92,10 @@ public:
     }
 
     // The script's reply for a request, or nothing when its path has no script.
-    std::optional<ScriptedReply> replyFor(const Record& request) {
-        Handler handler;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (auto q = queued_.find(request.path); q != queued_.end() && !q->second.empty()) {
-                ScriptedReply r = q->second.front();
-                q->second.pop_front();
-                return r;
-            }
-            if (auto c = chosen_.find(request.path); c != chosen_.end())
-                for (const auto& choice : c->second)
-                    if (request.hasField(choice.field) && request.field(choice.field) == choice.value)
-                        return choice.reply;
-            if (auto h = handlers_.find(request.path); h != handlers_.end()) handler = h->second;
-            else if (auto s = standing_.find(request.path); s != standing_.end()) return s->second;
-        }
-        if (handler) return handler(request);
-        return std::nullopt;
-    }
+    std::optional<ScriptedReply> replyFor(const Record& request) { return reply(request, true); }
+    // The reply replyFor would give, leaving a one-off reply in its place (the stand-in
+    // reads its own data without answering a request).
+    std::optional<ScriptedReply> peekReplyFor(const Record& request) { return reply(request, false); }
 
     void record(const Record& request) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -130,6 +119,26 @@ public:
     int count(const std::string& path) const { return static_cast<int>(requests(path).size()); }
 
 private:
+    std::optional<ScriptedReply> reply(const Record& request, bool use) {
+        Handler handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (auto q = queued_.find(request.path); q != queued_.end() && !q->second.empty()) {
+                ScriptedReply r = q->second.front();
+                if (use) q->second.pop_front();
+                return r;
+            }
+            if (auto c = chosen_.find(request.path); c != chosen_.end())
+                for (const auto& choice : c->second)
+                    if (request.hasField(choice.field) && request.field(choice.field) == choice.value)
+                        return choice.reply;
+            if (auto h = handlers_.find(request.path); h != handlers_.end()) handler = h->second;
+            else if (auto s = standing_.find(request.path); s != standing_.end()) return s->second;
+        }
+        if (handler) return handler(request);
+        return std::nullopt;
+    }
+
     struct Choice {
         std::string field;
         std::string value;

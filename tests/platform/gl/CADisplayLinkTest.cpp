@@ -84,6 +84,19 @@ TEST_F(CADisplayLinkTest, PauseStopsFiresAndResumeStartsCountingAgain) {
     EXPECT_EQ(fires, (std::vector<int>{2, 9, 11}));
 }
 
+// Held refreshes pass without a fire; released, the link fires at the next refresh,
+// not once for each refresh it let pass.
+TEST_F(CADisplayLinkTest, HeldRefreshesPassWithoutFiring) {
+    start(1);
+    frames(2);
+    CADisplayLink::setRefreshesHeld(true);
+    frames(120);
+    CADisplayLink::setRefreshesHeld(false);
+    EXPECT_EQ(fires, (std::vector<int>{1, 2}));
+    frames(1);
+    EXPECT_EQ(fires, (std::vector<int>{1, 2, 123}));
+}
+
 TEST_F(CADisplayLinkTest, InvalidateFromItsOwnCallbackEndsIt) {
     int calls = 0;
     auto self = CADisplayLink::displayLink([&](CADisplayLink& l) {

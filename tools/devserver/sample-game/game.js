@@ -24,6 +24,7 @@
   var role = { userId: 'r1', name: 'Sample Hero', level: 12, serverId: 's1', serverName: 'Server 1', rank: 300, balance: 0 };
   var panelDirty = true;
   var LOGIN_RETRY_MS = 4000;
+  var ENTER_DELAY_MS = 2000;
   // The item of the pay in flight, named in the pay result.
   var paying = '';
   function sendToHost(name, value) {
@@ -58,7 +59,11 @@
     __checkServer: function (reply) {
       var open = reply.code === 1 || reply.code === '1';
       showReply('server', open ? 'open' : 'closed');
-      if (open) sendToHost('__onLogin', role);
+      if (!open) return;
+      // As a real game does: its server screen (with the age-rating badge the SDK shows
+      // there) stays a moment before the player enters and the role is reported.
+      console.log('sample entering ' + role.serverName + ' in ' + ENTER_DELAY_MS + ' ms');
+      setTimeout(function () { sendToHost('__onLogin', role); }, ENTER_DELAY_MS);
     },
     __pay: function (reply) {
       var result = (reply.code === 0 || reply.code === '0' ? 'paid' : 'failed') + (paying ? ' ' + paying : '');

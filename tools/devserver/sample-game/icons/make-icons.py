@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the sample game's prop and offer pictures (the demo data set names them by URL)
-and writes them as PNG files beside this script. Plain Python: shapes are filled by
+"""Draws the sample game's prop, offer, list and player pictures (the demo data set names
+them by URL) and writes them as PNG files beside this script. Plain Python: shapes are filled by
 testing each pixel at 4 x 4 samples, so the edges are smooth. Run it again after a change:
     python3 tools/devserver/sample-game/icons/make-icons.py
 """
@@ -148,6 +148,29 @@ def game(name, colour, shape):
     c.save(name)
 
 
+def banner(name, sky, sun, hills, ribbon):
+    """A picture of the user centre's activity and strategy rows, 345 x 170: a sky with a
+    sun over two hills and a ribbon across."""
+    c = Canvas(345, 170, sky + (255,))
+    c.fill(circle(262, 52, 30), sun + (255,))
+    c.fill(lambda x, y: ((x - 90) / 150) ** 2 + ((y - 190) / 80) ** 2 <= 1, hills + (255,))
+    dark = tuple(max(0, v - 40) for v in hills)
+    c.fill(lambda x, y: ((x - 270) / 130) ** 2 + ((y - 200) / 75) ** 2 <= 1, dark + (255,))
+    c.fill(polygon([(24, 24), (170, 24), (158, 44), (170, 64), (24, 64)]), ribbon + (255,))
+    c.fill(rect(38, 38, 140, 44), (255, 255, 255, 230))
+    c.save(name)
+
+
+def avatar(name, ground, shirt):
+    """A player's picture for the user centre and the comments, 96 x 96."""
+    c = Canvas(96, 96)
+    c.fill(circle(48, 48, 46), ground + (255,))
+    c.fill(lambda x, y: ((x - 48) / 30) ** 2 + ((y - 92) / 26) ** 2 <= 1 and circle(48, 48, 46)(x, y),
+           shirt + (255,))
+    c.fill(circle(48, 40, 18), (250, 214, 180, 255))
+    c.save(name)
+
+
 ingot()
 coin()
 gem()
@@ -157,3 +180,9 @@ giftbox()
 offer()
 game("game1.png", (40, 150, 90), polygon([(48, 20), (78, 72), (18, 72)]))
 game("game2.png", (210, 90, 40), circle(48, 48, 24))
+banner("banner1.png", (120, 190, 250), (255, 220, 90), (90, 180, 90), (230, 70, 60))
+banner("banner2.png", (250, 180, 120), (255, 245, 200), (150, 110, 200), (60, 120, 220))
+banner("banner3.png", (60, 70, 140), (240, 240, 255), (40, 140, 130), (240, 170, 40))
+avatar("avatar1.png", (110, 160, 230), (40, 80, 170))
+avatar("avatar2.png", (240, 170, 120), (200, 70, 60))
+avatar("avatar3.png", (150, 210, 150), (40, 130, 80))

@@ -1,0 +1,516 @@
+#include "tools/devserver/MallMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "tools/devserver/JsonEdits.h"
+
+namespace devserver {
+namespace {
+
+using json::Allocator;
+using json::Value;
+
+// A change the run made to an endpoint's data, applied to the reply's "data" each time
+// the data is asked for.
+using Effect = std::function<void(Value& data, Allocator& allocator)>;
+
+const char* const kIdKeys[] = {"id", "good_id", "tid", "full_id", "gift_id"};
+
+// The menus whose levels open with the player's accumulated recharge.
+bool opensByRecharge(const std::string& menuId) { return menuId == "3" || menuId == "5" || menuId == "6"; }
+
+std::string menuScope(const std::string& menuId) { return "/newmenu/index?menu_id=" + menuId; }
+
+bool hasId(Value& record, const std::string& id) {
+    if (id.empty()) return false;
+    for (const char* key : kIdKeys)
+        if (Value* v = json::member(record, key); v && json::text(*v) == id) return true;
+    return false;
+}
+
+long numberAt(Value& record, const char* key) {
+    Value* v = json::member(record, key);
+    return v ? json::number(*v) : 0;
+}
+
+// Whether the reply grants what was asked: its "code" reads 200.
+bool granted(const std::string& body) {
+    rapidjson::Document doc;
+    if (!json::parseObject(body, doc)) return false;
+    Value* code = json::member(doc, "code");
+    return code && json::text(*code) == "200";
+}
+
+std::string refusal(const std::string& reason) { return R"({"code":400,"msg":")" + reason + R"(","data":[]})"; }
+
+// The objects that are elements of the arrays named `array` ("" any array, the data
+// itself included when it is one).
+void eachElement(Value& data, const std::string& array, const std::function<void(Value&)>& visit) {
+    auto elements = [&](Value& list) {
+        for (auto& element : list.GetArray())
+            if (element.IsObject()) visit(element);
+    };
+    if (data.IsArray() && array.empty()) elements(data);
+    json::eachObject(data, [&](Value& object) {
+        for (auto& m : object.GetObject())
+            if (m.value.IsArray() && (array.empty() || array == m.name.GetString())) elements(m.value);
+    });
+}
+
+Effect add(std::string key, long delta) {
+    return [key = std::move(key), delta](Value& data, Allocator& a) {
+        if (Value* v = json::firstMember(data, key.c_str())) json::setNumber(*v, json::number(*v) + delta, a);
+    };
+}
+
+Effect set(std::string key, long value) {
+    return [key = std::move(key), value](Value& data, Allocator& a) {
+        if (Value* v = json::firstMember(data, key.c_str())) json::setNumber(*v, value, a);
+    };
+}
+
+// In the arrays named `array`, the records whose `match` reads `value` get `key` = to.
+Effect setWhere(std::string array, std::string match, std::string value, std::string key, long to) {
+    return [=](Value& data, Allocator& a) {
+        eachElement(data, array, [&](Value& record) {
+            Value* m = json::member(record, match.c_str());
+            Value* v = json::member(record, key.c_str());
+            if (m && v && json::text(*m) == value) json::setNumber(*v, to, a);
+        });
+    };
+}
+
+// A claim: a record with a claimed state ("is_get", "prop_get") whose id is the claim's
+// good id or remarks reads claimed; a record without one whose id is both (an
+// online-time row) has each of its reached records ("is_open" 1) read claimed.
+Effect claim(std::string goodId, std::string remarks) {
+    return [goodId = std::move(goodId), remarks = std::move(remarks)](Value& data, Allocator& a) {
+        json::eachObject(data, [&](Value& record) {
+            const bool hasState = record.HasMember("is_get") || record.HasMember("prop_get");
+            if (hasState && (hasId(record, goodId) || hasId(record, remarks))) {
+                for (const char* key : {"is_get", "prop_get"})
+                    if (Value* v = json::member(record, key)) json::setNumber(*v, 1, a);
+            } else if (!hasState && hasId(record, goodId) && goodId == remarks) {
+                for (auto& m : record.GetObject()) {
+                    if (!m.value.IsArray()) continue;
+                    for (auto& cell : m.value.GetArray()) {
+                        if (!cell.IsObject() || numberAt(cell, "is_open") != 1) continue;
+                        if (Value* got = json::member(cell, "is_get")) json::setNumber(*got, 1, a);
+                    }
+                }
+            }
+        });
+    };
+}
+
+// A paid offer: it reads bought; a token offer of the lucky cards ("白金令牌", "至尊令牌")
+// adds the tokens its content names ("11个白金令牌").
+Effect bought(std::string goodId) {
+    return [goodId = std::move(goodId)](Value& data, Allocator& a) {
+        long platinum = 0, supreme = 0;
+        json::eachObject(data, [&](Value& record) {
+            if (!hasId(record, goodId)) return;
+            if (Value* v = json::member(record, "is_buy")) json::setNumber(*v, 1, a);
+            Value* title = json::member(record, "title");
+            Value* content = json::member(record, "content");
+            const long count = content ? std::max(1L, json::number(*content)) : 1;
+            if (title && json::text(*title) == "白金令牌") platinum += count;
+            if (title && json::text(*title) == "至尊令牌") supreme += count;
+        });
+        if (platinum) add("bj_coin", platinum)(data, a);
+        if (supreme) add("zz_coin", supreme)(data, a);
+    };
+}
+
+// The player's accumulated recharge grew by `delta`: each record that holds a total
+// ("total_money") and a list of levels with their own thresholds has its total raised,
+// and the levels the new total reaches open.
+void addRecharge(Value& data, long delta, Allocator& a) {
+    json::eachObject(data, [&](Value& holder) {
+        Value* total = json::member(holder, "total_money");
+        if (!total) return;
+        Value* levels = nullptr;
+        for (auto& m : holder.GetObject())
+            if (m.value.IsArray() && !m.value.Empty() && m.value[0].IsObject() && m.value[0].HasMember("total_money"))
+                levels = &m.value;
+        if (!levels) return;
+        const long now = json::number(*total) + delta;
+        json::setNumber(*total, now, a);
+        for (auto& level : levels->GetArray()) {
+            Value* open = json::member(level, "is_open");
+            if (open && numberAt(level, "total_money") <= now) json::setNumber(*open, 1, a);
+        }
+    });
+}
+
+// The first record of the data with a claimed state whose id is one of the two.
+Value* claimedRecord(Value& data, const std::string& goodId, const std::string& remarks) {
+    Value* found = nullptr;
+    json::eachObject(data, [&](Value& record) {
+        if (found || !(record.HasMember("is_get") || record.HasMember("prop_get"))) return;
+        if (hasId(record, goodId) || hasId(record, remarks)) found = &record;
+    });
+    return found;
+}
+
+}  // namespace
+
+struct MallMemory::Impl {
+    std::mutex mutex;
+    bool wholeRun = false;
+    // By scope: the menu's data ("/newmenu/index?menu_id=N"), "/shop/coins", "/shop/gift".
+    std::map<std::string, std::vector<Effect>> effects;
+    long recharged = 0;
+    long nextOrder = 1;
+    struct MallOrder {
+        std::string menuId, goodId;
+    };
+    std::map<std::string, MallOrder> mallOrders;
+    struct PublisherOrder {
+        std::string gameOrder;
+        long money = 0;
+        bool paid = false;
+    };
+    std::map<std::string, PublisherOrder> orders;
+
+    void apply(const std::string& scope, const std::string& menuId, rapidjson::Document& doc) {
+        Value* data = json::member(doc, "data");
+        if (!data) return;
+        if (auto it = effects.find(scope); it != effects.end())
+            for (const Effect& effect : it->second) effect(*data, doc.GetAllocator());
+        if (recharged && !menuId.empty() && opensByRecharge(menuId)) addRecharge(*data, recharged, doc.GetAllocator());
+    }
+
+    // The data of an endpoint now (the reply's "data", kept in doc): the script's with the
+    // run's changes; null when the script gives no data.
+    Value* current(const std::string& endpoint, const std::string& menuId, const ScriptData& scriptData,
+                   rapidjson::Document& doc) {
+        if (!json::parseObject(scriptData(endpoint, menuId), doc)) return nullptr;
+        apply(endpoint == "/newmenu/index" ? menuScope(menuId) : endpoint, menuId, doc);
+        return json::member(doc, "data");
+    }
+
+    std::string withChanges(const std::string& scope, const std::string& menuId, const std::string& body) {
+        rapidjson::Document doc;
+        if (!json::parseObject(body, doc)) return body;
+        apply(scope, menuId, doc);
+        return json::write(doc);
+    }
+
+    // The body with data.coins set to the balance.
+    static std::string withBalance(const std::string& body, long balance) {
+        rapidjson::Document doc;
+        if (!json::parseObject(body, doc)) return body;
+        Value* data = json::member(doc, "data");
+        if (!data || !data->IsObject()) return body;
+        if (Value* coins = json::member(*data, "coins")) json::setNumber(*coins, balance, doc.GetAllocator());
+        else data->AddMember("coins", rapidjson::Value(std::to_string(balance).c_str(), doc.GetAllocator()),
+                             doc.GetAllocator());
+        return json::write(doc);
+    }
+
+    // A draw that uses `count` of the menu's chances (`chances`), counted in `used` when given.
+    std::string draw(const RecordedRequest& request, std::string body, const ScriptData& scriptData,
+                     const char* chances, long count, const char* used = nullptr) {
+        const std::string menuId = request.field("menu_id");
+        rapidjson::Document doc;
+        Value* data = current("/newmenu/index", menuId, scriptData, doc);
+        if (!data) return body;
+        Value* left = json::firstMember(*data, chances);
+        if (!left) return body;
+        if (count < 1 || json::number(*left) < count) return refusal("抽奖次数不足");
+        effects[menuScope(menuId)].push_back(add(chances, -count));
+        if (used) effects[menuScope(menuId)].push_back(add(used, count));
+        return body;
+    }
+
+    // A claim of the menu's record named by the good id or the remarks.
+    std::string claimed(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id");
+        const std::string goodId = request.field("good_id"), remarks = request.field("remarks");
+        rapidjson::Document doc;
+        if (Value* data = current("/newmenu/index", menuId, scriptData, doc)) {
+            if (Value* record = claimedRecord(*data, goodId, remarks)) {
+                if (numberAt(*record, "is_get") == 1 || numberAt(*record, "prop_get") == 1)
+                    return refusal("已领取过");
+                const bool reached = numberAt(*record, "is_open") == 1 || numberAt(*record, "is_buy") == 1 ||
+                                     !(record->HasMember("is_open") || record->HasMember("is_buy"));
+                if (!reached) return refusal("未达到领取条件");
+                // A count reward of the buy-gift turntable adds its draws.
+                if (request.path == "/getprop/bugsnum")
+                    effects[menuScope(menuId)].push_back(add("bugs_nums", numberAt(*record, "get_nums")));
+            }
+        }
+        effects[menuScope(menuId)].push_back(claim(goodId, remarks));
+        return body;
+    }
+
+    std::string dailyGift(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id");
+        rapidjson::Document doc;
+        if (Value* data = current("/newmenu/index", menuId, scriptData, doc)) {
+            Value* got = json::member(*data, "day_gift_get");
+            if (got && json::number(*got) != 0) return refusal("今日已领取");
+        }
+        effects[menuScope(menuId)].push_back([](Value& data, Allocator& a) {
+            if (Value* got = json::member(data, "day_gift_get")) json::setNumber(*got, 1, a);
+        });
+        return body;
+    }
+
+    // The super turntable's centre prize, once enough draws were made toward it.
+    std::string centrePrize(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id");
+        rapidjson::Document doc;
+        Value* data = current("/newmenu/index", menuId, scriptData, doc);
+        if (!data) return body;
+        Value* used = json::firstMember(*data, "super_welfare_nums_use");
+        Value* needed = json::firstMember(*data, "extra_items_nums");
+        if (!used || !needed || json::number(*needed) <= 0) return body;
+        if (json::number(*used) < json::number(*needed))
+            return refusal("累计抽奖" + std::to_string(json::number(*needed)) + "次后可领取");
+        effects[menuScope(menuId)].push_back(add("super_welfare_nums_use", -json::number(*needed)));
+        return body;
+    }
+
+    // A pick on the lucky cards' board: a token of the kind unless a streak is running;
+    // the streak grows with a win (the third ends it with the grand prize) and ends with
+    // a loss. Every reply the script gives is a pick: 200 a win, anything else a loss.
+    std::string flop(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id");
+        const bool supreme = request.field("remarks") == "2";
+        const char* coinKey = supreme ? "zz_coin" : "bj_coin";
+        const char* streakKey = supreme ? "zz_progress_bar" : "bj_progress_bar";
+        rapidjson::Document doc;
+        Value* data = current("/newmenu/index", menuId, scriptData, doc);
+        if (!data) return body;
+        Value* coins = json::firstMember(*data, coinKey);
+        Value* streak = json::firstMember(*data, streakKey);
+        if (!coins || !streak) return body;
+        const long running = json::number(*streak);
+        if (running <= 0 && json::number(*coins) <= 0) return refusal("令牌不足");
+        auto& changes = effects[menuScope(menuId)];
+        if (running <= 0) changes.push_back(add(coinKey, -1));
+        const long next = granted(body) ? (running + 1 >= 3 ? 0 : running + 1) : 0;
+        changes.push_back(set(streakKey, next));
+        return body;
+    }
+
+    // The lucky cards' tokens for minutes online (the good id is the minutes).
+    std::string tokenRule(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id"), minutes = request.field("good_id");
+        rapidjson::Document doc;
+        Value* data = current("/newmenu/index", menuId, scriptData, doc);
+        if (!data) return body;
+        Value* rule = nullptr;
+        eachElement(*data, "online_time_rules", [&](Value& r) {
+            Value* at = json::member(r, "online_times");
+            if (!rule && at && json::text(*at) == minutes) rule = &r;
+        });
+        if (!rule) return body;
+        const long state = numberAt(*rule, "is_get");
+        if (state == 2) return refusal("已领取过");
+        if (state != 1) return refusal("在线时长未达到");
+        auto& changes = effects[menuScope(menuId)];
+        changes.push_back(setWhere("online_time_rules", "online_times", minutes, "is_get", 2));
+        changes.push_back(add("bj_coin", numberAt(*rule, "get_nums")));
+        return body;
+    }
+
+    // The infinite recharge: a round uses a chance; the chances earned online ("1") or by
+    // recharge ("2") are claimed all at once.
+    std::string round(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id");
+        rapidjson::Document doc;
+        Value* data = current("/newmenu/index", menuId, scriptData, doc);
+        if (!data) return body;
+        Value* chances = json::firstMember(*data, "nums");
+        if (!chances) return body;
+        if (json::number(*chances) <= 0) return refusal("刷充机会不足");
+        effects[menuScope(menuId)].push_back(add("nums", -1));
+        return body;
+    }
+    std::string chances(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id");
+        const char* rules = request.field("remarks") == "2" ? "pay_rules" : "online_time_rules";
+        rapidjson::Document doc;
+        Value* data = current("/newmenu/index", menuId, scriptData, doc);
+        if (!data) return body;
+        long earned = 0;
+        eachElement(*data, rules, [&](Value& rule) {
+            if (numberAt(rule, "is_get") == 1) earned += numberAt(rule, "get_nums");
+        });
+        if (earned <= 0) return refusal("暂无可领取的刷充机会");
+        auto& changes = effects[menuScope(menuId)];
+        changes.push_back(setWhere(rules, "is_get", "1", "is_get", 2));
+        changes.push_back(add("nums", earned));
+        return body;
+    }
+
+    // The coin shop's balance now.
+    long balance(const ScriptData& scriptData) {
+        rapidjson::Document doc;
+        Value* data = current("/shop/coins", "", scriptData, doc);
+        if (!data) return 0;
+        Value* coins = json::firstMember(*data, "coins");
+        return coins ? json::number(*coins) : 0;
+    }
+
+    // A sign-in milestone in state 1 (the days, or the luxury gift, the fourth): it reads
+    // taken and the coins it gives ("coins" of the milestone) are added.
+    std::string milestone(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const bool luxury = request.path == "/shop/loopgift";
+        rapidjson::Document doc;
+        Value* data = current("/shop/coins", "", scriptData, doc);
+        if (!data) return body;
+        Value* gifts = json::member(*data, "gift");
+        if (!gifts || !gifts->IsArray()) return body;
+        std::string id;
+        long gain = 0;
+        for (rapidjson::SizeType i = 0; i < gifts->Size() && id.empty(); ++i) {
+            Value& gift = (*gifts)[i];
+            if ((i == 3) != luxury || numberAt(gift, "gift_status") != 1) continue;
+            if (Value* named = json::member(gift, "gift_id")) id = json::text(*named);
+            gain = numberAt(gift, "coins");
+        }
+        if (id.empty()) return refusal(luxury ? "暂不可领取" : "今日已签到");
+        auto& changes = effects["/shop/coins"];
+        changes.push_back(setWhere("gift", "gift_id", id, "gift_status", 2));
+        if (gain) changes.push_back(add("coins", gain));
+        return withBalance(body, balance(scriptData));
+    }
+
+    std::string exchange(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string giftId = request.field("good_id");
+        rapidjson::Document gifts;
+        Value* data = current("/shop/gift", "", scriptData, gifts);
+        if (!data) return body;
+        Value* gift = nullptr;
+        eachElement(*data, "", [&](Value& g) {
+            if (!gift && hasId(g, giftId)) gift = &g;
+        });
+        if (!gift) return body;
+        if (numberAt(*gift, "status") == 1) return refusal("该礼包已兑换");
+        const long cost = numberAt(*gift, "coins");
+        if (balance(scriptData) < cost) return refusal("泽鹿币不足");
+        effects["/shop/coins"].push_back(add("coins", -cost));
+        effects["/shop/gift"].push_back(setWhere("", "id", giftId, "status", 1));
+        return withBalance(body, balance(scriptData));
+    }
+
+    // A mall order: refused for an offer bought already; numbered by the stand-in unless
+    // the script gives the order's id.
+    std::string order(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id"), goodId = request.field("good_id");
+        rapidjson::Document doc;
+        if (Value* data = current("/newmenu/index", menuId, scriptData, doc)) {
+            bool boughtAlready = false;
+            json::eachObject(*data, [&](Value& record) {
+                if (hasId(record, goodId) && numberAt(record, "is_buy") == 1) boughtAlready = true;
+            });
+            if (boughtAlready) return refusal("该礼包已购买");
+        }
+        rapidjson::Document reply;
+        std::string id;
+        if (json::parseObject(body, reply))
+            if (Value* data = json::member(reply, "data"))
+                if (Value* given = json::member(*data, "order_id")) id = json::text(*given);
+        if (id.empty()) {
+            id = "MO" + std::to_string(nextOrder++);
+            rapidjson::Document made;
+            made.SetObject();
+            auto& a = made.GetAllocator();
+            rapidjson::Value data(rapidjson::kObjectType);
+            data.AddMember("order_id", rapidjson::Value(id.c_str(), a), a);
+            data.AddMember("remark", rapidjson::Value(request.field("remarks").c_str(), a), a);
+            made.AddMember("code", 200, a);
+            made.AddMember("msg", "success", a);
+            made.AddMember("data", data, a);
+            body = json::write(made);
+        }
+        mallOrders[id] = {menuId, goodId};
+        return body;
+    }
+};
+
+MallMemory::MallMemory() : impl_(std::make_unique<Impl>()) {}
+MallMemory::~MallMemory() = default;
+
+std::string MallMemory::answer(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
+    Impl& d = *impl_;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    const std::string& path = request.path;
+    if (path == "/newmenu/index") return d.withChanges(menuScope(request.field("menu_id")), request.field("menu_id"), body);
+    if (path == "/shop/coins" || path == "/shop/gift") return d.withChanges(path, "", body);
+    // Other actions count only when the script grants them; the lucky cards' picks are
+    // picks whatever their reply.
+    if (d.wholeRun && path == "/getprop/luckflop") return d.flop(request, std::move(body), scriptData);
+    if (!granted(body)) return body;
+    if (!d.wholeRun) {
+        if (path.rfind("/getprop/", 0) == 0)
+            d.effects[menuScope(request.field("menu_id"))].push_back(
+                claim(request.field("good_id"), request.field("remarks")));
+        return body;
+    }
+    if (path == "/neworder/index") return d.order(request, std::move(body), scriptData);
+    // A draw's remarks are its count: one or five.
+    const long count = std::strtol(request.field("remarks").c_str(), nullptr, 10);
+    if (path == "/getprop/welfare") return d.draw(request, std::move(body), scriptData, "welfare_nums", count);
+    if (path == "/getprop/superwelfare")
+        return d.draw(request, std::move(body), scriptData, "super_welfare_nums", count, "super_welfare_nums_use");
+    if (path == "/getprop/bug") return d.draw(request, std::move(body), scriptData, "bugs_nums", 1);
+    if (path == "/getprop/superprop") return d.centrePrize(request, std::move(body), scriptData);
+    if (path == "/getprop/daymenu") return d.dailyGift(request, std::move(body), scriptData);
+    if (path.rfind("/getprop/", 0) == 0) return d.claimed(request, std::move(body), scriptData);
+    if (path == "/luckflop/get") return d.tokenRule(request, std::move(body), scriptData);
+    if (path == "/infinitebrush/start") return d.round(request, std::move(body), scriptData);
+    if (path == "/infinitebrush/getall") return d.chances(request, std::move(body), scriptData);
+    if (path == "/shop/signin" || path == "/shop/loopgift") return d.milestone(request, std::move(body), scriptData);
+    if (path == "/shop/exchange") return d.exchange(request, std::move(body), scriptData);
+    return body;
+}
+
+void MallMemory::rememberOrder(const RecordedRequest& request, const std::string& body) {
+    rapidjson::Document doc;
+    if (!json::parseObject(body, doc)) return;
+    Value* data = json::member(doc, "data");
+    Value* id = data ? json::member(*data, "order_id") : nullptr;
+    if (!id || json::text(*id).empty()) return;
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->orders[json::text(*id)] = {request.field("game_order_sn"),
+                                      std::strtol(request.field("money").c_str(), nullptr, 10), false};
+}
+
+bool MallMemory::orderPaid(const std::string& orderId) {
+    Impl& d = *impl_;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    auto it = d.orders.find(orderId);
+    if (it == d.orders.end() || it->second.paid) return false;
+    it->second.paid = true;
+    d.recharged += it->second.money;
+    if (auto mall = d.mallOrders.find(it->second.gameOrder); mall != d.mallOrders.end())
+        d.effects[menuScope(mall->second.menuId)].push_back(bought(mall->second.goodId));
+    return true;
+}
+
+void MallMemory::setRemembersRun(bool on) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->wholeRun = on;
+}
+
+void MallMemory::reset() {
+    Impl& d = *impl_;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.effects.clear();
+    d.recharged = 0;
+    d.nextOrder = 1;
+    d.mallOrders.clear();
+    d.orders.clear();
+}
+
+}  // namespace devserver

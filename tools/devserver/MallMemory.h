@@ -1,0 +1,52 @@
+#pragma once
+// What the mall's stand-in remembers of a run, as the real mall server would: the claims,
+// the draws and the chances they use, the lucky cards' tokens and streaks, the coin shop's
+// balance, sign-ins and exchanges, the daily gifts, the mall's orders and the publisher's
+// orders that pay them, and the offers bought once the channel has paid. The data asked
+// for later (a menu's data, the coin balance, the coin gifts) shows every change on top of
+// what the script answers. A request that the state of the run does not allow (a draw
+// without chances, an exchange the balance does not cover, a claim made twice, an offer
+// bought twice) is refused with code 400 and the reason, which the mall's client shows.
+// Until it is told to remember the whole run it keeps only the claims ("/getprop/...")
+// and shows them in the menus' data.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tools/devserver/ScriptedReplies.h"
+
+namespace devserver {
+
+class MallMemory {
+public:
+    // The body the stand-in's script answers for a data request: "/newmenu/index" with the
+    // menu's id, "/shop/coins" or "/shop/gift" (the id then unused).
+    using ScriptData = std::function<std::string(const std::string& endpoint, const std::string& menuId)>;
+
+    MallMemory();
+    ~MallMemory();
+    MallMemory(const MallMemory&) = delete;
+    MallMemory& operator=(const MallMemory&) = delete;
+
+    // The mall's answer to an accepted request (its endpoint below the mall root) that the
+    // script answered with `body`: data with the run's changes; for an action, a refusal
+    // when the run's state does not allow it, else the body (a new order's id, a new coin
+    // balance filled in) with what the action changed remembered.
+    std::string answer(const RecordedRequest& request, std::string body, const ScriptData& scriptData);
+    // An order the publisher's account server created: its request and its reply's body.
+    void rememberOrder(const RecordedRequest& request, const std::string& body);
+    // The channel paid the publisher's order: its money counts toward the player's
+    // recharge and a mall order's offer is bought. False when the order is unknown or was
+    // paid already.
+    bool orderPaid(const std::string& orderId);
+    // Remember the whole run, not only the claims.
+    void setRemembersRun(bool on);
+    // Forgets everything.
+    void reset();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace devserver
