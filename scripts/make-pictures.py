@@ -338,13 +338,16 @@ def bar(p, words, c, striped=False, radius=None):
                 y = p.h * k / 5
                 p.line([(p.w * 0.3, y), (p.w * 0.7, y)], c["shine"], max(1, short_side / 10))
     if striped:
+        # Stripes darker than the fill: a count laid on the bar in a light colour reads over
+        # both.
+        stripe = mix(c["bottom"], c["rim"], 0.5)
         layer = Image.new("RGBA", p.img.size, (0, 0, 0, 0))
         ld = ImageDraw.Draw(layer)
         hp, wp = p.img.size[1], p.img.size[0]
         step = max(4, hp * 1.6)
         x = -hp
         while x < wp:
-            ld.polygon([(x, hp), (x + step / 2, hp), (x + step / 2 + hp, 0), (x + hp, 0)], fill=c["shine"])
+            ld.polygon([(x, hp), (x + step / 2, hp), (x + step / 2 + hp, 0), (x + hp, 0)], fill=stripe)
             x += step
         mask = Image.new("L", p.img.size, 0)
         ImageDraw.Draw(mask).rounded_rectangle(p.box(0, 0, p.w, p.h), radius=r * p.s, fill=255)
@@ -1003,7 +1006,8 @@ PICTURES = [
     (MALL + "portrait/bg_sure", 150, 35, "button", "确定", "orange"),
     (MALL + "gifts/bg_notice", 435, 360, "window", "", "mall_window"),
     (MALL + "portrait/bg_notice", 360, 520, "window", "", "mall_window"),
-    (MALL + "gifts/bg_notice_title", 230, 30, "plate", "", "gold"),
+    # The notice's own light title lies on it.
+    (MALL + "gifts/bg_notice_title", 230, 30, "plate", "", "mall_dark"),
     (MALL + "gifts/notice_close", 65, 65, "close", "", "brown"),
 
     # The mall's shared pieces.

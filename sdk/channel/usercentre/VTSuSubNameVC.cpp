@@ -62,6 +62,8 @@ ui::ViewPtr VTSuSuNameCell::makeNib() {
     auto role = nibkit::label(ui::Rect{0, 0, third, 36}, "", 12, ui::Color::white(0.4));
     auto level = nibkit::label(ui::Rect{third, 0, third, 36}, "", 12, ui::Color::white(0.4));
     auto server = nibkit::label(ui::Rect{2 * third, 0, third, 36}, "", 12, ui::Color::white(0.4));
+    // A long role name, level or server takes a second line of the row.
+    for (const auto& l : {role, level, server}) l->setNumberOfLines(2);
     titles->addSubview(role);
     titles->addSubview(level);
     titles->addSubview(server);

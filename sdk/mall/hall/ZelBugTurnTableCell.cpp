@@ -444,7 +444,8 @@ void ZelBugTurnTableCell::layoutViews() {
     mailBg()->addSubview(progressBg());
     progressBg()->setFrame({0, 0, 0, Frame::height(*mailBg())});
     panel->addSubview(mailTips());
-    mailTips()->setFrame({0, Frame::y(*mailBg()) - scale(10), w, scale(10)});
+    // Clear of the bar under it, so its letters read against the panel.
+    mailTips()->setFrame({0, Frame::y(*mailBg()) - scale(12), w, scale(10)});
 }
 
 // ---- portrait
@@ -481,7 +482,7 @@ void ZelPorBugTurnTableCell::layoutViews() {
     progressBg()->setFrame({0, 0, 0, Frame::height(*mailBg())});
     bar->addSubview(mailTips());
     mailTips()->setFrame(
-        {Frame::x(*mailBg()), Frame::y(*mailBg()) - scale(10), Frame::width(*mailBg()), scale(10)});
+        {Frame::x(*mailBg()), Frame::y(*mailBg()) - scale(12), Frame::width(*mailBg()), scale(10)});
 }
 
 void registerBugTurnTable() {
