@@ -1,6 +1,7 @@
 #include "app/ScenarioRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -395,14 +396,19 @@ struct ScenarioRunner::Impl {
         // The views as a frame shows them: a reply that lands after the frame was drawn
         // changes the views the dump and the layout check read, so the shot is a frame
         // after which the views' picture stayed the same (a moving picture is taken after
-        // a few tries).
+        // a few tries). Thirty frames on the manual clock; then, while a game restarts or a
+        // busy machine lags, a frame at a time with real time for it to be presented, up to
+        // a bound.
         ui::ViewRenderer views;
         int unsettled = 0;
-        for (int attempt = 0; attempt < 30 && !written; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPageSeconds);
+        for (int attempt = 0; !written && (attempt < 30 || std::chrono::steady_clock::now() < deadline); ++attempt) {
             driver.layout();
             views.update();
             sink->capture(4);
             frame();
+            if (attempt >= 30)
+                foundation::RunLoop::main().runUntil([&] { return sink->frameCount() > before; }, 0.25);
             driver.layout();
             const bool changed = views.update();
             last = sink->lastFrame();

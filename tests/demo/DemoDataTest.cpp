@@ -298,14 +298,18 @@ TEST_F(DemoDataTest, TheDemoMallRemembersTheRunAndRefusesWhatItsStateDoesNotAllo
     EXPECT_EQ(numberOrText(mallPost("/shop/signin", "", "", "1"), "/msg"), "今日已签到");
 
     // Lucky cards: a won pick uses a platinum token and starts a streak; the next pick of
-    // the streak is free.
+    // the streak is free, and the data set's second pick, a loss, ends the streak; the
+    // pick after it takes a token again.
     ASSERT_EQ(menu("19", "/data/menu_info/coin/bj_coin"), "3");
     mallPost("/getprop/luckflop", "19", "1", "1");
     EXPECT_EQ(menu("19", "/data/menu_info/coin/bj_coin"), "2");
     EXPECT_EQ(menu("19", "/data/menu_info/config/bj_progress_bar"), "1");
     mallPost("/getprop/luckflop", "19", "1", "1");
     EXPECT_EQ(menu("19", "/data/menu_info/coin/bj_coin"), "2");
-    EXPECT_EQ(menu("19", "/data/menu_info/config/bj_progress_bar"), "2");
+    EXPECT_EQ(menu("19", "/data/menu_info/config/bj_progress_bar"), "0");
+    mallPost("/getprop/luckflop", "19", "1", "1");
+    EXPECT_EQ(menu("19", "/data/menu_info/coin/bj_coin"), "1");
+    EXPECT_EQ(menu("19", "/data/menu_info/config/bj_progress_bar"), "1");
 
     // A large bill: the mall's order, the publisher's order of it, the payment; then it
     // reads bought, the order is paid once and the bill cannot be ordered again.

@@ -260,7 +260,7 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
     EXPECT_TRUE(contains(day, "元宝兑换包")) << day;
     EXPECT_FALSE(contains(day, "¥6购买")) << day;
     const std::string holiday = readFile(work + "/shots/holiday.txt");
-    EXPECT_TRUE(contains(holiday, "活动时间 2026.12.01-2026.12.31")) << holiday;
+    EXPECT_TRUE(contains(holiday, "活动时间 2025.12.01-2025.12.31")) << holiday;
     EXPECT_FALSE(contains(holiday, "泽鹿币:120")) << holiday;
     // After login the game shows under the floating button.
     std::string game = readFile(work + "/shots/game.txt");

@@ -1,6 +1,7 @@
 // The SDK tour: nimbo-app plays tools/devserver/sdk-tour.scenario headless on the manual
 // clock, in portrait and in landscape side by side, each against dev server stand-ins of
-// its own with the demo's data set. Every screen and popup of the three SDKs is shot and
+// its own with the demo's data set, on a virtual X server of the test's own where the web
+// engine shows the SDKs' web pages (without one the tour runs on and names its blank pages). Every screen and popup of the three SDKs is shot and
 // checked by the layout check (faults listed as known are reported, not failed), the
 // index shows them side by side, and the road's outcomes are asserted on the servers.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/window/X11Driver.h"
 #include "demo/DemoStandIns.h"
 #include "demo/DemoSupport.h"
 
@@ -50,9 +52,11 @@ protected:
         else std::printf("the tour's pictures: %s/tour/index.html\n", work.c_str());
     }
 
-    // Writes the app home of an orientation's run; the command that plays the tour.
-    std::string prepare(const std::string& orientation, Stand& stand) {
-        const std::string home = work + "/home-" + orientation;
+    // Writes the app home of an orientation's run; the command that plays it. The tour
+    // itself has no run name; the update and lock runs shoot into the tour's folder with
+    // a report of their own, the update run as an app with the channel SDK's old version.
+    std::string prepare(const std::string& orientation, Stand& stand, const std::string& run = "") {
+        const std::string home = work + "/home-" + orientation + (run.empty() ? "" : "-" + run);
         std::filesystem::create_directories(home);
         const std::string base = stand.server->baseUrl();
         std::ofstream(home + "/settings.json")
@@ -66,11 +70,25 @@ protected:
             << R"(/site","imageHost":")" << base << R"(/images","signKey":")" << kTourPublisherKey
             << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")"
             << kTourMallKey << R"(","requestTimeout":15},"channel":{"baseURL":")" << base
-            << R"(/sdkapicoupon2/","boxPage":")" << base << R"(/box/download.html"}})";
+            << R"(/sdkapicoupon2/","boxPage":")" << base << R"(/box/download.html")"
+            << (run == "update" ? R"(,"sdkVersion":"2")" : "") << "}}";
         return std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + home + "' --service-root '" +
-               base + "' --scenario '" NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour.scenario' --shots '" + work +
-               "/tour/" + orientation + "' --known-faults '" NIMBO_SOURCE_DIR
-               "/tools/devserver/sdk-tour-known-faults.txt'";
+               base + "' --scenario '" NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour" + (run.empty() ? "" : "-" + run) +
+               ".scenario' --shots '" + work + "/tour/" + orientation + "' --known-faults '" NIMBO_SOURCE_DIR
+               "/tools/devserver/sdk-tour-known-faults.txt'" + (run.empty() ? "" : " --report report-" + run + ".txt");
+    }
+
+    // An orientation's runs one after the other on its stand-ins: the tour, the update
+    // run and the lock run; their output, one after the other, and the first failed status.
+    RunResult playOrientation(const std::string& orientation, Stand& stand) {
+        RunResult all;
+        all.status = 0;
+        for (const char* run : {"", "update", "lock"}) {
+            RunResult one = runCommand(prepare(orientation, stand, run));
+            all.output += one.output;
+            if (all.status == 0) all.status = one.status;
+        }
+        return all;
     }
 
     std::string work;
@@ -79,29 +97,40 @@ protected:
 
 TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
     const char* const orientations[] = {"portrait", "landscape"};
-    std::string commands[2];
+    // The tour's own display, whatever the environment names: its web pages meet no other
+    // program's windows.
+    xtest::VirtualDisplay display(true);
+    if (!display.ok()) {
+        std::printf("no virtual display (%s): the tour's web pages stay blank\n", display.error().c_str());
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
     for (int i = 0; i < 2; ++i) {
         std::string error;
         ASSERT_TRUE(stands[i].start(error)) << error;
-        commands[i] = prepare(orientations[i], stands[i]);
     }
     RunResult runs[2];
     {
-        std::thread other([&] { runs[1] = runCommand(commands[1]); });
-        runs[0] = runCommand(commands[0]);
+        std::thread other([&] { runs[1] = playOrientation(orientations[1], stands[1]); });
+        runs[0] = playOrientation(orientations[0], stands[0]);
         other.join();
     }
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(orientations[i]);
         const std::string& out = runs[i].output;
         EXPECT_EQ(runs[i].status, 0) << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);
-        EXPECT_TRUE(contains(out, "scenario passed"));
+        EXPECT_EQ(occurrences(out, "scenario passed"), 3u);
         EXPECT_FALSE(contains(out, "JS:ERROR")) << out;
 
         // Every screen was shot with its view tree and checked.
         const std::string folder = work + "/tour/" + orientations[i];
-        const std::string report = readFile(folder + "/report.txt");
-        EXPECT_TRUE(contains(report, "result\tpassed")) << report;
+        for (const char* name : {"/report.txt", "/report-update.txt", "/report-lock.txt"}) {
+            const std::string report = readFile(folder + name);
+            EXPECT_TRUE(contains(report, "result\tpassed")) << name << "\n" << report;
+        }
+        // The update prompt and the minor's lock were shot.
+        EXPECT_TRUE(std::filesystem::exists(folder + "/update-prompt.png"));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/anti-addiction-lock.png"));
         int shots = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().extension() != ".png") continue;
@@ -110,6 +139,14 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
             EXPECT_TRUE(std::filesystem::exists(dump.replace_extension(".txt"))) << dump;
         }
         EXPECT_GE(shots, 80);
+        // On the display the web pages show: the WeChat pay page's green title bar and
+        // button are in its picture, and no shot was reported blank.
+        if (display.ok()) {
+            EXPECT_FALSE(contains(out, "shows a web page blank")) << out;
+            EXPECT_GT(countPixels(folder + "/pay-wechat-page.png",
+                                  [](int r, int g, int b) { return r < 40 && g > 170 && b > 70 && b < 120; }),
+                      3000);
+        }
 
         // The road's outcomes: a claim was made whose reply changed its row (the tour
         // waits for the row's "已领取").

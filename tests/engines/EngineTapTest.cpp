@@ -4,9 +4,13 @@
 // "<name> page ready" after a few frames, answers a tap on the sprite from the engine's
 // pointer handler ("<name> sprite tapped at x,y") by playing a sound, and logs
 // "<name> sound playing" a moment after the sound started. The sound output is a wave file.
+// A text page of pixi.js checks what its texts show after their strings change.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -108,6 +112,65 @@ TEST_F(EngineTapTest, PhaserPageWithItsCanvasOutOfThePageDrawsTakesATapAndPlaysI
 
 TEST_F(EngineTapTest, PhaserPageOnItsCanvasRendererDrawsTakesATapAndPlaysItsSound) {
     tapPage("phaser-tap.html?canvas", "phaser", "phaser page ready on 1 with 3.");  // 1: canvas
+}
+
+// Pixels of frame `frame` (0: the last) in rows [top, bottom) that differ (any channel by more
+// than 24) from the pixels `offset` rows further down; -1 when the frame cannot be read.
+int differingRows(const std::string& framesDir, int top, int bottom, int offset) {
+    int last = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(framesDir, ec)) {
+        std::string file = entry.path().filename().string();
+        if (file.rfind("frame-", 0) == 0) last = std::max(last, std::atoi(file.c_str() + 6));
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", last);
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load((framesDir + name).c_str(), &width, &height, &channels, 4);
+    if (!pixels || bottom + offset > height) {
+        if (pixels) stbi_image_free(pixels);
+        return -1;
+    }
+    int differing = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* a = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            const unsigned char* b = a + static_cast<size_t>(offset) * width * 4;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(a[c] - b[c]) > 24) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    stbi_image_free(pixels);
+    return differing;
+}
+
+using EngineTextTest = gamepages::GamePageTest;
+
+// Two texts drawn from 2D canvases on two texture units; one is given a longer string, the
+// other one of the same width. Each must look like a fresh text of its final string, with and
+// without the command batch (an upload went into the texture bound last on any unit).
+TEST_F(EngineTextTest, PixiTextsShowTheirOwnNewStrings) {
+    ASSERT_TRUE(server.addStaticRoot("/engines", NIMBO_FIXTURES_DIR "/engines"));
+    ASSERT_TRUE(server.addStaticRoot("/node_modules", NIMBO_SOURCE_DIR "/node_modules"));
+    ASSERT_TRUE(server.start());
+    for (const char* option : {"", "--option nativeGLBatch=YES"}) {
+        std::filesystem::remove_all(home + "/frames");
+        std::filesystem::create_directories(home + "/frames");
+        RunResult run = runPageUntil(server.baseUrl() + "/engines/pixi-text.html", "pixi text page ready", option);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("JS Error"), std::string::npos) << run.output;
+        // At the runner's scale 3 the texts stand in frame rows 300 to 1200, their fresh
+        // twins 300 canvas rows (900 frame rows) below.
+        auto red = [](int r, int g, int b) { return r > 200 && g < 110 && b < 110; };
+        auto green = [](int r, int g, int b) { return g > 200 && r < 110 && b < 110; };
+        EXPECT_GT(countPixels(0, red, {0, 300, 1125, 1200}), 1000) << option;
+        EXPECT_GT(countPixels(0, green, {0, 300, 1125, 1200}), 500) << option;
+        EXPECT_EQ(differingRows(home + "/frames", 300, 1200, 900), 0) << option;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // hostile page (tests/fixtures/pages/hostile.html) feeds the graphics surfaces wrong enums,
 // sizes, offsets, values that are no finite numbers, deleted and foreign objects and random
 // display-list buffers; every step must run to its end (a refusal is an error code or a
-// caught exception, never a crash).
+// caught exception, never a crash). The views page makes each call that views a typed
+// array's bytes while page script takes the bytes away.
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
 namespace {
@@ -47,5 +48,26 @@ INSTANTIATE_TEST_SUITE_P(
                            "JS:INFO:busy canvas frames: busy"},
                       Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+
+// One page per call that views a typed array's bytes (tests/fixtures/pages/views.html): a
+// number argument's valueOf shrinks the resizable buffer under the view (the call refuses
+// the buffer) or transfers a fixed one (the call sees no bytes).
+#define NIMBO_VIEWS_PAGE(call, outcome)                                                      \
+    Page {                                                                                   \
+        #call, "/pages/views.html?call=" #call, "views page",                                \
+            "JS:INFO:views page: " #call ": resize TypeError, transfer " outcome             \
+    }
+INSTANTIATE_TEST_SUITE_P(
+    Views, PagesTest,
+    ::testing::Values(NIMBO_VIEWS_PAGE(readPixels, "error 1282"), NIMBO_VIEWS_PAGE(texImage2D, "error 1282"),
+                      NIMBO_VIEWS_PAGE(texSubImage2D, "error 1282"), NIMBO_VIEWS_PAGE(bufferData, "error 0 size 0"),
+                      NIMBO_VIEWS_PAGE(bufferSubData, "error 0"), NIMBO_VIEWS_PAGE(compressedTexImage2D, "error 1281"),
+                      NIMBO_VIEWS_PAGE(compressedTexSubImage2D, "error 1281"),
+                      NIMBO_VIEWS_PAGE(vertexAttrib4fv, "error 1281"), NIMBO_VIEWS_PAGE(putImageData, "pixel 0.0.0.0"),
+                      NIMBO_VIEWS_PAGE(nativeGetImageData, "length 0"), NIMBO_VIEWS_PAGE(nativeSetFillStyle, "set"),
+                      NIMBO_VIEWS_PAGE(toDataUrl, "url \"\""), NIMBO_VIEWS_PAGE(nrGetPixels, "length 0"),
+                      NIMBO_VIEWS_PAGE(nrAddCustomImageData, "id -1"), NIMBO_VIEWS_PAGE(nativeFlushCmd, "flushed")),
+    [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+#undef NIMBO_VIEWS_PAGE
 
 }  // namespace

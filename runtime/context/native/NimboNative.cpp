@@ -367,7 +367,7 @@ JSValueRef nrResize(Call& c) {
     return c.undefined();
 }
 JSValueRef nrUpdate(Call& c) {
-    TypedArrayView view(c.ctx, c.arg(0));
+    TypedArrayView view(c, 0);
     if (view.data && view.byteLength) NativeRenderer::update(view.data, view.byteLength);
     return c.undefined();
 }
@@ -407,7 +407,7 @@ bool rgbaFits(int32_t width, int32_t height, size_t bytes) {
 // The pixels go into the script's array only when the whole rectangle fits in it.
 JSValueRef nrGetPixels(Call& c) {
     int32_t x = c.toInt(0), y = c.toInt(1), width = c.toInt(2), height = c.toInt(3);
-    TypedArrayView view(c.ctx, c.arg(4));
+    TypedArrayView view(c, 4);
     if (!view.data || !rgbaFits(width, height, view.byteLength)) {
         Log::print(Log::Error, "NimboNative::nrGetPixels: the array does not hold %d x %d pixels", width, height);
         return c.undefined();
@@ -424,14 +424,13 @@ JSValueRef nrActiveBuffer(Call& c) {
 // The image data is compressed texture data of the given format; the renderer gets the
 // array's own byte length, never a size from the script.
 JSValueRef nrAddCustomImageData(Call& c) {
-    TypedArrayView view(c.ctx, c.arg(0));
-    int32_t width = c.toInt(1), height = c.toInt(2);
+    int32_t width = c.toInt(1), height = c.toInt(2), mipmaps = c.toInt(3), format = c.toInt(4);
+    TypedArrayView view(c, 0);
     if (!view.data || view.byteLength == 0 || width <= 0 || height <= 0) {
         Log::print(Log::Error, "NimboNative::nrAddCustomImageData: no image data");
         return c.number(-1);
     }
-    return c.number(NativeRenderer::addCustomImageData(view.data, view.byteLength, width, height, c.toInt(3),
-                                                       c.toInt(4)));
+    return c.number(NativeRenderer::addCustomImageData(view.data, view.byteLength, width, height, mipmaps, format));
 }
 
 JSValueRef nrSetCustomFont(Call& c) {
@@ -443,9 +442,11 @@ JSValueRef nrGetTextFieldHeight(Call& c) { return c.number(NativeRenderer::getTe
 JSValueRef nrGetTextWidth(Call& c) { return c.number(NativeRenderer::getTextWidth(c.toInt(0))); }
 JSValueRef nrGetTextHeight(Call& c) { return c.number(NativeRenderer::getTextHeight(c.toInt(0))); }
 
+// The size is converted before the pixels are viewed (so for every call that views bytes
+// here): a valueOf may shrink or detach the viewed buffer.
 JSValueRef toDataUrl(Call& c) {
-    TypedArrayView view(c.ctx, c.arg(0));
     int32_t width = c.toInt(1), height = c.toInt(2);
+    TypedArrayView view(c, 0);
     if (!view.data || !rgbaFits(width, height, view.byteLength)) {
         Log::print(Log::Error, "NimboNative::toDataUrl: the array does not hold %d x %d pixels", width, height);
         return c.string("");

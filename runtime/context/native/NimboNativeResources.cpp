@@ -34,7 +34,7 @@ void takeBody(ScriptCall& c, size_t index, RequestInfo& info) {
         if (!text.empty()) info.body.copyFrom(text.data(), text.size());
         return;
     }
-    TypedArrayView view(c.ctx, value);
+    TypedArrayView view(c, index);
     if (view.data && view.byteLength) info.body.copyFrom(view.data, view.byteLength);
 }
 
@@ -99,6 +99,12 @@ Started startRequest(ScriptCall& c, bool bypassCache, bool sync, long* id) {
     info->addHeadersFromJson(c.toString(2));
     dropBrokenHeaders(*info);
     takeBody(c, 3, *info);
+    if (c.threw()) {
+        // A body the call refuses (a view of a resizable buffer) sends nothing.
+        delete info;
+        listener->releaseRef();
+        return Started::Request;
+    }
     info->bytesWanted = c.toBool(4);
     info->timeout = c.toUInt(6);
     auto* scriptListener = new ScriptRequestListener(info->url, listener);

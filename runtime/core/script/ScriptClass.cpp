@@ -180,15 +180,23 @@ ScriptConstructor::~ScriptConstructor() {
     if (name) JSStringRelease(name);
 }
 
-double ScriptCall::toNumber(size_t i) const { return ScriptValue::toNumber(ctx, arg(i)); }
+JSValueRef ScriptCall::unconvertedWhileViewed(size_t i) const {
+    JSValueRef value = arg(i);
+    if (!ScriptValue::isObject(ctx, value)) return value;
+    Log::print(Log::Error, "binding fault: argument %zu converted while a view of the call's bytes is open; read as "
+               "undefined", i);
+    return nullptr;
+}
+
+double ScriptCall::toNumber(size_t i) const { return ScriptValue::toNumber(ctx, convertible(i)); }
 
 float ScriptCall::toFloat(size_t i) const {
-    double d = ScriptValue::toNumber(ctx, arg(i));
+    double d = ScriptValue::toNumber(ctx, convertible(i));
     return std::isnan(d) ? 0.0f : static_cast<float>(d);
 }
 
 int64_t ScriptCall::toInt64(size_t i) const {
-    double d = ScriptValue::toNumber(ctx, arg(i));
+    double d = ScriptValue::toNumber(ctx, convertible(i));
     if (std::isnan(d)) return 0;
     if (d >= 9223372036854775807.0) return INT64_MAX;
     if (d <= -9223372036854775808.0) return INT64_MIN;

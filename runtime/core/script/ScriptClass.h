@@ -113,23 +113,34 @@ struct ScriptConstructor {
 
 // The arguments and result helpers of one call from JavaScript. A missing argument reads as
 // undefined.
+//
+// Views of an argument's bytes (TypedArrayView and its kinds, made of the call) point into
+// memory that page script can take away: a `valueOf` or `toString` run by a conversion can
+// shrink a resizable ArrayBuffer or transfer it. A binding therefore converts every other
+// argument first and takes its views last, as the web's bindings do; while a view is open,
+// a conversion that would run page script (of an object argument) does not run: the
+// argument reads as undefined and the binding's fault is logged.
 struct ScriptCall {
     JSContextRef ctx;
     JSObjectRef thisObject;
     size_t argc;
     const JSValueRef* argv;
     JSValueRef* exception;
+    // Views of this call's arguments that are open now (kept by the views themselves).
+    mutable unsigned openViews = 0;
 
     JSValueRef arg(size_t i) const { return i < argc ? argv[i] : nullptr; }
     bool has(size_t i) const { return i < argc; }
 
-    int32_t toInt(size_t i) const { return ScriptValue::toInt(ctx, arg(i)); }
-    uint32_t toUInt(size_t i) const { return ScriptValue::toUInt(ctx, arg(i)); }
+    int32_t toInt(size_t i) const { return ScriptValue::toInt(ctx, convertible(i)); }
+    uint32_t toUInt(size_t i) const { return ScriptValue::toUInt(ctx, convertible(i)); }
     double toNumber(size_t i) const;     // NaN stays NaN
     float toFloat(size_t i) const;       // NaN as 0
     int64_t toInt64(size_t i) const;     // truncated toward zero, NaN as 0
     bool toBool(size_t i) const { return ScriptValue::toBool(ctx, arg(i)); }
-    std::string toString(size_t i) const { return ScriptValue::stringOf(ctx, arg(i)); }
+    std::string toString(size_t i) const { return ScriptValue::stringOf(ctx, convertible(i)); }
+    // Whether the call has an exception to throw (a refused argument, say).
+    bool threw() const { return exception && *exception; }
     // The native of the class behind argument i, without a new reference; none otherwise.
     template <class T>
     T* object(size_t i) const {
@@ -150,6 +161,11 @@ struct ScriptCall {
     // Makes the call throw a TypeError with the message (the web's error for an argument of
     // the wrong type). Returns undefined.
     JSValueRef throwTypeError(const char* message) const;
+
+private:
+    // Argument i to convert: none (undefined) for an object while a view is open.
+    JSValueRef convertible(size_t i) const { return openViews ? unconvertedWhileViewed(i) : arg(i); }
+    JSValueRef unconvertedWhileViewed(size_t i) const;
 };
 
 // Wraps a freshly made native (reference count 1) in a JS object of the class; the JS object

@@ -15,6 +15,7 @@
 #include "runtime/core/script/ScriptTasks.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/core/script/ScriptValueEncoding.h"
+#include "runtime/core/script/TypedArrayView.h"
 
 // The engine's report of promises left rejected without a handler: after each microtask
 // checkpoint it calls the function with each such promise and its reason. The library
@@ -98,6 +99,7 @@ void ScriptEngine::init() {
 
     makeInternedNames();
     ScriptValueEncoding::learn(context_);
+    TypedArrayView::learnContext(context_);
     clearLiveList();
     setLiveListEpoch(0);
 
@@ -155,6 +157,7 @@ void ScriptEngine::destroy() {
             break;
         }
     }
+    TypedArrayView::forgetContext(context_);
     JSGlobalContextRelease(context_);
     context_ = nullptr;
 }

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "runtime/core/foundation/Log.h"
+#include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/core/script/ScriptValue.h"
 
@@ -50,66 +53,200 @@ int32_t truncateToInt32(double d) {
     return static_cast<int32_t>(d);
 }
 
-}  // namespace
+// Whether a value is a plain JS array (not a typed one) that a view may copy.
+bool isPlainJSArray(JSContextRef ctx, JSValueRef value) {
+    return ScriptValue::isArray(ctx, value) && ScriptValue::typedArrayType(ctx, value) == kScriptNotTypedArray;
+}
 
-bool TypedArrayView::viewTypedArray(JSContextRef ctx, JSValueRef value, uint8_t onlyKind) {
-    if (!ScriptValue::isObject(ctx, value)) return false;
-    int type = ScriptValue::typedArrayType(ctx, value);
-    uint8_t kind = kindOfEngineType(type);
-    if (kind == None || (onlyKind != None && kind != onlyKind)) return false;
-    ScriptValue::TypedArrayData array = ScriptValue::getTypedArrayData(ctx, value, type);
-    data = array.data;
-    byteLength = array.data ? array.byteLength : 0;
-    elementKind = kind;
+// The engine's getter of ArrayBuffer.prototype.resizable, per global context: true for a
+// resizable buffer, a TypeError for shared memory, false for any other buffer.
+struct ResizableTest {
+    JSGlobalContextRef context;
+    JSObjectRef getter;  // protected; none where the engine has no resizable buffers
+    // The buffer last found fixed and unshared, held (protected) so that no other buffer can
+    // take its place: a game hands the same arrays over and over, and the answer of a
+    // buffer never changes.
+    JSObjectRef lastFixed = nullptr;
+};
+
+std::vector<ResizableTest>& resizableTests() {
+    static std::vector<ResizableTest> tests;
+    return tests;
+}
+
+ResizableTest* resizableTestOf(JSContextRef ctx) {
+    JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
+    for (ResizableTest& test : resizableTests())
+        if (test.context == global) return &test;
+    return nullptr;
+}
+
+// Whether the buffer under a view may be viewed by the call; a refusal throws its TypeError.
+bool acceptsBuffer(const ScriptCall& call, JSObjectRef buffer, TypedArrayView::Accepts accepts) {
+    // A context the script engine did not make has no test, and no page of its own.
+    ResizableTest* test = resizableTestOf(call.ctx);
+    if (!test || !test->getter || !buffer || buffer == test->lastFixed) return true;
+    JSValueRef thrown = nullptr;
+    JSValueRef resizable = JSObjectCallAsFunction(call.ctx, test->getter, buffer, 0, nullptr, &thrown);
+    if (thrown) {
+        // The getter takes every ArrayBuffer: what it refuses is shared memory.
+        if (accepts & TypedArrayView::SharedMemory) return true;
+        call.throwTypeError("a view of shared memory is not accepted here");
+        return false;
+    }
+    if (JSValueToBoolean(call.ctx, resizable)) {
+        call.throwTypeError("a view of a resizable ArrayBuffer is not accepted here");
+        return false;
+    }
+    if (test->lastFixed) JSValueUnprotect(test->context, test->lastFixed);
+    JSValueProtect(test->context, buffer);
+    test->lastFixed = buffer;
     return true;
 }
 
-TypedArrayView::TypedArrayView(JSContextRef ctx, JSValueRef value) { viewTypedArray(ctx, value, None); }
+}  // namespace
+
+void TypedArrayView::learnContext(JSContextRef ctx) {
+    if (!ctx || resizableTestOf(ctx)) return;
+    JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
+    JSStringRef source = JSStringCreateWithUTF8CString(
+        "(function () { var d = Object.getOwnPropertyDescriptor(ArrayBuffer.prototype, 'resizable');"
+        " return d && typeof d.get === 'function' ? d.get : null; })()");
+    JSValueRef thrown = nullptr;
+    JSValueRef getter = JSEvaluateScript(ctx, source, nullptr, nullptr, 1, &thrown);
+    JSStringRelease(source);
+    JSObjectRef function = nullptr;
+    if (!thrown && getter && JSValueIsObject(ctx, getter)) {
+        function = JSValueToObject(ctx, getter, nullptr);
+        JSValueProtect(global, function);
+    }
+    resizableTests().push_back({global, function});
+}
+
+void TypedArrayView::forgetContext(JSContextRef ctx) {
+    if (!ctx) return;
+    JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
+    auto& tests = resizableTests();
+    for (auto it = tests.begin(); it != tests.end(); ++it) {
+        if (it->context != global) continue;
+        if (it->getter) JSValueUnprotect(global, it->getter);
+        if (it->lastFixed) JSValueUnprotect(global, it->lastFixed);
+        tests.erase(it);
+        return;
+    }
+}
+
+uint8_t TypedArrayView::kindOf(JSContextRef ctx, JSValueRef value) {
+    if (!ScriptValue::isObject(ctx, value)) return None;
+    uint8_t kind = kindOfEngineType(ScriptValue::typedArrayType(ctx, value));
+    if (kind != None) return kind;
+    JSValueRef thrown = nullptr;
+    return JSObjectGetTypedArrayBuffer(ctx, const_cast<JSObjectRef>(value), &thrown) && !thrown ? DataView : None;
+}
+
+void TypedArrayView::open(const ScriptCall& call) {
+    call_ = &call;
+    ++call.openViews;
+}
+
+bool TypedArrayView::mayCopy(const ScriptCall& call) {
+    if (call.openViews == 0) return true;
+    Log::print(Log::Error, "binding fault: a plain array copied while a view of the call's bytes is open");
+    return false;
+}
+
+bool TypedArrayView::viewArgument(const ScriptCall& call, size_t i, uint8_t onlyKind, Accepts accepts) {
+    JSContextRef ctx = call.ctx;
+    JSValueRef value = call.arg(i);
+    if (!ScriptValue::isObject(ctx, value)) return false;
+    auto* object = const_cast<JSObjectRef>(value);
+    uint8_t kind = kindOfEngineType(ScriptValue::typedArrayType(ctx, value));
+    JSValueRef thrown = nullptr;
+    JSObjectRef buffer = object;
+    if (kind != ArrayBuffer) {
+        // A typed array's buffer; an object with none is no view (a DataView has one, and
+        // no element kind).
+        buffer = JSObjectGetTypedArrayBuffer(ctx, object, &thrown);
+        if (thrown || !buffer) return false;
+        if (kind == None) kind = DataView;
+    }
+    if (onlyKind != None && kind != onlyKind) return false;
+    if (!acceptsBuffer(call, buffer, accepts)) {
+        refused = true;
+        return false;
+    }
+    if (kind == ArrayBuffer) {
+        data = JSObjectGetArrayBufferBytesPtr(ctx, object, &thrown);
+        byteLength = thrown ? 0 : JSObjectGetArrayBufferByteLength(ctx, object, &thrown);
+    } else {
+        // The engine gives the start of the backing store; a view may begin further in.
+        void* base = JSObjectGetTypedArrayBytesPtr(ctx, object, &thrown);
+        size_t offset = thrown || !base ? 0 : JSObjectGetTypedArrayByteOffset(ctx, object, &thrown);
+        byteLength = thrown || !base ? 0 : JSObjectGetTypedArrayByteLength(ctx, object, &thrown);
+        data = base ? static_cast<char*>(base) + offset : nullptr;
+    }
+    // A detached buffer has no bytes.
+    if (thrown || !data) {
+        data = nullptr;
+        byteLength = 0;
+    }
+    elementKind = kind;
+    open(call);
+    return true;
+}
+
+TypedArrayView::TypedArrayView(const ScriptCall& call, size_t i, Accepts accepts) {
+    viewArgument(call, i, None, accepts);
+}
 
 TypedArrayView::~TypedArrayView() {
     if (ownsCopy) std::free(data);
+    if (call_) --call_->openViews;
 }
 
-WritableTypedArrayView::WritableTypedArrayView(JSContextRef ctx, JSValueRef value) : context(ctx) {
-    if (viewTypedArray(ctx, value, None)) array = value;
+WritableTypedArrayView::WritableTypedArrayView(const ScriptCall& call, size_t i, Accepts accepts) {
+    viewArgument(call, i, None, accepts);
 }
 
-Int32ArrayView::Int32ArrayView(JSContextRef ctx, JSValueRef value) {
-    if (viewTypedArray(ctx, value, Int32)) return;
-    if (!ScriptValue::isArray(ctx, value) || ScriptValue::typedArrayType(ctx, value) != kScriptNotTypedArray) return;
+Int32ArrayView::Int32ArrayView(const ScriptCall& call, size_t i, Accepts accepts) {
+    if (viewArgument(call, i, Int32, accepts) || refused) return;
+    JSContextRef ctx = call.ctx;
+    JSValueRef value = call.arg(i);
     uint32_t n = 0;
-    if (!plainArrayLength(ctx, value, &n)) return;
+    if (!isPlainJSArray(ctx, value) || !plainArrayLength(ctx, value, &n) || !mayCopy(call)) return;
     auto* ints = static_cast<int32_t*>(std::malloc(n ? n * sizeof(int32_t) : 1));
     if (!ints) return;
-    for (uint32_t i = 0; i < n; ++i) ints[i] = truncateToInt32(elementNumber(ctx, value, i));
+    for (uint32_t k = 0; k < n; ++k) ints[k] = truncateToInt32(elementNumber(ctx, value, k));
     data = ints;
     byteLength = n * sizeof(int32_t);
     elementKind = Int32;
     ownsCopy = true;
 }
 
-Float32ArrayView::Float32ArrayView(JSContextRef ctx, JSValueRef value) {
-    if (viewTypedArray(ctx, value, Float32)) return;
-    if (!ScriptValue::isArray(ctx, value) || ScriptValue::typedArrayType(ctx, value) != kScriptNotTypedArray) return;
+Float32ArrayView::Float32ArrayView(const ScriptCall& call, size_t i, Accepts accepts) {
+    if (viewArgument(call, i, Float32, accepts) || refused) return;
+    JSContextRef ctx = call.ctx;
+    JSValueRef value = call.arg(i);
     uint32_t n = 0;
-    if (!plainArrayLength(ctx, value, &n)) return;
+    if (!isPlainJSArray(ctx, value) || !plainArrayLength(ctx, value, &n) || !mayCopy(call)) return;
     auto* floats = static_cast<float*>(std::malloc(n ? n * sizeof(float) : 1));
     if (!floats) return;
-    for (uint32_t i = 0; i < n; ++i) floats[i] = static_cast<float>(elementNumber(ctx, value, i));
+    for (uint32_t k = 0; k < n; ++k) floats[k] = static_cast<float>(elementNumber(ctx, value, k));
     data = floats;
     byteLength = n * sizeof(float);
     elementKind = Float32;
     ownsCopy = true;
 }
 
-ByteArrayView::ByteArrayView(JSContextRef ctx, JSValueRef value) : context(ctx) {
-    if (viewTypedArray(ctx, value, Uint8)) {
-        array = value;
+ByteArrayView::ByteArrayView(const ScriptCall& call, size_t i) : context(call.ctx) {
+    if (viewArgument(call, i, Uint8, FixedBuffers)) {
+        array = call.arg(i);
         return;
     }
-    if (!ScriptValue::isArray(ctx, value) || ScriptValue::typedArrayType(ctx, value) != kScriptNotTypedArray) return;
+    if (refused) return;
+    JSValueRef value = call.arg(i);
     uint32_t n = 0;
-    if (!plainArrayLength(ctx, value, &n)) return;
+    if (!isPlainJSArray(context, value) || !plainArrayLength(context, value, &n) || !mayCopy(call)) return;
     data = std::calloc(n ? n : 1, 1);
     if (!data) return;
     byteLength = n;

@@ -71,23 +71,40 @@
 
         // save and restore keep the remembered members with the native state, so that a value
         // set again after a restore reaches the native side when it differs from the restored one.
+        // Saves taken since the members last changed are only counted (pending): the members
+        // are copied when one of them first changes (changedStateOf), each copy with the count
+        // of saves it stands for, so that pairs of save and restore copy nothing.
         var nativeSave = proto.save, nativeRestore = proto.restore;
-        function savedStatesOf(canvas) {
-            if (!canvas.__canvasStates) Object.defineProperty(canvas, '__canvasStates', { value: [] });
+        function savesOf(canvas) {
+            if (!canvas.__canvasStates) {
+                Object.defineProperty(canvas, '__canvasStates', { value: { stack: [], pending: 0 } });
+            }
             return canvas.__canvasStates;
         }
+        function changedStateOf(canvas) {
+            var state = stateOf(canvas), saves = canvas.__canvasStates;
+            if (saves && saves.pending > 0) {
+                var copy = {};
+                for (var name in state) copy[name] = state[name];
+                copy.lineDash = state.lineDash.slice();
+                saves.stack.push({ state: copy, saves: saves.pending });
+                saves.pending = 0;
+            }
+            return state;
+        }
         proto.save = function () {
-            var state = stateOf(this), copy = {};
-            for (var name in state) copy[name] = state[name];
-            copy.lineDash = state.lineDash.slice();
-            savedStatesOf(this).push(copy);
+            savesOf(this).pending++;
             return nativeSave.apply(this, arguments);
         };
         proto.restore = function () {
-            var saved = savedStatesOf(this).pop();
-            if (saved) {
-                var state = stateOf(this);
-                for (var name in saved) state[name] = saved[name];
+            var saves = savesOf(this);
+            if (saves.pending > 0) {
+                saves.pending--;
+            } else if (saves.stack.length > 0) {
+                // The other saves of the same members are as if nothing changed since them.
+                var saved = saves.stack.pop(), state = stateOf(this);
+                for (var name in saved.state) state[name] = saved.state[name];
+                saves.pending = saved.saves - 1;
             }
             return nativeRestore.apply(this, arguments);
         };
@@ -102,24 +119,24 @@
             } else {
                 this.nativeSetFillStyle(parseColorString(value));
             }
-            stateOf(this).fillStyle = value;
+            changedStateOf(this).fillStyle = value;
         });
 
         accessor('strokeStyle', function () { return stateOf(this).strokeStyle; }, function (value) {
             this.nativeSetStrokeStyle(parseColorString(value));
-            stateOf(this).strokeStyle = value;
+            changedStateOf(this).strokeStyle = value;
         });
 
         accessor('lineWidth', function () { return stateOf(this).lineWidth; }, function (value) {
             if (typeof value === 'string') value = Number(value);
             else if (Array.isArray(value)) value = value[0];
             if (typeof value !== 'number' || !(value > 0)) return;
-            stateOf(this).lineWidth = value;
+            changedStateOf(this).lineWidth = value;
             this.nativeSetLineWidth(value);
         });
 
         accessor('lineCap', function () { return stateOf(this).lineCap; }, function (value) {
-            stateOf(this).lineCap = value;
+            changedStateOf(this).lineCap = value;
             this.nativeSetLineCap(value === 'round' ? 1 : (value === 'square' ? 2 : 0));
         });
 
@@ -134,7 +151,7 @@
             if (sizeToken === undefined) return;
             var family = value.substring(at + sizeToken.length + 1);
             if (!family) return;
-            var state = stateOf(this);
+            var state = changedStateOf(this);
             var size = Number(sizeToken.replace('px', ''));
             if (family !== state.fontFamily) {
                 state.fontFamily = family;
@@ -148,25 +165,25 @@
         accessor('textBaseline', function () { return stateOf(this).textBaseline; }, function (value) {
             var state = stateOf(this);
             if (value === state.textBaseline) return;
-            state.textBaseline = value;
+            changedStateOf(this).textBaseline = value;
             this.nativeSetTextBaseline(value);
         });
 
         accessor('textAlign', function () { return stateOf(this).textAlign; }, function (value) {
             var state = stateOf(this);
             if (value === state.textAlign) return;
-            state.textAlign = value;
+            changedStateOf(this).textAlign = value;
             this.nativeSetTextAlign(value);
         });
 
         accessor('globalAlpha', function () { return stateOf(this).globalAlpha; }, function (value) {
             var state = stateOf(this);
             if (value === state.globalAlpha) return;
-            state.globalAlpha = value;
+            changedStateOf(this).globalAlpha = value;
             this.nativeSetGlobalAlpha(value);
         });
 
-        proto.setLineDash = function (list) { stateOf(this).lineDash = Array.prototype.slice.call(list || []); };
+        proto.setLineDash = function (list) { changedStateOf(this).lineDash = Array.prototype.slice.call(list || []); };
         proto.getLineDash = function () { return stateOf(this).lineDash.slice(); };
 
         // An arc with an argument that is not a finite number adds nothing to the path, as on

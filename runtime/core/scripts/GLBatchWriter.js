@@ -242,6 +242,8 @@
         };
         webgl.texSubImage2D.direct = direct(native.texSubImage2D);
         webgl.copyTexImage2DToCurrentTexture = writer(4002, 'iii');
+        if (native.copyTexSubImage2DToCurrentTexture)
+            webgl.copyTexSubImage2DToCurrentTexture = direct(native.copyTexSubImage2DToCurrentTexture);
         // The check of a canvas's sub-image reads the bound texture: the queue goes first.
         if (native.acceptsSubImage) webgl.acceptsSubImage = direct(native.acceptsSubImage);
         // Queries with objects: the batch's methods, after a flush on the selected context.

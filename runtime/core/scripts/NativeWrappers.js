@@ -173,12 +173,13 @@
         if (context && isFunction(context.toDataURL)) return context.toDataURL(type, quality);
         return 'data:,';
     }
-    // What a texture upload takes from a source: {canvas} (the 2D context of a canvas, which
-    // copies itself) or {image} (the native image behind an element, or the source itself).
-    // context2dOf(source) gives a canvas's 2D context, else null.
-    function textureSourceOf(source, context2dOf) {
+    // What a texture upload takes from a source: {canvas} (the 2D or WebGL context of a
+    // canvas, which copies its picture or its drawing buffer itself) or {image} (the native
+    // image behind an element, or the source itself). contextOf(source) gives a canvas's
+    // context, else null.
+    function textureSourceOf(source, contextOf) {
         if (!source || typeof source !== 'object') return { image: source };
-        var context = context2dOf(source);
+        var context = contextOf(source);
         if (context) return { canvas: context };
         if (source.nativeImage) return { image: source.nativeImage };
         return { image: source };

@@ -418,10 +418,11 @@
         };
         wx.createCanvas = function () { return new Canvas(); };
 
-        // Texture sources: images, and 2D canvases that copy themselves.
+        // Texture sources: images, and canvases (2D or WebGL) that copy themselves.
         function textureSource(source) {
             return textureSourceOf(source, function (canvas) {
-                return canvas instanceof Canvas && canvas.contextKind === '2d' ? canvas.context : null;
+                return canvas instanceof Canvas && (canvas.contextKind === '2d' || canvas.contextKind === 'webgl')
+                    ? canvas.context : null;
             });
         }
         // Without the page script the context classes are the game's to see.

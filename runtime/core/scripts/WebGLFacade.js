@@ -68,7 +68,7 @@
             try { target[glConstants[i]] = Number(glConstants[i + 1]); } catch (e) { /* read-only */ }
         }
     }
-    // `textureSource` gives {image} or {canvas} (a 2D context to copy from) for a source;
+    // `textureSource` gives {image} or {canvas} (a 2D or WebGL context to copy from) for a source;
     // `preserve` is the context's preserveDrawingBuffer.
     function decorateWebGL(gl, canvas, textureSource, preserve) {
         defineGlConstants(gl);

@@ -2538,7 +2538,7 @@
     function textureSource(source) {
         return textureSourceOf(source, function (element) {
             var state = privateOf(element);
-            return state.kind === '2d' ? state.context : null;
+            return state.kind === '2d' || state.kind === 'webgl' ? state.context : null;
         });
     }
     if (nimbo.WebGLRenderingContext) {

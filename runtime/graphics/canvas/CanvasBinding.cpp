@@ -160,9 +160,10 @@ JSValueRef nativeSetFillStyle(Canvas& canvas, Call& c) {
     if (c.argc == 1) {
         canvas.nativeSetFillStyle(colourArg(c, 0));
     } else if (c.argc == 2) {
-        TypedArrayView data(c.ctx, c.arg(1));
+        const std::int32_t kind = intArg(c, 0);
+        TypedArrayView data(c, 1);
         if (data.data && data.byteLength <= 0x7fffffff)
-            canvas.nativeSetFillStyle(intArg(c, 0), data.data, static_cast<int>(data.byteLength));
+            canvas.nativeSetFillStyle(kind, data.data, static_cast<int>(data.byteLength));
     }
     return c.undefined();
 }
@@ -171,18 +172,21 @@ JSValueRef nativeGetTextWidth(Canvas& canvas, Call& c) { return c.number(canvas.
 
 JSValueRef nativeGetImageData(Canvas& canvas, Call& c) {
     const std::int32_t x = intArg(c, 0), y = intArg(c, 1), w = intArg(c, 2), h = intArg(c, 3);
-    ByteArrayView out(c.ctx, c.arg(4));
+    ByteArrayView out(c, 4);
     if (out.data && holdsPixels(out.byteLength, w, h, "nativeGetImageData"))
         canvas.nativeGetImageData(x, y, w, h, out.bytes());
     return c.undefined();
 }
 
+// The numbers are converted before the pixels are viewed: a valueOf among them may shrink or
+// detach the pixels' buffer.
 JSValueRef nativePutImageData(Canvas& canvas, Call& c) {
-    TypedArrayView data(c.ctx, c.arg(0));
-    const std::int32_t width = intArg(c, 1), height = intArg(c, 2);
-    if (data.data && holdsPixels(data.byteLength, width, height, "nativePutImageData"))
-        canvas.nativePutImageData(static_cast<const std::uint8_t*>(data.data), width, height, intArg(c, 3),
-                                  intArg(c, 4), intArg(c, 5), intArg(c, 6), intArg(c, 7), intArg(c, 8));
+    std::int32_t n[8];
+    for (size_t i = 0; i < 8; ++i) n[i] = intArg(c, i + 1);
+    TypedArrayView data(c, 0);
+    if (data.data && holdsPixels(data.byteLength, n[0], n[1], "nativePutImageData"))
+        canvas.nativePutImageData(static_cast<const std::uint8_t*>(data.data), n[0], n[1], n[2], n[3], n[4], n[5],
+                                  n[6], n[7]);
     return c.undefined();
 }
 

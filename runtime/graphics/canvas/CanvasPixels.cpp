@@ -15,6 +15,7 @@
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/PixelRect.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLObject.h"
@@ -81,8 +82,11 @@ void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::uint8
         if (glApi().glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return;
     }
     glApi().glFlush();
-    GLCalls::glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    GLCalls::glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    // Only what lies on the screen or the picture is read; the rest of `out` stays.
+    const int surfaceWidth = readsScreen() ? surfaceSide(CanvasLayout::drawableWidth()) : width_;
+    const int surfaceHeight = readsScreen() ? surfaceSide(CanvasLayout::drawableHeight()) : height_;
+    readPixelsClipped(x, y, w, h, surfaceWidth, surfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, 4,
+                      static_cast<std::size_t>(std::max(w, 0)) * 4, out);
 }
 
 bool CanvasRenderingContext2D::readRegion(int x, int y, int w, int h, std::uint8_t* out) {
@@ -91,19 +95,25 @@ bool CanvasRenderingContext2D::readRegion(int x, int y, int w, int h, std::uint8
         readPixels(x, y, w, h, out);
         return true;
     }
-    // The screen's rows run bottom up: read the rows that hold canvas rows y to y + h, top
-    // row first as image data has it.
-    Rect r = mapToScreen(x, rowFromBottom(height_, y, h), w, h);
+    // The part of the rectangle on the canvas; the rest of `out` stays as it is.
+    const PixelRect part = PixelRect::clip(x, y, w, h, width_, height_);
+    if (part.empty()) return true;
+    // The screen's rows run bottom up: read the rows that hold those canvas rows, top row
+    // first as image data has it.
+    Rect r = mapToScreen(part.x, rowFromBottom(height_, part.y, part.height), part.width, part.height);
     std::size_t size = rgbaBytes(r.width, r.height);
     if (size == 0) return false;
     std::vector<std::uint8_t> pixels(size);
     readPixels(r.x, r.y, r.width, r.height, pixels.data());
     flipRows(pixels.data(), r.width, r.height, 4);
-    if (r.width == w && r.height == h) {
-        std::copy(pixels.begin(), pixels.end(), out);
-        return true;
+    std::vector<std::uint8_t> scaled;
+    const std::uint8_t* block = pixels.data();
+    if (r.width != part.width || r.height != part.height) {
+        scaled.resize(rgbaBytes(part.width, part.height));
+        resizeImage(pixels.data(), r.width, r.height, scaled.data(), part.width, part.height, 4);
+        block = scaled.data();
     }
-    resizeImage(pixels.data(), r.width, r.height, out, w, h, 4);
+    part.place(block, static_cast<std::size_t>(part.width) * 4, out, static_cast<std::size_t>(w) * 4, 4);
     return true;
 }
 
@@ -157,7 +167,9 @@ void CanvasRenderingContext2D::copyTexImage2DToCurrentTexture(int, int, int) {
     GLContext* main = WebGLHost::mainContext();
     if (!main) return;
     main->makeCurrent();
-    GLuint destination = main->stateCache()->texture;
+    // The texture the script bound on the active unit (not the one any unit bound last).
+    const WebGLTexture* texture = WebGLTexture::boundOn(*main->stateCache(), GL_TEXTURE_2D);
+    const GLuint destination = texture ? texture->name() : 0;
     if (!destination || !ensureContext()) return;
     renderToTexture(destination);
     WebGLTexture::canvasImageDrawn(*main->stateCache(), destination, width_, height_);
@@ -167,8 +179,16 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int target, int
     GLContext* main = WebGLHost::mainContext();
     if (!main) return;
     main->makeCurrent();
-    GLuint destination = main->stateCache()->texture;
-    if (!destination || !ensureContext()) return;
+    const WebGLTexture* texture = WebGLTexture::boundOn(*main->stateCache(), GL_TEXTURE_2D);
+    const GLuint destination = texture ? texture->name() : 0;
+    // The canvas lands inside the texture image, or nothing is copied.
+    const WebGLTexture::Level* image = texture ? texture->level(GL_TEXTURE_2D, level) : nullptr;
+    const PixelRect inside =
+        image ? PixelRect::clip(xOffset, yOffset, width_, height_, image->width, image->height) : PixelRect{};
+    if (!destination || static_cast<GLenum>(target) != GL_TEXTURE_2D || inside.width != width_ ||
+        inside.height != height_ || !ensureContext()) {
+        return;
+    }
     // The pixels to copy from: the screen, or a texture of the canvas's picture (turned
     // upside down when the WebGL unpack flip asks for it).
     GLuint source = snapshotTexture_, turned = 0;

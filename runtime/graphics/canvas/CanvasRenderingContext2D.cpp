@@ -9,6 +9,7 @@
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/PixelRect.h"
 #include "runtime/graphics/gl/SharedGLContext.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
@@ -136,7 +137,7 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
         snapshotTexture_ = snapshot_->texture();
     }
     snapshotWidth_ = snapshotHeight_ = 0;
-    state_.textStyle = CanvasTextStyle();
+    changeState().textStyle = CanvasTextStyle();
     pathRenderer_ = PathRenderer::create(context->isMain(), context->defaultFramebuffer(), context->stencilRenderbuffer());
     if (!pathRenderer_) Log::print(Log::Error, "CanvasRenderingContext2D: the path renderer could not be made");
     resize();
@@ -417,7 +418,7 @@ void CanvasRenderingContext2D::drawToDrawingBuffer() {
 // (a read closes the frame but the renderer's state carries on).
 
 void CanvasRenderingContext2D::scale(float x, float y) {
-    float* t = state_.transform;
+    float* t = changeState().transform;
     t[0] *= x;
     t[1] *= x;
     t[2] *= y;
@@ -428,12 +429,12 @@ void CanvasRenderingContext2D::scale(float x, float y) {
 void CanvasRenderingContext2D::rotate(float angle) {
     float c = std::cos(angle), s = std::sin(angle);
     const float r[6] = {c, s, -s, c, 0, 0};
-    multiply(state_.transform, r);
+    multiply(changeState().transform, r);
     if (frameBegun_ && pathRenderer_) pathRenderer_->rotate(angle);
 }
 
 void CanvasRenderingContext2D::translate(float x, float y) {
-    float* t = state_.transform;
+    float* t = changeState().transform;
     t[4] += x * t[0] + y * t[2];
     t[5] += x * t[1] + y * t[3];
     if (frameBegun_ && pathRenderer_) pathRenderer_->translate(x, y);
@@ -441,18 +442,26 @@ void CanvasRenderingContext2D::translate(float x, float y) {
 
 void CanvasRenderingContext2D::transform(float a, float b, float c, float d, float e, float f) {
     const float m[6] = {a, b, c, d, e, f};
-    multiply(state_.transform, m);
+    multiply(changeState().transform, m);
     if (frameBegun_ && pathRenderer_) pathRenderer_->transform(a, b, c, d, e, f);
 }
 
 void CanvasRenderingContext2D::setTransform(float a, float b, float c, float d, float e, float f) {
     const float m[6] = {a, b, c, d, e, f};
-    std::copy(m, m + 6, state_.transform);
+    std::copy(m, m + 6, changeState().transform);
     if (frameBegun_ && pathRenderer_) pathRenderer_->setTransform(a, b, c, d, e, f);
 }
 
+CanvasState& CanvasRenderingContext2D::changeState() {
+    if (unrealizedSaves_ > 0) {
+        savedStates_.push_back({state_, unrealizedSaves_});
+        unrealizedSaves_ = 0;
+    }
+    return state_;
+}
+
 void CanvasRenderingContext2D::save() {
-    savedStates_.push_back(state_);
+    ++unrealizedSaves_;
     bool inRenderer = false;
     if (frameBegun_ && pathRenderer_) {
         const int before = pathRenderer_->context().stateCount();
@@ -463,9 +472,17 @@ void CanvasRenderingContext2D::save() {
 }
 
 void CanvasRenderingContext2D::restore() {
-    if (savedStates_.empty()) return;
-    state_ = std::move(savedStates_.back());
-    savedStates_.pop_back();
+    if (savedInRenderer_.empty()) return;
+    if (unrealizedSaves_ > 0) {
+        // Nothing changed since that save.
+        --unrealizedSaves_;
+    } else {
+        // The other saves of the same state are as if nothing changed since them.
+        SavedState& top = savedStates_.back();
+        unrealizedSaves_ = top.saves - 1;
+        state_ = std::move(top.state);
+        savedStates_.pop_back();
+    }
     const bool inRenderer = savedInRenderer_.back();
     savedInRenderer_.pop_back();
     if (!frameBegun_ || !pathRenderer_) return;
@@ -479,8 +496,9 @@ void CanvasRenderingContext2D::restore() {
 
 void CanvasRenderingContext2D::nativeSetFillStyle(std::uint32_t colour) {
     touch();
-    state_.fillColour = colour;
-    state_.gradient.clear();
+    CanvasState& state = changeState();
+    state.fillColour = colour;
+    state.gradient.clear();
     if (pathRenderer_) pathRenderer_->setFillColour(colour);
 }
 
@@ -488,39 +506,41 @@ void CanvasRenderingContext2D::nativeSetFillStyle(int kind, const void* data, in
     touch();
     if (!data || byteLength <= 0) return;
     const auto* words = static_cast<const std::uint32_t*>(data);
-    state_.gradientKind = kind;
-    state_.gradient.assign(words, words + byteLength / 4);
+    CanvasState& state = changeState();
+    state.gradientKind = kind;
+    state.gradient.assign(words, words + byteLength / 4);
     if (pathRenderer_) pathRenderer_->setGradient(kind, byteLength, words);
 }
 
 void CanvasRenderingContext2D::nativeSetStrokeStyle(std::uint32_t colour) {
     touch();
-    state_.strokeColour = colour;
+    changeState().strokeColour = colour;
     if (pathRenderer_) pathRenderer_->setStrokeColour(colour);
 }
 
 void CanvasRenderingContext2D::nativeSetLineWidth(float width) {
     touch();
-    state_.lineWidth = width;
+    changeState().lineWidth = width;
     if (pathRenderer_) pathRenderer_->setStrokeWidth(width);
 }
 
 void CanvasRenderingContext2D::nativeSetLineCap(int cap) {
     touch();
-    state_.lineCap = cap;
+    changeState().lineCap = cap;
     if (pathRenderer_) pathRenderer_->setLineCap(cap);
 }
 
 void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
     touch();
-    state_.globalAlpha = alpha;
+    changeState().globalAlpha = alpha;
     if (pathRenderer_) pathRenderer_->setGlobalAlpha(alpha);
 }
 
 void CanvasRenderingContext2D::nativeSetFontInfo(float size, bool bold, bool italic) {
-    state_.fontSize = size;
-    state_.bold = bold;
-    state_.italic = italic;
+    CanvasState& state = changeState();
+    state.fontSize = size;
+    state.bold = bold;
+    state.italic = italic;
 }
 
 // ---- paths and drawing ----
@@ -647,21 +667,23 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
 void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int width, int height, int dx, int dy,
                                                   int dirtyX, int dirtyY, int dirtyWidth, int dirtyHeight) {
     if (!data || width <= 0 || height <= 0) return;
-    // The dirty rectangle, turned to positive sizes and cut to the data.
-    long long x = dirtyX, y = dirtyY, w = dirtyWidth, h = dirtyHeight;
-    if (w < 0) x += w, w = -w;
-    if (h < 0) y += h, h = -h;
-    if (x < 0) w += x, x = 0;
-    if (y < 0) h += y, y = 0;
-    w = std::min<long long>(w, width - x);
-    h = std::min<long long>(h, height - y);
-    if (w <= 0 || h <= 0) return;
+    // The dirty rectangle, turned to positive sizes and cut to the data, then the part of it
+    // that lands on the canvas.
+    std::int64_t dirtyLeft = dirtyX, dirtyTop = dirtyY, dirtyW = dirtyWidth, dirtyH = dirtyHeight;
+    if (dirtyW < 0) dirtyLeft += dirtyW, dirtyW = -dirtyW;
+    if (dirtyH < 0) dirtyTop += dirtyH, dirtyH = -dirtyH;
+    const PixelRect source = PixelRect::clip(dirtyLeft, dirtyTop, dirtyW, dirtyH, width, height);
+    const PixelRect target = PixelRect::clip(std::int64_t{dx} + source.x, std::int64_t{dy} + source.y, source.width,
+                                             source.height, width_, height_);
+    if (source.empty() || target.empty()) return;
+    const std::int64_t x = source.x + target.skipX, y = source.y + target.skipY;
+    const std::int64_t w = target.width, h = target.height;
     // Kept premultiplied, as everything the canvas draws.
     std::vector<std::uint8_t> block(static_cast<std::size_t>(w * h * 4));
-    for (long long row = 0; row < h; ++row) {
+    for (std::int64_t row = 0; row < h; ++row) {
         const std::uint8_t* in = data + ((y + row) * width + x) * 4;
         std::uint8_t* out = block.data() + row * w * 4;
-        for (long long k = 0; k < w; ++k, in += 4, out += 4) {
+        for (std::int64_t k = 0; k < w; ++k, in += 4, out += 4) {
             const unsigned a = in[3];
             out[0] = static_cast<std::uint8_t>((in[0] * a + 127) / 255);
             out[1] = static_cast<std::uint8_t>((in[1] * a + 127) / 255);
@@ -677,7 +699,7 @@ void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int 
     command->replace = true;
     command->textureName = uploadTexture(block.data(), static_cast<int>(w), static_cast<int>(h), true);
     const float identity[6] = {1, 0, 0, 1, 0, 0};
-    placeImage(command, identity, static_cast<float>(dx + x), static_cast<float>(dy + y), static_cast<float>(w),
+    placeImage(command, identity, static_cast<float>(target.x), static_cast<float>(target.y), static_cast<float>(w),
                static_cast<float>(h));
     pathRenderer_->image(command);
 }
@@ -727,12 +749,8 @@ void CanvasRenderingContext2D::nativeDrawWebGL(WebGLRenderingContextBase* source
     picture.width = source->width();
     picture.height = source->height();
     picture.bottomFirst = true;  // the drawing buffer's rows, bottom first
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(std::max(picture.width, 0)) *
-                                     static_cast<std::size_t>(std::max(picture.height, 0)) * 4);
-    if (pixels.empty()) return;
-    if (!source->readPixelsInto(0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(),
-                                pixels.size(), 1))
-        return;
+    std::vector<std::uint8_t> pixels;
+    if (!source->readDrawingBuffer(pixels) || pixels.empty()) return;
     if (!ensureContext()) return;
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), picture.width, picture.height, false)));

@@ -269,9 +269,20 @@ private:
     Rect viewport_;
     Rect scissor_;
     CanvasState state_;
-    std::vector<CanvasState> savedStates_;
-    // For each saved state, whether the renderer saved its own state with it (in this
-    // renderer frame).
+    // The saved states, each with the number of saves taken while the state was the same;
+    // saves since the last change of the state are only counted (unrealizedSaves_) until a
+    // change copies the state (changeState), so that pairs of save and restore with nothing
+    // changed between them copy nothing.
+    struct SavedState {
+        CanvasState state;
+        unsigned saves = 1;
+    };
+    std::vector<SavedState> savedStates_;
+    unsigned unrealizedSaves_ = 0;
+    // The state to change: the saves taken since its last change keep a copy first.
+    CanvasState& changeState();
+    // For each save, whether the renderer saved its own state with it (in this renderer
+    // frame).
     std::vector<bool> savedInRenderer_;
     SharedGLContext* secondary_ = nullptr;
     GLContext* glContext_ = nullptr;

@@ -13,8 +13,8 @@ namespace nimbo {
 
 void CanvasRenderingContext2D::nativeSetFontPath(const std::string& pathOrFamily) {
     ensureContext();
-    CanvasTextStyle& style = state_.textStyle;
-    if (pathOrFamily == style.fontPath) return;
+    if (pathOrFamily == state_.textStyle.fontPath) return;
+    CanvasTextStyle& style = changeState().textStyle;
     style.fontPath = pathOrFamily;
     ResolvedResource resolved;
     ResourceCache* resources = currentResourceCache();
@@ -27,10 +27,12 @@ void CanvasRenderingContext2D::nativeSetFontPath(const std::string& pathOrFamily
 }
 
 void CanvasRenderingContext2D::nativeSetTextBaseline(const std::string& name) {
-    state_.textBaseline = textBaselineCode(name);
+    changeState().textBaseline = textBaselineCode(name);
 }
 
-void CanvasRenderingContext2D::nativeSetTextAlign(const std::string& name) { state_.textAlign = textAlignCode(name); }
+void CanvasRenderingContext2D::nativeSetTextAlign(const std::string& name) {
+    changeState().textAlign = textAlignCode(name);
+}
 
 std::shared_ptr<CanvasFont> CanvasRenderingContext2D::measuringFont() {
     FontKey key;

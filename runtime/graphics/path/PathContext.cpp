@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/core/foundation/Log.h"
+
 namespace nimbo {
 
 namespace {
@@ -351,6 +353,8 @@ void PathContext::setTolerances(float ratio) {
 }
 
 void PathContext::beginFrame(int width, int height, float ratio) {
+    m_viewArea = static_cast<double>(std::max(width, 0)) * static_cast<double>(std::max(height, 0));
+    m_refusalLogged = false;
     m_nstates = 0;
     save();
     reset();
@@ -1117,7 +1121,7 @@ void PathContext::fill(int fillRule) {
     if (fillRule != kFillEvenOdd) fillRule = kFillNonZero;
     orientPaths(fillRule);
     float fringe = m_params.edgeAntiAlias ? m_fringeWidth : 0.0f;
-    if (!expandFill(fringe, kJoinMiter, 2.4f)) return;
+    if (!expandFill(fringe, kJoinMiter, 2.4f) || !coverageFits("fill", false)) return;
     if (!m_cache->paths.empty() && m_params.fill)
         m_params.fill(m_params.user, paint, s.composite, s.scissor, m_fringeWidth, m_cache->bounds,
                       m_cache->paths.data(), static_cast<int>(m_cache->paths.size()), fillRule);
@@ -1155,7 +1159,7 @@ void PathContext::stroke() {
     bool ok = m_params.edgeAntiAlias
                   ? expandStroke(width * 0.5f + m_fringeWidth * 0.5f, m_fringeWidth, s.lineCap, s.lineJoin, s.miterLimit)
                   : expandStroke(width * 0.5f, 0.0f, s.lineCap, s.lineJoin, s.miterLimit);
-    if (!ok) return;
+    if (!ok || !coverageFits("stroke", true)) return;
     if (!m_cache->paths.empty() && m_params.stroke)
         m_params.stroke(m_params.user, paint, s.composite, s.scissor, m_fringeWidth, width, m_cache->paths.data(),
                         static_cast<int>(m_cache->paths.size()));
@@ -1172,8 +1176,52 @@ void PathContext::clip() {
     }
     if (!expandClip()) return;
     ++s.clipSet;
+    if (!coverageFits("clip", false)) {
+        // Refused, the clip takes everything away, as an empty path does.
+        if (m_params.clip) m_params.clip(m_params.user, s.composite, nullptr, 0);
+        return;
+    }
     if (m_params.clip)
         m_params.clip(m_params.user, s.composite, m_cache->paths.data(), static_cast<int>(m_cache->paths.size()));
+}
+
+namespace {
+
+// The area of triangle (a, b, c).
+double triangleArea(const Vertex& a, const Vertex& b, const Vertex& c) {
+    return std::fabs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                     (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y)) /
+           2;
+}
+
+}  // namespace
+
+bool PathContext::coverageFits(const char* call, bool strips) {
+    if (m_viewArea <= 0) return true;
+    const double limit = std::max(kMaxCoverage * m_viewArea, kCoverageFloor);
+    double covered = 0;
+    auto add = [&covered](const Vertex& a, const Vertex& b, const Vertex& c) {
+        const double area = triangleArea(a, b, c);
+        if (area == area) covered += area;  // corners that are no numbers cover nothing
+    };
+    for (const FlatPath& path : m_cache->paths) {
+        if (strips) {
+            for (int i = 0; i + 2 < path.nstroke && covered <= limit; ++i)
+                add(path.stroke[i], path.stroke[i + 1], path.stroke[i + 2]);
+        } else {
+            const Vertex* fan = path.clip ? path.clip : path.fill;
+            const int count = path.clip ? path.nclip : path.nfill;
+            for (int i = 1; i + 1 < count && covered <= limit; ++i) add(fan[0], fan[i], fan[i + 1]);
+        }
+        if (covered > limit) break;
+    }
+    if (covered <= limit) return true;
+    if (!m_refusalLogged) {
+        Log::print(Log::Warning, "canvas: a %s that would cover the canvas %.0f times over is not drawn", call,
+                   covered / std::max(m_viewArea, 1.0));
+        m_refusalLogged = true;
+    }
+    return false;
 }
 
 namespace {

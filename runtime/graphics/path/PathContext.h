@@ -157,6 +157,14 @@ private:
     // target pixels), handed to the fill without flattening; false when it has no area.
     bool fillWholePixelRect(const float p[8], const Paint& paint, const CompositeState& composite);
     int createRampTexture(const float* offsets, const std::uint32_t* colours, int count);
+    // Whether the triangles the GL is to cover for the expanded paths (the fans of a fill or
+    // clip from each path's first point, the strips of a stroke), each counted whole however
+    // they overlap, stay within kMaxCoverage times the view's area (and at least within
+    // kCoverageFloor, so that small views keep room for detailed shapes). One call could
+    // otherwise make the frame cover the view thousands of times over (a path of many points
+    // across it, each adding a triangle or a segment as large as the view): such a call is
+    // refused, as a line of text wider than a texture is, with one log line a frame.
+    bool coverageFits(const char* call, bool strips);
     // A white paint of the alpha, for texts and images.
     Paint commandPaint(float alpha);
 
@@ -175,6 +183,10 @@ private:
     // since calls recorded before the replacement still sample them.
     std::vector<int> m_retiredTextures;
     std::size_t m_flattenedTo = 0;
+    static constexpr double kMaxCoverage = 64;
+    static constexpr double kCoverageFloor = 16777216;  // 4096 x 4096
+    double m_viewArea = 0;
+    bool m_refusalLogged = false;
     // When the commands are one whole circle (an arc of a full turn, alone or after a move
     // to its start, perhaps closed): their count after the arc, 0 otherwise; and the circle
     // in target units (centre and radius). Commands only grow until they are cleared.

@@ -6,6 +6,7 @@
 // command chose); without one they answer undefined.
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,12 @@ WebGLRenderingContextBase* currentWebGL(GLBatch& batch) {
     return target ? target->webgl() : nullptr;
 }
 
+// The word count is converted before the buffer is viewed (a view ends page script in the
+// call).
 JSValueRef nativeFlushCmd(GLBatch& batch, Call& c) {
-    TypedArrayView buffer(c.ctx, c.arg(0));
-    batch.flush(buffer.data, buffer.byteLength, c.toInt64(1));
+    const std::int64_t words = c.toInt64(1);
+    TypedArrayView buffer(c, 0);
+    if (!buffer.refused) batch.flush(buffer.data, buffer.byteLength, words);
     return c.undefined();
 }
 

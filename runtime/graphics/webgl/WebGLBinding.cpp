@@ -168,6 +168,7 @@ NIMBO_I3(stencilFunc)
 NIMBO_I3(stencilOp)
 NIMBO_I3(texParameteri)
 NIMBO_I3(copyTexImage2DToCurrentTexture)
+NIMBO_I4(copyTexSubImage2DToCurrentTexture)
 NIMBO_I4(blendFuncSeparate)
 NIMBO_I4(renderbufferStorage)
 NIMBO_I4(scissor)
@@ -335,35 +336,41 @@ JSValueRef shaderSource(Ctx& gl, Call& c) {
 
 // --- Array calls: the count handed on is the number of values the view really holds ---
 
+// WebGL 1 takes shared memory wherever it takes a view, never a resizable buffer. Every
+// argument is converted before a view of the call's bytes is made (TypedArrayView).
+constexpr TypedArrayView::Accepts kViews = TypedArrayView::SharedMemory;
+
 #define NIMBO_FV(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
         GLint at = -1;                                                           \
         if (!valuesArg(c, 1) || !uniformLocationArg(gl, c, at)) return c.undefined(); \
-        Float32ArrayView values(c.ctx, c.arg(1));                                \
-        gl.name(at, values.floats(), countOf(values.count()));                   \
+        Float32ArrayView values(c, 1, kViews);                                   \
+        if (!values.refused) gl.name(at, values.floats(), countOf(values.count())); \
         return c.undefined();                                                    \
     }
 #define NIMBO_IV(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
         GLint at = -1;                                                           \
         if (!valuesArg(c, 1) || !uniformLocationArg(gl, c, at)) return c.undefined(); \
-        Int32ArrayView values(c.ctx, c.arg(1));                                  \
-        gl.name(at, values.ints(), countOf(values.count()));                     \
+        Int32ArrayView values(c, 1, kViews);                                     \
+        if (!values.refused) gl.name(at, values.ints(), countOf(values.count())); \
         return c.undefined();                                                    \
     }
 #define NIMBO_MATRIX(name)                                                                \
     JSValueRef name(Ctx& gl, Call& c) {                                                   \
         GLint at = -1;                                                                    \
         if (!valuesArg(c, 2) || !uniformLocationArg(gl, c, at)) return c.undefined();     \
-        Float32ArrayView values(c.ctx, c.arg(2));                                         \
-        gl.name(at, c.toBool(1), values.floats(), countOf(values.count()));               \
+        const bool transpose = c.toBool(1);                                               \
+        Float32ArrayView values(c, 2, kViews);                                            \
+        if (!values.refused) gl.name(at, transpose, values.floats(), countOf(values.count())); \
         return c.undefined();                                                             \
     }
 #define NIMBO_ATTRIB_V(name)                                                     \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        const GLuint index = c.toInt(0);                                         \
         if (!valuesArg(c, 1)) return c.undefined();                              \
-        Float32ArrayView values(c.ctx, c.arg(1));                                \
-        gl.name(c.toInt(0), values.floats(), countOf(values.count()));           \
+        Float32ArrayView values(c, 1, kViews);                                   \
+        if (!values.refused) gl.name(index, values.floats(), countOf(values.count())); \
         return c.undefined();                                                    \
     }
 NIMBO_FV(uniform1fv)
@@ -382,71 +389,53 @@ NIMBO_ATTRIB_V(vertexAttrib2fv)
 NIMBO_ATTRIB_V(vertexAttrib3fv)
 NIMBO_ATTRIB_V(vertexAttrib4fv)
 
-// Whether `value` is a buffer source: an ArrayBuffer or a typed array (`view`, made of the
-// value, shows its bytes), or a DataView (`view` is pointed at its window on its buffer).
-bool bufferSource(Call& c, JSValueRef value, TypedArrayView& view) {
-    if (view.elementKind != TypedArrayView::None) return true;
-    if (!value || !JSValueIsObject(c.ctx, value)) return false;
-    JSObjectRef global = JSContextGetGlobalObject(c.ctx);
-    JSValueRef dataView = ScriptValue::getProperty(c.ctx, global, "DataView");
-    if (!dataView || !JSValueIsObject(c.ctx, dataView) ||
-        !JSValueIsInstanceOfConstructor(c.ctx, value, JSValueToObject(c.ctx, dataView, nullptr), nullptr)) {
-        return false;
-    }
-    JSObjectRef object = JSValueToObject(c.ctx, value, nullptr);
-    JSValueRef buffer = ScriptValue::getProperty(c.ctx, object, "buffer");
-    const double offset = ScriptValue::toNumber(c.ctx, ScriptValue::getProperty(c.ctx, object, "byteOffset"));
-    const double length = ScriptValue::toNumber(c.ctx, ScriptValue::getProperty(c.ctx, object, "byteLength"));
-    TypedArrayView whole(c.ctx, buffer);
-    if (whole.elementKind != TypedArrayView::ArrayBuffer || !(offset >= 0) || !(length >= 0) ||
-        offset + length > static_cast<double>(whole.byteLength)) {
-        return false;
-    }
-    view.data = whole.data ? static_cast<char*>(whole.data) + static_cast<size_t>(offset) : nullptr;
-    view.byteLength = static_cast<size_t>(length);
-    view.elementKind = TypedArrayView::ArrayBuffer;
-    return true;
-}
-
 // bufferData(target, size or data, usage): null or undefined data is refused like a negative
-// size; a buffer source uploads its bytes; any other value is a size converted as a number
-// (NaN and the infinities as 0, fractions truncated).
+// size; a buffer source (an ArrayBuffer, a typed array or a DataView) uploads its bytes; any
+// other value is a size converted as a number (NaN and the infinities as 0, fractions
+// truncated).
 JSValueRef bufferData(Ctx& gl, Call& c) {
-    GLenum target = c.toInt(0);
-    GLenum usage = c.toInt(2);
+    const GLenum target = c.toInt(0);
     JSValueRef data = c.arg(1);
     if (!data || JSValueIsUndefined(c.ctx, data) || JSValueIsNull(c.ctx, data)) {
-        gl.bufferData(target, GLsizeiptr{-1}, usage);
+        gl.bufferData(target, GLsizeiptr{-1}, c.toInt(2));
         return c.undefined();
     }
-    TypedArrayView view(c.ctx, data);
-    if (bufferSource(c, data, view)) {
-        gl.bufferData(target, arrayOf(view), usage);
+    if (TypedArrayView::kindOf(c.ctx, data) == TypedArrayView::None) {
+        double size = c.toNumber(1);
+        if (!std::isfinite(size)) size = 0;
+        const GLenum usage = c.toInt(2);
+        // Sizes beyond what a double holds exactly become -1, which the context refuses like
+        // any negative size.
+        gl.bufferData(target, std::fabs(size) < 9.0e15 ? static_cast<GLsizeiptr>(size) : GLsizeiptr{-1}, usage);
         return c.undefined();
     }
-    double size = c.toNumber(1);
-    if (!std::isfinite(size)) size = 0;
-    // Sizes beyond what a double holds exactly become -1, which the context refuses like any
-    // negative size.
-    gl.bufferData(target, std::fabs(size) < 9.0e15 ? static_cast<GLsizeiptr>(size) : GLsizeiptr{-1}, usage);
+    const GLenum usage = c.toInt(2);
+    TypedArrayView view(c, 1, kViews);
+    if (!view.refused) gl.bufferData(target, arrayOf(view), usage);
     return c.undefined();
 }
 // Data that is no buffer source (null included) throws a TypeError.
 JSValueRef bufferSubData(Ctx& gl, Call& c) {
-    TypedArrayView view(c.ctx, c.arg(2));
-    if (!bufferSource(c, c.arg(2), view)) return c.throwTypeError("WebGL: the data is not an ArrayBuffer or a view");
-    gl.bufferSubData(c.toInt(0), static_cast<GLintptr>(c.toInt64(1)), arrayOf(view));
+    const GLenum target = c.toInt(0);
+    const GLintptr offset = static_cast<GLintptr>(c.toInt64(1));
+    TypedArrayView view(c, 2, kViews);
+    if (view.refused) return c.undefined();
+    if (view.elementKind == TypedArrayView::None) return c.throwTypeError("WebGL: the data is not an ArrayBuffer or a view");
+    gl.bufferSubData(target, offset, arrayOf(view));
     return c.undefined();
 }
 JSValueRef compressedTexImage2D(Ctx& gl, Call& c) {
-    TypedArrayView view(c.ctx, c.arg(6));
-    gl.compressedTexImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), arrayOf(view));
+    GLint a[6];
+    for (size_t i = 0; i < 6; ++i) a[i] = c.toInt(i);
+    TypedArrayView view(c, 6, kViews);
+    if (!view.refused) gl.compressedTexImage2D(a[0], a[1], a[2], a[3], a[4], a[5], arrayOf(view));
     return c.undefined();
 }
 JSValueRef compressedTexSubImage2D(Ctx& gl, Call& c) {
-    TypedArrayView view(c.ctx, c.arg(7));
-    gl.compressedTexSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6),
-                               arrayOf(view));
+    GLint a[7];
+    for (size_t i = 0; i < 7; ++i) a[i] = c.toInt(i);
+    TypedArrayView view(c, 7, kViews);
+    if (!view.refused) gl.compressedTexSubImage2D(a[0], a[1], a[2], a[3], a[4], a[5], a[6], arrayOf(view));
     return c.undefined();
 }
 JSValueRef drawElements(Ctx& gl, Call& c) {
@@ -459,20 +448,23 @@ JSValueRef vertexAttribPointer(Ctx& gl, Call& c) {
     return c.undefined();
 }
 JSValueRef readPixels(Ctx& gl, Call& c) {
-    // The view ends after the call, so a fallback copy reaches the array.
-    WritableTypedArrayView pixels(c.ctx, c.arg(6));
-    gl.readPixels(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), arrayOf(pixels));
+    GLint a[6];
+    for (size_t i = 0; i < 6; ++i) a[i] = c.toInt(i);
+    WritableTypedArrayView pixels(c, 6, kViews);
+    if (!pixels.refused) gl.readPixels(a[0], a[1], a[2], a[3], a[4], a[5], arrayOf(pixels));
     return c.undefined();
 }
 
-// The pixels of texImage2D and texSubImage2D: null (or undefined) gives none; a typed array or
-// DataView gives its bytes and kind (a DataView's kind is none of the typed arrays'); anything
-// else, an ArrayBuffer included, is no ArrayBufferView and throws a TypeError.
-bool pixelsArg(Call& c, size_t i, TypedArrayView& view, WebGLArray& pixels, bool& given) {
+// The pixels of texImage2D and texSubImage2D (`view`, of argument i): null (or undefined)
+// gives none; a typed array or DataView gives its bytes and kind (a DataView's kind is none of
+// the typed arrays'); anything else, an ArrayBuffer included, is no ArrayBufferView and
+// throws a TypeError. False when the call stops.
+bool pixelsArg(Call& c, size_t i, const TypedArrayView& view, WebGLArray& pixels, bool& given) {
     JSValueRef value = c.arg(i);
     given = value && !JSValueIsUndefined(c.ctx, value) && !JSValueIsNull(c.ctx, value);
     if (!given) return true;
-    if (view.elementKind == TypedArrayView::ArrayBuffer || !bufferSource(c, value, view)) {
+    if (view.refused) return false;
+    if (view.elementKind == TypedArrayView::ArrayBuffer || view.elementKind == TypedArrayView::None) {
         c.throwTypeError("WebGL: the pixels are not an ArrayBufferView");
         return false;
     }
@@ -484,12 +476,13 @@ bool pixelsArg(Call& c, size_t i, TypedArrayView& view, WebGLArray& pixels, bool
 // other count does nothing.
 JSValueRef texImage2D(Ctx& gl, Call& c) {
     if (c.argc == 9) {
-        TypedArrayView view(c.ctx, c.arg(8));
+        GLint a[8];
+        for (size_t i = 0; i < 8; ++i) a[i] = c.toInt(i);
+        TypedArrayView view(c, 8, kViews);
         WebGLArray pixels;
         bool given = false;
         if (!pixelsArg(c, 8, view, pixels, given)) return c.undefined();
-        gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6),
-                      c.toInt(7), given ? &pixels : nullptr);
+        gl.texImage2D(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], given ? &pixels : nullptr);
     } else if (c.argc == 6) {
         gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.object<Image>(5));
     }
@@ -497,12 +490,13 @@ JSValueRef texImage2D(Ctx& gl, Call& c) {
 }
 JSValueRef texSubImage2D(Ctx& gl, Call& c) {
     if (c.argc == 9) {
-        TypedArrayView view(c.ctx, c.arg(8));
+        GLint a[8];
+        for (size_t i = 0; i < 8; ++i) a[i] = c.toInt(i);
+        TypedArrayView view(c, 8, kViews);
         WebGLArray pixels;
         bool given = false;
         if (!pixelsArg(c, 8, view, pixels, given)) return c.undefined();
-        gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6),
-                         c.toInt(7), given ? &pixels : nullptr);
+        gl.texSubImage2D(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], given ? &pixels : nullptr);
     } else if (c.argc == 7) {
         gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.object<Image>(6));
     }
@@ -778,7 +772,7 @@ ScriptClass& contextClass() {
             NIMBO_FN(vertexAttrib2fv), NIMBO_FN(vertexAttrib3f), NIMBO_FN(vertexAttrib3fv),
             NIMBO_FN(vertexAttrib4f), NIMBO_FN(vertexAttrib4fv), NIMBO_FN(vertexAttribPointer),
             NIMBO_FN(viewport), NIMBO_FN(toDataURL), NIMBO_FN(toTempFilePathSync),
-            NIMBO_FN(copyTexImage2DToCurrentTexture),
+            NIMBO_FN(copyTexImage2DToCurrentTexture), NIMBO_FN(copyTexSubImage2DToCurrentTexture),
         });
     return cls;
 }

@@ -20,12 +20,29 @@ JSValueRef getExtensionName(WebGLExtension& self, ScriptCall& call) {
     return name ? call.string(name) : call.undefined();
 }
 
+// An extension's enum, a read-only number on its objects.
+template <unsigned Value>
+JSValueRef extensionEnum(WebGLExtension&, ScriptCall& call) {
+    return call.number(Value);
+}
+template <unsigned Value>
+constexpr ScriptPropertyEntry enumEntry(const char* name) {
+    return {name, bindGetter<WebGLExtension, extensionEnum<Value>>, nullptr,
+            kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete};
+}
+
 ScriptClass& etc1Class() {
-    static ScriptClass cls("WebGLCompressedTextureETC1", {}, {}, &WebGLExtension::scriptClass());
+    static ScriptClass cls("WebGLCompressedTextureETC1", {}, {enumEntry<0x8D64>("COMPRESSED_RGB_ETC1_WEBGL")},
+                           &WebGLExtension::scriptClass());
     return cls;
 }
 ScriptClass& pvrtcClass() {
-    static ScriptClass cls("WebGLCompressedTexturePVRTC", {}, {}, &WebGLExtension::scriptClass());
+    static ScriptClass cls("WebGLCompressedTexturePVRTC", {},
+                           {enumEntry<0x8C00>("COMPRESSED_RGB_PVRTC_4BPPV1_IMG"),
+                            enumEntry<0x8C01>("COMPRESSED_RGB_PVRTC_2BPPV1_IMG"),
+                            enumEntry<0x8C02>("COMPRESSED_RGBA_PVRTC_4BPPV1_IMG"),
+                            enumEntry<0x8C03>("COMPRESSED_RGBA_PVRTC_2BPPV1_IMG")},
+                           &WebGLExtension::scriptClass());
     return cls;
 }
 ScriptClass& textureFloatClass() {
@@ -33,7 +50,8 @@ ScriptClass& textureFloatClass() {
     return cls;
 }
 ScriptClass& standardDerivativesClass() {
-    static ScriptClass cls("OES_standard_derivatives", {}, {}, &WebGLExtension::scriptClass());
+    static ScriptClass cls("OES_standard_derivatives", {},
+                           {enumEntry<0x8B8B>("FRAGMENT_SHADER_DERIVATIVE_HINT_OES")}, &WebGLExtension::scriptClass());
     return cls;
 }
 // The classes of two answers that carry no native: their objects hold their values as

@@ -347,8 +347,16 @@ public:
     // empty when nothing could be written.
     std::string toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height, GLsizei destWidth,
                                    GLsizei destHeight, bool isJpg, float quality);
-    // Copies this context's drawing buffer into the texture bound on the on-screen context.
+    // This context's drawing buffer as RGBA rows of its size, bottom row first (the on-screen
+    // one at the canvas size), whatever framebuffer the script has bound.
+    bool readDrawingBuffer(std::vector<std::uint8_t>& pixels);
+    // Copies this context's drawing buffer, as RGBA, into the texture that the script bound on
+    // the active unit of the on-screen context for the target (TEXTURE_2D or a cube face),
+    // at the level; its rows are turned as that context's UNPACK_FLIP_Y_WEBGL says.
     void copyTexImage2DToCurrentTexture(GLenum target, GLint level, GLenum internalformat);
+    // The same into part of that texture's RGBA image at the level, at (xoffset, yoffset);
+    // nothing when it does not lie inside the image.
+    void copyTexSubImage2DToCurrentTexture(GLenum target, GLint level, GLint xoffset, GLint yoffset);
 
     // The command batch's record of this context; deleted with the context.
     BatchTarget* batchTarget() const { return batchTarget_; }
@@ -429,6 +437,10 @@ protected:
     // INVALID_FRAMEBUFFER_OPERATION for an incomplete framebuffer, INVALID_OPERATION without
     // a colour image to read.
     GLenum readFramebuffer(ReadSource& source);
+    // The size of what a read-back reads now: the bound framebuffer's colour attachment, the
+    // screen's drawable for the on-screen drawing buffer, else the drawing buffer; an error
+    // for a framebuffer that cannot be read.
+    GLenum readSurface(GLsizei& width, GLsizei& height);
     // A copy into texels of `format` at the level: the framebuffer has the components
     // (INVALID_OPERATION otherwise) and is not that texture image itself.
     GLenum checkCopySource(GLenum target, GLint level, GLenum format, ReadSource& source);

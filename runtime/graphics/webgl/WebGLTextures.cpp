@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "runtime/core/foundation/Log.h"
+#include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/PixelRect.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
@@ -260,6 +262,58 @@ bool WebGLRenderingContextBase::acceptsSubImage(GLenum target, GLint level, GLin
              refused(webgl1::checkFormatAndType(format, format, type, false), call) ||
              refused(noTextureError(target), call) ||
              refused(checkSubImage(target, level, xoffset, yoffset, width, height, format, type), call));
+}
+
+// --- Images from WebGL canvases ---
+
+namespace {
+
+// The on-screen context's texture for a copy from a canvas: the one bound on its active unit
+// for the target, which that context is made current for; none without either.
+WebGLTexture* copyDestination(GLenum target) {
+    GLContext* main = WebGLHost::mainContext();
+    if (!main || !webgl1::accepts(Enums::TexImageTarget, target)) return nullptr;
+    main->makeCurrent();
+    return WebGLTexture::boundOn(*main->stateCache(), target);
+}
+
+// The drawing buffer's rows (bottom first) as the destination's unpack flip wants them: an
+// image's top row first unless it flips.
+void turnForUpload(std::vector<std::uint8_t>& pixels, GLsizei width, GLsizei height) {
+    GLContext* main = WebGLHost::mainContext();
+    if (!main || !main->stateCache()->unpackFlipY) flipRows(pixels.data(), width, height, 4);
+}
+
+}  // namespace
+
+void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum target, GLint level, GLenum) {
+    WebGLTexture* texture = copyDestination(target);
+    std::vector<std::uint8_t> pixels;
+    if (!texture || level < 0 || level > 31 || !readDrawingBuffer(pixels)) return;
+    turnForUpload(pixels, width_, height_);
+    // The texture is bound there already: the image goes straight in.
+    WebGLHost::mainContext()->makeCurrent();
+    withTightRows([&] {
+        glApi().glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    });
+    texture->setLevel(target, level, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE);
+    texture->applySampling();
+}
+
+void WebGLRenderingContextBase::copyTexSubImage2DToCurrentTexture(GLenum target, GLint level, GLint xoffset,
+                                                                  GLint yoffset) {
+    WebGLTexture* texture = copyDestination(target);
+    const WebGLTexture::Level* image = texture ? texture->level(target, level) : nullptr;
+    if (!image || image->format != GL_RGBA || image->type != GL_UNSIGNED_BYTE) return;
+    const PixelRect inside = PixelRect::clip(xoffset, yoffset, width_, height_, image->width, image->height);
+    std::vector<std::uint8_t> pixels;
+    if (inside.width != width_ || inside.height != height_ || !readDrawingBuffer(pixels)) return;
+    turnForUpload(pixels, width_, height_);
+    WebGLHost::mainContext()->makeCurrent();
+    withTightRows([&] {
+        glApi().glTexSubImage2D(target, level, xoffset, yoffset, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
+                                pixels.data());
+    });
 }
 
 // --- Images from image elements ---

@@ -14,6 +14,7 @@
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/PixelRect.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
@@ -173,14 +174,37 @@ void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
         return;
     }
     if (needed == 0) return;
+    GLsizei surfaceWidth = 0, surfaceHeight = 0;
+    if (refused(readSurface(surfaceWidth, surfaceHeight))) return;
     glApi().glFlush();
+    const int pixelBytes = webgl1::bytesPerPixel(format, type);
+    const std::size_t alignment = static_cast<std::size_t>(std::max(GLStateCache::current->packAlignment, 1));
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes) + alignment - 1) / alignment * alignment;
     if (mapsToScreen() && format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
-        const std::size_t alignment = static_cast<std::size_t>(GLStateCache::current->packAlignment);
-        const std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + alignment - 1) / alignment * alignment;
         readScreenPixels(x, y, width, height, rowBytes, static_cast<std::uint8_t*>(const_cast<void*>(pixels.data)));
         return;
     }
-    GLCalls::glReadPixels(x, y, width, height, format, type, const_cast<void*>(pixels.data));
+    // Pixels outside the framebuffer are left as they are.
+    readPixelsClipped(x, y, width, height, surfaceWidth, surfaceHeight, format, type, pixelBytes, rowBytes,
+                      const_cast<void*>(pixels.data));
+}
+
+GLenum WebGLRenderingContextBase::readSurface(GLsizei& width, GLsizei& height) {
+    if (framebuffer_) {
+        ReadSource source;
+        if (GLenum error = readFramebuffer(source); error != GL_NO_ERROR) return error;
+        width = source.width;
+        height = source.height;
+    } else if (mapsToScreen()) {
+        // The on-screen drawing buffer is the screen, read in its own pixels.
+        width = surfaceSide(CanvasLayout::drawableWidth());
+        height = surfaceSide(CanvasLayout::drawableHeight());
+    } else {
+        width = width_;
+        height = height_;
+    }
+    return GL_NO_ERROR;
 }
 
 void WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height,
@@ -220,16 +244,13 @@ bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, 
     const int pixelBytes = webgl1::bytesPerPixel(format, type);
     std::uint64_t tight = 0;
     if (!webgl1::imageByteSize(width, height, pixelBytes, 1, &tight) || tight == 0 || tight > bufferBytes) return false;
-    // The callers want tight rows: rows the script's pack alignment would pad are read with
-    // alignment 1, so nothing lands past the buffer.
-    const GLint alignment = GLStateCache::current->packAlignment;
-    const bool padded = (static_cast<std::uint64_t>(width) * static_cast<unsigned>(pixelBytes)) %
-                            static_cast<std::uint64_t>(alignment > 0 ? alignment : 1) !=
-                        0;
+    GLsizei surfaceWidth = 0, surfaceHeight = 0;
+    if (readSurface(surfaceWidth, surfaceHeight) != GL_NO_ERROR) return false;
     glApi().glFlush();
-    if (padded) glApi().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    GLCalls::glReadPixels(x, y, width, height, format, type, buffer);
-    if (padded) glApi().glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    // Tight rows, as the callers want them; pixels outside the framebuffer are left as they
+    // are.
+    readPixelsClipped(x, y, width, height, surfaceWidth, surfaceHeight, format, type, pixelBytes,
+                      static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes), buffer);
     return true;
 }
 
@@ -276,23 +297,20 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     return gamePath;
 }
 
-void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum, GLint, GLenum) {
-    GLContext* main = WebGLHost::mainContext();
-    if (!main) return;
-    main->makeCurrent();
-    GLuint destination = main->stateCache()->texture;
-    if (!ensureCurrent()) return;
-    std::size_t size = readBufferSize(width_, height_);
-    if (size == 0) return;
-    std::vector<std::uint8_t> pixels(size);
-    readPixelsInto(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
-    GLCalls::glBindTexture(GL_TEXTURE_2D, destination);
-    flipRows(pixels.data(), width_, height_, 4);
-    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    WebGLTexture::canvasImageDrawn(*main->stateCache(), destination, width_, height_);
-    const GLStateCache* cache = GLStateCache::current;
-    auto* own = static_cast<WebGLTexture*>(cache->boundTexture(cache->activeTexture, GL_TEXTURE_2D));
-    GLCalls::glBindTexture(GL_TEXTURE_2D, own ? own->name() : 0);
+bool WebGLRenderingContextBase::readDrawingBuffer(std::vector<std::uint8_t>& pixels) {
+    if (!ensureCurrent()) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    pixels.assign(rowBytes * static_cast<std::size_t>(height_), 0);
+    // The drawing buffer, whatever framebuffer the script has bound.
+    const GLuint bound = GLStateCache::current->framebuffer;
+    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    glApi().glFlush();
+    if (isOnScreen())
+        readScreenPixels(0, 0, width_, height_, rowBytes, pixels.data());
+    else
+        readPixelsClipped(0, 0, width_, height_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, 4, rowBytes, pixels.data());
+    if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
+    return true;
 }
 
 }  // namespace nimbo

@@ -207,8 +207,9 @@ TEST_F(HeadlessJoinTest, RefusedServiceRootShowsItsAlertInTheFirstSecond) {
     screen->capture(60);
     for (; frame < 60 && !alertShows(); ++frame) {
         advance(1.0 / 60);
-        // The refused request's answer comes from the network's thread.
-        waitFor([&] { return !ui::AlertRecorder::shared().shown().empty(); }, 0.05);
+        // The refused request's answer comes from the network's thread, in real time: each
+        // frame gives it up to a second (a busy machine), and none once the alert is up.
+        waitFor([&] { return !ui::AlertRecorder::shared().shown().empty(); }, 1.0);
     }
     EXPECT_TRUE(alertShows()) << logDump() << driver.dump();
     EXPECT_LT(frame, 60);

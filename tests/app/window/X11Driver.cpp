@@ -42,9 +42,9 @@ int Picture::count(std::uint32_t colour, int tolerance) const {
     return n;
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(bool ownServer) {
     const char* given = std::getenv("DISPLAY");
-    if (given && *given && serverAnswers(given)) {
+    if (!ownServer && given && *given && serverAnswers(given)) {
         ok_ = true;
         name_ = given;
         return;

@@ -11,11 +11,12 @@
 namespace xtest {
 
 // The X server the test runs against: the environment's DISPLAY when it answers, else a
-// virtual one (Xvfb on a free display number) that goes with this object. Sets DISPLAY
-// for the process and the programs it starts.
+// virtual one (Xvfb on a free display number) that goes with this object. With ownServer
+// it is always a virtual one of its own, whatever DISPLAY names. Sets DISPLAY for the
+// process and the programs it starts.
 class VirtualDisplay {
 public:
-    VirtualDisplay();
+    explicit VirtualDisplay(bool ownServer = false);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

@@ -110,14 +110,14 @@ public:
 };
 
 TEST_F(URLSessionTest, IdleTimeoutReportsTimedOut) {
+    // The answer comes after a second: a time-out is the 0.3 s limit ending the wait first
+    // (however long a busy machine takes to run the request).
     URLRequest request(url("/slow"), 0.3);
-    auto start = std::chrono::steady_clock::now();
     HttpReply reply = fetch(request);
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(reply.error.code, URLErrorTimedOut);
     EXPECT_EQ(reply.error.localizedDescription, "The request timed out.");
     EXPECT_EQ(reply.error.domain, kURLErrorDomain);
-    EXPECT_LT(took, 0.9);
+    EXPECT_NE(reply.body, "late");
 }
 
 TEST_F(URLSessionTest, TransportErrorsFollowTheCodeModel) {

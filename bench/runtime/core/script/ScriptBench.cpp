@@ -26,7 +26,7 @@ JSValueRef add(Accumulator& self, ScriptCall& call) {
     return call.undefined();
 }
 JSValueRef bytesOf(Accumulator& self, ScriptCall& call) {
-    TypedArrayView view(call.ctx, call.arg(0));
+    TypedArrayView view(call, 0);
     self.sum += static_cast<double>(view.byteLength);
     return call.undefined();
 }

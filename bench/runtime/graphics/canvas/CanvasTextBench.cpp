@@ -1,6 +1,6 @@
 // Canvas text is rasterised every frame: a frame of 100 short fillText strings on an
 // off-screen canvas read into a texture on Mesa, and the rasterising alone (shaping, glyph
-// compositing, colour) without GL.
+// compositing, colour) without GL; and frames of many save and restore pairs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -66,6 +66,31 @@ void BM_FillRect100Frame(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_FillRect100Frame)->Unit(benchmark::kMillisecond);
+
+// A frame of 100,000 save and restore pairs, with nothing changed between them (a count),
+// and with a translate in each (a copy of the state each).
+void BM_SaveRestore100000Frame(benchmark::State& state) {
+    runCanvasFrames(state, [](CanvasRenderingContext2D& canvas) {
+        for (int i = 0; i < 100000; ++i) {
+            canvas.save();
+            canvas.restore();
+        }
+    });
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_SaveRestore100000Frame)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTranslateRestore100000Frame(benchmark::State& state) {
+    runCanvasFrames(state, [](CanvasRenderingContext2D& canvas) {
+        for (int i = 0; i < 100000; ++i) {
+            canvas.save();
+            canvas.translate(1, 1);
+            canvas.restore();
+        }
+    });
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_SaveTranslateRestore100000Frame)->Unit(benchmark::kMillisecond);
 
 void BM_Rasterise100Strings(benchmark::State& state) {
     useFixedFonts();

@@ -1,5 +1,6 @@
-// The vector path renderer: flattening and expanding paths on the CPU, and a frame of many
-// small filled rects drawn with GL ES 2 on a headless context.
+// The vector path renderer: flattening and expanding paths on the CPU (a thousand small
+// paths, and one of 200,000 points), and a frame of many small filled rects drawn with
+// GL ES 2 on a headless context.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,24 @@ void BM_FlattenAndExpand(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_FlattenAndExpand)->Unit(benchmark::kMillisecond);
+
+// One fill of a path of 200,000 points zigzagging across a 256 x 256 view: its fan would
+// cover the view thousands of times over, so the fill is refused after its expansion; the
+// figure is the linear work on the CPU that remains.
+void BM_FillOf200000PointsAcrossTheView(benchmark::State& state) {
+    std::unique_ptr<nimbo::PathContext> ctx = nimbo::PathContext::create(nullBackend());
+    for (auto _ : state) {
+        ctx->beginFrame(256, 256, 1.0f);
+        ctx->beginPath();
+        for (int k = 0; k < 200000; ++k)
+            ctx->lineTo(static_cast<float>((k * 37) % 256), static_cast<float>((k * 91) % 256));
+        ctx->fill();
+        ctx->endFrame(false);
+        benchmark::DoNotOptimize(ctx->cache().points.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 200000);
+}
+BENCHMARK(BM_FillOf200000PointsAcrossTheView)->Unit(benchmark::kMillisecond);
 
 // 10,000 small rects per frame in alternating colours, drawn into a texture framebuffer.
 void BM_FillRectsFrame(benchmark::State& state) {

@@ -27,7 +27,11 @@ using namespace ui;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, double seconds = 20.0) {
+// How long a wait for the web engine may last: its pages load in well under a second, but its
+// processes start slowly on a machine whose cores are all busy. A wait ends once it is met.
+constexpr double kPatience = 120;
+
+bool waitFor(const std::function<bool()>& condition, double seconds = kPatience) {
     return foundation::RunLoop::main().runUntil(condition, seconds);
 }
 
@@ -119,7 +123,7 @@ protected:
 
     // Asks the page until its answer is the one expected (its scripts run in their own time).
     bool pageSays(WebView& web, const std::string& script, const std::string& expected) {
-        return waitFor([&] { return ask(web, script) == expected; }, 10);
+        return waitFor([&] { return ask(web, script) == expected; });
     }
 
     devserver::DevServer server{[] {
@@ -353,7 +357,7 @@ TEST_F(WebEngineTest, ATapOnAPageButtonRunsItsScriptAndThePictureFollows) {
 TEST_F(WebEngineTest, ADragScrollsThePage) {
     auto web = show("<body style='margin:0;height:3000px'>tall</body>");
     TestDriver().drag({100, 120}, {100, 20}, 10);
-    EXPECT_TRUE(waitFor([&] { return ask(*web, "window.scrollY") != "0"; }, 10));
+    EXPECT_TRUE(waitFor([&] { return ask(*web, "window.scrollY") != "0"; }));
     double scrolled = foundation::Value::fromJSON(ask(*web, "window.scrollY")).doubleValue();
     // The page follows the finger.
     EXPECT_NEAR(scrolled, 100, 40);

@@ -276,47 +276,70 @@ TEST_F(ValueTest, ObjectArraysCarryReferencesAndOrder) {
     b->releaseRef();
 }
 
+// A call of one argument, as a binding gets it.
+struct OneArgument {
+    OneArgument(JSContextRef ctx, JSValueRef value) : value(value), call{ctx, nullptr, 1, &this->value, &thrown} {}
+    JSValueRef value;
+    JSValueRef thrown = nullptr;
+    ScriptCall call;
+};
+
 TEST_F(ValueTest, TypedArrayViews) {
-    JSValueRef slice = eval("var base = new Int32Array([10, 20, 30, 40]); base.subarray(1, 3)");
-    TypedArrayView view(ctx, slice);
+    OneArgument slice(ctx, eval("var base = new Int32Array([10, 20, 30, 40]); base.subarray(1, 3)"));
+    TypedArrayView view(slice.call, 0);
     ASSERT_EQ(view.byteLength, 8u);
     EXPECT_EQ(view.elementKind, TypedArrayView::Int32);
     EXPECT_EQ(static_cast<int32_t*>(view.data)[0], 20);
     EXPECT_FALSE(view.ownsCopy);
 
-    TypedArrayView none(ctx, eval("[1, 2]"));
+    OneArgument pair(ctx, eval("[1, 2]"));
+    TypedArrayView none(pair.call, 0);
     EXPECT_EQ(none.data, nullptr);
     EXPECT_EQ(none.elementKind, TypedArrayView::None);
 
+    // A DataView shows its window on its buffer, of no element kind.
+    OneArgument window(ctx, eval("var dvBytes = new Uint8Array([1, 2, 3, 4, 5, 6]); new DataView(dvBytes.buffer, 2, 3)"));
+    TypedArrayView dataView(window.call, 0);
+    ASSERT_EQ(dataView.byteLength, 3u);
+    EXPECT_EQ(dataView.elementKind, TypedArrayView::DataView);
+    EXPECT_EQ(static_cast<uint8_t*>(dataView.data)[0], 3);
+
     {
-        WritableTypedArrayView writable(ctx, eval("base"));
+        OneArgument whole(ctx, eval("base"));
+        WritableTypedArrayView writable(whole.call, 0);
         static_cast<int32_t*>(writable.data)[3] = 99;
     }
     EXPECT_EQ(evalString("base[3]"), "99");
 
-    Int32ArrayView ints(ctx, eval("[1.9, NaN, -3.5, '7']"));
+    OneArgument mixed(ctx, eval("[1.9, NaN, -3.5, '7']"));
+    Int32ArrayView ints(mixed.call, 0);
     ASSERT_EQ(ints.count(), 4u);
     EXPECT_TRUE(ints.ownsCopy);
     EXPECT_EQ(ints.ints()[0], 1);
     EXPECT_EQ(ints.ints()[1], 0);
     EXPECT_EQ(ints.ints()[2], -3);
     EXPECT_EQ(ints.ints()[3], 7);
-    Int32ArrayView wrongKind(ctx, eval("new Float32Array(2)"));
+    OneArgument floatArray(ctx, eval("new Float32Array(2)"));
+    Int32ArrayView wrongKind(floatArray.call, 0);
     EXPECT_EQ(wrongKind.data, nullptr);
 
-    Float32ArrayView floats(ctx, eval("[0.5, NaN]"));
+    OneArgument halfAndNaN(ctx, eval("[0.5, NaN]"));
+    Float32ArrayView floats(halfAndNaN.call, 0);
     ASSERT_EQ(floats.count(), 2u);
     EXPECT_EQ(floats.floats()[0], 0.5f);
     EXPECT_EQ(floats.floats()[1], 0.0f);
-    Float32ArrayView direct(ctx, eval("new Float32Array([2.25])"));
+    OneArgument directFloats(ctx, eval("new Float32Array([2.25])"));
+    Float32ArrayView direct(directFloats.call, 0);
     EXPECT_FALSE(direct.ownsCopy);
     EXPECT_EQ(direct.floats()[0], 2.25f);
 
-    ByteArrayView clamped(ctx, eval("new Uint8ClampedArray([5, 6])"));
+    OneArgument clampedArray(ctx, eval("new Uint8ClampedArray([5, 6])"));
+    ByteArrayView clamped(clampedArray.call, 0);
     EXPECT_EQ(clamped.byteLength, 2u);
     EXPECT_FALSE(clamped.isPlainArray);
     {
-        ByteArrayView plain(ctx, eval("var plain = [7, 7, 7, 7]; plain"));
+        OneArgument plainArray(ctx, eval("var plain = [7, 7, 7, 7]; plain"));
+        ByteArrayView plain(plainArray.call, 0);
         ASSERT_EQ(plain.byteLength, 4u);
         EXPECT_EQ(std::memcmp(plain.bytes(), "\0\0\0\0", 4), 0);  // elements are not read
         for (int i = 0; i < 4; ++i) plain.bytes()[i] = static_cast<uint8_t>(250 + i);
@@ -325,10 +348,10 @@ TEST_F(ValueTest, TypedArrayViews) {
 
     // A sparse plain array whose length would make native code allocate and walk billions
     // of elements gives an empty view, checked before anything is allocated.
-    eval("var sparse = []; sparse.length = 4294967295;");
-    Int32ArrayView hugeInts(ctx, eval("sparse"));
-    Float32ArrayView hugeFloats(ctx, eval("sparse"));
-    ByteArrayView hugeBytes(ctx, eval("sparse"));
+    OneArgument sparse(ctx, eval("var sparse = []; sparse.length = 4294967295; sparse"));
+    Int32ArrayView hugeInts(sparse.call, 0);
+    Float32ArrayView hugeFloats(sparse.call, 0);
+    ByteArrayView hugeBytes(sparse.call, 0);
     for (const TypedArrayView* v : {static_cast<const TypedArrayView*>(&hugeInts),
                                     static_cast<const TypedArrayView*>(&hugeFloats),
                                     static_cast<const TypedArrayView*>(&hugeBytes)}) {
@@ -336,7 +359,64 @@ TEST_F(ValueTest, TypedArrayViews) {
         EXPECT_EQ(v->byteLength, 0u);
         EXPECT_FALSE(v->ownsCopy);
     }
-    EXPECT_EQ(Int32ArrayView(ctx, eval("sparse.length = 16777217; sparse")).data, nullptr);
+    OneArgument longer(ctx, eval("sparse.length = 16777217; sparse"));
+    EXPECT_EQ(Int32ArrayView(longer.call, 0).data, nullptr);
+}
+
+// Views of resizable buffers are refused with a TypeError, as the web's bindings refuse
+// them; so are views of shared memory unless the call takes it. A page that replaced the
+// engine's `resizable` getter does not change the answer.
+TEST_F(ValueTest, ViewsRefuseResizableAndSharedBuffers) {
+    struct Case {
+        const char* source;
+        TypedArrayView::Accepts accepts;
+        bool refused;
+    } cases[] = {
+        {"new Uint8Array(new ArrayBuffer(8, {maxByteLength: 64}))", TypedArrayView::FixedBuffers, true},
+        {"new ArrayBuffer(8, {maxByteLength: 64})", TypedArrayView::SharedMemory, true},
+        {"new DataView(new ArrayBuffer(8, {maxByteLength: 64}))", TypedArrayView::FixedBuffers, true},
+        {"new Float32Array(new WebAssembly.Memory({initial: 1, maximum: 1, shared: true}).buffer)",
+         TypedArrayView::FixedBuffers, true},
+        {"new Float32Array(new WebAssembly.Memory({initial: 1, maximum: 1, shared: true}).buffer)",
+         TypedArrayView::SharedMemory, false},
+        {"new Uint8Array(8)", TypedArrayView::FixedBuffers, false},
+        {"new ArrayBuffer(8)", TypedArrayView::FixedBuffers, false},
+    };
+    eval("Object.defineProperty(ArrayBuffer.prototype, 'resizable', {get: function () { return false; }})");
+    for (const Case& c : cases) {
+        OneArgument argument(ctx, eval(c.source));
+        TypedArrayView view(argument.call, 0, c.accepts);
+        EXPECT_EQ(view.refused, c.refused) << c.source;
+        EXPECT_EQ(argument.thrown != nullptr, c.refused) << c.source;
+        EXPECT_EQ(view.data != nullptr, !c.refused) << c.source;
+        if (argument.thrown) {
+            setGlobal("thrown", argument.thrown);
+            EXPECT_EQ(evalString("thrown instanceof TypeError"), "true") << c.source;
+        }
+    }
+}
+
+// While a view of a call's bytes is open, the call runs no page script: an object argument
+// converted then reads as undefined, and its valueOf is not called.
+TEST_F(ValueTest, AnOpenViewStopsConversionsThatRunScript) {
+    eval("var calls = 0; var sized = {valueOf: function () { calls++; return 4; }};");
+    JSValueRef args[3] = {eval("new Uint8Array(16)"), eval("sized"), eval("[1, 2]")};
+    JSValueRef thrown = nullptr;
+    ScriptCall call{ctx, nullptr, 3, args, &thrown};
+    EXPECT_EQ(call.toInt(1), 4);
+    {
+        TypedArrayView view(call, 0);
+        EXPECT_EQ(call.openViews, 1u);
+        EXPECT_EQ(call.toInt(1), 0);
+        EXPECT_EQ(call.toNumber(1), 0);
+        EXPECT_EQ(call.toString(1), "undefined");
+        // A plain array's copy would run script too.
+        Float32ArrayView copy(call, 2);
+        EXPECT_EQ(copy.data, nullptr);
+    }
+    EXPECT_EQ(call.openViews, 0u);
+    EXPECT_EQ(evalString("calls"), "1");
+    EXPECT_EQ(call.toInt(1), 4);
 }
 
 TEST_F(ValueTest, ArrayBuilders) {

@@ -142,6 +142,33 @@ TEST_F(CanvasScriptTest, RememberedMembersFollowSaveAndRestore) {
     EXPECT_TRUE(canvas->bold());
 }
 
+// Saves with nothing changed between them are kept as a count, in script and natively; a
+// restore still gives back the state of its own save, at any depth.
+TEST_F(CanvasScriptTest, NestedSavesRestoreTheStateOfTheirOwnSave) {
+    eval("var c = C.create(false); var seen = [];"
+         "function note() { seen.push(c.globalAlpha + '/' + c.textAlign); }"
+         "c.save(); c.save();"                                 // two saves of the start
+         "c.globalAlpha = 0.5; c.translate(10, 0);"
+         "c.save(); c.save(); c.save();"                       // three of alpha 0.5
+         "c.textAlign = 'right'; c.restore(); note();"
+         "c.restore(); note();"
+         "c.scale(2, 2); c.textAlign = 'center'; c.restore(); note();"
+         "c.restore(); note();"
+         "c.restore(); note();"
+         "c.restore(); note();");                              // one more than there were
+    EXPECT_EQ(evalString("seen.join(' ')"), "0.5/left 0.5/left 0.5/left 1/left 1/left 1/left");
+    nimbo::CanvasRenderingContext2D* canvas = native("c");
+    EXPECT_FLOAT_EQ(canvas->currentTransform()[0], 1);
+    EXPECT_FLOAT_EQ(canvas->currentTransform()[4], 0);
+    EXPECT_EQ(canvas->textAlign(), nimbo::kAlignLeft);
+    // The transform of a save three deep comes back after inner changes.
+    eval("c.translate(5, 0); c.save(); c.save(); c.save(); c.translate(7, 0); c.restore(); c.restore();");
+    EXPECT_FLOAT_EQ(canvas->currentTransform()[4], 5);
+    eval("c.scale(3, 3); c.restore();");
+    EXPECT_FLOAT_EQ(canvas->currentTransform()[0], 1);
+    EXPECT_FLOAT_EQ(canvas->currentTransform()[4], 5);
+}
+
 TEST_F(CanvasScriptTest, LineWidthIsCutToWholeUnits) {
     // A vertical line at x = 8 drawn 2.7 wide covers two whole columns (2.7 would reach a
     // third of the way into the columns beside them).

@@ -1,16 +1,20 @@
 // Pixels in and out of canvases on Mesa: image data of off-screen and on-screen canvases,
 // putImageData with its dirty rectangle, the PNG data URL, temporary files, and the copies
 // into the texture bound on the on-screen context.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
+#include "runtime/graphics/webgl/WebGLObject.h"
+#include "runtime/graphics/webgl/WebGLRenderingContext.h"
 #include "tests/runtime/graphics/canvas/CanvasFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -85,6 +89,44 @@ TEST_F(CanvasTest, ImageDataOfAnOffScreenCanvasHasItsTopRowFirst) {
     EXPECT_EQ(pixelAt(imageData(canvas, 0, 0, 1, 1), 1, 0, 0), kRed);
     // Without drawing in between, the next read sees the same snapshot.
     EXPECT_EQ(pixelAt(imageData(canvas, 10, 5, 1, 1), 1, 0, 0), kBlue);
+}
+
+// A rectangle partly or wholly off the canvas reads what lies on it into its place, the rest
+// staying transparent, whatever the sums of its numbers (x + width past 2^31 included);
+// putImageData draws only what lands on the canvas.
+TEST_F(CanvasTest, RectanglesOffTheCanvasReadAndWriteOnlyWhatLiesOnIt) {
+    struct Far {
+        int x, y, w, h;
+    };
+    const Far far[] = {{2147483647, 0, 1, 1},
+                       {0, 2147483647, 1, 1},
+                       {2147483646, 2147483646, 2, 2},
+                       {-2147483647 - 1, -2147483647 - 1, 2, 2}};
+    for (bool onScreen : {false, true}) {
+        CanvasRenderingContext2D* canvas = make(onScreen);
+        canvas->nativeSetFillStyle(kRed);
+        canvas->fillRect(0, 0, kSize, kSize);
+        std::vector<std::uint8_t> white(2 * 2 * 4, 255);
+        canvas->nativePutImageData(white.data(), 2, 2, -1, -1, 0, 0, 2, 2);
+        for (const Far& r : far) canvas->nativePutImageData(white.data(), 2, 2, r.x, r.y, 0, 0, 2, 2);
+        if (onScreen) canvas->flushOnScreen();
+        auto read = [&](int x, int y, int w, int h) {
+            std::vector<std::uint8_t> out(static_cast<size_t>(w) * h * 4, 0);
+            canvas->nativeGetImageData(x, y, w, h, out.data());
+            return out;
+        };
+        std::vector<std::uint8_t> data = read(-2, -2, 4, 4);
+        EXPECT_EQ(pixelAt(data, 4, 1, 1), 0u) << onScreen;
+        EXPECT_TRUE(near(pixelAt(data, 4, 2, 2), 0xFFFFFFFFu)) << onScreen << std::hex << pixelAt(data, 4, 2, 2);
+        EXPECT_TRUE(near(pixelAt(data, 4, 3, 3), kRed)) << onScreen;
+        data = read(kSize - 1, kSize - 1, 2, 2);
+        EXPECT_TRUE(near(pixelAt(data, 2, 0, 0), kRed)) << onScreen;
+        EXPECT_EQ(pixelAt(data, 2, 1, 1), 0u) << onScreen;
+        for (const Far& r : far) {
+            data = read(r.x, r.y, r.w, r.h);
+            EXPECT_EQ(std::count(data.begin(), data.end(), 0), static_cast<long>(data.size())) << r.x << "," << r.y;
+        }
+    }
 }
 
 TEST_F(CanvasTest, OnScreenImageDataReadsTheScreenAtTheDrawableScale) {
@@ -261,44 +303,51 @@ TEST_F(CanvasTest, JpegQualityFollowsTheScriptFraction) {
     nimbo::FileUtils::shared().reset();
 }
 
+// The copies go into the texture the script bound on the active unit of the on-screen
+// WebGL context, whatever another unit bound later.
 TEST_F(CanvasTest, CopiesGoIntoTheTextureBoundOnTheScreenContext) {
     CanvasRenderingContext2D* canvas = make(false, 8, 8);
     canvas->nativeSetFillStyle(kRed);
     canvas->fillRect(0, 0, 8, 4);
 
-    main->makeCurrent();
-    GLuint texture = nimbo::GLCalls::glGenTextures();
-    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+    auto webgl = nimbo::ObjectRef<nimbo::WebGLRenderingContext>::adopt(nimbo::WebGLRenderingContext::create(true));
+    auto made = [&] { return nimbo::ObjectRef<nimbo::WebGLTexture>::adopt(webgl->createTexture()); };
+    auto texture = made(), other = made(), big = made();
+    webgl->bindTexture(GL_TEXTURE_2D, texture.get());
+    webgl->activeTexture(GL_TEXTURE1);
+    webgl->bindTexture(GL_TEXTURE_2D, other.get());
+    webgl->activeTexture(GL_TEXTURE0);
     canvas->copyTexImage2DToCurrentTexture(GL_TEXTURE_2D, 0, GL_RGBA);
     main->makeCurrent();
-    EXPECT_EQ(texel(texture, 0, 0), kRed);
-    EXPECT_EQ(texel(texture, 0, 7), 0u);
+    EXPECT_EQ(texel(texture->name(), 0, 0), kRed);
+    EXPECT_EQ(texel(texture->name(), 0, 7), 0u);
+    EXPECT_EQ(webgl->getError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // A second copy without drawing in between leaves the texture as it is.
-    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
     canvas->copyTexImage2DToCurrentTexture(GL_TEXTURE_2D, 0, GL_RGBA);
     main->makeCurrent();
-    EXPECT_EQ(texel(texture, 0, 0), kRed);
+    EXPECT_EQ(texel(texture->name(), 0, 0), kRed);
 
-    // The sub-image copy writes the canvas at an offset into a larger texture.
-    GLuint big = nimbo::GLCalls::glGenTextures();
-    nimbo::GLCalls::glBindTexture(GL_TEXTURE_2D, big);
+    // The sub-image copy writes the canvas at an offset into a larger texture; an offset
+    // that would put it past the image (x + width beyond 2^31 included) copies nothing.
+    webgl->bindTexture(GL_TEXTURE_2D, big.get());
     std::vector<std::uint8_t> green(16 * 16 * 4);
     for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = 255, green[i + 3] = 255;
-    nimbo::GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, green.data());
+    const nimbo::WebGLArray greenPixels{green.data(), green.size(), nimbo::TypedArrayView::Uint8};
+    webgl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, &greenPixels);
     canvas->nativeSetFillStyle(kRed);
     canvas->fillRect(0, 0, 8, 4);
     canvas->nativeSetFillStyle(kBlue);
     canvas->fillRect(0, 4, 8, 4);
     canvas->copyTexSubImage2DToCurrentTexture(GL_TEXTURE_2D, 0, 4, 2);
+    for (const auto& [x, y] : {std::pair{9, 0}, std::pair{2147483647, 0}, std::pair{0, 2147483647}, std::pair{-1, 0}})
+        canvas->copyTexSubImage2DToCurrentTexture(GL_TEXTURE_2D, 0, x, y);
     main->makeCurrent();
-    EXPECT_EQ(texel(big, 0, 0), 0x00FF00FFu);
-    EXPECT_EQ(texel(big, 5, 3), kRed);
-    EXPECT_EQ(texel(big, 5, 8), kBlue);
-    EXPECT_EQ(texel(big, 13, 3), 0x00FF00FFu);
-    main->makeCurrent();
-    nimbo::GLCalls::glDeleteTextures(texture);
-    nimbo::GLCalls::glDeleteTextures(big);
+    EXPECT_EQ(texel(big->name(), 0, 0), 0x00FF00FFu);
+    EXPECT_EQ(texel(big->name(), 5, 3), kRed);
+    EXPECT_EQ(texel(big->name(), 5, 8), kBlue);
+    EXPECT_EQ(texel(big->name(), 13, 3), 0x00FF00FFu);
+    EXPECT_EQ(texel(big->name(), 15, 0), 0x00FF00FFu);
 }
 
 }  // namespace

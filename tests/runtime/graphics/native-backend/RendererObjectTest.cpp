@@ -2,6 +2,7 @@
 // GL context, programs by name and custom filter programs, read-back into a caller's
 // array, render buffers and the textures of bitmap data.
 #include <algorithm>
+#include <string>
 
 #include "BackendFixture.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
@@ -151,6 +152,16 @@ TEST_F(RendererObjectTest, GetPixelsReadsOnlyIntoAnArrayThatHoldsTheRectangle) {
     EXPECT_EQ(read->arg(3), 2);
     EXPECT_EQ(read->arg(4), GL_RGBA);
     EXPECT_EQ(read->arg(5), GL_UNSIGNED_BYTE);
+
+    // A rectangle reaching past 2^31 reaches the GL clipped: its edges stay in the int range.
+    gl->clear();
+    const int far[][2] = {{2147483647, 0}, {0, 2147483647}, {2147483646, 2147483646}};
+    for (const auto& at : far) NativeRenderer::getPixels(at[0], at[1], 2, 2, pixels.data(), pixels.size());
+    for (const GLCall& call : gl->calls()) {
+        if (std::string(call.name) != "glReadPixels") continue;
+        EXPECT_LE(call.arg(0) + call.arg(2), 2147483647.0);
+        EXPECT_LE(call.arg(1) + call.arg(3), 2147483647.0);
+    }
 }
 
 TEST_F(RendererObjectTest, RenderBuffersSizeOnceAndRemakeTheirStencilAfterAResize) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "PathRecorder.h"
+#include "support/LogCapture.h"
 #include "runtime/graphics/path/PathContext.h"
 
 namespace {
@@ -492,6 +494,56 @@ TEST_F(PathContextTest, RampTextureLivesUntilTheFlushThatUsesIt) {
     EXPECT_EQ(rec_.deleted, std::vector<int>{first});  // the latest ramp stays
     ctx_.reset();
     EXPECT_EQ(rec_.deleted, (std::vector<int>{first, second}));
+}
+
+// A fill, clip or stroke whose triangles would cover the view more than 64 times over, and
+// more than 4096 x 4096 (a path of many points zigzagging across it), is refused with one
+// log line a frame; a clip so refused takes everything away. Shapes that cover the view a
+// few times are drawn.
+TEST_F(PathContextTest, CallsThatWouldCoverTheViewManyTimesOverAreRefused) {
+    testsupport::LogCapture log;
+    struct Case {
+        const char* what;
+        int points;  // zigzag points across the 100 x 100 view
+        bool drawn;
+    } cases[] = {
+        {"a zigzag of 20 points", 20, true},
+        {"a zigzag of 50000 points", 50000, false},
+    };
+    for (const Case& c : cases) {
+        for (const char* call : {"fill", "stroke", "clip"}) {
+            rec_.calls.clear();
+            ctx_->save();
+            ctx_->setStrokeWidth(10);
+            ctx_->beginPath();
+            for (int i = 0; i < c.points; ++i)
+                ctx_->lineTo(static_cast<float>((i * 37) % 100), static_cast<float>((i * 61) % 100));
+            if (std::string(call) == "fill") ctx_->fill();
+            if (std::string(call) == "stroke") ctx_->stroke();
+            if (std::string(call) == "clip") ctx_->clip();
+            ctx_->restore();
+            // What reached the backend: the call with its paths, or none (a refused clip
+            // comes with none, which clips everything).
+            bool drawn = false;
+            for (const auto& recorded : rec_.calls)
+                if (recorded.kind == call && !recorded.paths.empty()) drawn = true;
+            EXPECT_EQ(drawn, c.drawn) << c.what << " " << call;
+            if (std::string(call) == "clip") EXPECT_EQ(rec_.kinds().front(), "clip") << c.what;
+        }
+    }
+    EXPECT_EQ(log.count("WARNING"), 1) << log.dump();
+    // A convex shape as large as the view, and a concave one, stay far below the bound.
+    for (int sides : {4, 200}) {
+        rec_.calls.clear();
+        ctx_->beginPath();
+        for (int i = 0; i < sides; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
+            const float r = sides == 4 ? 70.0f : (i % 2 ? 20.0f : 50.0f);
+            ctx_->lineTo(50 + r * std::cos(a), 50 + r * std::sin(a));
+        }
+        ctx_->fill();
+        EXPECT_FALSE(rec_.calls.at(0).paths.empty()) << sides;
+    }
 }
 
 TEST_F(PathContextTest, ClipsAreRestoredWithTheirState) {

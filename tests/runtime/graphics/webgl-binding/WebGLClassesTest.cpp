@@ -49,10 +49,15 @@ TEST_F(WebGLClassesTest, ResourceAndExtensionObjectsHaveTheirClasses) {
                          " N.WebGLCompressedTexturePVRTC, gl.getExtension('OES_texture_float') instanceof"
                          " N.OES_standard_derivatives, gl.getExtension('EXT_nothing')].join()"),
               "true,false,");
-    // Extension constants added to a class's prototype reach its objects.
-    EXPECT_EQ(evalString("N.OES_standard_derivatives.prototype.FRAGMENT_SHADER_DERIVATIVE_HINT_OES = 35723;"
-                         "gl.getExtension('OES_standard_derivatives').FRAGMENT_SHADER_DERIVATIVE_HINT_OES"),
-              "35723");
+    // The extension objects carry their enums, read-only.
+    EXPECT_EQ(evalString("var etc = gl.getExtension('WEBGL_compressed_texture_etc1');"
+                         "var pvr = gl.getExtension('WEBGL_compressed_texture_pvrtc');"
+                         "etc.COMPRESSED_RGB_ETC1_WEBGL = 1;"
+                         "[etc.COMPRESSED_RGB_ETC1_WEBGL, pvr.COMPRESSED_RGB_PVRTC_4BPPV1_IMG,"
+                         " pvr.COMPRESSED_RGB_PVRTC_2BPPV1_IMG, pvr.COMPRESSED_RGBA_PVRTC_4BPPV1_IMG,"
+                         " pvr.COMPRESSED_RGBA_PVRTC_2BPPV1_IMG,"
+                         " gl.getExtension('OES_standard_derivatives').FRAGMENT_SHADER_DERIVATIVE_HINT_OES].join()"),
+              "36196,35840,35841,35842,35843,35723");
     EXPECT_EQ(evalString("gl.getExtension('OES_texture_float') === gl.getExtension('oes_texture_float')"), "true")
         << "one object per extension";
 }
