@@ -1,9 +1,11 @@
 // The SDK tour: nimbo-app plays tools/devserver/sdk-tour.scenario headless on the manual
 // clock, in portrait and in landscape side by side, each against dev server stand-ins of
 // its own with the demo's data set, on a virtual X server of the test's own where the web
-// engine shows the SDKs' web pages (without one the tour runs on and names its blank pages). Every screen and popup of the three SDKs is shot and
-// checked by the layout check (faults listed as known are reported, not failed), the
-// index shows them side by side, and the road's outcomes are asserted on the servers.
+// engine shows the SDKs' web pages (without one the tour runs on and names its blank
+// pages); then, on the same stand-ins, the update run and the minor's lock run. Every
+// screen and popup of the three SDKs is shot and checked by the layout check (faults
+// listed as known are reported, not failed), the index shows them side by side, and the
+// road's outcomes are asserted on the servers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
