@@ -138,7 +138,16 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         }
         return Double(d);
     }
-    bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value(std::string(s, n))); }
+    bool String(const char* s, rapidjson::SizeType n, bool) {
+        std::string text(s, n);
+        // The parser writes a lone low surrogate escape ("\udc00") as the three bytes of its
+        // unit, which are no UTF-8: they read as U+FFFD, the same length.
+        for (std::size_t at = text.find('\xED'); at != std::string::npos && at + 2 < text.size();
+             at = text.find('\xED', at + 1)) {
+            if ((static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0xA0) text.replace(at, 3, "\xEF\xBF\xBD");
+        }
+        return add(Value(std::move(text)));
+    }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
         keys.emplace_back(s, n);
         return true;
@@ -203,16 +212,76 @@ void writeValue(Writer& w, const Value& v) {
     }
 }
 
-}  // namespace
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-Value Value::fromJSON(std::string_view text, std::string* error) {
-    ValueBuilder builder;
+// The UTF-16 unit of the "\uXXXX" escape at `at` in the text, or -1 when there is none.
+long escapedUnit(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+    long unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        if (!isHex(text[i])) return -1;
+        const char c = text[i];
+        unit = unit * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return unit;
+}
+
+// The JSON text with every escape of a lone UTF-16 surrogate half (a "\ud800" without its
+// pair) inside a string written as the replacement character "\ufffd": the parser refuses
+// such a text whole, and a reply would be lost for one character it cannot show.
+std::string withLoneSurrogatesReplaced(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (!inString || c != '\\') {
+            if (c == '"') inString = !inString;
+            out += c;
+            ++i;
+            continue;
+        }
+        const long unit = escapedUnit(text, i);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = escapedUnit(text, i + 6);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                out.append(text.substr(i, 12));
+                i += 12;
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            out += "\\ufffd";
+            i += 6;
+            continue;
+        }
+        // Any other escape is copied whole, so an escaped quote or backslash keeps its meaning.
+        out.append(text.substr(i, std::min<std::size_t>(2, text.size() - i)));
+        i += 2;
+    }
+    return out;
+}
+
+rapidjson::ParseResult parseJSON(std::string_view text, ValueBuilder& builder) {
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
                                 rapidjson::kParseNumbersAsStringsFlag;
-    rapidjson::ParseResult result = reader.Parse<kFlags>(is, builder);
+    return reader.Parse<kFlags>(is, builder);
+}
+
+}  // namespace
+
+Value Value::fromJSON(std::string_view text, std::string* error) {
+    ValueBuilder builder;
+    rapidjson::ParseResult result = parseJSON(text, builder);
+    if (result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid) {
+        // A lone surrogate half stands for a character that cannot be shown: it reads as
+        // U+FFFD, as invalid UTF-8 does, and the rest of the text is kept.
+        builder = ValueBuilder();
+        result = parseJSON(withLoneSurrogatesReplaced(text), builder);
+    }
     if (!result) {
         if (error) {
             *error = std::string(rapidjson::GetParseError_En(result.Code())) + " at offset " +

@@ -57,8 +57,10 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
     bool failOnHttpError = options.failOnHttpError;
     if (completion) ++*pending_;
     auto task = session_->dataTask(
-        request, [queue, failOnHttpError, pending = pending_, completion = std::move(completion)](
-                     const std::string& data, std::shared_ptr<const HTTPURLResponse> response, const URLError& error) {
+        request, [queue, failOnHttpError, pending = pending_, completion = std::move(completion),
+                  read = std::move(options.read)](const std::string& data,
+                                                  std::shared_ptr<const HTTPURLResponse> response,
+                                                  const URLError& error) {
             if (!completion) return;
             HttpReply reply;
             reply.body = data;
@@ -69,9 +71,14 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
                 reply.error = URLError::make(URLErrorBadServerResponse,
                                              "Request failed: status " + std::to_string(reply.statusCode));
             }
-            queue->async([completion, pending, reply = std::move(reply)] {
+            if (read) read(reply);
+            queue->async([completion, pending, reply = std::move(reply)]() mutable {
                 completion(reply);
                 --*pending;
+                // A long reply takes long to free as well: not on the completion queue.
+                constexpr std::size_t kLongBody = 64 * 1024;
+                if (reply.body.size() > kLongBody || reply.value.count() > 0)
+                    foundation::dispatch::globalQueue()->async([reply = std::move(reply)] {});
             });
         });
     task->resume();

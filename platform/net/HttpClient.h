@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Value.h"
 #include "platform/net/PercentEncoding.h"
 #include "platform/net/URLSession.h"
 
@@ -18,6 +19,8 @@ struct HttpReply {
     std::string body;
     std::shared_ptr<const HTTPURLResponse> response;
     URLError error;
+    // What the request's `read` step made of the body (nil without one).
+    foundation::Value value;
 
     bool ok() const { return !error.isError(); }
 };
@@ -29,6 +32,10 @@ struct HttpRequestOptions {
     foundation::dispatch::QueuePtr queue;  // null: the client's completion queue
     // Replies outside 200..299 become error -1011, the body still attached.
     bool failOnHttpError = false;
+    // Reads the reply before it is handed over, on the session's delivery queue rather than
+    // the completion queue: a long body is parsed and mapped there without holding up the
+    // main thread. It may fill `value`, set `error` and drop the body it has read.
+    std::function<void(HttpReply& reply)> read;
 };
 
 class HttpClient {

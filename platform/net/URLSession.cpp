@@ -50,6 +50,10 @@ struct URLSessionTask::Transfer {
     bool completed = false;
     bool waitingForDecision = false;
     int abortCode = 0;  // set by a callback that stops the transfer
+    // Whether the request may go out again when the connection it went out on dies
+    // before any byte of the answer (idempotent methods only), and how often it went out.
+    bool mayResend = true;
+    int sends = 0;
     std::optional<CachedURLResponse> cached;
     std::shared_ptr<URLCache> cache;
     std::function<void(std::optional<DownloadResumeData>)> resumeDataCallback;
@@ -73,6 +77,14 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
+}
+
+// Methods whose request, sent twice, does what it does once. The HTTP library sends a
+// request again on a new connection when a reused one dies before any byte of the answer;
+// any other request (a payment's POST) may have been acted on by the server already.
+bool isIdempotentMethod(const std::string& method) {
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" ||
+           method == "PUT" || method == "DELETE";
 }
 
 bool isRedirectStatus(int status) {
@@ -300,6 +312,8 @@ private:
         t.collectBody = task->dataCompletion_ != nullptr;
         t.lastActivity = SteadyClock::now();
         t.abortCode = 0;
+        t.mayResend = isIdempotentMethod(request.httpMethod);
+        t.sends = 0;
 
         CURL* easy = curl_easy_init();
         t.easy = easy;
@@ -319,6 +333,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, task.get());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, task.get());
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onBeforeSend);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, task.get());
 
         const std::string& method = request.httpMethod;
         if (method == "GET") {
@@ -364,6 +380,19 @@ private:
         curl_slist_free_all(t.headerList);
         t.easy = nullptr;
         t.headerList = nullptr;
+    }
+
+    // Called each time the request is about to go out on a connection. A second time means
+    // the library is sending it again after the first connection died: a request that is
+    // not idempotent stops there, and its answer is lost.
+    static int onBeforeSend(void* user, char*, char*, int, int) {
+        auto* task = static_cast<URLSessionTask*>(user);
+        auto& t = *task->transfer_;
+        if (++t.sends > 1 && !t.mayResend) {
+            t.abortCode = URLErrorNetworkConnectionLost;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        return CURL_PREREQFUNC_OK;
     }
 
     static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
@@ -455,6 +484,12 @@ private:
         }
         if (t.cache && !URLCache::isStorable(*response)) t.cache = nullptr;
         if (t.cache) t.collectBody = true;
+        // A body of known length is kept in one piece from the start, not grown and copied
+        // as it arrives (a list of a server can run to tens of megabytes); a length beyond
+        // the cap reserves only the cap, whatever the server claims.
+        constexpr std::int64_t kMaxReserved = 64 << 20;
+        if (t.collectBody && response->expectedContentLength > 0)
+            t.body.reserve(static_cast<std::size_t>(std::min(response->expectedContentLength, kMaxReserved)));
         {
             std::lock_guard<std::mutex> lock(task->mutex_);
             task->response_ = response;

@@ -7,6 +7,8 @@ namespace ui {
 struct RequestGuard::State {
     double timeout = RequestGuard::kDefaultTimeout;
     bool busy = false;
+    unsigned long current = 0;  // the request out, when busy
+    unsigned long issued = 0;
     std::vector<std::weak_ptr<Control>> controls;
     std::shared_ptr<foundation::dispatch::TimerSource> timer;
     std::function<void()> onTimeout;
@@ -32,13 +34,14 @@ RequestGuard::~RequestGuard() {
     if (state_->timer) state_->timer->cancel();
 }
 
-bool RequestGuard::begin(std::initializer_list<std::shared_ptr<Control>> controls) {
+RequestGuard::Ticket RequestGuard::begin(std::initializer_list<std::shared_ptr<Control>> controls) {
     return begin(std::vector<std::shared_ptr<Control>>(controls));
 }
 
-bool RequestGuard::begin(const std::vector<std::shared_ptr<Control>>& controls) {
-    if (state_->busy) return false;
+RequestGuard::Ticket RequestGuard::begin(const std::vector<std::shared_ptr<Control>>& controls) {
+    if (state_->busy) return Ticket();
     state_->busy = true;
+    state_->current = ++state_->issued;
     for (const auto& control : controls) {
         if (!control) continue;
         control->setEnabled(false);
@@ -56,11 +59,19 @@ bool RequestGuard::begin(const std::vector<std::shared_ptr<Control>>& controls) 
     });
     state_->timer->setTimer(state_->timeout, 0);
     state_->timer->resume();
-    return true;
+    return Ticket(state_->current);
 }
 
-void RequestGuard::end() {
-    if (state_->busy) state_->finish();
+void RequestGuard::end(Ticket ticket) {
+    if (state_->busy && ticket.id_ == state_->current) state_->finish();
+}
+
+std::function<void()> RequestGuard::ending(Ticket ticket) const {
+    std::weak_ptr<State> weak = state_;
+    return [weak, id = ticket.id_] {
+        auto state = weak.lock();
+        if (state && state->busy && state->current == id) state->finish();
+    };
 }
 
 bool RequestGuard::busy() const { return state_->busy; }

@@ -15,6 +15,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/ReplyIds.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf16.h"
@@ -298,13 +299,19 @@ bool JHLCoreEntity::isLogin(unsigned long login) const {
     return false;
 }
 
-// A "200" reply with a token of more than 5 characters logs in; a blank or shorter token
-// answers nothing. Another code shows the server's message, where the player can copy
-// the device id.
+// A "200" reply with a token of more than 5 characters logs in. Another code shows the
+// server's message, where the player can copy the device id. Every exchange that ends
+// without a login tells the game so, once: a refusal with its message, a blank or shorter
+// token with the transport's failure text, so that the game does not wait for good.
 void JHLCoreEntity::handleLoginReply(const Value& reply) {
     loginResponse_ = reply;
+    auto failed = [this](const std::string& message) {
+        foundation::log(foundation::LogLevel::Warning, kTag, "login refused: " + message);
+        toDelegate([message](JHLCoreEntityDelegate& d) { d.zeljh_LightLoginFailCallBack(message); });
+    };
     if (!SZelJHNetworkManager::isSuccess(reply)) {
         std::string message = SZelJHNetworkManager::refusalText(reply);
+        failed(message);
         foundation::dispatch::mainQueue()->async([message] {
             auto alert = ui::AlertController::create("", message);
             alert->addAction({"复制设备码", ui::AlertAction::Style::Default,
@@ -315,10 +322,16 @@ void JHLCoreEntity::handleLoginReply(const Value& reply) {
         return;
     }
     const Value& data = reply["data"];
-    super_user_id_ = SZelJHNetworkManager::textOf(data["super_user_id"]);
     const Value& tokenValue = data["token"];
     std::string token = SZelJHNetworkManager::textOf(tokenValue);
-    if (ZelJHFunDataFormat::isBlankString(tokenValue) || foundation::utf16::length(token) <= 5) return;
+    if (ZelJHFunDataFormat::isBlankString(tokenValue) || foundation::utf16::length(token) <= 5) {
+        // No login: the account the player had (none, or the one an alt-account exchange
+        // would have replaced) stays.
+        failed(SZelJHNetworkManager::kServerFailureText);
+        return;
+    }
+    // An account id that is no id (an object, a boolean) is none, never its description.
+    super_user_id_ = foundation::replyId(data["super_user_id"]).value_or(std::string());
     Value record = Value::dictionary({{"channel_id", platform_id_},
                                       {"super_user_id", super_user_id_},
                                       {"token", token},
@@ -452,7 +465,9 @@ void JHLCoreEntity::handleRoleReply(const std::shared_ptr<ZelJSuperRoleModel>& r
                                     const Value& reply) {
     rolesurperdic_ = reply;
     if (!SZelJHNetworkManager::isSuccess(reply)) return;
-    role->setSuperrole_id(SZelJHNetworkManager::textOf(reply["data"]["role_id"]));
+    // A role id that is no id (an object, a boolean) is none: the next order stops at its
+    // check rather than send the value's description to the servers.
+    role->setSuperrole_id(foundation::replyId(reply["data"]["role_id"]).value_or(std::string()));
     roleModel_ = role;
     if (auto mall = propsMall()) mall->props_roleUpdateWithRoleModel(role);
     auto info = std::make_shared<ZelJHChannelRoleInfo>();
@@ -499,6 +514,12 @@ void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId
 
 void JHLCoreEntity::props_order(const std::string& order) { placeOrder(order, false); }
 
+bool JHLCoreEntity::props_takesOrderNow() {
+    if (!orderInFlight_ && !isPayData_ && !payScreenUp()) return true;
+    ui::HUD::showErrorWithStatus(kOrderBusyMessage);
+    return false;
+}
+
 void JHLCoreEntity::props_rechargeCallBack(const std::string&) {
     toDelegate([](JHLCoreEntityDelegate& d) { d.rechargeCallBack("openChargeView"); });
 }
@@ -508,9 +529,9 @@ void JHLCoreEntity::zeljh_superOrder(const std::string& orderJson) { placeOrder(
 void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
     auto order = ZelJFunPayModel::modelWithJSON(orderJson);
     if (!order) order = std::make_shared<ZelJFunPayModel>();
-    if (orderInFlight_) {
+    if (orderInFlight_ || payScreenUp()) {
         // One order at a time: a second server order would pay one and report with the
-        // other's ids.
+        // other's ids, or be refused by the pay screen showing the first and never paid.
         ui::HUD::showErrorWithStatus(kOrderBusyMessage);
         if (fromGame) {
             Value ids = orderIds(order);
@@ -555,8 +576,9 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
     const unsigned long login = loginSerial_;
     orderInFlight_ = true;
-    // A transport failure is silent: the game gets no answer. The reply of a login that
-    // has ended opens nothing (the logout ended its order too).
+    // A transport failure (the answer lost with its connection among them) pays nothing:
+    // its text, and the payment reported failed. The reply of a login that has ended opens
+    // nothing (the logout ended its order too).
     SZelJHNetworkManager::PostWithURL(
         libZelJHLightChannel::sharedInstance()->orderUrl(), params,
         [weak, order, params, login](const Value& reply) {
@@ -565,23 +587,39 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
             self->orderEnded();
             self->handleOrderReply(order, params, reply);
         },
-        [weak, login](const std::string&) {
-            if (auto self = weak.lock(); self && self->isLogin(login)) self->orderEnded();
+        [weak, order, login](const std::string& message) {
+            auto self = weak.lock();
+            if (!self || !self->isLogin(login)) return;
+            self->orderEnded();
+            ui::HUD::showErrorWithStatus(message);
+            self->reportPayFailed(order);
         });
 }
 
 void JHLCoreEntity::orderEnded() { orderInFlight_ = false; }
 
+bool JHLCoreEntity::payScreenUp() const {
+    auto sheet = paySheet_.lock();
+    if (sheet && sheet->superview()) return true;
+    return libZelJHLightChannel::sharedInstance()->zeljhChannel_isPayCentreBusy();
+}
+
 void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& order, const Value& params,
                                      const Value& reply) {
     const Value& data = reply["data"];
-    order->setSuperOrderID(SZelJHNetworkManager::textOf(data["order_id"]));
+    // Only a text with something in it or a number is an order id; anything else (an
+    // object, a boolean, white space) is no order id at all.
+    const std::optional<std::string> orderId = foundation::replyId(data["order_id"]);
+    const bool hasOrderId = orderId && !ZelJHFunDataFormat::isBlankString(*orderId);
+    order->setSuperOrderID(hasOrderId ? *orderId : std::string());
     payModel_ = order;
     if (!SZelJHNetworkManager::isSuccess(reply)) {
+        // A refused order is a payment that ended: the game waiting on it is told.
         ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(reply));
+        reportPayFailed(order);
         return;
     }
-    if (ZelJHFunDataFormat::isBlankString(data["order_id"])) {
+    if (!hasOrderId) {
         // Nothing could be paid against: no sheet, no pay centre, and the payment failed.
         ui::HUD::showErrorWithStatus(kNoOrderIdMessage);
         reportPayFailed(order);
@@ -603,6 +641,7 @@ void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& ord
                 else self->reportPayFailed(order);
             });
             sheet->show();
+            self->paySheet_ = sheet;
             return;
         }
         auto info = std::make_shared<ZelJHChannelOrderInfo>();

@@ -84,9 +84,11 @@ public:
     // An order of the game or the mall (dropped within 1 s of the last one): checked,
     // posted to /order/index, then paid on the H5 pay sheet (the server's "extend_status"
     // "1") or in the channel's pay centre. One order at a time: while an order's reply is
-    // out, another shows kOrderBusyMessage and is not placed (the game's is answered busy).
-    // A "200" reply without an order id is a refusal: its message, no payment, and the
-    // payment reported failed.
+    // out, or the pay sheet or the pay centre shows an order, another shows
+    // kOrderBusyMessage and is not placed (the game's is answered busy). A "200" reply
+    // without an order id (a text with something in it or a number) is a refusal: its
+    // message, no payment, and the payment reported failed; so is an order the server
+    // refuses, and one whose reply is lost on the way.
     void zeljh_superOrder(const std::string& orderJson);
     bool isOrderInFlight() const { return orderInFlight_; }
     // The alt-account picker. A chosen account logs in only through the login exchange,
@@ -95,6 +97,7 @@ public:
 
     // ---- the props mall's requests
     void props_order(const std::string& order) override;
+    bool props_takesOrderNow() override;
     void props_rechargeCallBack(const std::string& text) override;
 
     // ---- the app's calls
@@ -166,6 +169,8 @@ public:
 private:
     void placeOrder(const std::string& orderJson, bool fromGame);
     void orderEnded();
+    // Whether the pay sheet or the channel's pay centre shows an order.
+    bool payScreenUp() const;
     // Whether the login whose number a request carried still lasts; logs a dropped reply.
     bool isLogin(unsigned long login) const;
     // The order a channel pay result names (its "order_id"), else the last answered one.
@@ -207,6 +212,8 @@ private:
     std::shared_ptr<ZelJFunPayModel> payModel_;
     // The orders handed to the channel's pay centre whose result has not come, by order id.
     std::vector<std::shared_ptr<ZelJFunPayModel>> channelOrders_;
+    // The pay sheet last shown, while it lives.
+    std::weak_ptr<ui::View> paySheet_;
     std::unique_ptr<SZelJHTool> tool_;
     std::shared_ptr<ui::Button> ageBtn_;
 };

@@ -44,6 +44,8 @@ void ZelJHChannelSDK::loadToPayVCWithroleid(const std::string& roleId, const std
         });
 }
 
+bool ZelJHChannelSDK::isPayCentreBusy() { return RAveVOR::isPayCentreBusy(); }
+
 void ZelJHChannelSDK::LoginOut() { RAveVOR::LoginOut(); }
 
 void ZelJHChannelSDK::didFinishLaunching() { RAveVOR::didFinishLaunching(); }

@@ -16,6 +16,7 @@ public:
                                const std::string& productName, const std::string& productDesc,
                                const std::string& attach, std::function<void(const foundation::Value& result)> success,
                                std::function<void(const foundation::Value& result)> faild) override;
+    bool isPayCentreBusy() override;
     void LoginOut() override;
     void didFinishLaunching() override;
     unsigned long supportedInterfaceOrientationsForWindow() override;

@@ -67,6 +67,23 @@ struct AccountServerStandIn::Impl {
     long nextOrder = 1;
     // What the mall remembers of the run, with the publisher's orders that pay its offers.
     MallMemory memory;
+    // The last text sent with the server's address in it, and the text it was made from
+    // (held, so that its address is not taken by another): a script's reply asked again is
+    // not rewritten again.
+    std::shared_ptr<const std::string> basedFrom, based;
+
+    // The text with "{base}" replaced by the server's address.
+    std::shared_ptr<const std::string> withBase(std::shared_ptr<const std::string> body) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (basedFrom == body) return based;
+        }
+        auto out = std::make_shared<const std::string>(withServerAddress(*body, server->baseUrl()));
+        std::lock_guard<std::mutex> lock(mutex);
+        basedFrom = std::move(body);
+        based = out;
+        return out;
+    }
 
     // Why the request is refused; "" when it is accepted.
     std::string check(const Request& req, const std::string& endpoint, bool mall) const {
@@ -130,8 +147,8 @@ struct AccountServerStandIn::Impl {
         request.path = endpoint;
         request.method = endpoint == "/newmenu/index" ? "GET" : "POST";
         if (!menuId.empty()) request.fields.emplace_back("menu_id", menuId);
-        ScriptedReply reply = script.peekReplyFor(request).value_or(ScriptedReply());
-        return !reply.json.empty() ? reply.json : defaultMallReply(endpoint);
+        auto reply = script.peekReplyFor(request);
+        return reply && !reply->json.empty() ? reply->json : defaultMallReply(endpoint);
     }
 
     void serve(const Request& req, Response& res, const std::string& endpoint, bool mall = false) {
@@ -149,19 +166,27 @@ struct AccountServerStandIn::Impl {
             res.setJson(R"({"code":403,"msg":")" + rec.refusal + R"(","data":[]})");
             return;
         }
-        ScriptedReply reply = script.replyFor(rec).value_or(ScriptedReply());
-        std::string body = !reply.json.empty() ? reply.json : mall ? defaultMallReply(endpoint) : defaultReply(endpoint);
+        static const auto kUnscripted = std::make_shared<const ScriptedReply>();
+        auto reply = script.replyFor(rec);
+        if (!reply) reply = kUnscripted;
+        // The script's text is sent as it stands unless it has to change: a reply of a long
+        // list is neither copied nor rewritten more than once per request.
+        std::shared_ptr<const std::string> body =
+            !reply->json.empty() ? std::shared_ptr<const std::string>(reply, &reply->json)
+                                 : std::make_shared<const std::string>(mall ? defaultMallReply(endpoint)
+                                                                            : defaultReply(endpoint));
         // The mall remembers the run: its data shows what was claimed, drawn, exchanged and
         // bought, and an action the run's state does not allow is refused. A reply that
         // fails on the wire changes nothing.
-        if (mall && reply.status == 200 && !reply.garbage && !reply.closeConnection)
-            body = memory.answer(rec, std::move(body), [this](const std::string& path, const std::string& menuId) {
-                return scriptData(path, menuId);
-            });
-        if (!mall && endpoint == "/order/index" && reply.status == 200) memory.rememberOrder(rec, body);
+        if (mall && reply->status == 200 && !reply->garbage && !reply->closeConnection)
+            body = std::make_shared<const std::string>(
+                memory.answer(rec, *body, [this](const std::string& path, const std::string& menuId) {
+                    return scriptData(path, menuId);
+                }));
+        if (!mall && endpoint == "/order/index" && reply->status == 200) memory.rememberOrder(rec, *body);
         // Replies may name the server's own address (pictures of the demo's data set).
-        if (server) body = withServerAddress(std::move(body), server->baseUrl());
-        applyScriptedReply(reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
+        if (server && body->find("{base}") != std::string::npos) body = withBase(std::move(body));
+        applyScriptedReply(*reply, std::move(body), endpoint == "/pay/index" ? "text/html" : "application/json", res);
     }
 };
 

@@ -193,13 +193,14 @@ struct ChannelServer::Impl {
         else rec.keyProblem = channelpayments::keyProblem(rec);
         record(rec);
 
-        std::optional<Reply> reply;
-        if (accountStandIn && !rec.keyProblem.empty()) reply = channelaccounts::badKeysReply(rec.keyProblem);
-        else if (accountStandIn && remembers) reply = memory.refusal(rec);
+        std::shared_ptr<const Reply> reply;
+        auto own = [](std::optional<Reply> r) { return r ? std::make_shared<const Reply>(std::move(*r)) : nullptr; };
+        if (accountStandIn && !rec.keyProblem.empty()) reply = own(channelaccounts::badKeysReply(rec.keyProblem));
+        else if (accountStandIn && remembers) reply = own(memory.refusal(rec));
         if (!reply) reply = script.replyFor(rec);
-        if (!reply && accountStandIn) reply = channelaccounts::defaultReply(rec);
-        if (!reply && accountStandIn) reply = channelpayments::defaultReply(rec);
-        if (!reply && accountStandIn) reply = channelusercentre::defaultReply(rec);
+        if (!reply && accountStandIn) reply = own(channelaccounts::defaultReply(rec));
+        if (!reply && accountStandIn) reply = own(channelpayments::defaultReply(rec));
+        if (!reply && accountStandIn) reply = own(channelusercentre::defaultReply(rec));
         if (!reply) {
             res.status = 404;
             return;
@@ -209,14 +210,22 @@ struct ChannelServer::Impl {
         if (accountStandIn && remembers && rec.keyProblem.empty() && reply->status == 200 && !reply->garbage &&
             !reply->closeConnection && rec.transport != channel::Transport::WebPage) {
             std::string paidOrder;
-            reply->json = memory.answer(rec, std::move(reply->json), paidOrder);
+            auto changed = std::make_shared<Reply>(*reply);
+            changed->json = memory.answer(rec, std::move(changed->json), paidOrder);
             if (!paidOrder.empty()) paid(paidOrder);
+            reply = std::move(changed);
         }
         // Replies may name the server's own address (the data set's pictures and pages) and
-        // the folder of the list pictures.
-        reply->json = withServerAddress(withPictures(std::move(reply->json)), server->baseUrl());
+        // the folder of the list pictures; any other is sent from the script's own text,
+        // without a copy.
+        if (reply->json.find("{base}") != std::string::npos || reply->json.find("{pictures}/") != std::string::npos) {
+            auto changed = std::make_shared<Reply>(*reply);
+            changed->json = withServerAddress(withPictures(std::move(changed->json)), server->baseUrl());
+            reply = std::move(changed);
+        }
         bool encoded = rec.transport == channel::Transport::Encoded;
-        std::string body = encoded ? encodeReply(reply->json, options.keyTable) : reply->json;
+        auto body = encoded ? std::make_shared<const std::string>(encodeReply(reply->json, options.keyTable))
+                            : std::shared_ptr<const std::string>(reply, &reply->json);
         std::string contentType = rec.transport == channel::Transport::Form ? "application/json" : "text/html";
         applyScriptedReply(*reply, std::move(body), std::move(contentType), res);
     }

@@ -122,13 +122,25 @@ void DevServer::handle(const std::string& method, const std::string& pattern, Ha
         // Left unset, a plain 200 becomes 206 when the request asked for a range.
         if (response.status != 200 || req.ranges.empty()) res.status = response.status;
         for (const auto& [k, v] : response.headers) res.set_header(k, v);
+        auto body = response.sharedBody ? std::move(response.sharedBody)
+                                        : std::make_shared<const std::string>(std::move(response.body));
         if (response.closeConnection) {
             // A provider that fails at once: the connection closes before any body byte.
-            res.set_content_provider(response.body.size() + 1, response.contentType,
+            res.set_content_provider(body->size() + 1, response.contentType,
                                      [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
             return;
         }
-        res.set_content(response.body, response.contentType);
+        if (body->empty()) {
+            res.set_content(std::string(), response.contentType);
+            return;
+        }
+        // The body goes out as it stands, with its length: handed over as content, it would be
+        // compressed for a client that accepts brotli, at brotli's slowest setting, which
+        // takes seconds for a reply of a long list.
+        res.set_content_provider(body->size(), response.contentType,
+                                 [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     return sink.write(body->data() + offset, length);
+                                 });
     };
     httplib::Server& s = *impl_->server;
     if (method == "GET") s.Get(pattern, adapter);

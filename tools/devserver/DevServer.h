@@ -42,6 +42,9 @@ struct Request {
 struct Response {
     int status = 200;
     std::string body;
+    // Sent in place of `body` when set: a long text shared with its owner (a scripted
+    // reply), sent without a copy.
+    std::shared_ptr<const std::string> sharedBody;
     std::string contentType = "text/plain";
     std::vector<std::pair<std::string, std::string>> headers;
     // Sends the status and headers, then closes the connection without the body (a server

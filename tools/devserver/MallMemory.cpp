@@ -196,6 +196,8 @@ struct MallMemory::Impl {
     }
 
     std::string withChanges(const std::string& scope, const std::string& menuId, const std::string& body) {
+        // Nothing changed: the text goes as it is, unparsed (a long list is large).
+        if (!effects.count(scope) && !(recharged && !menuId.empty() && opensByRecharge(menuId))) return body;
         rapidjson::Document doc;
         if (!json::parseObject(body, doc)) return body;
         apply(scope, menuId, doc);

@@ -39,13 +39,24 @@ std::string RecordedRequest::field(const std::string& name) const {
 bool RecordedRequest::hasField(const std::string& name) const { return findPair(fields, name, false) != nullptr; }
 
 std::string withServerAddress(std::string text, const std::string& baseUrl) {
+    // Made in one pass: a long list names the server's address once in each of its entries.
     static const std::string kBase = "{base}";
-    for (std::size_t at = text.find(kBase); at != std::string::npos; at = text.find(kBase, at + baseUrl.size()))
-        text.replace(at, kBase.size(), baseUrl);
-    return text;
+    std::size_t at = text.find(kBase);
+    if (at == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (; at != std::string::npos; at = text.find(kBase, start)) {
+        out.append(text, start, at - start);
+        out += baseUrl;
+        start = at + kBase.size();
+    }
+    out.append(text, start, std::string::npos);
+    return out;
 }
 
-void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response) {
+void applyScriptedReply(const ScriptedReply& reply, std::shared_ptr<const std::string> body, std::string contentType,
+                        Response& response) {
     if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
     response.status = reply.status;
     response.closeConnection = reply.closeConnection;
@@ -53,10 +64,14 @@ void applyScriptedReply(const ScriptedReply& reply, std::string body, std::strin
         response.body = kGarbage;
         response.contentType = "text/html";
     } else {
-        response.body = std::move(body);
+        response.sharedBody = std::move(body);
         response.contentType = std::move(contentType);
     }
     if (!reply.contentType.empty()) response.contentType = reply.contentType;
+}
+
+void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response) {
+    applyScriptedReply(reply, std::make_shared<const std::string>(std::move(body)), std::move(contentType), response);
 }
 
 }  // namespace devserver

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,7 +46,10 @@ struct RecordedRequest {
 std::string withServerAddress(std::string text, const std::string& baseUrl);
 
 // Answers the response with the reply: waits out its delay, sets its status and closing,
-// and its body (`body`, in `contentType` unless the reply names one) or the garbage.
+// and its body (`body`, in `contentType` unless the reply names one) or the garbage. The
+// body is shared, not copied: a reply of a long list is sent from the script's own text.
+void applyScriptedReply(const ScriptedReply& reply, std::shared_ptr<const std::string> body, std::string contentType,
+                        Response& response);
 void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response);
 
 // The script and the record of one stand-in; Record is its RecordedRequest type.
@@ -53,15 +57,20 @@ template <class Record>
 class ReplyScript {
 public:
     using Handler = std::function<ScriptedReply(const Record&)>;
+    // The script keeps each reply once and hands out the same one to every request it
+    // answers: a reply of a long list is not copied per request.
+    using Shared = std::shared_ptr<const ScriptedReply>;
 
     void setReply(const std::string& path, ScriptedReply reply) {
+        auto shared = std::make_shared<const ScriptedReply>(std::move(reply));
         std::lock_guard<std::mutex> lock(mutex_);
         handlers_.erase(path);
-        standing_[path] = std::move(reply);
+        standing_[path] = std::move(shared);
     }
     void queueReply(const std::string& path, ScriptedReply reply) {
+        auto shared = std::make_shared<const ScriptedReply>(std::move(reply));
         std::lock_guard<std::mutex> lock(mutex_);
-        queued_[path].push_back(std::move(reply));
+        queued_[path].push_back(std::move(shared));
     }
     void setHandler(const std::string& path, Handler handler) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -72,14 +81,15 @@ public:
     // it goes before the path's handler or standing reply, which answer the other values.
     void setReplyWhen(const std::string& path, const std::string& field, const std::string& value,
                       ScriptedReply reply) {
+        auto shared = std::make_shared<const ScriptedReply>(std::move(reply));
         std::lock_guard<std::mutex> lock(mutex_);
         auto& choices = chosen_[path];
         for (auto& choice : choices)
             if (choice.field == field && choice.value == value) {
-                choice.reply = std::move(reply);
+                choice.reply = std::move(shared);
                 return;
             }
-        choices.push_back({field, value, std::move(reply)});
+        choices.push_back({field, value, std::move(shared)});
     }
     // Forgets every script and record.
     void reset() {
@@ -91,11 +101,11 @@ public:
         records_.clear();
     }
 
-    // The script's reply for a request, or nothing when its path has no script.
-    std::optional<ScriptedReply> replyFor(const Record& request) { return reply(request, true); }
+    // The script's reply for a request, or null when its path has no script.
+    Shared replyFor(const Record& request) { return reply(request, true); }
     // The reply replyFor would give, leaving a one-off reply in its place (the stand-in
     // reads its own data without answering a request).
-    std::optional<ScriptedReply> peekReplyFor(const Record& request) { return reply(request, false); }
+    Shared peekReplyFor(const Record& request) { return reply(request, false); }
 
     void record(const Record& request) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -119,12 +129,12 @@ public:
     int count(const std::string& path) const { return static_cast<int>(requests(path).size()); }
 
 private:
-    std::optional<ScriptedReply> reply(const Record& request, bool use) {
+    Shared reply(const Record& request, bool use) {
         Handler handler;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (auto q = queued_.find(request.path); q != queued_.end() && !q->second.empty()) {
-                ScriptedReply r = q->second.front();
+                Shared r = q->second.front();
                 if (use) q->second.pop_front();
                 return r;
             }
@@ -135,19 +145,19 @@ private:
             if (auto h = handlers_.find(request.path); h != handlers_.end()) handler = h->second;
             else if (auto s = standing_.find(request.path); s != standing_.end()) return s->second;
         }
-        if (handler) return handler(request);
-        return std::nullopt;
+        if (handler) return std::make_shared<const ScriptedReply>(handler(request));
+        return nullptr;
     }
 
     struct Choice {
         std::string field;
         std::string value;
-        ScriptedReply reply;
+        Shared reply;
     };
 
     mutable std::mutex mutex_;
-    std::map<std::string, ScriptedReply> standing_;
-    std::map<std::string, std::deque<ScriptedReply>> queued_;
+    std::map<std::string, Shared> standing_;
+    std::map<std::string, std::deque<Shared>> queued_;
     std::map<std::string, Handler> handlers_;
     std::map<std::string, std::vector<Choice>> chosen_;
     std::vector<Record> records_;

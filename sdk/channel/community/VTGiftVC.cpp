@@ -86,23 +86,24 @@ void VTGiftCell::doBtnClick(ui::Control&) {
         return;
     }
     // One claim at a time: a second tap before the answer sends nothing.
-    if (!claimGuard_.begin({btn()})) return;
+    const auto ticket = claimGuard_.begin({btn()});
+    if (!ticket) return;
     auto share = ShareVale::sharedInstance();
     auto weak = weakSelf<VTGiftCell>();
     SuRequest::post(
         endpoint::card1Receive,
         {{"cardid", dic_["id"]}, {"username", share->userName()}, {"xiaohao_id", share->xiaohao_id()}},
-        [weak](const Value& reply) {
+        [weak, ticket](const Value& reply) {
             auto self = weak.lock();
-            if (self) self->claimGuard_.end();
+            if (self) self->claimGuard_.end(ticket);
             const bool claimed = reply["a"].intValue() != 0;
             // A refusal says why, with the SDK's failure text when the server gave none.
             if (claimed) HOBMessage::showMessage(reply["b"]);
             else HOBMessage::showFailure(reply["b"]);
             if (self && claimed && self->doRefrsh_) self->doRefrsh_();
         },
-        [weak] {
-            if (auto self = weak.lock()) self->claimGuard_.end();
+        [weak, ticket] {
+            if (auto self = weak.lock()) self->claimGuard_.end(ticket);
             HOBMessage::showMessage(std::string(SuRequest::kServerError));
         });
 }

@@ -288,6 +288,10 @@ ui::ViewPtr VTPingCell::makeNib() {
     cell->contentView()->addSubview(card);
     cell->bgView_ = card;
     cell->buildFace(*card, kPingCellWidth - 32, true);
+    // A row of the list shows at most what a screen can: a comment of 100 kB would make a row
+    // taller than any screen and take its measuring off the frames. The detail page shows
+    // the whole comment.
+    if (auto show = cell->face_.showL.lock()) show->setNumberOfLines(kMaxTextLines);
     return cell;
 }
 

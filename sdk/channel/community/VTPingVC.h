@@ -153,6 +153,8 @@ public:
     static ui::ViewPtr makeNib();
 
     static constexpr double kHeight = 150;
+    // The most lines of comment a row of the list shows (a row stays within a screen).
+    static constexpr int kMaxTextLines = 16;
     static constexpr const char* kLevelOneColor = PingFace::kLevelOneColor;
     static constexpr const char* kHigherLevelColor = PingFace::kHigherLevelColor;
     static constexpr double kPayLeftAlone = PingFace::kPayLeftAlone;
@@ -160,7 +162,8 @@ public:
 
     void doGoodBtnClick() { like(); }
     void layoutSubviews() override;
-    // As tall as the comment's whole text needs (the list's rows size themselves).
+    // As tall as the comment's text needs, up to kMaxTextLines lines (the list's rows size
+    // themselves).
     ui::Size sizeThatFits(ui::Size size) const override;
 
     static std::string goldImageName(const foundation::Value& level) { return PingFace::goldImageName(level); }

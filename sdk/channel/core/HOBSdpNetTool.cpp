@@ -70,31 +70,43 @@ net::Parameters HOBSdpNetTool::formFields(const Value& parameters) {
 }
 
 void HOBSdpNetTool::requestWithURLString(const std::string& url, const Value& parameters, long method,
-                                         Success success, Failure failure) {
+                                         Success success, Failure failure, Reader reader) {
     if (method != MethodPost && method != MethodGet) return;
     bool post = method == MethodPost;
+    net::HttpRequestOptions options;
+    // The JSON is read on the session's delivery queue: a long list does not stop the frames.
+    options.read = [reader = std::move(reader)](net::HttpReply& reply) {
+        Value json;
+        net::URLError error;
+        if (!readReply(reply, json, error)) {
+            reply.error = error;
+            return;
+        }
+        reply.body.clear();
+        if (reader) reader(json);
+        reply.value = std::move(json);
+    };
     auto done = [post, success = std::move(success), failure = std::move(failure),
                  session = LoginSession::current()](const net::HttpReply& reply) {
         if (session != LoginSession::current()) {
             foundation::log(foundation::LogLevel::Info, "channel", "a reply of a login that has ended; dropped");
             return;
         }
-        Value json;
-        net::URLError error;
-        if (readReply(reply, json, error)) {
-            if (success) success(json);
+        if (!reply.error) {
+            if (success) success(reply.value);
             return;
         }
-        foundation::log(foundation::LogLevel::Info, "channel", (post ? "error = " : "") + describeError(error));
-        if (failure) failure(error);
+        foundation::log(foundation::LogLevel::Info, "channel", (post ? "error = " : "") + describeError(reply.error));
+        if (failure) failure(reply.error);
     };
-    if (post) client_.postForm(url, formFields(parameters), std::move(done));
-    else client_.get(url, formFields(parameters), std::move(done));
+    if (post) client_.postForm(url, formFields(parameters), std::move(done), std::move(options));
+    else client_.get(url, formFields(parameters), std::move(done), std::move(options));
 }
 
 void HOBSdpNetTool::PostWithURLString(const std::string& path, const Value& parameters, Success success,
-                                      Failure failure) {
-    requestWithURLString(endpoint::url(path), parameters, MethodPost, std::move(success), std::move(failure));
+                                      Failure failure, Reader reader) {
+    requestWithURLString(endpoint::url(path), parameters, MethodPost, std::move(success), std::move(failure),
+                         std::move(reader));
 }
 
 }  // namespace channel

@@ -18,6 +18,10 @@ public:
     using Success = std::function<void(const foundation::Value& json)>;
     using Failure = std::function<void(const net::URLError& error)>;
 
+    // Reads an accepted reply's JSON off the main thread before success runs with it: a
+    // caller maps a long list there.
+    using Reader = std::function<void(const foundation::Value& json)>;
+
     enum Method : long { MethodPost = 0, MethodGet = 1 };
 
     // The one instance of the process, made on first use.
@@ -27,12 +31,13 @@ public:
     // any other method sends nothing and calls neither block. A reply outside 200..299,
     // of a content type other than JSON, JavaScript or HTML, or that is no JSON object or
     // array goes to failure (logged first, with "error = " for POST). The reply of a login
-    // that has ended since the request went out runs neither (LoginSession).
+    // that has ended since the request went out runs neither (LoginSession). The reply is
+    // parsed, and given to the reader, on the transport's delivery queue.
     void requestWithURLString(const std::string& url, const foundation::Value& parameters, long method,
-                              Success success, Failure failure);
+                              Success success, Failure failure, Reader reader = nullptr);
     // A POST to the base URL followed by the relative path.
     void PostWithURLString(const std::string& path, const foundation::Value& parameters, Success success,
-                           Failure failure);
+                           Failure failure, Reader reader = nullptr);
 
     // The form fields of a parameter dictionary, by key: texts as they are, numbers as
     // their decimal text, nested dictionaries as "key[sub]" and arrays as "key[]".

@@ -39,6 +39,12 @@ void NetWorkManager::POST(const std::string& url, const foundation::Value& param
                           Failure failure) {
     net::HttpRequestOptions options;
     options.timeout = timeout();
+    // The body is decoded on the session's delivery queue, off the main thread.
+    options.read = [](net::HttpReply& reply) {
+        if (reply.error || reply.statusCode < 200 || reply.statusCode > 299) return;
+        reply.value = DecodeGzipBase64::decodingJSON(reply.body);
+        reply.body.clear();
+    };
     client_.send(requestWithURL(url, parameters),
                  [success = std::move(success), failure = std::move(failure),
                   session = LoginSession::current()](const net::HttpReply& reply) {
@@ -51,7 +57,7 @@ void NetWorkManager::POST(const std::string& url, const foundation::Value& param
                      if (!reply.error && (reply.statusCode < 200 || reply.statusCode > 299)) {
                          if (failure) failure(unacceptableStatusError(reply.statusCode));
                      } else if (!reply.error) {
-                         if (success) success(DecodeGzipBase64::decodingJSON(reply.body));
+                         if (success) success(reply.value);
                      } else if (failure) {
                          failure(reply.error);
                      }

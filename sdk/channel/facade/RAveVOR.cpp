@@ -116,6 +116,8 @@ void RAveVOR::loadToPayVCWithroleid(const std::string& roleid, const std::string
         });
 }
 
+bool RAveVOR::isPayCentreBusy() { return VTPayVC::isShowingAnOrder(); }
+
 void RAveVOR::LoginOut() {
     // The login ends first: the logout request itself belongs to the next one, so its
     // reply still clears the user name.

@@ -64,6 +64,8 @@ public:
                                       const std::string& serverid, const std::string& productName,
                                       const std::string& productDesc, const std::string& attach,
                                       VTPaySuccessBlock success, VTPayFailedBlock faild);
+    // Whether the pay centre is up with an order: another would be refused.
+    static bool isPayCentreBusy();
 
     // Hides the floating button, stops its online-time report, tells the server and makes
     // the next login window start no automatic login. Calls no block.

@@ -116,21 +116,31 @@ std::string VTLoginPage::textOf(const std::weak_ptr<ui::TextField>& field) {
 }
 
 void requestSmsCode(const std::string& phone, const std::string& type, const std::shared_ptr<ui::View>& owner,
-                    const std::shared_ptr<ui::CountdownButton>& button, const std::string& userName) {
+                    ui::RequestGuard& guard, const std::shared_ptr<ui::CountdownButton>& button,
+                    const std::string& userName) {
+    const auto ticket = guard.begin({button});
+    if (!ticket) return;
     std::weak_ptr<ui::View> weakOwner = owner;
     std::weak_ptr<ui::CountdownButton> weakButton = button;
+    // The guard lives as long as its owner, which the blocks look at first.
+    ui::RequestGuard* ownersGuard = &guard;
+    auto answered = [weakOwner, ownersGuard, ticket] {
+        auto owner = weakOwner.lock();
+        if (owner) ownersGuard->end(ticket);
+        return owner;
+    };
     VTLoginAPI::getSdkCodeWithNumber(
         phone, userName, type,
-        [weakOwner, weakButton](const std::shared_ptr<VTBaseResponse>& result) {
-            if (auto owner = weakOwner.lock(); owner && result) toastValue(result->mesage(), owner);
+        [answered, weakButton](const std::shared_ptr<VTBaseResponse>& result) {
+            if (auto owner = answered(); owner && result) toastValue(result->mesage(), owner);
             if (auto b = weakButton.lock()) {
                 b->setCountdownFormat("剩余%d秒");
                 b->setFinishedTitle("重新获取");
                 b->startCountdown(ui::CountdownButton::kDefaultSeconds);
             }
         },
-        [weakOwner, weakButton](const Value& message) {
-            if (auto owner = weakOwner.lock()) HOBMessage::showFailure(message, owner);
+        [answered, weakButton](const Value& message) {
+            if (auto owner = answered()) HOBMessage::showFailure(message, owner);
             if (auto b = weakButton.lock()) {
                 b->stopCountdown();
                 b->setEnabled(true);
@@ -168,7 +178,7 @@ void VTPhoneLoginView::getCode(ui::Control& sender) {
         return;
     }
     auto button = std::dynamic_pointer_cast<ui::CountdownButton>(sender.sharedSelf());
-    requestSmsCode(phone, "8", sharedSelf(), button ? button : codeBtn_.lock());
+    requestSmsCode(phone, "8", sharedSelf(), codeGuard_, button ? button : codeBtn_.lock());
 }
 
 void VTPhoneLoginView::loginBtnClick(ui::Control&) {
@@ -331,7 +341,7 @@ ui::ViewPtr VTSuForgetView::makeNib() {
 void VTSuForgetView::doSendCode(ui::Control& sender) {
     // The reset form sends the number as typed: the server judges it.
     auto button = std::dynamic_pointer_cast<ui::CountdownButton>(sender.sharedSelf());
-    requestSmsCode(textIn(numF_.lock()), "5", sharedSelf(), button ? button : codeBtn_.lock());
+    requestSmsCode(textIn(numF_.lock()), "5", sharedSelf(), codeGuard_, button ? button : codeBtn_.lock());
 }
 
 void VTSuForgetView::doCommit() {
@@ -342,12 +352,15 @@ void VTSuForgetView::doCommit() {
     if (lengthOf(phone) != 11) return HOBMessage::showMessage("请输入正确的手机号", self);
     if (lengthOf(pwd) < 6) return HOBMessage::showMessage("密码不少于6位", self);
     if (code.empty()) return HOBMessage::showMessage("请输入验证码", self);
+    const auto ticket = commitGuard_.begin();
+    if (!ticket) return;
     auto weak = weakSelf<VTSuForgetView>();
     VTLoginAPI::requestForgetPassword(
         phone, code, pwd,
-        [weak](bool accepted, const Value& message) {
+        [weak, ticket](bool accepted, const Value& message) {
             auto self = weak.lock();
             if (!self) return;
+            self->commitGuard_.end(ticket);
             if (!accepted) {
                 HOBMessage::showFailure(message, self);
                 return;
@@ -357,8 +370,11 @@ void VTSuForgetView::doCommit() {
                 if (auto self = weak.lock()) self->doClose();
             });
         },
-        [weak](const Value& message) {
-            if (auto self = weak.lock()) HOBMessage::showFailure(message, self);
+        [weak, ticket](const Value& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->commitGuard_.end(ticket);
+            HOBMessage::showFailure(message, self);
         });
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/CountdownButton.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
@@ -76,6 +77,7 @@ public:
 
 private:
     std::weak_ptr<ui::CountdownButton> codeBtn_;
+    ui::RequestGuard codeGuard_;
 };
 
 class VTSuForgetView;
@@ -154,13 +156,17 @@ public:
 private:
     std::weak_ptr<ui::TextField> numF_, codeF_, pwdF_;
     std::weak_ptr<ui::CountdownButton> codeBtn_;
+    // One code request and one reset at a time: a second tap before the answer sends nothing.
+    ui::RequestGuard codeGuard_, commitGuard_;
     bool isShowCover_ = false;
 };
 
 // Asks for an SMS code of a kind for the phone (and the account's user name, where the
 // kind needs it) and runs the button's countdown on success; shared by the login pages and
-// the user centre's forms. The answer is a toast on the owner.
+// the user centre's forms. The answer is a toast on the owner. The owner's guard (its
+// member) holds the button off from the tap to the answer: a second tap sends nothing.
 void requestSmsCode(const std::string& phone, const std::string& type, const std::shared_ptr<ui::View>& owner,
-                    const std::shared_ptr<ui::CountdownButton>& button, const std::string& userName = {});
+                    ui::RequestGuard& guard, const std::shared_ptr<ui::CountdownButton>& button,
+                    const std::string& userName = {});
 
 }  // namespace channel

@@ -88,14 +88,15 @@ bool VTLoginRzView::isOK() {
 void VTLoginRzView::doCommit() {
     if (!isOK()) return;
     // One check at a time: a second tap before the answer sends nothing.
-    if (!commitGuard_.begin({commitBtn_.lock()})) return;
+    const auto ticket = commitGuard_.begin({commitBtn_.lock()});
+    if (!ticket) return;
     auto weak = weakSelf<VTLoginRzView>();
     VTLoginAPI::postRealNameToServerWithRealName(
         textIn(nameF_.lock()), textIn(codeF_.lock()),
-        [weak](const std::shared_ptr<rzResult>& r) {
+        [weak, ticket](const std::shared_ptr<rzResult>& r) {
             auto self = weak.lock();
             if (!self) return;
-            self->commitGuard_.end();
+            self->commitGuard_.end(ticket);
             if (!r) return;
             ShareVale::sharedInstance()->setIsRz(r->rzStatus());
             if (self->loginData_) {
@@ -107,10 +108,10 @@ void VTLoginRzView::doCommit() {
             self->emptyFields();
             self->leave();
         },
-        [weak](const Value& message) {
+        [weak, ticket](const Value& message) {
             auto self = weak.lock();
             if (!self) return;
-            self->commitGuard_.end();
+            self->commitGuard_.end(ticket);
             HOBMessage::showFailure(message, self);
         });
 }

@@ -1,6 +1,7 @@
 #include "sdk/channel/pay/PayCentreOrder.h"
 
 #include "platform/foundation/Log.h"
+#include "sdk/channel/pay/VTPayAPI.h"
 
 namespace channel {
 
@@ -25,6 +26,7 @@ bool PayCentreOrder::open(std::string roleid_, std::string serviceID, std::strin
     failed_ = std::move(failed);
     open_ = true;
     reported_ = false;
+    paymentOut_ = false;
     held_ = Held::None;
     heldMessage_ = heldCode_ = foundation::Value();
     ++serial_;
@@ -63,6 +65,13 @@ void PayCentreOrder::close() {
     cid = foundation::Value();
     if (!open_) return;
     open_ = false;
+    if (paymentOut_ && !reported_) {
+        // The screen went with a payment out: whatever it ends in, nobody applies it here.
+        held_ = Held::Failure;
+        heldMessage_ = foundation::Value(VTPayAPI::kPaymentUnknownMessage);
+        heldCode_ = foundation::Value(VTPayAPI::kNetworkFailureCode);
+    }
+    paymentOut_ = false;
     const Held held = held_;
     held_ = Held::None;
     if (reported_ || held == Held::None) return;

@@ -8,7 +8,8 @@
 // otherwise the order reports when its screen closes, with the outcome it holds then (the
 // last refusal, or what the result notice says), or nothing when it holds none (the back
 // button before any try). A refusal that leaves the screen open does not end the order:
-// the player may try again and pay.
+// the player may try again and pay. An order whose screen goes while a payment request is
+// out reports that the payment's result is unknown: its answer finds no screen to apply it.
 #include <functional>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     void refuse(const foundation::Value& message, const foundation::Value& code);
     // The result notice's outcome, reported when the screen closes.
     void holdSuccess(const foundation::Value& message);
+    // A payment request went out for the order, and its answer came (or failed).
+    void paymentSent() { paymentOut_ = open_; }
+    void paymentAnswered() { paymentOut_ = false; }
     // The screen closed: reports the outcome held, if nothing was reported yet, clears what
     // the screen worked out (amounts and voucher), and the order is no longer open.
     void close();
@@ -57,6 +61,7 @@ private:
     Failed failed_;
     bool open_ = false;
     bool reported_ = false;
+    bool paymentOut_ = false;
     unsigned long serial_ = 0;
     Held held_ = Held::None;
     foundation::Value heldMessage_, heldCode_;

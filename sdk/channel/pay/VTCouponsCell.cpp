@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MoneyText.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
 
@@ -81,8 +82,8 @@ void VTCouponsCell::setModel(std::shared_ptr<VTCouponsModel> model) {
         VTColor::setBorderUIColor(b->layer(), ui::Color::rgb255(28, 100, 200));
     }
     if (auto l = nameL()) l->setText(model_->coupon_name.stringValue());
-    if (auto l = couponsL()) l->setText(model_->coupon_money + "元");
-    if (auto l = moneyL()) l->setText("满" + model_->pay_money + "元可用");
+    if (auto l = couponsL()) l->setText(foundation::money::figure(model_->coupon_money, "coupon_money") + "元");
+    if (auto l = moneyL()) l->setText("满" + foundation::money::figure(model_->pay_money, "pay_money") + "元可用");
     if (auto l = timeL()) l->setText("有效期:" + model_->av_time.stringValue());
     if (auto l = showL()) l->setText(model_->isDedicated() ? "专用券" : "通用券");
 }

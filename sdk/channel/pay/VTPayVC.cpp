@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HUD.h"
@@ -61,6 +62,8 @@ long long roundedUp(float value) {
 long long coinsUp(const std::string& money) { return roundedUp(moneyValue(money) * 10.0f); }
 std::string coinsText(const std::string& money) { return std::to_string(coinsUp(money)); }
 std::string yuanUpText(const std::string& money) { return format("%.f", static_cast<double>(roundedUp(moneyValue(money)))); }
+// "%@元" of a money text, shown as money (at most two decimals).
+std::string yuanText(const std::string& money) { return foundation::money::text(money).value_or(money) + "元"; }
 // The money times a factor: decimal arithmetic on the factor's "%f" text.
 std::string times(const std::string& money, double factor) {
     return URLEncode::calculateMoney(money, format("%f", factor), "*");
@@ -89,19 +92,19 @@ void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string
                                     const std::string& productName, const std::string& productDesc,
                                     PayCentreOrder::Success success, PayCentreOrder::Failed faild) {
     auto& o = order();
-    if (o.isOpen()) {
-        auto shown = shownPayVC().lock();
-        if (shown && shown->showsItsOrder()) {
-            // The player sees and pays the first order; the second is refused whole.
-            HOBMessage::showMessage(std::string(kBusyMessage));
-            if (faild) faild(Value(kBusyMessage), Value(kBusyCode), aliPayMoney);
-            return;
-        }
-        // Its screen went away without closing: the order ends now.
-        o.close();
+    if (isShowingAnOrder()) {
+        // The player sees and pays the first order; the second is refused whole.
+        HOBMessage::showMessage(std::string(kBusyMessage));
+        if (faild) faild(Value(kBusyMessage), Value(kBusyCode), aliPayMoney);
+        return;
     }
-    if (!URLEncode::isNumber(aliPayMoney)) {
-        HOBMessage::showMessage(std::string("金额格式异常"));
+    // Its screen went away without closing: the order ends now.
+    if (o.isOpen()) o.close();
+    // A price that is no money ("1.2.3", twenty digits) cannot be paid or shown either:
+    // nothing opens, and the order ends refused, its caller told.
+    if (!URLEncode::isNumber(aliPayMoney) || !foundation::money::text(aliPayMoney, "aliPayMoney")) {
+        HOBMessage::showMessage(std::string(kBadMoneyMessage));
+        if (faild) faild(Value(kBadMoneyMessage), Value(kBadMoneyCode), aliPayMoney);
         return;
     }
     PayScenes::registerPayScenes();
@@ -119,6 +122,12 @@ void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string
     auto nav = ui::makeController<VTBaseNav>(payVC);
     nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     presenter->presentViewController(nav, true);
+}
+
+bool VTPayVC::isShowingAnOrder() {
+    if (!order().isOpen()) return false;
+    auto shown = shownPayVC().lock();
+    return shown && shown->showsItsOrder();
 }
 
 bool VTPayVC::ownsOpenOrder() const {
@@ -301,9 +310,9 @@ void VTPayVC::viewDidLoad() {
 void VTPayVC::initUI() {
     auto& o = order();
     if (auto l = productNameL()) l->setText(o.productName);
-    if (auto l = moneyL()) l->setText(o.aliPayMoney + "元");
+    if (auto l = moneyL()) l->setText(yuanText(o.aliPayMoney));
     o.realMoney = times(o.aliPayMoney, discount_);
-    if (auto l = realMoneyL()) l->setText(o.realMoney + "元");
+    if (auto l = realMoneyL()) l->setText(yuanText(o.realMoney));
     if (auto l = discountL()) l->setText(format("（%.1f折）", discount_ * 10));
 }
 
@@ -420,11 +429,11 @@ void VTPayVC::setPayViewWithPayStyle(unsigned long style, bool isSupprotBillion)
         full = format("%.f平台币", static_cast<double>(moneyValue(o.aliPayMoney) * 10.0f));
         due = coinsText(o.realMoney) + "平台币";
     } else if (style == 4 || style == 10) {
-        full = o.aliPayMoney + "元";
+        full = yuanText(o.aliPayMoney);
         due = yuanUpText(o.realMoney) + "元";
     } else {
-        full = o.aliPayMoney + "元";
-        due = o.realMoney + "元";
+        full = yuanText(o.aliPayMoney);
+        due = yuanText(o.realMoney);
     }
     if (auto l = moneyL()) {
         // The full price, struck through over its whole length.
@@ -503,12 +512,14 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
     if (!coupon) return;
     auto& o = order();
     o.cid = Value(coupon->cid);
-    setCouponTitle("满" + coupon->pay_money + "减" + coupon->coupon_money, "#6137E7");
+    setCouponTitle("满" + foundation::money::figure(coupon->pay_money, "pay_money") + "减" +
+                       foundation::money::figure(coupon->coupon_money, "coupon_money"),
+                   "#6137E7");
     o.afterCouponMoney = URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-");
     if (isNegative(o.afterCouponMoney)) o.afterCouponMoney = "0";
     o.realMoney = times(o.afterCouponMoney, finalDiscount_);
     if (isNegative(o.realMoney)) o.realMoney = "0";
-    if (auto l = realMoneyL()) l->setText(payStyle_ == 1 ? coinsText(o.realMoney) + "平台币" : o.realMoney + "元");
+    if (auto l = realMoneyL()) l->setText(payStyle_ == 1 ? coinsText(o.realMoney) + "平台币" : yuanText(o.realMoney));
 }
 
 // ---- paying
@@ -548,7 +559,32 @@ VTPayAPI::PayOrder payOrder(const VTPayVC& vc) {
 
 }  // namespace
 
+// A payment request goes out: the pay button and the back arrow are off until its answer.
+// One payment at a time (the pay button stays off until the answer), so the ticket kept is
+// the one out. An answer that never comes gives the back arrow back at the guard's
+// time-out, longer than the transport's own; the order still counts the payment out, so
+// leaving then reports its result as unknown.
+void VTPayVC::paymentSent() {
+    if (auto b = payBtn()) b->setEnabled(false);
+    paymentTicket_ = paymentGuard_.begin({backButton()});
+    if (ownsOpenOrder()) order().paymentSent();
+}
+
+void VTPayVC::paymentAnswered() {
+    if (ownsOpenOrder()) order().paymentAnswered();
+    paymentGuard_.end(paymentTicket_);
+}
+
+std::shared_ptr<ui::Button> VTPayVC::backButton() {
+    const auto& item = navigationItem().leftBarButtonItem();
+    if (!item || !item->customView) return nullptr;
+    for (const auto& sub : item->customView->subviews())
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) return button;
+    return nullptr;
+}
+
 void VTPayVC::balancePaid(const Value& message) {
+    paymentAnswered();
     if (ownsOpenOrder()) order().reportSuccess(message);
     popAction();
 }
@@ -556,13 +592,14 @@ void VTPayVC::balancePaid(const Value& message) {
 // The screen stays open for another try; the refusal is what the order reports if the
 // player leaves without paying.
 void VTPayVC::balanceRefused(const Value& message, const Value& code) {
+    paymentAnswered();
     showMessage(message);
     if (auto b = payBtn()) b->setEnabled(true);
     if (ownsOpenOrder()) order().refuse(message, code);
 }
 
 void VTPayVC::goToPtbPay() {
-    if (auto b = payBtn()) b->setEnabled(false);
+    paymentSent();
     auto& o = order();
     VTPayAPI::PayOrder p = payOrder(*this);
     p.money = Value(coinsText(o.aliPayMoney));
@@ -582,7 +619,7 @@ void VTPayVC::goToPtbPay() {
 // The cash-voucher and star-coin payments: the order money as it is, the amount due
 // rounded up to whole yuan.
 void VTPayVC::payFromBalance(BalancePayment payment) {
-    if (auto b = payBtn()) b->setEnabled(false);
+    paymentSent();
     auto& o = order();
     VTPayAPI::PayOrder p = payOrder(*this);
     p.money = Value(o.aliPayMoney);
@@ -604,6 +641,7 @@ void VTPayVC::goToXinPay() { payFromBalance(&VTPayAPI::doStarsPayWithMoney); }
 
 // An Alipay or WeChat order the server did not make: "11" means nothing is owed.
 void VTPayVC::orderRefused(const Value& message) {
+    paymentAnswered();
     if (auto b = payBtn()) b->setEnabled(true);
     if (message.isString() && message.asString() == VTPayAPI::kFreeOrderCode) {
         payWithFree();
@@ -626,7 +664,7 @@ void VTPayVC::payPageRefused() {
 // What differs is the server call and what is done with the placed order.
 template <class Placed>
 void VTPayVC::placeOutsideOrder(const std::string& path, OutsideOrder<Placed> place, OrderPlaced<Placed> placed) {
-    if (auto b = payBtn()) b->setEnabled(false);
+    paymentSent();
     auto& o = order();
     VTPayAPI::PayOrder p = payOrder(*this);
     p.money = Value(o.aliPayMoney);
@@ -637,7 +675,10 @@ void VTPayVC::placeOutsideOrder(const std::string& path, OutsideOrder<Placed> pl
     place(
         p,
         [weak, placed = std::move(placed)](const std::shared_ptr<Placed>& reply) {
-            if (auto self = weak.lock()) placed(self, reply);
+            auto self = weak.lock();
+            if (!self) return;
+            self->paymentAnswered();
+            placed(self, reply);
         },
         [weak](const Value& message) {
             if (auto self = weak.lock()) self->orderRefused(message);
@@ -794,6 +835,8 @@ void VTPayVC::closeNotice(const std::optional<PayError>& error, const std::strin
 // ---- closing
 
 void VTPayVC::popAction() {
+    // The way out is off while a payment request is out: its answer settles the order.
+    if (ownsOpenOrder() && paymentGuard_.busy()) return;
     pause();
     ++pollSession_;
     hiddenLeftBtn();

@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/TableView.h"
 #include "sdk/channel/core/controllers/VTBaseVC.h"
 #include "sdk/channel/pay/PayCentreOrder.h"
@@ -34,24 +35,31 @@ public:
     // A second opening while a pay centre shows an order: refused with this message.
     static constexpr const char* kBusyMessage = "当前有订单正在支付，请完成后再试";
     static constexpr const char* kBusyCode = "2";
+    // A money text that is no number: nothing opens, and the order is refused.
+    static constexpr const char* kBadMoneyMessage = "金额格式异常";
+    static constexpr const char* kBadMoneyCode = "1";
     // A pay-way list without a pay way.
     static constexpr const char* kNoPayWayMessage = "暂无可用的支付方式";
     static constexpr double kBillionBarHeight = 42;
 
     // Stores the order and opens the pay centre over the top window; a money text that is
-    // no number shows "金额格式异常" and opens nothing. While a pay centre shows an order,
+    // no number (a negative amount among them) shows kBadMoneyMessage, opens nothing and
+    // runs the failure block with it and kBadMoneyCode. While a pay centre shows an order,
     // another is refused: a toast, and its failure block with kBusyMessage and kBusyCode.
     static void loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
                                       const std::string& aliPayMoney, const std::string& cpExtend,
                                       const std::string& productName, const std::string& productDesc,
                                       PayCentreOrder::Success success, PayCentreOrder::Failed faild);
+    // Whether a pay centre is up showing its order: another order is then refused.
+    static bool isShowingAnOrder();
 
     void loadView() override;
     void viewDidLoad() override;
     // Lays the scene out again for the view's size, safe area and bar (a turn of the screen).
     void viewWillLayoutSubviews() override { layoutScene(); }
     bool shouldAutorotate() const override { return false; }
-    // Leaves the pay centre: no outcome is reported here.
+    // Leaves the pay centre: no outcome is reported here. While a payment request is out
+    // the back arrow is off and this does nothing: the answer settles the order first.
     void popAction() override;
 
     // Applies a pay way: its style and whether it allows the subsidy.
@@ -147,6 +155,9 @@ private:
                                     std::function<void(const std::shared_ptr<DiscountPayWay>&)>,
                                     VTPayAPI::FailedWithCode);
     void payFromBalance(BalancePayment payment);
+    void paymentSent();
+    void paymentAnswered();
+    std::shared_ptr<ui::Button> backButton();
     // The Alipay and WeChat orders: `place` posts the order to its path, `placed` takes the
     // placed order.
     template <class Placed>
@@ -179,6 +190,9 @@ private:
     int countdown_ = 0;
     // Bumped when the pay centre closes: replies of polls sent before are dropped.
     unsigned long pollSession_ = 0;
+    // A payment request out: the back arrow off.
+    ui::RequestGuard paymentGuard_;
+    ui::RequestGuard::Ticket paymentTicket_;
     // The number of the order this screen was opened for.
     unsigned long orderSerial_ = 0;
 

@@ -236,32 +236,33 @@ void VTSuPtbVC::doPay() {
         money_ = text;
     }
     // One purchase at a time: a second tap before the server's answer sends nothing.
-    if (!payGuard_.begin({payBtn()})) return;
+    const auto ticket = payGuard_.begin({payBtn()});
+    if (!ticket) return;
     ui::HUD::showLoadingAddedTo(view());
-    if (nowBtn() == alipayBtn()) payByAlipay();
-    else payByWx();
+    if (nowBtn() == alipayBtn()) payByAlipay(ticket);
+    else payByWx(ticket);
 }
 
 // The Alipay and WeChat orders end alike: the pay button takes taps again and the loading
 // HUD goes; a refusal shows the server's text.
-void VTSuPtbVC::orderAnswered() {
-    payGuard_.end();
+void VTSuPtbVC::orderAnswered(ui::RequestGuard::Ticket ticket) {
+    payGuard_.end(ticket);
     ui::HUD::hideLoadingForView(view());
 }
 
-void VTSuPtbVC::orderRefused(const Value& message) {
-    orderAnswered();
+void VTSuPtbVC::orderRefused(ui::RequestGuard::Ticket ticket, const Value& message) {
+    orderAnswered(ticket);
     showMessage(message);
 }
 
-void VTSuPtbVC::payByAlipay() {
+void VTSuPtbVC::payByAlipay(ui::RequestGuard::Ticket ticket) {
     auto weak = weakSelf<VTSuPtbVC>();
     VTPayAPI::doBuyPtbByAlipayWithMoney(
         Value(money_),
-        [weak](const std::shared_ptr<AlipayInfo>& info) {
+        [weak, ticket](const std::shared_ptr<AlipayInfo>& info) {
             auto self = weak.lock();
             if (!self) return;
-            self->orderAnswered();
+            self->orderAnswered(ticket);
             auto plug = VTPayPlug::sharedInstance();
             plug->setPayWay(VTPayPlug::kPayWayAlipay);
             plug->setAlipayInfo(info);
@@ -272,19 +273,19 @@ void VTSuPtbVC::payByAlipay() {
                 if (message == "充值成功") screen->paySuccess();
             });
         },
-        [weak](const Value& message) {
-            if (auto self = weak.lock()) self->orderRefused(message);
+        [weak, ticket](const Value& message) {
+            if (auto self = weak.lock()) self->orderRefused(ticket, message);
         });
 }
 
-void VTSuPtbVC::payByWx() {
+void VTSuPtbVC::payByWx(ui::RequestGuard::Ticket ticket) {
     auto weak = weakSelf<VTSuPtbVC>();
     VTPayAPI::doBuyPtbByWxWithMoney(
         Value(money_),
-        [weak](const std::shared_ptr<NotifyServer>& order) {
+        [weak, ticket](const std::shared_ptr<NotifyServer>& order) {
             auto self = weak.lock();
             if (!self) return;
-            self->orderAnswered();
+            self->orderAnswered(ticket);
             const std::string url = order ? order->url().stringValue() : std::string();
             if (!isWebAddress(url)) {
                 self->showMessage(Value(VTPayAPI::kPayFailedMessage));
@@ -304,8 +305,8 @@ void VTSuPtbVC::payByWx() {
             });
             if (auto nav = self->navigationController()) nav->pushViewController(page, true);
         },
-        [weak](const Value& message) {
-            if (auto self = weak.lock()) self->orderRefused(message);
+        [weak, ticket](const Value& message) {
+            if (auto self = weak.lock()) self->orderRefused(ticket, message);
         });
 }
 

@@ -65,10 +65,10 @@ public:
 private:
     void _initUI();
     void doCheckPtb();
-    void payByAlipay();
-    void payByWx();
-    void orderAnswered();
-    void orderRefused(const foundation::Value& message);
+    void payByAlipay(ui::RequestGuard::Ticket ticket);
+    void payByWx(ui::RequestGuard::Ticket ticket);
+    void orderAnswered(ui::RequestGuard::Ticket ticket);
+    void orderRefused(ui::RequestGuard::Ticket ticket, const foundation::Value& message);
     void showMessage(const foundation::Value& message);
 
     foundation::Value dataDic_ = foundation::Value::dictionary();

@@ -144,13 +144,14 @@ void VTSuCouponSubView::doGet() {
     SuRequest::Params params{{"cid", Value(cid_)}, {"username", share->userName()}, {"xiaohao_id", selectDic_["id"]}};
     if (all) params.emplace_back("gid", share->gameID());
     // One claim at a time: a second tap before the answer sends nothing.
-    if (!claimGuard_.begin({getBtn_.lock()})) return;
+    const auto ticket = claimGuard_.begin({getBtn_.lock()});
+    if (!ticket) return;
     std::weak_ptr<VTSuCouponSubView> weak = std::dynamic_pointer_cast<VTSuCouponSubView>(shared_from_this());
     SuRequest::post(
         all ? endpoint::sdkdetailxiaoGetcouponall : endpoint::sdkdetailxiaoGetcoupon, params,
-        [weak](const Value& reply) {
+        [weak, ticket](const Value& reply) {
             auto self = weak.lock();
-            if (self) self->claimGuard_.end();
+            if (self) self->claimGuard_.end(ticket);
             // A refusal says why, with the SDK's failure text when the server gave none.
             if (!SuRequest::accepted(reply)) {
                 HOBMessage::showFailure(reply["b"]);
@@ -159,10 +160,10 @@ void VTSuCouponSubView::doGet() {
             HOBMessage::showMessage(reply["b"]);
             if (self) self->doClose();
         },
-        [weak] {
+        [weak, ticket] {
             auto self = weak.lock();
             if (!self) return;
-            self->claimGuard_.end();
+            self->claimGuard_.end(ticket);
             self->toast(SuRequest::kServerError);
         });
 }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "sdk/channel/core/EndpointPaths.h"
@@ -74,8 +75,9 @@ void VTSuCouponCell::awakeFromNib() {
 void VTSuCouponCell::setModel(std::shared_ptr<VTSuCouponModel> model) {
     model_ = std::move(model);
     if (!model_) return;
-    if (auto l = moneyL()) l->setText(model_->coupon_money().stringValue());
-    if (auto l = manL()) l->setText("满" + model_->pay_money().stringValue() + "元可用");
+    if (auto l = moneyL()) l->setText(foundation::money::figure(model_->coupon_money().stringValue(), "coupon_money"));
+    if (auto l = manL())
+        l->setText("满" + foundation::money::figure(model_->pay_money().stringValue(), "pay_money") + "元可用");
     if (auto l = showL()) l->setText("适用于《" + model_->gamename().stringValue() + "》");
     if (auto l = timeL()) l->setText(model_->time().stringValue());
 }
@@ -207,14 +209,15 @@ void VTSuCouponVC::getAllCoupons() {
 
 void VTSuCouponVC::claim(const char* path, const SuRequest::Params& params, std::function<void(VTSuCouponVC&)> claimed) {
     // One claim at a time, from a row or the claim-all button.
-    if (!claimGuard_.begin({allBtn_.lock()})) return;
+    const auto ticket = claimGuard_.begin({allBtn_.lock()});
+    if (!ticket) return;
     auto weak = weakSelf<VTSuCouponVC>();
     SuRequest::post(
         path, params,
-        [weak, claimed = std::move(claimed)](const Value& reply) {
+        [weak, ticket, claimed = std::move(claimed)](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            self->claimGuard_.end();
+            self->claimGuard_.end(ticket);
             if (!SuRequest::accepted(reply)) {
                 SuRequest::toast(reply["b"], self->view());
                 return;
@@ -222,10 +225,10 @@ void VTSuCouponVC::claim(const char* path, const SuRequest::Params& params, std:
             self->toast(kClaimed);
             claimed(*self);
         },
-        [weak] {
+        [weak, ticket] {
             auto self = weak.lock();
             if (!self) return;
-            self->claimGuard_.end();
+            self->claimGuard_.end(ticket);
             self->toast(SuRequest::kServerError);
         });
 }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "platform/foundation/MoneyText.h"
 #include "sdk/channel/core/EndpointPaths.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
@@ -81,8 +82,8 @@ void VTSuMyCouponCell::awakeFromNib() {
 void VTSuMyCouponCell::setModel(std::shared_ptr<VTSuCouponModel> model) {
     model_ = std::move(model);
     if (!model_) return;
-    const std::string money = model_->coupon_money().stringValue();
-    const std::string pay = model_->pay_money().stringValue();
+    const std::string money = foundation::money::figure(model_->coupon_money().stringValue(), "coupon_money");
+    const std::string pay = foundation::money::figure(model_->pay_money().stringValue(), "pay_money");
     if (auto l = moneyL()) l->setAttributedText(URLEncode::getPriceAttribute("¥" + money, ui::Font::systemFont(kSignFontSize)));
     if (auto l = manL()) l->setText("满" + pay + "可用");
     if (auto l = showL()) l->setText("满" + pay + "减" + money);

@@ -74,24 +74,25 @@ void VTSuPhoneForm::toast(const std::string& text) { HOBMessage::showMessage(tex
 void VTSuPhoneForm::postChange(const char* path, const SuRequest::Params& params,
                                std::function<void(VTSuPhoneForm&)> done) {
     // One change at a time: a second tap before the answer sends nothing.
-    if (!commitGuard_.begin({commitBtn_.lock()})) return;
+    const auto ticket = commitGuard_.begin({commitBtn_.lock()});
+    if (!ticket) return;
     auto weak = weakSelf<VTSuPhoneForm>();
     SuRequest::post(
         path, params,
-        [weak, done = std::move(done)](const Value& reply) {
+        [weak, ticket, done = std::move(done)](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            self->commitGuard_.end();
+            self->commitGuard_.end(ticket);
             if (SuRequest::accepted(reply)) {
                 done(*self);
             } else {
                 SuRequest::toast(reply["b"], self);
             }
         },
-        [weak] {
+        [weak, ticket] {
             auto self = weak.lock();
             if (!self) return;
-            self->commitGuard_.end();
+            self->commitGuard_.end(ticket);
             self->toast(SuRequest::kServerError);
         });
 }
@@ -113,7 +114,7 @@ std::string VTSuBangView::maskedNumber(const std::string& number) {
 }
 
 void VTSuBangView::doSendCode(ui::Control& sender) {
-    requestSmsCode(textIn(numF()), "4", sharedSelf(), countdownOf(sender, codeBtn()));
+    requestSmsCode(textIn(numF()), "4", sharedSelf(), codeGuard_, countdownOf(sender, codeBtn()));
 }
 
 bool VTSuBangView::isOK() {
@@ -169,7 +170,7 @@ ui::ViewPtr VTSuJieView::makeNib() {
 }
 
 void VTSuJieView::doGetCode(ui::Control& sender) {
-    requestSmsCode("", "7", sharedSelf(), countdownOf(sender, codeBtn()),
+    requestSmsCode("", "7", sharedSelf(), codeGuard_, countdownOf(sender, codeBtn()),
                    ShareVale::sharedInstance()->userName().stringValue());
 }
 

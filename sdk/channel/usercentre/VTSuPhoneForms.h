@@ -53,7 +53,7 @@ protected:
     std::weak_ptr<ui::TextField> codeF_;
     std::weak_ptr<ui::CountdownButton> codeBtn_;
     std::weak_ptr<ui::Button> commitBtn_;
-    ui::RequestGuard commitGuard_;
+    ui::RequestGuard commitGuard_, codeGuard_;
 };
 
 class VTSuBangView : public VTSuPhoneForm {

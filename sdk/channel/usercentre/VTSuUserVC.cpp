@@ -5,6 +5,7 @@
 #include "platform/device/Pasteboard.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -400,7 +401,7 @@ void VTSuUserVC::setUpUI() {
     setIsRz(uinfo["id_card"].boolValue());
     const Value& coupon = dic_["coupon"];
     if (auto l = couponMoneyL())
-        l->setAttributedText(URLEncode::getPriceAttribute("￥" + coupon["money"].stringValue(),
+        l->setAttributedText(URLEncode::getPriceAttribute("￥" + foundation::money::figure(coupon["money"].stringValue(), "money"),
                                                           ui::Font::systemFont(14, ui::FontWeight::Medium)));
     if (auto l = couponNumL()) l->setText("共" + coupon["count"].stringValue() + "张");
     if (auto l = msgNumL()) {

@@ -46,7 +46,7 @@ void ZelEventHandleViewModel::claim(const std::string& path, const std::string& 
                                     FailureBlock failure) {
     ZelJHNetworkManager::PostWithURL(
         ZelJHNetworkManager::urlForPath(path), mallSignedForm(roleOrEmpty(role), menuId, goodId, remarks),
-        [success](const Value& reply) {
+        [success, failure](const Value& reply) {
             if (ZelJHNetworkManager::isSuccess(reply)) {
                 ui::HUD::showErrorWithStatus("领取成功");
                 if (success) success(reply);
@@ -54,8 +54,9 @@ void ZelEventHandleViewModel::claim(const std::string& path, const std::string& 
             }
             std::string message = ZelJHNetworkManager::refusalText(reply);
             foundation::dispatch::mainQueue()->async([message] { ui::HUD::showErrorWithStatus(message); });
+            if (failure) failure(Value(message));
         },
-        failureText(std::move(failure)));
+        failureText(failure));
 }
 
 void ZelEventHandleViewModel::getpropWelfareWithMenuIDTurnTimeInfoModelUrlSuccessBlockFailureBlock(

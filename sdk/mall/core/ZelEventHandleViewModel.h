@@ -9,8 +9,9 @@
 //   (an empty list when nothing was won); another code gives the failure block the
 //   reply's msg; a failed transfer gives it the client's failure text.
 // - Claims: "200" shows "领取成功" and then gives the success block the whole reply;
-//   another code shows the reply's msg as a toast and calls no block; a failed transfer
-//   gives the failure block the client's failure text.
+//   another code shows the reply's msg as a toast and gives it to the failure block (so
+//   that the tapped control can take taps again); a failed transfer gives the failure
+//   block the client's failure text.
 #include <functional>
 #include <memory>
 #include <string>

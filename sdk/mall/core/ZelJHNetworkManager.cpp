@@ -34,7 +34,8 @@ void setCommonHeaders(net::URLRequest& request) {
 
 // Sends the request; the overlay goes away before either block runs.
 void sendWithOverlay(const net::URLRequest& request, bool isPost, const std::string& url,
-                     ZelJHNetworkManager::Success success, ZelJHNetworkManager::Failure failure) {
+                     ZelJHNetworkManager::Success success, ZelJHNetworkManager::Failure failure,
+                     ZelJHNetworkManager::Reader reader = nullptr) {
     if (!ZelJHNetworkManager::isQuietURL(url, isPost)) ZelJHProgressView::show();
     ++inFlight;
     SZelJHNetworkManager::send(
@@ -48,7 +49,8 @@ void sendWithOverlay(const net::URLRequest& request, bool isPost, const std::str
             ZelJHProgressView::dissmiss();
             if (failure) failure(message);
             --inFlight;
-        });
+        },
+        std::move(reader));
 }
 
 // A reply that comes after a logout belongs to a login that is gone: the caller's block
@@ -91,9 +93,9 @@ net::URLRequest ZelJHNetworkManager::requestForPost(const std::string& url, cons
 }
 
 void ZelJHNetworkManager::getWithURL(const std::string& url, const foundation::Value& params, Success success,
-                                     Failure failure) {
+                                     Failure failure, Reader reader) {
     sendWithOverlay(requestForGet(url, params), false, url, forThisLogin(std::move(success)),
-                    forThisLogin(std::move(failure)));
+                    forThisLogin(std::move(failure)), std::move(reader));
 }
 
 namespace {

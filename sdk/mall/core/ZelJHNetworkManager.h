@@ -24,8 +24,10 @@ namespace mall {
 // parameter text, failure messages, text reading and success test are the core's.
 class ZelJHNetworkManager : public publisher::SZelJHNetworkManager {
 public:
+    // The reader, when given, reads the parsed reply off the main thread before the success
+    // block runs (a menu's long list mapped to its models).
     static void getWithURL(const std::string& url, const foundation::Value& params, Success success,
-                           Failure failure);
+                           Failure failure, Reader reader = nullptr);
     static void PostWithURL(const std::string& url, const foundation::Value& params, Success success,
                             Failure failure);
 

@@ -1,6 +1,9 @@
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 
+#include <utility>
+
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/ReplyIds.h"
 #include "platform/ui/HUD.h"
 #include "sdk/mall/core/PUXSafe.h"
 #include "sdk/mall/core/ZelJHDataFormat.h"
@@ -75,28 +78,51 @@ void ZelJHPropsGiftsViewModel::setEventDataModelWithIDAndDic(const std::string& 
 
 // ---- transport
 
+void ZelJHPropsGiftsViewModel::sendAnswering(std::function<void()> answered,
+                                             const std::function<void()>& send) {
+    answerHook_ = std::move(answered);
+    if (send) send();
+    if (auto unsent = std::exchange(answerHook_, nullptr)) unsent();
+}
+
+bool ZelJHPropsGiftsViewModel::sendGuarded(ui::RequestGuard& guard,
+                                           const std::vector<std::shared_ptr<ui::Control>>& controls,
+                                           const std::function<void()>& send) {
+    const auto ticket = guard.begin(controls);
+    if (!ticket) return false;
+    sendAnswering(guard.ending(ticket), send);
+    return true;
+}
+
 void ZelJHPropsGiftsViewModel::get(const std::string& path, const Value& query, Handler handler,
-                                   FailureBlock failure) {
+                                   FailureBlock failure, std::function<void(const Value& reply)> reader) {
     std::weak_ptr<Self> weak = weak_from_this();
+    auto answered = std::exchange(answerHook_, nullptr);
     ZelJHNetworkManager::getWithURL(
         ZelJHNetworkManager::urlForPath(path), query,
-        [weak, handler = std::move(handler)](const Value& reply) {
+        [weak, answered, handler = std::move(handler)](const Value& reply) {
+            if (answered) answered();
             if (auto self = weak.lock()) handler(*self, reply);
         },
-        [weak, failure = std::move(failure)](const std::string& message) {
+        [weak, answered, failure = std::move(failure)](const std::string& message) {
+            if (answered) answered();
             if (failure && weak.lock()) failure(Value(message));
-        });
+        },
+        std::move(reader));
 }
 
 void ZelJHPropsGiftsViewModel::post(const std::string& path, const Value& form, Handler handler,
                                     FailureBlock failure) {
     std::weak_ptr<Self> weak = weak_from_this();
+    auto answered = std::exchange(answerHook_, nullptr);
     ZelJHNetworkManager::PostWithURL(
         ZelJHNetworkManager::urlForPath(path), form,
-        [weak, handler = std::move(handler)](const Value& reply) {
+        [weak, answered, handler = std::move(handler)](const Value& reply) {
+            if (answered) answered();
             if (auto self = weak.lock()) handler(*self, reply);
         },
-        [weak, failure = std::move(failure)](const std::string& message) {
+        [weak, answered, failure = std::move(failure)](const std::string& message) {
+            if (answered) answered();
             if (failure && weak.lock()) failure(Value(message));
         });
 }
@@ -132,18 +158,34 @@ void ZelJHPropsGiftsViewModel::postForReply(const std::string& path, const Role&
 void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const Value& query, CacheBlock success,
                                                                           FailureBlock failure) {
     std::string menuId = PUXSafe::pux_safeStringForKeyPath(query, "menu_id");
+    // The reader builds the model on the loader's queue; the handler, on the main thread,
+    // only stores it.
+    auto model = std::make_shared<std::shared_ptr<ZelFeatureModel>>();
     get(
         "/newmenu/index", query,
-        [menuId, success = std::move(success), failure](Self& self, const Value& reply) {
+        [menuId, model, success = std::move(success), failure](Self& self, const Value& reply) {
             if (!isSuccess(reply)) {
                 // A refused menu is a failure of the load, with the server's word.
                 if (failure) failure(Value(ZelJHNetworkManager::refusalText(reply)));
                 return;
             }
-            self.setEventDataModelWithIDAndDic(menuId, PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
+            std::shared_ptr<ZelFeatureModel> replaced;
+            if (*model) {
+                replaced = std::move(self.mDict_[menuId]);
+                self.mDict_[menuId] = std::move(*model);
+            }
             if (success) success(self.mDict_);
+            // The menu's previous model (the page has let go of it by now) is freed off the
+            // main thread: a list of 100,000 entries takes a while to free.
+            if (replaced) foundation::dispatch::globalQueue()->async([replaced = std::move(replaced)] {});
         },
-        failure);
+        failure,
+        [menuId, model](const Value& reply) {
+            if (!isSuccess(reply)) return;
+            static const Value none = Value::dictionary();
+            const Value& data = reply["data"].isDictionary() ? reply["data"] : none;
+            *model = featureModelForMenuID(menuId, data);
+        });
 }
 
 // ---- coin shop and voucher list
@@ -243,6 +285,12 @@ void ZelJHPropsGiftsViewModel::getpropInfiniteWithMenuIDInfoModelModelUrlSuccess
     const std::string& menuId, const Role& role, const std::string& rowId, const std::string& url,
     ReplyBlock success, FailureBlock failure) {
     postForData(url, role, menuId, rowId, rowId, std::move(success), std::move(failure), false);
+}
+
+std::optional<std::string> ZelJHPropsGiftsViewModel::orderIdOf(const Value& orderData) {
+    auto id = foundation::replyId(orderData["order_id"]);
+    if (!id) ui::HUD::showErrorWithStatus(kNoOrderIdMessage);
+    return id;
 }
 
 void ZelJHPropsGiftsViewModel::postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(

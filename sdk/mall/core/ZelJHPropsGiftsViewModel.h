@@ -13,10 +13,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "platform/ui/RequestGuard.h"
 #include "sdk/mall/core/models/FeatureModel.h"
 #include "sdk/mall/core/models/Items.h"
 #include "sdk/mall/core/models/WelfareModels.h"
@@ -47,7 +49,9 @@ public:
     static std::shared_ptr<ZelFeatureModel> featureModelForMenuID(const std::string& menuId, const Value& data);
 
     // GET "/newmenu/index" with the caller's query. On "200": the menu's model is stored
-    // under its menu id and the success block gets the whole cache.
+    // under its menu id and the success block gets the whole cache. The model is built off
+    // the main thread, while the reply is read, so a menu of a long list keeps the frames
+    // coming.
     void loadMenuDataWithDicSuccessBlockFailureBlock(const Value& query, CacheBlock success, FailureBlock failure);
     // Builds the menu's model from the data and stores it; menus without a model store
     // nothing.
@@ -78,6 +82,11 @@ public:
                                                                            const std::string& rowId,
                                                                            const std::string& url,
                                                                            ReplyBlock success, FailureBlock failure);
+    // The order id in the data of an accepted order: only a text with something in it or a
+    // number. Without one the order is refused (kNoOrderIdMessage on the HUD) and nothing
+    // is handed on to be paid.
+    static std::optional<std::string> orderIdOf(const Value& orderData);
+    static constexpr const char* kNoOrderIdMessage = "订单创建失败，请稍后再试";
     // A row's order "/neworder/index"; "200": the data object.
     void postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(const std::string& menuId,
                                                                       const std::string& rowId, const Role& role,
@@ -109,6 +118,17 @@ public:
     void infinitebrushStartWithRemarkInfoModelUrlSuccessBlockFailureBlock(const std::string& remark,
                                                                          const Role& role, const std::string& url,
                                                                          ReplyBlock success, FailureBlock failure);
+    // Runs `send`, whose request calls `answered` first when its answer arrives, whatever it
+    // is (accepted, refused or failed), before any of the request's blocks; `answered` runs
+    // at once when `send` sent nothing. A screen ends its tap's request guard with it
+    // (RequestGuard::ending), so that the control stays off until the answer is applied.
+    void sendAnswering(std::function<void()> answered, const std::function<void()>& send);
+    // A tap's request: refused (false, nothing sent) while the guard's last request is out;
+    // otherwise the controls stay off from now until the answer of what `send` sent has
+    // been applied. The guard is a member of the tapping screen.
+    bool sendGuarded(ui::RequestGuard& guard, const std::vector<std::shared_ptr<ui::Control>>& controls,
+                     const std::function<void()>& send);
+
     // GET "/boot/redlist": each menu's red-dot state.
     void getBootRedlistStatusWithInfoModelSuccessBlockFailureBlock(const Role& role,
                                                                   ListBlock<ZelRedlistItem> success,
@@ -120,7 +140,9 @@ private:
     using Handler = std::function<void(ZelJHPropsGiftsViewModel& self, const Value& reply)>;
     // Sends a request; the handler gets every reply while the view model lives. The
     // failure block, when given, gets the failure text of a failed transfer.
-    void get(const std::string& path, const Value& query, Handler handler, FailureBlock failure);
+    // A reader, when given, reads the parsed reply off the main thread first.
+    void get(const std::string& path, const Value& query, Handler handler, FailureBlock failure,
+             std::function<void(const Value& reply)> reader = nullptr);
     void post(const std::string& path, const Value& form, Handler handler, FailureBlock failure);
     // A signed long-form POST whose "200" reply hands the data object to the success block.
     void postForData(const std::string& path, const Role& role, const std::string& menuId,
@@ -132,6 +154,8 @@ private:
                       FailureBlock failure);
 
     ModelCache mDict_;
+    // Taken by the next request sent (sendAnswering).
+    std::function<void()> answerHook_;
 };
 
 }  // namespace mall

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "platform/ui/Control.h"
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
 
@@ -25,6 +26,8 @@ struct ZelPropsEventData {
     foundation::Value value;
     std::map<std::string, std::shared_ptr<List>> levels;
     std::shared_ptr<RPList> offer;  // ZelPropsEventOrder: the offer to buy
+    // The control tapped for a buy or an order: off until the window's order is answered.
+    std::weak_ptr<ui::Control> sender;
 };
 
 // Receives a cell's events: the code (any long, so unknown codes pass through to be

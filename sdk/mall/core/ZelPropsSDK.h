@@ -24,6 +24,10 @@ public:
     virtual ~ZelPropsSDKDelegate() = default;
     // An order of a mall window as pretty-printed JSON text.
     virtual void props_order(const std::string& order) = 0;
+    // Asked before a mall window sends its order to the mall server: false (the delegate
+    // shows why) while the delegate's last order is still being placed or paid, when the
+    // order would only be refused and the mall's order never paid.
+    virtual bool props_takesOrderNow() { return true; }
     // "openChargeView" when the gift centre asks for the recharge page. A delegate that
     // does not take it keeps the default, which does nothing.
     virtual void props_rechargeCallBack(const std::string& text) { (void)text; }

@@ -96,18 +96,22 @@ void ZelFeatureCell::showDayGiftClaimed() {
 void ZelFeatureCell::dayGiftImageClick() {
     if (!dayGiftMenuId_) return;
     std::string menuId = *dayGiftMenuId_;
-    viewModel()->dayGiftImageGetByMenuIDInfoModelSuccessBlockFailureBlock(
-        menuId, userInfo_,
-        [weak = weakSelf<ZelFeatureCell>(), menuId](const std::vector<std::shared_ptr<Items>>& rewards) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->showDayGiftClaimed();
-            auto popup = ZelCommonGiftView::create();
-            popup->binData(rewards);
-            popup->show();
-            if (self->eventHandlerBlock_) self->eventHandlerBlock_(ZelPropsEventReload, {foundation::Value(menuId), {}});
-        },
-        nullptr);
+    // One claim at a time: the button stays off until the answer is applied.
+    viewModel()->sendGuarded(tapGuard_, {dayGiftImage()}, [&] {
+        viewModel()->dayGiftImageGetByMenuIDInfoModelSuccessBlockFailureBlock(
+            menuId, userInfo_,
+            [weak = weakSelf<ZelFeatureCell>(), menuId](const std::vector<std::shared_ptr<Items>>& rewards) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->showDayGiftClaimed();
+                auto popup = ZelCommonGiftView::create();
+                popup->binData(rewards);
+                popup->show();
+                if (self->eventHandlerBlock_)
+                    self->eventHandlerBlock_(ZelPropsEventReload, {foundation::Value(menuId), {}});
+            },
+            nullptr);
+    });
 }
 
 }  // namespace mall

@@ -42,6 +42,9 @@ public:
     void setUserInfo(Role role) { userInfo_ = std::move(role); }
     // The cell's own request object, made on first use.
     const std::shared_ptr<ZelJHPropsGiftsViewModel>& viewModel();
+    // The cell's taps that send a claim, a draw or an exchange send one request at a time
+    // (ZelJHPropsGiftsViewModel::sendGuarded).
+    ui::RequestGuard& tapGuard() { return tapGuard_; }
     const ZelPropsEventHandler& eventHandlerBlock() const { return eventHandlerBlock_; }
     void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
 
@@ -75,6 +78,7 @@ private:
 
     Role userInfo_;
     std::shared_ptr<ZelJHPropsGiftsViewModel> viewModel_;
+    ui::RequestGuard tapGuard_;
     ZelPropsEventHandler eventHandlerBlock_;
     std::shared_ptr<ui::Label> titleLabel_, ruleLabel_, nosetLabel_;
     std::shared_ptr<ui::Button> dayGiftImage_;

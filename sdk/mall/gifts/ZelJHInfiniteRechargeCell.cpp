@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
@@ -140,7 +141,8 @@ bool ZelInfiniteRecharge::bindRound(const std::string& menuId, const ZelFeatureC
     for (long i = 0; i < shown; ++i) {
         const Value& amount = config->money_list[static_cast<std::size_t>(i)];
         auto tier = makeTier(i, amount);
-        if (amount.integerValue() != config->select_money) continue;
+        // A tier whose amount is no number is shown without it and never chosen.
+        if (!foundation::money::text(amount.stringValue()) || amount.integerValue() != config->select_money) continue;
 
         auto light = imageView("ZelFUNSDK.bundle/gifts/Infinite_chooselight");
         light->setFrame(s.rect(10, 12, 82, 82));
@@ -182,7 +184,8 @@ std::shared_ptr<ui::Button> ZelInfiniteRecharge::makeTier(long index, const Valu
     tier->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/Infinite_propsimg"));
     propView_->addSubview(tier);
     tier->setUserInteractionEnabled(false);
-    tier->name()->setText(amount.stringValue() + "元");
+    const auto price = foundation::money::text(std::optional<std::string>(amount.stringValue()), "money_list");
+    tier->name()->setText(price ? *price + "元" : std::string());
     tier->setFrame(tierFrame(index));
     return tier;
 }

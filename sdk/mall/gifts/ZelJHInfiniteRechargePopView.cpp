@@ -160,6 +160,8 @@ void ZelJHInfiniteRechargePopView::getButtonClick() {
     if (!viewModel_) return;
     const std::string remark = timeTabSelected() ? "1" : "2";
     auto weak = weakSelf<ZelJHInfiniteRechargePopView>();
+    // One claim at a time, however often the button is tapped.
+    viewModel_->sendGuarded(claimGuard_, {}, [&] {
     viewModel_->getAllInfinitebrushWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
         kInfiniteMenu, "1", remark, userInfo_,
         [weak](const foundation::Value&) {
@@ -188,6 +190,7 @@ void ZelJHInfiniteRechargePopView::getButtonClick() {
             if (self->getBlock_) self->getBlock_();
         },
         [](const foundation::Value&) {});
+    });
 }
 
 long ZelJHInfiniteRechargePopView::numberOfRowsInSection(ui::TableView&, long) {

@@ -89,6 +89,7 @@ private:
     std::shared_ptr<ZelJHInfiniteRechargeModel> model_;
     Role userInfo_;
     std::shared_ptr<ZelJHPropsGiftsViewModel> viewModel_;
+    ui::RequestGuard claimGuard_;
     std::function<void()> getBlock_;
     std::vector<std::shared_ptr<IRTime_rules>> timeruleArray_;
     std::vector<std::shared_ptr<IRPay_rules>> payruleArray_;

@@ -112,7 +112,9 @@ void ZelLargeBillRow::getBtnClick() {
                                                             {"good_id", id},
                                                             {"money", listmodel_->pay_money.value_or("")},
                                                             {"title", listmodel_->title.value_or("")}});
-    eventHandlerBlock_(ZelPropsEventBuy, {data, {}});
+    ZelPropsEventData event{data, {}};
+    event.sender = getBtn_;
+    eventHandlerBlock_(ZelPropsEventBuy, event);
 }
 
 const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {

@@ -168,7 +168,7 @@ void ZelJHPrivilegeCell::sponsorLogic() {
         case rules::SponsorState::BoughtClaim: break;
         case rules::SponsorState::Waiting:
             buyBtn_->setHidden(false);
-            rules::applyLook(*buyBtn_, {true, rules::buyTitle(*level), true}, ZelJHLandscapeScale(14));
+            rules::applyLook(*buyBtn_, rules::buyLook(*level), ZelJHLandscapeScale(14));
             if (level->refresh_time >= 1) {
                 countLabel_->setText(rules::countdownText(static_cast<double>(level->refresh_time)));
                 countLabel_->setHidden(false);

@@ -137,10 +137,11 @@ void ZelPropsGiftsWindow::showAt(long index) {
     if (index < 0 || index >= static_cast<long>(menuGiftsInfo_.size())) index = 0;
     menu().setUserInfo(userInfo_);
     content().setUserInfo(userInfo_);
+    // The menu selects the entry on the next turn of the main queue and reports it, which
+    // loads the entry's data: loading it here as well would ask the server twice.
     menu().bindMeniWithArray(menuGiftsInfo_, index);
     index_ = index;
     lastindex_ = 0;
-    if (!menuGiftsInfo_.empty()) loadDataSourcesWithItem(menuGiftsInfo_[static_cast<std::size_t>(index)], 0);
 
     if (!observing_) {
         observing_ = true;
@@ -247,7 +248,8 @@ void ZelPropsGiftsWindow::handleSubviewEvenType(long type, const ZelPropsEventDa
         case ZelPropsEventBuy: {
             const Value& v = data.value;
             order(pux_safeStringForKeyPath(v, "good_id"), pux_safeStringForKeyPath(v, "remarks"),
-                  pux_safeStringForKeyPath(v, "title"), pux_safeStringForKeyPath(v, "money"));
+                  pux_safeStringForKeyPath(v, "title"), pux_safeStringForKeyPath(v, "money"),
+                  data.sender.lock());
             break;
         }
         case ZelPropsEventReload: {
@@ -269,7 +271,7 @@ void ZelPropsGiftsWindow::handleSubviewEvenType(long type, const ZelPropsEventDa
                     money = it->second->total_money.value_or("");
                 }
             }
-            order(id, id, title, money);
+            order(id, id, title, money, data.sender.lock());
             break;
         }
         case ZelPropsEventCharge: {
@@ -290,23 +292,30 @@ void ZelPropsGiftsWindow::handleSubviewEvenType(long type, const ZelPropsEventDa
 }
 
 void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& remark, const std::string& goodName,
-                                const std::string& money) {
+                                const std::string& money, const std::shared_ptr<ui::Control>& sender) {
     // An order names a good of the menu on screen: without a good, or with no menu's
     // offer shown (cleared by a switch or a failed load), there is nothing to order.
     if (goodId.empty() || !lastMenu_) {
         foundation::log(foundation::LogLevel::Warning, "ZelJH", "an order without a good on screen; not sent");
         return;
     }
+    // A mall order the delegate could not take now would never be paid.
+    auto delegate = ZelPropsSDK::sharedInstance().delegate();
+    if (delegate && !delegate->props_takesOrderNow()) return;
     std::string menuId = currentItem_ ? currentItem_->menuId() : lastMenu_->menuId();
-    viewModel()->commonChargeWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
-        menuId, goodId, remark, userInfo_,
-        [weak = weakSelf<ZelPropsGiftsWindow>(), goodId, goodName, money](const Value& reply) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->chargeWithOrderID(pux_safeStringForKeyPath(reply, "order_id"),
-                                    pux_safeStringForKeyPath(reply, "remark"), goodId, goodName, money);
-        },
-        [](const Value&) {});
+    viewModel()->sendGuarded(orderGuard_, {sender}, [&] {
+        viewModel()->commonChargeWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
+            menuId, goodId, remark, userInfo_,
+            [weak = weakSelf<ZelPropsGiftsWindow>(), goodId, goodName, money](const Value& reply) {
+                auto self = weak.lock();
+                if (!self) return;
+                const auto orderId = ZelJHPropsGiftsViewModel::orderIdOf(reply);
+                if (!orderId) return;
+                self->chargeWithOrderID(*orderId, pux_safeStringForKeyPath(reply, "remark"), goodId, goodName,
+                                        money);
+            },
+            [](const Value&) {});
+    });
 }
 
 void ZelPropsGiftsWindow::chargeWithOrderID(const std::string& orderId, const std::string& remark,

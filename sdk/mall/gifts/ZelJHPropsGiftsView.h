@@ -22,10 +22,12 @@
 //
 // Cell events: 0 buy and 8 level charge place a mall order ("/neworder/index"); an
 // accepted order becomes the ten-key order JSON handed to the facade's delegate
-// (`props_order`). 1 reloads the entry and, a second later, re-binds the menu. 9 closes
-// for the recharge page: the close block gets 1 and the window goes without cancelling
-// countdowns; the closed notice is still posted so the boot popups resume. Other codes are
-// ignored.
+// (`props_order`). One order at a time: none while the delegate's last order is still
+// being placed or paid (`props_takesOrderNow`), and the tapped control stays off until the
+// mall's answer has been applied; an answer without an order id pays nothing. 1 reloads
+// the entry and, a second later, re-binds the menu. 9 closes for the recharge page: the
+// close block gets 1 and the window goes without cancelling countdowns; the closed notice
+// is still posted so the boot popups resume. Other codes are ignored.
 //
 // Closing (close button or `dissmiss`): the close block gets 0, every countdown but the
 // scheduler's four is cancelled, then on the next main turn the closed notice
@@ -39,6 +41,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/View.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
@@ -126,7 +129,7 @@ private:
     void didInit();
     void menuSelected(const std::shared_ptr<ZelJHMenuItem>& item, long row);
     void order(const std::string& goodId, const std::string& remark, const std::string& goodName,
-               const std::string& money);
+               const std::string& money, const std::shared_ptr<ui::Control>& sender);
     void rebindMenu();
     // Takes the window and its cover off the screen; the observers go with `stopObserving`.
     void removeFromScreen();
@@ -147,6 +150,7 @@ private:
     long index_ = 0;
     long lastindex_ = 0;
     bool observing_ = false;
+    ui::RequestGuard orderGuard_;
 };
 
 class ZelJHPropsGiftsView : public ZelPropsGiftsWindow {

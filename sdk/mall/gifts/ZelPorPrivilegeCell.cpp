@@ -80,7 +80,7 @@ void ZelPorPrivilegeRightCell::sponsorLogic() {
         // The cell's own switched-off "免费领取" stands in for the claim button.
         buyBtn_->setHidden(false);
         buyBtn_->setFrame(ZelJHPortraitRect(95, 342, 76, 26));
-        rules::applyLook(*buyBtn_, {true, rules::buyTitle(*level), true}, ZelJHPortraitScale(13));
+        rules::applyLook(*buyBtn_, rules::buyLook(*level), ZelJHPortraitScale(13));
         return;
     }
     getBtn_->setHidden(false);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
@@ -93,7 +94,12 @@ ButtonLook sponsorClaimLook(SponsorState state) {
     return {false, "免费领取", false};
 }
 
-std::string buyTitle(const List& level) { return "¥" + level.total_money.value_or("") + "购买"; }
+ButtonLook buyLook(const List& level) {
+    // A level whose price is no number cannot be bought: the button stays off, without a price.
+    const auto price = foundation::money::text(level.total_money, "total_money");
+    if (!price) return {false, "购买", false};
+    return {true, "¥" + *price + "购买", true};
+}
 
 namespace {
 // The text in the font and base colour, its first five characters given the font again
@@ -115,13 +121,15 @@ ui::AttributedString highlighted(const std::string& text, const ui::Font& font, 
 }
 }  // namespace
 
-ui::AttributedString moneyLine(long menu, const std::string& total, double fontSize) {
+ui::AttributedString moneyLine(long menu, const std::string& amount, double fontSize) {
+    const std::string total = foundation::money::figure(amount, "total_money");
     std::string text = std::string(menu == 3 ? "已经" : "累计") + "充值：" + total + "元";
     return highlighted(text, ui::Font::named("FZCuYuan-M03S", fontSize), foundation::utf16::length(total) + 1,
                        ui::Color::rgb255(186, 50, 50));
 }
 
-ui::AttributedString subtitleText(const std::string& amount, double fontSize) {
+ui::AttributedString subtitleText(const std::string& sent, double fontSize) {
+    const std::string amount = foundation::money::figure(sent, "total_money");
     return highlighted("(累计充值" + amount + "元领取)", ui::Font::named("FZLanTingKanHei-R-GBK", fontSize),
                        foundation::utf16::length(amount), ui::Color::rgb255(200, 34, 76));
 }
@@ -190,8 +198,11 @@ std::shared_ptr<ui::Button> ZelPrivilegeOffer::makeActionButton(void (ZelPrivile
     button->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", fontSize));
     if (action)
         button->addTarget(
-            [weak = weakOffer(), action](ui::Control&) {
-                if (auto self = weak.lock()) ((*self).*action)();
+            [weak = weakOffer(), action, tapped = std::weak_ptr<ui::Button>(button)](ui::Control&) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->tapped_ = tapped;
+                ((*self).*action)();
             },
             ui::ControlEventTouchUpInside);
     button->setHidden(true);
@@ -204,14 +215,17 @@ void ZelPrivilegeOffer::getBtnClick() {
     if (!level || path.empty()) return;
     const std::string menu = menuId();
     const std::string id = level->ID.value_or("");
-    // Replies arrive on the main thread; the menu id is the one of the tap.
-    requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-        menu, id, id, claimRole(), path,
-        [weak = weakOffer(), menu](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
-        },
-        nullptr);
+    // Replies arrive on the main thread; the menu id is the one of the tap. One claim at a
+    // time: the button stays off until the answer is applied.
+    requests().sendGuarded(claimGuard_, {tapped_.lock()}, [&] {
+        requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+            menu, id, id, claimRole(), path,
+            [weak = weakOffer(), menu](const foundation::Value&) {
+                ui::HUD::showErrorWithStatus("领取成功");
+                if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
+            },
+            nullptr);
+    });
 }
 
 void ZelPrivilegeOffer::buybtnClick() {
@@ -219,6 +233,7 @@ void ZelPrivilegeOffer::buybtnClick() {
     if (!level) return;
     ZelPropsEventData data;
     data.levels[menuId()] = level;
+    data.sender = tapped_;
     report(ZelPropsEventLevelCharge, data);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/ActivityModels.h"
@@ -75,8 +76,9 @@ enum class SponsorState {
 SponsorState sponsorState(const List& level);
 // The claim button of a state (Waiting: the switched-off "免费领取").
 ButtonLook sponsorClaimLook(SponsorState state);
-// "¥<price>购买".
-std::string buyTitle(const List& level);
+// The buy button of a level: on, "¥<price>购买" with the price as money; off, "购买", when
+// the price is no number.
+ButtonLook buyLook(const List& level);
 
 // "<prefix>充值：<total>元" (prefix "已经" for menu 3, "累计" otherwise), in
 // "FZCuYuan-M03S" at the size: the amount and 元 in red.
@@ -134,6 +136,9 @@ private:
     long currentindex_ = 0;
     std::shared_ptr<List> listModel_;
     std::string timeKey_;
+    // The action button tapped last, and the claims' one-at-a-time guard.
+    std::weak_ptr<ui::Button> tapped_;
+    ui::RequestGuard claimGuard_;
 };
 
 // Registers the privilege cells of both skins with the content tables.

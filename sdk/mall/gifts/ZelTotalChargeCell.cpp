@@ -1,5 +1,6 @@
 #include "sdk/mall/gifts/ZelTotalChargeCell.h"
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
@@ -105,7 +106,7 @@ void ZelTCChildCell::binData(std::shared_ptr<TCSBList> tier) {
     auto s = landscape ? &ZelJHLandscapeScale : &ZelJHPortraitScale;
     const std::string sender = listmodel_->sendertitle.value_or("");
     titleLabel_->setText(landscape ? sender + " " + listmodel_->title.value_or("")
-                                   : sender + " " + listmodel_->total_money.value_or("") + "元");
+                                   : sender + " " + foundation::money::figure(listmodel_->total_money, "total_money") + "元");
 
     const double count = static_cast<double>(listmodel_->items.size());
     scrollView_->setTiles(listmodel_->items.size(), {{0, 0, 50, 65}, 56, 0, 0, s},
@@ -133,7 +134,10 @@ void ZelTCChildCell::binData(std::shared_ptr<TCSBList> tier) {
 
 void ZelTCChildCell::getBtnClick() {
     if (!eventHandlerBlock_ || !listmodel_) return;
-    eventHandlerBlock_(2, {foundation::Value::dictionary({{"good_id", listmodel_->full_id.value_or("")}}), {}});
+    ZelPropsEventData data{foundation::Value::dictionary({{"good_id", listmodel_->full_id.value_or("")}}),
+                           {}};
+    data.sender = getBtn_;
+    eventHandlerBlock_(2, data);
 }
 
 void ZelTCChildCell::clickFixedBtn(const ZelJHPropsButton& button) {
@@ -182,23 +186,28 @@ std::shared_ptr<ui::TableViewCell> ZelTCTierList::cellForRowAtIndexPath(ui::Tabl
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
     auto tier = listArray_[indexPath.row];
     row->binData(tier);
-    row->setEventHandlerBlock([weak = self_, tier](long, const ZelPropsEventData&) {
-        if (auto self = weak.lock()) self->claimTier(tier);
+    row->setEventHandlerBlock([weak = self_, tier](long, const ZelPropsEventData& data) {
+        if (auto self = weak.lock()) self->claimTier(tier, data.sender.lock());
     });
     return row;
 }
 
-void ZelTCTierList::claimTier(const std::shared_ptr<TCSBList>& tier) {
+void ZelTCTierList::claimTier(const std::shared_ptr<TCSBList>& tier,
+                              const std::shared_ptr<ui::Control>& sender) {
     const auto tab = shownTab();
     const std::string menu = offerMenuId();
-    // The tab is the one shown at the tap; replies arrive on the main thread.
-    requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-        menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", claimRole(), "/getprop/cumulative",
-        [weak = self_, menu](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
-        },
-        nullptr);
+    // The tab is the one shown at the tap; replies arrive on the main thread. One claim at
+    // a time: the row's button stays off until the answer is applied.
+    requests().sendGuarded(claimGuard_, {sender}, [&] {
+        requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+            menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", claimRole(),
+            "/getprop/cumulative",
+            [weak = self_, menu](const foundation::Value&) {
+                ui::HUD::showErrorWithStatus("领取成功");
+                if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
+            },
+            nullptr);
+    });
 }
 
 // Landscape feature cell

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/ui/ImageView.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/ScrollView.h"
 #include "sdk/mall/core/views/ZelItemStrip.h"
 #include "platform/ui/TableView.h"
@@ -107,7 +108,7 @@ protected:
     // Lists the tab's tiers, each marked with the tab's title.
     void showTiers(const std::shared_ptr<TCList>& tab);
     // Claims the tier for the tab shown now.
-    void claimTier(const std::shared_ptr<TCSBList>& tier);
+    void claimTier(const std::shared_ptr<TCSBList>& tier, const std::shared_ptr<ui::Control>& sender);
 
     virtual std::string offerMenuId() const = 0;
     virtual std::shared_ptr<TCList> shownTab() const = 0;
@@ -120,6 +121,7 @@ private:
     std::vector<std::shared_ptr<TCSBList>> listArray_;
     double rowHeight_ = 0;
     std::weak_ptr<ZelTCTierList> self_;
+    ui::RequestGuard claimGuard_;
 };
 
 class ZelTotalChargeCell : public ZelRightViewCell, public ZelTCTierList {

@@ -64,14 +64,21 @@ void ZelBugDescView::setRule(std::shared_ptr<BTRules> rule) {
 
 void ZelBugDescView::getBtnClick() {
     if (!rule_) return;
+    // One claim at a time: the button stays off until the answer.
+    const auto ticket = claimGuard_.begin({getBtn_});
+    if (!ticket) return;
+    auto answered = claimGuard_.ending(ticket);
     handleModel()->getpropBugsnumWithIDInfoModelSuccessBlockFailureBlock(
         rule_->ID.value_or(""), userInfo_,
-        [weak = weakSelf<ZelBugDescView>()](const foundation::Value&) {
+        [weak = weakSelf<ZelBugDescView>(), answered](const foundation::Value&) {
+            answered();
             auto self = weak.lock();
+            // Claimed: no second claim before the reload shows it so.
+            if (self) self->getBtn_->setEnabled(false);
             if (self && self->eventHandlerBlock_)
                 self->eventHandlerBlock_(ZelPropsEventReload, {foundation::Value("15"), {}, nullptr});
         },
-        [](const foundation::Value&) {});
+        [answered](const foundation::Value&) { answered(); });
 }
 
 }  // namespace mall

@@ -9,6 +9,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 #include "sdk/mall/core/ZelEventHandleViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
@@ -44,6 +45,7 @@ private:
     std::shared_ptr<ui::Button> getBtn_;
     std::shared_ptr<ui::Label> desc_;
     std::shared_ptr<ZelEventHandleViewModel> handleModel_;
+    ui::RequestGuard claimGuard_;
     std::shared_ptr<BTRules> rule_;
     std::shared_ptr<publisher::ZelJSuperRoleModel> userInfo_;
     ZelPropsEventHandler eventHandlerBlock_;

@@ -304,16 +304,17 @@ void ZelBugTurnTable<Skin>::lotteryBtnClick() {
 template <class Skin>
 void ZelBugTurnTable<Skin>::loadlotteryActionData() {
     // One draw at a time: taps queued before the first draw went out send nothing.
-    if (!drawGuard_.begin()) return;
+    const auto ticket = drawGuard_.begin();
+    if (!ticket) return;
     tempGiftArray_.clear();
     setDrawButtonsEnabled(false);
     auto weak = this->template weakSelf<ZelBugTurnTable>();
     this->handleModel()->getpropBugWelfareWithMenuIDInfoModelSuccessBlockFailureBlock(
         kTurnTableMenuId, this->userInfo(),
-        [weak](const std::vector<std::shared_ptr<Items>>& prizes) {
+        [weak, ticket](const std::vector<std::shared_ptr<Items>>& prizes) {
             auto self = weak.lock();
             if (!self) return;
-            self->drawGuard_.end();
+            self->drawGuard_.end(ticket);
             if (prizes.empty()) {
                 // Nothing won: no spin, the player can draw again.
                 self->setDrawButtonsEnabled(true);
@@ -324,8 +325,8 @@ void ZelBugTurnTable<Skin>::loadlotteryActionData() {
                 if (auto cell = weak.lock()) cell->lotteryAction();
             });
         },
-        [weak](const foundation::Value& message) {
-            if (auto self = weak.lock()) self->drawGuard_.end();
+        [weak, ticket](const foundation::Value& message) {
+            if (auto self = weak.lock()) self->drawGuard_.end(ticket);
             std::string text = message.stringValue();
             foundation::dispatch::mainQueue()->async([weak, text] {
                 if (auto self = weak.lock()) self->setDrawButtonsEnabled(true);

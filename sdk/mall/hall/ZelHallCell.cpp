@@ -83,19 +83,22 @@ void ZelHallCell::bindDayGift(const std::shared_ptr<ZelFeatureModel>& model) {
 void ZelHallCell::claimDayGift(const std::shared_ptr<ZelFeatureModel>& model) {
     if (!model) return;
     std::string menuId = model->menu_id.value_or("");
-    viewModel()->dayGiftImageGetByMenuIDInfoModelSuccessBlockFailureBlock(
-        menuId, userInfo_,
-        [weak = weakSelf<ZelHallCell>(), menuId](const std::vector<std::shared_ptr<Items>>& rewards) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->showDayGiftState(true);
-            self->dayGiftImage()->setFrame(self->scaledRect(self->dayGiftJustClaimedFrame()));
-            auto popup = ZelCommonGiftView::create();
-            popup->binData(rewards);
-            popup->show();
-            self->report(ZelPropsEventReload, ZelPropsEventData{foundation::Value(menuId), {}, nullptr});
-        },
-        [](const foundation::Value&) {});
+    // One claim at a time: the button stays off until the answer is applied.
+    viewModel()->sendGuarded(tapGuard_, {dayGiftImage()}, [&] {
+        viewModel()->dayGiftImageGetByMenuIDInfoModelSuccessBlockFailureBlock(
+            menuId, userInfo_,
+            [weak = weakSelf<ZelHallCell>(), menuId](const std::vector<std::shared_ptr<Items>>& rewards) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->showDayGiftState(true);
+                self->dayGiftImage()->setFrame(self->scaledRect(self->dayGiftJustClaimedFrame()));
+                auto popup = ZelCommonGiftView::create();
+                popup->binData(rewards);
+                popup->show();
+                self->report(ZelPropsEventReload, ZelPropsEventData{foundation::Value(menuId), {}, nullptr});
+            },
+            [](const foundation::Value&) {});
+    });
 }
 
 void ZelHallCell::report(long code, const ZelPropsEventData& data) {

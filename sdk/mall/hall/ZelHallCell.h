@@ -57,6 +57,9 @@ public:
     // The cell's own request view models, made on first use and kept.
     const std::shared_ptr<ZelJHPropsGiftsViewModel>& viewModel();
     const std::shared_ptr<ZelEventHandleViewModel>& handleModel();
+    // The cell's taps that send a claim send one request at a time
+    // (ZelJHPropsGiftsViewModel::sendGuarded).
+    ui::RequestGuard& tapGuard() { return tapGuard_; }
 
     // ---- for the features
     // A length of the skin's design canvas in points.
@@ -86,6 +89,7 @@ private:
 
     std::shared_ptr<ui::Button> dayGiftImage_;
     std::shared_ptr<ui::Label> nosetLabel_;
+    ui::RequestGuard tapGuard_;
     EventHandlerBlock eventHandlerBlock_;
     Role userInfo_;
     std::shared_ptr<ZelJHPropsGiftsViewModel> viewModel_;

@@ -182,7 +182,7 @@ void ZelHallWindow::removeTimeKeyWith(const std::string& prefix) {
 
 void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData& data) {
     if (code == ZelPropsEventOrder) {
-        if (data.offer) placeOrder(data.offer);
+        if (data.offer) placeOrder(data.offer, data.sender.lock());
         return;
     }
     if (code != ZelPropsEventReload) return;
@@ -195,17 +195,25 @@ void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData
                                 });
 }
 
-void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer) {
+void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer,
+                               const std::shared_ptr<ui::Control>& sender) {
+    // A mall order the delegate could not take now would never be paid.
+    auto delegate = ZelPropsSDK::sharedInstance().delegate();
+    if (delegate && !delegate->props_takesOrderNow()) return;
     auto item = itemToReload();
-    viewModel()->postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(
-        item ? item->menuId() : "", offer->ID.value_or(""), userInfo_,
-        [weak = weakSelf<ZelHallWindow>(), offer](const Value& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->chargeWithOrderIDRemarkModel(PUXSafe::pux_safeStringForKeyPath(data, "order_id"),
-                                               PUXSafe::pux_safeStringForKeyPath(data, "remark"), *offer);
-        },
-        nullptr);
+    viewModel()->sendGuarded(orderGuard_, {sender}, [&] {
+        viewModel()->postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(
+            item ? item->menuId() : "", offer->ID.value_or(""), userInfo_,
+            [weak = weakSelf<ZelHallWindow>(), offer](const Value& data) {
+                auto self = weak.lock();
+                if (!self) return;
+                const auto orderId = ZelJHPropsGiftsViewModel::orderIdOf(data);
+                if (!orderId) return;
+                const std::string remark = PUXSafe::pux_safeStringForKeyPath(data, "remark");
+                self->chargeWithOrderIDRemarkModel(*orderId, remark, *offer);
+            },
+            nullptr);
+    });
 }
 
 std::string ZelHallWindow::orderText(const std::string& orderId, const std::string& remark,

@@ -8,7 +8,9 @@
 // asked for twice. Each load cancels the countdowns of the menu bound last ("<id>-"
 // keys); closing cancels every countdown but the boot keys. Reports of the feature cells:
 // 1 reloads the current menu at once and again a second later, 7 places an order on the
-// mall server and hands its order text to the facade's delegate; others are ignored.
+// mall server and hands its order text to the facade's delegate (one at a time, none while
+// the delegate's last order is being placed or paid, the tapped control off until the
+// answer is applied, nothing handed on without an order id); others are ignored.
 // It announces itself with "ZELPROPSOPENPROPSNotification" {"isopen": "1" / "0"} and
 // reloads on becoming active and after a payment. The request and selection blocks hold
 // the window weakly.
@@ -18,6 +20,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RequestGuard.h"
 #include "platform/ui/View.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsWindows.h"
@@ -101,7 +104,7 @@ protected:
 private:
     void didInit();
     void close(bool runPopLogic);
-    void placeOrder(const std::shared_ptr<RPList>& offer);
+    void placeOrder(const std::shared_ptr<RPList>& offer, const std::shared_ptr<ui::Control>& sender);
     std::shared_ptr<ZelJHMenuItem> itemToReload() const;
 
     Role userInfo_;
@@ -115,6 +118,7 @@ private:
     std::shared_ptr<ZelJHMenuItem> lastMenu_;
     std::shared_ptr<ui::Label> sdkVersion_;
     bool observing_ = false;
+    ui::RequestGuard orderGuard_;
 };
 
 }  // namespace mall

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
@@ -24,6 +25,12 @@ ui::AttributedString shadowedText(const std::string& text, double fontSize, ui::
     style.foregroundColor = ui::Color::whiteColor();
     style.shadow = ui::Shadow{shadow, {0, 1}, 0};
     return ui::AttributedString(text, style);
+}
+
+// The entry's price as "%@元"; nothing for a price that is no number.
+std::string priceText(const RPList& entry) {
+    const auto price = foundation::money::text(entry.money, "money");
+    return price ? *price + "元" : std::string();
 }
 
 }  // namespace
@@ -79,7 +86,7 @@ void ZelResourceBtn::didInit() {
 
 void ZelResourceBtn::showTexts(const RPList& entry) {
     name()->setText(entry.title.value_or(""));
-    money()->setText(entry.money.value_or("") + "元");
+    money()->setText(priceText(entry));
 }
 
 void ZelPorResourceBtn::didInit() {
@@ -96,7 +103,7 @@ void ZelPorResourceBtn::didInit() {
 void ZelPorResourceBtn::showTexts(const RPList& entry) {
     name()->setAttributedText(
         shadowedText(entry.title.value_or(""), ZelJHPortraitScale(11), ui::Color::rgb255(132, 68, 8)));
-    money()->setAttributedText(shadowedText(entry.money.value_or("") + "元", ZelJHPortraitScale(12),
+    money()->setAttributedText(shadowedText(priceText(entry), ZelJHPortraitScale(12),
                                             ui::Color::rgb255(126, 30, 24)));
 }
 

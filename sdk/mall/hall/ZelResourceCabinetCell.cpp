@@ -164,17 +164,22 @@ template <class Skin>
 void ZelResourceCabinet<Skin>::stateBtnClick() {
     if (!selectmodel_) return;
     if (stateBtn()->titleForState(ui::ControlStateNormal) != kOfferClaimTitle) {
-        this->report(ZelPropsEventOrder, {foundation::Value(), {}, selectmodel_});
+        ZelPropsEventData data{foundation::Value(), {}, selectmodel_};
+        data.sender = stateBtn();
+        this->report(ZelPropsEventOrder, data);
         return;
     }
     std::string menuId = model_ ? model_->menu_id.value_or("") : kCabinetMenuId;
-    this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
-        menuId, this->userInfo(), selectmodel_->ID.value_or(""), kCabinetClaimPath,
-        [weak = this->template weakSelf<ZelHallCell>(), menuId](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (auto self = weak.lock()) self->report(ZelPropsEventReload, cabinetReload(menuId));
-        },
-        [](const foundation::Value&) {});
+    // One claim at a time: the button stays off until the answer is applied.
+    this->viewModel()->sendGuarded(this->tapGuard(), {stateBtn()}, [&] {
+        this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
+            menuId, this->userInfo(), selectmodel_->ID.value_or(""), kCabinetClaimPath,
+            [weak = this->template weakSelf<ZelHallCell>(), menuId](const foundation::Value&) {
+                ui::HUD::showErrorWithStatus("领取成功");
+                if (auto self = weak.lock()) self->report(ZelPropsEventReload, cabinetReload(menuId));
+            },
+            [](const foundation::Value&) {});
+    });
 }
 
 template class ZelResourceCabinet<ZelPropsRightBaseCell>;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
@@ -108,7 +109,8 @@ void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, u
 }
 
 std::string offerPriceTitle(const RPList& entry) {
-    return entry.money.value_or("") + "元激活";
+    const auto price = foundation::money::text(entry.money, "money");
+    return price ? *price + "元激活" : kOfferNoPriceTitle;
 }
 
 std::shared_ptr<ui::Label> offerLabel(const ui::Font& font, ui::Color color, ui::TextAlignment alignment,
@@ -169,6 +171,14 @@ void ZelOfferStateViews::setStateTitle(const std::string& title) {
     stateBtn_->setAttributedTitle(ui::AttributedString(title, style));
 }
 
+void ZelOfferStateViews::showStateButton(bool takesTaps) {
+    const char* folder = look_.portrait ? "ZelFUNSDK.bundle/portrait/" : "ZelFUNSDK.bundle/mall/";
+    stateBtn_->setHidden(false);
+    stateBtn_->setUserInteractionEnabled(takesTaps);
+    stateBtn_->setBackgroundImage(
+        ui::Image::named(std::string(folder) + (takesTaps ? "btn_lottery_normal" : "btn_re_disable")));
+}
+
 void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
     stateBtn_->setHidden(true);
     disableBtn_->setHidden(true);
@@ -180,7 +190,7 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
             disableBtn_->setFrame(frames.single);
             return;
         case ZelOfferState::ClaimWaiting:
-            stateBtn_->setHidden(false);
+            showStateButton(true);
             setStateTitle(kOfferClaimTitle);
             stateBtn_->setFrame(frames.single);
             return;
@@ -189,7 +199,9 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
             countLabel_->setFrame(frames.count);
             [[fallthrough]];
         case ZelOfferState::NotActivated:
-            stateBtn_->setHidden(false);
+            // An offer whose price is no number cannot be activated by paying: its price
+            // button keeps the disabled look and shows no price.
+            showStateButton(foundation::money::text(entry.money.value_or("")).has_value());
             setStateTitle(offerPriceTitle(entry));
             stateBtn_->setFrame(frames.price);
             disableBtn_->setHidden(false);

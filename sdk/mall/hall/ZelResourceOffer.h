@@ -73,7 +73,9 @@ void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, u
 inline constexpr const char* kOfferClaimTitle = "一键领取";
 inline constexpr const char* kOfferClaimedTitle = "已领取";
 inline constexpr const char* kOfferFreeTitle = "免费激活";
-// "%@元激活" of the price.
+inline constexpr const char* kOfferNoPriceTitle = "激活";
+// "%@元激活" of the price as money; "激活" when the price is no number (the button then
+// takes no tap).
 std::string offerPriceTitle(const RPList& entry);
 
 // A label of the offers' panels and cards.
@@ -109,6 +111,8 @@ public:
 
 private:
     void setStateTitle(const std::string& title);
+    // The state button shown, normal and taking taps, or disabled.
+    void showStateButton(bool takesTaps);
 
     Look look_;
     std::shared_ptr<ui::Button> stateBtn_, disableBtn_;

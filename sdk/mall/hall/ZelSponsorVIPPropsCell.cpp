@@ -348,14 +348,17 @@ template <class Skin>
 void ZelSponsorVIP<Skin>::claim(const std::shared_ptr<RPList>& entry) {
     if (!entry) return;
     std::string menu = menuId();
-    this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
-        menu, this->userInfo(), entry->ID.value_or(""), kSponsorClaimPath,
-        [weak = this->template weakSelf<ZelHallCell>(), menu](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (auto self = weak.lock())
-                self->report(ZelPropsEventReload, {foundation::Value(menu), {}, nullptr});
-        },
-        [](const foundation::Value&) {});
+    // One claim at a time from the cell's cards.
+    this->viewModel()->sendGuarded(this->tapGuard(), {}, [&] {
+        this->viewModel()->getpropInfiniteWithMenuIDInfoModelModelUrlSuccessBlockFailureBlock(
+            menu, this->userInfo(), entry->ID.value_or(""), kSponsorClaimPath,
+            [weak = this->template weakSelf<ZelHallCell>(), menu](const foundation::Value&) {
+                ui::HUD::showErrorWithStatus("领取成功");
+                if (auto self = weak.lock())
+                    self->report(ZelPropsEventReload, {foundation::Value(menu), {}, nullptr});
+            },
+            [](const foundation::Value&) {});
+    });
 }
 
 template class ZelSponsorVIP<ZelPropsRightBaseCell>;

@@ -460,15 +460,20 @@ void ZelTurnTable::tapCenterImg(const ui::View& tapped) {
 void ZelTurnTable::tapCenterGift() {
     Info wheel = info();
     std::string mid = wheel.centre ? wheel.centre->mid.value_or("") : "";
+    // One claim at a time, whatever its answer.
+    const auto ticket = cell_.tapGuard().begin();
+    if (!ticket) return;
+    auto answered = cell_.tapGuard().ending(ticket);
     cell_.handleModel()->getsuperpropWelfareWithMIDInfoModelSuccessBlockFailureBlock(
         mid, cell_.userInfo(),
-        [weak = cell_.weakSelf<ZelHallCell>(),
-         menuId = std::string(config_.menuId)](const foundation::Value&) {
+        [weak = cell_.weakSelf<ZelHallCell>(), menuId = std::string(config_.menuId),
+         answered](const foundation::Value&) {
+            answered();
             foundation::dispatch::mainQueue()->async([weak, menuId] {
                 if (auto cell = weak.lock()) cell->report(ZelPropsEventReload, turnTableReload(menuId));
             });
         },
-        [](const foundation::Value&) {});
+        [answered](const foundation::Value&) { answered(); });
 }
 
 void ZelTurnTable::dayGiftImageClick() { cell_.claimDayGift(model_); }

@@ -255,8 +255,13 @@ void ZelDayWelfarePage::subBtnClick(const std::shared_ptr<ZelDayChildBtn>& sende
         ui::HUD::showErrorWithStatus(text);
         page->report(page->model_ ? page->model_->menu_id.value_or("") : "");
     };
-    if (luxury) cell->viewModel()->shopLoopgiftWithUserInfoSuccessBlockFailureBlock(cell->userInfo(), done, nullptr);
-    else cell->viewModel()->shopSigninWithUserInfoSuccessBlockFailureBlock(cell->userInfo(), done, nullptr);
+    // One claim at a time: the button stays off until the answer is applied.
+    cell->viewModel()->sendGuarded(cell->tapGuard(), {sender}, [&] {
+        auto& requests = *cell->viewModel();
+        const auto& role = cell->userInfo();
+        if (luxury) requests.shopLoopgiftWithUserInfoSuccessBlockFailureBlock(role, done, nullptr);
+        else requests.shopSigninWithUserInfoSuccessBlockFailureBlock(role, done, nullptr);
+    });
 }
 
 void ZelDayWelfarePage::showTip(const ZelDayChildBtn& sender) {
@@ -302,16 +307,19 @@ void ZelDayWelfarePage::exchangeGift(const std::shared_ptr<ZelJHShopGiftModel>& 
         auto page = self.lock();
         auto cell = page ? page->host_.lock() : nullptr;
         if (!cell) return;
-        cell->viewModel()->shopExchangeWithUserInfoGood_idSuccessBlockFailureBlock(
-            cell->userInfo(), gift ? gift->ID.value_or("") : "",
-            [self, weakPopup](const Value&) {
-                auto page = self.lock();
-                if (!page) return;
-                if (auto shown = weakPopup.lock()) shown->dissmiss();
-                ui::HUD::showErrorWithStatus(kExchanged);
-                page->report(kMenuId);
-            },
-            nullptr);
+        // One exchange at a time, however often the popup's button is tapped.
+        cell->viewModel()->sendGuarded(cell->tapGuard(), {}, [&] {
+            cell->viewModel()->shopExchangeWithUserInfoGood_idSuccessBlockFailureBlock(
+                cell->userInfo(), gift ? gift->ID.value_or("") : "",
+                [self, weakPopup](const Value&) {
+                    auto page = self.lock();
+                    if (!page) return;
+                    if (auto shown = weakPopup.lock()) shown->dissmiss();
+                    ui::HUD::showErrorWithStatus(kExchanged);
+                    page->report(kMenuId);
+                },
+                nullptr);
+        });
     });
     popup->show();
 }

@@ -1,5 +1,6 @@
 #include "sdk/mall/welfare/ZelHolidayChildCell.h"
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/gifts/ZelFeatureCell.h"
@@ -90,7 +91,7 @@ void ZelHolidayChildCell::binData(std::shared_ptr<HGProp_List> column) {
     static const HGProp_List kNone;
     const HGProp_List& entry = model_ ? *model_ : kNone;
     titleLabel_->setText(setVerticalText(entry.title.value_or("")));
-    ruleLabel_->setText("累计充值" + entry.total_money.value_or("") + "元");
+    ruleLabel_->setText("累计充值" + foundation::money::figure(entry.total_money, "total_money") + "元");
 
     auto make = [weak = weakSelf<ZelHolidayChildCell>(), column = model_](std::size_t i) {
         auto prop = ZelJHPropsButton::create();

@@ -153,18 +153,22 @@ void ZelJHBuyLuckFlopView::claim(const std::shared_ptr<ZelJHLuckFlopSubViewCell>
                                  const std::shared_ptr<LFTime_rules>& rule) {
     if (!rule) return;
     if (!viewModel_) viewModel_ = ZelJHPropsGiftsViewModel::create();
-    viewModel_->getLuckflopWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
-        "19", std::to_string(rule->online_times), "1", userInfo_,
-        [weak = weakSelf<ZelJHBuyLuckFlopView>(), weakRow = std::weak_ptr(row), rule](const foundation::Value&) {
-            // The rule itself is claimed: a row bound to it again shows it claimed too.
-            rule->is_get = 2;
-            // The row shows the claim only while it still shows this rule.
-            auto row = weakRow.lock();
-            if (row && row->model() == rule) row->showClaimed();
-            auto self = weak.lock();
-            if (self && self->getBlock_) self->getBlock_();
-        },
-        nullptr);
+    // One claim at a time from the popup's rows.
+    viewModel_->sendGuarded(claimGuard_, {}, [&] {
+        viewModel_->getLuckflopWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
+            "19", std::to_string(rule->online_times), "1", userInfo_,
+            [weak = weakSelf<ZelJHBuyLuckFlopView>(), weakRow = std::weak_ptr(row),
+             rule](const foundation::Value&) {
+                // The rule itself is claimed: a row bound to it again shows it claimed too.
+                rule->is_get = 2;
+                // The row shows the claim only while it still shows this rule.
+                auto row = weakRow.lock();
+                if (row && row->model() == rule) row->showClaimed();
+                auto self = weak.lock();
+                if (self && self->getBlock_) self->getBlock_();
+            },
+            nullptr);
+    });
 }
 
 }  // namespace mall

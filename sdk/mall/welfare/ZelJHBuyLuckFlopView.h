@@ -98,6 +98,7 @@ private:
     Rules ruleArray_, listArray_;
     Role userInfo_;
     std::shared_ptr<ZelJHPropsGiftsViewModel> viewModel_;
+    ui::RequestGuard claimGuard_;
     std::shared_ptr<ui::ImageView> backBg_;
     std::vector<std::shared_ptr<ui::Button>> buyButtons_;
     std::shared_ptr<ui::TableView> tableView_;

@@ -182,7 +182,7 @@ void ZelJHThumbCardView::startAnimation() {
     later(2.0, [](ZelJHThumbCardView& self) { self.cardStart(); });
 }
 
-void ZelJHThumbCardView::cardStart() {
+void ZelJHThumbCardView::cardStart(ui::RequestGuard::Ticket shuffle) {
     const ui::Point left = centerOf(leftCardFrame()), right = centerOf(rightCardFrame());
     auto slide = [](const std::shared_ptr<ui::Button>& card, ui::Point from, ui::Point to) {
         auto a = ui::Animation::basic("position");
@@ -195,8 +195,8 @@ void ZelJHThumbCardView::cardStart() {
     };
     slide(cardLeft_, left, right);
     slide(cardRight_, right, left);
-    later(kSlideDuration * kSlides, [](ZelJHThumbCardView& self) {
-        self.goOnGuard_.end();
+    later(kSlideDuration * kSlides, [shuffle](ZelJHThumbCardView& self) {
+        self.goOnGuard_.end(shuffle);
         self.setCardsTappable(true);
     });
 }
@@ -257,14 +257,15 @@ void ZelJHThumbCardView::restartButtonClick() {
         return;
     }
     // One shuffle per go: the button stays off until the cards can be picked again.
-    if (!goOnGuard_.begin({restartButton_})) return;
-    foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelJHThumbCardView>()] {
+    const auto shuffle = goOnGuard_.begin({restartButton_});
+    if (!shuffle) return;
+    foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelJHThumbCardView>(), shuffle] {
         if (!self) return;
         self->animationWithView(self->chooseButton_ == self->cardLeft_ ? self->cardLeft_ : self->cardRight_,
                                 self->backFace());
         self->restartButton_->setHidden(true);
         self->resultImage_->setHidden(true);
-        self->later(1.0, [](ZelJHThumbCardView& board) { board.cardStart(); });
+        self->later(1.0, [shuffle](ZelJHThumbCardView& board) { board.cardStart(shuffle); });
     });
 }
 

@@ -81,8 +81,9 @@ private:
     void animationWithView(const std::shared_ptr<ui::Button>& card, const std::string& image);
     // Faces, then backs 1 s later, then the shuffle 1 s after that.
     void startAnimation();
-    // Five slides of the cards across each other; the cards take taps 2.5 s later.
-    void cardStart();
+    // Five slides of the cards across each other; the cards take taps 2.5 s later, and the
+    // shuffle's "继续翻牌" request (when it was one) ends.
+    void cardStart(ui::RequestGuard::Ticket shuffle = {});
     void handleReply(const foundation::Value& reply);
     // The cards' frames in the skin of the moment.
     ui::Rect leftCardFrame() const;

@@ -1,5 +1,6 @@
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
@@ -107,34 +108,40 @@ void ZelLimitBuyRow::startCountdown() {
 
 void ZelLimitBuyRow::showBuyButton(bool bought) {
     auto s = skin_->scale;
-    getBtn_->setUserInteractionEnabled(!bought);
-    getBtn_->setBackgroundImage(ui::Image::named(bought ? "ZelFUNSDK.bundle/gifts/time_btn_disabled"
-                                                        : "ZelFUNSDK.bundle/gifts/time_btn_normal"));
+    // An offer whose price is no number cannot be bought: it keeps the disabled look and
+    // shows no price.
+    const auto price = bought ? std::nullopt : foundation::money::text(listmodel_->money, "money");
+    const bool buyable = !bought && price;
+    getBtn_->setUserInteractionEnabled(buyable);
+    getBtn_->setBackgroundImage(ui::Image::named(buyable ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
+                                                         : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
     ui::TextAttributes style;
-    style.font = ui::Font::named("YouSheBiaoTiHei", s(bought && skin_->landscape ? 16 : 12));
-    if (bought) {
+    style.font = ui::Font::named("YouSheBiaoTiHei", s(!buyable && skin_->landscape ? 16 : 12));
+    if (!buyable) {
         style.foregroundColor = kLimitBuyBrown;
         if (skin_->landscape) {
             style.strokeWidth = -2;
             style.strokeColor = kLimitBuyBrown;
         }
-        getBtn_->setAttributedTitle(ui::AttributedString("已购买", style));
+        getBtn_->setAttributedTitle(ui::AttributedString(bought ? "已购买" : "购买", style));
         return;
     }
     style.foregroundColor = ui::Color::whiteColor();
     style.strokeWidth = -2;
     style.strokeColor = kLimitBuyBrown;
-    getBtn_->setAttributedTitle(ui::AttributedString(listmodel_->money.value_or("") + "元购买", style));
+    getBtn_->setAttributedTitle(ui::AttributedString(*price + "元购买", style));
 }
 
 void ZelLimitBuyRow::getBtnClick() {
-    if (!listmodel_ || !eventHandlerBlock_) return;
+    if (!listmodel_ || !eventHandlerBlock_ || !foundation::money::text(listmodel_->money.value_or(""))) return;
     const std::string id = listmodel_->good_id.value_or("");
-    eventHandlerBlock_(ZelPropsEventBuy, {foundation::Value::dictionary({{"remarks", id},
-                                                                         {"good_id", id},
-                                                                         {"money", listmodel_->money.value_or("")},
-                                                                         {"title", listmodel_->good_name.value_or("")}}),
-                                          {}, {}});
+    ZelPropsEventData data{foundation::Value::dictionary({{"remarks", id},
+                                                          {"good_id", id},
+                                                          {"money", listmodel_->money.value_or("")},
+                                                          {"title", listmodel_->good_name.value_or("")}}),
+                           {}, {}};
+    data.sender = getBtn_;
+    eventHandlerBlock_(ZelPropsEventBuy, data);
 }
 
 void ZelLimitBuyChildCell::didInit() {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
@@ -26,12 +27,14 @@ Rect timeLimitSkinRect() {
     return publisher::ZelJHIsLandscape() ? publisher::ZelJHLandscapeRect : publisher::ZelJHPortraitRect;
 }
 
-ui::AttributedString buyTitle(bool bought) {
+// The buy title: "已购买" when bought, "购 买" in the same brown when the package cannot be
+// bought, else "购 买" outlined.
+ui::AttributedString buyTitle(bool bought, bool buyable) {
     ui::TextAttributes style;
     style.font = ui::Font::named("YouSheBiaoTiHei", skinScale()(14));
-    if (bought) {
+    if (bought || !buyable) {
         style.foregroundColor = ui::Color::rgb255(0x65, 0x50, 0x2E);
-        return ui::AttributedString("已购买", style);
+        return ui::AttributedString(bought ? "已购买" : "购 买", style);
     }
     style.foregroundColor = ui::Color::whiteColor();
     style.strokeWidth = -2;
@@ -87,18 +90,21 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
     giftNameLabel_->setText(p.gift_name.value_or(""));
 
     const bool bought = p.is_buy == 1;
-    buyBtn_->setBackgroundImage(ui::Image::named(bought ? "ZelFUNSDK.bundle/gifts/time_btn_disabled"
-                                                        : "ZelFUNSDK.bundle/gifts/time_btn_normal"));
-    buyBtn_->setUserInteractionEnabled(!bought);
-    buyBtn_->setAttributedTitle(buyTitle(bought));
+    // A package whose price is no number cannot be bought.
+    const bool buyable = !bought && foundation::money::text(p.gift_money, "gift_money");
+    buyBtn_->setBackgroundImage(ui::Image::named(buyable ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
+                                                         : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
+    buyBtn_->setUserInteractionEnabled(buyable);
+    buyBtn_->setAttributedTitle(buyTitle(bought, buyable));
 
     const bool landscape = publisher::ZelJHIsLandscape();
     Scale s = skinScale();
     Rect rect = timeLimitSkinRect();
     const bool choosing = p.is_all_fixed == 1;
     const long f = static_cast<long>(p.fixed_gift.size());
-    // The strip does not scroll: only the tiles that start inside it are built, however many
+    // The strip does not scroll: only the tiles that end inside it are built, however many
     // props or slots the package names (its slot count is taken as sent, so it may be huge).
+    // A tile past the strip's end would lie over the buy button and take its taps.
     const long rest = choosing ? std::max(0L, p.optional_num) : static_cast<long>(p.optional_gift.size());
     const long n = rest > std::numeric_limits<long>::max() - f ? std::numeric_limits<long>::max() : f + rest;
     const double stripWidth = fixView_->bounds().size.width;
@@ -107,7 +113,7 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
         const double gap = i >= f && f > 0 ? (landscape ? 55 : 20) : 0;
         const ui::Rect frame = landscape ? rect(56.0 * static_cast<double>(i) + gap, 0, 50, 65)
                                          : rect(45.0 * static_cast<double>(i) + gap, 5, 40, 65);
-        if (frame.origin.x >= stripWidth) break;
+        if (frame.origin.x + frame.size.width > stripWidth + 0.5) break;
         auto button = ui::make<ZelJHFixButton>();
         button->addTarget(
             [weak](ui::Control& control) {
@@ -189,7 +195,7 @@ void ZelTimeLimitChildCell::showTip(const ZelJHFixButton& button) {
 }
 
 void ZelTimeLimitChildCell::buyBtnClick() {
-    if (!listModel_) return;
+    if (!listModel_ || !foundation::money::text(listModel_->gift_money.value_or(""))) return;
     const TLList& p = *listModel_;
     if (p.is_all_fixed == 1 && static_cast<long>(p.temporaryDic.size()) < p.optional_num) {
         ui::HUD::showErrorWithStatus(kChooseFirst);
@@ -203,7 +209,9 @@ void ZelTimeLimitChildCell::buyBtnClick() {
                                                             {"good_id", p.good_id.value_or("")},
                                                             {"money", p.gift_money.value_or("")},
                                                             {"title", p.gift_name.value_or("")}});
-    eventHandlerBlock_(ZelPropsEventBuy, {data, {}, {}});
+    ZelPropsEventData event{data, {}, {}};
+    event.sender = buyBtn_;
+    eventHandlerBlock_(ZelPropsEventBuy, event);
 }
 
 }  // namespace mall

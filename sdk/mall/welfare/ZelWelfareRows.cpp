@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/HUD.h"
@@ -44,7 +45,7 @@ ui::AttributedString total(const std::string& label, const std::string& figure, 
 }  // namespace
 
 ui::AttributedString rechargeTotal(const std::string& money, const ui::Font& font) {
-    return total("累计充值：", money, "元", font);
+    return total("累计充值：", foundation::money::figure(money, "total_money"), "元", font);
 }
 
 ui::AttributedString onlineTotal(const std::string& seconds, const ui::Font& font) {
@@ -64,13 +65,17 @@ bool onlineRowClaimable(const std::vector<std::shared_ptr<OTPay_Rules>>& rules) 
 void claimReward(const std::shared_ptr<ZelFeatureCell>& page, const std::string& menuId, const std::string& goodId,
                  const std::string& remark, const std::string& path) {
     if (!page) return;
-    page->viewModel()->getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-        menuId, goodId, remark, page->userInfo(), path,
-        [page, menuId](const foundation::Value&) {
-            ui::HUD::showErrorWithStatus("领取成功");
-            if (page->eventHandlerBlock()) page->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(menuId), {}});
-        },
-        nullptr);
+    // One claim at a time from the page.
+    page->viewModel()->sendGuarded(page->tapGuard(), {}, [&] {
+        page->viewModel()->getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+            menuId, goodId, remark, page->userInfo(), path,
+            [page, menuId](const foundation::Value&) {
+                ui::HUD::showErrorWithStatus("领取成功");
+                if (page->eventHandlerBlock())
+                    page->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(menuId), {}});
+            },
+            nullptr);
+    });
 }
 
 ui::AttributedString claimButtonTitle(const std::string& text, double pointSize, bool active) {

@@ -31,28 +31,36 @@ void setCommonHeaders(net::URLRequest& request) {
 
 }  // namespace
 
-void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Success success, Failure failure) {
+void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Success success, Failure failure,
+                                Reader reader) {
     auto task = net::URLSession::sharedSession()->dataTask(
-        request, [isPost, success = std::move(success), failure = std::move(failure)](
+        request, [isPost, success = std::move(success), failure = std::move(failure), reader = std::move(reader)](
                      const std::string& data, std::shared_ptr<const net::HTTPURLResponse> response,
                      const net::URLError& error) {
             // An answer outside 2xx is a failure, whatever its body says; its status picks
             // the message.
             const int status = response ? response->statusCode : 0;
-            foundation::dispatch::mainQueue()->async([isPost, success, failure, data, error, status] {
-                if (error.isError() || status < 200 || status > 299) {
-                    const long code = error.isError() ? error.code : status;
+            if (error.isError() || status < 200 || status > 299) {
+                const long code = error.isError() ? error.code : status;
+                foundation::dispatch::mainQueue()->async([failure, code] {
                     // A code without a message of its own (401) still fails with a text:
                     // the callers show it, and an empty box tells the player nothing.
                     if (failure)
                         failure(SZelJHNetworkManager::showErrorInfoWithStatusCode(code).value_or(
                             *SZelJHNetworkManager::showErrorInfoWithStatusCode(0)));
-                    return;
-                }
-                foundation::Value reply = ZelJHFunDataFormat::dictionaryWithJsonString(data);
-                if (isPost && SZelJHNetworkManager::textOf(reply["code"]) == "400")
-                    ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(reply));
-                if (success) success(reply);
+                });
+                return;
+            }
+            // Parsed here, on the loader's delivery queue: a long list is read while the main
+            // thread goes on drawing.
+            auto reply = std::make_shared<const foundation::Value>(ZelJHFunDataFormat::dictionaryWithJsonString(data));
+            if (reader) reader(*reply);
+            foundation::dispatch::mainQueue()->async([isPost, success, reply]() mutable {
+                if (isPost && SZelJHNetworkManager::textOf((*reply)["code"]) == "400")
+                    ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(*reply));
+                if (success) success(*reply);
+                // A long reply takes long to free as well: not on the main thread.
+                foundation::dispatch::globalQueue()->async([reply = std::move(reply)] {});
             });
         });
     task->resume();

@@ -30,11 +30,17 @@ public:
     static void PostWithURL(const std::string& url, const foundation::Value& params, Success success,
                             Failure failure);
 
+    // Reads a parsed reply off the main thread, before the success block runs with it: a
+    // caller maps a long list there (into what its success block then takes over).
+    using Reader = std::function<void(const foundation::Value& reply)>;
+
     // Sends a built request on the shared loader and hands its outcome to the blocks on
     // the main queue; a POST reply with code "400" shows its "msg" on the HUD first. A
     // request without an answer, or with an answer outside 2xx, goes to the failure block
-    // with the message for its error code or HTTP status.
-    static void send(const net::URLRequest& request, bool isPost, Success success, Failure failure);
+    // with the message for its error code or HTTP status. The body is parsed, and given to
+    // the reader, on the loader's delivery queue, so a long reply does not stop the frames.
+    static void send(const net::URLRequest& request, bool isPost, Success success, Failure failure,
+                     Reader reader = nullptr);
 
     // "key=value" pairs joined by "&", keys and values read as text and percent-encoded.
     static std::string dealWithParam(const foundation::Value& params);

@@ -35,6 +35,10 @@ public:
                                        std::function<void(const foundation::Value& result)> success,
                                        std::function<void(const foundation::Value& result)> faild) = 0;
 
+    // Whether the pay centre is up with an order, so that another would be refused: the
+    // publisher then places no server order for it. A stand-in without one says no.
+    virtual bool isPayCentreBusy() { return false; }
+
     virtual void LoginOut() = 0;
     virtual void didFinishLaunching() = 0;
     // The orientation mask the channel allows for the window.

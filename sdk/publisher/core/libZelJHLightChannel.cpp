@@ -125,6 +125,11 @@ void libZelJHLightChannel::zeljhChannel_superOrder(const std::shared_ptr<ZelJHCh
         });
 }
 
+bool libZelJHLightChannel::zeljhChannel_isPayCentreBusy() const {
+    auto facade = channelFacade();
+    return facade && facade->isPayCentreBusy();
+}
+
 void libZelJHLightChannel::zeljhChannel_logout() {
     if (auto facade = channelFacade()) facade->LoginOut();
     if (auto d = delegate()) d->zeljhChannel_logOutCallBack("success");

@@ -113,6 +113,8 @@ public:
     // Opens the channel's pay centre for the order (attach: the publisher server's order
     // id); its outcome reaches the delegate as pay success or failure.
     void zeljhChannel_superOrder(const std::shared_ptr<ZelJHChannelOrderInfo>& order);
+    // Whether the channel's pay centre is up with an order (and would refuse another).
+    bool zeljhChannel_isPayCentreBusy() const;
     // Logs out of the channel and tells the delegate at once, in this call.
     void zeljhChannel_logout();
 

@@ -1,6 +1,7 @@
 #include "sdk/publisher/ui/ZelJHInitNoticeView.h"
 
 #include "platform/device/UrlOpener.h"
+#include "platform/foundation/Utf16.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -25,6 +26,15 @@ std::shared_ptr<ui::TextView> makeNoticeText(ui::Color color) {
     tv->setTextAlignment(ui::TextAlignment::Left);
     tv->setHidden(true);
     return tv;
+}
+
+// A server text as the notice shows it: what cannot be shown (a NUL, bytes that are no
+// UTF-8) reads as U+FFFD, and the rest of the text stays.
+std::string shownText(const Value& value) {
+    std::string text = foundation::utf16::toValidUtf8(value.stringValue());
+    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 3))
+        text.replace(at, 1, "\xEF\xBF\xBD");
+    return text;
 }
 }  // namespace
 
@@ -87,9 +97,9 @@ void ZelJHInitNoticeView::layoutForOrientation() {
 void ZelJHInitNoticeView::binData(const Value& reply) {
     const Value& notice = reply["data"]["notice_data"];
     // Texts the server left out show as nothing, not "(null)".
-    std::string title = notice["notice_title"].stringValue();
+    std::string title = shownText(notice["notice_title"]);
     std::string type = notice["notice_type"].description();
-    std::string content = notice["notice_content"].stringValue();
+    std::string content = shownText(notice["notice_content"]);
     std::string url = notice["notice_url"].stringValue();
 
     titleLabel_->setText(title);
@@ -106,8 +116,8 @@ void ZelJHInitNoticeView::binData(const Value& reply) {
     } else if (type == "3") {
         linkTextView_->setHidden(false);
         Value link = ZelJHFunDataFormat::dictionaryWithJsonString(url);
-        std::string c = link["content"].stringValue();
-        contentStr_ = link["url_content"].stringValue();
+        std::string c = shownText(link["content"]);
+        contentStr_ = shownText(link["url_content"]);
         contentUrl_ = link["url"].stringValue();
         std::string whole = c + contentStr_;
         linkTextView_->setText(whole);

@@ -5,6 +5,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Alert.h"
@@ -168,7 +169,8 @@ void ZelJHPayView::layoutForDesign() {
 void ZelJHPayView::binGoodname(const std::string& goodName, const std::string& money, const std::string& orderId) {
     order_id_ = orderId;
     goodsName_->setText(goodName);
-    money_->setText(money + "元");
+    const auto price = foundation::money::text(std::optional<std::string>(money), "money");
+    money_->setText(price ? *price + "元" : std::string());
 }
 
 void ZelJHPayView::show() {

@@ -97,6 +97,30 @@ TEST(ValueJSON, FragmentsAndFailures) {
     EXPECT_TRUE(Value::fromJSON(std::string(100, '[') + std::string(100, ']')).isArray());
 }
 
+// An escape of a lone surrogate half reads as U+FFFD, where the rest of the text stays; a
+// pair, a literal backslash before "u" and raw bytes keep their meaning.
+TEST(ValueJSON, LoneSurrogateEscapesReadAsTheReplacementCharacter) {
+    struct Case {
+        const char* json;
+        const char* text;
+    } cases[] = {
+        {R"("a\ud800b")", "a\xEF\xBF\xBD" "b"},
+        {R"("\ud800\ud800\udc00")", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+        {R"("\udc00x")", "\xEF\xBF\xBD" "x"},
+        {R"("\ud83d")", "\xEF\xBF\xBD"},
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+        {R"("\\ud800")", "\\ud800"},
+        {R"("\"\ud800")", "\"\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        const Value v = Value::fromJSON(std::string(R"({"k":)") + c.json + R"(,"n":1})");
+        EXPECT_EQ(v["k"], Value(c.text)) << c.json;
+        EXPECT_EQ(v["n"], Value(1)) << c.json;
+    }
+    // A lone half outside a string is no JSON at all.
+    EXPECT_TRUE(Value::fromJSON(R"({"k":1}\ud800)").isNil());
+}
+
 TEST(ValueJSON, WritingForms) {
     Value v = Value::dictionary({{"code", 0}, {"list", Value::array({1, "a"})}});
     EXPECT_EQ(v.toJSON(), R"({"code":0,"list":[1,"a"]})");

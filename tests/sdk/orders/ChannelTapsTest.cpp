@@ -1,6 +1,6 @@
 // Taps of the channel SDK's screens that send a request send it once, however fast the
-// player taps: the real-name forms, the phone forms, the voucher claims and the gift-pack
-// claims, each tapped twice before its answer.
+// player taps: the real-name forms, the phone forms, the SMS-code buttons, the password
+// reset, the voucher claims and the gift-pack claims, each tapped twice before its answer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include "sdk/channel/community/VTGiftVC.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/login/LoginPages.h"
 #include "sdk/channel/login/LoginSteps.h"
 #include "sdk/channel/usercentre/VTSuCouponSubView.h"
 #include "sdk/channel/usercentre/VTSuCouponVC.h"
@@ -145,6 +146,31 @@ TEST_F(ChannelTapsTest, GiftPackClaimSendsOnce) {
     channelServer->setReply(e::card1Receive, R"({"a":0,"b":"已领完"})");
     expectOneRequest(e::card1Receive, [&] { driver.tap(cell->btn()); });
     EXPECT_TRUE(cell->btn()->isEnabled());
+}
+
+TEST_F(ChannelTapsTest, SmsCodeButtonsAndThePasswordResetSendOncePerTap) {
+    auto phone = Extension::ViewFromXib<VTPhoneLoginView>("VTPhoneLoginView");
+    ASSERT_TRUE(phone);
+    phone->phoneF()->setText("13800138000");
+    expectOneRequest(e::sdkhomeYzm, [&] { phone->getCode(*phone->codeBtn()); });
+
+    auto forget = Extension::ViewFromXib<VTSuForgetView>("VTSuForgetView");
+    ASSERT_TRUE(forget);
+    forget->numF()->setText("13800138000");
+    // A refused code gives the button back at once: the next tap asks again, once.
+    devserver::ChannelServer::Reply refused;
+    refused.json = R"({"a":0,"b":"操作太频繁"})";
+    channelServer->queueReply(e::sdkhomeYzm, refused);
+    expectOneRequest(e::sdkhomeYzm, [&] { forget->doSendCode(*forget->codeBtn()); });
+    EXPECT_TRUE(forget->codeBtn()->isEnabled());
+    expectOneRequest(e::sdkhomeYzm, [&] { forget->doSendCode(*forget->codeBtn()); });
+
+    forget->codeF()->setText("4321");
+    forget->pwdF()->setText("secret99");
+    channelServer->setReply(e::sdkhomeForgetpassword, R"({"a":0,"b":"验证码错误"})");
+    expectOneRequest(e::sdkhomeForgetpassword, [&] { forget->doCommit(); });
+    // Answered: the form takes the next try.
+    expectOneRequest(e::sdkhomeForgetpassword, [&] { forget->doCommit(); });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayVC.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
+#include "support/KeepAliveCutter.h"
 #include "tests/sdk/channel/pay/PayUiFixture.h"
 
 using namespace channel;
@@ -90,6 +91,13 @@ protected:
         waitForRequests(path, before + 1);
     }
     bool presented() const { return root->presentedViewController() != nullptr; }
+    static std::shared_ptr<ui::Button> backArrow(VTPayVC& screen) {
+        const auto& item = screen.navigationItem().leftBarButtonItem();
+        if (!item || !item->customView) return nullptr;
+        for (const auto& sub : item->customView->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) return button;
+        return nullptr;
+    }
     // A pay centre for 6 whose star-coin payment the server refuses.
     std::shared_ptr<VTPayVC> refusedOnce() {
         open("6", outcomes);
@@ -256,6 +264,74 @@ TEST_F(PayCentreOrdersTest, AWeChatPayPageThatIsNoWebPageIsNotLoaded) {
     advance(1);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].message, Value(VTPayAPI::kPayFailedMessage));
+}
+
+TEST_F(PayCentreOrdersTest, ACoinPaymentWhoseReusedConnectionIsCutGoesOutOnceAndIsUnknown) {
+    // The pay ways load over a connection that stays open; the payment then goes out on
+    // it, and the server reads it, acts and closes the connection before answering.
+    testsupport::KeepAliveCutter front(server->port());
+    ASSERT_TRUE(front.start());
+    const std::string prefix = channelServer->baseUrl().substr(server->baseUrl().size());
+    foundation::Settings::shared().set("channel.baseURL", front.baseUrl() + prefix);
+    front.cutReusedRequestsTo("TtbpayBillion/ttbnew");
+    channelServer->queueReply("TtbpayBillion/ttbnew", reply(R"({"z":1,"c":"支付成功"})"));
+
+    open("6", outcomes);
+    auto screen = shown();
+    ASSERT_TRUE(screen);
+    pay(screen, "TtbpayBillion/ttbnew");
+    advance(1);
+    settle();
+    EXPECT_EQ(front.cuts(), 1) << "the payment went out on a reused connection";
+    EXPECT_EQ(channelServer->count("TtbpayBillion/ttbnew"), 1) << "one payment reached the server";
+    EXPECT_EQ(toasts().back(), VTPayAPI::kPaymentUnknownMessage);
+    EXPECT_TRUE(outcomes.empty());
+    screen->popAction();
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
+}
+
+TEST_F(PayCentreOrdersTest, TheWayOutIsOffWhileAPaymentIsOutAndItsOutcomeIsReported) {
+    open("6", outcomes);
+    auto screen = shown();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(RAveVOR::isPayCentreBusy());
+    channelServer->queueReply("TtbpayBillion/ttbnew", reply(R"({"z":1,"c":"支付成功"})"));
+    ASSERT_TRUE(driver.tap(screen->payBtn()));
+    // The back arrow is off, and leaving does nothing while the payment is out.
+    auto back = backArrow(*screen);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->isEnabled());
+    screen->popAction();
+    advance(1);
+    EXPECT_TRUE(presented());
+    waitForRequests("TtbpayBillion/ttbnew", 1);
+    EXPECT_TRUE(back->isEnabled());
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_FALSE(presented());
+    EXPECT_FALSE(RAveVOR::isPayCentreBusy());
+
+    // A pay centre that goes away anyway with a payment out: the order says its result is
+    // unknown, and the answer that comes later finds nothing to settle.
+    std::vector<Outcome> second;
+    open("8", second);
+    auto next = shown();
+    ASSERT_TRUE(next);
+    channelServer->queueReply("TtbpayBillion/ttbnew", reply(R"({"z":1,"c":"支付成功"})"));
+    ASSERT_TRUE(driver.tap(next->payBtn()));
+    root->dismissViewControllerAnimated(false);
+    next.reset();
+    advance(1);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, "failure");
+    EXPECT_EQ(second[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
+    waitForRequests("TtbpayBillion/ttbnew", 2);
+    advance(1);
+    EXPECT_EQ(second.size(), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The publisher's orders through the game bridge: one order at a time (a second __pay
-// while the first order's reply is out is answered busy), an order reply without an order
-// id pays nothing and tells the game, and a channel pay result is reported with the ids
-// of the order it ended.
+// while the first order's reply is out, or while the pay centre shows an order, is
+// answered busy and places no server order), an order reply without an order id (a text
+// or a number) pays nothing and tells the game, an order whose reply is lost with its
+// connection is sent once and tells the game, a channel pay result is reported with the
+// ids of the order it ended, and every refused login answers the game's login once.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "platform/foundation/Log.h"
 #include "sdk/publisher/bridge/BridgeFixture.h"
+#include "sdk/publisher/core/SZelJHNetworkManager.h"
+#include "support/KeepAliveCutter.h"
 
 namespace publishertest {
 namespace {
@@ -75,6 +79,9 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         R"({"code":200,"msg":"success","data":{"order_id":null,"extend_status":"0"}})",
         R"({"code":"200","msg":"success","data":{"order_id":"  ","extend_status":"0"}})",
         R"({"code":200,"msg":"success","data":{"order_id":"","extend_status":"1"}})",
+        R"({"code":200,"msg":"success","data":{"order_id":{"a":1},"extend_status":"0"}})",
+        R"({"code":200,"msg":"success","data":{"order_id":["SO-1"],"extend_status":"0"}})",
+        R"({"code":200,"msg":"success","data":{"order_id":true,"extend_status":"1"}})",
     };
     std::size_t answered = 0;
     for (const char* reply : cases) {
@@ -91,6 +98,12 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         EXPECT_FALSE(driver.findByClass("ZelJHPayView")) << "no pay sheet";
         advance(1.1);
     }
+    // A number is an order id, sent on as its decimal text.
+    accounts->queueReply("/order/index",
+                         orderReply(R"({"code":200,"data":{"order_id":90017,"extend_status":"0"}})"));
+    pay("B-number");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
+    EXPECT_EQ(channel->payCalls[0].back(), "90017");
 }
 
 TEST_F(PublisherOrdersTest, ASecondPayWhileTheFirstOrderIsOutIsAnsweredBusy) {
@@ -145,6 +158,86 @@ TEST_F(PublisherOrdersTest, AChannelPayResultCarriesTheIdsOfTheOrderItEnded) {
     EXPECT_EQ(replies("__pay")[1]["code"].description(), "0");
     EXPECT_EQ(loggedResults("支付失败回调:"), std::vector<std::string>{"SO-B"});
     EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-A"});
+}
+
+TEST_F(PublisherOrdersTest, APayWhileThePayCentreShowsAnOrderPlacesNoServerOrder) {
+    ready();
+    const int orders = accounts->count("/order/index");
+    channel->payCentreBusy = true;
+    pay("B-2");
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; }));
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "-1");
+    EXPECT_TRUE(replies("__pay")[0]["busy"].boolValue());
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), JHLCoreEntity::kOrderBusyMessage);
+    // The mall asks before it places its own order, and is told no as well.
+    EXPECT_FALSE(JHLCoreEntity::sharedInstance()->props_takesOrderNow());
+    settle();
+    EXPECT_EQ(accounts->count("/order/index"), orders) << "no server order that nobody pays";
+    EXPECT_TRUE(channel->payCalls.empty());
+
+    channel->payCentreBusy = false;
+    advance(1.1);
+    EXPECT_TRUE(JHLCoreEntity::sharedInstance()->props_takesOrderNow());
+    accounts->queueReply("/order/index",
+                         orderReply(R"({"code":200,"data":{"order_id":"SO-3","extend_status":"0"}})"));
+    pay("B-3");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
+    EXPECT_EQ(accounts->count("/order/index"), orders + 1);
+}
+
+TEST_F(PublisherOrdersTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnceAndTellsTheGame) {
+    // The account server keeps connections open: the login and the role report leave one
+    // for the order, which the server reads, acts on and cuts before answering.
+    testsupport::KeepAliveCutter front(accountServer.port());
+    ASSERT_TRUE(front.start());
+    foundation::Settings::shared().set("publisher.accountServerRoot", front.baseUrl() + "/publisher");
+    front.cutReusedRequestsTo("/order/index");
+    ready();
+    accounts->queueReply("/order/index",
+                         orderReply(R"({"code":200,"data":{"order_id":"SO-C","extend_status":"0"}})"));
+    pay("B-C");
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; })) << logDump();
+    settle();
+    EXPECT_EQ(front.cuts(), 1) << "the order went out on a reused connection";
+    EXPECT_EQ(accounts->count("/order/index"), 1) << "one order reached the server";
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "-1");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "连接丢失，请稍后重试！");
+    EXPECT_TRUE(channel->payCalls.empty()) << "no pay centre for an order nobody saw";
+    EXPECT_FALSE(JHLCoreEntity::sharedInstance()->isOrderInFlight());
+}
+
+TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {
+    launch();
+    struct Case {
+        const char* name;
+        devserver::ScriptedReply reply;
+        const char* message;
+    };
+    const char* const kFailure = publisher::SZelJHNetworkManager::kServerFailureText;
+    devserver::ScriptedReply page;
+    page.json = "<html><body>维护中</body></html>";
+    page.contentType = "text/html";
+    const Case cases[] = {
+        {"a web page with 200", page, kFailure},
+        {"code 500", orderReply(R"({"code":500})"), kFailure},
+        {"code 403 without a message", orderReply(R"({"code":"403","msg":null})"), kFailure},
+        {"a blank token", orderReply(R"({"code":200,"data":{"super_user_id":"10001","token":"  "}})"),
+         kFailure},
+        {"a refusal with its message", orderReply(R"({"code":403,"msg":"账号已封停"})"), "账号已封停"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts->setReply("/login/index", c.reply);
+        const std::size_t before = replies("__login").size();
+        logIn();
+        settle();
+        ASSERT_EQ(replies("__login").size(), before + 1) << "answered once";
+        const Value answer = replies("__login").back();
+        EXPECT_EQ(answer["code"].description(), "-1");
+        EXPECT_EQ(answer["msg"].description(), c.message);
+        EXPECT_TRUE(JHLCoreEntity::sharedInstance()->super_user_id().empty());
+        advance(3.1);  // past the login guard
+    }
 }
 
 }  // namespace

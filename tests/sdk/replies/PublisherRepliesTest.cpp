@@ -120,11 +120,17 @@ TEST_F(PublisherRepliesTest, RefusalsWithoutATextOfTheirOwnSayServerFailure) {
         accounts->queueReply("/order/index", c.reply);
         advance(1.1);
         const int orders = accounts->count("/order/index");
+        const std::size_t answers = replies("__pay").size();
         send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-x","pay":6})");
         ASSERT_TRUE(waitFor([&] { return accounts->count("/order/index") == orders + 1; }));
         ASSERT_TRUE(waitFor([] { return ui::HUDRecorder::shared().count("error") > 0; }));
         EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), text);
         EXPECT_TRUE(channel->payCalls.empty());
+        // The game hears that its payment failed, once.
+        ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == answers + 1; })) << logDump();
+        EXPECT_EQ(replies("__pay").back()["code"].description(), "-1");
+        settle();
+        EXPECT_EQ(replies("__pay").size(), answers + 1);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "sdk/channel/core/controllers/VTRefreshViewController.h"
 
+#include <iterator>
+
 #include "platform/foundation/Dispatch.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
@@ -120,15 +122,27 @@ void VTRefreshViewController::loadPage(bool first, const std::string& path, foun
     if (!parameters.isDictionary()) parameters = Value::dictionary();
     if (keys.paged) parameters.set("pagecode", Value(requested));
     auto weak = weakSelf<VTRefreshViewController>();
+    // The page's rows are made off the main thread, while the transport reads the reply; the
+    // main thread only takes them over.
+    auto rows = std::make_shared<std::vector<std::any>>();
     HOBSdpNetTool::sharedTool()->PostWithURLString(
         path, parameters,
-        [weak, first, requested, generation, keys, makeRow = std::move(makeRow)](const Value& reply) {
+        [weak, first, requested, generation, keys, rows](const Value& reply) {
             auto self = weak.lock();
-            if (self && generation == self->listGeneration_) self->applyPage(first, requested, reply, keys, makeRow);
+            if (self && generation == self->listGeneration_) self->applyPage(first, requested, reply, keys, *rows);
         },
         [weak, first, generation](const net::URLError&) {
             auto self = weak.lock();
             if (self && generation == self->listGeneration_) self->tableViewDidFinishTriggerHeader(first, false);
+        },
+        [keys, makeRow = std::move(makeRow), rows](const Value& reply) {
+            const Value& list = reply.valueForKeyPath(keys.list);
+            if (!list.isArray()) return;
+            rows->reserve(list.count());
+            for (const Value& element : list.asArray()) {
+                std::any row = makeRow ? makeRow(element) : std::any(element);
+                if (row.has_value()) rows->push_back(std::move(row));
+            }
         });
 }
 
@@ -145,20 +159,16 @@ bool isPageNumber(const foundation::Value& value) {
 }  // namespace
 
 void VTRefreshViewController::applyPage(bool first, std::int32_t requested, const foundation::Value& reply,
-                                        const PageReplyKeys& keys, const MakeRow& makeRow) {
+                                        const PageReplyKeys& keys, std::vector<std::any>& rows) {
     if (keys.status && reply.valueForKeyPath(keys.status).intValue() != 1) {
         if (isViewLoaded()) HOBMessage::showFailure(reply.valueForKeyPath(keys.message), view());
         tableViewDidFinishTriggerHeader(first, false);
         return;
     }
     if (first) dataSource_.clear();
-    const foundation::Value& list = reply.valueForKeyPath(keys.list);
-    if (list.isArray()) {
-        for (std::size_t i = 0; i < list.count(); ++i) {
-            std::any row = makeRow ? makeRow(list.at(i)) : std::any(list.at(i));
-            if (row.has_value()) dataSource_.push_back(std::move(row));
-        }
-    }
+    if (dataSource_.empty()) dataSource_.swap(rows);
+    else dataSource_.insert(dataSource_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    rows.clear();
     if (!keys.paged) {
         page_ = 1;
         totalPage_ = 1;

@@ -89,7 +89,8 @@ public:
         bool paged = true;
     };
     // One row of the reply's list, or an empty std::any to leave that element out. Without
-    // one, each element of the list is a row as it is.
+    // one, each element of the list is a row as it is. It runs off the main thread, while
+    // the reply is read: it reads the element and touches nothing else.
     using MakeRow = std::function<std::any(const foundation::Value& element)>;
     // POSTs the parameters on the form transport to the relative path, with "pagecode" 1
     // (first) or the page after `page`, and applies the reply by the list rule above.
@@ -122,8 +123,9 @@ public:
 
 private:
     void finishPageLoad(bool isHeader, bool reload);
+    // Applies a page's reply with the rows made of its list.
     void applyPage(bool first, std::int32_t requested, const foundation::Value& reply, const PageReplyKeys& keys,
-                   const MakeRow& makeRow);
+                   std::vector<std::any>& rows);
 
     std::shared_ptr<ui::Label> navTitleL_;
     std::shared_ptr<ui::TableView> tableView_;

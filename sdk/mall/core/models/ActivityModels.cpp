@@ -4,7 +4,7 @@ namespace mall {
 
 const ModelFields<List>& List::fields() {
     static const auto table = ModelFields<List>()
-                                  .text("good_id", &List::good_id)
+                                  .id("good_id", &List::good_id)
                                   .integer("lost_time", &List::lost_time)
                                   .text("money", &List::money)
                                   .text("pay_money", &List::pay_money)
@@ -14,7 +14,7 @@ const ModelFields<List>& List::fields() {
                                   .integer("refresh_time", &List::refresh_time)
                                   .integer("is_get", &List::is_get)
                                   .text("content", &List::content)
-                                  .text("id", &List::ID)
+                                  .id("id", &List::ID)
                                   .text("total_money", &List::total_money)
                                   .text("title", &List::title)
                                   .integer("is_open", &List::is_open)
@@ -32,7 +32,7 @@ const ModelFields<Menu_Info>& Menu_Info::fields() {
 
 const ModelFields<TCSBList>& TCSBList::fields() {
     static const auto table = ModelFields<TCSBList>()
-                                  .text("full_id", &TCSBList::full_id)
+                                  .id("full_id", &TCSBList::full_id)
                                   .text("content", &TCSBList::content)
                                   .text("total_money", &TCSBList::total_money)
                                   .text("title", &TCSBList::title)
@@ -46,7 +46,7 @@ const ModelFields<TCSBList>& TCSBList::fields() {
 const ModelFields<TCList>& TCList::fields() {
     static const auto table = ModelFields<TCList>()
                                   .text("content", &TCList::content)
-                                  .text("id", &TCList::ID)
+                                  .id("id", &TCList::ID)
                                   .text("total_money", &TCList::total_money)
                                   .text("title", &TCList::title)
                                   .integer("refresh_time", &TCList::refresh_time)

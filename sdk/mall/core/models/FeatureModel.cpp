@@ -7,13 +7,13 @@ const ModelFields<ZelFeatureModel>& ZelFeatureModel::fields() {
                                   .text("rule_1", &ZelFeatureModel::rule_1)
                                   .text("rule_2", &ZelFeatureModel::rule_2)
                                   .text("rule_3", &ZelFeatureModel::rule_3)
-                                  .text("id", &ZelFeatureModel::ID)
-                                  .text("game_id", &ZelFeatureModel::game_id)
+                                  .id("id", &ZelFeatureModel::ID)
+                                  .id("game_id", &ZelFeatureModel::game_id)
                                   .text("title", &ZelFeatureModel::title)
-                                  .text("role_id", &ZelFeatureModel::role_id)
+                                  .id("role_id", &ZelFeatureModel::role_id)
                                   .integer("day_gift_get", &ZelFeatureModel::day_gift_get)
-                                  .text("menu_id", &ZelFeatureModel::menu_id)
-                                  .text("server_id", &ZelFeatureModel::server_id);
+                                  .id("menu_id", &ZelFeatureModel::menu_id)
+                                  .id("server_id", &ZelFeatureModel::server_id);
     return table;
 }
 

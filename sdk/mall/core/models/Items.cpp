@@ -6,7 +6,7 @@ const ModelFields<Items>& Items::fields() {
     static const auto table = ModelFields<Items>()
                                   .integer("amount", &Items::amount)
                                   .text("desc", &Items::desc)
-                                  .text("mid", &Items::mid)
+                                  .id("mid", &Items::mid)
                                   .integer("bind", &Items::bind)
                                   .integer("type", &Items::type)
                                   .text("name", &Items::name)

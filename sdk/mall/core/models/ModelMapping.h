@@ -13,6 +13,8 @@
 // Reading rules:
 // - text fields take a JSON string, or a JSON number as its decimal text; a missing or
 //   null key (or a container) leaves them unset, which is not the same as "";
+// - id fields (the ids the client sends back to the server) take only a string with
+//   something in it or a number (not a boolean); anything else leaves them unset;
 // - integer and double fields take a JSON number or a string's leading number ("1" is 1,
 //   "12abc" 12); anything else leaves them 0;
 // - an object field takes one JSON object; an array of models takes each object element,
@@ -24,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/ReplyIds.h"
 #include "platform/foundation/Value.h"
 
 namespace mall {
@@ -43,6 +46,11 @@ public:
         return add(key, [field](Model& m, const Value& v) {
             if (v.isString()) m.*field = v.asString();
             else if (v.isNumber()) m.*field = v.description();
+        });
+    }
+    ModelFields& id(const char* key, Text Model::*field) {
+        return add(key, [field](Model& m, const Value& v) {
+            if (auto id = foundation::replyId(v)) m.*field = std::move(*id);
         });
     }
     ModelFields& integer(const char* key, long Model::*field) {
@@ -78,8 +86,10 @@ public:
     // The fields of a base struct, read first.
     template <class Base>
     ModelFields& include(const ModelFields<Base>& base) {
-        for (const auto& [key, read] : base.readers())
-            add(key.c_str(), [read](Model& m, const Value& v) { read(static_cast<Base&>(m), v); });
+        for (const auto& entry : base.readers()) {
+            const auto& read = entry.second;  // named: clang captures no structured binding
+            add(entry.first.c_str(), [read](Model& m, const Value& v) { read(static_cast<Base&>(m), v); });
+        }
         return *this;
     }
 

@@ -6,7 +6,7 @@ const ModelFields<RPList>& RPList::fields() {
     static const auto table = ModelFields<RPList>()
                                   .integer("is_open", &RPList::is_open)
                                   .integer("free_times", &RPList::free_times)
-                                  .text("id", &RPList::ID)
+                                  .id("id", &RPList::ID)
                                   .text("title", &RPList::title)
                                   .text("rule_content", &RPList::rule_content)
                                   .text("money", &RPList::money)
@@ -50,7 +50,7 @@ const ModelFields<STMenu_Info>& STMenu_Info::fields() {
 
 const ModelFields<BTRules>& BTRules::fields() {
     static const auto table = ModelFields<BTRules>()
-                                  .text("id", &BTRules::ID)
+                                  .id("id", &BTRules::ID)
                                   .text("online_times", &BTRules::online_times)
                                   .integer("get_nums", &BTRules::get_nums)
                                   .integer("is_open", &BTRules::is_open)
@@ -60,7 +60,7 @@ const ModelFields<BTRules>& BTRules::fields() {
 
 const ModelFields<BTList>& BTList::fields() {
     static const auto table = ModelFields<BTList>()
-                                  .text("id", &BTList::ID)
+                                  .id("id", &BTList::ID)
                                   .text("title", &BTList::title)
                                   .text("content", &BTList::content)
                                   .integer("bugs_nums", &BTList::bugs_nums)

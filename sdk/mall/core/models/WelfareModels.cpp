@@ -4,7 +4,7 @@ namespace mall {
 
 const ModelFields<TLList>& TLList::fields() {
     static const auto table = ModelFields<TLList>()
-                                  .text("good_id", &TLList::good_id)
+                                  .id("good_id", &TLList::good_id)
                                   .text("gift_name", &TLList::gift_name)
                                   .integer("is_buy", &TLList::is_buy)
                                   .text("gift_money", &TLList::gift_money)
@@ -29,7 +29,7 @@ const ModelFields<TLMenu_Info>& TLMenu_Info::fields() {
 
 const ModelFields<OTHori_Title>& OTHori_Title::fields() {
     static const auto table = ModelFields<OTHori_Title>()
-                                  .text("id", &OTHori_Title::ID)
+                                  .id("id", &OTHori_Title::ID)
                                   .text("title", &OTHori_Title::title)
                                   .text("contents", &OTHori_Title::contents)
                                   .text("total_money", &OTHori_Title::total_money);
@@ -38,7 +38,7 @@ const ModelFields<OTHori_Title>& OTHori_Title::fields() {
 
 const ModelFields<OTPay_Rules>& OTPay_Rules::fields() {
     static const auto table = ModelFields<OTPay_Rules>()
-                                  .text("pid", &OTPay_Rules::pid)
+                                  .id("pid", &OTPay_Rules::pid)
                                   .integer("is_open", &OTPay_Rules::is_open)
                                   .integer("is_get", &OTPay_Rules::is_get)
                                   .object("items", &OTPay_Rules::items);
@@ -47,7 +47,7 @@ const ModelFields<OTPay_Rules>& OTPay_Rules::fields() {
 
 const ModelFields<OTMenu_InfoList>& OTMenu_InfoList::fields() {
     static const auto table = ModelFields<OTMenu_InfoList>()
-                                  .text("tid", &OTMenu_InfoList::tid)
+                                  .id("tid", &OTMenu_InfoList::tid)
                                   .text("title", &OTMenu_InfoList::title)
                                   .text("contents", &OTMenu_InfoList::contents)
                                   .text("online_times", &OTMenu_InfoList::online_times)
@@ -66,7 +66,7 @@ const ModelFields<OTMenu_Info>& OTMenu_Info::fields() {
 
 const ModelFields<HGProp_List>& HGProp_List::fields() {
     static const auto table = ModelFields<HGProp_List>()
-                                  .text("id", &HGProp_List::ID)
+                                  .id("id", &HGProp_List::ID)
                                   .text("contents", &HGProp_List::contents)
                                   .text("title", &HGProp_List::title)
                                   .text("total_money", &HGProp_List::total_money)
@@ -79,7 +79,7 @@ const ModelFields<HGProp_List>& HGProp_List::fields() {
 const ModelFields<HGList>& HGList::fields() {
     static const auto table = ModelFields<HGList>()
                                   .objects("prop_list", &HGList::prop_list)
-                                  .text("id", &HGList::ID)
+                                  .id("id", &HGList::ID)
                                   .text("contents", &HGList::contents)
                                   .text("title", &HGList::title)
                                   .text("start_time", &HGList::start_time)
@@ -121,7 +121,7 @@ const ModelFields<LFConfig>& LFConfig::fields() {
 
 const ModelFields<LFList>& LFList::fields() {
     static const auto table = ModelFields<LFList>()
-                                  .text("id", &LFList::ID)
+                                  .id("id", &LFList::ID)
                                   .text("money", &LFList::money)
                                   .text("title", &LFList::title)
                                   .text("content", &LFList::content)
@@ -139,7 +139,7 @@ const ModelFields<LFMenu_Info>& LFMenu_Info::fields() {
 
 const ModelFields<ZelJHShopCoinModel>& ZelJHShopCoinModel::fields() {
     static const auto table = ModelFields<ZelJHShopCoinModel>()
-                                  .text("gift_id", &ZelJHShopCoinModel::gift_id)
+                                  .id("gift_id", &ZelJHShopCoinModel::gift_id)
                                   .integer("gift_status", &ZelJHShopCoinModel::gift_status)
                                   .text("gift_title", &ZelJHShopCoinModel::gift_title)
                                   .text("gift_desc", &ZelJHShopCoinModel::gift_desc);
@@ -148,7 +148,7 @@ const ModelFields<ZelJHShopCoinModel>& ZelJHShopCoinModel::fields() {
 
 const ModelFields<ZelJHShopGiftModel>& ZelJHShopGiftModel::fields() {
     static const auto table = ModelFields<ZelJHShopGiftModel>()
-                                  .text("id", &ZelJHShopGiftModel::ID)
+                                  .id("id", &ZelJHShopGiftModel::ID)
                                   .integer("status", &ZelJHShopGiftModel::status)
                                   .text("title", &ZelJHShopGiftModel::title)
                                   .text("contents", &ZelJHShopGiftModel::contents)
@@ -161,7 +161,7 @@ const ModelFields<ZelJHVoucherListModel>& ZelJHVoucherListModel::fields() {
     static const auto table = ModelFields<ZelJHVoucherListModel>()
                                   .text("game_name", &ZelJHVoucherListModel::game_name)
                                   .text("game_bigico", &ZelJHVoucherListModel::game_bigico)
-                                  .text("id", &ZelJHVoucherListModel::ID);
+                                  .id("id", &ZelJHVoucherListModel::ID);
     return table;
 }
 

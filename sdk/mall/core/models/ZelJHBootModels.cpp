@@ -4,7 +4,7 @@ namespace mall {
 
 const ModelFields<ZelJHMenuItem>& ZelJHMenuItem::fields() {
     static const auto table = ModelFields<ZelJHMenuItem>()
-                                  .text("menu_id", &ZelJHMenuItem::menu_id)
+                                  .id("menu_id", &ZelJHMenuItem::menu_id)
                                   .text("menu_name", &ZelJHMenuItem::menu_name);
     return table;
 }
@@ -19,7 +19,7 @@ const ModelFields<ZelJHMenuInfo>& ZelJHMenuInfo::fields() {
 
 const ModelFields<ZelJHMenu_list>& ZelJHMenu_list::fields() {
     static const auto table = ModelFields<ZelJHMenu_list>()
-                                  .text("menu_id", &ZelJHMenu_list::menu_id)
+                                  .id("menu_id", &ZelJHMenu_list::menu_id)
                                   .integer("first_times", &ZelJHMenu_list::first_times)
                                   .integer("extend_time", &ZelJHMenu_list::extend_time);
     return table;
@@ -40,7 +40,7 @@ std::vector<std::string> ZelJHBootIndex::menuIds() const {
 
 const ModelFields<ZelJHPopItem>& ZelJHPopItem::fields() {
     static const auto table = ModelFields<ZelJHPopItem>()
-                                  .text("menu_id", &ZelJHPopItem::menu_id)
+                                  .id("menu_id", &ZelJHPopItem::menu_id)
                                   .integer("is_status", &ZelJHPopItem::is_status);
     return table;
 }

@@ -4,7 +4,7 @@ namespace mall {
 
 const ModelFields<ZelRedlistItem>& ZelRedlistItem::fields() {
     static const auto table = ModelFields<ZelRedlistItem>()
-                                  .text("menu_id", &ZelRedlistItem::menu_id)
+                                  .id("menu_id", &ZelRedlistItem::menu_id)
                                   .integer("red_status", &ZelRedlistItem::red_status);
     return table;
 }

@@ -343,6 +343,25 @@ TEST_F(CommentListTest, RowsAndTheDetailHeaderAreAsTallAsTheWholeComment) {
     EXPECT_LE(head->goodBtn()->frame().maxY(), head->bounds().size.height);
 }
 
+// A comment of 100 kB: its row in the list shows what fits a screen, and the list stays
+// within it; the detail page still shows it whole.
+TEST_F(CommentListTest, AVeryLongCommentsRowStaysWithinTheScreen) {
+    std::string longText;
+    while (longText.size() < 100 * 1024) longText += "好玩 ";
+    channelServer->setReply(e::sdkcommentsGet,
+                            commentPage({R"({"id":1,"content":")" + longText + R"(","level":1})", comment(2, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    auto& table = *page->tableView();
+    const double screen = ui::Screen::main().bounds().size.height;
+    EXPECT_LT(table.rectForRowAtIndexPath({0, 0}).size.height, screen);
+    auto ping = std::dynamic_pointer_cast<VTPingCell>(table.cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->showL()->text(), longText);
+    EXPECT_GE(ping->goodBtn()->frame().minY(), ping->showL()->frame().maxY());
+    EXPECT_TRUE(table.cellForRowAtIndexPath({0, 1})) << "the next comment is in view";
+}
+
 TEST_F(CommentListTest, DoubleTappedLikeCountsOnceAndPostsKeepTheirText) {
     channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
     auto page = openComments();

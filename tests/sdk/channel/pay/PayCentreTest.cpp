@@ -354,13 +354,34 @@ TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
     EXPECT_FALSE(PayFloatButton::isShown());
 }
 
-TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothing) {
+// A price of many decimals shows as money: the full price cut after two decimals, struck
+// through, the amount due computed from the price as sent.
+TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {
+    auto pay = openWith("6.00000000000000000001", payWays("0.9"));
+    ASSERT_TRUE(pay);
+    select(pay, kAlipay);
+    EXPECT_EQ(full(pay), "6.00元");
+    EXPECT_TRUE(fullPriceStruck(pay));
+    EXPECT_EQ(due(pay), "5.4元");
+}
+
+TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothingAndEndsTheOrderRefused) {
     showRoot();
-    open("12a");
-    advance(1);
-    EXPECT_FALSE(presented());
-    EXPECT_EQ(toasts(), std::vector<std::string>{"金额格式异常"});
-    EXPECT_TRUE(outcomes.empty());
+    // Digits and points that make no price ("1.2.3", twenty digits) are none either.
+    for (const char* money : {"12a", "-6", "", "1.2.3", "99999999999999999999"}) {
+        SCOPED_TRACE(money);
+        ui::HUDRecorder::shared().clear();
+        outcomes.clear();
+        open(money);
+        advance(1);
+        EXPECT_FALSE(presented());
+        EXPECT_EQ(toasts(), std::vector<std::string>{"金额格式异常"});
+        // Its caller hears how the order ended, once.
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, "failure");
+        EXPECT_EQ(outcomes[0].message, Value("金额格式异常"));
+        EXPECT_EQ(outcomes[0].money, money);
+    }
     EXPECT_EQ(channelServer->count("PayBillion/getPayWayios"), 0);
 }
 

@@ -4,6 +4,8 @@
 // page as the player opens it.
 #include <gtest/gtest.h>
 
+#include <any>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,66 @@ TEST_F(UserCentreListsTest, NextPagesAppendUntilTheLastPage) {
     landPage(e::sdkhomeGetdjqlog, devserver::channelusercentre::kBillPages + 1);
     EXPECT_EQ(page->dataSource().size(), size);
     EXPECT_EQ(footerState(*page), ui::RefreshState::Idle);
+}
+
+// A list page that loads the vouchers' ledger with a row maker of its own, which notes
+// whether it ran on the main thread.
+class RowNotingList : public VTRefreshViewController {
+public:
+    UI_CONTROLLER_CLASS(RowNotingList, VTRefreshViewController)
+    void tableViewDidTriggerHeaderRefresh() override {
+        auto share = ShareVale::sharedInstance();
+        Value params = Value::dictionary(
+            {{"username", share->userName()}, {"appid", share->appID()}, {"type", "ios"}, {"screen", 0}});
+        loadPage(true, e::sdkhomeGetdjqlog, params, {"a", "b", "c.lists", "c.now_page", "c.total_page", true},
+                 [onMain = rowsMadeOnMain](const Value& element) -> std::any {
+                     if (foundation::RunLoop::main().isCurrentThread()) *onMain = true;
+                     return element["remark"].stringValue();
+                 });
+    }
+    long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(dataSource().size()); }
+    std::shared_ptr<std::atomic<bool>> rowsMadeOnMain = std::make_shared<std::atomic<bool>>(false);
+};
+
+// A page of 20,000 rows whose first row carries 100 kB of text: its rows are made off the
+// main thread, all land, and the bills page builds only the rows in view.
+TEST_F(UserCentreListsTest, ALongPageIsMadeOffTheMainThreadAndShowsWhatIsInView) {
+    constexpr std::size_t kRows = 20000;
+    std::string longRemark;
+    while (longRemark.size() < 100 * 1024) longRemark += "代金券明细 ";
+    Value rows = Value::array();
+    for (std::size_t i = 0; i < kRows; ++i)
+        rows.append(Value::dictionary({{"time", "2026-12-01"},
+                                       {"money", "6"},
+                                       {"remark", i == 0 ? longRemark : "充值" + std::to_string(i)}}));
+    channelServer->setReply(e::sdkhomeGetdjqlog,
+                            Value::dictionary({{"a", 1},
+                                               {"c", Value::dictionary(
+                                                         {{"lists", rows}, {"now_page", 1}, {"total_page", 1}})}})
+                                .toJSON());
+
+    auto page = openFromHome<VTSuBillVC>(&VTSuUserVC::goToBillVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomeGetdjqlog, 1);
+    ASSERT_EQ(page->dataSource().size(), kRows);
+    const auto shown = page->tableView()->visibleCells();
+    EXPECT_GT(shown.size(), 0u);
+    EXPECT_LT(shown.size(), 50u);
+    auto first = cellAt<VTSuBillCell>(*page, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->extL()->text(), longRemark);
+    EXPECT_LE(first->extL()->frame().size.height, first->bounds().size.height);
+
+    auto list = ui::makeController<RowNotingList>();
+    auto host = ui::make<ui::Window>();
+    host->makeKeyAndVisible();
+    host->setRootViewController(list);
+    list->tableView()->setFrame({0, 0, 375, 600});
+    list->tableViewDidTriggerHeaderRefresh();
+    landPage(e::sdkhomeGetdjqlog, 2);
+    ASSERT_EQ(list->dataSource().size(), kRows);
+    EXPECT_FALSE(*list->rowsMadeOnMain);
+    EXPECT_EQ(*list->rowAt<std::string>(0), longRemark);
 }
 
 TEST_F(UserCentreListsTest, FailedOrRefusedNextPageIsAskedAgain) {

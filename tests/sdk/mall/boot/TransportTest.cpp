@@ -1,7 +1,12 @@
 // The mall's client against the stand-in: headers, encoding, the loading overlay, reply
 // codes and transport failures, and the signatures of the boot endpoints.
 #include "MallBootFixture.h"
+
+#include <atomic>
+#include <future>
+
 #include "platform/net/URLError.h"
+#include "platform/net/URLSession.h"
 #include "sdk/mall/core/ZelJHDataFormat.h"
 #include "sdk/mall/core/views/ZelJHProgressView.h"
 
@@ -128,6 +133,61 @@ TEST_F(MallTransportTest, TheStandInChoosesRepliesByAFieldsValue) {
         ASSERT_TRUE(o.reply);
         EXPECT_EQ((*o.reply)["data"].stringValue(), data);
     }
+}
+
+// A menu of 20,000 entries, each naming the server's address: the stand-in sends it as it
+// stands (no compression, though the client accepts it) with every address filled in, and
+// the reader maps it off the main thread before the success block runs with it.
+TEST_F(MallTransportTest, ALongReplyArrivesWholeAndIsReadOffTheMainThread) {
+    constexpr int kEntries = 20000;
+    std::string list;
+    for (int i = 0; i < kEntries; ++i)
+        list += (i ? ",{\"icon\":\"{base}/i.png\",\"n\":" : "{\"icon\":\"{base}/i.png\",\"n\":") + std::to_string(i) + "}";
+    setReply("/newmenu/index", R"({"code":200,"data":[)" + list + "]}");
+
+    struct Read {
+        std::atomic<bool> offMain{false};
+        std::atomic<int> entries{-1};
+    };
+    auto read = std::make_shared<Read>();
+    std::optional<Value> reply;
+    bool readFirst = false;
+    ZelJHNetworkManager::getWithURL(
+        ZelJHNetworkManager::urlForPath("/newmenu/index"), Value::dictionary({{"menu_id", "6"}}),
+        [&](const Value& r) {
+            readFirst = read->entries.load() == kEntries;
+            reply = r;
+        },
+        nullptr,
+        [read](const Value& r) {
+            read->offMain = !foundation::RunLoop::main().isCurrentThread();
+            read->entries = static_cast<int>(r["data"].count());
+        });
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return reply.has_value(); }, 30.0));
+    EXPECT_TRUE(read->offMain);
+    EXPECT_TRUE(readFirst);
+    const Value& data = (*reply)["data"];
+    ASSERT_EQ(data.count(), static_cast<std::size_t>(kEntries));
+    const std::string icon = server->http.baseUrl() + "/i.png";
+    for (int i = 0; i < kEntries; i += 997) {
+        EXPECT_EQ(data.at(i)["icon"].stringValue(), icon) << i;
+        EXPECT_EQ(data.at(i)["n"], Value(i));
+    }
+    EXPECT_EQ(data.at(kEntries - 1)["icon"].stringValue(), icon);
+
+    // The same reply through the loader as it comes off the wire: no content coding.
+    net::URLRequest request =
+        ZelJHNetworkManager::requestForGet(ZelJHNetworkManager::urlForPath("/newmenu/index"), Value());
+    request.headers.set("Accept-Encoding", "br, gzip, deflate");
+    std::promise<std::shared_ptr<const net::HTTPURLResponse>> answered;
+    net::URLSession::sharedSession()
+        ->dataTask(request, [&](const std::string&, std::shared_ptr<const net::HTTPURLResponse> response,
+                                const net::URLError&) { answered.set_value(response); })
+        ->resume();
+    auto response = answered.get_future().get();
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusCode, 200);
+    EXPECT_EQ(response->headers.get("Content-Encoding"), "");
 }
 
 TEST_F(MallTransportTest, TheOverlayStaysHiddenOnQuietPaths) {

@@ -1,6 +1,7 @@
 // Feature models mapped from menu replies: "id" into `ID`, lenient numbers and texts,
 // unset texts apart from empty ones, element classes that skip non-objects, nested
-// objects, and the models of the resource hall and the activity features.
+// objects, ids that are only texts or numbers, and the models of the resource hall and the
+// activity features.
 #include <gtest/gtest.h>
 
 #include "sdk/mall/core/models/ActivityModels.h"
@@ -51,6 +52,25 @@ TEST(ModelsTest, EnvelopeAndLenientFields) {
     EXPECT_FALSE(bare->menu_info);
     EXPECT_FALSE(map<ZelResourcesPropsModel>("[1]"));
     EXPECT_FALSE(map<ZelResourcesPropsModel>("not json"));
+}
+
+TEST(ModelsTest, AnIdIsATextWithSomethingInItOrANumber) {
+    const struct {
+        const char* json;
+        std::optional<std::string> id;
+    } cases[] = {
+        {R"({"id": "o1"})", "o1"},
+        {R"({"id": 12})", "12"},
+        {R"({"id": {"a": 1}})", std::nullopt},
+        {R"({"id": ["o1"]})", std::nullopt},
+        {R"({"id": true})", std::nullopt},
+        {R"({"id": "  "})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto offer = map<RPList>(c.json);
+        ASSERT_TRUE(offer) << c.json;
+        EXPECT_EQ(offer->ID, c.id) << c.json;
+    }
 }
 
 TEST(ModelsTest, TurntablesNestedObjectsAndImmediateRewards) {

@@ -55,10 +55,11 @@ protected:
     }
 };
 
-TEST_F(GiftWindowTest, OpeningLoadsEntryZeroTwiceAndCancelsNoCountdown) {
+TEST_F(GiftWindowTest, OpeningLoadsEntryZeroOnceAndCancelsNoCountdown) {
     startCountdowns({"18-a", "luck_time"});
     auto w = open<mall::ZelJHPropsGiftsView>({"18", "5"});
-    EXPECT_EQ(loads(), 2);
+    settle();
+    EXPECT_EQ(loads(), 1);
     for (const auto& r : standIn().requests())
         if (r.path == "/newmenu/index") {
             EXPECT_EQ(r.field("menu_id"), "18");

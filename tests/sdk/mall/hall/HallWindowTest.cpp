@@ -219,14 +219,20 @@ TEST_F(HallOrderTest, TheOrderTextCarriesTheTenMembers) {
 }
 
 TEST_F(HallOrderTest, MissingMembersAreEmptyAndRefusedOrNobodyToTakeItEndsTheOrder) {
-    setReply("/neworder/index", R"({"code":200,"msg":"ok","data":{}})");
+    setReply("/neworder/index", R"({"code":200,"msg":"ok","data":{"order_id":"SN-0"}})");
     auto hall = openHall({"11"});
     ASSERT_TRUE(hall);
     order(*hall);
     ASSERT_EQ(delegate->orders.size(), 1u);
     Value parsed = Value::fromJSON(delegate->orders[0]);
-    EXPECT_EQ(parsed["game_order_sn"].description(), "");
+    EXPECT_EQ(parsed["game_order_sn"].description(), "SN-0");
     EXPECT_EQ(parsed["remark"].description(), "");
+
+    // Without an order id there is nothing to pay: nothing is handed on.
+    setReply("/neworder/index", R"({"code":200,"msg":"ok","data":{}})");
+    order(*hall);
+    EXPECT_EQ(delegate->orders.size(), 1u);
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelJHPropsGiftsViewModel::kNoOrderIdMessage);
 
     setReply("/neworder/index", R"({"code":400,"msg":"售罄","data":{}})");
     order(*hall);

@@ -126,7 +126,7 @@ TEST_F(TurntableRequestsTest, ADrawHandsOverItsPrizesOrTheRefusal) {
     }
 }
 
-TEST_F(TurntableRequestsTest, AClaimToastsItsSuccessFirstOrItsRefusalAlone) {
+TEST_F(TurntableRequestsTest, AClaimToastsItsSuccessFirstOrItsRefusalAndTellsItsFailureBlock) {
     setReply("/getprop/superprop", R"({"code":200,"msg":"ok","data":{"n":1}})");
     run("/getprop/superprop", [&] {
         vm.getsuperpropWelfareWithMIDInfoModelSuccessBlockFailureBlock("m-1", r, reply(), failure());
@@ -140,7 +140,10 @@ TEST_F(TurntableRequestsTest, AClaimToastsItsSuccessFirstOrItsRefusalAlone) {
     run("/getprop/bugsnum", [&] {
         vm.getpropBugsnumWithIDInfoModelSuccessBlockFailureBlock("rule-1", r, reply(), failure());
     });
-    EXPECT_EQ(outcome, "none");
+    // The refusal is toasted, and its failure block hears of it (the tapped control takes
+    // taps again).
+    EXPECT_EQ(outcome, "failure");
+    EXPECT_EQ(payload, "未达成");
     EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "未达成");
 }
 

@@ -84,6 +84,31 @@ TEST_F(ResourceCabinetTest, EachEntryStateShowsItsButtonsTitlesAndFramesInBothSk
     }
 }
 
+// An entry to activate whose price is no number shows its price button switched off,
+// without a price, in both skins; a price of many decimals shows two.
+TEST_F(ResourceCabinetTest, APriceThatIsNoNumberSwitchesThePriceButtonOff) {
+    struct Case {
+        const char* money;
+        const char* title;
+        bool takesTaps;
+    } cases[] = {{"inf", "激活", false}, {"0x10", "激活", false}, {"12.345", "12.34元激活", true}};
+    for (bool portraitSkin : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + c.money);
+            Value entry = offer("3", "丙", 0, 0, 0, 0);
+            entry.set("money", c.money);
+            auto check = [&](auto made) {
+                made->binDataWithEventData("11", cache("11", offers({entry})));
+                EXPECT_FALSE(made->stateBtn()->isHidden());
+                EXPECT_EQ(made->stateBtn()->currentTitle(), c.title);
+                EXPECT_EQ(made->stateBtn()->isUserInteractionEnabled(), c.takesTaps);
+            };
+            if (portraitSkin) check(make<ZelPorResourceCabinetCell>());
+            else check(make<ZelResourceCabinetCell>());
+        }
+    }
+}
+
 TEST_F(ResourceCabinetTest, CountdownsTickOnlyIntoTheSelectedEntryAndTheirEndReloadsByEntryId) {
     auto cell = open<ZelResourceCabinetCell>(
         "11", offers({offer("5", "金币", 0, 0, 0, 90061), offer("6", "钻石", 0, 0, 0, 59),

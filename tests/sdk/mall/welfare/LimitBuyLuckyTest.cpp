@@ -1,5 +1,10 @@
 // The limited purchase's rows and landscape page, the token popup's rules and claims, and
 // the landscape lucky card, against the mall server's stand-in.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Log.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 #include "sdk/mall/gifts/ZelJHRightBaseController.h"
@@ -100,6 +105,46 @@ TEST_F(LimitBuyTest, OutOfTimeOrAnyPurchaseStopsTheCountdownAndOnlyOneMeansBough
     }
     tick(200);
     EXPECT_TRUE(events.empty());
+}
+
+// A price is money: sent as a plain decimal it shows with at most two decimals; anything
+// else ("0x10", "inf", a number beyond eight whole digits) shows the offer unavailable,
+// takes no tap and is logged by its field.
+TEST_F(LimitBuyTest, APriceThatIsNoNumberShowsTheOfferUnavailable) {
+    struct Case {
+        Value money;
+        const char* title;  // "" when the offer cannot be bought
+    } cases[] = {
+        {"6", "6元购买"},   {"6.00000000000000000001", "6.00元购买"}, {" 18.5 ", "18.5元购买"},
+        {"0x10", ""},       {"inf", ""},                               {"1e300", ""},
+        {9223372036854775807LL, ""}, {Value::fromJSON("9223372036854775808"), ""}, {"六元", ""},
+    };
+    std::vector<std::string> logged;
+    auto previous = foundation::setLogSink(
+        [&logged](foundation::LogLevel, std::string_view, std::string_view text) { logged.emplace_back(text); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.money.description());
+        events.clear();
+        logged.clear();
+        Value data = luckyPackageData("12", "abc", 0, 0);
+        data.set("money", c.money);
+        auto row = makeRow();
+        row->binData(mall::modelWithJSON<mall::List>(data));
+        settle();
+        const bool buyable = *c.title != '\0';
+        EXPECT_EQ(row->getBtn()->attributedTitleForState(ui::ControlStateNormal)->string(),
+                  buyable ? c.title : "购买");
+        EXPECT_EQ(row->getBtn()->isUserInteractionEnabled(), buyable);
+        EXPECT_EQ(nameOf(row->getBtn()->backgroundImageForState(ui::ControlStateNormal)),
+                  buyable ? "ZelFUNSDK.bundle/gifts/time_btn_normal" : "ZelFUNSDK.bundle/gifts/time_btn_disabled");
+        row->getBtnClick();
+        EXPECT_EQ(events.size(), buyable ? 1u : 0u);
+        const bool named = std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+            return line.find("\"money\" is no price") != std::string::npos;
+        });
+        EXPECT_EQ(named, !buyable) << "the log names the field";
+    }
+    foundation::setLogSink(previous);
 }
 
 TEST_F(LimitBuyTest, AReusedRowShowsOnlyItsOwnPackagesCountdown) {

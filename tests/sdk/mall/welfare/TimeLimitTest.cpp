@@ -203,6 +203,37 @@ TEST_F(TimeLimitTest, AChoosingPackageShowsItsFixedPropsAPlusSignAndTaggedSlots)
     }
 }
 
+// A package of more props or slots than its strip holds builds only the tiles that end
+// inside the strip: none lies over the buy button, which shows its whole title and takes a
+// tap on its left edge.
+TEST_F(TimeLimitTest, TilesStopAtTheStripsEndAndLeaveTheBuyButtonFree) {
+    for (bool portraitSkin : {false, true}) {
+        for (long fixed : {6L, 9L}) {
+            SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + std::to_string(fixed));
+            events.clear();
+            Value packages = Value::array({packageData("g1", fixed, 0, 0), packageData("g2", 1, 0, fixed)});
+            auto cell = portraitSkin ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
+                                     : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
+            auto& list = dynamic_cast<mall::ZelTimeLimitGiftList&>(*cell);
+            for (long r = 0; r < 2; ++r) {
+                auto shown = row(list, r);
+                ASSERT_TRUE(shown);
+                const double stripEnd = shown->fixView()->bounds().size.width;
+                const auto built = tiles(*shown);
+                EXPECT_GE(built.size(), 4u);
+                for (const auto& t : built) EXPECT_LE(t->frame().maxX(), stripEnd + 0.5);
+                const ui::Rect buy = shown->buyBtn()->convertRectToView(shown->buyBtn()->bounds(), nullptr);
+                const ui::ViewPtr hit = driver.tapAt({buy.origin.x + 2, buy.origin.y + buy.size.height / 2});
+                EXPECT_EQ(hit, shown->buyBtn()) << "row " << r;
+            }
+            // The complete package's buy went out; the choosing one asks for its choice first.
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].rfind("0 ", 0), 0u);
+            cell->removeFromSuperview();
+        }
+    }
+}
+
 TEST_F(TimeLimitTest, ChoicesFillTheSlotsReplaceAndTheBuySendsTheMidsInSlotOrder) {
     Value packages = Value::array();
     packages.append(packageData("gid", 2, 3, 3));

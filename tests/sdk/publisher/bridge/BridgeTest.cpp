@@ -232,9 +232,11 @@ TEST_F(PublisherBridgeTest, AChosenAltAccountLogsInOnlyThroughTheLoginExchange) 
     EXPECT_EQ(sent.field("token"), "tk-alt");
     EXPECT_EQ(sent.field("uid"), "20001");
     settle();
-    // The server refused it: the account stays, and the game hears nothing more.
+    // The server refused it: the account stays, and the game hears that this login failed.
     EXPECT_EQ(facade->super_user_id(), "10001");
-    EXPECT_EQ(replies("__login").size(), 1u);
+    ASSERT_EQ(replies("__login").size(), 2u);
+    EXPECT_EQ(replies("__login")[1]["code"].description(), "-1");
+    EXPECT_EQ(replies("__login")[1]["msg"].description(), "小号不可用");
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ public:
         paySuccess = std::move(success);
         payFailure = std::move(faild);
     }
+    // The pay centre is up with an order while the test says so.
+    bool isPayCentreBusy() override { return payCentreBusy; }
     void LoginOut() override { ++logouts; }
     void didFinishLaunching() override { ++launches; }
     unsigned long supportedInterfaceOrientationsForWindow() override { return 24; }
@@ -50,6 +52,7 @@ public:
     }
 
     int logins = 0, logouts = 0, launches = 0;
+    bool payCentreBusy = false;
     LoginSuccess loginSuccess;
     LoginFailure loginFailure;
     std::vector<std::vector<std::string>> roleReports, payCalls;

@@ -80,6 +80,24 @@ TEST_F(PublisherLoginTest, InitReplyShowsItsNoticeOnlyWithATitleAndWithoutTheSer
     }
 }
 
+// A notice whose texts hold a lone surrogate escape or a NUL shows, with U+FFFD in their
+// place and the rest of its texts as sent.
+TEST_F(PublisherLoginTest, ANoticeWithCharactersThatCannotShowIsShownWithReplacements) {
+    standIn().setReply("/init", R"({"code":"200","msg":"ok","data":{"notice_data":{"notice_title":"停服\ud800公告",)"
+                                R"("notice_type":"1","notice_content":"今晚\u0000维护\udc00"}}})");
+    JHLCoreEntity::resetSharedInstance();
+    entity()->applicationDidFinishLaunchingWithOptions(Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return !driver.findAllByClass("ZelJHInitNoticeView").empty(); }));
+    auto notice =
+        std::dynamic_pointer_cast<publisher::ZelJHInitNoticeView>(driver.findAllByClass("ZelJHInitNoticeView").front());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->titleLabel()->text(), "停服\xEF\xBF\xBD公告");
+    EXPECT_EQ(notice->textView()->text(), "今晚\xEF\xBF\xBD维护\xEF\xBF\xBD");
+    EXPECT_FALSE(notice->textView()->isHidden());
+    notice->dissmiss();
+    settle(0.05);
+}
+
 TEST_F(PublisherLoginTest, InitAfterTransportFailuresIsSentAgainWithGrowingDelaysUpToItsTries) {
     foundation::Settings::shared().set("publisher.initMaxTries", 5);
     foundation::Settings::shared().set("publisher.initRetryMaxDelay", 3);

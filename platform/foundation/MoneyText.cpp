@@ -1,0 +1,57 @@
+#include "platform/foundation/MoneyText.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Log.h"
+
+namespace foundation::money {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// What the log shows of a rejected price: its first characters, without line breaks.
+std::string shortForm(std::string_view s) {
+    constexpr std::size_t kShown = 32;
+    std::string out(s.substr(0, kShown));
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    if (s.size() > kShown) out += "…";
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> text(std::string_view price) {
+    const std::string_view s = trimmed(price);
+    const std::size_t point = s.find('.');
+    std::string_view whole = s.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    if (!std::all_of(whole.begin(), whole.end(), isDigit) || !std::all_of(fraction.begin(), fraction.end(), isDigit))
+        return std::nullopt;
+    while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+    if (whole.size() > kMaxWholeDigits) return std::nullopt;
+    std::string out = whole.empty() ? std::string("0") : std::string(whole);
+    if (!fraction.empty()) out += "." + std::string(fraction.substr(0, 2));
+    return out;
+}
+
+std::optional<std::string> text(const std::optional<std::string>& price, std::string_view field) {
+    if (!price) return std::nullopt;
+    auto money = text(*price);
+    if (!money && !trimmed(*price).empty())
+        log(LogLevel::Warning, "money", "\"" + std::string(field) + "\" is no price: " + shortForm(*price));
+    return money;
+}
+
+std::string figure(const std::optional<std::string>& amount, std::string_view field) {
+    return text(amount, field).value_or("");
+}
+
+}  // namespace foundation::money
