@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCell.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -20,9 +21,7 @@ const std::shared_ptr<ZelJHPropsGiftsViewModel>& ZelFeatureCell::viewModel() {
 
 const std::shared_ptr<ui::Label>& ZelFeatureCell::titleLabel() {
     if (!titleLabel_) {
-        titleLabel_ = ui::make<ui::Label>();
-        titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", 20));
-        titleLabel_->setTextColor(ui::Color::rgb255(85, 53, 61));
+        titleLabel_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", 20), ui::Color::rgb255(85, 53, 61));
     }
     return titleLabel_;
 }
@@ -51,10 +50,8 @@ const std::shared_ptr<ui::Button>& ZelFeatureCell::dayGiftImage() {
 
 const std::shared_ptr<ui::Label>& ZelFeatureCell::nosetLabel() {
     if (!nosetLabel_) {
-        nosetLabel_ = ui::make<ui::Label>();
-        nosetLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 12));
-        nosetLabel_->setTextColor(ui::Color::rgb255(136, 98, 69));
-        nosetLabel_->setTextAlignment(ui::TextAlignment::Left);
+        nosetLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", 12), ui::Color::rgb255(136, 98, 69),
+                                ui::TextAlignment::Left);
         nosetLabel_->setHidden(true);
     }
     return nosetLabel_;

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargeCell.h"
 
 #include <cfloat>
@@ -76,10 +77,8 @@ void ZelInfiniteRecharge::drawRound(const std::weak_ptr<ZelInfiniteRecharge>& se
         ui::ControlEventTouchUpInside);
     buyButton_->setFrame(s.buyButton);
     content->addSubview(buyButton_);
-    countLabel_ = ui::make<ui::Label>();
-    countLabel_->setFont(ui::Font::boldSystemFont(s.scale(12)));
-    countLabel_->setTextColor(ui::Color::whiteColor());
-    countLabel_->setTextAlignment(ui::TextAlignment::Center);
+    countLabel_ =
+        makeLabel(ui::Font::boldSystemFont(s.scale(12)), ui::Color::whiteColor(), ui::TextAlignment::Center);
     countLabel_->setFrame(s.rect(20, 2, 40, 24));
     countsBgView_->addSubview(countLabel_);
 
@@ -399,19 +398,20 @@ const ZelInfiniteRecharge::Skin& ZelJHInfiniteRechargeCell::skin() const {
     static const Skin s = [] {
         auto k = &ZelJHLandscapeScale;
         auto r = &publisher::ZelJHLandscapeRect;
-        return Skin{k,
-                    r,
-                    r(15, 58, 80, 26),
-                    r(0, 58, 34, 26),
-                    r(75, 58, 26, 26),
-                    r(135, 74, 326, 20),
-                    r(0, 326, 72, 18),  // above the design's place (342): clear of the home indicator
-                    r(25, 100, 461, 240),
-                    r(200, 180, 94, 50),
-                    r(150, 80, 140, 50),
-                    "ZelFUNSDK.bundle/gifts/card_rulebg",
-                    326,
-                    false};
+        return Skin{
+            .scale = k,
+            .rect = r,
+            .countsBgView = r(15, 58, 80, 26),
+            .countsIcon = r(0, 58, 34, 26),
+            .buyButton = r(75, 58, 26, 26),
+            .progressBg = r(135, 74, 326, 20),
+            .ruleBtn = r(0, 326, 72, 18),  // above the design's place (342): clear of the home indicator
+            .propView = r(25, 100, 461, 240),
+            .startImg = r(200, 180, 94, 50),
+            .tipsImg = r(150, 80, 140, 50),
+            .ruleImage = "ZelFUNSDK.bundle/gifts/card_rulebg",
+            .progressWidth = 326,
+            .portrait = false};
     }();
     return s;
 }
@@ -432,19 +432,19 @@ const ZelInfiniteRecharge::Skin& ZelJHPorInfiniteRechargeCell::skin() const {
     static const Skin s = [] {
         auto k = &ZelJHPortraitScale;
         auto r = &publisher::ZelJHPortraitRect;
-        return Skin{k,
-                    r,
-                    r(260, 35, 80, 26),
-                    r(255, 35, 34, 26),
-                    r(320, 35, 26, 26),
-                    r(30, 455, 315, 20),
-                    r(273, 3, 72, 18),
-                    r(68, 95, 362, 354),
-                    r(135, 180, 94, 50),
-                    r(112, 138, 140, 50),
-                    "ZelFUNSDK.bundle/portrait/card_rulebg",
-                    315,
-                    true};
+        return Skin{.scale = k,
+                    .rect = r,
+                    .countsBgView = r(260, 35, 80, 26),
+                    .countsIcon = r(255, 35, 34, 26),
+                    .buyButton = r(320, 35, 26, 26),
+                    .progressBg = r(30, 455, 315, 20),
+                    .ruleBtn = r(273, 3, 72, 18),
+                    .propView = r(68, 95, 362, 354),
+                    .startImg = r(135, 180, 94, 50),
+                    .tipsImg = r(112, 138, 140, 50),
+                    .ruleImage = "ZelFUNSDK.bundle/portrait/card_rulebg",
+                    .progressWidth = 315,
+                    .portrait = true};
     }();
     return s;
 }

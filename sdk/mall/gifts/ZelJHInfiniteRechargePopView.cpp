@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargePopView.h"
 
 #include <cstdio>
@@ -36,11 +37,8 @@ void ZelJHZelJHInfiniteSubCell::didInit() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
     contentView()->setBackgroundColor(ui::Color::clear());
-    contentLabel_ = ui::make<ui::Label>();
-    contentLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHScale(12)));
-    contentLabel_->setNumberOfLines(0);
-    contentLabel_->setTextColor(ui::Color::rgb255(136, 98, 69));
-    contentLabel_->setTextAlignment(ui::TextAlignment::Left);
+    contentLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHScale(12)),
+                              ui::Color::rgb255(136, 98, 69), ui::TextAlignment::Left, 0);
     contentLabel_->setFrame(ZelJHScaledRect(0, 0, 220, 44));
     contentView()->addSubview(contentLabel_);
     statusImage_ = ui::make<ui::ImageView>();

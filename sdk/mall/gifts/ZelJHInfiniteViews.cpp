@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHInfiniteViews.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -24,11 +25,8 @@ std::shared_ptr<ui::ImageView> panelImage(const char* name) {
 std::shared_ptr<ZelJHPopTipsView> ZelJHPopTipsView::create() {
     auto view = ui::make<ZelJHPopTipsView>();
     view->backBg_ = panelImage("ZelFUNSDK.bundle/portrait/frame_bgprops");
-    view->content_ = ui::make<ui::Label>();
-    view->content_->setNumberOfLines(0);
-    view->content_->setTextColor(ui::Color::rgb255(143, 62, 13));
-    view->content_->setTextAlignment(ui::TextAlignment::Left);
-    view->content_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHScale(14)));
+    view->content_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHScale(14)),
+                               ui::Color::rgb255(143, 62, 13), ui::TextAlignment::Left, 0);
     view->sureBtn_ = makeConfirmButton(ZelJHScale(16));
     view->sureBtn_->addTarget(
         [weak = view->weakSelf<ZelJHPopTipsView>()](ui::Control&) {
@@ -73,10 +71,8 @@ std::shared_ptr<ZelJHInfiniteSuccessView> ZelJHInfiniteSuccessView::create() {
             if (auto self = weak.lock()) self->dissmiss();
         },
         ui::ControlEventTouchUpInside);
-    view->moneyLabel_ = ui::make<ui::Label>();
-    view->moneyLabel_->setTextColor(ui::Color::black());
-    view->moneyLabel_->setFont(ui::Font::boldSystemFont(ZelJHScale(18)));
-    view->moneyLabel_->setTextAlignment(ui::TextAlignment::Center);
+    view->moneyLabel_ =
+        makeLabel(ui::Font::boldSystemFont(ZelJHScale(18)), ui::Color::black(), ui::TextAlignment::Center);
     for (const ui::ViewPtr& sub :
          std::initializer_list<ui::ViewPtr>{view->backBg_, view->closeBtn(), view->sureBtn_, view->moneyLabel_})
         view->addSubview(sub);
@@ -103,10 +99,8 @@ void ZelJHInfiniteSuccessView::dissmiss() {
 
 std::shared_ptr<ZelJHInfiniteBtn> ZelJHInfiniteBtn::create() {
     auto button = ui::make<ZelJHInfiniteBtn>();
-    button->name_ = ui::make<ui::Label>();
-    button->name_->setTextColor(ui::Color::whiteColor());
-    button->name_->setFont(ui::Font::systemFont(ZelJHScale(12)));
-    button->name_->setTextAlignment(ui::TextAlignment::Center);
+    button->name_ =
+        makeLabel(ui::Font::systemFont(ZelJHScale(12)), ui::Color::whiteColor(), ui::TextAlignment::Center);
     button->name_->setFrame(ZelJHScaledRect(0, 86, 104, 15));
     button->addSubview(button->name_);
     return button;

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
 
 #include "platform/foundation/Value.h"
@@ -62,10 +63,8 @@ void ZelLargeBillRow::drawIt() {
     titleBg_->setUserInteractionEnabled(true);
     titleBg_->setFrame(l.titleBg);
     addSubview(titleBg_);
-    titleLabel_ = ui::make<ui::Label>();
-    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setTextColor(ui::Color::rgb255(85, 53, 61));
-    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", l.scale(12)));
+    titleLabel_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", l.scale(12)), ui::Color::rgb255(85, 53, 61),
+                            ui::TextAlignment::Center);
     titleLabel_->setFrame(l.titleLabel);
     addSubview(titleLabel_);
     scrollView_ = ui::make<ZelItemStrip>();
@@ -121,17 +120,17 @@ const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {
     static const Layout l = [] {
         auto s = &ZelJHLandscapeScale;
         auto r = &publisher::ZelJHLandscapeRect;
-        return Layout{s,
-                      r(0, 14, 465, 105),
-                      r(12, 0, 440, 35),
-                      r(12, 0, 440, 28),
-                      r(30, 40, 330, 65),
-                      r(375, 54, 75, 30),
-                      {s(330), s(64)},
-                      "ZelFUNSDK.bundle/gifts/largebill_titlebg",
-                      60,
-                      56,
-                      0};
+        return Layout{.scale = s,
+                      .contentBg = r(0, 14, 465, 105),
+                      .titleBg = r(12, 0, 440, 35),
+                      .titleLabel = r(12, 0, 440, 28),
+                      .scrollView = r(30, 40, 330, 65),
+                      .getBtn = r(375, 54, 75, 30),
+                      .initialContent = {s(330), s(64)},
+                      .titleBgImage = "ZelFUNSDK.bundle/gifts/largebill_titlebg",
+                      .itemStep = 60,
+                      .itemWidth = 56,
+                      .contentPadding = 0};
     }();
     return l;
 }
@@ -140,17 +139,17 @@ const ZelLargeBillRow::Layout& ZelJHPorLargeBillChildCell::layout() const {
     static const Layout l = [] {
         auto s = &ZelJHPortraitScale;
         auto r = &publisher::ZelJHPortraitRect;
-        return Layout{s,
-                      r(0, 14, 330, 105),
-                      r(12, 0, 306, 35),
-                      r(12, 0, 306, 28),
-                      r(5, 40, 255, 65),
-                      r(260, 50, 60, 25),
-                      {s(252), s(70)},
-                      "ZelFUNSDK.bundle/portrait/largebill_titlebg",
-                      48,
-                      45,
-                      5};
+        return Layout{.scale = s,
+                      .contentBg = r(0, 14, 330, 105),
+                      .titleBg = r(12, 0, 306, 35),
+                      .titleLabel = r(12, 0, 306, 28),
+                      .scrollView = r(5, 40, 255, 65),
+                      .getBtn = r(260, 50, 60, 25),
+                      .initialContent = {s(252), s(70)},
+                      .titleBgImage = "ZelFUNSDK.bundle/portrait/largebill_titlebg",
+                      .itemStep = 48,
+                      .itemWidth = 45,
+                      .contentPadding = 5};
     }();
     return l;
 }
@@ -167,10 +166,8 @@ void ZelLargeBillList::makeListViews(double (*scale)(double), const std::string&
     tableView_->setDataSource(self);
     tableView_->setTableDelegate(self);
 
-    nolistLabel_ = ui::make<ui::Label>();
-    nolistLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", scale(12)));
-    nolistLabel_->setTextColor(ui::Color::rgb255(136, 98, 69));
-    nolistLabel_->setTextAlignment(ui::TextAlignment::Left);
+    nolistLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(12)),
+                             ui::Color::rgb255(136, 98, 69), ui::TextAlignment::Left);
     nolistLabel_->setAttributedText(noPackageText(scale));
 }
 

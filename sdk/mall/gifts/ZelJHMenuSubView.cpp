@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHMenuSubView.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -31,10 +32,8 @@ void ZelJHMenuSubViewCell::didInit() {
 
 const std::shared_ptr<ui::Label>& ZelJHMenuSubViewCell::label() {
     if (!label_) {
-        label_ = ui::make<ui::Label>();
-        label_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(12)));
-        label_->setTextColor(ui::Color::rgb255(85, 53, 61));
-        label_->setTextAlignment(ui::TextAlignment::Center);
+        label_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(12)),
+                           ui::Color::rgb255(85, 53, 61), ui::TextAlignment::Center);
     }
     return label_;
 }

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHPrivilegeCell.h"
 
 #include <cstdlib>
@@ -23,7 +24,7 @@ void ZelJHPrivilegeCell::drawIt() {
     ZelRightViewCell::drawIt();
     const ui::ViewPtr& content = contentView();
     auto label = [](const char* font, double size, ui::Color color, ui::TextAlignment alignment) {
-        return rules::makeLabel(font, ZelJHLandscapeScale(size), color, alignment);
+        return makeLabel(ui::Font::named(font, ZelJHLandscapeScale(size)), color, alignment);
     };
     auto button = [this](void (ZelPrivilegeOffer::*action)()) {
         return makeActionButton(action, ZelJHLandscapeScale(14));

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorContentGiftCell.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -36,11 +37,8 @@ void ZelPorContentGiftCell::drawIt() {
 
 const std::shared_ptr<ui::Label>& ZelPorContentGiftCell::bottomTipLabel() {
     if (!bottomTipLabel_) {
-        bottomTipLabel_ = ui::make<ui::Label>();
-        bottomTipLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 10));
-        bottomTipLabel_->setTextColor(ui::Color::rgb255(101, 80, 46));
-        bottomTipLabel_->setNumberOfLines(0);
-        bottomTipLabel_->setTextAlignment(ui::TextAlignment::Center);
+        bottomTipLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", 10),
+                                    ui::Color::rgb255(101, 80, 46), ui::TextAlignment::Center, 0);
     }
     return bottomTipLabel_;
 }

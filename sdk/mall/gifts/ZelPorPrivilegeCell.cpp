@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeCell.h"
 
 #include <cstdlib>
@@ -16,8 +17,8 @@ namespace {
 
 using publisher::ZelJHPortraitRect;
 
-std::shared_ptr<ui::Label> makeLabel(const char* font, double size, ui::Color color) {
-    return rules::makeLabel(font, ZelJHPortraitScale(size), color, ui::TextAlignment::Right);
+std::shared_ptr<ui::Label> rightLabel(const char* font, double size, ui::Color color) {
+    return makeLabel(ui::Font::named(font, ZelJHPortraitScale(size)), color, ui::TextAlignment::Right);
 }
 
 }  // namespace
@@ -113,18 +114,18 @@ void ZelPorPrivilegeCell::drawIt() {
     moneyBg_->setFrame(ZelJHPortraitRect(180, 36, 159, 16));
     moneyBg_->setHidden(true);
     content->addSubview(moneyBg_);
-    moneyLabel_ = makeLabel("FZCuYuan-M03S", 12, ui::Color::rgb255(186, 50, 50));
+    moneyLabel_ = rightLabel("FZCuYuan-M03S", 12, ui::Color::rgb255(186, 50, 50));
     moneyLabel_->setFrame(ZelJHPortraitRect(0, 0, 157, 16));
     moneyLabel_->setHidden(true);
     moneyBg_->addSubview(moneyLabel_);
 
-    subtitleLabel_ = makeLabel("FZLanTingKanHei-R-GBK", 10, ui::Color::rgb255(85, 53, 61));
+    subtitleLabel_ = rightLabel("FZLanTingKanHei-R-GBK", 10, ui::Color::rgb255(85, 53, 61));
     const ui::Rect title = titleLabel()->frame();
     subtitleLabel_->setFrame({title.origin.x + title.size.width, title.origin.y + title.size.height + ZelJHPortraitScale(2),
                               ZelJHPortraitScale(20), ZelJHPortraitScale(15)});
     content->addSubview(subtitleLabel_);
 
-    countLabel_ = makeLabel("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(195, 38, 16));
+    countLabel_ = rightLabel("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(195, 38, 16));
     countLabel_->setFrame(ZelJHPortraitRect(190, 35, 160, 15));
     countLabel_->setHidden(true);
     content->addSubview(countLabel_);

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -31,11 +32,8 @@ void ZelPorPrivilegeMenuCell::didInit() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     bgImage_ = ui::make<ui::ImageView>();
     contentView()->addSubview(bgImage_);
-    label_ = ui::make<ui::Label>();
-    label_->setNumberOfLines(0);
-    label_->setTextAlignment(ui::TextAlignment::Center);
-    label_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHPortraitScale(12)));
-    label_->setTextColor(kSelectedText);
+    label_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", ZelJHPortraitScale(12)), kSelectedText,
+                       ui::TextAlignment::Center, 0);
     contentView()->addSubview(label_);
 }
 

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorTotalChargeCell.h"
 
 #include <cstdlib>
@@ -69,8 +70,8 @@ void ZelPorTotalChargeCell::drawIt() {
         bg->setUserInteractionEnabled(true);
         bg->setFrame(ZelJHPortraitRect(185, y, 159, 16));
         content->addSubview(bg);
-        auto label = ZelPrivilegeRules::makeLabel("FZCuYuan-M03S", ZelJHPortraitScale(11),
-                                                  ui::Color::rgb255(186, 50, 50), ui::TextAlignment::Right);
+        auto label = makeLabel(ui::Font::named("FZCuYuan-M03S", ZelJHPortraitScale(11)),
+                               ui::Color::rgb255(186, 50, 50), ui::TextAlignment::Right);
         label->setFrame(ZelJHPortraitRect(0, 0, 157, 16));
         bg->addSubview(label);
         return std::make_pair(bg, label);

@@ -20,10 +20,34 @@ struct ChildLayout {
     double nameFont, numFont;
 };
 
-const ChildLayout kLandscape{&ZelJHLandscapeScale, 112, 140, 20, {32, 35, 50, 50}, {7, 7, 35, 35},
-                             {0, 36, 43, 10},     8,   105, 7,  12, 9};
-const ChildLayout kPortrait{&ZelJHPortraitScale, 130, 154, 25, {32, 41, 60, 60}, {7, 7, 45, 45},
-                            {0, 45, 53, 10},     6,   122, 8,  14, 10};
+const ChildLayout kLandscape{
+    .scale = &ZelJHLandscapeScale,
+    .width = 112,
+    .height = 140,
+    .nameHeight = 20,
+    .iconBg = {32, 35, 50, 50},
+    .icon = {7, 7, 35, 35},
+    .num = {0, 36, 43, 10},
+    .contentX = 8,
+    .contentWidth = 105,
+    .contentBottom = 7,
+    .nameFont = 12,
+    .numFont = 9,
+};
+const ChildLayout kPortrait{
+    .scale = &ZelJHPortraitScale,
+    .width = 130,
+    .height = 154,
+    .nameHeight = 25,
+    .iconBg = {32, 41, 60, 60},
+    .icon = {7, 7, 45, 45},
+    .num = {0, 45, 53, 10},
+    .contentX = 6,
+    .contentWidth = 122,
+    .contentBottom = 8,
+    .nameFont = 14,
+    .numFont = 10,
+};
 
 using publisher::ZelJHRectByScale;
 

@@ -64,14 +64,6 @@ void styleRechargeButton(ui::Button& button) {
     button.setTitleColor(ui::Color::whiteColor());
 }
 
-std::shared_ptr<ui::Label> makeLabel(const char* font, double fontSize, ui::Color color, ui::TextAlignment alignment) {
-    auto label = ui::make<ui::Label>();
-    label->setFont(ui::Font::named(font, fontSize));
-    label->setTextColor(color);
-    label->setTextAlignment(alignment);
-    return label;
-}
-
 VipButtons vipButtons(const List& level, bool recharge) {
     if (level.is_open && level.is_get) return {{false, "已领取", false}, false};
     if (level.is_open) return {{true, "一键领取", true}, recharge};

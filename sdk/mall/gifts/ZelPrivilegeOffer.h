@@ -56,8 +56,6 @@ ui::AttributedString buttonTitle(const std::string& text, bool outlined, double 
 void applyLook(ui::Button& button, const ButtonLook& look, double fontSize);
 // The recharge button as the level gifts show it: enabled picture, white title.
 void styleRechargeButton(ui::Button& button);
-// A one-line label of the privilege views (font size in points).
-std::shared_ptr<ui::Label> makeLabel(const char* font, double fontSize, ui::Color color, ui::TextAlignment alignment);
 
 // Menus 3 and 5: the claim button and whether the recharge button shows.
 struct VipButtons {

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelRightViewCell.h"
 
 #include <algorithm>
@@ -44,10 +45,8 @@ void ZelRightViewCell::drawIt() {
 
 const std::shared_ptr<ui::Label>& ZelRightViewCell::topTipLabel() {
     if (!topTipLabel_) {
-        topTipLabel_ = ui::make<ui::Label>();
-        topTipLabel_->setFont(ui::Font::named("FZCuYuan-M03S", 12));
-        topTipLabel_->setTextColor(ui::Color::rgb255(101, 80, 46));
-        topTipLabel_->setTextAlignment(ui::TextAlignment::Left);
+        topTipLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", 12), ui::Color::rgb255(101, 80, 46),
+                                 ui::TextAlignment::Left);
     }
     return topTipLabel_;
 }

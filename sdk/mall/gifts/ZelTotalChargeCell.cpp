@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelTotalChargeCell.h"
 
 #include "platform/foundation/MoneyText.h"
@@ -249,8 +250,8 @@ void ZelTotalChargeCell::drawIt() {
         bg->setUserInteractionEnabled(true);
         bg->setFrame({ZelJHLandscapeScale(321), y, ZelJHLandscapeScale(159), ZelJHLandscapeScale(20)});
         content->addSubview(bg);
-        auto label = ZelPrivilegeRules::makeLabel("FZCuYuan-M03S", ZelJHLandscapeScale(12), kRed,
-                                                  ui::TextAlignment::Right);
+        auto label = makeLabel(ui::Font::named("FZCuYuan-M03S", ZelJHLandscapeScale(12)), kRed,
+                               ui::TextAlignment::Right);
         label->setFrame(ZelJHLandscapeRect(0, 0, 149, 20));
         bg->addSubview(label);
         return std::make_pair(bg, label);

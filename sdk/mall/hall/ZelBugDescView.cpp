@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelBugDescView.h"
 
 #include "platform/ui/Image.h"
@@ -19,10 +20,8 @@ void ZelBugDescView::didInit() {
 
 void ZelBugDescView::drawIt() {
     auto s = portrait_ ? &publisher::ZelJHPortraitScale : &publisher::ZelJHLandscapeScale;
-    desc_ = ui::make<ui::Label>();
-    desc_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", s(9)));
-    desc_->setTextColor(ui::Color::rgb255(164, 70, 56));
-    desc_->setTextAlignment(ui::TextAlignment::Left);
+    desc_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", s(9)), ui::Color::rgb255(164, 70, 56),
+                      ui::TextAlignment::Left);
     desc_->setFrame({s(8), 0, s(portrait_ ? 142 : 122), s(25)});
     addSubview(desc_);
 

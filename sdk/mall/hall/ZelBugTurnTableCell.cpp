@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelBugTurnTableCell.h"
 
 #include <numbers>
@@ -36,11 +37,8 @@ std::shared_ptr<ui::ImageView> ZelBugTurnTable<Skin>::image(const char* name, bo
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::topTipRuleLabel() {
     if (!topTipRuleLabel_) {
-        topTipRuleLabel_ = ui::make<ui::Label>();
-        topTipRuleLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", this->scale(9)));
-        topTipRuleLabel_->setTextColor(ui::Color::rgb255(218, 214, 211));
-        topTipRuleLabel_->setNumberOfLines(0);
-        topTipRuleLabel_->setTextAlignment(ui::TextAlignment::Left);
+        topTipRuleLabel_ = makeLabel(ui::Font::named("FZLanTingHeiS-H-GB", this->scale(9)),
+                                     ui::Color::rgb255(218, 214, 211), ui::TextAlignment::Left, 0);
     }
     return topTipRuleLabel_;
 }
@@ -77,10 +75,8 @@ const std::shared_ptr<ui::ImageView>& ZelBugTurnTable<Skin>::welfare_numsBg() {
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::welfare_nums() {
     if (!welfare_nums_) {
-        welfare_nums_ = ui::make<ui::Label>();
-        welfare_nums_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(12)));
-        welfare_nums_->setTextColor(ui::Color::rgb255(164, 70, 56));
-        welfare_nums_->setTextAlignment(ui::TextAlignment::Center);
+        welfare_nums_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(12)),
+                                  ui::Color::rgb255(164, 70, 56), ui::TextAlignment::Center);
     }
     return welfare_nums_;
 }
@@ -107,10 +103,8 @@ const std::shared_ptr<ui::Button>& ZelBugTurnTable<Skin>::lotteryBtn() {
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTitle() {
     if (!bugGiftTitle_) {
-        bugGiftTitle_ = ui::make<ui::Label>();
-        bugGiftTitle_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(12)));
-        bugGiftTitle_->setTextColor(ui::Color::rgb255(160, 66, 36));
-        bugGiftTitle_->setTextAlignment(ui::TextAlignment::Left);
+        bugGiftTitle_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(12)),
+                                  ui::Color::rgb255(160, 66, 36), ui::TextAlignment::Left);
     }
     return bugGiftTitle_;
 }

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelHallCell.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -40,10 +41,8 @@ const std::shared_ptr<ui::Button>& ZelHallCell::dayGiftImage() {
 
 const std::shared_ptr<ui::Label>& ZelHallCell::nosetLabel() {
     if (!nosetLabel_) {
-        nosetLabel_ = ui::make<ui::Label>();
-        nosetLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 12));
-        nosetLabel_->setTextColor(ui::Color::rgb255(136, 98, 69));
-        nosetLabel_->setTextAlignment(ui::TextAlignment::Left);
+        nosetLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", 12), ui::Color::rgb255(136, 98, 69),
+                                ui::TextAlignment::Left);
         ui::AttributedString text = ui::AttributedString::withAttachment(
             {ui::Image::named("ZelFUNSDK.bundle/gifts/voucher_reco_icon"), scaledRect(0, -20, 46, 46)});
         text.append(ui::AttributedString(kActivityEndedText));

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelHallWindow.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -49,9 +50,7 @@ void ZelHallWindow::setPropsCloseBlock(std::function<void(long closeType)> block
 
 const std::shared_ptr<ui::Label>& ZelHallWindow::sdkVersion() {
     if (!sdkVersion_) {
-        sdkVersion_ = ui::make<ui::Label>();
-        sdkVersion_->setFont(ui::Font::named("FZCuYuan-M03S", scale(12)));
-        sdkVersion_->setTextColor(ui::Color::white(1));
+        sdkVersion_ = makeLabel(ui::Font::named("FZCuYuan-M03S", scale(12)), ui::Color::white(1));
         sdkVersion_->setText("V" + foundation::Settings::shared().string("mall.sdkVersion", "2.3.0"));
     }
     return sdkVersion_;

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelJHPropsMenuController.h"
 
 #include "platform/ui/Image.h"
@@ -24,10 +25,9 @@ void ZelJHPropsMenuCell::didInit() {
     contentView()->setBackgroundColor(ui::Color::clear());
     bgImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/mall/page_menu_selected"));
     bgImage_->setFrame(ZelJHLandscapeRect(0, 0, 75, 52));
-    menuLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(0, 0, 75, 52));
-    menuLabel_->setFont(ui::Font::named("FZCuYuan-M03S", 10));
-    menuLabel_->setTextColor(ui::Color::rgb255(113, 51, 39));
-    menuLabel_->setTextAlignment(ui::TextAlignment::Center);
+    menuLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", 10), ui::Color::rgb255(113, 51, 39),
+                           ui::TextAlignment::Center);
+    menuLabel_->setFrame(ZelJHLandscapeRect(0, 0, 75, 52));
     hintImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
     hintImage_->setFrame(ZelJHLandscapeRect(0, 0, 12, 12));
     hintImage_->setHidden(true);

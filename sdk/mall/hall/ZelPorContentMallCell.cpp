@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelPorContentMallCell.h"
 
 #include "platform/ui/Image.h"
@@ -18,11 +19,8 @@ void ZelPorContentMallCell::drawIt() {
 
 const std::shared_ptr<ui::Label>& ZelPorContentMallCell::bottomTips() {
     if (!bottomTips_) {
-        bottomTips_ = ui::make<ui::Label>();
-        bottomTips_->setNumberOfLines(0);
-        bottomTips_->setFont(ui::Font::named("FZZhengHeiS-B-GB", 9));
-        bottomTips_->setTextColor(ui::Color::rgb255(158, 79, 45));
-        bottomTips_->setTextAlignment(ui::TextAlignment::Left);
+        bottomTips_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", 9), ui::Color::rgb255(158, 79, 45),
+                                ui::TextAlignment::Left, 0);
     }
     return bottomTips_;
 }

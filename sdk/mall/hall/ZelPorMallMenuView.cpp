@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelPorMallMenuView.h"
 
 #include "platform/ui/Image.h"
@@ -26,10 +27,9 @@ void ZelPorMallMenuCell::didInit() {
     contentView()->setBackgroundColor(ui::Color::clear());
     bgImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/pagemall_menu_selected"));
     bgImage_->setFrame(ZelJHPortraitRect(0, 0, 96, 41));
-    menuLabel_ = ui::make<ui::Label>(unselectedLabelFrame());
-    menuLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", 18));
-    menuLabel_->setTextColor(ui::Color::rgb255(113, 51, 39));
-    menuLabel_->setTextAlignment(ui::TextAlignment::Center);
+    menuLabel_ = makeLabel(ui::Font::named("FZLanTingHeiS-H-GB", 18), ui::Color::rgb255(113, 51, 39),
+                           ui::TextAlignment::Center);
+    menuLabel_->setFrame(unselectedLabelFrame());
     hintImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
     hintImage_->setFrame(ZelJHPortraitRect(86, 5, 10, 10));
     hintImage_->setHidden(true);

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelPorPropsMallView.h"
 
 #include "platform/foundation/Value.h"
@@ -41,11 +42,8 @@ const std::shared_ptr<ui::ImageView>& ZelPorPropsMallView::titleBg() {
 
 const std::shared_ptr<ui::Label>& ZelPorPropsMallView::topTipLabel() {
     if (!topTipLabel_) {
-        topTipLabel_ = ui::make<ui::Label>();
-        topTipLabel_->setNumberOfLines(0);
-        topTipLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", 9));
-        topTipLabel_->setTextColor(ui::Color::rgb255(218, 214, 211));
-        topTipLabel_->setTextAlignment(ui::TextAlignment::Left);
+        topTipLabel_ = makeLabel(ui::Font::named("FZLanTingHeiS-H-GB", 9), ui::Color::rgb255(218, 214, 211),
+                                 ui::TextAlignment::Left, 0);
     }
     return topTipLabel_;
 }

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelResourceBtn.h"
 
 #include <algorithm>
@@ -70,14 +71,14 @@ void ZelResourceItemBtn::setModel(std::shared_ptr<RPList> entry) {
 }
 
 void ZelResourceBtn::didInit() {
-    build({&ZelJHLandscapeScale,
-           "ZelFUNSDK.bundle/mall/bg_reitem_normal",
-           "ZelFUNSDK.bundle/mall/bg_reitem_select",
-           "ZelFUNSDK.bundle/mall/getforfreetips",
-           {0, 0, 47.5, 47.5},
-           {28, 12, 40, 40},
-           {0, 52, 95, 30},
-           {0, 80, 95, 20}});
+    build({.scale = &ZelJHLandscapeScale,
+           .normalImage = "ZelFUNSDK.bundle/mall/bg_reitem_normal",
+           .selectedImage = "ZelFUNSDK.bundle/mall/bg_reitem_select",
+           .badgeImage = "ZelFUNSDK.bundle/mall/getforfreetips",
+           .badge = {0, 0, 47.5, 47.5},
+           .icon = {28, 12, 40, 40},
+           .name = {0, 52, 95, 30},
+           .money = {0, 80, 95, 20}});
     name()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(10)));
     name()->setTextColor(ui::Color::rgb255(132, 68, 8));
     money()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(12)));
@@ -90,14 +91,14 @@ void ZelResourceBtn::showTexts(const RPList& entry) {
 }
 
 void ZelPorResourceBtn::didInit() {
-    build({&ZelJHPortraitScale,
-           "ZelFUNSDK.bundle/portrait/bg_reitem_normal",
-           "ZelFUNSDK.bundle/portrait/bg_reitem_select",
-           "ZelFUNSDK.bundle/portrait/getforfreetips",
-           {48, -2, 45, 12},
-           {25, 15, 40, 40},
-           {0, 55, 98, 20},
-           {0, 72, 95, 22}});
+    build({.scale = &ZelJHPortraitScale,
+           .normalImage = "ZelFUNSDK.bundle/portrait/bg_reitem_normal",
+           .selectedImage = "ZelFUNSDK.bundle/portrait/bg_reitem_select",
+           .badgeImage = "ZelFUNSDK.bundle/portrait/getforfreetips",
+           .badge = {48, -2, 45, 12},
+           .icon = {25, 15, 40, 40},
+           .name = {0, 55, 98, 20},
+           .money = {0, 72, 95, 22}});
 }
 
 void ZelPorResourceBtn::showTexts(const RPList& entry) {
@@ -127,11 +128,8 @@ void ZelPorPropsBtn::didInit() {
     num_->setTextAlignment(ui::TextAlignment::Center);
     num_->setFont(ui::Font::named("FZCuYuan-M03S", s(9)));
     iconBg_->addSubview(num_);
-    name_ = ui::make<ui::Label>();
-    name_->setFont(ui::Font::named("FZCuYuan-M03S", s(9)));
-    name_->setTextColor(ui::Color::rgb255(101, 80, 46));
-    name_->setTextAlignment(ui::TextAlignment::Center);
-    name_->setNumberOfLines(ZelJHPropsButton::kNameLines);
+    name_ = makeLabel(ui::Font::named("FZCuYuan-M03S", s(9)), ui::Color::rgb255(101, 80, 46),
+                      ui::TextAlignment::Center, ZelJHPropsButton::kNameLines);
     addSubview(name_);
 }
 

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelResourceCabinetCell.h"
 
 #include <cmath>
@@ -51,8 +52,8 @@ const std::shared_ptr<ui::ImageView>& ZelResourceCabinet<Skin>::propsImg() {
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelResourceCabinet<Skin>::propsName() {
     if (!propsName_) {
-        propsName_ = offerLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(132, 68, 8),
-                                ui::TextAlignment::Center, 0);
+        propsName_ = makeLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(132, 68, 8),
+                               ui::TextAlignment::Center, 0);
     }
     return propsName_;
 }
@@ -189,8 +190,8 @@ template class ZelResourceCabinet<ZelPorContentMallCell>;
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::ruleContent() {
     if (!ruleContent_)
-        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
-                                  ui::Color::rgb255(140, 89, 56), ui::TextAlignment::Left, 0);
+        ruleContent_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
+                                 ui::Color::rgb255(140, 89, 56), ui::TextAlignment::Left, 0);
     return ruleContent_;
 }
 
@@ -272,15 +273,21 @@ ZelOfferStateViews::Frames ZelResourceCabinetCell::stateFrames() {
     double y = panel.height - scale(46);
     ui::Rect price{scale(27), y, scale(68), scale(26)};
     ui::Rect free{price.maxX() + scale(13), y, scale(68), scale(26)};
-    return {{panel.width / 2 - scale(34), y, scale(68), scale(26)},
-            price,
-            free,
+    return {.single = {panel.width / 2 - scale(34), y, scale(68), scale(26)},
+            .price = price,
+            .free = free,
             // The countdown a little above the buttons, clear of their rims.
-            {free.origin.x - scale(60), free.origin.y - scale(15), scale(128), scale(12)}};
+            .count = {free.origin.x - scale(60), free.origin.y - scale(15), scale(128), scale(12)}};
 }
 
 ZelOfferStateViews::Look ZelResourceCabinetCell::stateLook() const {
-    return {&ZelJHLandscapeScale, false, 11, 10, false};
+    return {
+        .scale = &ZelJHLandscapeScale,
+        .portrait = false,
+        .buttonFontSize = 11,
+        .countFontSize = 10,
+        .attributedStateTitle = false,
+    };
 }
 
 // ---- portrait: a scrolling list and the rewards as tiles
@@ -364,12 +371,20 @@ void ZelPorResourceCabinetCell::showRewards(const RPList& entry) {
 }
 
 ZelOfferStateViews::Frames ZelPorResourceCabinetCell::stateFrames() {
-    return {scaledRect(190, 325, 88, 34), scaledRect(238, 325, 88, 34), scaledRect(135, 325, 88, 34),
-            scaledRect(130, 308, 90, 18)};
+    return {.single = scaledRect(190, 325, 88, 34),
+            .price = scaledRect(238, 325, 88, 34),
+            .free = scaledRect(135, 325, 88, 34),
+            .count = scaledRect(130, 308, 90, 18)};
 }
 
 ZelOfferStateViews::Look ZelPorResourceCabinetCell::stateLook() const {
-    return {&ZelJHPortraitScale, true, 13, 13, false};
+    return {
+        .scale = &ZelJHPortraitScale,
+        .portrait = true,
+        .buttonFontSize = 13,
+        .countFontSize = 13,
+        .attributedStateTitle = false,
+    };
 }
 
 void registerResourceCabinet() {

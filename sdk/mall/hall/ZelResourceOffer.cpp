@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelResourceOffer.h"
 
 #include <cmath>
@@ -46,13 +47,13 @@ double offerRewardHeight(const ui::Label& label, const std::string& lines, doubl
 }
 
 std::shared_ptr<ui::Label> offerRewardHeading(double pointSize) {
-    return offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(132, 68, 8),
-                      ui::TextAlignment::Left, 1);
+    return makeLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(132, 68, 8),
+                     ui::TextAlignment::Left, 1);
 }
 
 std::shared_ptr<ui::Label> offerRewardList(double pointSize) {
-    return offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", pointSize), ui::Color::rgb255(144, 88, 31),
-                      ui::TextAlignment::Left, kOfferRewardLines);
+    return makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", pointSize), ui::Color::rgb255(144, 88, 31),
+                     ui::TextAlignment::Left, kOfferRewardLines);
 }
 
 void layoutOfferRewards(ui::ScrollView& scroll, const ZelOfferRewardLabels& labels, const ZelOfferRewardInsets& insets,
@@ -113,16 +114,6 @@ std::string offerPriceTitle(const RPList& entry) {
     return price ? *price + "元激活" : kOfferNoPriceTitle;
 }
 
-std::shared_ptr<ui::Label> offerLabel(const ui::Font& font, ui::Color color, ui::TextAlignment alignment,
-                                      int lines) {
-    auto label = ui::make<ui::Label>();
-    label->setFont(font);
-    label->setTextColor(color);
-    label->setTextAlignment(alignment);
-    label->setNumberOfLines(lines);
-    return label;
-}
-
 ZelOfferStateViews::ZelOfferStateViews(const Look& look) : look_(look) {
     const double s = look.scale(1);
     const char* folder = look.portrait ? "ZelFUNSDK.bundle/portrait/" : "ZelFUNSDK.bundle/mall/";
@@ -139,10 +130,8 @@ ZelOfferStateViews::ZelOfferStateViews(const Look& look) : look_(look) {
     disableBtn_->titleLabel()->setFont(buttonFont);
     disableBtn_->setTitle(kOfferClaimedTitle);
 
-    countLabel_ = ui::make<ui::Label>();
-    countLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", look.countFontSize * s));
-    countLabel_->setTextColor(ui::Color::rgb255(195, 38, 16));
-    countLabel_->setTextAlignment(ui::TextAlignment::Right);
+    countLabel_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", look.countFontSize * s),
+                            ui::Color::rgb255(195, 38, 16), ui::TextAlignment::Right);
     // In portrait the countdown lies on the window's dark face: a pale ground of its own.
     if (look.portrait) {
         countLabel_->setBackgroundColor(ui::Color::rgb255(255, 248, 236, 0.92));

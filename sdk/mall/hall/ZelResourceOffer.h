@@ -78,10 +78,6 @@ inline constexpr const char* kOfferNoPriceTitle = "激活";
 // takes no tap).
 std::string offerPriceTitle(const RPList& entry);
 
-// A label of the offers' panels and cards.
-std::shared_ptr<ui::Label> offerLabel(const ui::Font& font, ui::Color color,
-                                      ui::TextAlignment alignment = ui::TextAlignment::Left, int lines = 1);
-
 class ZelOfferStateViews {
 public:
     struct Look {

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 
 #include <algorithm>
@@ -31,8 +32,13 @@ ZelOfferStateViews& ZelSponsorCard<Base>::stateViews() {
         double (*s)(double) = isPortrait() ? &ZelJHPortraitScale : &ZelJHLandscapeScale;
         // Nine points at least in the landscape card's small buttons, so their titles read.
         double font = isPortrait() ? 10 : 9;
-        stateViews_ =
-            std::make_unique<ZelOfferStateViews>(ZelOfferStateViews::Look{s, false, font, font, true});
+        stateViews_ = std::make_unique<ZelOfferStateViews>(ZelOfferStateViews::Look{
+            .scale = s,
+            .portrait = false,
+            .buttonFontSize = font,
+            .countFontSize = font,
+            .attributedStateTitle = true,
+        });
     }
     return *stateViews_;
 }
@@ -57,16 +63,16 @@ const std::shared_ptr<ui::ImageView>& ZelSponsorCard<Base>::propsImg() {
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::propsName() {
     if (!propsName_)
-        propsName_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(10)),
-                                ui::Color::rgb255(132, 68, 8), ui::TextAlignment::Center, 0);
+        propsName_ = makeLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(10)),
+                               ui::Color::rgb255(132, 68, 8), ui::TextAlignment::Center, 0);
     return propsName_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::ruleContent() {
     if (!ruleContent_)
-        ruleContent_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(9)),
-                                  ui::Color::rgb255(132, 68, 8), ui::TextAlignment::Center, 0);
+        ruleContent_ = makeLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(9)),
+                                 ui::Color::rgb255(132, 68, 8), ui::TextAlignment::Center, 0);
     return ruleContent_;
 }
 
@@ -234,11 +240,11 @@ ZelOfferStateViews::Frames ZelSponsorItemsView::stateFrames() {
     double y = H - scale(40);
     ui::Rect price{scale(6), y, scale(44), scale(16)};
     ui::Rect free{price.maxX() + scale(5), y, scale(44), scale(16)};
-    return {{W / 2 - scale(22), y, scale(44), scale(16)},
-            price,
-            free,
+    return {.single = {W / 2 - scale(22), y, scale(44), scale(16)},
+            .price = price,
+            .free = free,
             // The countdown a little above the buttons, clear of their rims.
-            {free.origin.x - scale(60), free.origin.y - scale(15), scale(100), scale(12)}};
+            .count = {free.origin.x - scale(60), free.origin.y - scale(15), scale(100), scale(12)}};
 }
 
 // ---- portrait row
@@ -299,10 +305,10 @@ double ZelPorSponsorItemsCell::rewardContentWidth() const {
 ZelOfferStateViews::Frames ZelPorSponsorItemsCell::stateFrames() {
     double W = descBg()->frame().size.width, H = descBg()->frame().size.height;
     double x = W - scale(80);
-    return {{x, H / 2 - scale(13), scale(68), scale(26)},
-            {x, H - scale(45), scale(68), scale(26)},
-            {x, H - scale(80), scale(68), scale(26)},
-            {x, scale(25), scale(68), scale(12)}};
+    return {.single = {x, H / 2 - scale(13), scale(68), scale(26)},
+            .price = {x, H - scale(45), scale(68), scale(26)},
+            .free = {x, H - scale(80), scale(68), scale(26)},
+            .count = {x, scale(25), scale(68), scale(12)}};
 }
 
 // ---- what both cells share
@@ -373,8 +379,8 @@ const std::shared_ptr<ui::ScrollView>& ZelSponsorVIPPropsCell::scrollView() {
 
 const std::shared_ptr<ui::Label>& ZelSponsorVIPPropsCell::ruleContent() {
     if (!ruleContent_)
-        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
-                                  ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
+        ruleContent_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
+                                 ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
     return ruleContent_;
 }
 

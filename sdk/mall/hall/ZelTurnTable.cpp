@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelTurnTable.h"
 
 #include <algorithm>
@@ -86,10 +87,8 @@ const std::shared_ptr<ui::ImageView>& ZelTurnTable::welfare_numsBg() {
 
 const std::shared_ptr<ui::Label>& ZelTurnTable::welfare_nums() {
     if (!welfare_nums_) {
-        welfare_nums_ = ui::make<ui::Label>();
-        welfare_nums_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", s(12)));
-        welfare_nums_->setTextColor(ui::Color::rgb255(164, 70, 56));
-        welfare_nums_->setTextAlignment(ui::TextAlignment::Center);
+        welfare_nums_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", s(12)),
+                                  ui::Color::rgb255(164, 70, 56), ui::TextAlignment::Center);
     }
     return welfare_nums_;
 }
@@ -149,11 +148,8 @@ const std::shared_ptr<ui::ImageView>& ZelTurnTable::floatImg() {
 
 const std::shared_ptr<ui::Label>& ZelTurnTable::giftTitle() {
     if (!giftTitle_) {
-        giftTitle_ = ui::make<ui::Label>();
-        giftTitle_->setNumberOfLines(0);
-        giftTitle_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", s(13)));
-        giftTitle_->setTextColor(ui::Color::rgb255(160, 66, 36));
-        giftTitle_->setTextAlignment(ui::TextAlignment::Left);
+        giftTitle_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", s(13)),
+                               ui::Color::rgb255(160, 66, 36), ui::TextAlignment::Left, 0);
     }
     return giftTitle_;
 }
@@ -196,10 +192,8 @@ const std::shared_ptr<ui::ImageView>& ZelTurnTable::progress() {
 
 const std::shared_ptr<ui::Label>& ZelTurnTable::progressLabel() {
     if (!progressLabel_) {
-        progressLabel_ = ui::make<ui::Label>();
-        progressLabel_->setTextAlignment(ui::TextAlignment::Center);
-        progressLabel_->setTextColor(ui::Color::rgb255(255, 253, 251));
-        progressLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", s(10)));
+        progressLabel_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", s(10)),
+                                   ui::Color::rgb255(255, 253, 251), ui::TextAlignment::Center);
     }
     return progressLabel_;
 }

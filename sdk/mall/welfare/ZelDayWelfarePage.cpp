@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelDayWelfarePage.h"
 
 #include <cmath>
@@ -68,10 +69,9 @@ void ZelDayWelfarePage::buildDayWelfare(const std::shared_ptr<ZelFeatureCell>& h
     coinBgLogo_ = imageView("ZelFUNSDK.bundle/gifts/bg_coinlogo.png");
     coinBgLogo_->setFrame(scaled(layout.coinBgLogo));
     container.addSubview(coinBgLogo_);
-    coinLabel_ = ui::make<ui::Label>(scaled({10, 2, 100, 22}));
-    coinLabel_->setTextColor(ui::Color::rgb255(0x7F, 0x5F, 0x45));
-    coinLabel_->setTextAlignment(ui::TextAlignment::Center);
-    coinLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", s(9)));
+    coinLabel_ = makeLabel(ui::Font::named("FZLanTingHeiS-H-GB", s(9)), ui::Color::rgb255(0x7F, 0x5F, 0x45),
+                           ui::TextAlignment::Center);
+    coinLabel_->setFrame(scaled({10, 2, 100, 22}));
     coinBg_->addSubview(coinLabel_);
 
     ruleBtn_ = ui::make<ui::Button>(scaled(layout.ruleBtn));

@@ -161,15 +161,6 @@ std::shared_ptr<ui::ImageView> picture(const std::string& name, const ui::Rect& 
     return view;
 }
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, ui::Color color, ui::TextAlignment alignment,
-                                 const char* font, double size, double (*scale)(double)) {
-    auto l = ui::make<ui::Label>(frame);
-    l->setTextColor(color);
-    l->setTextAlignment(alignment);
-    l->setFont(ui::Font::named(font, scale(size)));
-    return l;
-}
-
 std::shared_ptr<ui::CollectionView> columnGrid(const ui::Rect& frame, double (*scale)(double)) {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->itemSize = {scale(155), scale(230)};

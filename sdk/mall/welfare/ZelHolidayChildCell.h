@@ -80,9 +80,6 @@ namespace holiday {
 
 // A picture of the gifts bundle that takes touches, at the frame.
 std::shared_ptr<ui::ImageView> picture(const std::string& name, const ui::Rect& frame);
-// A label at the frame in the colour, alignment and font, its size in the skin's scale.
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, ui::Color color, ui::TextAlignment alignment,
-                                 const char* font, double size, double (*scale)(double));
 // The grid of a page's reward columns at the frame: columns of 155 × 230 design units in
 // the skin's scale side by side without spacing, no scroll indicators, a clear background,
 // ZelHolidayChildCell registered under its class name.

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 
 #include "platform/ui/Image.h"
@@ -31,12 +32,15 @@ void ZelHolidayWelfareCell::drawIt() {
     holidayLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(0, 0, 479, 30));
     holidayLabel_->setTextAlignment(ui::TextAlignment::Center);
     const ui::Color theme = ui::Color::rgb255(160, 78, 24);
-    themeLabel_ = holiday::label(ZelJHLandscapeRect(94, 67, 407, 20), theme, ui::TextAlignment::Left,
-                                 "YouSheBiaoTiHei", 20, holidayScale);
-    subtitleLabel_ = holiday::label(ZelJHLandscapeRect(124, 92, 444, 20), theme, ui::TextAlignment::Left,
-                                    "YouSheBiaoTiHei", 20, holidayScale);
-    timeLabel_ = holiday::label(ZelJHLandscapeRect(0, 120, 479, 20), ui::Color::rgb255(122, 91, 64),
-                                ui::TextAlignment::Center, "FZLanTingKanHei-R-GBK", 12, holidayScale);
+    themeLabel_ =
+        makeLabel(ui::Font::named("YouSheBiaoTiHei", holidayScale(20)), theme, ui::TextAlignment::Left);
+    themeLabel_->setFrame(ZelJHLandscapeRect(94, 67, 407, 20));
+    subtitleLabel_ =
+        makeLabel(ui::Font::named("YouSheBiaoTiHei", holidayScale(20)), theme, ui::TextAlignment::Left);
+    subtitleLabel_->setFrame(ZelJHLandscapeRect(124, 92, 444, 20));
+    timeLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", holidayScale(12)),
+                           ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center);
+    timeLabel_->setFrame(ZelJHLandscapeRect(0, 120, 479, 20));
     contentBg_ = holiday::picture("holiday_bg", ZelJHLandscapeRect(15, 140, 474, 227));
 
     collectionView_ = holiday::columnGrid(ZelJHLandscapeRect(0, 0, 474, 227), holidayScale);

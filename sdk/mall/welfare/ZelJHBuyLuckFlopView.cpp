@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
 
 #include "platform/ui/Image.h"
@@ -40,11 +41,9 @@ void ZelJHLuckFlopSubViewCell::didInit() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
     contentView()->setBackgroundColor(ui::Color::clear());
-    contentLabel_ = ui::make<ui::Label>(ZelJHScaledRect(0, 5, 220, 40));
-    contentLabel_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHScale(12)));
-    contentLabel_->setNumberOfLines(0);
-    contentLabel_->setTextColor(ui::Color::rgb255(136, 98, 69));
-    contentLabel_->setTextAlignment(ui::TextAlignment::Left);
+    contentLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHScale(12)),
+                              ui::Color::rgb255(136, 98, 69), ui::TextAlignment::Left, 0);
+    contentLabel_->setFrame(ZelJHScaledRect(0, 5, 220, 40));
     contentView()->addSubview(contentLabel_);
     getBtn_ = ui::make<ui::Button>(ZelJHScaledRect(220, 12, 60, 26));
     getBtn_->addTarget(

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHFixButton.h"
 
 #include <algorithm>
@@ -49,11 +50,8 @@ void ZelJHFixButton::didInit() {
     maskingIcon_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_gift_masking"));
     maskingIcon_->setHidden(true);
     iconBg_->addSubview(maskingIcon_);
-    name_ = ui::make<ui::Label>();
-    name_->setNumberOfLines(ZelJHPropsButton::kNameLines);
-    name_->setTextColor(ui::Color::rgb255(0x65, 0x50, 0x2E));
-    name_->setTextAlignment(ui::TextAlignment::Center);
-    name_->setFont(ui::Font::named(kFont, s(9)));
+    name_ = makeLabel(ui::Font::named(kFont, s(9)), ui::Color::rgb255(0x65, 0x50, 0x2E),
+                      ui::TextAlignment::Center, ZelJHPropsButton::kNameLines);
     addSubview(name_);
 
     if (landscape) {

@@ -10,8 +10,15 @@ namespace mall {
 using publisher::ZelJHLandscapeScale;
 
 const ZelJHLimitBuyCell::Layout& ZelJHLimitBuyCell::layout() const {
-    static const Layout kLayout{&ZelJHLandscapeScale, &publisher::ZelJHLandscapeRect, "ZelLimitBuyChildCell", 105,
-                                "ZelFUNSDK.bundle/gifts/limitbuy_bottombg", {150, 341, 217, 8}, {150, 180, 480, 46}};
+    static const Layout kLayout{
+        .scale = &ZelJHLandscapeScale,
+        .rect = &publisher::ZelJHLandscapeRect,
+        .rowClass = "ZelLimitBuyChildCell",
+        .rowHeight = 105,
+        .bottomTipImage = "ZelFUNSDK.bundle/gifts/limitbuy_bottombg",
+        .bottomTipBg = {150, 341, 217, 8},
+        .notice = {150, 180, 480, 46},
+    };
     return kLayout;
 }
 

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -50,10 +51,9 @@ void ZelJHLimitTimePopView::didInit() {
         },
         ui::ControlEventTouchUpInside);
     addSubview(toLimitTimeBtn_);
-    countLabel_ = ui::make<ui::Label>(ZelJHScaledRect(35, 103, 80, 15));
-    countLabel_->setTextColor(ui::Color::rgb255(0x8D, 0x46, 0x07));
-    countLabel_->setTextAlignment(ui::TextAlignment::Left);
-    countLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", publisher::ZelJHScale(9)));
+    countLabel_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", publisher::ZelJHScale(9)),
+                            ui::Color::rgb255(0x8D, 0x46, 0x07), ui::TextAlignment::Left);
+    countLabel_->setFrame(ZelJHScaledRect(35, 103, 80, 15));
     addSubview(countLabel_);
 }
 

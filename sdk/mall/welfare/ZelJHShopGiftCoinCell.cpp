@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHShopGiftCoinCell.h"
 
 #include "platform/ui/AttributedString.h"
@@ -35,10 +36,8 @@ const std::shared_ptr<ui::ImageView>& ZelJHShopGiftCoinCell::contentBg() {
 
 const std::shared_ptr<ui::Label>& ZelJHShopGiftCoinCell::titleLabel() {
     if (!titleLabel_) {
-        titleLabel_ = ui::make<ui::Label>();
-        titleLabel_->setTextColor(ui::Color::rgb255(103, 81, 48));
-        titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-        titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(10)));
+        titleLabel_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", ZelJHLandscapeScale(10)),
+                                ui::Color::rgb255(103, 81, 48), ui::TextAlignment::Center);
     }
     return titleLabel_;
 }

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 
 #include <cfloat>
@@ -36,10 +37,8 @@ std::string ZelTimeLimitGiftList::countdownText(double seconds) {
 
 void ZelTimeLimitGiftList::makeListViews(double (*scale)(double), const std::weak_ptr<ZelTimeLimitGiftList>& self) {
     scale_ = scale;
-    countLabel_ = ui::make<ui::Label>();
-    countLabel_->setTextColor(ui::Color::rgb255(0xBA, 0x32, 0x32));
-    countLabel_->setTextAlignment(ui::TextAlignment::Right);
-    countLabel_->setFont(ui::Font::named("FZCuYuan-M03S", scale(12)));
+    countLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", scale(12)), ui::Color::rgb255(0xBA, 0x32, 0x32),
+                            ui::TextAlignment::Right);
 
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
     zelPlainTable(*tableView_);

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
 
 #include "platform/foundation/MoneyText.h"
@@ -31,16 +32,12 @@ void ZelLimitBuyRow::build(const Skin& skin) {
     contentBg_->setUserInteractionEnabled(true);
     contentBg_->setFrame(ZelJHRectByScale(s, skin.contentBg));
     contentView()->addSubview(contentBg_);
-    titleLabel_ = ui::make<ui::Label>();
-    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", s(12)));
-    titleLabel_->setTextColor(ui::Color::rgb255(0x55, 0x35, 0x3D));
-    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", s(12)), ui::Color::rgb255(0x55, 0x35, 0x3D),
+                            ui::TextAlignment::Center);
     titleLabel_->setFrame(ZelJHRectByScale(s, skin.titleLabel));
     contentBg_->addSubview(titleLabel_);
-    countLabel_ = ui::make<ui::Label>();
-    countLabel_->setFont(ui::Font::named("FZCuYuan-M03S", s(12)));
-    countLabel_->setTextColor(ui::Color::rgb255(0xBA, 0x32, 0x32));
-    countLabel_->setTextAlignment(skin.countAlignment);
+    countLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", s(12)), ui::Color::rgb255(0xBA, 0x32, 0x32),
+                            skin.countAlignment);
     countLabel_->setFrame(ZelJHRectByScale(s, skin.countLabel));
     contentBg_->addSubview(countLabel_);
 
@@ -145,18 +142,18 @@ void ZelLimitBuyRow::getBtnClick() {
 }
 
 void ZelLimitBuyChildCell::didInit() {
-    static const Skin kLandscape{&publisher::ZelJHLandscapeScale,
-                                 {0, 0, 465, 105},
-                                 {10, 20, 80, 40},
-                                 {10, 60, 80, 20},
-                                 {90, 25, 270, 65},
-                                 {375, 40, 75, 26},
-                                 "ZelFUNSDK.bundle/gifts/limitbuy_cellbg",
-                                 ui::TextAlignment::Center,
-                                 60,
-                                 56,
-                                 0,
-                                 true};
+    static const Skin kLandscape{.scale = &publisher::ZelJHLandscapeScale,
+                                 .contentBg = {0, 0, 465, 105},
+                                 .titleLabel = {10, 20, 80, 40},
+                                 .countLabel = {10, 60, 80, 20},
+                                 .scrollView = {90, 25, 270, 65},
+                                 .getBtn = {375, 40, 75, 26},
+                                 .background = "ZelFUNSDK.bundle/gifts/limitbuy_cellbg",
+                                 .countAlignment = ui::TextAlignment::Center,
+                                 .itemPitch = 60,
+                                 .itemWidth = 56,
+                                 .extraWidth = 0,
+                                 .landscape = true};
     build(kLandscape);
 }
 

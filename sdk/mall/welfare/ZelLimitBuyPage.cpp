@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelLimitBuyPage.h"
 
 #include "platform/ui/AttributedString.h"
@@ -9,10 +10,8 @@ namespace mall {
 template <class Skin, class Row>
 std::shared_ptr<ui::Label> ZelLimitBuyPage<Skin, Row>::makeNotice() const {
     const Layout& l = layout();
-    auto notice = ui::make<ui::Label>();
-    notice->setTextColor(ui::Color::rgb255(0x88, 0x62, 0x45));
-    notice->setTextAlignment(ui::TextAlignment::Left);
-    notice->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", l.scale(12)));
+    auto notice = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", l.scale(12)),
+                            ui::Color::rgb255(0x88, 0x62, 0x45), ui::TextAlignment::Left);
     ui::AttributedString text =
         ui::AttributedString::withAttachment({ui::Image::named("ZelFUNSDK.bundle/gifts/voucher_reco_icon"),
                                               {l.scale(0), l.scale(-20), l.scale(46), l.scale(46)}});

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelLuckyCardPage.h"
 
 #include <algorithm>
@@ -82,10 +83,9 @@ void ZelLuckyCardPage::buildLuckyCard(const std::shared_ptr<ZelFeatureCell>& hos
     countsBgView_->setUserInteractionEnabled(true);
     container.addSubview(countsBgView_);
     auto counter = [this](const ui::Rect& frame, const char* image) {
-        auto label = ui::make<ui::Label>(frame);
-        label->setFont(ui::Font::boldSystemFont(12));
-        label->setTextColor(ui::Color::whiteColor());
-        label->setTextAlignment(ui::TextAlignment::Left);
+        auto label =
+            makeLabel(ui::Font::boldSystemFont(12), ui::Color::whiteColor(), ui::TextAlignment::Left);
+        label->setFrame(frame);
         label->setAttributedText(counterText(image, {0, 0, 12, 12}, " X0"));
         countsBgView_->addSubview(label);
         return label;

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelOWChildCell.h"
 
 #include "platform/ui/Image.h"
@@ -30,11 +31,9 @@ void ZelOWRow::build(const Skin& skin) {
     titleBg_ = ui::make<ui::View>(ZelJHRectByScale(s, skin.titleBg));
     titleBg_->setBackgroundColor(ui::Color::rgb255(251, 205, 85));
     content->addSubview(titleBg_);
-    titleLabel_ = ui::make<ui::Label>(ui::Rect{{0, 0}, titleBg_->frame().size});
-    titleLabel_->setNumberOfLines(0);
-    titleLabel_->setTextColor(ui::Color::rgb255(103, 81, 48));
-    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", s(10)));
+    titleLabel_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", s(10)), ui::Color::rgb255(103, 81, 48),
+                            ui::TextAlignment::Center, 0);
+    titleLabel_->setFrame(ui::Rect{{0, 0}, titleBg_->frame().size});
     titleBg_->addSubview(titleLabel_);
 
     for (std::size_t k = 0; k < kColumns; ++k) {
@@ -122,20 +121,20 @@ void ZelOWRow::clickFixedBtn(const ZelJHPropsButton& sender) {
 }
 
 void ZelOWChildCell::didInit() {
-    static const Skin kLandscape{&publisher::ZelJHLandscapeScale,
-                                 {0, 0, 458, 78},
-                                 {0, 0, 48, 78},
-                                 {373, 25, 75, 26},
-                                 {0, 76, 458, 2},
-                                 54,
-                                 64,
-                                 {62, 66},
-                                 12,
-                                 6,
-                                 "一键领取",
-                                 "ZelFUNSDK.bundle/gifts/time_btn_normal",
-                                 "ZelFUNSDK.bundle/gifts/time_btn_disabled",
-                                 true};
+    static const Skin kLandscape{.scale = &publisher::ZelJHLandscapeScale,
+                                 .contentBg = {0, 0, 458, 78},
+                                 .titleBg = {0, 0, 48, 78},
+                                 .getBtn = {373, 25, 75, 26},
+                                 .bottomLine = {0, 76, 458, 2},
+                                 .columnX = 54,
+                                 .columnPitch = 64,
+                                 .reward = {62, 66},
+                                 .rewardY = 12,
+                                 .lineOffset = 6,
+                                 .getTitle = "一键领取",
+                                 .normalImage = "ZelFUNSDK.bundle/gifts/time_btn_normal",
+                                 .disabledImage = "ZelFUNSDK.bundle/gifts/time_btn_disabled",
+                                 .landscape = true};
     build(kLandscape);
 }
 

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
 
 #include "platform/ui/Image.h"
@@ -85,10 +86,8 @@ const std::shared_ptr<ui::ImageView>& ZelOnlineWelfareCell::countBg() {
 
 namespace {
 std::shared_ptr<ui::Label> summaryLabel() {
-    auto label = ui::make<ui::Label>();
-    label->setFont(ui::Font::named("FZCuYuan-M03S", 12));
-    label->setTextColor(ui::Color::rgb255(186, 50, 50));
-    label->setTextAlignment(ui::TextAlignment::Right);
+    auto label = makeLabel(ui::Font::named("FZCuYuan-M03S", 12), ui::Color::rgb255(186, 50, 50),
+                           ui::TextAlignment::Right);
     return label;
 }
 }  // namespace

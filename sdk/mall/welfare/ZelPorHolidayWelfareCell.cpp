@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelPorHolidayWelfareCell.h"
 
 #include "platform/ui/Image.h"
@@ -24,12 +25,15 @@ void ZelPorHolidayWelfareCell::drawIt() {
     const ui::ViewPtr& content = contentView();
     leftBg_ = holiday::picture("holiday_leftbg", ZelJHPortraitRect(28, 90, 94, 78));
     rightBg_ = holiday::picture("holiday_rightbg", ZelJHPortraitRect(225, 95, 110, 70));
-    themeLabel_ = holiday::label(ZelJHPortraitRect(40, 65, 290, 20), kTheme, ui::TextAlignment::Left,
-                                 "YouSheBiaoTiHei", 18, porHolidayScale);
-    subtitleLabel_ = holiday::label(ZelJHPortraitRect(60, 85, 269, 20), kTheme, ui::TextAlignment::Left,
-                                    "YouSheBiaoTiHei", 18, porHolidayScale);
-    timeLabel_ = holiday::label(ZelJHPortraitRect(180, 28, 158, 30), ui::Color::rgb255(0x7A, 0x5B, 0x40),
-                                ui::TextAlignment::Center, "FZLanTingKanHei-R-GBK", 11, porHolidayScale);
+    themeLabel_ =
+        makeLabel(ui::Font::named("YouSheBiaoTiHei", porHolidayScale(18)), kTheme, ui::TextAlignment::Left);
+    themeLabel_->setFrame(ZelJHPortraitRect(40, 65, 290, 20));
+    subtitleLabel_ =
+        makeLabel(ui::Font::named("YouSheBiaoTiHei", porHolidayScale(18)), kTheme, ui::TextAlignment::Left);
+    subtitleLabel_->setFrame(ZelJHPortraitRect(60, 85, 269, 20));
+    timeLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", porHolidayScale(11)),
+                           ui::Color::rgb255(0x7A, 0x5B, 0x40), ui::TextAlignment::Center);
+    timeLabel_->setFrame(ZelJHPortraitRect(180, 28, 158, 30));
     timeLabel_->setNumberOfLines(0);
     contentBg_ = holiday::picture("holiday_bg", ZelJHPortraitRect(25, 160, 320, 305));
 

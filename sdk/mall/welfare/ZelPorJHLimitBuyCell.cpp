@@ -8,8 +8,15 @@ namespace mall {
 using publisher::ZelJHPortraitRect;
 
 const ZelPorJHLimitBuyCell::Layout& ZelPorJHLimitBuyCell::layout() const {
-    static const Layout kLayout{&publisher::ZelJHPortraitScale, &ZelJHPortraitRect, "ZelPorLimitBuyChildCell", 96,
-                                "ZelFUNSDK.bundle/portrait/limitbuy_bottombg", {75, 460, 217, 8}, {80, 220, 260, 46}};
+    static const Layout kLayout{
+        .scale = &publisher::ZelJHPortraitScale,
+        .rect = &ZelJHPortraitRect,
+        .rowClass = "ZelPorLimitBuyChildCell",
+        .rowHeight = 96,
+        .bottomTipImage = "ZelFUNSDK.bundle/portrait/limitbuy_bottombg",
+        .bottomTipBg = {75, 460, 217, 8},
+        .notice = {80, 220, 260, 46},
+    };
     return kLayout;
 }
 

@@ -5,20 +5,20 @@
 namespace mall {
 
 void ZelPorOWChildCell::didInit() {
-    static const Skin kPortrait{&publisher::ZelJHPortraitScale,
-                                {0, 0, 325, 78},
-                                {0, 0, 38, 78},
-                                {287, 14, 36, 48},
-                                {0, 76, 325, 2},
-                                40,
-                                50,
-                                {48, 66},
-                                12,
-                                2,
-                                "一键\n领取",
-                                "ZelFUNSDK.bundle/portrait/online_btn_normal",
-                                "ZelFUNSDK.bundle/portrait/online_btn_disabled",
-                                false};
+    static const Skin kPortrait{.scale = &publisher::ZelJHPortraitScale,
+                                .contentBg = {0, 0, 325, 78},
+                                .titleBg = {0, 0, 38, 78},
+                                .getBtn = {287, 14, 36, 48},
+                                .bottomLine = {0, 76, 325, 2},
+                                .columnX = 40,
+                                .columnPitch = 50,
+                                .reward = {48, 66},
+                                .rewardY = 12,
+                                .lineOffset = 2,
+                                .getTitle = "一键\n领取",
+                                .normalImage = "ZelFUNSDK.bundle/portrait/online_btn_normal",
+                                .disabledImage = "ZelFUNSDK.bundle/portrait/online_btn_disabled",
+                                .landscape = false};
     build(kPortrait);
 }
 

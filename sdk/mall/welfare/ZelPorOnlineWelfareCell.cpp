@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelPorOnlineWelfareCell.h"
 
 #include "platform/ui/Image.h"
@@ -24,10 +25,9 @@ std::shared_ptr<ui::ImageView> totalStrip(const ui::Rect& frame, std::shared_ptr
     auto strip = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
     strip->setUserInteractionEnabled(true);
     strip->setFrame(frame);
-    label = ui::make<ui::Label>(ZelJHPortraitRect(0, 0, 157, 16));
-    label->setTextAlignment(ui::TextAlignment::Right);
-    label->setFont(ui::Font::named("FZCuYuan-M03S", ZelJHPortraitScale(12)));
-    label->setTextColor(ui::Color::rgb255(186, 50, 50));
+    label = makeLabel(ui::Font::named("FZCuYuan-M03S", ZelJHPortraitScale(12)),
+                      ui::Color::rgb255(186, 50, 50), ui::TextAlignment::Right);
+    label->setFrame(ZelJHPortraitRect(0, 0, 157, 16));
     strip->addSubview(label);
     return strip;
 }

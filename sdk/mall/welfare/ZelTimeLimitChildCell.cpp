@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
 
 #include <limits>
@@ -61,10 +62,9 @@ void ZelTimeLimitChildCell::didInit() {
     titleBgImage_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg"));
     titleBgImage_->setFrame(rect(0, 0, 169, 20));
     content->addSubview(titleBgImage_);
-    giftNameLabel_ = ui::make<ui::Label>(rect(10, 0, 200, 20));
-    giftNameLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", s(12)));
-    giftNameLabel_->setTextColor(ui::Color::rgb255(0x55, 0x35, 0x3D));
-    giftNameLabel_->setTextAlignment(ui::TextAlignment::Left);
+    giftNameLabel_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", s(12)),
+                               ui::Color::rgb255(0x55, 0x35, 0x3D), ui::TextAlignment::Left);
+    giftNameLabel_->setFrame(rect(10, 0, 200, 20));
     titleBgImage_->addSubview(giftNameLabel_);
     buyBtn_ = ui::make<ui::Button>(landscape ? rect(378, 36, 78, 30) : rect(262, 36, 58, 26));
     buyBtn_->addTarget(

@@ -1,3 +1,4 @@
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelVoucherRecommendCell.h"
 
 #include <cmath>
@@ -41,11 +42,8 @@ const std::shared_ptr<ui::ImageView>& ZelVoucherRecommendCell::iconImge() {
 
 const std::shared_ptr<ui::Label>& ZelVoucherRecommendCell::nameLabel() {
     if (!nameLabel_) {
-        nameLabel_ = ui::make<ui::Label>();
-        nameLabel_->setNumberOfLines(0);
-        nameLabel_->setTextAlignment(ui::TextAlignment::Center);
-        nameLabel_->setTextColor(ui::Color::rgb255(127, 95, 69));
-        nameLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", 10));
+        nameLabel_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", 10), ui::Color::rgb255(127, 95, 69),
+                               ui::TextAlignment::Center, 0);
     }
     return nameLabel_;
 }
