@@ -173,7 +173,7 @@ bool JHLCoreEntity::applicationDidFinishLaunchingWithOptions(const Value& option
 void JHLCoreEntity::initBaseDatas() {
     isRoleReport_ = false;
     isPayData_ = false;
-    isLogin_ = false;
+    isLoggingIn_ = false;
 }
 
 // /init. A transport failure sends it again after a delay that starts at one second and
@@ -223,8 +223,8 @@ void JHLCoreEntity::handleInitReply(const Value& reply) {
 // ---- login
 
 void JHLCoreEntity::zeljh_lightLoginStart() {
-    if (isLogin_) return;
-    holdGuard(&JHLCoreEntity::isLogin_, kLoginGuardSeconds);
+    if (isLoggingIn_) return;
+    holdGuard(&JHLCoreEntity::isLoggingIn_, kLoginGuardSeconds);
     setAgeButton();
     platformLogin();
 }
@@ -277,26 +277,25 @@ void JHLCoreEntity::zeljh_superLoginCallBackWithGame_id(const std::string& gameI
                                       {"channel_code", channelCode},
                                       {"os_type", osType()}});
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    const unsigned long login = loginSerial_;
     // A transport failure (a time-out included) tells the game the login failed; the game
     // may log in again once the login guard lapses.
-    SZelJHNetworkManager::PostWithURL(
+    postForThisLogin(
         url, params,
-        [weak, login](const Value& reply) {
-            if (auto self = weak.lock(); self && self->isLogin(login)) self->handleLoginReply(reply);
+        [weak](const Value& reply) {
+            if (auto self = weak.lock()) self->handleLoginReply(reply);
         },
-        [weak, login](const std::string& message) {
+        [weak](const std::string& message) {
             auto self = weak.lock();
-            if (!self || !self->isLogin(login)) return;
+            if (!self) return;
             foundation::log(foundation::LogLevel::Warning, kTag, "login exchange failed: " + message);
             self->toDelegate([message](JHLCoreEntityDelegate& d) { d.zeljh_LightLoginFailCallBack(message); });
         });
 }
 
-bool JHLCoreEntity::isLogin(unsigned long login) const {
-    if (login == loginSerial_) return true;
-    foundation::log(foundation::LogLevel::Info, kTag, "a reply of a login that has ended; dropped");
-    return false;
+void JHLCoreEntity::postForThisLogin(const std::string& url, const Value& params, SZelJHNetworkManager::Success success,
+                                     SZelJHNetworkManager::Failure failure) {
+    SZelJHNetworkManager::PostWithURL(url, params, logins_.forThisLogin(std::move(success)),
+                                      logins_.forThisLogin(std::move(failure)));
 }
 
 // A "200" reply with a token of more than 5 characters logs in. Another code shows the
@@ -451,12 +450,11 @@ void JHLCoreEntity::zeljh_superRoleUpdate(const std::string& roleJson) {
     account::addSignature(params, account::kRoleSignedFields);
     params.set("os_type", osType());
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    const unsigned long login = loginSerial_;
     // A refused report or a transport failure ends it silently: the previous role stays.
-    SZelJHNetworkManager::PostWithURL(
+    postForThisLogin(
         account::accountServerRoot() + account::kRoleIndex, params,
-        [weak, role, params, login](const Value& reply) {
-            if (auto self = weak.lock(); self && self->isLogin(login)) self->handleRoleReply(role, params, reply);
+        [weak, role, params](const Value& reply) {
+            if (auto self = weak.lock()) self->handleRoleReply(role, params, reply);
         },
         nullptr);
 }
@@ -500,11 +498,10 @@ void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId
         }
     }
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    const unsigned long login = loginSerial_;
-    auto answer = [weak, login](const std::string& result) {
-        if (auto self = weak.lock(); self && self->isLogin(login))
+    auto answer = logins_.forThisLogin([weak](const std::string& result) {
+        if (auto self = weak.lock())
             self->toDelegate([result](JHLCoreEntityDelegate& d) { d.canEnterListenCallBack(result); });
-    };
+    });
     // A refusal (its message already shown) and a transport failure both answer "0".
     tool().zeljh_canEnterGameWithServiceID(serviceId, serviceName, super_user_id_, answer,
                                            [answer](const std::string&) { answer("0"); });
@@ -541,7 +538,6 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
     }
     if (isPayData_) return;
     holdGuard(&JHLCoreEntity::isPayData_, kReportGuardSeconds);
-    if (!order) order = std::make_shared<ZelJFunPayModel>();
     // The account and the role are the facade's own, whatever the order says.
     order->setSuper_user_id(super_user_id_);
     const auto& role = roleModel_;
@@ -574,22 +570,21 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
                                       {"os_type", osType()}});
     account::addSignature(params, account::kOrderSignedFields);
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    const unsigned long login = loginSerial_;
     orderInFlight_ = true;
     // A transport failure (the answer lost with its connection among them) pays nothing:
     // its text, and the payment reported failed. The reply of a login that has ended opens
     // nothing (the logout ended its order too).
-    SZelJHNetworkManager::PostWithURL(
+    postForThisLogin(
         libZelJHLightChannel::sharedInstance()->orderUrl(), params,
-        [weak, order, params, login](const Value& reply) {
+        [weak, order, params](const Value& reply) {
             auto self = weak.lock();
-            if (!self || !self->isLogin(login)) return;
+            if (!self) return;
             self->orderEnded();
             self->handleOrderReply(order, params, reply);
         },
-        [weak, order, login](const std::string& message) {
+        [weak, order](const std::string& message) {
             auto self = weak.lock();
-            if (!self || !self->isLogin(login)) return;
+            if (!self) return;
             self->orderEnded();
             ui::HUD::showErrorWithStatus(message);
             self->reportPayFailed(order);
@@ -724,7 +719,7 @@ void JHLCoreEntity::openAltAccountPicker() {
 
 void JHLCoreEntity::clearAccount() {
     // The replies of requests this login sent find another login and are dropped.
-    ++loginSerial_;
+    logins_.end();
     orderInFlight_ = false;
     super_user_id_.clear();
     roleModel_.reset();

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/LoginNumber.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "sdk/publisher/PropsMallFacade.h"
 #include "sdk/publisher/core/SZelDetectParam.h"
+#include "sdk/publisher/core/SZelJHNetworkManager.h"
 #include "sdk/publisher/core/SZelJHTool.h"
 #include "sdk/publisher/core/ZelJFunPayModel.h"
 #include "sdk/publisher/core/ZelJSuperRoleModel.h"
@@ -146,7 +148,8 @@ public:
     static std::string birthday();
 
     // ---- state
-    bool isLogin() const { return isLogin_; }
+    // Whether a login the game asked for is under way (its guard refuses another).
+    bool isLoggingIn() const { return isLoggingIn_; }
     bool isRoleReport() const { return isRoleReport_; }
     bool isPayData() const { return isPayData_; }
     const std::string& platform_id() const { return platform_id_; }
@@ -171,8 +174,10 @@ private:
     void orderEnded();
     // Whether the pay sheet or the channel's pay centre shows an order.
     bool payScreenUp() const;
-    // Whether the login whose number a request carried still lasts; logs a dropped reply.
-    bool isLogin(unsigned long login) const;
+    // POSTs through the publisher's transport; the reply of a login that has ended since
+    // runs neither block.
+    void postForThisLogin(const std::string& url, const foundation::Value& params, SZelJHNetworkManager::Success success,
+                          SZelJHNetworkManager::Failure failure);
     // The order a channel pay result names (its "order_id"), else the last answered one.
     std::shared_ptr<ZelJFunPayModel> channelOrderFor(const foundation::Value& status);
     void sendInitRequest(int attempt);
@@ -194,14 +199,14 @@ private:
     // Calls the delegate on the main queue.
     void toDelegate(std::function<void(JHLCoreEntityDelegate&)> call, bool throughGlobalQueue = false);
 
-    bool isLogin_ = false;
+    bool isLoggingIn_ = false;
     bool isRoleReport_ = false;
     bool isPayData_ = false;
     // An /order/index request whose reply is still out.
     bool orderInFlight_ = false;
     // Counts the logins: each logout ends one. Every account request carries the number
     // of the login that sent it; a reply of an ended login changes nothing.
-    unsigned long loginSerial_ = 0;
+    foundation::LoginNumber logins_{"ZelJH"};
     std::weak_ptr<JHLCoreEntityDelegate> delegate_;
     std::unique_ptr<SZelDetectParam> detect_;
     std::string platform_id_;

@@ -13,7 +13,7 @@
 #include "sdk/channel/core/ui/VTExtension.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/core/ui/VTScenes.h"
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 

@@ -14,7 +14,7 @@
 #include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 
 namespace channel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "sdk/channel/core/Endpoints.h"
-#include "sdk/channel/core/LoginSession.h"
+#include "sdk/channel/core/Logins.h"
 #include "sdk/channel/core/TransportError.h"
 
 namespace channel {
@@ -86,12 +86,7 @@ void HOBSdpNetTool::requestWithURLString(const std::string& url, const Value& pa
         if (reader) reader(json);
         reply.value = std::move(json);
     };
-    auto done = [post, success = std::move(success), failure = std::move(failure),
-                 session = LoginSession::current()](const net::HttpReply& reply) {
-        if (session != LoginSession::current()) {
-            foundation::log(foundation::LogLevel::Info, "channel", "a reply of a login that has ended; dropped");
-            return;
-        }
+    auto done = [post, success = std::move(success), failure = std::move(failure)](const net::HttpReply& reply) {
         if (!reply.error) {
             if (success) success(reply.value);
             return;
@@ -99,8 +94,8 @@ void HOBSdpNetTool::requestWithURLString(const std::string& url, const Value& pa
         foundation::log(foundation::LogLevel::Info, "channel", (post ? "error = " : "") + describeError(reply.error));
         if (failure) failure(reply.error);
     };
-    if (post) client_.postForm(url, formFields(parameters), std::move(done), std::move(options));
-    else client_.get(url, formFields(parameters), std::move(done), std::move(options));
+    if (post) client_.postForm(url, formFields(parameters), logins().forThisLogin(std::move(done)), std::move(options));
+    else client_.get(url, formFields(parameters), logins().forThisLogin(std::move(done)), std::move(options));
 }
 
 void HOBSdpNetTool::PostWithURLString(const std::string& path, const Value& parameters, Success success,

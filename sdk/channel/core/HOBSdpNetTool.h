@@ -31,7 +31,7 @@ public:
     // any other method sends nothing and calls neither block. A reply outside 200..299,
     // of a content type other than JSON, JavaScript or HTML, or that is no JSON object or
     // array goes to failure (logged first, with "error = " for POST). The reply of a login
-    // that has ended since the request went out runs neither (LoginSession). The reply is
+    // that has ended since the request went out runs neither (Logins.h). The reply is
     // parsed, and given to the reader, on the transport's delivery queue.
     void requestWithURLString(const std::string& url, const foundation::Value& parameters, long method,
                               Success success, Failure failure, Reader reader = nullptr);

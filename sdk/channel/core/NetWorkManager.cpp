@@ -4,7 +4,7 @@
 #include "platform/foundation/Settings.h"
 #include "sdk/channel/core/DecodeGzipBase64.h"
 #include "sdk/channel/core/Endpoints.h"
-#include "sdk/channel/core/LoginSession.h"
+#include "sdk/channel/core/Logins.h"
 #include "sdk/channel/core/TransportError.h"
 
 namespace channel {
@@ -46,13 +46,8 @@ void NetWorkManager::POST(const std::string& url, const foundation::Value& param
         reply.body.clear();
     };
     client_.send(requestWithURL(url, parameters),
-                 [success = std::move(success), failure = std::move(failure),
-                  session = LoginSession::current()](const net::HttpReply& reply) {
-                     if (session != LoginSession::current()) {
-                         foundation::log(foundation::LogLevel::Info, "channel",
-                                         "a reply of a login that has ended; dropped");
-                         return;
-                     }
+                 logins().forThisLogin([success = std::move(success),
+                                        failure = std::move(failure)](const net::HttpReply& reply) {
                      // An answer outside 2xx is a failure, whatever its body says.
                      if (!reply.error && (reply.statusCode < 200 || reply.statusCode > 299)) {
                          if (failure) failure(unacceptableStatusError(reply.statusCode));
@@ -61,7 +56,7 @@ void NetWorkManager::POST(const std::string& url, const foundation::Value& param
                      } else if (failure) {
                          failure(reply.error);
                      }
-                 },
+                 }),
                  std::move(options));
 }
 

@@ -34,7 +34,7 @@ public:
     // The encoded request to a full URL. A 2xx answer's bytes are decoded and handed to
     // success; a request that got no answer (network errors, time-outs) or an answer with
     // another status goes to failure. The reply of a login that has ended since the
-    // request went out runs neither (LoginSession).
+    // request went out runs neither (Logins.h).
     void POST(const std::string& url, const foundation::Value& parameters, Success success, Failure failure);
 
     // The request POST() sends: method POST, the encoded parameters as body,

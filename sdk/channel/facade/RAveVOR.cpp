@@ -10,7 +10,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
 #include "sdk/channel/community/Community.h"
-#include "sdk/channel/core/LoginSession.h"
+#include "sdk/channel/core/Logins.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/facade/RIVidInitUtil.h"
 #include "sdk/channel/login/HelperButton.h"
@@ -121,7 +121,7 @@ bool RAveVOR::isPayCentreBusy() { return VTPayVC::isShowingAnOrder(); }
 void RAveVOR::LoginOut() {
     // The login ends first: the logout request itself belongs to the next one, so its
     // reply still clears the user name.
-    LoginSession::end();
+    logins().end();
     HelperButton::hide();
     auto button = HelperButton::shared();
     if (button && button->hasTimer()) button->cancelTimer();

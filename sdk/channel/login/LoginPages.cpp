@@ -6,7 +6,7 @@
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/ShareVale.h"
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/login/VTLoginAPI.h"
 
 namespace channel {

@@ -12,7 +12,7 @@
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/login/VTLoginAPI.h"
 
 namespace channel {

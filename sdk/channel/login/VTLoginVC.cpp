@@ -16,7 +16,7 @@
 #include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/login/HelperButton.h"
 #include "sdk/channel/login/LoginScenes.h"
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/login/SuWebPage.h"
 #include "sdk/channel/login/VTLoginAPI.h"
 

@@ -373,13 +373,22 @@ void VTPayVC::applyPayWays(const Value& reply) {
     });
 }
 
+namespace {
+
+// The pay way a pay-way row names; the server's number is kept as it is.
+VTPayVC::PayWay payWayOf(const Value& row) {
+    return static_cast<VTPayVC::PayWay>(static_cast<unsigned long>(row["z"].integerValue()));
+}
+
+}  // namespace
+
 void VTPayVC::selectFirstRow(bool billion) {
     // An empty list selects and applies nothing: the pay button then does nothing.
     if (dataSource_.count() == 0) return;
     selectedIndex_ = 0;
     if (auto table = tableView()) table->selectRowAtIndexPath(ui::IndexPath{0, 0}, true, ui::TableViewScrollPosition::None);
     const Value& first = dataSource_.at(0);
-    setPayViewWithPayStyle(static_cast<unsigned long>(first["z"].integerValue()), first["c"].boolValue());
+    setPayViewWithPayStyle(payWayOf(first), first["c"].boolValue());
     if (billion) doBillionBtnClick();
 }
 
@@ -397,7 +406,7 @@ void VTPayVC::setCouponTitle(const std::string& title, const std::string& hexCol
     b->setTitleColor(hex(hexColour));
 }
 
-void VTPayVC::setPayViewWithPayStyle(unsigned long style, bool isSupprotBillion) {
+void VTPayVC::setPayViewWithPayStyle(PayWay style, bool isSupprotBillion) {
     auto& o = order();
     payStyle_ = style;
     auto billion = billionBtn();
@@ -425,10 +434,10 @@ void VTPayVC::setPayViewWithPayStyle(unsigned long style, bool isSupprotBillion)
 
     o.realMoney = times(o.afterCouponMoney, finalDiscount_);
     std::string full, due;
-    if (style == 1) {
+    if (style == PayWay::Coins) {
         full = format("%.f平台币", static_cast<double>(moneyValue(o.aliPayMoney) * 10.0f));
         due = coinsText(o.realMoney) + "平台币";
-    } else if (style == 4 || style == 10) {
+    } else if (style == PayWay::Voucher || style == PayWay::Stars) {
         full = yuanText(o.aliPayMoney);
         due = yuanUpText(o.realMoney) + "元";
     } else {
@@ -458,10 +467,10 @@ std::shared_ptr<ui::TableViewCell> VTPayVC::cellForRowAtIndexPath(ui::TableView&
     const Value& row = dataSource_.at(static_cast<std::size_t>(std::max(0L, indexPath.row)));
     cell->setDic(row);
     if (auto balance = cell->moneyL()) {
-        switch (row["z"].integerValue()) {
-            case 1: balance->setText(format("（余额:%.f平台币）", ptb_)); break;
-            case 4: balance->setText(format("（余额:%.f元）", djq_)); break;
-            case 10: balance->setText(format("（余额:%.f元）", xin_)); break;
+        switch (payWayOf(row)) {
+            case PayWay::Coins: balance->setText(format("（余额:%.f平台币）", ptb_)); break;
+            case PayWay::Voucher: balance->setText(format("（余额:%.f元）", djq_)); break;
+            case PayWay::Stars: balance->setText(format("（余额:%.f元）", xin_)); break;
             default: break;
         }
     }
@@ -473,7 +482,7 @@ void VTPayVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& index
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= dataSource_.count()) return;
     selectedIndex_ = indexPath.row;
     const Value& row = selectedRow();
-    setPayViewWithPayStyle(static_cast<unsigned long>(row["z"].integerValue()), row["c"].boolValue());
+    setPayViewWithPayStyle(payWayOf(row), row["c"].boolValue());
 }
 
 // ---- subsidy and vouchers
@@ -486,7 +495,7 @@ void VTPayVC::doBillionBtnClick() {
     }
     billion->setSelected(!billion->isSelected());
     const Value& row = selectedRow();
-    setPayViewWithPayStyle(static_cast<unsigned long>(row["z"].integerValue()), row["c"].boolValue());
+    setPayViewWithPayStyle(payWayOf(row), row["c"].boolValue());
 }
 
 void VTPayVC::goToCoupons() {
@@ -519,7 +528,7 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
     if (isNegative(o.afterCouponMoney)) o.afterCouponMoney = "0";
     o.realMoney = times(o.afterCouponMoney, finalDiscount_);
     if (isNegative(o.realMoney)) o.realMoney = "0";
-    if (auto l = realMoneyL()) l->setText(payStyle_ == 1 ? coinsText(o.realMoney) + "平台币" : yuanText(o.realMoney));
+    if (auto l = realMoneyL()) l->setText(payStyle_ == PayWay::Coins ? coinsText(o.realMoney) + "平台币" : yuanText(o.realMoney));
 }
 
 // ---- paying
@@ -528,13 +537,13 @@ void VTPayVC::doPay() {
     // A payment under way holds the button off; nothing is sent twice.
     if (auto b = payBtn(); b && !b->isEnabled()) return;
     switch (payStyle_) {
-        case 1: goToPtbPay(); break;
-        case 4: goToDjqPay(); break;
-        case 5: goToAlipayAppPayWithUrl(endpoint::alipayappBillionApppay); break;
-        case 6: goToGFWxPayWithUrl(endpoint::wxh5BillionH5pay); break;
-        case 10: goToXinPay(); break;
-        case 31: goToAlipayAppPayWithUrl(endpoint::alipayappotherBillionApppay); break;
-        case 32: goToGFWxPayWithUrl(endpoint::wxh5otherBillionH5pay); break;
+        case PayWay::Coins: goToPtbPay(); break;
+        case PayWay::Voucher: goToDjqPay(); break;
+        case PayWay::Alipay: goToAlipayAppPayWithUrl(endpoint::alipayappBillionApppay); break;
+        case PayWay::WechatPay: goToGFWxPayWithUrl(endpoint::wxh5BillionH5pay); break;
+        case PayWay::Stars: goToXinPay(); break;
+        case PayWay::AlipayOther: goToAlipayAppPayWithUrl(endpoint::alipayappotherBillionApppay); break;
+        case PayWay::WechatPayOther: goToGFWxPayWithUrl(endpoint::wxh5otherBillionH5pay); break;
         default: break;
     }
 }

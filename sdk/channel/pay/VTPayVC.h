@@ -29,6 +29,18 @@ class VTPayVC : public VTBaseVC, public ui::TableViewDataSource, public ui::Tabl
 public:
     UI_CONTROLLER_CLASS(VTPayVC, VTBaseVC)
 
+    // The pay ways a pay-way row names (its "z"); a number not listed here pays nothing.
+    enum class PayWay : unsigned long {
+        None = 0,
+        Coins = 1,           // the platform-coin balance
+        Voucher = 4,         // the voucher balance
+        Alipay = 5,          // Alipay's app
+        WechatPay = 6,       // WeChat Pay's H5 page
+        Stars = 10,          // the stars balance
+        AlipayOther = 31,    // Alipay's app, the second merchant
+        WechatPayOther = 32, // WeChat Pay's H5 page, the second merchant
+    };
+
     ~VTPayVC() override;
 
     static constexpr double kRowHeight = 50;
@@ -63,7 +75,7 @@ public:
     void popAction() override;
 
     // Applies a pay way: its style and whether it allows the subsidy.
-    void setPayViewWithPayStyle(unsigned long style, bool isSupprotBillion);
+    void setPayViewWithPayStyle(PayWay style, bool isSupprotBillion);
     void setSelectedIndex(long index) { selectedIndex_ = index; }
 
     // Storyboard actions.
@@ -104,15 +116,7 @@ public:
     // ---- state, for the bridge and the page that finish Alipay and WeChat payments
     const foundation::Value& dataSource() const { return dataSource_; }
     long selectedIndex() const { return selectedIndex_; }
-    unsigned long payStyle() const { return payStyle_; }
-    double djq() const { return djq_; }
-    double ptb() const { return ptb_; }
-    double xin() const { return xin_; }
-    double discount() const { return discount_; }
-    double billionDiscount() const { return billionDiscount_; }
     double finalDiscount() const { return finalDiscount_; }
-    bool isBillionSupportCoupon() const { return isBillionSupportCoupon_; }
-    bool isShowCoupon() const { return isShowCoupon_; }
     const std::shared_ptr<VTPayNoticeView>& noticeView() const { return noticeView_; }
     const std::shared_ptr<ui::View>& coverView() const { return coverView_; }
 
@@ -179,7 +183,7 @@ private:
 
     foundation::Value dataSource_ = foundation::Value::array();
     long selectedIndex_ = -1;
-    unsigned long payStyle_ = 0;
+    PayWay payStyle_ = PayWay::None;
     double djq_ = 0, ptb_ = 0, xin_ = 0;
     double discount_ = 1, billionDiscount_ = 1, finalDiscount_ = 1;
     bool isBillionSupportCoupon_ = false;

@@ -7,7 +7,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "sdk/channel/core/HOBWindowManager.h"
-#include "sdk/channel/core/LoginSession.h"
+#include "sdk/channel/core/Logins.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/login/VTGameOverView.h"
 #include "sdk/channel/login/VTLoginAPI.h"
@@ -249,7 +249,7 @@ void HOBHelperBtn::doShowHelperVC() {
 }
 
 void HOBHelperBtn::logoutFromUserCentre() {
-    LoginSession::end();
+    logins().end();
     if (FailedBlock_) FailedBlock_(foundation::Value(kLogoutMessage), foundation::Value(kLogoutCode));
     cancelTimer();
 }

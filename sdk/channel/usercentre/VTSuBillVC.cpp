@@ -7,7 +7,7 @@
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/usercentre/SuLayout.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 

@@ -5,7 +5,7 @@
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/login/LoginPages.h"
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 
 namespace channel {
 namespace {

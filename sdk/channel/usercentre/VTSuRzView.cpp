@@ -1,6 +1,6 @@
 #include "sdk/channel/usercentre/VTSuRzView.h"
 
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 
 namespace channel {
 

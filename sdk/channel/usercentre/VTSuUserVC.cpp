@@ -25,7 +25,7 @@
 #include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/login/LoginPages.h"
 #include "sdk/channel/login/LoginSteps.h"
-#include "sdk/channel/login/NibKit.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/usercentre/BoxPage.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 #include "sdk/channel/usercentre/UserCentrePages.h"

@@ -57,14 +57,7 @@ void sendWithOverlay(const net::URLRequest& request, bool isPost, const std::str
 // does not run, so it restarts no timer, shows no popup and changes no screen.
 template <class Block>
 Block forThisLogin(Block block) {
-    if (!block) return block;
-    return [block = std::move(block), login = ZelPropsSDK::currentLogin()](const auto& value) {
-        if (login != ZelPropsSDK::currentLogin()) {
-            foundation::log(foundation::LogLevel::Info, "ZelJH", "a reply of a login that has ended; dropped");
-            return;
-        }
-        block(value);
-    };
+    return ZelPropsSDK::logins().forThisLogin(std::move(block));
 }
 
 }  // namespace

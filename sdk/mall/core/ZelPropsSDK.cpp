@@ -19,9 +19,6 @@ std::unique_ptr<ZelPropsSDK>& sharedSDK() {
     return sdk;
 }
 
-// A new login after each logout: a boot reply that belongs to an earlier login does not
-// mark the timers of this one as started.
-unsigned long loginGeneration = 0;
 // Bumped when the facade is replaced (tests): its pending resets do not touch the new one.
 unsigned long instanceEpoch = 0;
 
@@ -32,11 +29,14 @@ ZelPropsSDK& ZelPropsSDK::sharedInstance() {
     return *sharedSDK();
 }
 
-unsigned long ZelPropsSDK::currentLogin() { return loginGeneration; }
+foundation::LoginNumber& ZelPropsSDK::logins() {
+    static foundation::LoginNumber number("ZelJH");
+    return number;
+}
 
 void ZelPropsSDK::resetSharedInstance() {
     sharedSDK().reset();
-    ++loginGeneration;
+    logins().end();
     ++instanceEpoch;
 }
 
@@ -62,18 +62,18 @@ void ZelPropsSDK::props_roleUpdateWithRoleModel(std::shared_ptr<publisher::ZelJS
     roleModel_ = std::move(role);
     // The timers count as started only once a boot report of this login has started
     // them: a failed first report leaves the flag off, so the next role report tries again.
-    unsigned long generation = loginGeneration;
+    // The transport drops the report's reply once this login has ended.
     ZelJHTool::sharedInstance().bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBlock(
         roleModel_, isStartTimer_, true,
-        [generation](const ZelJHMenuMap&) {
-            if (generation == loginGeneration && sharedSDK()) sharedSDK()->isStartTimer_ = true;
+        [](const ZelJHMenuMap&) {
+            if (sharedSDK()) sharedSDK()->isStartTimer_ = true;
         },
         nullptr);
 }
 
 void ZelPropsSDK::props_logout() {
     isStartTimer_ = false;
-    ++loginGeneration;
+    logins().end();
     removeTimeKey();
     removeZelSubviews();
     auto defaults = foundation::UserDefaults::standardUserDefaults();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/LoginNumber.h"
 #include "sdk/mall/core/ZelDetectParam.h"
 #include "sdk/mall/core/models/ZelJHBootModels.h"
 #include "sdk/publisher/core/ZelJSuperRoleModel.h"
@@ -48,7 +49,7 @@ public:
     static void resetSharedInstance();
     // Counts the logins: each logout (and each reset) begins a new one. The mall's
     // transport drops the replies of requests an earlier login sent.
-    static unsigned long currentLogin();
+    static foundation::LoginNumber& logins();
 
     ZelDetectParam& detect() { return detect_; }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small builders for the login screens' nibs, which are made in code: fields, buttons and
+// Small builders for the channel screens' nibs, which are made in code: fields, buttons and
 // labels with the screens' common look.
 #include <memory>
 #include <string>

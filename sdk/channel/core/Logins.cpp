@@ -1,0 +1,10 @@
+#include "sdk/channel/core/Logins.h"
+
+namespace channel {
+
+foundation::LoginNumber& logins() {
+    static foundation::LoginNumber number("channel");
+    return number;
+}
+
+}  // namespace channel
