@@ -1,19 +1,29 @@
 #include "app/LayoutCheck.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <set>
 
+#include "app/ScreenPixels.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/render/Snapshot.h"
+#include "platform/ui/render/ViewRenderer.h"
 
 namespace app {
 namespace {
@@ -21,6 +31,31 @@ namespace {
 // A rectangle's edges may stray this far (points) before it counts as out of place:
 // layouts computed from scaled design units land on fractions.
 constexpr double kSlack = 1;
+
+// What a player can read: text of at least this size (points), with at least this
+// contrast against what lies around its letters (large text: bold of 18 points or any
+// of 24, the lower line).
+constexpr double kSmallestText = 9;
+constexpr double kTextContrast = 4.5;
+constexpr double kLargeTextContrast = 3;
+// How far beyond a label's own rectangle the pixels around its letters are read (points): a
+// label may hug its text.
+constexpr double kLooseMargin = 3;
+
+// A picture a player takes for content (a button, a badge, a tab, a plate): at least this
+// long and this high (points).
+constexpr double kContentLength = 40;
+constexpr double kContentHeight = 15;
+
+// Badges that sit on their own icon by design, overlapping it: the badge's picture and the
+// class of the view it sits on.
+struct Badge {
+    const char* picture;
+    const char* on;
+};
+constexpr Badge kBadges[] = {
+    {"ZelFUNSDK.bundle/gifts/menu_hint", "Button"},
+};
 
 // The toolkit's own classes, which say nothing of the screen a view belongs to.
 bool isToolkitClass(const std::string& name) {
@@ -61,6 +96,25 @@ std::string nameOf(const ui::View& view) {
     return name;
 }
 
+// A short name of a view for another's finding: its class and text, or its picture.
+std::string shortNameOf(const ui::View& view) {
+    std::string name = view.className();
+    if (std::string text = view.displayText(); !text.empty()) return name + " \"" + shortText(text, 12) + "\"";
+    if (auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->displayedImage())
+        return name + " [" + image->displayedImage()->name() + "]";
+    if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        auto picture = button->currentBackgroundImage() ? button->currentBackgroundImage() : button->currentImage();
+        if (picture && !picture->name().empty()) return name + " [" + picture->name() + "]";
+    }
+    return name;
+}
+
+std::string number(double v, const char* format = "%.1f") {
+    char text[32];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
 // Whether two rectangles overlap by more than the slack.
 bool intersects(const ui::Rect& a, const ui::Rect& b) {
     return a.minX() < b.maxX() - kSlack && b.minX() < a.maxX() - kSlack && a.minY() < b.maxY() - kSlack &&
@@ -72,12 +126,14 @@ bool within(const ui::Rect& inner, const ui::Rect& outer) {
            inner.maxX() <= outer.maxX() + kSlack && inner.maxY() <= outer.maxY() + kSlack;
 }
 
-// A view's rectangle on the screen: a window may lie anywhere on it (a keyboard's window
+// A view's rectangle on the screen as it is drawn now (running animations applied, as the
+// screen's picture shows them): a window may lie anywhere on the screen (a keyboard's window
 // lies at the bottom).
 ui::Rect onScreen(const ui::View& view) {
-    const ui::Rect rect = view.convertRectToView(view.bounds(), nullptr);
-    const ui::Window* window = view.window();
-    return window ? rect.offsetBy(window->frame().minX(), window->frame().minY()) : rect;
+    ui::AffineTransform toScreen;
+    for (const ui::View* v = &view; v; v = v->superview())
+        toScreen = toScreen.concat(ui::ViewRenderer::placementInSuperview(*v));
+    return toScreen.apply(ui::ViewRenderer::shownBounds(view));
 }
 
 // The common part of two rectangles, empty (zero) when they do not overlap.
@@ -88,12 +144,86 @@ ui::Rect intersection(const ui::Rect& a, const ui::Rect& b) {
     return {x, y, w, h};
 }
 
+double area(const ui::Rect& r) { return r.isEmpty() ? 0 : r.width() * r.height(); }
+
+ui::Point middleOf(const ui::Rect& r) { return {r.midX(), r.midY()}; }
+
+// The screen drawn by the toolkit, windows back to front, where no picture was given.
+std::shared_ptr<const ui::Image> drawScreen(const ui::Rect& screen, double scale) {
+    ui::ViewRenderer renderer(scale);
+    renderer.update();
+    ui::PixelCanvas canvas(static_cast<int>(std::ceil(screen.width() * scale)),
+                           static_cast<int>(std::ceil(screen.height() * scale)), scale);
+    canvas.clear(ui::Color::black());
+    renderer.replay(canvas);
+    return canvas.toImage(scale);
+}
+
+// The colours a label's text is drawn in: its own, or each run's of an attributed text,
+// with the opacity of the views above. A run's outline counts when it is wide enough to
+// show round the letters (a point or more).
+std::vector<pixels::Ink> inksOf(const ui::Label& label, double alpha) {
+    std::vector<pixels::Ink> inks;
+    auto add = [&](pixels::Ink ink) {
+        ink.colour.alpha *= alpha;
+        ink.outline.alpha = 1;
+        for (const auto& known : inks)
+            if (known.colour == ink.colour && known.stroked == ink.stroked && known.outline == ink.outline) return;
+        inks.push_back(ink);
+    };
+    const auto& attributed = label.attributedText();
+    if (!attributed || attributed->length() == 0) {
+        add({label.textColor()});
+        return inks;
+    }
+    for (const auto& run : attributed->runs()) {
+        const ui::TextAttributes a = attributed->attributesAt(run.location);
+        pixels::Ink ink{a.foregroundColor.value_or(label.textColor())};
+        if (a.strokeWidth && *a.strokeWidth != 0) {
+            const double size = a.font.value_or(label.font()).pointSize;
+            const ui::Color stroke = a.strokeColor.value_or(ink.colour);
+            if (*a.strokeWidth > 0) ink.colour = stroke;  // an outline alone
+            else ink = {ink.colour, true, std::abs(*a.strokeWidth) / 100 * size >= 1, stroke};
+        }
+        add(ink);
+    }
+    if (inks.empty()) add({label.textColor()});
+    return inks;
+}
+
+// The size of a label's text as shown: the smallest of its runs, and a line shrunk to fit
+// its width when the label asks for that.
+double shownTextSize(const ui::Label& label, bool& bold) {
+    const ui::Font font = label.font();
+    double size = font.pointSize;
+    bold = font.isBold();
+    const auto& attributed = label.attributedText();
+    if (attributed && attributed->length() > 0) {
+        bool first = true;
+        for (const auto& run : attributed->runs()) {
+            if (run.length == 0) continue;
+            const ui::Font f = attributed->attributesAt(run.location).font.value_or(font);
+            size = first ? f.pointSize : std::min(size, f.pointSize);
+            bold = first ? f.isBold() : bold && f.isBold();
+            first = false;
+        }
+        return size;
+    }
+    if (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1 && !label.text().empty()) {
+        const double width = ui::TextMeasurer::current().lineWidth(label.text(), font);
+        if (width > label.bounds().width() && width > 0)
+            size *= std::max(label.minimumScaleFactor(), label.bounds().width() / width);
+    }
+    return size;
+}
+
 struct Walk {
     std::vector<LayoutFinding> findings;
     std::set<std::string> seen;
     std::set<std::string> missingOnViews;
     ui::Rect screen;
     ui::EdgeInsets unsafe;
+    std::shared_ptr<const ui::Image> picture;
     // The visible navigation and tab bars, in screen coordinates, with the view their
     // controller's pages lie in.
     struct Bar {
@@ -105,8 +235,8 @@ struct Walk {
     };
     std::vector<Bar> bars;
 
-    void add(const ui::View& view, const std::string& problem) {
-        LayoutFinding f{nameOf(view), problem};
+    void add(const ui::View& view, const std::string& problem, const ui::Rect& where) {
+        LayoutFinding f{nameOf(view), problem, where};
         if (seen.insert(f.text()).second) findings.push_back(std::move(f));
     }
 
@@ -124,7 +254,13 @@ struct Walk {
     struct Shown {
         ui::View* view;
         ui::Rect rect, shown;
-        bool opaque;  // fills its rectangle with an opaque colour
+        double alpha;  // its own opacity times the opacity of the views above
+        bool opaque;   // fills its rectangle with an opaque colour
+        bool veils;    // lays a colour over what lies under it (a popup's cover, a tint)
+        bool covered = false;  // an opaque view drawn later covers it whole
+        bool veiled = false;   // a veil drawn later covers it whole
+        // Filled in for the pixel rules: the letters of a label on the screen.
+        ui::Rect ink;
     };
     std::vector<Shown> drawn;
 
@@ -142,55 +278,93 @@ struct Walk {
             // Nothing of it shows; what it holds may, unless it clips.
             if (view.clipsToBounds()) return;
         } else {
-            drawn.push_back({&view, rect, shown, alpha >= 0.99 && view.backgroundColor().alpha >= 0.99});
+            const double fill = view.backgroundColor().alpha * alpha;
+            // A window's own colour veils the windows under it (an alert's dimming).
+            const bool veil = view.isKindOf("VisualEffectView") || fill >= 0.05;
+            drawn.push_back({&view, rect, shown, alpha, alpha >= 0.99 && view.backgroundColor().alpha >= 0.99, veil});
         }
         const ui::Rect inner = view.clipsToBounds() ? shown : clip;
         const ui::Rect innerKept = view.clipsToBounds() && !view.isWindow() ? rect : kept;
         for (const auto& sub : view.subviews()) collect(*sub, inner, innerKept, alpha);
     }
 
-    // Whether an opaque view drawn after the one at `index` covers all of it.
-    bool covered(std::size_t index) const {
-        const ui::Rect& shown = drawn[index].shown;
-        for (std::size_t i = index + 1; i < drawn.size(); ++i)
-            if (drawn[i].opaque && !drawn[i].view->isDescendantOfView(drawn[index].view) && within(shown, drawn[i].shown))
-                return true;
-        return false;
+    // Marks what views drawn later cover whole: opaque ones hide it, veils dim it.
+    void markCovered() {
+        for (std::size_t index = 0; index < drawn.size(); ++index) {
+            Shown& d = drawn[index];
+            for (std::size_t i = index + 1; i < drawn.size() && !d.covered; ++i) {
+                const Shown& over = drawn[i];
+                if ((!over.opaque && !over.veils) || over.view->isDescendantOfView(d.view) || !within(d.shown, over.shown))
+                    continue;
+                if (over.opaque) d.covered = true;
+                else d.veiled = true;
+            }
+        }
     }
 
     void checkAll() {
+        markCovered();
+        for (Shown& d : drawn)
+            if (!d.covered) check(d);
+        if (!picture) return;
         for (std::size_t i = 0; i < drawn.size(); ++i)
-            if (!covered(i)) check(*drawn[i].view, drawn[i].rect, drawn[i].shown);
+            if (!drawn[i].covered && !drawn[i].veiled) readTexts(i);
+        overlaps();
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            if (!drawn[i].covered && !drawn[i].veiled) {
+                plainPicture(i);
+                emptyList(i);
+            }
     }
 
-    void check(ui::View& view, const ui::Rect& rect, const ui::Rect& shown) {
-        pictures(view);
-        const bool label = view.isKindOf("Label");
-        bool placed = label || view.isKindOf("Control") || view.isKindOf("TextView");
-        // A button with neither title nor picture draws nothing of its own: a cover over
-        // the screen, or a tap area over other views.
+    // Whether the view shows something of its own that a player reads or taps: a label, a
+    // control with a title or a picture (a button with neither is a cover or a tap area).
+    static bool placed(ui::View& view) {
+        bool shows = view.isKindOf("Label") || view.isKindOf("Control") || view.isKindOf("TextView");
         if (auto* button = dynamic_cast<ui::Button*>(&view))
-            placed = !button->currentTitle().empty() || button->currentImage() || button->currentBackgroundImage() ||
-                     !button->missingPictures().empty();
-        if (!placed || view.isInternalSubview()) return;
-        if (label && cut(static_cast<const ui::Label&>(view))) add(view, "is cut: its text does not fit");
+            shows = !button->currentTitle().empty() || button->currentImage() || button->currentBackgroundImage() ||
+                    !button->missingPictures().empty();
+        return shows && !view.isInternalSubview();
+    }
+
+    void check(const Shown& d) {
+        ui::View& view = *d.view;
+        const ui::Rect& rect = d.rect;
+        const ui::Rect& shown = d.shown;
+        pictures(view, shown);
+        if (!placed(view)) return;
+        const bool label = view.isKindOf("Label");
+        if (label && cut(static_cast<const ui::Label&>(view))) add(view, "is cut: its text does not fit", shown);
         if (auto* button = dynamic_cast<ui::Button*>(&view); button && !button->currentTitle().empty())
-            if (auto title = button->titleLabel(); title && cut(*title)) add(view, "is cut: its title does not fit");
+            if (auto title = button->titleLabel(); title && cut(*title)) add(view, "is cut: its title does not fit", shown);
         // The channel's floating button docks half beyond an edge of the screen by design.
         if (view.className() == "HOBHelperBtn") return;
-        if (!within(rect, screen)) add(view, "lies outside the window");
+        if (!within(rect, screen)) add(view, "lies outside the window", rect);
         const ui::Rect onScreen = intersection(rect, screen);
         if (unsafe.top > 0 && intersects(onScreen, {0, 0, screen.width(), unsafe.top}))
-            add(view, "lies under the status bar");
+            add(view, "lies under the status bar", onScreen);
         if ((unsafe.left > 0 && intersects(onScreen, {0, 0, unsafe.left, screen.height()})) ||
             (unsafe.right > 0 && intersects(onScreen, {screen.width() - unsafe.right, 0, unsafe.right, screen.height()})))
-            add(view, "lies under the notch");
+            add(view, "lies under the notch", onScreen);
+        // The home indicator lies over the bottom band: a tap there swipes the app away (a
+        // row of a list the player can scroll up is not held there).
+        if (!label && !d.veiled && unsafe.bottom > 0 && !inScrollingList(view) &&
+            intersects(onScreen, {0, screen.height() - unsafe.bottom, screen.width(), unsafe.bottom}))
+            add(view, "lies in the home-indicator band", onScreen);
         for (const Bar& bar : bars) {
             if (view.window() != bar.window || &view == bar.bar || view.isDescendantOfView(bar.bar) ||
                 !view.isDescendantOfView(bar.stack))
                 continue;
-            if (intersects(shown, bar.rect)) add(view, std::string("lies under the ") + bar.name);
+            if (intersects(shown, bar.rect)) add(view, std::string("lies under the ") + bar.name, shown);
         }
+    }
+
+    static bool inScrollingList(const ui::View& view) {
+        for (const ui::View* v = view.superview(); v; v = v->superview())
+            if (auto* list = dynamic_cast<const ui::ScrollView*>(v);
+                list && list->contentSize().height > list->bounds().height() + kSlack)
+                return true;
+        return false;
     }
 
     static bool cut(const ui::Label& label) {
@@ -198,7 +372,7 @@ struct Walk {
         return label.isTruncated();
     }
 
-    void pictures(const ui::View& view) {
+    void pictures(const ui::View& view, const ui::Rect& where) {
         std::vector<std::string> names;
         if (auto* image = dynamic_cast<const ui::ImageView*>(&view)) {
             if (!image->displayedImage() && !image->missingPicture().empty()) names.push_back(image->missingPicture());
@@ -207,8 +381,209 @@ struct Walk {
         }
         for (const auto& name : names) {
             missingOnViews.insert(name);
-            add(view, "shows no picture: \"" + name + "\" is not in the bundle");
+            add(view, "shows no picture: \"" + name + "\" is not in the bundle", where);
         }
+    }
+
+    // ---- pixel rules
+
+    // The view a text belongs to for a player: a button for its title.
+    static ui::View& textOwner(ui::View& label) {
+        if (label.isInternalSubview())
+            if (auto* parent = label.superview(); parent && dynamic_cast<ui::Button*>(parent)) return *parent;
+        return label;
+    }
+
+    // What of a view's shown part no opaque view drawn later cuts off at an edge (a bar
+    // over a list's rows scrolled under it).
+    ui::Rect uncut(std::size_t index) const {
+        const Shown& d = drawn[index];
+        ui::Rect r = d.shown;
+        for (std::size_t i = index + 1; i < drawn.size() && !r.isEmpty(); ++i) {
+            const Shown& over = drawn[i];
+            if (!over.opaque || over.view->isDescendantOfView(d.view)) continue;
+            const ui::Rect o = intersection(r, over.shown);
+            if (o.isEmpty()) continue;
+            double top = r.minY(), bottom = r.maxY(), left = r.minX(), right = r.maxX();
+            if (o.width() >= r.width() - kSlack) {
+                if (o.minY() <= top + kSlack) top = o.maxY();
+                else if (o.maxY() >= bottom - kSlack) bottom = o.minY();
+            } else if (o.height() >= r.height() - kSlack) {
+                if (o.minX() <= left + kSlack) left = o.maxX();
+                else if (o.maxX() >= right - kSlack) right = o.minX();
+            }
+            r = bottom > top && right > left ? ui::Rect{left, top, right - left, bottom - top} : ui::Rect{};
+        }
+        return r;
+    }
+
+    // Whether the view paints over what lies under it: a fill, a veil or a picture.
+    static bool paints(const Shown& d) {
+        if (d.opaque || d.veils) return true;
+        auto* image = dynamic_cast<const ui::ImageView*>(d.view);
+        return image && image->displayedImage();
+    }
+
+    // What views drawn later lay over part of a view (a toast over a row, a prop's tip
+    // over its count): not read.
+    std::vector<ui::Rect> covers(std::size_t index) const {
+        const Shown& d = drawn[index];
+        std::vector<ui::Rect> out;
+        for (std::size_t i = index + 1; i < drawn.size(); ++i) {
+            const Shown& over = drawn[i];
+            if (paints(over) && !over.view->isDescendantOfView(d.view) && !intersection(over.shown, d.shown).isEmpty())
+                out.push_back(over.shown);
+        }
+        return out;
+    }
+
+    void readTexts(std::size_t index) {
+        Shown& d = drawn[index];
+        auto* label = dynamic_cast<ui::Label*>(d.view);
+        if (!label) return;
+        const bool attributed = label->attributedText() && label->attributedText()->length() > 0;
+        if (label->displayText().empty() && !attributed) return;
+        ui::View& owner = textOwner(*label);
+        if (owner.className() == "HOBHelperBtn") return;
+        const bool title = &owner != label;
+        const std::string what = title ? "its title" : "its text";
+        bool bold = false;
+        const double size = shownTextSize(*label, bold);
+        const ui::Rect whole = onScreen(*label);
+        // Letters turned or scaled on the screen are not read (a ribbon's slanted text).
+        const ui::Rect bounds = label->bounds();
+        if (std::abs(whole.width() - bounds.width()) > 0.5 || std::abs(whole.height() - bounds.height()) > 0.5) return;
+        // The mask is drawn where the label falls within the screen's pixels.
+        const double s = picture->scale();
+        const ui::Point pixel{std::floor(whole.minX() * s + 1e-6), std::floor(whole.minY() * s + 1e-6)};
+        auto mask = pixels::textMask(*label, s, {whole.minX() - pixel.x / s, whole.minY() - pixel.y / s});
+        if (!mask) return;
+        const pixels::TextReading reading =
+            pixels::readText(*picture, *mask, {pixel.x / s, pixel.y / s}, uncut(index), inksOf(*label, d.alpha),
+                             label->backgroundColor().alpha >= 0.3 ? 0 : kLooseMargin, covers(index));
+        if (!reading.read) return;
+        d.ink = reading.ink;
+        if (size < kSmallestText - 0.05)
+            add(owner, "is too small to read: " + what + " is " + number(size, "%g") + " points (at least " +
+                           number(kSmallestText, "%g") + ")", reading.ink);
+        if (!reading.shows) {
+            add(owner, "does not show " + what + ": something lies over its letters", reading.ink);
+            return;
+        }
+        const double needed = (bold && size >= 18) || size >= 24 ? kLargeTextContrast : kTextContrast;
+        if (reading.contrast < needed)
+            add(owner, "is hard to read: " + what + " has a contrast of " + number(reading.contrast) +
+                           ":1 with what lies around it (at least " + number(needed, "%g") + ":1)", reading.ink);
+    }
+
+    // The rectangle a view takes for a player: a label's letters, a control's frame.
+    ui::Rect takenRect(const Shown& d) const {
+        if (d.view->isKindOf("Label")) return d.ink;
+        return intersection(d.rect, d.shown);
+    }
+
+    static bool badgeOn(const ui::View& badge, const ui::View& icon) {
+        std::string picture;
+        if (auto* b = dynamic_cast<const ui::Button*>(&badge); b && b->currentBackgroundImage())
+            picture = b->currentBackgroundImage()->name();
+        if (auto* i = dynamic_cast<const ui::ImageView*>(&badge); i && i->displayedImage())
+            picture = i->displayedImage()->name();
+        for (const Badge& b : kBadges)
+            if (picture == b.picture && icon.isKindOf(b.on)) return true;
+        return false;
+    }
+
+    // Whether the later view lies on a panel drawn over the first there (a popup, an alert,
+    // a toast, a drop-down over a page): that is a layer above, not an overlap.
+    bool onPanelOver(std::size_t first, std::size_t later, const ui::Rect& where) const {
+        for (std::size_t i = first + 1; i < later; ++i) {
+            const Shown& d = drawn[i];
+            if (paints(d) && !drawn[first].view->isDescendantOfView(d.view) && within(where, d.shown)) return true;
+        }
+        return false;
+    }
+
+    void overlaps() {
+        std::vector<std::size_t> items;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const Shown& d = drawn[i];
+            if (d.covered || d.veiled || !placed(*d.view) || d.view->className() == "HOBHelperBtn") continue;
+            if (d.view->isKindOf("Label") && d.ink.isEmpty()) continue;  // no letters shown
+            items.push_back(i);
+        }
+        for (std::size_t a = 0; a < items.size(); ++a)
+            for (std::size_t b = a + 1; b < items.size(); ++b) {
+                const Shown& first = drawn[items[a]];
+                const Shown& later = drawn[items[b]];
+                if (later.view->isDescendantOfView(first.view) || first.view->isDescendantOfView(later.view)) continue;
+                const ui::Rect r1 = takenRect(first), r2 = takenRect(later);
+                if (!intersects(r1, r2) || within(r1, r2) || within(r2, r1)) continue;
+                if (badgeOn(*later.view, *first.view) || badgeOn(*first.view, *later.view)) continue;
+                const ui::Rect both = intersection(r1, r2);
+                if (onPanelOver(items[a], items[b], both)) continue;
+                add(*later.view, "overlaps " + shortNameOf(*first.view), both);
+            }
+    }
+
+    // Whether something drawn after the picture at `index` carries it: a text whose letters
+    // lie on it, or a picture or control that takes a good part of it.
+    bool carried(std::size_t index) const {
+        const Shown& plate = drawn[index];
+        const ui::Rect rect = intersection(plate.rect, plate.shown);
+        if (auto* button = dynamic_cast<ui::Button*>(plate.view->superview());
+            button && plate.view->isInternalSubview() && !button->currentTitle().empty())
+            return true;
+        for (std::size_t i = index + 1; i < drawn.size(); ++i) {
+            const Shown& d = drawn[i];
+            if (d.covered) continue;
+            if (d.view->isKindOf("Label")) {
+                // Letters not read (turned on the screen) count by the label's place.
+                const ui::Rect letters =
+                    !d.ink.isEmpty() ? d.ink : d.view->displayText().empty() ? ui::Rect{} : intersection(d.rect, d.shown);
+                if (!letters.isEmpty() && rect.contains(middleOf(letters))) return true;
+                continue;
+            }
+            const bool picture = (dynamic_cast<ui::ImageView*>(d.view) &&
+                                  static_cast<ui::ImageView*>(d.view)->displayedImage()) ||
+                                 (placed(*d.view) && !d.view->isKindOf("Label"));
+            if (!picture) continue;
+            const ui::Rect over = intersection(takenRect(d), rect);
+            if (area(over) >= area(rect) * 0.15 && rect.contains(middleOf(takenRect(d)))) return true;
+        }
+        return false;
+    }
+
+    std::map<const ui::Image*, bool> plainCache;
+
+    void plainPicture(std::size_t index) {
+        const Shown& d = drawn[index];
+        auto* view = dynamic_cast<ui::ImageView*>(d.view);
+        auto image = view ? view->displayedImage() : nullptr;
+        if (!image || image->name().find(".bundle/") == std::string::npos) return;
+        const ui::Rect rect = intersection(d.rect, d.shown);
+        if (std::max(rect.width(), rect.height()) < kContentLength || std::min(rect.width(), rect.height()) < kContentHeight)
+            return;
+        // A picture mostly scrolled away (a tab at a list's edge) shows too little to say.
+        if (area(rect) < area(onScreen(*view)) * 0.6) return;
+        auto known = plainCache.find(image.get());
+        const bool plain = known != plainCache.end() ? known->second : (plainCache[image.get()] = pixels::isPlain(*image));
+        if (!plain || carried(index)) return;
+        ui::View& owner = view->isInternalSubview() && view->superview() ? *view->superview() : *view;
+        add(owner, "shows a plain picture that says nothing: \"" + image->name() + "\" has no word or mark", rect);
+    }
+
+    void emptyList(std::size_t index) {
+        const Shown& d = drawn[index];
+        bool empty = false;
+        if (auto* table = dynamic_cast<ui::TableView*>(d.view)) empty = table->visibleCells().empty();
+        else if (auto* grid = dynamic_cast<ui::CollectionView*>(d.view)) empty = grid->visibleCells().empty();
+        else return;
+        const ui::Rect rect = intersection(d.rect, d.shown);
+        if (!empty || rect.width() < kContentLength || rect.height() < kContentLength) return;
+        // A list may say it has nothing to show, in a text over it.
+        for (const Shown& other : drawn)
+            if (other.view->isKindOf("Label") && !other.ink.isEmpty() && rect.contains(middleOf(other.ink))) return;
+        add(*d.view, "shows no rows: the list is empty and says nothing", rect);
     }
 };
 
@@ -216,15 +591,13 @@ struct Walk {
 
 LayoutCheck::LayoutCheck() : reportedMisses_(ui::Image::missedNames().size()) {}
 
-std::vector<LayoutFinding> LayoutCheck::run() {
+std::vector<LayoutFinding> LayoutCheck::run(std::shared_ptr<const ui::Image> screenPicture) {
     ui::TestDriver().layout();
     Walk walk;
     ui::Screen& screen = ui::Screen::main();
     walk.screen = screen.bounds();
     walk.unsafe = screen.safeAreaInsets();
-    // Only the sides where the screen has a cutout or a status bar: the home indicator at
-    // the bottom lies over content by design.
-    walk.unsafe.bottom = 0;
+    walk.picture = screenPicture ? std::move(screenPicture) : drawScreen(walk.screen, screen.scale());
     const auto windows = ui::Application::shared().windows();
     for (const auto& window : windows)
         if (window && !window->isHidden()) walk.findBars(*window);
@@ -236,7 +609,7 @@ std::vector<LayoutFinding> LayoutCheck::run() {
     const std::vector<std::string> missed = ui::Image::missedNames();
     for (std::size_t i = std::min(reportedMisses_, missed.size()); i < missed.size(); ++i) {
         if (walk.missingOnViews.count(missed[i])) continue;
-        LayoutFinding f{"the screen", "asked for the picture \"" + missed[i] + "\", which is not in the bundle"};
+        LayoutFinding f{"the screen", "asked for the picture \"" + missed[i] + "\", which is not in the bundle", {}};
         if (walk.seen.insert(f.text()).second) walk.findings.push_back(std::move(f));
     }
     reportedMisses_ = missed.size();

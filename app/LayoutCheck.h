@@ -1,18 +1,38 @@
 #pragma once
 // The layout check of a screen: it walks the views of every visible window as they are
-// shown now and names what a player would see wrong.
+// shown now, reads the screen's picture where they lie, and names what a player would see
+// wrong.
+//   Positions:
 //   - a visible control or label that lies outside the window, under the status bar (the
 //     top of the screen's unsafe area), under the notch (the side margins of the unsafe
-//     area in landscape) or under a navigation bar or tab bar of its own controller;
+//     area in landscape) or under a navigation bar or tab bar of its own controller; a
+//     control in the home-indicator band (the bottom of the unsafe area);
 //   - a label whose text does not fit and whose owner gave it no limit of lines (a text
 //     cut within a given limit is cut by design);
+//   - two controls or labels that overlap where neither holds the other (a badge on its
+//     own icon aside, kBadges in LayoutCheck.cpp);
 //   - an image view or a button given a bundle picture that is not in the bundle, and a
-//     picture the screen asked for by name that is not in the bundle.
+//     picture the screen asked for by name that is not in the bundle;
+//   - a list that shows no rows and no text in their place.
+//   Pixels:
+//   - a label or control title that is too small (under 9 points) or whose contrast with
+//     the pixels around its letters is under 4.5:1 (3:1 for large text: bold of 18 points,
+//     any of 24), or whose letters do not show because something lies over them;
+//   - a bundle picture of a button, badge, tab or plate (40 points long and 15 high or
+//     more) that is a plain fill with no word or mark, and carries no text or picture.
 // What lies clipped away by a scroll view or another clipping view, or under an opaque
-// view drawn over it, is not shown and is not checked, nor are buttons with neither title
-// nor picture (covers and tap areas). The scenario runner checks each screen it shoots.
+// view drawn over it, is not shown and is not checked; what lies under a veil (a popup's
+// dimming cover) is not read. Buttons with neither title nor picture (covers and tap
+// areas) are not checked. The scenario runner checks each screen it shoots.
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+class Image;
+}
 
 namespace app {
 
@@ -22,6 +42,8 @@ struct LayoutFinding {
     std::string view;
     // What is wrong with it, e.g. "lies under the navigation bar".
     std::string problem;
+    // Where it is on the screen, in points (empty for the screen as a whole).
+    ui::Rect rect;
     std::string text() const { return view + " " + problem; }
 };
 
@@ -31,8 +53,9 @@ public:
     LayoutCheck();
 
     // The findings of the screen as shown now, each once, in the order of the view tree
-    // (windows back to front, each tree depth first).
-    std::vector<LayoutFinding> run();
+    // (windows back to front, each tree depth first). `screen` is the picture of the
+    // screen as presented (at any scale); without one the check draws the windows itself.
+    std::vector<LayoutFinding> run(std::shared_ptr<const ui::Image> screen = nullptr);
 
 private:
     // How many of the pictures missed by name (ui::Image::missedNames) earlier screens

@@ -26,6 +26,7 @@
 #include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/WebPage.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "runtime/core/foundation/Log.h"
 
 namespace app {
@@ -332,17 +334,29 @@ struct ScenarioRunner::Impl {
         std::filesystem::path txt = std::filesystem::path(folder) / (name + ".txt");
         std::uint64_t before = sink->frameCount();
         bool written = false;
-        // Thirty frames on the manual clock; then, while a game restarts or a busy machine
-        // lags, a frame at a time with real time for it to be presented, up to a bound.
+        gl::Frame last;
+        // The views as a frame shows them: a reply that lands after the frame was drawn
+        // changes the views the dump and the layout check read, so the shot is a frame
+        // after which the views' picture stayed the same (a moving picture is taken after
+        // a few tries). Thirty frames on the manual clock; then, while a game restarts or a
+        // busy machine lags, a frame at a time with real time for it to be presented, up to
+        // a bound.
+        ui::ViewRenderer views;
+        int unsettled = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPageSeconds);
         for (int attempt = 0; !written && (attempt < 30 || std::chrono::steady_clock::now() < deadline); ++attempt) {
+            driver.layout();
+            views.update();
             sink->capture(4);
             frame();
             if (attempt >= 30)
                 foundation::RunLoop::main().runUntil([&] { return sink->frameCount() > before; }, 0.25);
-            gl::Frame last = sink->lastFrame();
+            driver.layout();
+            const bool changed = views.update();
+            last = sink->lastFrame();
             if (sink->frameCount() > before &&
-                last.rgba.size() >= static_cast<std::size_t>(last.width) * last.height * 4 && !last.empty())
+                last.rgba.size() >= static_cast<std::size_t>(last.width) * last.height * 4 && !last.empty() &&
+                (!changed || ++unsettled >= 4))
                 written = gl::writePNG(png.string(), last);
         }
         if (!written) {
@@ -357,7 +371,10 @@ struct ScenarioRunner::Impl {
         }
         report += "shot\t" + name + "\t" + title + "\n";
         noteBlankPage(name);
-        checkLayout(name, error);
+        // The check reads the picture just written, at its own scale.
+        const double scale = last.width / std::max(1.0, ui::Screen::main().bounds().width());
+        auto picture = std::make_shared<ui::Image>(last.width, last.height, scale, std::move(last.rgba));
+        checkLayout(name, picture, error);
         return true;
     }
 
@@ -372,20 +389,23 @@ struct ScenarioRunner::Impl {
         report += "blank\t" + name + "\tthe web engine has no display\n";
     }
 
-    // The layout check of the screen just shot: each finding is printed and reported; one
-    // that is not a known fault fails the step (the run goes on).
-    void checkLayout(const std::string& name, std::string& error) {
+    // The layout check of the screen just shot: each finding is printed and reported with
+    // where it lies; one that is not a known fault fails the step (the run goes on).
+    void checkLayout(const std::string& name, std::shared_ptr<const ui::Image> picture, std::string& error) {
         const std::string screen = orientationName() + "/" + name;
         shotScreens.insert(screen);
         int fresh = 0;
-        for (const LayoutFinding& finding : layout.run()) {
+        for (const LayoutFinding& finding : layout.run(std::move(picture))) {
             const std::string key = screen + ": " + finding.text();
             const bool known = knownFaults.count(key) > 0;
             seenFaults.insert(key);
             if (!known) ++fresh;
             std::printf("scenario layout %s%s\n", key.c_str(), known ? " (known fault)" : "");
             std::fflush(stdout);
-            report += "finding\t" + name + "\t" + (known ? "known" : "new") + "\t" + finding.text() + "\n";
+            const ui::Rect& r = finding.rect;
+            report += "finding\t" + name + "\t" + (known ? "known" : "new") + "\t" + finding.text() + "\t" +
+                      ui::formatNumber(r.minX()) + "," + ui::formatNumber(r.minY()) + "," + ui::formatNumber(r.width()) +
+                      "," + ui::formatNumber(r.height()) + "\n";
         }
         if (fresh > 0 && checkingLayout) {
             layoutFailed = true;
@@ -408,7 +428,10 @@ struct ScenarioRunner::Impl {
         if (folder.empty()) return;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        std::string text = "orientation\t" + orientationName() + "\n" + report;
+        // The screen's size in points: the findings' places are in points.
+        const ui::Rect screen = ui::Screen::main().bounds();
+        std::string text = "orientation\t" + orientationName() + "\n" + "screen\t" + ui::formatNumber(screen.width()) +
+                           "\t" + ui::formatNumber(screen.height()) + "\n" + report;
         text += std::string("result\t") + (passed ? "passed" : "failed") + "\n";
         foundation::writeFileAtomically((std::filesystem::path(folder) / reportName).string(), text);
     }

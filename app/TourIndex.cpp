@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +21,8 @@ const char* const kOrientations[] = {"portrait", "landscape"};
 struct Finding {
     bool known = false;
     std::string text;
+    // Where it lies on the screen, in points; empty for the screen as a whole.
+    double x = 0, y = 0, width = 0, height = 0;
 };
 
 struct Shot {
@@ -28,6 +32,7 @@ struct Shot {
 
 struct Run {
     bool present = false;
+    double screenWidth = 0, screenHeight = 0;  // points
     std::string result;
     std::vector<std::string> order;  // shot names in the order shot
     std::map<std::string, Shot> shots;
@@ -58,8 +63,14 @@ void readReport(std::istream& in, Run& run) {
         if (kind == "shot" && f.size() >= 3) {
             if (!run.shots.count(f[1])) run.order.push_back(f[1]);
             run.shots[f[1]].title = f[2];
+        } else if (kind == "screen" && f.size() >= 3) {
+            run.screenWidth = std::atof(f[1].c_str());
+            run.screenHeight = std::atof(f[2].c_str());
         } else if (kind == "finding" && f.size() >= 4) {
-            run.shots[f[1]].findings.push_back({f[2] == "known", f[3]});
+            Finding finding{f[2] == "known", f[3]};
+            if (f.size() >= 5)
+                std::sscanf(f[4].c_str(), "%lf,%lf,%lf,%lf", &finding.x, &finding.y, &finding.width, &finding.height);
+            run.shots[f[1]].findings.push_back(finding);
         } else if (kind == "failed" && f.size() >= 2) {
             run.failures.push_back(f[1]);
         } else if (kind == "stale" && f.size() >= 2) {
@@ -127,10 +138,15 @@ section h2 small{font-weight:normal;color:#666;margin-left:8px}
 .pair{display:flex;gap:18px;align-items:flex-start;flex-wrap:wrap}
 figure{margin:0}
 figure img{border:1px solid #ccc;display:block}
+.shot{position:relative;display:inline-block}
+.box{position:absolute;border:2px solid #c0252b;box-sizing:border-box;background:#c0252b18}
+.box.known{border-color:#e08a00;background:#e08a0018}
+.box b{position:absolute;left:-2px;top:-15px;background:#c0252b;color:#fff;font:bold 11px/14px sans-serif;padding:0 3px}
+.box.known b{background:#e08a00}
 figure.portrait img{height:560px}
 figure.landscape img{width:560px}
 figcaption{max-width:560px;font-size:13px}
-figcaption ul{margin:4px 0;padding-left:18px}
+figcaption ol{margin:4px 0;padding-left:22px}
 )";
 
 void appendFigure(std::ostringstream& html, const std::string& orientation, const std::string& name,
@@ -142,17 +158,31 @@ void appendFigure(std::ostringstream& html, const std::string& orientation, cons
         return;
     }
     const std::string png = link(orientation, name + ".png");
-    html << "<a href=\"" << png << "\"><img src=\"" << png << "\" alt=\"" << escape(name) << " in " << orientation
-         << "\"></a><figcaption>" << orientation << " · <a href=\"" << link(orientation, name + ".txt")
+    // Each finding with a place is a numbered box over the picture, at the share of the
+    // screen it takes.
+    html << "<a class=\"shot\" href=\"" << png << "\"><img src=\"" << png << "\" alt=\"" << escape(name) << " in "
+         << orientation << "\">";
+    const std::vector<Finding>& findings = shot->second.findings;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Finding& f = findings[i];
+        if (f.width <= 0 || f.height <= 0 || run.screenWidth <= 0 || run.screenHeight <= 0) continue;
+        char style[160];
+        std::snprintf(style, sizeof style, "left:%.2f%%;top:%.2f%%;width:%.2f%%;height:%.2f%%",
+                      100 * f.x / run.screenWidth, 100 * f.y / run.screenHeight, 100 * f.width / run.screenWidth,
+                      100 * f.height / run.screenHeight);
+        html << "<span class=\"box" << (f.known ? " known" : "") << "\" style=\"" << style << "\" title=\""
+             << escape(f.text) << "\"><b>" << i + 1 << "</b></span>";
+    }
+    html << "</a><figcaption>" << orientation << " · <a href=\"" << link(orientation, name + ".txt")
          << "\">view tree</a>";
-    if (shot->second.findings.empty()) {
+    if (findings.empty()) {
         html << " · <span class=\"ok\">no layout finding</span>";
     } else {
-        html << "<ul>";
-        for (const Finding& f : shot->second.findings)
+        html << "<ol>";
+        for (const Finding& f : findings)
             html << "<li class=\"" << (f.known ? "known" : "new") << "\">" << (f.known ? "known fault: " : "")
                  << escape(f.text) << "</li>";
-        html << "</ul>";
+        html << "</ol>";
     }
     html << "</figcaption></figure>\n";
 }

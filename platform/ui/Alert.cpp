@@ -65,6 +65,8 @@ std::shared_ptr<Label> makeLabel(const std::string& text, Font font, int lines) 
 std::shared_ptr<Button> makeButton(const std::string& title, bool bold) {
     auto b = make<Button>(Rect{}, ButtonType::System);
     b->setTitle(title);
+    // A blue dark enough to read on the panel's near-white.
+    b->setTitleColor(Color::rgb255(0, 100, 214));
     b->titleLabel()->setFont(bold ? Font::boldSystemFont(17) : Font::systemFont(17));
     return b;
 }
@@ -252,7 +254,7 @@ void AlertController::rebuild() {
         // Each button runs its own action: two actions may share a title.
         auto b = addPanelButton(*this, buttons_, a.title, a.style == AlertAction::Style::Cancel,
                                 [this, i] { triggerActionAtIndex(i); });
-        if (a.style == AlertAction::Style::Destructive) b->setTitleColor(Color::rgb255(255, 59, 48));
+        if (a.style == AlertAction::Style::Destructive) b->setTitleColor(Color::rgb255(209, 48, 39));
         b->setEnabled(a.enabled);
     }
     layoutSubviews();

@@ -47,7 +47,7 @@ void EmojiKeyboard::didInit() {
     sendBtn_ = make<Button>();
     sendBtn_->setTitle("Send");
     sendBtn_->setTitleColor(Color::whiteColor());
-    sendBtn_->setBackgroundColor(Color::rgba(0, 0.48, 1));
+    sendBtn_->setBackgroundColor(Color::rgb255(0, 100, 214));
     sendBtn_->titleLabel()->setFont(Font::systemFont(16));
     sendBtn_->addTarget(
         [weak](Control&) {
@@ -69,6 +69,8 @@ void EmojiKeyboard::setEmoji(std::vector<std::string> emoji) {
     for (std::size_t i = 0; i < emoji_.size(); ++i) {
         auto key = make<Button>();
         key->setTitle(emoji_[i]);
+        // Emoji drawn in one colour take the title's: dark on the light board.
+        key->setTitleColor(Color::white(0.2));
         key->titleLabel()->setFont(Font::systemFont(kKeyFontSize));
         key->addTarget(
             [weak, i](Control&) {

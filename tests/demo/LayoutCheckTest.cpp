@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/UiTest.h"
 
@@ -57,6 +60,7 @@ TEST_F(LayoutCheckTest, ControlsAndLabelsOutsideTheSafeScreenAreNamed) {
     panel->addSubview(label("top", {100, 10, 60, 20}));
     auto button = ui::make<ui::Button>(ui::Rect{-20, 300, 60, 30});
     button->setTitle("x");
+    button->setTitleColor(ui::Color::black());
     panel->addSubview(button);
     // Images and plain views may cover the unsafe area: only controls and labels count.
     panel->addSubview(ui::make<ui::ImageView>(ui::Rect{0, 0, 375, 100}));
@@ -70,6 +74,7 @@ TEST_F(LayoutCheckTest, AWindowLowOnTheScreenIsCheckedWhereItShows) {
     // A keyboard's window at the bottom of the screen: its top row is far from the status
     // bar, and a key past the screen's foot lies outside.
     auto low = ui::make<ui::Window>(ui::Rect{0, 562, 375, 250});
+    low->setBackgroundColor(ui::Color::whiteColor());
     low->makeKeyAndVisible();
     low->addSubview(label("top row", {10, 5, 60, 20}));
     low->addSubview(label("foot", {10, 240, 60, 20}));
@@ -132,14 +137,14 @@ TEST_F(LayoutCheckTest, TextsThatDoNotFitAreCutUnlessTheirOwnerGaveALineLimit) {
         {"unlimited but short", 0, 12, true},
         {"unlimited and tall", 0, 200, false},
     };
-    double y = 100;
+    double x = 20, y = 100;
     for (const Case& c : cases) {
-        auto l = label(longText, {20, y, 60, c.height});
+        auto l = label(longText, {x, y, 60, c.height});
         l->setAccessibilityIdentifier(c.name);
         if (c.lines >= 0) l->setNumberOfLines(c.lines);
         window->addSubview(l);
         y += 220;
-        if (y > 700) y = 100;
+        if (y > 700) y = 100, x = 200;
     }
     auto result = findings();
     for (const Case& c : cases) {
@@ -218,12 +223,238 @@ TEST_F(LayoutCheckTest, AControlUnderItsTabBarIsNamed) {
     const double barTop = tabs->tabBar()->frame().minY();
     auto covered = ui::make<ui::Button>(ui::Rect{30, barTop - 22, 200, 44});
     covered->setTitle("covered");
+    covered->setTitleColor(ui::Color::black());
     page->view()->addSubview(covered);
-    auto above = ui::make<ui::Button>(ui::Rect{30, barTop - 60, 200, 44});
+    auto above = ui::make<ui::Button>(ui::Rect{30, barTop - 70, 200, 44});
     above->setTitle("above");
+    above->setTitleColor(ui::Color::black());
     page->view()->addSubview(above);
 
     EXPECT_EQ(findings(), std::vector<std::string>{"Button \"covered\" lies under the tab bar"});
+}
+
+}  // namespace
+
+namespace {
+
+// ---- what the screen's picture shows (the check draws the windows itself here)
+
+// A picture by the bundle's kind of name: one colour, with a white × across it when asked.
+std::shared_ptr<ui::Image> bundlePicture(const std::string& name, ui::Color colour, int w, int h, bool cross = false) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool mark = cross && (std::abs(x * h - y * w) < 3 * w || std::abs((w - x) * h - y * w) < 3 * w);
+            const ui::Color c = mark ? ui::Color::whiteColor() : colour;
+            std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+            p[0] = static_cast<std::uint8_t>(std::lround(c.red * 255));
+            p[1] = static_cast<std::uint8_t>(std::lround(c.green * 255));
+            p[2] = static_cast<std::uint8_t>(std::lround(c.blue * 255));
+            p[3] = 255;
+        }
+    return std::make_shared<ui::Image>(w, h, 2, std::move(rgba), name);
+}
+
+std::vector<std::string> containing(const std::vector<std::string>& all, const std::string& part) {
+    std::vector<std::string> out;
+    for (const auto& s : all)
+        if (s.find(part) != std::string::npos) out.push_back(s);
+    return out;
+}
+
+TEST_F(LayoutCheckTest, TextsAreReadAgainstThePixelsAroundTheirLettersBySizeAndWeight) {
+    struct Case {
+        const char* id;
+        ui::Color text, ground;
+        double size;
+        bool bold;
+        const char* problem;  // "" when readable
+    };
+    const Case cases[] = {
+        {"dark on white", ui::Color::white(0.2), ui::Color::whiteColor(), 14, false, ""},
+        {"light grey on white", ui::Color::white(0.6), ui::Color::whiteColor(), 14, false, "is hard to read"},
+        {"white on orange", ui::Color::whiteColor(), ui::Color::rgb255(230, 100, 30), 14, false, "is hard to read"},
+        // Large bold text needs 3:1 only.
+        {"large bold white on orange", ui::Color::whiteColor(), ui::Color::rgb255(230, 100, 30), 20, true, ""},
+        {"eight points", ui::Color::black(), ui::Color::whiteColor(), 8, false, "is too small to read"},
+    };
+    auto window = makeWindow();
+    double y = 60;
+    for (const Case& c : cases) {
+        auto ground = ui::make<ui::View>(ui::Rect{20, y, 335, 40});
+        ground->setBackgroundColor(c.ground);
+        auto l = label("测试文字 Text", {10, 5, 300, 30});
+        l->setAccessibilityIdentifier(c.id);
+        l->setTextColor(c.text);
+        l->setFont(ui::Font::systemFont(c.size, c.bold ? ui::FontWeight::Bold : ui::FontWeight::Regular));
+        ground->addSubview(l);
+        window->addSubview(ground);
+        y += 60;
+    }
+    const auto result = findings();
+    for (const Case& c : cases) {
+        const auto mine = containing(result, std::string("Label#") + c.id + " ");
+        if (*c.problem) {
+            ASSERT_EQ(mine.size(), 1u) << c.id;
+            EXPECT_NE(mine[0].find(c.problem), std::string::npos) << mine[0];
+        } else {
+            EXPECT_TRUE(mine.empty()) << c.id << ": " << (mine.empty() ? "" : mine[0]);
+        }
+    }
+}
+
+TEST_F(LayoutCheckTest, ACountOnItsOwnDarkVeilReadsOverALightPicture) {
+    auto window = makeWindow();
+    auto icon = ui::make<ui::ImageView>(ui::Rect{100, 100, 40, 40});
+    icon->setImage(bundlePicture("Demo.bundle/light", ui::Color::rgb255(250, 230, 190), 80, 80));
+    window->addSubview(icon);
+    auto count = label("1000", {10, 27, 30, 12});
+    count->setFont(ui::Font::systemFont(10));
+    count->setTextColor(ui::Color::whiteColor());
+    icon->addSubview(count);
+    EXPECT_EQ(containing(findings(), "Label \"1000\"").size(), 1u) << "white straight on the light picture";
+    count->setBackgroundColor(ui::Color::black().withAlpha(0.62));
+    EXPECT_TRUE(containing(findings(), "Label \"1000\"").empty());
+}
+
+TEST_F(LayoutCheckTest, LettersUnderAVeilOrALaterLayerAreNotReadButCoveredLettersAreNamed) {
+    auto window = makeWindow();
+    // A faint text under a popup's dimming cover: the page behind is not read.
+    auto faint = label("page behind", {20, 100, 200, 20});
+    faint->setTextColor(ui::Color::white(0.8));
+    window->addSubview(faint);
+    auto cover = ui::make<ui::View>(window->bounds());
+    cover->setBackgroundColor(ui::Color::black().withAlpha(0.4));
+    window->addSubview(cover);
+    // A toast over part of a row's text: what shows of the text reads.
+    auto row = label("a row under a toast", {20, 400, 300, 20});
+    row->setFont(ui::Font::systemFont(14));
+    window->addSubview(row);
+    auto toast = ui::make<ui::View>(ui::Rect{150, 380, 200, 60});
+    toast->setBackgroundColor(ui::Color::black().withAlpha(0.85));
+    window->addSubview(toast);
+    // A picture inside the label itself hides its letters.
+    auto hidden = label("hidden letters", {20, 600, 200, 20});
+    hidden->setFont(ui::Font::systemFont(14));
+    auto patch = ui::make<ui::ImageView>(ui::Rect{0, 0, 200, 20});
+    patch->setImage(bundlePicture("patch.png", ui::Color::white(0.95), 20, 20));
+    hidden->addSubview(patch);
+    window->addSubview(hidden);
+
+    EXPECT_EQ(findings(), std::vector<std::string>{
+                              "Label \"hidden letters\" does not show its text: something lies over its letters"});
+}
+
+TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOtherOrABadgeSitsOnItsIcon) {
+    auto window = makeWindow();
+    auto panel = ui::make<DemoPanel>(ui::Rect{0, 100, 375, 400});
+    window->addSubview(panel);
+    auto first = ui::make<ui::Button>(ui::Rect{20, 20, 100, 40});
+    first->setTitle("first");
+    first->setTitleColor(ui::Color::black());
+    auto second = ui::make<ui::Button>(ui::Rect{90, 30, 100, 40});
+    second->setTitle("second");
+    second->setTitleColor(ui::Color::black());
+    panel->addSubview(first);
+    panel->addSubview(second);
+    // A label inside a button, and a red dot badge on a button.
+    auto holder = ui::make<ui::Button>(ui::Rect{20, 200, 120, 50});
+    holder->setBackgroundImage(bundlePicture("Demo.bundle/holder", ui::Color::rgb255(240, 220, 180), 20, 20, true));
+    holder->addSubview(label("inside", {10, 10, 60, 20}));
+    panel->addSubview(holder);
+    auto badge = ui::make<ui::Button>(ui::Rect{130, 195, 12, 12});
+    badge->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
+    panel->addSubview(badge);
+    ASSERT_TRUE(badge->currentBackgroundImage()) << "the badge's picture is in the bundle";
+
+    EXPECT_EQ(containing(findings(), "overlaps"),
+              std::vector<std::string>{"Button \"second\" in DemoPanel overlaps Button \"first\""});
+}
+
+TEST_F(LayoutCheckTest, ControlsInTheHomeIndicatorBandAreNamedUnlessAListScrollsThemUp) {
+    ASSERT_GT(ui::Screen::main().safeAreaInsets().bottom, 0);
+    auto window = makeWindow();
+    auto low = ui::make<ui::Button>(ui::Rect{20, 790, 100, 20});
+    low->setTitle("low");
+    low->setTitleColor(ui::Color::black());
+    window->addSubview(low);
+    window->addSubview(label("a label may lie there", {140, 790, 200, 20}));
+    auto list = ui::make<ui::ScrollView>(ui::Rect{0, 600, 375, 212});
+    list->setContentSize({375, 600});
+    auto row = ui::make<ui::Button>(ui::Rect{20, 190, 100, 20});
+    row->setTitle("row");
+    row->setTitleColor(ui::Color::black());
+    list->addSubview(row);
+    window->addSubview(list);
+
+    EXPECT_EQ(containing(findings(), "home-indicator"),
+              std::vector<std::string>{"Button \"low\" lies in the home-indicator band"});
+}
+
+TEST_F(LayoutCheckTest, PlainPicturesThatSayNothingAreNamedUnlessTheyCarryATitle) {
+    auto window = makeWindow();
+    auto plain = ui::make<ui::Button>(ui::Rect{20, 100, 80, 40});
+    plain->setBackgroundImage(bundlePicture("Demo.bundle/plain", ui::Color::rgb255(150, 40, 30), 80, 40));
+    window->addSubview(plain);
+    auto titled = ui::make<ui::Button>(ui::Rect{20, 200, 80, 40});
+    titled->setBackgroundImage(bundlePicture("Demo.bundle/plain", ui::Color::rgb255(150, 40, 30), 80, 40));
+    titled->setTitle("领取");
+    window->addSubview(titled);
+    auto crossed = ui::make<ui::Button>(ui::Rect{20, 300, 60, 60});
+    crossed->setBackgroundImage(bundlePicture("Demo.bundle/close", ui::Color::rgb255(150, 40, 30), 60, 60, true));
+    window->addSubview(crossed);
+    // Small marks and pictures from the network are not judged.
+    auto dot = ui::make<ui::ImageView>(ui::Rect{200, 100, 10, 10});
+    dot->setImage(bundlePicture("Demo.bundle/dot", ui::Color::rgb255(220, 40, 40), 20, 20));
+    window->addSubview(dot);
+    auto icon = ui::make<ui::ImageView>(ui::Rect{200, 200, 60, 60});
+    icon->setImage(bundlePicture("http://127.0.0.1/icon.png", ui::Color::rgb255(220, 40, 40), 60, 60));
+    window->addSubview(icon);
+
+    EXPECT_EQ(containing(findings(), "plain picture"),
+              std::vector<std::string>{"Button shows a plain picture that says nothing: \"Demo.bundle/plain\" has no "
+                                       "word or mark"});
+}
+
+class DemoRows : public ui::TableViewDataSource {
+public:
+    long rows = 0;
+    long numberOfRowsInSection(ui::TableView&, long) override { return rows; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& at) override {
+        auto cell = table.dequeueReusableCell("row", at);
+        cell->textLabel()->setText("row " + std::to_string(at.row));
+        return cell;
+    }
+};
+
+TEST_F(LayoutCheckTest, AListWithNoRowsAndNoTextInTheirPlaceIsNamed) {
+    auto window = makeWindow();
+    auto rows = std::make_shared<DemoRows>();
+    auto table = ui::make<ui::TableView>(ui::Rect{0, 100, 375, 300});
+    table->registerClass<ui::TableViewCell>("row");
+    table->setDataSource(rows);
+    window->addSubview(table);
+    EXPECT_EQ(containing(findings(), "shows no rows"),
+              std::vector<std::string>{"TableView shows no rows: the list is empty and says nothing"});
+    // The list says it is empty.
+    auto empty = label("暂无数据", {100, 200, 175, 20});
+    empty->setFont(ui::Font::systemFont(14));
+    window->addSubview(empty);
+    EXPECT_TRUE(containing(findings(), "shows no rows").empty());
+    // Or it has its rows.
+    empty->removeFromSuperview();
+    rows->rows = 3;
+    table->reloadData();
+    EXPECT_TRUE(containing(findings(), "shows no rows").empty());
+}
+
+TEST_F(LayoutCheckTest, FindingsSayWhereTheyLieOnTheScreen) {
+    auto window = makeWindow();
+    window->addSubview(label("right", {340, 200, 60, 20}));
+    const auto result = check->run();
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].text(), "Label \"right\" lies outside the window");
+    EXPECT_EQ(result[0].rect, (ui::Rect{340, 200, 60, 20}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sdk/channel/community/VTActivityVC.h"
 
 #include <cctype>
+#include <cmath>
 #include <initializer_list>
 
 #include "platform/ui/NavigationController.h"
@@ -32,6 +33,17 @@ const VTRefreshViewController::PageReplyKeys kPostReply{nullptr, "b", "lists", "
 // or without "#" or "0X", leaves the tag clear).
 ui::Color tagColor(const std::string& text) { return KQExtention::colorWithHexString(text); }
 
+// The tag's text on the colour the server picked: white or a dark grey, whichever stands
+// out more from it.
+ui::Color tagTextColor(ui::Color background) {
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double light =
+        0.2126 * channel(background.red) + 0.7152 * channel(background.green) + 0.0722 * channel(background.blue);
+    const ui::Color dark = ui::Color::white(0.2);
+    const double darkLight = channel(0.2);
+    return (light + 0.05) / (darkLight + 0.05) > 1.05 / (light + 0.05) ? dark : ui::Color::whiteColor();
+}
+
 }  // namespace
 
 // ---- the rows
@@ -49,7 +61,7 @@ void SuPostCell::buildNib(SuPostCell& cell, double height, double textTop) {
     auto pic = ui::make<ui::ImageView>(ui::Rect{0, 0, inner, textTop});
     pic->setClipsToBounds(true);
     auto name = nibkit::label(ui::Rect{12, textTop + 8, inner - 24, 20}, "", 15);
-    auto time = nibkit::label(ui::Rect{12, textTop + 32, inner - 24, 16}, "", 12, ui::Color::white(0.6));
+    auto time = nibkit::label(ui::Rect{12, textTop + 32, inner - 24, 16}, "", 12, ui::Color::white(0.43));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{pic, name, time}) card->addSubview(v);
     content->addSubview(card);
     // Laid out at 375 points; the card and what spans it follow the row's real width.
@@ -88,7 +100,9 @@ void VTActivityCell::setDic(const Value& dic) {
     SuPostCell::setDic(dic);
     if (auto l = tagL()) {
         l->setText(dic["flag"].stringValue());
-        l->setBackgroundColor(tagColor(dic["flag_color"].stringValue()));
+        const ui::Color colour = tagColor(dic["flag_color"].stringValue());
+        l->setBackgroundColor(colour);
+        if (colour.alpha > 0) l->setTextColor(tagTextColor(colour));
     }
 }
 

@@ -41,7 +41,7 @@ ui::ViewPtr VTGiftCell::makeNib() {
     auto name = nibkit::label(ui::Rect{15, 16, kGiftCellWidth - 110, 20}, "", 15);
     auto show = nibkit::label(ui::Rect{15, 44, kGiftCellWidth - 110, 34}, "", 13, hex("#666666"));
     show->setNumberOfLines(2);
-    auto time = nibkit::label(ui::Rect{15, 84, kGiftCellWidth - 110, 18}, "", 12, ui::Color::white(0.6));
+    auto time = nibkit::label(ui::Rect{15, 84, kGiftCellWidth - 110, 18}, "", 12, ui::Color::white(0.43));
     auto button = nibkit::button(ui::Rect{kGiftCellWidth - 80, 45, 64, 30}, "", ui::Color::whiteColor(),
                                  hex("#6137E7"));
     Extension::setLayerCornerRadius(*button, 15);
@@ -63,7 +63,7 @@ void VTGiftCell::setDic(const Value& dic) {
     if (claimed()) {
         if (button) {
             button->setTitle("复制");
-            button->setBackgroundColor(ui::Color::white(0.8));
+            button->setBackgroundColor(ui::Color::white(0.43));
         }
         if (auto l = showL()) l->setText("礼包码：" + dic["code"].stringValue());
         if (auto l = timeL()) l->setText(dic["card_context"].stringValue());

@@ -149,7 +149,7 @@ PingFace PingFace::build(ui::View& container, double width, bool full, std::func
     auto name = nibkit::label(ui::Rect{56, 12, 120, 18}, "", 14);
     auto vip = ui::make<ui::ImageView>(ui::Rect{180, 12, 50, 18});
     auto pay = ui::make<ui::ImageView>(ui::Rect{180 + kPayLeftAlone, 12, 50, 18});
-    auto time = nibkit::label(ui::Rect{56, 32, 150, 16}, "", 11, ui::Color::white(0.6));
+    auto time = nibkit::label(ui::Rect{56, 32, 150, 16}, "", 11, ui::Color::white(0.43));
     auto show = nibkit::label(ui::Rect{12, 56, width - 24, 50}, "", 13);
     show->setNumberOfLines(0);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, name, vip, pay, time, show})

@@ -64,7 +64,7 @@ void VTServerCell::setDic(const Value& dic) {
     if (auto l = statusL()) {
         const bool opened = dic["status"].boolValue();
         l->setText(opened ? kOpened : kNotOpened);
-        l->setBackgroundColor(opened ? ui::Color::white(0.8) : KQExtention::colorWithHexString(kNotOpenedColor));
+        l->setBackgroundColor(opened ? ui::Color::white(0.43) : KQExtention::colorWithHexString(kNotOpenedColor));
     }
 }
 

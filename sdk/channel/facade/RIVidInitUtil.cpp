@@ -53,8 +53,18 @@ void RIVidInitUtil::showAlterView() {
     auto prompt = Extension::ViewFromXib<VTUpdateView>("VTUpdateView");
     if (!prompt) return;
     const ui::Rect screen = ui::Screen::main().bounds();
-    prompt->setCenter({screen.size.width / 2, screen.size.height / 2});
-    if (auto window = ui::Application::shared().keyWindow()) window->addSubview(prompt);
+    const ui::Size size = prompt->frame().size;
+    if (!promptWindow_) {
+        promptWindow_ = ui::make<ui::Window>(ui::Rect{{(screen.size.width - size.width) / 2,
+                                                       (screen.size.height - size.height) / 2},
+                                                      size});
+        promptWindow_->setWindowLevel(ui::WindowLevelAlert - 1);
+        promptWindow_->setOpaque(false);
+        promptWindow_->setBackgroundColor(ui::Color::clear());
+    }
+    prompt->setFrame({{0, 0}, size});
+    promptWindow_->addSubview(prompt);
+    promptWindow_->setHidden(false);
 }
 
 }  // namespace channel

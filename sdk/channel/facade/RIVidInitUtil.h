@@ -6,6 +6,10 @@
 
 #include "platform/foundation/Value.h"
 
+namespace ui {
+class Window;
+}
+
 namespace channel {
 
 class RIVidInitUtil {
@@ -20,7 +24,10 @@ public:
 
     // Installs the URL cache and asks for the SDK information.
     void initDidFinishLaunchingWithOptions();
-    // Adds a new update prompt to the key window (none without a key window).
+    // Adds a new update prompt over the game: in a window of its own above every screen of
+    // the app and below the system's alerts, so that it shows whichever window is key when
+    // the answer comes (or none yet) and stays when that window closes. The window is the
+    // prompt's size: the game beside it still takes touches.
     void showAlterView();
 
     // The "url" of the last SDK-information answer; nil before one arrived.
@@ -32,6 +39,7 @@ public:
 private:
     void sdkInfoArrived(const foundation::Value& data);
     foundation::Value updateUrl_;
+    std::shared_ptr<ui::Window> promptWindow_;
 };
 
 }  // namespace channel

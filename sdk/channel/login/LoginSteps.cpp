@@ -202,7 +202,7 @@ ui::ViewPtr VTSubViewCell::makeNib() {
     auto cell = ui::make<VTSubViewCell>(ui::TableViewCellStyle::Default, VTSubView::kCellId);
     cell->setFrame({0, 0, 270, 55});
     auto name = nibkit::label(ui::Rect{15, 0, 170, 55}, "", 15);
-    auto last = nibkit::label(ui::Rect{190, 17, 70, 20}, "上次登录", 12, ui::Color::rgb255(255, 115, 0));
+    auto last = nibkit::label(ui::Rect{190, 17, 70, 20}, "上次登录", 12, ui::Color::rgb255(184, 82, 0));
     cell->contentView()->addSubview(name);
     cell->contentView()->addSubview(last);
     cell->nameL_ = name;

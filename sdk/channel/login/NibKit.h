@@ -29,7 +29,7 @@ inline std::shared_ptr<ui::TextField> field(const ui::Rect& frame, const std::st
 template <class B = ui::Button>
 std::shared_ptr<B> button(const ui::Rect& frame, const std::string& title,
                           ui::Color color = ui::Color::whiteColor(),
-                          ui::Color background = ui::Color::rgb255(255, 115, 0)) {
+                          ui::Color background = ui::Color::rgb255(184, 82, 0)) {
     auto b = ui::make<B>(frame);
     b->setTitle(title);
     b->setTitleColor(color);
@@ -41,7 +41,7 @@ std::shared_ptr<B> button(const ui::Rect& frame, const std::string& title,
 
 // A plain text button (links, the agreement tick).
 inline std::shared_ptr<ui::Button> link(const ui::Rect& frame, const std::string& title) {
-    return button(frame, title, ui::Color::rgb255(255, 115, 0), ui::Color::clear());
+    return button(frame, title, ui::Color::rgb255(184, 82, 0), ui::Color::clear());
 }
 
 // Runs the owner's action on a tap (touch up inside) while the owner lives.

@@ -31,7 +31,8 @@ void VTGameOverView::didInit() {
     message->setTextAlignment(ui::TextAlignment::Center);
     message->setText(kMessage);
     message->setFont(ui::Font::systemFont(16));
-    message->setTextColor(ui::Color::rgba(1, 0, 0));
+    // A deep red: pure red on the white card reads at 4:1 only.
+    message->setTextColor(ui::Color::rgb255(200, 0, 0));
     card->addSubview(message);
 }
 

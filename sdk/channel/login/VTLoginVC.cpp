@@ -27,7 +27,7 @@ using foundation::Value;
 
 constexpr double kPanelHeight = 310;
 constexpr double kButtonsHeight = 40;
-const ui::Color kAccent = ui::Color::rgb255(255, 115, 0);
+const ui::Color kAccent = ui::Color::rgb255(184, 82, 0);
 
 // A page of the pager from its nib, its values going to the window's step and its
 // agreement links to the agreement pages.

@@ -24,10 +24,10 @@ std::shared_ptr<VTCouponsCell> VTCouponsCell::fromNib() {
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto bg = ui::make<ui::View>(ui::Rect{10, 5, 335, 90});
     bg->setBackgroundColor(ui::Color::whiteColor());
-    auto amount = label({10, 15, 90, 30}, 22, ui::Color::rgb255(255, 80, 60));
-    auto threshold = label({10, 50, 90, 20}, 12, ui::Color::rgb255(150, 150, 150));
+    auto amount = label({10, 15, 90, 30}, 22, ui::Color::rgb255(200, 52, 40));
+    auto threshold = label({10, 50, 90, 20}, 12, ui::Color::rgb255(110, 110, 110));
     auto name = label({110, 10, 140, 22}, 15, ui::Color::black());
-    auto time = label({110, 38, 140, 18}, 11, ui::Color::rgb255(150, 150, 150));
+    auto time = label({110, 38, 140, 18}, 11, ui::Color::rgb255(110, 110, 110));
     auto kind = label({110, 60, 140, 18}, 11, ui::Color::rgb255(97, 55, 231));
     auto use = ui::make<ui::Button>(ui::Rect{260, 27, 65, 36});
     use->setTitle("立即使用");
@@ -59,8 +59,8 @@ void VTCouponsCell::awakeFromNib() {
     button->titleLabel()->setLineBreakMode(ui::LineBreakMode::WordWrap);
     Extension::setLayerCornerRadius(*panel, 5);
     Extension::setLayerCornerRadius(*button, 5);
-    button->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(48, 146, 246)), ui::ControlStateNormal);
-    button->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(170, 170, 170)), ui::ControlStateDisabled);
+    button->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(28, 100, 200)), ui::ControlStateNormal);
+    button->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(118, 118, 118)), ui::ControlStateDisabled);
 }
 
 void VTCouponsCell::layoutSubviews() {
@@ -79,7 +79,7 @@ void VTCouponsCell::setModel(std::shared_ptr<VTCouponsModel> model) {
     if (!model_) return;
     if (auto b = btn()) {
         b->setEnabled(model_->isUsable());
-        VTColor::setBorderUIColor(b->layer(), ui::Color::rgb255(40, 144, 249));
+        VTColor::setBorderUIColor(b->layer(), ui::Color::rgb255(28, 100, 200));
     }
     if (auto l = nameL()) l->setText(model_->coupon_name.stringValue());
     if (auto l = couponsL()) l->setText(foundation::money::figure(model_->coupon_money, "coupon_money") + "元");

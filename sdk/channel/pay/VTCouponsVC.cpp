@@ -38,7 +38,7 @@ void VTCouponsVC::loadView() {
     auto weak = weakSelf<VTCouponsVC>();
     auto close = ui::make<ui::Button>(ui::Rect{0, 0, 60, kHeaderHeight});
     close->setTitle("关闭");
-    close->setTitleColor(ui::Color::rgb255(150, 150, 150));
+    close->setTitleColor(ui::Color::rgb255(110, 110, 110));
     close->addTarget(
         [weak](ui::Control&) {
             if (auto self = weak.lock()) self->doCancel();
@@ -82,9 +82,11 @@ void VTCouponsVC::loadView() {
             const double inner = std::max(0.0, width - in - std::max(0.0, safe.right - leading));
             if (auto t = weakTitle.lock()) t->setFrame({in, 0, inner, kHeaderHeight});
             if (auto c = weakClose.lock()) c->setFrame({in + std::max(0.0, inner - 60), 0, 60, kHeaderHeight});
-            if (auto b = weakBox.lock()) b->setFrame({in, std::max(0.0, height - kHeaderHeight), inner, kHeaderHeight});
+            // The link at the foot stays above the home indicator.
+            const double foot = height - safe.bottom;
+            if (auto b = weakBox.lock()) b->setFrame({in, std::max(0.0, foot - kHeaderHeight), inner, kHeaderHeight});
             if (auto t = weakTable.lock())
-                t->setFrame({in, kHeaderHeight, inner, std::max(0.0, height - 2 * kHeaderHeight)});
+                t->setFrame({in, kHeaderHeight, inner, std::max(0.0, foot - 2 * kHeaderHeight)});
         },
         panel);
     left_ = leftOwned_;

@@ -15,7 +15,7 @@ std::shared_ptr<VTPayCell> VTPayCell::fromNib() {
     name->setFont(ui::Font::systemFont(15));
     auto money = ui::make<ui::Label>(ui::Rect{160, 0, 150, 50});
     money->setFont(ui::Font::systemFont(13));
-    money->setTextColor(ui::Color::rgb255(150, 150, 150));
+    money->setTextColor(ui::Color::rgb255(110, 110, 110));
     auto mark = ui::make<ui::Button>(ui::Rect{335, 15, 20, 20});
     mark->setUserInteractionEnabled(false);
     mark->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(220, 220, 220)), ui::ControlStateNormal);

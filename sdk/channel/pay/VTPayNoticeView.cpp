@@ -30,7 +30,7 @@ std::shared_ptr<VTPayNoticeView> VTPayNoticeView::fromNib() {
     status->setTextAlignment(ui::TextAlignment::Center);
     status->setNumberOfLines(0);
     auto weak = notice->weakSelf<VTPayNoticeView>();
-    auto back = noticeButton({20, 105, 110, 40}, "返回游戏", ui::Color::rgb255(150, 150, 150), [weak] {
+    auto back = noticeButton({20, 105, 110, 40}, "返回游戏", ui::Color::rgb255(110, 110, 110), [weak] {
         if (auto self = weak.lock()) self->doCancel();
     });
     auto apply = noticeButton({150, 105, 110, 40}, "申请返利", ui::Color::rgb255(97, 55, 231), [weak] {

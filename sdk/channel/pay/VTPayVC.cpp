@@ -153,9 +153,9 @@ void VTPayVC::loadView() {
         return l;
     };
     auto name = label(16, ui::Color::black());
-    auto money = label(13, ui::Color::rgb255(150, 150, 150));
-    auto real = label(22, ui::Color::rgb255(255, 80, 60));
-    auto discountLabel = label(13, ui::Color::rgb255(255, 80, 60));
+    auto money = label(13, ui::Color::rgb255(110, 110, 110));
+    auto real = label(22, ui::Color::rgb255(200, 52, 40));
+    auto discountLabel = label(13, ui::Color::rgb255(200, 52, 40));
 
     auto bar = ui::make<ui::View>();
     bar->setBackgroundColor(ui::Color::rgb255(255, 244, 230));
@@ -165,10 +165,16 @@ void VTPayVC::loadView() {
     barTitle->setFont(ui::Font::boldSystemFont(14));
     auto barShow = ui::make<ui::Label>(ui::Rect{95, 0, 120, kBillionBarHeight});
     barShow->setFont(ui::Font::systemFont(13));
-    barShow->setTextColor(ui::Color::rgb255(255, 80, 60));
+    barShow->setTextColor(ui::Color::rgb255(200, 52, 40));
     auto barButton = ui::make<ui::Button>();
     barButton->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(220, 220, 220)), ui::ControlStateNormal);
     barButton->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(97, 55, 231)), ui::ControlStateSelected);
+    // The switch says its state: "关" dark on grey, "开" white on the purple.
+    barButton->setTitle("关");
+    barButton->setTitle("开", ui::ControlStateSelected);
+    barButton->setTitleColor(ui::Color::white(0.3));
+    barButton->setTitleColor(ui::Color::whiteColor(), ui::ControlStateSelected);
+    barButton->titleLabel()->setFont(ui::Font::boldSystemFont(12));
     barButton->layer().setCornerRadius(11);
     barButton->setClipsToBounds(true);
     bar->addSubview(barTitle);
@@ -196,7 +202,7 @@ void VTPayVC::loadView() {
     pay->setTitle("立即支付");
     pay->setTitleColor(ui::Color::whiteColor());
     pay->setBackgroundImage(VTColor::imageWithColor(hex("#6137E7")), ui::ControlStateNormal);
-    pay->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(170, 170, 170)), ui::ControlStateDisabled);
+    pay->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(118, 118, 118)), ui::ControlStateDisabled);
     Extension::setLayerCornerRadius(*pay, 22);
     root->addSubview(pay);
     setView(root);

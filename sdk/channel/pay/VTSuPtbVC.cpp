@@ -57,7 +57,7 @@ void VTSuPtbVC::loadView() {
     auto icon = ui::make<ui::ImageView>(ui::Rect{15, 80, 50, 50});
     Extension::setLayerCornerRadius(*icon, 25);
     auto name = ptbLabel({75, 82, width - 90, 22}, 16, ui::Color::black());
-    auto balance = ptbLabel({75, 106, width - 90, 20}, 14, ui::Color::rgb255(255, 80, 60));
+    auto balance = ptbLabel({75, 106, width - 90, 20}, 14, ui::Color::rgb255(200, 52, 40));
     root->addSubview(icon);
     root->addSubview(name);
     root->addSubview(balance);

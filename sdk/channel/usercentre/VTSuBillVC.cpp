@@ -64,9 +64,9 @@ ui::ViewPtr VTSuBillCell::makeNib() {
     cell->setBackgroundColor(ui::Color::clear());
     auto content = cell->contentView();
     auto time = nibkit::label(ui::Rect{0, 4, 200, 18}, "", 13, ui::Color::black());
-    auto ext = nibkit::label(ui::Rect{0, 24, 230, 16}, "", 11, ui::Color::white(0.6));
+    auto ext = nibkit::label(ui::Rect{0, 24, 230, 16}, "", 11, ui::Color::white(0.43));
     auto num =
-        nibkit::label(ui::Rect{kBillCellWidth - 110, 12, 110, 20}, "", 15, ui::Color::rgb255(255, 115, 0));
+        nibkit::label(ui::Rect{kBillCellWidth - 110, 12, 110, 20}, "", 15, ui::Color::rgb255(184, 82, 0));
     num->setTextAlignment(ui::TextAlignment::Right);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{time, ext, num}) content->addSubview(v);
     cell->timeL_ = time;

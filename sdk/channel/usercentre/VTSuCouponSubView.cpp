@@ -18,7 +18,7 @@ using foundation::Value;
 constexpr double kSubViewWidth = 300;
 constexpr double kHeight = 320;
 const ui::Color kCouponTextGrey = ui::Color::white(1.0 / 3);
-const ui::Color kLightGrey = ui::Color::white(2.0 / 3);
+const ui::Color kLightGrey = ui::Color::white(0.45);
 
 }  // namespace
 

@@ -23,7 +23,7 @@ public:
 
     static constexpr const char* kUnclaimed = "未领";
     static constexpr const char* kAccentColor = "#4958A7";
-    static constexpr const char* kClaimedBackground = "#b5bcd5";
+    static constexpr const char* kClaimedBackground = "#DDE1EE";
 
     const foundation::Value& dic() const { return dic_; }
     void setDic(const foundation::Value& dic);

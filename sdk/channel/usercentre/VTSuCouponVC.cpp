@@ -47,12 +47,12 @@ ui::ViewPtr VTSuCouponCell::makeNib() {
     // At the design width first: the views that follow the row's width grow from there.
     content->setFrame(cell->bounds());
     auto bg = ui::make<ui::ImageView>(ui::Rect{15, 10, kCouponCellWidth - 30, VTSuCouponVC::kRowHeight - 20});
-    auto money = nibkit::label(ui::Rect{25, 25, 90, 36}, "", 28, ui::Color::rgb255(255, 115, 0));
+    auto money = nibkit::label(ui::Rect{25, 25, 90, 36}, "", 28, ui::Color::rgb255(184, 82, 0));
     money->setTextAlignment(ui::TextAlignment::Center);
     auto man = nibkit::label(ui::Rect{25, 64, 90, 16}, "", 11, kCouponGrey);
     man->setTextAlignment(ui::TextAlignment::Center);
     auto show = nibkit::label(ui::Rect{130, 28, 220, 20}, "", 14, ui::Color::black());
-    auto time = nibkit::label(ui::Rect{130, 60, 220, 16}, "", 11, ui::Color::white(0.6));
+    auto time = nibkit::label(ui::Rect{130, 60, 220, 16}, "", 11, ui::Color::white(0.43));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, money, man, show, time}) content->addSubview(v);
     // Laid out at 375 points; the background and the texts follow the row's real width.
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, show, time}) v->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
@@ -68,7 +68,8 @@ void VTSuCouponCell::awakeFromNib() {
     ui::TableViewCell::awakeFromNib();
     auto image = VTColor::sdkImageNamed(kBackgroundImage);
     if (auto pic = bgPic(); pic && image)
-        pic->setImage(image->resizableImageWithCapInsets({0, 36, 0, 179}, ui::ImageResizingMode::Stretch));
+        // The stub and its fold keep their size at the left; the face stretches.
+        pic->setImage(image->resizableImageWithCapInsets({0, 110, 0, 20}, ui::ImageResizingMode::Stretch));
 }
 
 void VTSuCouponCell::setModel(std::shared_ptr<VTSuCouponModel> model) {
@@ -95,7 +96,7 @@ void VTSuCouponVC::loadView() {
     const double buttonsTop = screen.size.height - bottomBand() + 14;
     auto all = nibkit::button(ui::Rect{15, buttonsTop, (width - 45) / 2, 44}, "一键领取");
     auto forSub = nibkit::button(ui::Rect{30 + (width - 45) / 2, buttonsTop, (width - 45) / 2, 44}, "选择小号领取",
-                                 ui::Color::rgb255(255, 115, 0), ui::Color::whiteColor());
+                                 ui::Color::rgb255(184, 82, 0), ui::Color::whiteColor());
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{box, all, forSub}) root->addSubview(v);
     setView(root);
     allBtn_ = all;

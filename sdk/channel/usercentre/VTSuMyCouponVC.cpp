@@ -51,7 +51,7 @@ ui::ViewPtr VTSuMyCouponCell::makeNib() {
         ui::make<ui::ImageView>(ui::Rect{15, 8, kMyCouponCellWidth - 30, VTSuMyCouponVC::kRowHeight - 16});
     auto name = nibkit::label(ui::Rect{30, 20, 200, 20}, "", 14, ui::Color::black());
     auto show = nibkit::label(ui::Rect{30, 44, 200, 16}, "", 12, kMyCouponGrey);
-    auto time = nibkit::label(ui::Rect{30, 64, 200, 16}, "", 11, ui::Color::white(0.6));
+    auto time = nibkit::label(ui::Rect{30, 64, 200, 16}, "", 11, ui::Color::white(0.43));
     auto money =
         nibkit::label(ui::Rect{kMyCouponCellWidth - 125, 22, 95, 30}, "", 26, ui::Color::whiteColor());
     money->setTextAlignment(ui::TextAlignment::Center);

@@ -57,7 +57,7 @@ public:
     static constexpr double kTabsHeight = 45;
     static constexpr long kFirstTabTag = 10;
     static constexpr const char* kAccentColor = "#4958A7";
-    static constexpr const char* kTabTitleColor = "#959697";
+    static constexpr const char* kTabTitleColor = "#6E6F70";
 
     const std::string& status() const { return status_; }
     const std::vector<std::string>& statusArr() const { return statusArr_; }

@@ -54,10 +54,10 @@ ui::ViewPtr VTSuOrderCell::makeNib() {
     auto icon = ui::make<ui::ImageView>(ui::Rect{15, 15, 60, 60});
     Extension::setLayerCornerRadius(*icon, 10);
     auto name = nibkit::label(ui::Rect{85, 14, 200, 20}, "", 15);
-    auto show = nibkit::label(ui::Rect{85, 38, kOrderCellWidth - 100, 16}, "", 12, ui::Color::white(0.6));
+    auto show = nibkit::label(ui::Rect{85, 38, kOrderCellWidth - 100, 16}, "", 12, ui::Color::white(0.43));
     auto discount =
         nibkit::label(ui::Rect{kOrderCellWidth - 75, 14, 60, 16}, "", 11, ui::Color::whiteColor());
-    discount->setBackgroundColor(ui::Color::rgb255(255, 115, 0));
+    discount->setBackgroundColor(ui::Color::rgb255(184, 82, 0));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, name, show, discount}) content->addSubview(v);
     // Laid out at 375 points; the description follows the row's real width, the discount its
     // right edge.

@@ -56,12 +56,14 @@ ui::ViewPtr VTSuSuNameCell::makeNib() {
     auto bg = ui::make<ui::View>(ui::Rect{0, 5, kSubNameCellWidth, VTSuSubNameVC::kRowHeight - 10});
     auto name = nibkit::label(ui::Rect{15, 14, 200, 20}, "", 15);
     auto last = nibkit::label(ui::Rect{kSubNameCellWidth - 110, 14, 64, 20}, "上次登录", 12,
-                              ui::Color::rgb255(255, 115, 0));
+                              ui::Color::rgb255(184, 82, 0));
     auto titles = ui::make<ui::View>(ui::Rect{15, 44, kSubNameCellWidth - 60, 36});
     const double third = (kSubNameCellWidth - 60) / 3;
     auto role = nibkit::label(ui::Rect{0, 0, third, 36}, "", 12, ui::Color::white(0.4));
     auto level = nibkit::label(ui::Rect{third, 0, third, 36}, "", 12, ui::Color::white(0.4));
     auto server = nibkit::label(ui::Rect{2 * third, 0, third, 36}, "", 12, ui::Color::white(0.4));
+    // A long role name, level or server takes a second line of the row.
+    for (const auto& l : {role, level, server}) l->setNumberOfLines(2);
     titles->addSubview(role);
     titles->addSubview(level);
     titles->addSubview(server);

@@ -21,7 +21,7 @@ namespace {
 
 using foundation::percentEncode;
 
-constexpr const char* kSelectedTitleColor = "#4988FD";
+constexpr const char* kSelectedTitleColor = "#3366CC";
 
 std::shared_ptr<VTSuWebVC> webPage(const std::string& name, const std::string& url) {
     auto page = std::dynamic_pointer_cast<VTSuWebVC>(
@@ -54,6 +54,8 @@ void VTSuTabBarVC::viewDidLoad() {
     ui::TabBarAppearance appearance;
     appearance.backgroundColor = ui::Color::whiteColor();
     appearance.selectedTitleColor = KQExtention::colorWithHexString(kSelectedTitleColor);
+    // The other tabs' titles in a grey that reads on the white bar.
+    appearance.normalTitleColor = ui::Color::white(0.43);
     appearance.shadowImage = VTColor::imageWithColor(ui::Color::rgb255(250, 250, 250));
     tabBar()->setStandardAppearance(appearance);
     tabBar()->setScrollEdgeAppearance(appearance);

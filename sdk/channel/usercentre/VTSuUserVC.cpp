@@ -77,11 +77,17 @@ std::shared_ptr<ui::Label> valueLabel(ui::View& parent, double width = 180) {
     return l;
 }
 
-// An on/off switch drawn as a button: selected is on.
+// An on/off switch drawn as a button: selected is on, a green pill with a white "开";
+// off is a light grey pill with a dark "关".
 std::shared_ptr<ui::Button> switchButton(ui::View& parent) {
-    auto b = nibkit::button(ui::Rect{parent.bounds().size.width - 60, 12, 46, 26}, "关", ui::Color::whiteColor(),
-                            ui::Color::white(0.75));
+    auto b = nibkit::button(ui::Rect{parent.bounds().size.width - 60, 12, 46, 26}, "关", ui::Color::white(0.3),
+                            ui::Color::clear());
+    b->setBackgroundImage(VTColor::imageWithColor(ui::Color::white(0.88)), ui::ControlStateNormal);
+    b->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(36, 128, 62)), ui::ControlStateSelected);
     b->setTitle("开", ui::ControlStateSelected);
+    b->setTitleColor(ui::Color::whiteColor(), ui::ControlStateSelected);
+    b->layer().setCornerRadius(13);
+    b->layer().setMasksToBounds(true);
     parent.addSubview(b);
     return b;
 }
@@ -90,7 +96,7 @@ std::shared_ptr<ui::Button> switchButton(ui::View& parent) {
 std::shared_ptr<ui::Label> balance(ui::View& parent, double x, double width, const std::string& caption,
                                    std::shared_ptr<ui::Button>& tapOut) {
     auto b = ui::make<ui::Button>(ui::Rect{x, 110, width, 50});
-    auto amount = nibkit::label(ui::Rect{0, 2, width, 22}, "", 16, ui::Color::rgb255(255, 115, 0));
+    auto amount = nibkit::label(ui::Rect{0, 2, width, 22}, "", 16, ui::Color::rgb255(184, 82, 0));
     amount->setTextAlignment(ui::TextAlignment::Center);
     auto name = nibkit::label(ui::Rect{0, 26, width, 18}, caption, 12, ui::Color::white(0.4));
     name->setTextAlignment(ui::TextAlignment::Center);
@@ -134,6 +140,7 @@ void VTSuUserVC::loadView() {
     auto pay = ui::make<ui::ImageView>(ui::Rect{85, 42, 50, 18});
     auto name = nibkit::label(ui::Rect{85, 64, inner - 160, 18}, "", 13, ui::Color::white(0.4));
     auto copy = nibkit::button(ui::Rect{inner - 60, 62, 45, 22}, "复制");
+    copy->titleLabel()->setFont(ui::Font::boldSystemFont(13));
     auto subNick = nibkit::label(ui::Rect{85, 86, inner - 100, 18}, "", 13, ui::Color::white(0.4));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, nick, vip, pay, name, copy, subNick})
         user->addSubview(v);
@@ -160,7 +167,7 @@ void VTSuUserVC::loadView() {
     auto couponTap = ui::make<ui::Button>(ui::Rect{0, 0, inner, 70});
     coupon->addSubview(couponTap);
     coupon->addSubview(nibkit::label(ui::Rect{15, 25, 120, 20}, "我的代金券", 14));
-    auto couponMoney = nibkit::label(ui::Rect{inner - 175, 14, 160, 24}, "", 18, ui::Color::rgb255(255, 80, 60));
+    auto couponMoney = nibkit::label(ui::Rect{inner - 175, 14, 160, 24}, "", 18, ui::Color::rgb255(200, 52, 40));
     couponMoney->setTextAlignment(ui::TextAlignment::Right);
     auto couponNum = nibkit::label(ui::Rect{inner - 175, 40, 160, 18}, "", 12, ui::Color::white(0.4));
     couponNum->setTextAlignment(ui::TextAlignment::Right);
@@ -187,7 +194,7 @@ void VTSuUserVC::loadView() {
     }
     auto msgNum = nibkit::label(ui::Rect{quarter * 2 - 30, 8, 20, 18}, "", 11, ui::Color::whiteColor());
     msgNum->setTextAlignment(ui::TextAlignment::Center);
-    msgNum->setBackgroundColor(ui::Color::rgb255(250, 60, 60));
+    msgNum->setBackgroundColor(ui::Color::rgb255(210, 40, 40));
     Extension::setLayerCornerRadius(*msgNum, 9);
     msgNum->setHidden(true);
     btns->addSubview(msgNum);

@@ -36,7 +36,7 @@ public:
     static constexpr double kPayPicLeftWithVip = 60;
     static constexpr double kPayPicLeftAlone = 5;
     static constexpr const char* kNoPic = "vt_noPic.png";
-    static constexpr const char* kUnsetColor = "#999999";
+    static constexpr const char* kUnsetColor = "#6E6E6E";
     // The customer-service chat page's address (a setting).
     static constexpr const char* kChatSetting = "channel.chatURL";
 

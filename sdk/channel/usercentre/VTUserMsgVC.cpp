@@ -55,7 +55,7 @@ ui::ViewPtr VTUserMsgCell::makeNib() {
     point->setBackgroundColor(ui::Color::rgb255(250, 60, 60));
     Extension::setLayerCornerRadius(*point, 4);
     auto name = nibkit::label(ui::Rect{75, 18, 180, 20}, "", 15);
-    auto time = nibkit::label(ui::Rect{kCellWidth - 135, 18, 120, 20}, "", 12, ui::Color::white(0.6));
+    auto time = nibkit::label(ui::Rect{kCellWidth - 135, 18, 120, 20}, "", 12, ui::Color::white(0.43));
     time->setTextAlignment(ui::TextAlignment::Right);
     auto show = nibkit::label(ui::Rect{75, 46, kCellWidth - 90, 18}, "", 13, ui::Color::white(0.4));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, point, name, time, show}) content->addSubview(v);

@@ -98,11 +98,12 @@ void ZelInfiniteRecharge::drawRound(const std::weak_ptr<ZelInfiniteRecharge>& se
         },
         ui::ControlEventTouchUpInside);
     ruleBtn_->setFrame(s.ruleBtn);
-    content->addSubview(ruleBtn_);
 
     propView_ = ui::make<ui::View>();
     propView_->setFrame(s.propView);
     content->addSubview(propView_);
+    // Over the tiers' view, whose foot it shares below the last row of tiers.
+    content->addSubview(ruleBtn_);
     startImg_ = imageView(nullptr);
     startImg_->setFrame(s.startImg);
     startImg_->setHidden(true);
@@ -404,7 +405,7 @@ const ZelInfiniteRecharge::Skin& ZelJHInfiniteRechargeCell::skin() const {
                     r(0, 58, 34, 26),
                     r(75, 58, 26, 26),
                     r(135, 74, 326, 20),
-                    r(0, 342, 72, 18),
+                    r(0, 326, 72, 18),  // above the design's place (342): clear of the home indicator
                     r(25, 100, 461, 240),
                     r(200, 180, 94, 50),
                     r(150, 80, 140, 50),
@@ -457,7 +458,8 @@ void ZelJHPorInfiniteRechargeCell::binDataWithEvent(const std::string& menuId, c
     if (!bindRound(menuId, data)) return;
     titleLabel()->setText(model()->title.value_or(""));
     ruleLabel()->setText(model()->rule_1.value_or(""));
-    ruleLabel()->setTextColor(ui::Color::whiteColor());
+    // A deep purple: the rule lies on the page's light face.
+    ruleLabel()->setTextColor(ui::Color::rgb255(58, 32, 120));
 }
 
 void registerInfiniteRechargeCells() {

@@ -28,9 +28,9 @@ ui::AttributedString packageTitle(const std::string& title) {
     ui::TextAttributes style;
     style.font = ui::Font::named("YouSheBiaoTiHei", 16);
     style.foregroundPatternImage = ui::Image::named("ZelFUNSDK.bundle/gifts/fontchange");
-    style.shadow = ui::Shadow{ui::Color::rgb255(147, 104, 51), {0, 2}, 2};
+    style.shadow = ui::Shadow{ui::Color::rgb255(133, 94, 46), {0, 2}, 2};
     style.strokeWidth = -2;
-    style.strokeColor = ui::Color::rgb255(191, 94, 29);
+    style.strokeColor = ui::Color::rgb255(160, 78, 24);
     return ui::AttributedString(title, style);
 }
 

@@ -80,7 +80,7 @@ void ZelJHMenuSubViewCell::applyLook(bool selected) {
         color = blue ? ui::Color::rgb255(6, 60, 118) : ui::Color::rgb255(85, 53, 61);
     } else {
         image = blue ? "ZelFUNSDK.bundle/gifts/page_subdis_unselected" : "ZelFUNSDK.bundle/gifts/page_submenu_unselected";
-        color = blue ? ui::Color::rgb255(113, 142, 158) : ui::Color::rgb255(157, 132, 78);
+        color = blue ? ui::Color::rgb255(113, 142, 158) : ui::Color::rgb255(117, 99, 58);
     }
     bgImage()->setImage(ui::Image::named(image));
     label()->setTextColor(color);

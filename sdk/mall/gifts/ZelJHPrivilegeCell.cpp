@@ -53,7 +53,7 @@ void ZelJHPrivilegeCell::drawIt() {
     moneyBg_->setFrame(ZelJHLandscapeRect(321, 114, 159, 20));
     moneyBg_->setHidden(true);
     content->addSubview(moneyBg_);
-    moneyLabel_ = label("FZCuYuan-M03S", 12, ui::Color::rgb255(242, 66, 66), ui::TextAlignment::Right);
+    moneyLabel_ = label("FZCuYuan-M03S", 12, ui::Color::rgb255(186, 50, 50), ui::TextAlignment::Right);
     moneyLabel_->setFrame(ZelJHLandscapeRect(0, 0, 149, 20));
     moneyLabel_->setHidden(true);
     moneyBg_->addSubview(moneyLabel_);
@@ -74,7 +74,7 @@ void ZelJHPrivilegeCell::drawIt() {
     buyBtn_->setTitleColor(ui::Color::whiteColor());
     content->addSubview(buyBtn_);
 
-    countLabel_ = label("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(235, 46, 20), ui::TextAlignment::Right);
+    countLabel_ = label("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(195, 38, 16), ui::TextAlignment::Right);
     countLabel_->setFrame({ZelJHLandscapeScale(197), getBtn_->frame().origin.y, ZelJHLandscapeScale(200),
                            ZelJHLandscapeScale(26)});
     countLabel_->setHidden(true);

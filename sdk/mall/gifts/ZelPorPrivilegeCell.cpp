@@ -113,7 +113,7 @@ void ZelPorPrivilegeCell::drawIt() {
     moneyBg_->setFrame(ZelJHPortraitRect(180, 36, 159, 16));
     moneyBg_->setHidden(true);
     content->addSubview(moneyBg_);
-    moneyLabel_ = makeLabel("FZCuYuan-M03S", 12, ui::Color::rgb255(242, 66, 66));
+    moneyLabel_ = makeLabel("FZCuYuan-M03S", 12, ui::Color::rgb255(186, 50, 50));
     moneyLabel_->setFrame(ZelJHPortraitRect(0, 0, 157, 16));
     moneyLabel_->setHidden(true);
     moneyBg_->addSubview(moneyLabel_);
@@ -124,7 +124,7 @@ void ZelPorPrivilegeCell::drawIt() {
                               ZelJHPortraitScale(20), ZelJHPortraitScale(15)});
     content->addSubview(subtitleLabel_);
 
-    countLabel_ = makeLabel("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(235, 46, 20));
+    countLabel_ = makeLabel("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(195, 38, 16));
     countLabel_->setFrame(ZelJHPortraitRect(190, 35, 160, 15));
     countLabel_->setHidden(true);
     content->addSubview(countLabel_);

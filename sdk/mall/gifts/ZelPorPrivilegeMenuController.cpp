@@ -11,7 +11,7 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 const ui::Color kSelectedText = ui::Color::rgb255(85, 53, 61);
-const ui::Color kUnselectedText = ui::Color::rgb255(157, 132, 78);
+const ui::Color kUnselectedText = ui::Color::rgb255(117, 99, 58);
 }  // namespace
 
 bool isPrivilegeMenu(long type) {

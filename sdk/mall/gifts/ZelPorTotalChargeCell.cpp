@@ -70,7 +70,7 @@ void ZelPorTotalChargeCell::drawIt() {
         bg->setFrame(ZelJHPortraitRect(185, y, 159, 16));
         content->addSubview(bg);
         auto label = ZelPrivilegeRules::makeLabel("FZCuYuan-M03S", ZelJHPortraitScale(11),
-                                                  ui::Color::rgb255(242, 66, 66), ui::TextAlignment::Right);
+                                                  ui::Color::rgb255(186, 50, 50), ui::TextAlignment::Right);
         label->setFrame(ZelJHPortraitRect(0, 0, 157, 16));
         bg->addSubview(label);
         return std::make_pair(bg, label);

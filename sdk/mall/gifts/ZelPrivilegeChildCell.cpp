@@ -21,7 +21,7 @@ struct ChildLayout {
 };
 
 const ChildLayout kLandscape{&ZelJHLandscapeScale, 112, 140, 20, {32, 35, 50, 50}, {7, 7, 35, 35},
-                             {0, 36, 43, 10},     8,   105, 7,  12, 8};
+                             {0, 36, 43, 10},     8,   105, 7,  12, 9};
 const ChildLayout kPortrait{&ZelJHPortraitScale, 130, 154, 25, {32, 41, 60, 60}, {7, 7, 45, 45},
                             {0, 45, 53, 10},     6,   122, 8,  14, 10};
 
@@ -52,7 +52,7 @@ void ZelPrivilegeChildCell::setupChilds() {
 
     name_ = ui::make<ui::Label>();
     name_->setNumberOfLines(0);
-    name_->setTextColor(ui::Color::rgb255(164, 100, 36));
+    name_->setTextColor(ui::Color::rgb255(144, 88, 31));
     name_->setTextAlignment(ui::TextAlignment::Center);
     backImg_->addSubview(name_);
 
@@ -65,6 +65,10 @@ void ZelPrivilegeChildCell::setupChilds() {
     num_ = ui::make<ui::Label>();
     num_->setNumberOfLines(0);
     num_->setTextColor(ui::Color::whiteColor());
+    // White on a dark veil: the counts stand on light prop pictures and frames.
+    num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
+    num_->layer().setCornerRadius(2);
+    num_->layer().setMasksToBounds(true);
     num_->setTextAlignment(ui::TextAlignment::Right);
     iconBg_->addSubview(num_);
 

@@ -125,13 +125,13 @@ ui::AttributedString moneyLine(long menu, const std::string& amount, double font
     const std::string total = foundation::money::figure(amount, "total_money");
     std::string text = std::string(menu == 3 ? "已经" : "累计") + "充值：" + total + "元";
     return highlighted(text, ui::Font::named("FZCuYuan-M03S", fontSize), foundation::utf16::length(total) + 1,
-                       ui::Color::rgb255(242, 66, 66));
+                       ui::Color::rgb255(186, 50, 50));
 }
 
 ui::AttributedString subtitleText(const std::string& sent, double fontSize) {
     const std::string amount = foundation::money::figure(sent, "total_money");
     return highlighted("(累计充值" + amount + "元领取)", ui::Font::named("FZLanTingKanHei-R-GBK", fontSize),
-                       foundation::utf16::length(amount), ui::Color::rgb255(225, 41, 87));
+                       foundation::utf16::length(amount), ui::Color::rgb255(200, 34, 76));
 }
 
 }  // namespace ZelPrivilegeRules

@@ -83,11 +83,12 @@ ui::Size ZelRightViewCell::placeMeasuredTitle(ui::Size size) {
 }
 
 ui::Rect ZelRightViewCell::dayGiftClaimableFrame() const {
-    return ZelJHLandscapeRect(483, 307, 62, 60);
+    // Above the design's place (307), clear of the home indicator.
+    return ZelJHLandscapeRect(483, 284, 62, 60);
 }
 
 ui::Rect ZelRightViewCell::dayGiftClaimedFrame() const {
-    return ZelJHLandscapeRect(478, 305, 68, 55);
+    return ZelJHLandscapeRect(478, 288, 68, 55);
 }
 
 }  // namespace mall

@@ -18,7 +18,7 @@ using publisher::ZelJHPortraitScale;
 namespace {
 
 const ui::Color kDark = ui::Color::rgb255(85, 53, 61);
-const ui::Color kRed = ui::Color::rgb255(242, 66, 66);
+const ui::Color kRed = ui::Color::rgb255(186, 50, 50);
 const ui::Color kChargeBrown = ui::Color::rgb255(121, 94, 24);
 
 using publisher::ZelJHLandscapeRect;
@@ -217,9 +217,12 @@ void ZelTotalChargeCell::drawIt() {
     const ui::ViewPtr& content = contentView();
     const ui::Rect title = titleLabel()->frame();
     const double titleBottom = title.origin.y + title.size.height;
-    ruleLabel()->setFrame({title.origin.x, titleBottom + ZelJHLandscapeScale(5),
-                           ZelJHLandscapeScale(545) - title.origin.x - ZelJHLandscapeScale(65),
-                           ZelJHLandscapeScale(25)});
+    // The description ends before the total's and the countdown's pills at the right, on
+    // two lines of its font.
+    ruleLabel()->setNumberOfLines(2);
+    ruleLabel()->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 10));
+    ruleLabel()->setFrame({title.origin.x, titleBottom + ZelJHLandscapeScale(2),
+                           ZelJHLandscapeScale(315) - title.origin.x, ZelJHLandscapeScale(28)});
 
     scrollView_ = ui::make<ui::ScrollView>();
     scrollView_->setFrame({title.origin.x + ZelJHLandscapeScale(12), ZelJHLandscapeScale(120),

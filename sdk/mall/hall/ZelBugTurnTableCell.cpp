@@ -37,7 +37,7 @@ template <class Skin>
 const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::topTipRuleLabel() {
     if (!topTipRuleLabel_) {
         topTipRuleLabel_ = ui::make<ui::Label>();
-        topTipRuleLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", this->scale(8)));
+        topTipRuleLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", this->scale(9)));
         topTipRuleLabel_->setTextColor(ui::Color::rgb255(218, 214, 211));
         topTipRuleLabel_->setNumberOfLines(0);
         topTipRuleLabel_->setTextAlignment(ui::TextAlignment::Left);
@@ -109,7 +109,7 @@ const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTitle() {
     if (!bugGiftTitle_) {
         bugGiftTitle_ = ui::make<ui::Label>();
         bugGiftTitle_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(12)));
-        bugGiftTitle_->setTextColor(ui::Color::rgb255(236, 107, 68));
+        bugGiftTitle_->setTextColor(ui::Color::rgb255(160, 66, 36));
         bugGiftTitle_->setTextAlignment(ui::TextAlignment::Left);
     }
     return bugGiftTitle_;
@@ -124,7 +124,7 @@ const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTips() {
         if constexpr (kPortrait) {
             bugGiftTips_->setText("每隔15秒系统将为您自动领取一次奖励 请注意查收邮件");
             bugGiftTips_->setFont(ui::Font::named("FZZhengHeiS-B-GB", this->scale(10)));
-            bugGiftTips_->setTextColor(ui::Color::rgb255(184, 93, 53));
+            bugGiftTips_->setTextColor(ui::Color::rgb255(158, 79, 45));
         } else {
             bugGiftTips_->setText("每隔15秒系统将为您自动领取一次奖励\n请注意查收邮件");
             bugGiftTips_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(9)));
@@ -445,7 +445,8 @@ void ZelBugTurnTableCell::layoutViews() {
     mailBg()->addSubview(progressBg());
     progressBg()->setFrame({0, 0, 0, Frame::height(*mailBg())});
     panel->addSubview(mailTips());
-    mailTips()->setFrame({0, Frame::y(*mailBg()) - scale(10), w, scale(10)});
+    // Clear of the bar under it, so its letters read against the panel.
+    mailTips()->setFrame({0, Frame::y(*mailBg()) - scale(12), w, scale(10)});
 }
 
 // ---- portrait
@@ -482,7 +483,7 @@ void ZelPorBugTurnTableCell::layoutViews() {
     progressBg()->setFrame({0, 0, 0, Frame::height(*mailBg())});
     bar->addSubview(mailTips());
     mailTips()->setFrame(
-        {Frame::x(*mailBg()), Frame::y(*mailBg()) - scale(10), Frame::width(*mailBg()), scale(10)});
+        {Frame::x(*mailBg()), Frame::y(*mailBg()) - scale(12), Frame::width(*mailBg()), scale(10)});
 }
 
 void registerBugTurnTable() {

@@ -21,7 +21,7 @@ const std::shared_ptr<ui::Label>& ZelPorContentMallCell::bottomTips() {
         bottomTips_ = ui::make<ui::Label>();
         bottomTips_->setNumberOfLines(0);
         bottomTips_->setFont(ui::Font::named("FZZhengHeiS-B-GB", 9));
-        bottomTips_->setTextColor(ui::Color::rgb255(184, 93, 53));
+        bottomTips_->setTextColor(ui::Color::rgb255(158, 79, 45));
         bottomTips_->setTextAlignment(ui::TextAlignment::Left);
     }
     return bottomTips_;

@@ -43,7 +43,7 @@ const std::shared_ptr<ui::Label>& ZelPorPropsMallView::topTipLabel() {
     if (!topTipLabel_) {
         topTipLabel_ = ui::make<ui::Label>();
         topTipLabel_->setNumberOfLines(0);
-        topTipLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", 8));
+        topTipLabel_->setFont(ui::Font::named("FZLanTingHeiS-H-GB", 9));
         topTipLabel_->setTextColor(ui::Color::rgb255(218, 214, 211));
         topTipLabel_->setTextAlignment(ui::TextAlignment::Left);
     }

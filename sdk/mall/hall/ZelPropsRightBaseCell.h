@@ -15,8 +15,9 @@ public:
 
     void drawIt() override;
     double scale(double x) const override;
-    ui::Rect dayGiftFrame() const override { return {456, 305, 52, 55}; }
-    ui::Rect dayGiftClaimedFrame() const override { return {440, 305, 68, 55}; }
+    // Ten points above the design's place: clear of the home indicator.
+    ui::Rect dayGiftFrame() const override { return {456, 295, 52, 55}; }
+    ui::Rect dayGiftClaimedFrame() const override { return {440, 295, 68, 55}; }
 
     const std::shared_ptr<ui::Label>& topTipLabel();
     const std::shared_ptr<ui::ImageView>& cellContentImage();

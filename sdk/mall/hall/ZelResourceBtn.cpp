@@ -79,7 +79,7 @@ void ZelResourceBtn::didInit() {
            {0, 52, 95, 30},
            {0, 80, 95, 20}});
     name()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(10)));
-    name()->setTextColor(ui::Color::rgb255(183, 97, 12));
+    name()->setTextColor(ui::Color::rgb255(132, 68, 8));
     money()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(12)));
     money()->setTextColor(ui::Color::rgb255(255, 253, 248));
 }
@@ -102,7 +102,7 @@ void ZelPorResourceBtn::didInit() {
 
 void ZelPorResourceBtn::showTexts(const RPList& entry) {
     name()->setAttributedText(
-        shadowedText(entry.title.value_or(""), ZelJHPortraitScale(11), ui::Color::rgb255(183, 97, 12)));
+        shadowedText(entry.title.value_or(""), ZelJHPortraitScale(11), ui::Color::rgb255(132, 68, 8)));
     money()->setAttributedText(shadowedText(priceText(entry), ZelJHPortraitScale(12),
                                             ui::Color::rgb255(126, 30, 24)));
 }
@@ -121,14 +121,14 @@ void ZelPorPropsBtn::didInit() {
     iconBg_->addSubview(icon_);
     num_ = ui::make<ui::Label>();
     num_->setTextColor(ui::Color::whiteColor());
-    num_->setBackgroundColor(ui::Color::black().withAlpha(0.3));
+    num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
     num_->layer().setCornerRadius(2);
     num_->setClipsToBounds(true);
     num_->setTextAlignment(ui::TextAlignment::Center);
-    num_->setFont(ui::Font::named("FZCuYuan-M03S", s(8)));
+    num_->setFont(ui::Font::named("FZCuYuan-M03S", s(9)));
     iconBg_->addSubview(num_);
     name_ = ui::make<ui::Label>();
-    name_->setFont(ui::Font::named("FZCuYuan-M03S", s(8)));
+    name_->setFont(ui::Font::named("FZCuYuan-M03S", s(9)));
     name_->setTextColor(ui::Color::rgb255(101, 80, 46));
     name_->setTextAlignment(ui::TextAlignment::Center);
     name_->setNumberOfLines(ZelJHPropsButton::kNameLines);

@@ -51,7 +51,7 @@ const std::shared_ptr<ui::ImageView>& ZelResourceCabinet<Skin>::propsImg() {
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelResourceCabinet<Skin>::propsName() {
     if (!propsName_) {
-        propsName_ = offerLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(183, 97, 12),
+        propsName_ = offerLabel(ui::Font::boldSystemFont(this->scale(10)), ui::Color::rgb255(132, 68, 8),
                                 ui::TextAlignment::Center, 0);
     }
     return propsName_;
@@ -189,8 +189,8 @@ template class ZelResourceCabinet<ZelPorContentMallCell>;
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::ruleContent() {
     if (!ruleContent_)
-        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(8)),
-                                  ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
+        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
+                                  ui::Color::rgb255(140, 89, 56), ui::TextAlignment::Left, 0);
     return ruleContent_;
 }
 
@@ -200,22 +200,22 @@ const std::shared_ptr<ui::ScrollView>& ZelResourceCabinetCell::scrollView() {
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowTitle() {
-    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(8));
+    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(9));
     return getnowTitle_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getnowDesc() {
-    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(8));
+    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(9));
     return getnowDesc_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayTitle() {
-    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(8));
+    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(9));
     return getdayTitle_;
 }
 
 const std::shared_ptr<ui::Label>& ZelResourceCabinetCell::getdayDesc() {
-    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(8));
+    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(9));
     return getdayDesc_;
 }
 
@@ -275,7 +275,8 @@ ZelOfferStateViews::Frames ZelResourceCabinetCell::stateFrames() {
     return {{panel.width / 2 - scale(34), y, scale(68), scale(26)},
             price,
             free,
-            {free.origin.x - scale(60), free.origin.y - scale(12), scale(128), scale(12)}};
+            // The countdown a little above the buttons, clear of their rims.
+            {free.origin.x - scale(60), free.origin.y - scale(15), scale(128), scale(12)}};
 }
 
 ZelOfferStateViews::Look ZelResourceCabinetCell::stateLook() const {

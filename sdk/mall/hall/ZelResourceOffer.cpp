@@ -46,12 +46,12 @@ double offerRewardHeight(const ui::Label& label, const std::string& lines, doubl
 }
 
 std::shared_ptr<ui::Label> offerRewardHeading(double pointSize) {
-    return offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(183, 97, 12),
+    return offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", pointSize), ui::Color::rgb255(132, 68, 8),
                       ui::TextAlignment::Left, 1);
 }
 
 std::shared_ptr<ui::Label> offerRewardList(double pointSize) {
-    return offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", pointSize), ui::Color::rgb255(164, 100, 36),
+    return offerLabel(ui::Font::named("FZLanTingKanHei-R-GBK", pointSize), ui::Color::rgb255(144, 88, 31),
                       ui::TextAlignment::Left, kOfferRewardLines);
 }
 
@@ -141,8 +141,14 @@ ZelOfferStateViews::ZelOfferStateViews(const Look& look) : look_(look) {
 
     countLabel_ = ui::make<ui::Label>();
     countLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", look.countFontSize * s));
-    countLabel_->setTextColor(ui::Color::rgb255(235, 46, 20));
+    countLabel_->setTextColor(ui::Color::rgb255(195, 38, 16));
     countLabel_->setTextAlignment(ui::TextAlignment::Right);
+    // In portrait the countdown lies on the window's dark face: a pale ground of its own.
+    if (look.portrait) {
+        countLabel_->setBackgroundColor(ui::Color::rgb255(255, 248, 236, 0.92));
+        countLabel_->layer().setCornerRadius(3);
+        countLabel_->layer().setMasksToBounds(true);
+    }
 }
 
 void ZelOfferStateViews::addTo(ui::View& parent) const {

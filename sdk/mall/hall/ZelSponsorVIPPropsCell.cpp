@@ -29,7 +29,8 @@ template <class Base>
 ZelOfferStateViews& ZelSponsorCard<Base>::stateViews() {
     if (!stateViews_) {
         double (*s)(double) = isPortrait() ? &ZelJHPortraitScale : &ZelJHLandscapeScale;
-        double font = isPortrait() ? 10 : 7;
+        // Nine points at least in the landscape card's small buttons, so their titles read.
+        double font = isPortrait() ? 10 : 9;
         stateViews_ =
             std::make_unique<ZelOfferStateViews>(ZelOfferStateViews::Look{s, false, font, font, true});
     }
@@ -57,7 +58,7 @@ template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::propsName() {
     if (!propsName_)
         propsName_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(10)),
-                                ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Center, 0);
+                                ui::Color::rgb255(132, 68, 8), ui::TextAlignment::Center, 0);
     return propsName_;
 }
 
@@ -65,7 +66,7 @@ template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::ruleContent() {
     if (!ruleContent_)
         ruleContent_ = offerLabel(ui::Font::named("FZLanTingHeiS-H-GB", scale(9)),
-                                  ui::Color::rgb255(183, 97, 12), ui::TextAlignment::Center, 0);
+                                  ui::Color::rgb255(132, 68, 8), ui::TextAlignment::Center, 0);
     return ruleContent_;
 }
 
@@ -77,25 +78,25 @@ const std::shared_ptr<ui::ScrollView>& ZelSponsorCard<Base>::scrollView() {
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowTitle() {
-    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(8));
+    if (!getnowTitle_) getnowTitle_ = offerRewardHeading(scale(9));
     return getnowTitle_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getnowDesc() {
-    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(8));
+    if (!getnowDesc_) getnowDesc_ = offerRewardList(scale(9));
     return getnowDesc_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayTitle() {
-    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(8));
+    if (!getdayTitle_) getdayTitle_ = offerRewardHeading(scale(9));
     return getdayTitle_;
 }
 
 template <class Base>
 const std::shared_ptr<ui::Label>& ZelSponsorCard<Base>::getdayDesc() {
-    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(8));
+    if (!getdayDesc_) getdayDesc_ = offerRewardList(scale(9));
     return getdayDesc_;
 }
 
@@ -236,7 +237,8 @@ ZelOfferStateViews::Frames ZelSponsorItemsView::stateFrames() {
     return {{W / 2 - scale(22), y, scale(44), scale(16)},
             price,
             free,
-            {free.origin.x - scale(60), free.origin.y - scale(12), scale(100), scale(12)}};
+            // The countdown a little above the buttons, clear of their rims.
+            {free.origin.x - scale(60), free.origin.y - scale(15), scale(100), scale(12)}};
 }
 
 // ---- portrait row
@@ -371,7 +373,7 @@ const std::shared_ptr<ui::ScrollView>& ZelSponsorVIPPropsCell::scrollView() {
 
 const std::shared_ptr<ui::Label>& ZelSponsorVIPPropsCell::ruleContent() {
     if (!ruleContent_)
-        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(8)),
+        ruleContent_ = offerLabel(ui::Font::named("FZZhengHeiS-B-GB", scale(9)),
                                   ui::Color::rgb255(231, 146, 92), ui::TextAlignment::Left, 0);
     return ruleContent_;
 }
@@ -389,7 +391,8 @@ void ZelSponsorVIPPropsCell::drawIt() {
         welfarecellArray_.push_back(card);
     }
     contentView()->addSubview(ruleContent());
-    ruleContent()->setFrame({scale(20), scrollView()->frame().maxY() - scale(10), scale(445), scale(26)});
+    // A few points lower than the design's place: clear of the cards' feet.
+    ruleContent()->setFrame({scale(20), scrollView()->frame().maxY() - scale(4), scale(445), scale(26)});
 }
 
 void ZelSponsorVIPPropsCell::binDataWithEventData(const std::string& menuId,

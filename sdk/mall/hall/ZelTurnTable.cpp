@@ -152,7 +152,7 @@ const std::shared_ptr<ui::Label>& ZelTurnTable::giftTitle() {
         giftTitle_ = ui::make<ui::Label>();
         giftTitle_->setNumberOfLines(0);
         giftTitle_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", s(13)));
-        giftTitle_->setTextColor(ui::Color::rgb255(236, 107, 68));
+        giftTitle_->setTextColor(ui::Color::rgb255(160, 66, 36));
         giftTitle_->setTextAlignment(ui::TextAlignment::Left);
     }
     return giftTitle_;

@@ -12,7 +12,8 @@ using publisher::ZelJHScaledRect;
 
 namespace {
 
-const ui::Color kActive = ui::Color::rgb255(0xBF, 0x5E, 0x1D);
+// A deeper orange than the design's, so the status reads on its light plate.
+const ui::Color kActive = ui::Color::rgb255(0x96, 0x44, 0x12);
 const ui::Color kDim = ui::Color::rgb255(0x5F, 0x2F, 0x0E);
 
 struct Look {

@@ -62,10 +62,11 @@ void ZelPorDayWelfareCell::drawIt() {
         .tableView = {8, 20, 300, 262},
         .collectionView = {12, 20, 288, 262},
         .listSpacing = 5,
-        .recordSelected = {{30, 85, 100, 58}, "ZelFUNSDK.bundle/portrait/btn_reco_select",
-                           {118, 85, 100, 58}, "ZelFUNSDK.bundle/portrait/btn_shop_normal"},
-        .shopSelected = {{18, 85, 100, 58}, "ZelFUNSDK.bundle/portrait/btn_reco_normal",
-                         {104, 85, 100, 58}, "ZelFUNSDK.bundle/portrait/btn_shop_select"},
+        // The two tabs side by side, touching: the picked one at its place, the other beside.
+        .recordSelected = {{30, 85, 88, 58}, "ZelFUNSDK.bundle/portrait/btn_reco_select",
+                           {118, 85, 88, 58}, "ZelFUNSDK.bundle/portrait/btn_shop_normal"},
+        .shopSelected = {{16, 85, 88, 58}, "ZelFUNSDK.bundle/portrait/btn_reco_normal",
+                         {104, 85, 88, 58}, "ZelFUNSDK.bundle/portrait/btn_shop_select"},
     };
     buildDayWelfare(sharedSelf<ZelFeatureCell>(), std::dynamic_pointer_cast<ZelDayWelfarePage>(sharedSelf<ZelFeatureCell>()),
                     *contentView(), kPortrait);

@@ -214,7 +214,7 @@ void ZelDayWelfarePage::showRuleText(ui::Label& label, const std::string& text, 
                                      double fontSize) const {
     auto s = layout_->scale;
     label.setFont(ui::Font::named("FZLanTingKanHei-R-GBK", s(fontSize)));
-    label.setTextColor(ui::Color::rgba(1, 0, 0));
+    label.setTextColor(ui::Color::rgb255(190, 30, 30));
     label.setText(text);
     // Eight lines at most: the sign-in bar and the tabs below keep their places.
     const double height = std::ceil(PUXGeneral::pux_heightForLines(text, label.font(), s(frame.size.width), 8)) + 5;

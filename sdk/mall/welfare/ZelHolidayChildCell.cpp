@@ -75,11 +75,12 @@ void ZelHolidayChildCell::setupChilds() {
     iconBg_->setFrame(ZelJHScaledRect(32, 5, 82, 82));
     titleBg_->setFrame(ZelJHScaledRect(25, 10, 15, 55));
     titleLabel_->setFrame(ZelJHScaledRect(0, 0, 15, 55));
-    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(8)));
+    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(9)));
     ruleBg_->setFrame(ZelJHScaledRect(24, 66, 105, 20));
     ruleLabel_->setFrame(ZelJHScaledRect(0, 0, 105, 20));
     ruleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(13)));
-    getBtn_->setFrame(ZelJHScaledRect(42, ZelJHIsLandscape() ? 200 : 195, 70, 25));
+    // In landscape above the design's place (200): clear of the home indicator.
+    getBtn_->setFrame(ZelJHScaledRect(42, ZelJHIsLandscape() ? 180 : 195, 70, 25));
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", publisher::ZelJHLandscapeScale(12)));
     scrollView_->setFrame(ZelJHScaledRect(0, 90, 155, 100));
 }

@@ -20,6 +20,8 @@ constexpr auto& holidayScale = ZelJHLandscapeScale;
 
 void ZelHolidayWelfareCell::drawIt() {
     ZelRightViewCell::drawIt();
+    // The tip stands above the banner's ribbon (which starts at 32), not under it.
+    topTipLabel()->setFrame(ZelJHLandscapeRect(12, 9, 533, 22));
     titleLeftLine()->setHidden(true);
     titleBottomLine()->setHidden(true);
     const ui::ViewPtr& content = contentView();
@@ -28,7 +30,7 @@ void ZelHolidayWelfareCell::drawIt() {
     rightBg_ = holiday::picture("holiday_rightbg", ZelJHLandscapeRect(346, 70, 128, 80));
     holidayLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(0, 0, 479, 30));
     holidayLabel_->setTextAlignment(ui::TextAlignment::Center);
-    const ui::Color theme = ui::Color::rgb255(191, 94, 29);
+    const ui::Color theme = ui::Color::rgb255(160, 78, 24);
     themeLabel_ = holiday::label(ZelJHLandscapeRect(94, 67, 407, 20), theme, ui::TextAlignment::Left,
                                  "YouSheBiaoTiHei", 20, holidayScale);
     subtitleLabel_ = holiday::label(ZelJHLandscapeRect(124, 92, 444, 20), theme, ui::TextAlignment::Left,
@@ -63,9 +65,9 @@ void ZelHolidayWelfareCell::binDataWithEvent(const std::string& menuId, const Mo
     ui::TextAttributes banner;
     banner.font = ui::Font::named("YouSheBiaoTiHei", kBannerFontSize);
     banner.foregroundPatternImage = ui::Image::named("ZelFUNSDK.bundle/gifts/fontchange");
-    banner.shadow = ui::Shadow{ui::Color::rgb255(147, 104, 51), {0, 2}, 2};
+    banner.shadow = ui::Shadow{ui::Color::rgb255(133, 94, 46), {0, 2}, 2};
     banner.strokeWidth = -2;
-    banner.strokeColor = ui::Color::rgb255(191, 94, 29);
+    banner.strokeColor = ui::Color::rgb255(160, 78, 24);
     holidayLabel_->setAttributedText(ui::AttributedString(model.title.value_or(""), banner));
 
     // The right-hand decoration stays.

@@ -40,10 +40,11 @@ void ZelJHFixButton::didInit() {
     num_->setNumberOfLines(0);
     num_->setTextColor(ui::Color::whiteColor());
     num_->setTextAlignment(ui::TextAlignment::Center);
-    num_->setBackgroundColor(ui::Color::white(1, 0.3));
+    // White on a dark veil: the counts stand on light prop pictures and frames.
+    num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
     num_->layer().setCornerRadius(2);
     num_->layer().setMasksToBounds(true);
-    num_->setFont(ui::Font::named(kFont, s(landscape ? 8 : 6)));
+    num_->setFont(ui::Font::named(kFont, s(9)));
     iconBg_->addSubview(num_);
     maskingIcon_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_gift_masking"));
     maskingIcon_->setHidden(true);
@@ -52,7 +53,7 @@ void ZelJHFixButton::didInit() {
     name_->setNumberOfLines(ZelJHPropsButton::kNameLines);
     name_->setTextColor(ui::Color::rgb255(0x65, 0x50, 0x2E));
     name_->setTextAlignment(ui::TextAlignment::Center);
-    name_->setFont(ui::Font::named(kFont, s(8)));
+    name_->setFont(ui::Font::named(kFont, s(9)));
     addSubview(name_);
 
     if (landscape) {
@@ -93,8 +94,8 @@ void ZelJHFixButton::setModel(std::shared_ptr<Optional_Gift> item) {
 
 void ZelJHFixButton::bindModel(const std::shared_ptr<Optional_Gift>& item) {
     auto p = ZelJHPortraitScale;
-    num_->setFont(ui::Font::named(kFont, p(8)));
-    name_->setFont(ui::Font::named(kFont, p(8)));
+    num_->setFont(ui::Font::named(kFont, p(9)));
+    name_->setFont(ui::Font::named(kFont, p(9)));
     num_->setText(std::to_string(item ? item->amount : 0));
     const double c = std::min(std::ceil(measure(num_->text(), num_->font(), p(44)).width) + p(6), p(44));
     num_->setFrame({p(46) - c, p(35), c, p(10)});

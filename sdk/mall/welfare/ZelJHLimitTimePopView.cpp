@@ -53,7 +53,7 @@ void ZelJHLimitTimePopView::didInit() {
     countLabel_ = ui::make<ui::Label>(ZelJHScaledRect(35, 103, 80, 15));
     countLabel_->setTextColor(ui::Color::rgb255(0x8D, 0x46, 0x07));
     countLabel_->setTextAlignment(ui::TextAlignment::Left);
-    countLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", publisher::ZelJHScale(8)));
+    countLabel_->setFont(ui::Font::named("FZZhengHeiS-B-GB", publisher::ZelJHScale(9)));
     addSubview(countLabel_);
 }
 

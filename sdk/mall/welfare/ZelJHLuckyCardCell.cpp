@@ -21,7 +21,7 @@ void ZelJHLuckyCardCell::drawIt() {
         .zhizunLabel = {60, 0, 60, 20},
         .addimge = {118, 0, 20, 20},
         .buyButton = {0, 0, 140, 20},
-        .ruleBtn = {0, 330, 72, 18},
+        .ruleBtn = {0, 326, 72, 18},  // above the design's place (330): clear of the home indicator
         .ruleImage = "ZelFUNSDK.bundle/gifts/card_rulebg",
         .baijinButton = {20, 108, 107, 188},
         .baijinChoose = {3, 94, 138, 216},

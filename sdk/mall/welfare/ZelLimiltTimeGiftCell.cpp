@@ -37,7 +37,7 @@ std::string ZelTimeLimitGiftList::countdownText(double seconds) {
 void ZelTimeLimitGiftList::makeListViews(double (*scale)(double), const std::weak_ptr<ZelTimeLimitGiftList>& self) {
     scale_ = scale;
     countLabel_ = ui::make<ui::Label>();
-    countLabel_->setTextColor(ui::Color::rgb255(0xF2, 0x42, 0x42));
+    countLabel_->setTextColor(ui::Color::rgb255(0xBA, 0x32, 0x32));
     countLabel_->setTextAlignment(ui::TextAlignment::Right);
     countLabel_->setFont(ui::Font::named("FZCuYuan-M03S", scale(12)));
 

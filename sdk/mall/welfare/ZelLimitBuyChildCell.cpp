@@ -39,7 +39,7 @@ void ZelLimitBuyRow::build(const Skin& skin) {
     contentBg_->addSubview(titleLabel_);
     countLabel_ = ui::make<ui::Label>();
     countLabel_->setFont(ui::Font::named("FZCuYuan-M03S", s(12)));
-    countLabel_->setTextColor(ui::Color::rgb255(0xF2, 0x42, 0x42));
+    countLabel_->setTextColor(ui::Color::rgb255(0xBA, 0x32, 0x32));
     countLabel_->setTextAlignment(skin.countAlignment);
     countLabel_->setFrame(ZelJHRectByScale(s, skin.countLabel));
     contentBg_->addSubview(countLabel_);

@@ -29,7 +29,8 @@ std::shared_ptr<ui::Label> tipLabel(const char* text, const ui::Font& font, cons
     auto label = ui::make<ui::Label>(frame);
     label->setText(text);
     label->setFont(font);
-    label->setTextColor(ui::Color::whiteColor());
+    // Dark brown: the tips lie on the page's light face.
+    label->setTextColor(ui::Color::rgb255(90, 58, 28));
     label->setTextAlignment(ui::TextAlignment::Center);
     return label;
 }
@@ -139,7 +140,7 @@ void ZelLuckyCardPage::buildLuckyCard(const std::shared_ptr<ZelFeatureCell>& hos
     startBtn_->setBackgroundImage(ui::Image::named(layout.startImage));
     startBtn_->addTarget(action(&ZelLuckyCardPage::startButtonClick), ui::ControlEventTouchUpInside);
     container.addSubview(startBtn_);
-    starttips_ = tipLabel("翻牌猜中后可获得指定奖励", ui::Font::systemFont(8), scaled(layout.starttips));
+    starttips_ = tipLabel("翻牌猜中后可获得指定奖励", ui::Font::systemFont(9), scaled(layout.starttips));
     container.addSubview(starttips_);
     giftItemBg_ = namedImageView("ZelFUNSDK.bundle/gifts/card_itembg", scaled(layout.giftItemBg));
     container.addSubview(giftItemBg_);

@@ -87,7 +87,7 @@ namespace {
 std::shared_ptr<ui::Label> summaryLabel() {
     auto label = ui::make<ui::Label>();
     label->setFont(ui::Font::named("FZCuYuan-M03S", 12));
-    label->setTextColor(ui::Color::rgb255(242, 66, 66));
+    label->setTextColor(ui::Color::rgb255(186, 50, 50));
     label->setTextAlignment(ui::TextAlignment::Right);
     return label;
 }

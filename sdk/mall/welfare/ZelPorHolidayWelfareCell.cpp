@@ -11,7 +11,8 @@ using publisher::ZelJHPortraitScale;
 namespace {
 
 const char* const kPorHolidayMenuId = "10";
-const ui::Color kTheme = ui::Color::rgb255(0xBF, 0x5E, 0x1D);
+// A deeper orange than the design's, so the theme reads on the light page.
+const ui::Color kTheme = ui::Color::rgb255(0xA0, 0x4E, 0x18);
 
 using publisher::ZelJHPortraitRect;
 constexpr auto& porHolidayScale = ZelJHPortraitScale;

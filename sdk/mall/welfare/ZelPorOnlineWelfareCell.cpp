@@ -27,7 +27,7 @@ std::shared_ptr<ui::ImageView> totalStrip(const ui::Rect& frame, std::shared_ptr
     label = ui::make<ui::Label>(ZelJHPortraitRect(0, 0, 157, 16));
     label->setTextAlignment(ui::TextAlignment::Right);
     label->setFont(ui::Font::named("FZCuYuan-M03S", ZelJHPortraitScale(12)));
-    label->setTextColor(ui::Color::rgb255(242, 66, 66));
+    label->setTextColor(ui::Color::rgb255(186, 50, 50));
     strip->addSubview(label);
     return strip;
 }

@@ -28,7 +28,7 @@ ui::AttributedString highlighted(const std::string& text, std::size_t from, std:
 
 ui::AttributedString onlineThreshold(const std::string& minutes, const ui::Font& font, ui::Color color) {
     return highlighted("累计在线\n" + minutes + "分钟", 5, utf16Length(minutes), font, color,
-                       ui::Color::rgb255(251, 53, 53));
+                       ui::Color::rgb255(170, 20, 20));
 }
 
 std::string minutesText(const std::string& seconds) {
@@ -40,7 +40,7 @@ namespace {
 ui::AttributedString total(const std::string& label, const std::string& figure, const std::string& unit,
                            const ui::Font& font) {
     return highlighted(label + figure + unit, utf16Length(label), utf16Length(figure) + utf16Length(unit), font,
-                       ui::Color::rgb255(85, 53, 61), ui::Color::rgb255(242, 66, 66));
+                       ui::Color::rgb255(85, 53, 61), ui::Color::rgb255(186, 50, 50));
 }
 }  // namespace
 

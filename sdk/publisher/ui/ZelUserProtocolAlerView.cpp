@@ -45,7 +45,7 @@ void ZelUserProtocolAlerView::didInit() {
     diagreeBtn_ = ui::make<ui::Button>();
     diagreeBtn_->setTitle("不同意");
     diagreeBtn_->titleLabel()->setFont(ui::Font::systemFont(18));
-    diagreeBtn_->setTitleColor(ui::Color::rgb255(128, 128, 128));
+    diagreeBtn_->setTitleColor(ui::Color::rgb255(110, 110, 110));
     diagreeBtn_->layer().setCornerRadius(18);
     diagreeBtn_->layer().setBorderWidth(1);
     diagreeBtn_->layer().setBorderColor(ui::Color::rgb255(128, 128, 128));

@@ -54,10 +54,20 @@ void ZelJHProgressView::showNow() {
     auto key = ui::Application::shared().keyWindow();
     if (!key) return;
     coverView()->setFrame(key->bounds());
-    key->addSubview(coverView());
     setFrame(key->bounds());
     setCenter(key->center());
-    key->addSubview(shared_from_this());
+    // A message the HUD shows (a claim's result while the page reloads) stays above the
+    // loading ring.
+    const ui::View* hud = nullptr;
+    for (const auto& sub : key->subviews())
+        if (sub->isKindOf("HUDView")) hud = sub.get();
+    if (hud) {
+        key->insertSubviewBelow(coverView(), hud);
+        key->insertSubviewBelow(shared_from_this(), hud);
+    } else {
+        key->addSubview(coverView());
+        key->addSubview(shared_from_this());
+    }
     ui::Rect screen = ui::Screen::main().bounds();
     ui::Rect ring{screen.size.width / 2 - 50, screen.size.height / 2 - 50, 100, 100};
     lightImage()->setFrame(ring);

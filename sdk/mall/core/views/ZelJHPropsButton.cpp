@@ -42,8 +42,8 @@ std::shared_ptr<ZelJHPropsButton> ZelJHPropsButton::create(const ui::Rect& frame
     button->num()->setFrame({s(0), s(28), s(37), s(10)});
     button->maskingIcon()->setFrame({s(0), s(0), s(40), s(40)});
     button->name()->setFrame({s(0), s(40), s(50), s(10)});
-    button->name()->setFont(ui::Font::named(kButtonFont, s(8)));
-    button->num()->setFont(ui::Font::named(kButtonFont, s(8)));
+    button->name()->setFont(ui::Font::named(kButtonFont, s(9)));
+    button->num()->setFont(ui::Font::named(kButtonFont, s(9)));
     return button;
 }
 
@@ -57,7 +57,7 @@ const std::shared_ptr<ui::Label>& ZelJHPropsButton::num() {
         num_ = ui::make<ui::Label>();
         num_->setTextColor(ui::Color::whiteColor());
         // White on a dark veil: the counts stand on light prop pictures and frames.
-        num_->setBackgroundColor(ui::Color::black().withAlpha(0.45));
+        num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
         num_->layer().setCornerRadius(2);
         num_->layer().setMasksToBounds(true);
         num_->setTextAlignment(ui::TextAlignment::Center);

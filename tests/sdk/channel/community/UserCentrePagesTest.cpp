@@ -289,7 +289,7 @@ TEST_F(UserCentrePagesTest, ServersShowTheNoteBadgesAndPageOnlyUpward) {
         const char* badge;
         ui::Color colour;
     };
-    const Row rows[] = {{"12-01 10:00", VTServerCell::kOpened, ui::Color::white(0.8)},
+    const Row rows[] = {{"12-01 10:00", VTServerCell::kOpened, ui::Color::white(0.43)},
                         {"12-02 11:00", VTServerCell::kNotOpened, KQExtention::colorWithHexString("#6137E7")},
                         {" ", VTServerCell::kNotOpened, KQExtention::colorWithHexString("#6137E7")}};
     for (long i = 0; i < 3; ++i) {

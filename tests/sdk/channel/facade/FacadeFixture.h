@@ -64,9 +64,9 @@ protected:
     }
     std::vector<std::shared_ptr<channel::VTUpdateView>> prompts() const {
         std::vector<std::shared_ptr<channel::VTUpdateView>> found;
-        if (!window) return found;
-        for (const auto& v : window->subviews())
-            if (auto prompt = std::dynamic_pointer_cast<channel::VTUpdateView>(v)) found.push_back(prompt);
+        for (const auto& shown : ui::Application::shared().windows())
+            for (const auto& v : shown->subviews())
+                if (auto prompt = std::dynamic_pointer_cast<channel::VTUpdateView>(v)) found.push_back(prompt);
         return found;
     }
     // Starts the SDK against the SDK-information reply and waits for it to land.

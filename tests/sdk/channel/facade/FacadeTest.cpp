@@ -98,6 +98,35 @@ TEST_F(FacadeTest, OnlyAnUpdateUrlThatIsAUrlShowsThePrompt) {
     }
 }
 
+// The answer may come before any window is key, or while a window that then closes is:
+// the prompt shows either way, over the game, and the game beside it still takes touches.
+TEST_F(FacadeTest, TheUpdatePromptShowsWhicheverWindowIsKeyAndOutlivesIt) {
+    startWith(R"({"code":1,"data":{"url":"https://example.com/sdk/update"}})");
+    ASSERT_TRUE(waitFor([&] { return !prompts().empty(); }));
+    ui::Window* shownIn = prompts()[0]->window();
+    ASSERT_TRUE(shownIn);
+    EXPECT_FALSE(shownIn->isHidden());
+
+    // A screen opened and closed after it leaves the prompt in place, above the screen.
+    showRoot();
+    EXPECT_GT(shownIn->windowLevel(), window->windowLevel());
+    window->setHidden(true);
+    window.reset();
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_FALSE(prompts()[0]->window()->isHidden());
+
+    // Outside the prompt, a touch reaches the window below.
+    showRoot();
+    driver.layout();
+    const ui::Rect promptFrame = shownIn->frame();
+    auto besides = driver.tapAt({promptFrame.minX() - 5, promptFrame.minY() - 5});
+    ASSERT_TRUE(besides);
+    EXPECT_EQ(besides->window(), window.get());
+    auto inside = driver.tapAt({promptFrame.minX() + 5, promptFrame.minY() + 5});
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->window(), shownIn);
+}
+
 TEST_F(FacadeTest, AFailedSdkInformationRequestIsLoggedAndShowsNothing) {
     showRoot();
     unplug();

@@ -55,8 +55,8 @@ TEST_F(PayViewsTest, VoucherRowShowsTheServersVoucherAndOnlyUsableOnesCanBeUsed)
     EXPECT_EQ(cell->timeL()->text(), "有效期:2030-12-31");
     EXPECT_EQ(cell->showL()->text(), "通用券");
     EXPECT_TRUE(cell->btn()->isEnabled());
-    EXPECT_EQ(cell->btn()->currentBackgroundImage()->pixelAt(0, 0), ui::Color::rgb255(48, 146, 246));
-    EXPECT_EQ(VTColor::borderUIColor(cell->btn()->layer()), ui::Color::rgb255(40, 144, 249));
+    EXPECT_EQ(cell->btn()->currentBackgroundImage()->pixelAt(0, 0), ui::Color::rgb255(28, 100, 200));
+    EXPECT_EQ(VTColor::borderUIColor(cell->btn()->layer()), ui::Color::rgb255(28, 100, 200));
 
     std::vector<std::string> used;
     cell->setCouponsBlock([&](const std::shared_ptr<VTCouponsModel>& m) { used.push_back(m->cid); });
@@ -67,7 +67,7 @@ TEST_F(PayViewsTest, VoucherRowShowsTheServersVoucherAndOnlyUsableOnesCanBeUsed)
     for (const char* json : {R"({"cid":"13","av":"0","gid":"7","pay_money":1.5})", R"({"cid":"14","av":1,"gid":0})"}) {
         cell->setModel(std::make_shared<VTCouponsModel>(Value::fromJSON(json)));
         EXPECT_FALSE(cell->btn()->isEnabled()) << json;
-        EXPECT_EQ(cell->btn()->currentBackgroundImage()->pixelAt(0, 0), ui::Color::rgb255(170, 170, 170)) << json;
+        EXPECT_EQ(cell->btn()->currentBackgroundImage()->pixelAt(0, 0), ui::Color::rgb255(118, 118, 118)) << json;
     }
     EXPECT_EQ(cell->showL()->text(), "通用券");
     cell->setModel(std::make_shared<VTCouponsModel>(Value::fromJSON(R"({"av":"0","gid":"7","pay_money":1.5})")));

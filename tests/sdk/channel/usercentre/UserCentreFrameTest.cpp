@@ -318,7 +318,7 @@ TEST_F(UserCentreFrameTest, TapPresentsFiveTabsWithTheirPages) {
         ASSERT_TRUE(item.selectedImage) << titles[i];
         EXPECT_EQ(item.image->renderingMode(), ui::ImageRenderingMode::AlwaysOriginal);
     }
-    EXPECT_EQ(tabs->tabBar()->standardAppearance().selectedTitleColor, ui::Color::rgb255(0x49, 0x88, 0xFD));
+    EXPECT_EQ(tabs->tabBar()->standardAppearance().selectedTitleColor, ui::Color::rgb255(0x33, 0x66, 0xCC));
     auto task = tabPage(tabs, VTSuTabBarVC::kTaskTab);
     auto service = tabPage(tabs, VTSuTabBarVC::kServiceTab);
     ASSERT_TRUE(task);

@@ -34,7 +34,7 @@ public:
 class UserCentreHomeTest : public testsupport::UserCentreHomeTest {};
 
 const ui::Color kGrey = ui::Color::white(1.0 / 3);
-const ui::Color kUnset = KQExtention::colorWithHexString("#999999");
+const ui::Color kUnset = KQExtention::colorWithHexString(VTSuUserVC::kUnsetColor);
 
 TEST_F(UserCentreHomeTest, SummaryFillsThePage) {
     struct Case {

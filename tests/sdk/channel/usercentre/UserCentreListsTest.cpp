@@ -442,7 +442,7 @@ TEST_F(UserCentreListsTest, PickerClaimsForTheChosenSubAccount) {
     auto claimed = std::dynamic_pointer_cast<VTSuCouponSubViewCol>(items->cellForItemAtIndexPath({0, 1}));
     ASSERT_TRUE(unclaimed && claimed);
     EXPECT_EQ(unclaimed->statusL()->backgroundColor(), ui::Color::clear());
-    EXPECT_EQ(claimed->statusL()->backgroundColor(), KQExtention::colorWithHexString("#b5bcd5"));
+    EXPECT_EQ(claimed->statusL()->backgroundColor(), KQExtention::colorWithHexString(VTSuCouponSubViewCol::kClaimedBackground));
 
     ui::HUDRecorder::shared().clear();
     ASSERT_TRUE(driver.tapText("确认领取"));

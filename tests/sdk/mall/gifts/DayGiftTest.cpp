@@ -70,12 +70,12 @@ TEST_F(DayGiftTest, TheModelChoosesTheLookOnTheNextMainTurn) {
     auto open = landscapeCell(0);
     EXPECT_EQ(nameOf(open->dayGiftImage()->currentBackgroundImage()), kClaimable);
     EXPECT_TRUE(open->dayGiftImage()->isUserInteractionEnabled());
-    EXPECT_EQ(open->dayGiftImage()->frame(), L(483, 307, 62, 60));
+    EXPECT_EQ(open->dayGiftImage()->frame(), L(483, 284, 62, 60));
 
     auto taken = landscapeCell(1);
     EXPECT_EQ(nameOf(taken->dayGiftImage()->currentBackgroundImage()), kClaimed);
     EXPECT_FALSE(taken->dayGiftImage()->isUserInteractionEnabled());
-    EXPECT_EQ(taken->dayGiftImage()->frame(), L(478, 305, 68, 55));
+    EXPECT_EQ(taken->dayGiftImage()->frame(), L(478, 288, 68, 55));
     EXPECT_EQ(taken->contentView()->subviews().back(), taken->dayGiftImage());
 
     portrait();

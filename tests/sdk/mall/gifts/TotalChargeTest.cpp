@@ -133,7 +133,7 @@ TEST_F(TotalChargeTest, EndTextsShowDaysHoursAndMinutesOrSecondsAlone) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(mall::ZelTotalChargeText::endText(seconds), text) << seconds;
     auto styled = mall::ZelTotalChargeText::endAttributedText(59, 12);
     EXPECT_EQ(styled.attributesAt(0).foregroundColor, ui::Color::rgb255(85, 53, 61));
-    EXPECT_EQ(styled.attributesAt(5).foregroundColor, ui::Color::rgb255(242, 66, 66));
+    EXPECT_EQ(styled.attributesAt(5).foregroundColor, ui::Color::rgb255(186, 50, 50));
 }
 
 TEST_F(TotalChargeTest, LandscapeTabsCountDownUnderTheirKeysAndAnEndReloads) {

@@ -168,8 +168,8 @@ TEST_F(HallCellTest, TheDailyGiftShowsItsClaimedOrUnclaimedLook) {
         const char* image;
         bool touchable;
     } cases[] = {
-        {false, 0, {456, 305, 52, 55}, "ZelFUNSDK.bundle/mall/img_float_gift", true},
-        {false, 1, {440, 305, 68, 55}, "ZelFUNSDK.bundle/mall/img_float_giftgeted", false},
+        {false, 0, {456, 295, 52, 55}, "ZelFUNSDK.bundle/mall/img_float_gift", true},
+        {false, 1, {440, 295, 68, 55}, "ZelFUNSDK.bundle/mall/img_float_giftgeted", false},
         {true, 0, {313, 390, 52, 55}, "ZelFUNSDK.bundle/mall/img_float_gift", true},
         {true, 1, {307, 390, 68, 55}, "ZelFUNSDK.bundle/mall/img_float_giftgeted", false},
     };

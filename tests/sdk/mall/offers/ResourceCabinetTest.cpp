@@ -67,7 +67,7 @@ TEST_F(ResourceCabinetTest, EachEntryStateShowsItsButtonsTitlesAndFramesInBothSk
         const ui::Rect frames[4] = {{s(62), s(189), s(68), s(26)},
                                     {s(27), s(189), s(68), s(26)},
                                     {s(108), s(189), s(68), s(26)},
-                                    {s(48), s(177), s(128), s(12)}};
+                                    {s(48), s(174), s(128), s(12)}};
         checkStates(*cell, frames);
         EXPECT_EQ(cell->ruleContent()->text(), "规则4");
     }

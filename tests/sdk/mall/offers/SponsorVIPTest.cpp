@@ -56,7 +56,7 @@ TEST_F(SponsorVIPTest, EachCardStateShowsItsButtonsTitlesAndFramesInBothSkins) {
             frames[0] = {s(32), s(186), s(44), s(16)};
             frames[1] = {s(6), s(186), s(44), s(16)};
             frames[2] = {s(55), s(186), s(44), s(16)};
-            frames[3] = {s(-5), s(174), s(100), s(12)};
+            frames[3] = {s(-5), s(171), s(100), s(12)};
         }
         auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, s(108), s(226)});
         auto row = ui::make<ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");

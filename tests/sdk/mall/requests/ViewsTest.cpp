@@ -51,7 +51,7 @@ TEST_F(ViewsTest, PropButtonFitsItsBadgeToTheAmount) {
     auto button = mall::ZelJHPropsButton::create();
     // A short amount: the badge ends at the picture background's right edge.
     button->setModel(item("元宝", 5, "d", "https://cdn.example/a.png"));
-    double w = std::ceil(L(8) / 2);
+    double w = std::ceil(L(9) / 2);
     EXPECT_DOUBLE_EQ(button->num()->frame().minX(), L(34) - w);
     EXPECT_DOUBLE_EQ(button->num()->frame().maxX(), L(40));
     EXPECT_EQ(button->num()->text(), "5");

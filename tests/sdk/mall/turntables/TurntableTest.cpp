@@ -284,7 +284,7 @@ TEST_F(TurntableTest, ADailyGiftClaimReloadsTheMenuAndTakesTheClaimedFrame) {
         const char* menuId;
         bool portrait;
         ui::Rect claimed;
-    } cases[] = {{"12", false, {440, 305, 68, 55}},
+    } cases[] = {{"12", false, {440, 295, 68, 55}},
                  {"12", true, {307, 390, 68, 55}},
                  {"13", true, {313, 385, 62, 60}}};
     for (const Case& c : cases) {

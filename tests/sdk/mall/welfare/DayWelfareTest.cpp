@@ -26,7 +26,7 @@ using mall::ZelDayChildBtn;
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
 
-const ui::Color kActive = ui::Color::rgb255(0xBF, 0x5E, 0x1D);
+const ui::Color kActive = ui::Color::rgb255(0x96, 0x44, 0x12);
 const ui::Color kDim = ui::Color::rgb255(0x5F, 0x2F, 0x0E);
 constexpr double kThird = 265.0 / 3;
 
@@ -210,7 +210,7 @@ TEST_F(DayWelfareTest, BindingShowsTheBalanceMilestonesBarAndLists) {
     EXPECT_EQ(cell->topTipLabel()->text(), "每日签到领取泽鹿币");
     EXPECT_EQ(cell->titleLabel()->text(), "泽鹿商城");
     EXPECT_EQ(cell->ruleLabel()->text(), "泽鹿币可兑换道具");
-    EXPECT_EQ(cell->ruleLabel()->textColor(), ui::Color::rgba(1, 0, 0));
+    EXPECT_EQ(cell->ruleLabel()->textColor(), ui::Color::rgb255(190, 30, 30));
     EXPECT_DOUBLE_EQ(cell->ruleLabel()->frame().origin.y, L(92));
     EXPECT_FALSE(cell->dayGiftImage()->isUserInteractionEnabled());
     EXPECT_EQ(nameOf(cell->dayGiftImage()->currentBackgroundImage()), "ZelFUNSDK.bundle/mall/img_float_giftgeted");
@@ -392,8 +392,8 @@ TEST_F(DayWelfareTest, TheTabsSwapListsFramesAndPicturesAndSwitchBack) {
          {{130, 180, 130, 30}, "gifts/btn_shop_select", {260, 182, 105, 25}, "gifts/btn_shop_normal"},
          {{130, 182, 105, 25}, "gifts/btn_shop_normal", {235, 180, 130, 30}, "gifts/btn_shop_select"}},
         {true,
-         {{30, 85, 100, 58}, "portrait/btn_reco_select", {118, 85, 100, 58}, "portrait/btn_shop_normal"},
-         {{18, 85, 100, 58}, "portrait/btn_reco_normal", {104, 85, 100, 58}, "portrait/btn_shop_select"}},
+         {{30, 85, 88, 58}, "portrait/btn_reco_select", {118, 85, 88, 58}, "portrait/btn_shop_normal"},
+         {{16, 85, 88, 58}, "portrait/btn_reco_normal", {104, 85, 88, 58}, "portrait/btn_shop_select"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.portraitSkin ? "portrait" : "landscape");

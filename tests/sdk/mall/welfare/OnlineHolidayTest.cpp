@@ -23,7 +23,7 @@ namespace {
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
 
-const ui::Color kTipRed = ui::Color::rgb255(242, 66, 66);
+const ui::Color kTipRed = ui::Color::rgb255(186, 50, 50);
 const ui::Color kTipDark = ui::Color::rgb255(85, 53, 61);
 
 Value oneProp(const std::string& name) {
@@ -384,7 +384,7 @@ TEST_F(OnlineHolidayTest, AHolidayColumnLaysItsPropsTwoToALine) {
             EXPECT_DOUBLE_EQ(column->scrollView()->contentSize().height, s(c.height));
         }
         EXPECT_EQ(column->ruleLabel()->text(), "累计充值100元");
-        EXPECT_DOUBLE_EQ(column->getBtn()->frame().origin.y, s(landscapeSkin ? 200 : 195));
+        EXPECT_DOUBLE_EQ(column->getBtn()->frame().origin.y, s(landscapeSkin ? 180 : 195));
     }
 }
 

@@ -30,7 +30,7 @@ using mall::ZelJHPropsButton;
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
 
-const ui::Color kRed = ui::Color::rgb255(242, 66, 66);
+const ui::Color kRed = ui::Color::rgb255(186, 50, 50);
 const ui::Color kDark = ui::Color::rgb255(85, 53, 61);
 
 Value prop(const std::string& name) { return Value::dictionary({{"name", name}, {"mid", name}, {"amount", 2}}); }
@@ -227,7 +227,7 @@ TEST_F(WelfarePagesTest, APortraitRowShowsItsThresholdReportsItsClaimAndForgetsT
     auto row = portraitRow({{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}});
     const ui::AttributedString title = *row->titleLabel()->attributedText();
     EXPECT_EQ(title.string(), "累计在线\n30分钟");
-    const ui::Color red = ui::Color::rgb255(251, 53, 53);
+    const ui::Color red = ui::Color::rgb255(170, 20, 20);
     EXPECT_NE(colourAt(title, 4), red);
     EXPECT_EQ(colourAt(title, 5), red);
     EXPECT_EQ(colourAt(title, 6), red);

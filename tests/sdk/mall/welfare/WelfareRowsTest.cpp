@@ -64,7 +64,7 @@ TEST_F(WelfareRowsTest, PortraitRowClaimsOnlyWhileAReachedRewardIsUnclaimed) {
     const auto& threshold = row->titleLabel()->attributedText();
     ASSERT_TRUE(threshold);
     EXPECT_EQ(threshold->string(), "累计在线\n30分钟");
-    EXPECT_EQ(threshold->attributesAt(5).foregroundColor, ui::Color::rgb255(251, 53, 53));
+    EXPECT_EQ(threshold->attributesAt(5).foregroundColor, ui::Color::rgb255(170, 20, 20));
     EXPECT_EQ(threshold->attributesAt(7).foregroundColor, ui::Color::rgb255(114, 68, 11));
 }
 
