@@ -20,6 +20,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Trim.h"
 #include "platform/gl/CADisplayLink.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/net/URLSession.h"
@@ -47,22 +48,8 @@ constexpr double kFrameDwell = 0.002;
 // Real time a shot waits at most for the web views on screen to show their pages.
 constexpr double kPageSeconds = 60;
 
-struct CommandShape {
-    const char* name;
-    int arguments;
-};
-constexpr CommandShape kCommands[] = {{"wait", 1},     {"wait-gone", 1},  {"wait-log", 1},   {"tap", 1},
-                                      {"tap-at", 1},   {"tap-near", 2},   {"type", 2},       {"swipe", 2},
-                                      {"advance", 1},  {"background", 0}, {"foreground", 0}, {"open-url", 1},
-                                      {"shot", 2},     {"expect-exit", 1}, {"in", 1},         {"skip", 1},
-                                      {"note", 1}};
-
-std::string trim(const std::string& text) {
-    std::size_t begin = text.find_first_not_of(" \t\r");
-    if (begin == std::string::npos) return {};
-    std::size_t end = text.find_last_not_of(" \t\r");
-    return text.substr(begin, end - begin + 1);
-}
+// A step's words without the spaces, tabs and carriage returns around them.
+std::string trim(std::string_view text) { return foundation::trimmed(text, " \t\r"); }
 
 bool readNumber(const std::string& text, double& out) {
     char* end = nullptr;
@@ -156,51 +143,6 @@ ui::ViewPtr findIn(const ui::ViewPtr& root, const ViewTest& test) {
 }
 
 }  // namespace
-
-bool ScenarioRunner::parse(const std::string& text, std::vector<Step>& out, std::string& error) {
-    std::istringstream lines(text);
-    std::string raw;
-    for (int number = 1; std::getline(lines, raw); ++number) {
-        std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') continue;
-        Step step;
-        step.line = number;
-        std::size_t space = line.find(' ');
-        step.command = line.substr(0, space);
-        std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
-        const CommandShape* shape = nullptr;
-        for (const auto& c : kCommands)
-            if (step.command == c.name) shape = &c;
-        if (!shape) {
-            error = "line " + std::to_string(number) + ": unknown step \"" + step.command + "\"";
-            return false;
-        }
-        if (shape->arguments == 0) {
-            if (!rest.empty()) {
-                error = "line " + std::to_string(number) + ": " + step.command + " takes no argument";
-                return false;
-            }
-        } else if (shape->arguments == 2) {
-            std::size_t bar = rest.find(" | ");
-            if (bar != std::string::npos) {
-                step.first = trim(rest.substr(0, bar));
-                step.second = trim(rest.substr(bar + 3));
-            }
-            if (step.first.empty() || step.second.empty()) {
-                error = "line " + std::to_string(number) + ": " + step.command + " needs two arguments split by \" | \"";
-                return false;
-            }
-        } else {
-            step.first = rest;
-            if (step.first.empty()) {
-                error = "line " + std::to_string(number) + ": " + step.command + " needs an argument";
-                return false;
-            }
-        }
-        out.push_back(std::move(step));
-    }
-    return true;
-}
 
 struct ScenarioRunner::Impl {
     std::vector<Step> steps;
@@ -499,95 +441,180 @@ struct ScenarioRunner::Impl {
         if (hit) std::printf("scenario: the tap reached %s\n", hit->className().c_str());
     }
 
-    bool play(const Step& step, std::string& error) {
+    // One handler a command; each sets `error` when its step fails.
+    void playWait(const Step& step, std::string& error) {
+        if (!waitUntil([&] { return shows(step.first); })) error = "never shown";
+    }
+    void playWaitGone(const Step& step, std::string& error) {
+        if (!waitUntil([&] { return !shows(step.first); })) error = "still shown";
+    }
+    void playWaitLog(const Step& step, std::string& error) {
+        if (!waitUntil([&] { return loggedSinceCursor(step.first); })) error = "never logged";
+    }
+    void playTap(const Step& step, std::string& error) {
+        auto view = awaitView(step.first);
+        ui::ViewPtr hit = view ? driver.tap(view) : nullptr;
+        // A view scrolled off the screen shows to the tree but takes no tap.
+        if (!view) error = "nothing shows that text";
+        else if (!hit) error = "it lies off the screen, where no tap reaches";
+        else reportHit(hit);
+    }
+    // tap-at and tap-near; tap-near's offset is from the centre of the named view, in
+    // points or in shares of the view's size.
+    void playTapAt(const Step& step, std::string& error) {
         const std::string& c = step.command;
-        if (c == "wait") {
-            if (!waitUntil([&] { return shows(step.first); })) error = "never shown";
-        } else if (c == "wait-gone") {
-            if (!waitUntil([&] { return !shows(step.first); })) error = "still shown";
-        } else if (c == "wait-log") {
-            if (!waitUntil([&] { return loggedSinceCursor(step.first); })) error = "never logged";
-        } else if (c == "tap") {
-            auto view = awaitView(step.first);
-            ui::ViewPtr hit = view ? driver.tap(view) : nullptr;
-            // A view scrolled off the screen shows to the tree but takes no tap.
-            if (!view) error = "nothing shows that text";
-            else if (!hit) error = "it lies off the screen, where no tap reaches";
-            else reportHit(hit);
-        } else if (c == "tap-at" || c == "tap-near") {
-            // tap-near: the offset is from the centre of the named view, in points or in
-            // shares of the view's size.
-            ui::Point at;
-            ui::ViewPtr view = c == "tap-near" ? awaitView(step.first) : nullptr;
-            const ui::Size whole = view ? view->bounds().size : ui::Screen::main().bounds().size;
-            if (c == "tap-near" && !view) error = "nothing shows that text";
-            else if (!readPoint(c == "tap-at" ? step.first : step.second, whole, at)) error = "not a point";
-            else {
-                if (view) {
-                    ui::Point centre = ui::TestDriver::screenCenter(*view);
-                    at = {centre.x + at.x, centre.y + at.y};
-                }
-                ui::ViewPtr hit = driver.tapAt(at);
-                if (!hit) error = "no view there";
-                else reportHit(hit);
+        ui::Point at;
+        ui::ViewPtr view = c == "tap-near" ? awaitView(step.first) : nullptr;
+        const ui::Size whole = view ? view->bounds().size : ui::Screen::main().bounds().size;
+        if (c == "tap-near" && !view) error = "nothing shows that text";
+        else if (!readPoint(c == "tap-at" ? step.first : step.second, whole, at)) error = "not a point";
+        else {
+            if (view) {
+                ui::Point centre = ui::TestDriver::screenCenter(*view);
+                at = {centre.x + at.x, centre.y + at.y};
             }
-        } else if (c == "swipe") {
-            static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
-                {"left", ui::SwipeDirection::Left}, {"right", ui::SwipeDirection::Right},
-                {"up", ui::SwipeDirection::Up}, {"down", ui::SwipeDirection::Down}};
-            // "up" flicks; "up 150" drags 150 points and rests before it lets go, so a list
-            // stops where the finger left it.
-            auto view = awaitView(step.first);
-            const std::size_t space = step.second.find(' ');
-            const std::string word = step.second.substr(0, space);
-            double distance = 0;
-            const bool held = space != std::string::npos;
-            const auto* direction = std::find_if(std::begin(kDirections), std::end(kDirections),
-                                                 [&](const auto& d) { return word == d.first; });
-            if (!view) error = "nothing shows that text";
-            else if (direction == std::end(kDirections)) error = "not a direction (left, right, up, down)";
-            else if (held && (!readNumber(trim(step.second.substr(space)), distance) || distance <= 0))
-                error = "not a distance in points";
-            else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
-            else driver.swipe(view, direction->second);
-        } else if (c == "type") {
-            if (!driver.typeInto(awaitView(step.first), step.second)) error = "no field takes the text";
-        } else if (c == "advance") {
-            double seconds = 0;
-            if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
-            else
-                for (int frames = static_cast<int>(seconds / kFrame + 0.5); frames > 0; --frames) frame();
-        } else if (c == "background") {
-            ui::Application::shared().enterBackground();
-        } else if (c == "foreground") {
-            ui::Application::shared().enterForeground();
-        } else if (c == "open-url") {
-            device::UrlOpener::shared().deliverIncoming(step.first);
-        } else if (c == "in") {
-            if (step.first != "portrait" && step.first != "landscape" && step.first != "both")
-                error = "not an orientation (portrait, landscape, both)";
-            else heldIn = step.first;
-        } else if (c == "shot") {
-            std::error_code ec;
-            std::filesystem::create_directories(folder, ec);
-            writeShot(step.first, step.second, error);
-        } else if (c == "skip") {
-            double seconds = 0;
-            if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
-            else skip(seconds);
-        } else if (c == "note") {
-            std::printf("scenario note: %s\n", step.first.c_str());
-        } else if (c == "expect-exit") {
-            double status = 0;
-            if (!readNumber(step.first, status)) error = "not a status";
-            else if (!waitUntil([&] { return exitStatus.has_value(); })) error = "the app never asked to exit";
-            else if (*exitStatus != static_cast<int>(status)) error = "it exited with " + std::to_string(*exitStatus);
+            ui::ViewPtr hit = driver.tapAt(at);
+            if (!hit) error = "no view there";
+            else reportHit(hit);
         }
+    }
+    void playSwipe(const Step& step, std::string& error) {
+        static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
+            {"left", ui::SwipeDirection::Left}, {"right", ui::SwipeDirection::Right},
+            {"up", ui::SwipeDirection::Up}, {"down", ui::SwipeDirection::Down}};
+        // "up" flicks; "up 150" drags 150 points and rests before it lets go, so a list
+        // stops where the finger left it.
+        auto view = awaitView(step.first);
+        const std::size_t space = step.second.find(' ');
+        const std::string word = step.second.substr(0, space);
+        double distance = 0;
+        const bool held = space != std::string::npos;
+        const auto* direction = std::find_if(std::begin(kDirections), std::end(kDirections),
+                                             [&](const auto& d) { return word == d.first; });
+        if (!view) error = "nothing shows that text";
+        else if (direction == std::end(kDirections)) error = "not a direction (left, right, up, down)";
+        else if (held && (!readNumber(trim(step.second.substr(space)), distance) || distance <= 0))
+            error = "not a distance in points";
+        else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
+        else driver.swipe(view, direction->second);
+    }
+    void playType(const Step& step, std::string& error) {
+        if (!driver.typeInto(awaitView(step.first), step.second)) error = "no field takes the text";
+    }
+    void playAdvance(const Step& step, std::string& error) {
+        double seconds = 0;
+        if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
+        else
+            for (int frames = static_cast<int>(seconds / kFrame + 0.5); frames > 0; --frames) frame();
+    }
+    void playBackground(const Step&, std::string&) { ui::Application::shared().enterBackground(); }
+    void playForeground(const Step&, std::string&) { ui::Application::shared().enterForeground(); }
+    void playOpenUrl(const Step& step, std::string&) { device::UrlOpener::shared().deliverIncoming(step.first); }
+    void playIn(const Step& step, std::string& error) {
+        if (step.first != "portrait" && step.first != "landscape" && step.first != "both")
+            error = "not an orientation (portrait, landscape, both)";
+        else heldIn = step.first;
+    }
+    void playShot(const Step& step, std::string& error) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        writeShot(step.first, step.second, error);
+    }
+    void playSkip(const Step& step, std::string& error) {
+        double seconds = 0;
+        if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
+        else skip(seconds);
+    }
+    void playNote(const Step& step, std::string&) { std::printf("scenario note: %s\n", step.first.c_str()); }
+    void playExpectExit(const Step& step, std::string& error) {
+        double status = 0;
+        if (!readNumber(step.first, status)) error = "not a status";
+        else if (!waitUntil([&] { return exitStatus.has_value(); })) error = "the app never asked to exit";
+        else if (*exitStatus != static_cast<int>(status)) error = "it exited with " + std::to_string(*exitStatus);
+    }
+
+    // The scenario's commands: the name, how many arguments the step takes (0, 1, or 2
+    // split by " | "), and what plays it. Parsing and playing both read this table.
+    struct Command {
+        const char* name;
+        int arguments;
+        void (Impl::*play)(const Step& step, std::string& error);
+    };
+    static const Command* command(const std::string& name) {
+        static const Command kCommands[] = {
+            {"wait", 1, &Impl::playWait},
+            {"wait-gone", 1, &Impl::playWaitGone},
+            {"wait-log", 1, &Impl::playWaitLog},
+            {"tap", 1, &Impl::playTap},
+            {"tap-at", 1, &Impl::playTapAt},
+            {"tap-near", 2, &Impl::playTapAt},
+            {"type", 2, &Impl::playType},
+            {"swipe", 2, &Impl::playSwipe},
+            {"advance", 1, &Impl::playAdvance},
+            {"background", 0, &Impl::playBackground},
+            {"foreground", 0, &Impl::playForeground},
+            {"open-url", 1, &Impl::playOpenUrl},
+            {"shot", 2, &Impl::playShot},
+            {"expect-exit", 1, &Impl::playExpectExit},
+            {"in", 1, &Impl::playIn},
+            {"skip", 1, &Impl::playSkip},
+            {"note", 1, &Impl::playNote},
+        };
+        for (const Command& c : kCommands)
+            if (name == c.name) return &c;
+        return nullptr;
+    }
+
+    bool play(const Step& step, std::string& error) {
+        if (const Command* c = command(step.command)) (this->*(c->play))(step, error);
         // Whatever the step started runs on before the next one looks.
         if (error.empty()) frame();
         return error.empty();
     }
 };
+
+bool ScenarioRunner::parse(const std::string& text, std::vector<Step>& out, std::string& error) {
+    std::istringstream lines(text);
+    std::string raw;
+    for (int number = 1; std::getline(lines, raw); ++number) {
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        Step step;
+        step.line = number;
+        std::size_t space = line.find(' ');
+        step.command = line.substr(0, space);
+        std::string rest = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
+        const Impl::Command* shape = Impl::command(step.command);
+        if (!shape) {
+            error = "line " + std::to_string(number) + ": unknown step \"" + step.command + "\"";
+            return false;
+        }
+        if (shape->arguments == 0) {
+            if (!rest.empty()) {
+                error = "line " + std::to_string(number) + ": " + step.command + " takes no argument";
+                return false;
+            }
+        } else if (shape->arguments == 2) {
+            std::size_t bar = rest.find(" | ");
+            if (bar != std::string::npos) {
+                step.first = trim(rest.substr(0, bar));
+                step.second = trim(rest.substr(bar + 3));
+            }
+            if (step.first.empty() || step.second.empty()) {
+                error = "line " + std::to_string(number) + ": " + step.command + " needs two arguments split by \" | \"";
+                return false;
+            }
+        } else {
+            step.first = rest;
+            if (step.first.empty()) {
+                error = "line " + std::to_string(number) + ": " + step.command + " needs an argument";
+                return false;
+            }
+        }
+        out.push_back(std::move(step));
+    }
+    return true;
+}
 
 ScenarioRunner::ScenarioRunner(std::vector<Step> steps, std::string shotFolder,
                                std::shared_ptr<foundation::ManualClock> clock,

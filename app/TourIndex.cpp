@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/PercentEncoding.h"
 
 namespace app {
 namespace {
@@ -119,17 +120,9 @@ std::string escape(const std::string& text) {
 // A file name of the tour as a relative link (names are the scenario's own: letters,
 // digits, '-' and '_'; anything else is percent-encoded).
 std::string link(const std::string& orientation, const std::string& file) {
-    std::string out = orientation + "/";
-    for (unsigned char c : file) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
+    return orientation + "/" + foundation::percentEncodeKeeping(file, [](unsigned char c) {
+               return std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.';
+           });
 }
 
 const char* const kStyle = R"(

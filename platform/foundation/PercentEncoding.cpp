@@ -1,11 +1,13 @@
 #include "platform/foundation/PercentEncoding.h"
 
+#include <cstring>
+
 namespace foundation {
 namespace {
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+bool isAsciiAlnum(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
+bool isUnreserved(unsigned char c) { return isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -14,20 +16,30 @@ int hexValue(char c) {
 }
 }  // namespace
 
-std::string percentEncode(const std::string& text) {
+void appendPercentEscape(std::string& out, unsigned char c) {
     static const char* hex = "0123456789ABCDEF";
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 15];
+}
+
+std::string percentEncodeKeeping(std::string_view text, bool (*keep)(unsigned char c)) {
     std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if (isUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (keep(c)) out += ch;
+        else appendPercentEscape(out, c);
     }
     return out;
+}
+
+std::string percentEncode(const std::string& text) { return percentEncodeKeeping(text, isUnreserved); }
+
+std::string percentEncodeQueryAllowed(const std::string& text) {
+    return percentEncodeKeeping(text, [](unsigned char c) {
+        return c < 0x80 && (isAsciiAlnum(c) || std::strchr("-._~!$&'()*+,;=:@/?", c) != nullptr);
+    });
 }
 
 std::string percentDecode(const std::string& text, bool plusAsSpace) {

@@ -6,13 +6,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Value.h"
-#include "platform/net/PercentEncoding.h"
 #include "platform/net/URLSession.h"
 
 namespace net {
+
+// Query or form fields in order, names and values as they are (encoded when sent).
+using Parameters = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpReply {
     int statusCode = 0;  // 0 when no response arrived

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trim.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/TlsTrust.h"
 #include "platform/net/URLCache.h"
@@ -70,13 +71,6 @@ std::function<bool()> availabilityCheck;
 bool networkAvailable() {
     std::lock_guard<std::mutex> lock(availabilityMutex);
     return !availabilityCheck || availabilityCheck();
-}
-
-std::string trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
 }
 
 // Methods whose request, sent twice, does what it does once. The HTTP library sends a
@@ -410,7 +404,7 @@ private:
             return n;
         }
         if (t.headersDone) return n;  // trailers
-        std::string text = trim(line);
+        std::string text = foundation::trimmed(line);
         if (text.empty()) {
             if (t.pendingStatus >= 100 && t.pendingStatus < 200) return n;
             t.headersDone = true;
@@ -418,7 +412,7 @@ private:
             return n;
         }
         auto colon = text.find(':');
-        if (colon != std::string::npos) t.pendingHeaders.add(trim(text.substr(0, colon)), trim(text.substr(colon + 1)));
+        if (colon != std::string::npos) t.pendingHeaders.add(foundation::trimmed(text.substr(0, colon)), foundation::trimmed(text.substr(colon + 1)));
         return n;
     }
 
@@ -435,11 +429,11 @@ private:
             response->expectedContentLength = std::atoll(length.c_str());
         }
         std::string type = response->headers.get("Content-Type");
-        response->mimeType = trim(type.substr(0, type.find(';')));
+        response->mimeType = foundation::trimmed(type.substr(0, type.find(';')));
         std::transform(response->mimeType.begin(), response->mimeType.end(), response->mimeType.begin(), ::tolower);
         auto charset = type.find("charset=");
         if (charset != std::string::npos) {
-            std::string cs = trim(type.substr(charset + 8));
+            std::string cs = foundation::trimmed(type.substr(charset + 8));
             cs = cs.substr(0, cs.find(';'));
             cs.erase(std::remove(cs.begin(), cs.end(), '"'), cs.end());
             std::transform(cs.begin(), cs.end(), cs.begin(), ::tolower);

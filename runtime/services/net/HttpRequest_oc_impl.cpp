@@ -2,22 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/foundation/Trim.h"
 #include "runtime/services/net/HttpTask.h"
 #include "runtime/services/net/IUrlTaskCallback.h"
 #include "runtime/services/net/RequestInfo.h"
 
 namespace nimbo {
-
-namespace {
-
-std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
-}  // namespace
 
 std::shared_ptr<HttpRequest_oc_impl> HttpRequest_oc_impl::create() {
     return std::shared_ptr<HttpRequest_oc_impl>(new HttpRequest_oc_impl());
@@ -64,7 +54,7 @@ void HttpRequest_oc_impl::download(HttpTask* task, foundation::dispatch::QueuePt
     for (const std::string& line : info.headers) {
         size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
-        request_.headers.set(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        request_.headers.set(foundation::trimmed(line.substr(0, colon)), foundation::trimmed(line.substr(colon + 1)));
     }
     // The body's boundary decides the content type of an upload.
     if (info.method == RequestInfo::Upload) request_.headers.set("Content-Type", task->uploadContentType);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/net/URLRequest.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PathUtils.h"
@@ -55,27 +56,14 @@ HandleTable& requestHandleTable() {
 }
 
 std::string escapeUrlIllegalBytes(const std::string& url) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(url.size());
-    for (unsigned char c : url) {
-        bool illegal = c <= 0x20 || c >= 0x7F;
+    return foundation::percentEncodeKeeping(url, [](unsigned char c) {
         switch (c) {
         case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
-            illegal = true;
-            break;
+            return false;
         default:
-            break;
+            return c > 0x20 && c < 0x7F;
         }
-        if (illegal) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    });
 }
 
 HttpTask::HttpTask(RequestInfo* requestInfo, IUrlTaskCallback* taskCallback)

@@ -211,15 +211,11 @@ std::string URLEncodedString(const std::string& text) {
     status = U_ZERO_ERROR;
     ucnv_convert("GB18030", "UTF-8", gb.data(), needed, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
     if (U_FAILURE(status)) return {};
-    // The encoder keeps "~" as unreserved; this escape takes it too.
-    std::string escaped = foundation::percentEncode(gb);
-    std::string out;
-    out.reserve(escaped.size());
-    for (char c : escaped) {
-        if (c == '~') out += "%7E";
-        else out += c;
-    }
-    return out;
+    // Unlike a URL component's encoder, this escape takes "~" too.
+    return foundation::percentEncodeKeeping(gb, [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+               c == '_';
+    });
 }
 
 bool isEmptyOrWhitespace(const std::string& text) { return trimmedWhitespaceString(text).empty(); }

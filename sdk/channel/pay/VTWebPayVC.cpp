@@ -1,8 +1,8 @@
 #include "sdk/channel/pay/VTWebPayVC.h"
 
-#include <cstdio>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "sdk/channel/core/Endpoints.h"
@@ -108,9 +108,7 @@ std::string VTWebPayVC::escapedAddress(const std::string& address) {
             out.push_back(static_cast<char>(c));
             continue;
         }
-        char escape[4];
-        std::snprintf(escape, sizeof escape, "%%%02X", c);
-        out.append(escape);
+        foundation::appendPercentEscape(out, c);
     }
     return out;
 }

@@ -6,7 +6,6 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/PercentEncoding.h"
 #include "platform/net/URLSession.h"
 #include "platform/ui/HUD.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
@@ -87,7 +86,7 @@ net::URLRequest SZelJHNetworkManager::requestForGet(const std::string& url, cons
                                                     double timeout, const HeaderSetter& setHeaders) {
     // The caller's URL text is made safe for a query; the parameters are encoded on their
     // own and appended as they are.
-    std::string full = net::percentEncodeQueryAllowed(url);
+    std::string full = foundation::percentEncodeQueryAllowed(url);
     std::string query = dealWithParam(params);
     if (!query.empty()) full += (full.find('?') == std::string::npos ? "?" : "&") + query;
     net::URLRequest request(full, timeout);

@@ -8,6 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Md5.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/ui/Application.h"
@@ -195,20 +196,11 @@ bool ZelJHFunDataFormat::isBangsScreen() {
 }
 
 std::string ZelJHFunDataFormat::urlEncodeStr(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
+    // Only ASCII punctuation and the space are escaped; other bytes stand as they are.
+    return foundation::percentEncodeKeeping(text, [](unsigned char c) {
         bool punctuation = c < 0x80 && (std::ispunct(c) || c == ' ');
-        if (punctuation && c != '-' && c != '.' && c != '_' && c != '~') {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+        return !punctuation || c == '-' || c == '.' || c == '_' || c == '~';
+    });
 }
 
 bool ZelJHFunDataFormat::isHasChineseChar(std::string_view text) {

@@ -5,7 +5,9 @@
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Md5.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/Trim.h"
 
 namespace base64 = foundation::base64;
 
@@ -100,4 +102,48 @@ TEST(RandomAndUuid, SeededSourceRepeatsAndUuidsHaveTheirForm) {
         seen.insert(u);
     }
     EXPECT_EQ(seen.size(), 100u);
+}
+
+TEST(PercentEncoding, EachRuleKeepsItsOwnBytes) {
+    const std::string all = std::string("a Z9-._~!*'();:@&=+$,/?#[]%\"<>") + "\xE4\xB8\xAD" + std::string(1, '\0');
+    struct Row {
+        const char* rule;
+        std::string encoded;
+        std::string expected;
+    } rows[] = {
+        {"component", foundation::percentEncode(all),
+         "a%20Z9-._~%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%23%5B%5D%25%22%3C%3E%E4%B8%AD%00"},
+        // The query keeps its delimiters; the zero byte passes as the query encoder always let it.
+        {"query", foundation::percentEncodeQueryAllowed(all),
+         std::string("a%20Z9-._~!*'();:@&=+$,/?%23%5B%5D%25%22%3C%3E%E4%B8%AD") + std::string(1, '\0')},
+        {"keep nothing", foundation::percentEncodeKeeping("a~\xFF", [](unsigned char) { return false; }),
+         "%61%7E%FF"},
+        {"keep everything", foundation::percentEncodeKeeping(all, [](unsigned char) { return true; }), all},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.encoded, r.expected) << r.rule;
+
+    std::string escaped = "x";
+    foundation::appendPercentEscape(escaped, 0x0A);
+    foundation::appendPercentEscape(escaped, 0xAB);
+    EXPECT_EQ(escaped, "x%0A%AB");
+    // What the component encoder writes, the decoder reads back to the same bytes.
+    EXPECT_EQ(foundation::percentDecode(foundation::percentEncode(all)), all);
+}
+
+TEST(Trim, StripsOnlyTheGivenBytesAtBothEnds) {
+    struct Row {
+        const char* text;
+        std::string_view strip;
+        const char* expected;
+    } rows[] = {
+        {"  a b \t\r\n", foundation::kLineSpace, "a b"},
+        {"\r\n", foundation::kLineSpace, ""},
+        {"", foundation::kLineSpace, ""},
+        {"\va\f", foundation::kLineSpace, "\va\f"},
+        {"\v a \f", foundation::kAsciiWhitespace, "a"},
+        {" x\n", " \t\r", "x\n"},
+        {"\xE3\x80\x80x", foundation::kAsciiWhitespace, "\xE3\x80\x80x"},  // an ideographic space stays
+    };
+    for (const auto& r : rows) EXPECT_EQ(foundation::trimmed(r.text, r.strip), r.expected) << r.text;
+    EXPECT_EQ(foundation::trimmed(" a "), "a");
 }

@@ -8,14 +8,6 @@
 namespace channel::Extension {
 namespace {
 
-// Changes the view's frame through a function of it.
-template <class Change>
-void reframe(ui::View& view, Change change) {
-    ui::Rect frame = view.frame();
-    change(frame);
-    view.setFrame(frame);
-}
-
 // The shadows of the SDK: a light grey at 0.9 opacity, not clipped.
 void shadow(ui::View& view, double cornerRadius, double shadowRadius, ui::Size offset) {
     ui::Layer& layer = view.layer();
@@ -28,44 +20,6 @@ void shadow(ui::View& view, double cornerRadius, double shadowRadius, ui::Size o
 }
 
 }  // namespace
-
-double x(const ui::View& view) { return view.frame().origin.x; }
-double y(const ui::View& view) { return view.frame().origin.y; }
-double left(const ui::View& view) { return x(view); }
-double top(const ui::View& view) { return y(view); }
-double right(const ui::View& view) { return x(view) + width(view); }
-double bottom(const ui::View& view) { return y(view) + height(view); }
-double width(const ui::View& view) { return view.frame().size.width; }
-double height(const ui::View& view) { return view.frame().size.height; }
-ui::Size size(const ui::View& view) { return view.frame().size; }
-ui::Point origin(const ui::View& view) { return view.frame().origin; }
-double centerX(const ui::View& view) { return view.center().x; }
-double centerY(const ui::View& view) { return view.center().y; }
-
-void setX(ui::View& view, double value) {
-    reframe(view, [&](ui::Rect& f) { f.origin.x = value; });
-}
-void setY(ui::View& view, double value) {
-    reframe(view, [&](ui::Rect& f) { f.origin.y = value; });
-}
-void setLeft(ui::View& view, double value) { setX(view, value); }
-void setTop(ui::View& view, double value) { setY(view, value); }
-void setRight(ui::View& view, double value) { setX(view, value - width(view)); }
-void setBottom(ui::View& view, double value) { setY(view, value - height(view)); }
-void setWidth(ui::View& view, double value) {
-    reframe(view, [&](ui::Rect& f) { f.size.width = value; });
-}
-void setHeight(ui::View& view, double value) {
-    reframe(view, [&](ui::Rect& f) { f.size.height = value; });
-}
-void setSize(ui::View& view, ui::Size value) {
-    reframe(view, [&](ui::Rect& f) { f.size = value; });
-}
-void setOrigin(ui::View& view, ui::Point value) {
-    reframe(view, [&](ui::Rect& f) { f.origin = value; });
-}
-void setCenterX(ui::View& view, double value) { view.setCenter({value, view.center().y}); }
-void setCenterY(ui::View& view, double value) { view.setCenter({view.center().x, value}); }
 
 void setLayerBorderWidth(ui::View& view, double width, ui::Color color) {
     view.layer().setBorderWidth(width);

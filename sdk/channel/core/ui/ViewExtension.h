@@ -1,46 +1,42 @@
 #pragma once
-// Frame arithmetic, corners, borders and shadows on the channel SDK's views; the nib
-// loader; the height a label needs; a bar item of one image button.
-//
-//   x, left: frame origin x   y, top: frame origin y   right: x + width   bottom: y + height
-//   width, height, size, origin: the frame's parts   centerX, centerY: the centre's parts
+// Frame arithmetic (ui/ViewFrame.h), corners, borders and shadows on the channel SDK's
+// views; the nib loader; the height a label needs; a bar item of one image button.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/ui/Font.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewFrame.h"
 #include "platform/ui/ViewController.h"
 
 namespace channel::Extension {
 
-double x(const ui::View& view);
-double y(const ui::View& view);
-double left(const ui::View& view);
-double top(const ui::View& view);
-double right(const ui::View& view);
-double bottom(const ui::View& view);
-double width(const ui::View& view);
-double height(const ui::View& view);
-ui::Size size(const ui::View& view);
-ui::Point origin(const ui::View& view);
-double centerX(const ui::View& view);
-double centerY(const ui::View& view);
+using ui::ViewFrame::bottom;
+using ui::ViewFrame::centerX;
+using ui::ViewFrame::centerY;
+using ui::ViewFrame::height;
+using ui::ViewFrame::left;
+using ui::ViewFrame::origin;
+using ui::ViewFrame::right;
+using ui::ViewFrame::size;
+using ui::ViewFrame::top;
+using ui::ViewFrame::width;
+using ui::ViewFrame::x;
+using ui::ViewFrame::y;
 
-// Each replaces its part of the frame (or centre) and keeps the rest; setRight and
-// setBottom move the view so that edge lands on the value.
-void setX(ui::View& view, double value);
-void setY(ui::View& view, double value);
-void setLeft(ui::View& view, double value);
-void setTop(ui::View& view, double value);
-void setRight(ui::View& view, double value);
-void setBottom(ui::View& view, double value);
-void setWidth(ui::View& view, double value);
-void setHeight(ui::View& view, double value);
-void setSize(ui::View& view, ui::Size value);
-void setOrigin(ui::View& view, ui::Point value);
-void setCenterX(ui::View& view, double value);
-void setCenterY(ui::View& view, double value);
+using ui::ViewFrame::setBottom;
+using ui::ViewFrame::setCenterX;
+using ui::ViewFrame::setCenterY;
+using ui::ViewFrame::setHeight;
+using ui::ViewFrame::setLeft;
+using ui::ViewFrame::setOrigin;
+using ui::ViewFrame::setRight;
+using ui::ViewFrame::setSize;
+using ui::ViewFrame::setTop;
+using ui::ViewFrame::setWidth;
+using ui::ViewFrame::setX;
+using ui::ViewFrame::setY;
 
 void setLayerBorderWidth(ui::View& view, double width, ui::Color color);
 // Rounds all corners and clips to them.
