@@ -3,10 +3,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SceneRegistry.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
-#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/usercentre/SuLayout.h"
 #include "sdk/channel/usercentre/VTSuTabBarVC.h"
 

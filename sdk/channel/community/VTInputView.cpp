@@ -13,8 +13,8 @@
 #include "sdk/channel/community/EmojiText.h"
 #include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/ui/KQExtention.h"
-#include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/NibKit.h"
+#include "sdk/channel/core/ui/VTColor.h"
 
 namespace channel {
 namespace {

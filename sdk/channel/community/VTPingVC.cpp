@@ -16,11 +16,11 @@
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
-#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 

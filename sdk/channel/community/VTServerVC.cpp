@@ -5,9 +5,9 @@
 #include "sdk/channel/core/EndpointPaths.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
-#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 
 namespace channel {

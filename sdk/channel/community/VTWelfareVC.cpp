@@ -9,8 +9,8 @@
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/ui/KQExtention.h"
-#include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/core/ui/NibKit.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 
 namespace channel {

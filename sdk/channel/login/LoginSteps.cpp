@@ -10,9 +10,9 @@
 #include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/WebAddress.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
-#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/login/VTLoginAPI.h"
 
 namespace channel {

@@ -12,11 +12,11 @@
 #include "sdk/channel/core/HOBWindowManager.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/controllers/VTNavigationController.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/login/HelperButton.h"
 #include "sdk/channel/login/LoginScenes.h"
-#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/login/SuWebPage.h"
 #include "sdk/channel/login/VTLoginAPI.h"
 

@@ -6,8 +6,8 @@
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/KQExtention.h"
-#include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/core/ui/NibKit.h"
+#include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 
 namespace channel {

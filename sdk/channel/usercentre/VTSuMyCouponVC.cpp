@@ -7,9 +7,9 @@
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
-#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/usercentre/SuLayout.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 

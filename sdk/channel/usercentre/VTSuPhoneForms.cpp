@@ -4,8 +4,8 @@
 #include "sdk/channel/core/EndpointPaths.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/ShareVale.h"
-#include "sdk/channel/login/LoginPages.h"
 #include "sdk/channel/core/ui/NibKit.h"
+#include "sdk/channel/login/LoginPages.h"
 
 namespace channel {
 namespace {

@@ -10,11 +10,11 @@
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/login/LoginSteps.h"
-#include "sdk/channel/core/ui/NibKit.h"
 #include "sdk/channel/usercentre/SuRequest.h"
 
 namespace channel {
