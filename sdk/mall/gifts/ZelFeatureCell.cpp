@@ -28,10 +28,7 @@ const std::shared_ptr<ui::Label>& ZelFeatureCell::titleLabel() {
 
 const std::shared_ptr<ui::Label>& ZelFeatureCell::ruleLabel() {
     if (!ruleLabel_) {
-        ruleLabel_ = ui::make<ui::Label>();
-        ruleLabel_->setNumberOfLines(0);
-        ruleLabel_->setTextColor(ui::Color::rgb255(101, 80, 46));
-        ruleLabel_->setTextAlignment(ui::TextAlignment::Left);
+        ruleLabel_ = makeLabel(ui::Color::rgb255(101, 80, 46), ui::TextAlignment::Left, 0);
     }
     return ruleLabel_;
 }

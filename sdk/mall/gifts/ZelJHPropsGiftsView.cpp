@@ -16,6 +16,7 @@
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/ZelJHNetworkManager.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHGiftsMenuController.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargeCell.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
@@ -93,11 +94,9 @@ const std::shared_ptr<ui::Button>& ZelPropsGiftsWindow::closeBtn() {
 
 const std::shared_ptr<ui::Label>& ZelPropsGiftsWindow::sdkVersion() {
     if (!sdkVersion_) {
-        sdkVersion_ = ui::make<ui::Label>();
+        sdkVersion_ = makeLabel(ui::Font::named("FZCuYuan-M03S", 12), ui::Color::whiteColor(),
+                                versionRightAligned() ? ui::TextAlignment::Right : ui::TextAlignment::Left);
         sdkVersion_->setText(std::string("V") + kVersion);
-        sdkVersion_->setFont(ui::Font::named("FZCuYuan-M03S", 12));
-        sdkVersion_->setTextColor(ui::Color::whiteColor());
-        sdkVersion_->setTextAlignment(versionRightAligned() ? ui::TextAlignment::Right : ui::TextAlignment::Left);
     }
     return sdkVersion_;
 }

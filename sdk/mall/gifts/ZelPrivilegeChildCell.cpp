@@ -1,6 +1,7 @@
 #include "sdk/mall/gifts/ZelPrivilegeChildCell.h"
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -74,10 +75,7 @@ void ZelPrivilegeChildCell::setupChilds() {
     backImg_->setUserInteractionEnabled(true);
     contentView()->addSubview(backImg_);
 
-    name_ = ui::make<ui::Label>();
-    name_->setNumberOfLines(0);
-    name_->setTextColor(ui::Color::rgb255(144, 88, 31));
-    name_->setTextAlignment(ui::TextAlignment::Center);
+    name_ = makeLabel(ui::Color::rgb255(144, 88, 31), ui::TextAlignment::Center, 0);
     backImg_->addSubview(name_);
 
     iconBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_ptopsbg"));
@@ -86,14 +84,11 @@ void ZelPrivilegeChildCell::setupChilds() {
     icon_ = ui::make<ui::ImageView>();
     iconBg_->addSubview(icon_);
 
-    num_ = ui::make<ui::Label>();
-    num_->setNumberOfLines(0);
-    num_->setTextColor(ui::Color::whiteColor());
+    num_ = makeLabel(ui::Color::whiteColor(), ui::TextAlignment::Right, 0);
     // White on a dark veil: the counts stand on light prop pictures and frames.
     num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
     num_->layer().setCornerRadius(2);
     num_->layer().setMasksToBounds(true);
-    num_->setTextAlignment(ui::TextAlignment::Right);
     iconBg_->addSubview(num_);
 
     giftContent_ = ui::make<ui::TextView>();

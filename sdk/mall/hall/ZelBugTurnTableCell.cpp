@@ -112,17 +112,14 @@ const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTitle() {
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTips() {
     if (!bugGiftTips_) {
-        bugGiftTips_ = ui::make<ui::Label>();
-        bugGiftTips_->setNumberOfLines(0);
-        bugGiftTips_->setTextAlignment(ui::TextAlignment::Left);
         if constexpr (kPortrait) {
+            bugGiftTips_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", this->scale(10)),
+                                     ui::Color::rgb255(158, 79, 45), ui::TextAlignment::Left, 0);
             bugGiftTips_->setText("每隔15秒系统将为您自动领取一次奖励 请注意查收邮件");
-            bugGiftTips_->setFont(ui::Font::named("FZZhengHeiS-B-GB", this->scale(10)));
-            bugGiftTips_->setTextColor(ui::Color::rgb255(158, 79, 45));
         } else {
+            bugGiftTips_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(9)),
+                                     ui::Color::rgb255(164, 70, 56), ui::TextAlignment::Left, 0);
             bugGiftTips_->setText("每隔15秒系统将为您自动领取一次奖励\n请注意查收邮件");
-            bugGiftTips_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(9)));
-            bugGiftTips_->setTextColor(ui::Color::rgb255(164, 70, 56));
         }
     }
     return bugGiftTips_;
@@ -131,11 +128,9 @@ const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::bugGiftTips() {
 template <class Skin>
 const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::mailTips() {
     if (!mailTips_) {
-        mailTips_ = ui::make<ui::Label>();
+        mailTips_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(9)),
+                              ui::Color::rgb255(164, 70, 56), ui::TextAlignment::Center);
         mailTips_->setText("邮件发送中...");
-        mailTips_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", this->scale(9)));
-        mailTips_->setTextColor(ui::Color::rgb255(164, 70, 56));
-        mailTips_->setTextAlignment(ui::TextAlignment::Center);
         mailTips_->setHidden(true);
     }
     return mailTips_;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -49,9 +50,7 @@ const std::shared_ptr<ui::ImageView>& ZelPieceTurnView::arrow() {
 
 const std::shared_ptr<ui::Label>& ZelPieceTurnView::name() {
     if (!name_) {
-        name_ = ui::make<ui::Label>();
-        name_->setTextColor(ui::Color::rgb255(235, 247, 244));
-        name_->setTextAlignment(ui::TextAlignment::Center);
+        name_ = makeLabel(ui::Color::rgb255(235, 247, 244), ui::TextAlignment::Center);
         // A long prize name ("铜钱 * 10000") takes a smaller size to show whole on its one
         // line: the slot has no room for a second.
         name_->setAdjustsFontSizeToFitWidth(true);

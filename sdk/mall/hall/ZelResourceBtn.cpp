@@ -120,13 +120,11 @@ void ZelPorPropsBtn::didInit() {
     icon_ = ui::make<ui::ImageView>();
     icon_->setFrame(ZelJHRectByScale(s, {0, 0, 46, 46}));
     iconBg_->addSubview(icon_);
-    num_ = ui::make<ui::Label>();
-    num_->setTextColor(ui::Color::whiteColor());
+    num_ =
+        makeLabel(ui::Font::named("FZCuYuan-M03S", s(9)), ui::Color::whiteColor(), ui::TextAlignment::Center);
     num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
     num_->layer().setCornerRadius(2);
     num_->setClipsToBounds(true);
-    num_->setTextAlignment(ui::TextAlignment::Center);
-    num_->setFont(ui::Font::named("FZCuYuan-M03S", s(9)));
     iconBg_->addSubview(num_);
     name_ = makeLabel(ui::Font::named("FZCuYuan-M03S", s(9)), ui::Color::rgb255(101, 80, 46),
                       ui::TextAlignment::Center, ZelJHPropsButton::kNameLines);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -65,9 +66,7 @@ const std::shared_ptr<ui::ImageView>& ZelDayChildBtn::statusBg() {
 
 const std::shared_ptr<ui::Label>& ZelDayChildBtn::statusLabel() {
     if (!statusLabel_) {
-        statusLabel_ = ui::make<ui::Label>();
-        statusLabel_->setTextColor(kActive);
-        statusLabel_->setTextAlignment(ui::TextAlignment::Center);
+        statusLabel_ = makeLabel(kActive, ui::TextAlignment::Center);
     }
     return statusLabel_;
 }

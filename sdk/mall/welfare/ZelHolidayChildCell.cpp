@@ -3,6 +3,7 @@
 #include "platform/foundation/MoneyText.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCell.h"
 #include "sdk/mall/welfare/ZelWelfareRows.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -47,16 +48,11 @@ void ZelHolidayChildCell::didInit() {
     contentBg_->addSubview(iconBg_);
     titleBg_ = holidayPicture("holiday_child_title");
     contentBg_->addSubview(titleBg_);
-    titleLabel_ = ui::make<ui::Label>();
-    titleLabel_->setTextColor(kHolidayBrown);
-    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setNumberOfLines(0);
+    titleLabel_ = makeLabel(kHolidayBrown, ui::TextAlignment::Center, 0);
     titleBg_->addSubview(titleLabel_);
     ruleBg_ = holidayPicture("holiday_rule_bg");
     contentBg_->addSubview(ruleBg_);
-    ruleLabel_ = ui::make<ui::Label>();
-    ruleLabel_->setTextColor(kHolidayBrown);
-    ruleLabel_->setTextAlignment(ui::TextAlignment::Center);
+    ruleLabel_ = makeLabel(kHolidayBrown, ui::TextAlignment::Center);
     ruleBg_->addSubview(ruleLabel_);
     getBtn_ = ui::make<ui::Button>();
     getBtn_->addTarget(

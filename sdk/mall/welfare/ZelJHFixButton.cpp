@@ -37,15 +37,11 @@ void ZelJHFixButton::didInit() {
     addSubview(iconBg_);
     icon_ = ui::make<ui::ImageView>();
     iconBg_->addSubview(icon_);
-    num_ = ui::make<ui::Label>();
-    num_->setNumberOfLines(0);
-    num_->setTextColor(ui::Color::whiteColor());
-    num_->setTextAlignment(ui::TextAlignment::Center);
+    num_ = makeLabel(ui::Font::named(kFont, s(9)), ui::Color::whiteColor(), ui::TextAlignment::Center, 0);
     // White on a dark veil: the counts stand on light prop pictures and frames.
     num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
     num_->layer().setCornerRadius(2);
     num_->layer().setMasksToBounds(true);
-    num_->setFont(ui::Font::named(kFont, s(9)));
     iconBg_->addSubview(num_);
     maskingIcon_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_gift_masking"));
     maskingIcon_->setHidden(true);

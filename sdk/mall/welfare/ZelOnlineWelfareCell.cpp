@@ -40,10 +40,7 @@ const std::shared_ptr<ui::View>& ZelOWMenuView::marginBg() {
 
 const std::shared_ptr<ui::Label>& ZelOWMenuView::menuLabel() {
     if (!menuLabel_) {
-        menuLabel_ = ui::make<ui::Label>();
-        menuLabel_->setNumberOfLines(0);
-        menuLabel_->setTextAlignment(ui::TextAlignment::Center);
-        menuLabel_->setTextColor(ui::Color::rgb255(122, 91, 64));
+        menuLabel_ = makeLabel(ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center, 0);
     }
     return menuLabel_;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -46,11 +47,8 @@ const std::shared_ptr<ui::View>& ZelCommonGiftView::contentBg() {
 
 const std::shared_ptr<ui::Label>& ZelCommonGiftView::content() {
     if (!content_) {
-        content_ = ui::make<ui::Label>();
+        content_ = makeLabel(ui::Color::rgb255(127, 95, 69), ui::TextAlignment::Center, 0);
         content_->setText("恭喜获得丰厚奖励, 请前往邮件查收。");
-        content_->setTextColor(ui::Color::rgb255(127, 95, 69));
-        content_->setTextAlignment(ui::TextAlignment::Center);
-        content_->setNumberOfLines(0);
     }
     return content_;
 }

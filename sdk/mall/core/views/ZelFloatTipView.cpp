@@ -6,6 +6,7 @@
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
 #include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -15,15 +16,8 @@ using publisher::ZelJHPortraitScale;
 using publisher::ZelJHScale;
 
 const char* const kTipFont = "FZCuYuan-M03S";
+const ui::Color kTipColor = ui::Color::rgb255(164, 70, 56);
 constexpr double kLifetime = 3.0;
-
-std::shared_ptr<ui::Label> makeTipLabel() {
-    auto label = ui::make<ui::Label>();
-    label->setTextColor(ui::Color::rgb255(164, 70, 56));
-    label->setTextAlignment(ui::TextAlignment::Left);
-    label->setNumberOfLines(0);
-    return label;
-}
 
 // Lines the tip's title and description show at most (more end with "…"): a tip of any
 // text stays a tip.
@@ -52,12 +46,12 @@ const std::shared_ptr<ui::ImageView>& ZelFloatTipView::floatBg() {
 }
 
 const std::shared_ptr<ui::Label>& ZelFloatTipView::titleLabel() {
-    if (!titleLabel_) titleLabel_ = makeTipLabel();
+    if (!titleLabel_) titleLabel_ = makeLabel(kTipColor, ui::TextAlignment::Left, 0);
     return titleLabel_;
 }
 
 const std::shared_ptr<ui::Label>& ZelFloatTipView::descLabel() {
-    if (!descLabel_) descLabel_ = makeTipLabel();
+    if (!descLabel_) descLabel_ = makeLabel(kTipColor, ui::TextAlignment::Left, 0);
     return descLabel_;
 }
 

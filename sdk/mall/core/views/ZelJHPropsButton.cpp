@@ -5,6 +5,7 @@
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
@@ -54,24 +55,18 @@ const std::shared_ptr<ui::ImageView>& ZelJHPropsButton::icon() {
 
 const std::shared_ptr<ui::Label>& ZelJHPropsButton::num() {
     if (!num_) {
-        num_ = ui::make<ui::Label>();
-        num_->setTextColor(ui::Color::whiteColor());
+        num_ = makeLabel(ui::Color::whiteColor(), ui::TextAlignment::Center, 0);
         // White on a dark veil: the counts stand on light prop pictures and frames.
         num_->setBackgroundColor(ui::Color::black().withAlpha(0.62));
         num_->layer().setCornerRadius(2);
         num_->layer().setMasksToBounds(true);
-        num_->setTextAlignment(ui::TextAlignment::Center);
-        num_->setNumberOfLines(0);
     }
     return num_;
 }
 
 const std::shared_ptr<ui::Label>& ZelJHPropsButton::name() {
     if (!name_) {
-        name_ = ui::make<ui::Label>();
-        name_->setTextColor(ui::Color::rgb255(101, 80, 46));
-        name_->setTextAlignment(ui::TextAlignment::Center);
-        name_->setNumberOfLines(kNameLines);
+        name_ = makeLabel(ui::Color::rgb255(101, 80, 46), ui::TextAlignment::Center, kNameLines);
     }
     return name_;
 }

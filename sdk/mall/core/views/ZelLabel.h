@@ -14,4 +14,10 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, ui::Color color,
                                      std::optional<ui::TextAlignment> alignment = std::nullopt,
                                      std::optional<int> lines = std::nullopt);
 
+// A label in the colour whose font its owner sets later (in its layout, or by its state):
+// the font stays the label's own until then. Alignment and lines as above.
+std::shared_ptr<ui::Label> makeLabel(ui::Color color,
+                                     std::optional<ui::TextAlignment> alignment = std::nullopt,
+                                     std::optional<int> lines = std::nullopt);
+
 }  // namespace mall
