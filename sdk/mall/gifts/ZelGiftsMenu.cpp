@@ -57,11 +57,4 @@ bool ZelGiftsMenu::isDiscountMenu(const std::string& menuId) {
     return false;
 }
 
-std::optional<bool> ZelGiftsMenu::redDotShown(const RedList& list, const std::string& menuId) {
-    std::optional<bool> shown;
-    for (const auto& item : list)
-        if (item && item->menu_id.value_or("") == menuId) shown = item->red_status != 0;
-    return shown;
-}
-
 }  // namespace mall

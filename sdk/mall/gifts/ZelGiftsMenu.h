@@ -49,9 +49,6 @@ public:
 
     // Menus whose rows use the blue discount look.
     static bool isDiscountMenu(const std::string& menuId);
-    // The red dot of a menu by the list: the last entry for the menu decides (shown when
-    // its status is not 0); none when the list has no entry for it.
-    static std::optional<bool> redDotShown(const RedList& list, const std::string& menuId);
 
 protected:
     virtual std::weak_ptr<ZelGiftsMenu> weakMenu() = 0;

@@ -48,7 +48,7 @@ void ZelJHGiftMenuCell::bindDta(const std::shared_ptr<ZelJHMenuItem>& item, cons
     std::string menuId = item ? item->menuId() : "";
     std::string name = item ? item->menu_name.value_or("") : "";
     menuLabel()->setText(name);
-    if (auto shown = ZelGiftsMenu::redDotShown(listArray_, menuId)) hintImage()->setHidden(!*shown);
+    if (auto shown = redDotShown(listArray_, menuId)) hintImage()->setHidden(!*shown);
     if (menuId == "3" || menuId == "4" || menuId == "5") {
         const char* arrow = menuId == "4" ? "ZelFUNSDK.bundle/gifts/page_dis_down" : "ZelFUNSDK.bundle/gifts/page_menu_down";
         ui::AttributedString text(name);

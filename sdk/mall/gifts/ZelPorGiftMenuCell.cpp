@@ -47,7 +47,7 @@ void ZelPorGiftMenuCell::bindDta(const std::shared_ptr<ZelJHMenuItem>& item, con
     itemCell_ = item;
     std::string menuId = item ? item->menuId() : "";
     menuLabel()->setText(item ? item->menu_name.value_or("") : "");
-    hintImage()->setHidden(!ZelGiftsMenu::redDotShown(listArray_, menuId).value_or(false));
+    hintImage()->setHidden(!redDotShown(listArray_, menuId).value_or(false));
     menuLabel()->setFont(menuFont(menuId == "9" ? 11 : 12));
 }
 

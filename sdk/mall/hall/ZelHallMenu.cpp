@@ -4,11 +4,6 @@
 
 namespace mall {
 
-void zelApplyRedDot(ui::View& hintImage, const ZelRedList& list, const std::string& menuId) {
-    for (const auto& entry : list)
-        if (entry && entry->menu_id.value_or("") == menuId) hintImage.setHidden(entry->red_status == 0);
-}
-
 const std::shared_ptr<ZelJHPropsGiftsViewModel>& ZelHallMenu::viewModel() {
     if (!viewModel_) viewModel_ = ZelJHPropsGiftsViewModel::create();
     return viewModel_;

@@ -21,10 +21,6 @@ namespace mall {
 
 using ZelRedList = std::vector<std::shared_ptr<ZelRedlistItem>>;
 
-// Shows or hides a menu's red dot by the entries that name its menu id (the last one
-// wins); with none, the dot keeps its state.
-void zelApplyRedDot(ui::View& hintImage, const ZelRedList& list, const std::string& menuId);
-
 class ZelHallMenu : public ui::ViewController {
 public:
     UI_CONTROLLER_CLASS(ZelHallMenu, ui::ViewController)

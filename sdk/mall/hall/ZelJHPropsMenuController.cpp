@@ -39,7 +39,7 @@ void ZelJHPropsMenuCell::bindDtaForIndexPath(const std::shared_ptr<ZelJHMenuItem
                                               const ui::IndexPath& indexPath) {
     if (!record) return;
     menuLabel_->setText(record->menu_name.value_or(""));
-    zelApplyRedDot(*hintImage_, listArray_, record->menuId());
+    if (auto shown = redDotShown(listArray_, record->menuId())) hintImage_->setHidden(!*shown);
     // The rows follow the curve of the window's frame.
     static constexpr double kShift[] = {0, 0, 1, 3, 5};
     if (indexPath.row >= 0 && indexPath.row < 5) {

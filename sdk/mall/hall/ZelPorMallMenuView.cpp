@@ -41,7 +41,7 @@ void ZelPorMallMenuCell::bindDtaForIndexPath(const std::shared_ptr<ZelJHMenuItem
     itemCell_ = record;
     if (!record) return;
     menuLabel_->setText(record->menu_name.value_or(""));
-    zelApplyRedDot(*hintImage_, listArray_, record->menuId());
+    if (auto shown = redDotShown(listArray_, record->menuId())) hintImage_->setHidden(!*shown);
 }
 
 void ZelPorMallMenuCell::setSelected(bool selected) {

@@ -19,4 +19,12 @@ const ModelFields<ZelRedlistData>& ZelRedlistData::fields() {
     return table;
 }
 
+std::optional<bool> redDotShown(const std::vector<std::shared_ptr<ZelRedlistItem>>& list,
+                                const std::string& menuId) {
+    std::optional<bool> shown;
+    for (const auto& item : list)
+        if (item && item->menu_id.value_or("") == menuId) shown = item->red_status != 0;
+    return shown;
+}
+
 }  // namespace mall

@@ -1,6 +1,8 @@
 #pragma once
 // The records of the red-dot reply ("/boot/redlist"): one entry per menu.
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sdk/mall/core/models/ModelMapping.h"
@@ -22,5 +24,10 @@ struct ZelRedlistData {
     std::shared_ptr<ZelRedlist> data;
     static const ModelFields<ZelRedlistData>& fields();
 };
+
+// The red dot of a menu by the list: the last entry for the menu decides (shown when its
+// status is not 0); none when the list has no entry for it.
+std::optional<bool> redDotShown(const std::vector<std::shared_ptr<ZelRedlistItem>>& list,
+                                const std::string& menuId);
 
 }  // namespace mall

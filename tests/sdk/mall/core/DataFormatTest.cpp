@@ -123,5 +123,18 @@ TEST(DataFormatTest, RedDotRecords) {
     EXPECT_EQ(reply->data->list[1]->red_status, 0);
 }
 
+TEST(DataFormatTest, RedDotOfAMenuFollowsItsLastEntry) {
+    auto reply = modelWithJSON<ZelRedlistData>(Value::fromJSON(
+        R"({"data":{"list":[{"menu_id":"11","red_status":1},{"menu_id":"12","red_status":1},)"
+        R"({"menu_id":"12","red_status":0},{"menu_id":"13","red_status":0}]}})"));
+    ASSERT_TRUE(reply && reply->data);
+    const auto& list = reply->data->list;
+    EXPECT_EQ(redDotShown(list, "11"), std::optional<bool>(true));
+    EXPECT_EQ(redDotShown(list, "12"), std::optional<bool>(false));
+    EXPECT_EQ(redDotShown(list, "13"), std::optional<bool>(false));
+    EXPECT_EQ(redDotShown(list, "14"), std::nullopt);
+    EXPECT_EQ(redDotShown({nullptr}, "11"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace mall
