@@ -1,6 +1,5 @@
 #include "sdk/channel/community/Community.h"
 
-#include "platform/ui/SceneRegistry.h"
 #include "sdk/channel/community/VTActivityVC.h"
 #include "sdk/channel/community/VTGiftVC.h"
 #include "sdk/channel/community/VTPingTwoVC.h"
@@ -11,39 +10,23 @@
 #include "sdk/channel/core/ui/VTScenes.h"
 
 namespace channel {
-namespace {
-
-template <class Controller>
-void scene(const char* identifier) {
-    if (ui::SceneRegistry::shared().hasScene(VTScenes::kSuTabBarVC, identifier)) return;
-    VTScenes::registerScene(VTScenes::kSuTabBarVC, identifier, [] { return ui::makeController<Controller>(); });
-}
-
-template <class Cell>
-void nib(const char* name) {
-    if (ui::SceneRegistry::shared().hasNib(name)) return;
-    VTScenes::registerNib(name, [] { return std::vector<ui::ViewPtr>{Cell::makeNib()}; });
-}
-
-}  // namespace
-
 void registerCommunity() {
-    scene<VTSuWelfareVC>("VTSuWelfareVC");
-    scene<VTWelfareVC>("VTWelfareVC");
-    scene<VTActivityVC>("VTActivityVC");
-    scene<VTGiftVC>("VTGiftVC");
-    scene<VTServerVC>("VTServerVC");
-    scene<VTSuStrategyVC>("VTSuStrategyVC");
-    scene<VTStrategyVC>("VTStrategyVC");
-    scene<VTPingVC>("VTPingVC");
-    nib<VTWelfareVipCell>("VTWelfareVipCell");
-    nib<VTActivityCell>("VTActivityCell");
-    nib<VTStrategyCell>("VTStrategyCell");
-    nib<VTGiftCell>("VTGiftCell");
-    nib<VTServerCell>("VTServerCell");
-    nib<VTPingCell>("VTPingCell");
-    nib<VTPingTwoCell>("VTPingTwoCell");
-    nib<VTPingTwoHead>("VTPingTwoHead");
+    VTScenes::registerSceneOnce<VTSuWelfareVC>(VTScenes::kSuTabBarVC, "VTSuWelfareVC");
+    VTScenes::registerSceneOnce<VTWelfareVC>(VTScenes::kSuTabBarVC, "VTWelfareVC");
+    VTScenes::registerSceneOnce<VTActivityVC>(VTScenes::kSuTabBarVC, "VTActivityVC");
+    VTScenes::registerSceneOnce<VTGiftVC>(VTScenes::kSuTabBarVC, "VTGiftVC");
+    VTScenes::registerSceneOnce<VTServerVC>(VTScenes::kSuTabBarVC, "VTServerVC");
+    VTScenes::registerSceneOnce<VTSuStrategyVC>(VTScenes::kSuTabBarVC, "VTSuStrategyVC");
+    VTScenes::registerSceneOnce<VTStrategyVC>(VTScenes::kSuTabBarVC, "VTStrategyVC");
+    VTScenes::registerSceneOnce<VTPingVC>(VTScenes::kSuTabBarVC, "VTPingVC");
+    VTScenes::registerNibOnce("VTWelfareVipCell", &VTWelfareVipCell::makeNib);
+    VTScenes::registerNibOnce("VTActivityCell", &VTActivityCell::makeNib);
+    VTScenes::registerNibOnce("VTStrategyCell", &VTStrategyCell::makeNib);
+    VTScenes::registerNibOnce("VTGiftCell", &VTGiftCell::makeNib);
+    VTScenes::registerNibOnce("VTServerCell", &VTServerCell::makeNib);
+    VTScenes::registerNibOnce("VTPingCell", &VTPingCell::makeNib);
+    VTScenes::registerNibOnce("VTPingTwoCell", &VTPingTwoCell::makeNib);
+    VTScenes::registerNibOnce("VTPingTwoHead", &VTPingTwoHead::makeNib);
 }
 
 }  // namespace channel

@@ -11,8 +11,7 @@
 namespace channel {
 
 void VTUpdateView::registerNib() {
-    if (ui::SceneRegistry::shared().hasNib("VTUpdateView")) return;
-    VTScenes::registerNib("VTUpdateView", [] { return std::vector<ui::ViewPtr>{fromNib()}; });
+    VTScenes::registerNibOnce("VTUpdateView", &VTUpdateView::fromNib);
 }
 
 std::shared_ptr<VTUpdateView> VTUpdateView::fromNib() {

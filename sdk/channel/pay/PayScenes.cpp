@@ -10,13 +10,9 @@
 namespace channel::PayScenes {
 
 void registerPayScenes() {
-    auto& registry = ui::SceneRegistry::shared();
-    if (!registry.hasNib("VTPayCell"))
-        VTScenes::registerNib("VTPayCell", [] { return std::vector<ui::ViewPtr>{VTPayCell::fromNib()}; });
-    if (!registry.hasNib("VTCouponsCell"))
-        VTScenes::registerNib("VTCouponsCell", [] { return std::vector<ui::ViewPtr>{VTCouponsCell::fromNib()}; });
-    if (!registry.hasNib("VTPayNoticeView"))
-        VTScenes::registerNib("VTPayNoticeView", [] { return std::vector<ui::ViewPtr>{VTPayNoticeView::fromNib()}; });
+    VTScenes::registerNibOnce("VTPayCell", &VTPayCell::fromNib);
+    VTScenes::registerNibOnce("VTCouponsCell", &VTCouponsCell::fromNib);
+    VTScenes::registerNibOnce("VTPayNoticeView", &VTPayNoticeView::fromNib);
     // Scenes are registered every time: a registration replaces the same one.
     VTScenes::registerScene(VTScenes::kPayVC, "VTPayVC", [] { return ui::makeController<VTPayVC>(); });
     VTScenes::registerScene(VTScenes::kPayVC, "VTCouponsVC", [] { return ui::makeController<VTCouponsVC>(); });

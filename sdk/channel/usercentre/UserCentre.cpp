@@ -1,6 +1,5 @@
 #include "sdk/channel/usercentre/UserCentre.h"
 
-#include "platform/ui/SceneRegistry.h"
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/login/LoginScenes.h"
 #include "sdk/channel/usercentre/HOBHelperBtn.h"
@@ -17,21 +16,6 @@
 #include "sdk/channel/usercentre/VTUserMsgVC.h"
 
 namespace channel {
-namespace {
-
-void nib(const char* name, ui::ViewPtr (*make)()) {
-    if (ui::SceneRegistry::shared().hasNib(name)) return;
-    VTScenes::registerNib(name, [make] { return std::vector<ui::ViewPtr>{make()}; });
-}
-
-template <class Controller>
-void scene(const char* identifier) {
-    if (ui::SceneRegistry::shared().hasScene(VTScenes::kSuTabBarVC, identifier)) return;
-    VTScenes::registerScene(VTScenes::kSuTabBarVC, identifier, [] { return ui::makeController<Controller>(); });
-}
-
-}  // namespace
-
 void registerUserCentre() {
     registerUserCentreScenes();
     if (!HelperButton::isInstalled()) HelperButton::install([] { return HOBHelperBtn::shared(); });
@@ -40,24 +24,24 @@ void registerUserCentre() {
 void registerUserCentreScenes() {
     // The home page's forms include the login window's real-name, password and web views.
     registerLoginScenes();
-    scene<VTSuWebVC>("VTSuWebVC");
-    scene<VTSuUserVC>("VTSuUserVC");
-    scene<VTSuSubNameVC>("VTSuSubNameVC");
-    nib("VTSuSuNameCell", &VTSuSuNameCell::makeNib);
-    nib("VTSuBangView", &VTSuBangView::makeNib);
-    nib("VTSuJieView", &VTSuJieView::makeNib);
-    nib("VTSuRzView", &VTSuRzView::makeNib);
-    scene<VTSuBillVC>("VTSuBillVC");
-    nib("VTSuBillCell", &VTSuBillCell::makeNib);
-    scene<VTSuCouponVC>("VTSuCouponVC");
-    nib("VTSuCouponCell", &VTSuCouponCell::makeNib);
-    nib("VTSuCouponSubView", &VTSuCouponSubView::makeNib);
-    nib("VTSuCouponSubViewCol", &VTSuCouponSubViewCol::makeNib);
-    nib("VTSuMyCouponCell", &VTSuMyCouponCell::makeNib);
-    scene<VTUserMsgVC>("VTUserMsgVC");
-    nib("VTUserMsgCell", &VTUserMsgCell::makeNib);
-    scene<VTSuOrderVC>("VTSuOrderVC");
-    nib("VTSuOrderCell", &VTSuOrderCell::makeNib);
+    VTScenes::registerSceneOnce<VTSuWebVC>(VTScenes::kSuTabBarVC, "VTSuWebVC");
+    VTScenes::registerSceneOnce<VTSuUserVC>(VTScenes::kSuTabBarVC, "VTSuUserVC");
+    VTScenes::registerSceneOnce<VTSuSubNameVC>(VTScenes::kSuTabBarVC, "VTSuSubNameVC");
+    VTScenes::registerNibOnce("VTSuSuNameCell", &VTSuSuNameCell::makeNib);
+    VTScenes::registerNibOnce("VTSuBangView", &VTSuBangView::makeNib);
+    VTScenes::registerNibOnce("VTSuJieView", &VTSuJieView::makeNib);
+    VTScenes::registerNibOnce("VTSuRzView", &VTSuRzView::makeNib);
+    VTScenes::registerSceneOnce<VTSuBillVC>(VTScenes::kSuTabBarVC, "VTSuBillVC");
+    VTScenes::registerNibOnce("VTSuBillCell", &VTSuBillCell::makeNib);
+    VTScenes::registerSceneOnce<VTSuCouponVC>(VTScenes::kSuTabBarVC, "VTSuCouponVC");
+    VTScenes::registerNibOnce("VTSuCouponCell", &VTSuCouponCell::makeNib);
+    VTScenes::registerNibOnce("VTSuCouponSubView", &VTSuCouponSubView::makeNib);
+    VTScenes::registerNibOnce("VTSuCouponSubViewCol", &VTSuCouponSubViewCol::makeNib);
+    VTScenes::registerNibOnce("VTSuMyCouponCell", &VTSuMyCouponCell::makeNib);
+    VTScenes::registerSceneOnce<VTUserMsgVC>(VTScenes::kSuTabBarVC, "VTUserMsgVC");
+    VTScenes::registerNibOnce("VTUserMsgCell", &VTUserMsgCell::makeNib);
+    VTScenes::registerSceneOnce<VTSuOrderVC>(VTScenes::kSuTabBarVC, "VTSuOrderVC");
+    VTScenes::registerNibOnce("VTSuOrderCell", &VTSuOrderCell::makeNib);
 }
 
 }  // namespace channel

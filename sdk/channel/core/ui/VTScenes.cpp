@@ -15,6 +15,11 @@ void registerInitialScene(const std::string& storyboard, ui::SceneRegistry::Cont
     ui::SceneRegistry::shared().registerInitialScene(storyboard, std::move(factory));
 }
 
+void registerNibOnce(const std::string& nibName, std::function<ui::ViewPtr()> make) {
+    if (ui::SceneRegistry::shared().hasNib(nibName)) return;
+    registerNib(nibName, [make = std::move(make)] { return std::vector<ui::ViewPtr>{make()}; });
+}
+
 std::vector<ui::ViewPtr> loadNib(const std::string& nibName) { return ui::SceneRegistry::shared().loadNib(nibName); }
 
 ui::ViewControllerPtr instantiateViewController(const std::string& storyboard, const std::string& identifier) {

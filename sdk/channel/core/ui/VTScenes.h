@@ -4,9 +4,11 @@
 // included) and its scenes (by storyboard and identifier) before the first lookup, with
 // the outlets, tags, actions and constraints the screen's code expects. Lookups go through
 // the platform's scene registry, so tables can register SDK cell nibs by name.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Make.h"
 #include "platform/ui/SceneRegistry.h"
 
 namespace channel::VTScenes {
@@ -20,6 +22,17 @@ void registerNib(const std::string& nibName, ui::SceneRegistry::NibFactory facto
 void registerScene(const std::string& storyboard, const std::string& identifier,
                    ui::SceneRegistry::ControllerFactory factory);
 void registerInitialScene(const std::string& storyboard, ui::SceneRegistry::ControllerFactory factory);
+
+// A screen's code registers its nibs and scenes each time it starts; these keep a
+// registration made before (by the screen's first start, another screen or a test).
+// A nib of the one view `make` makes, unless a nib of that name is registered.
+void registerNibOnce(const std::string& nibName, std::function<ui::ViewPtr()> make);
+// A scene that makes a new Controller, unless the storyboard has a scene of that identifier.
+template <class Controller>
+void registerSceneOnce(const std::string& storyboard, const std::string& identifier) {
+    if (ui::SceneRegistry::shared().hasScene(storyboard, identifier)) return;
+    registerScene(storyboard, identifier, [] { return ui::make<Controller>(); });
+}
 
 // New top-level views of a nib (woken from it); empty, logged, for an unknown nib.
 std::vector<ui::ViewPtr> loadNib(const std::string& nibName);
