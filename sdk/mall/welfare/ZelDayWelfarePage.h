@@ -19,7 +19,7 @@
 // ("/shop/exchange") that succeeds closes the popup, shows "兑换成功" and sends event 1
 // with "9"; a refusal leaves the popup open.
 //
-// The skins (ZelDayWelfareCell in landscape, ZelPorDayWelfareCell in portrait,
+// The skins (ZelDayWelfareCell in landscape and ZelPorDayWelfareCell in portrait, both in
 // ZelDayWelfareCell.h) derive from ZelDayWelfarePage over their base cell; they give its
 // frames and pictures and show the model's texts their own way. Replies hold the cell
 // weakly.
@@ -129,6 +129,7 @@ protected:
         double listSpacing;
         Tabs recordSelected, shopSelected;
     };
+    // The skin's table.
     virtual const Layout& layout() const = 0;
     // The skin's texts of the model.
     virtual void showTexts(const ZelJHPropsModel& model) = 0;

@@ -92,6 +92,7 @@ protected:
         ui::Rect starttips, giftItemBg, progresstips, progressBg;
         ui::Point fixBtn;  // origin of the 38 × 38 top prize
     };
+    // The skin's table.
     virtual const Layout& layout() const = 0;
     // The skin's own views, before the page's.
     virtual void drawSkin() {}
