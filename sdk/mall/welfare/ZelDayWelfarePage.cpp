@@ -58,6 +58,7 @@ void ZelDayWelfarePage<Skin>::drawIt() {
             if (auto button = dynamic_cast<ui::Button*>(&sender); page && button) (page.get()->*method)(*button);
         };
     };
+
     coinBg_ = imageView("ZelFUNSDK.bundle/gifts/bg_coin_frame.png");
     coinBg_->setFrame(scaled(layout.coinBg));
     container.addSubview(coinBg_);
