@@ -10,11 +10,14 @@
 // "<menu id>-<level title><level id>" in the mall's countdown registry; the countdown label
 // shows only the shown level's time, and a level that finishes makes the window reload.
 //
-// `ZelPrivilegeOffer` keeps the offer and the shown level of a cell (or of the portrait
-// level row) and does what a tap does: the claim at the menu's path (success: "领取成功"
-// and event 1 with the menu id), the buy (event 8 {menu id: level}) and the recharge
-// (event 9 "charge"). The level claimed or bought is the one shown at the tap. A level
-// index outside the list shows level 0.
+// `ZelPrivilegeOffer`, a class template over the base of the view that shows the offer,
+// keeps the offer and the shown level of that view and does what a tap does: the claim at
+// the menu's path (success: "领取成功" and event 1 with the menu id), the buy (event 8
+// {menu id: level}) and the recharge (event 9 "charge"). The level claimed or bought is
+// the one shown at the tap. A level index outside the list shows level 0. Its views are
+// the landscape cell ZelJHPrivilegeCell, the portrait cell ZelPorPrivilegeCell (on the
+// level panel of ZelPorPrivilegeRightVc.h) and that cell's level row
+// ZelPorPrivilegeRightCell; each gives its frames as a table of its own.
 #include <functional>
 #include <memory>
 #include <optional>
