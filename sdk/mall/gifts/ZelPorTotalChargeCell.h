@@ -42,10 +42,10 @@ private:
     std::shared_ptr<TCList> listobj_;
 };
 
-class ZelPorTotalChargeCell : public ZelPorContentGiftCell, public ZelPorLevelPanel {
+class ZelPorTotalChargeCell : public ZelPorLevelPanel<ZelPorContentGiftCell> {
 public:
     UI_VIEW_CLASS(ZelPorTotalChargeCell, ZelPorContentGiftCell)
-    using ZelPorContentGiftCell::ZelPorContentGiftCell;
+    using ZelPorLevelPanel::ZelPorLevelPanel;
 
     void drawIt() override;
     // Binds menu "6" only.
@@ -62,8 +62,10 @@ public:
     const std::shared_ptr<ui::Label>& moneyLabel() const { return moneyLabel_; }
     const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
 
+protected:
+    void levelPicked(long index) override;
+
 private:
-    void levelPicked(long index);
     const std::vector<std::shared_ptr<TCList>>& tabs() const;
     void report(long type, const ZelPropsEventData& data);
 
