@@ -1,8 +1,9 @@
 #pragma once
 // The cumulative recharge (menu 6), portrait: the tabs are the levels of the level list
-// and the shown tab's tiers the level content (ZelPorTotalChargeRightCell: the tier list of
-// ZelTotalChargeCell.h over the level content row, which also sends the claims). The shown tab is the window's level index (0 when the list is shorter), and a
-// level picked in the list goes back to the window through `selectBlock`.
+// and the shown tab's tiers the level content (ZelPorTotalChargeRightCell, the tier list of
+// ZelTotalChargeCell.h over the level content row, which also sends the claims). The shown
+// tab is the window's level index (0 when the list is shorter), and a level picked in the
+// list goes back to the window through `selectBlock`.
 //
 // Every change of the shown tab starts all tab countdowns again from the model, under
 // "<menu id>-<tab title><tab id>"; the label shows the shown tab's time, and a countdown

@@ -24,10 +24,14 @@ const ui::Color kRed = ui::Color::rgb255(186, 50, 50);
 using publisher::ZelJHLandscapeRect;
 
 // The tier row's design scale in the orientation.
-auto tcRowScale(bool landscape) -> double (*)(double) { return landscape ? &ZelJHLandscapeScale : &ZelJHPortraitScale; }
+auto tcRowScale(bool landscape) -> double (*)(double) {
+    return landscape ? &ZelJHLandscapeScale : &ZelJHPortraitScale;
+}
 
 // The tier title's font at the row's scale.
-ui::Font tcTierTitleFont(double (*scale)(double)) { return ui::Font::named("YouSheBiaoTiHei", scale(10)); }
+ui::Font tcTierTitleFont(double (*scale)(double)) {
+    return ui::Font::named("YouSheBiaoTiHei", scale(10));
+}
 
 }  // namespace
 
@@ -205,20 +209,22 @@ void ZelTCTierList<Skin>::report(long type, const ZelPropsEventData& data) {
 }
 
 template <class Skin>
-std::shared_ptr<ui::TableViewCell> ZelTCTierList<Skin>::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                              const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell> ZelTCTierList<Skin>::cellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto row = std::dynamic_pointer_cast<ZelTCChildCell>(tableView.dequeueReusableCell("ZelTCChildCell", indexPath));
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
     auto tier = listArray_[indexPath.row];
     row->binData(tier);
-    row->setEventHandlerBlock([weak = this->template weakSelf<ZelTCTierList>(), tier](long, const ZelPropsEventData& data) {
-        if (auto self = weak.lock()) self->claimTier(tier, data.sender.lock());
-    });
+    row->setEventHandlerBlock(
+        [weak = this->template weakSelf<ZelTCTierList>(), tier](long, const ZelPropsEventData& data) {
+            if (auto self = weak.lock()) self->claimTier(tier, data.sender.lock());
+        });
     return row;
 }
 
 template <class Skin>
-void ZelTCTierList<Skin>::claimTier(const std::shared_ptr<TCSBList>& tier, const std::shared_ptr<ui::Control>& sender) {
+void ZelTCTierList<Skin>::claimTier(const std::shared_ptr<TCSBList>& tier,
+                                    const std::shared_ptr<ui::Control>& sender) {
     const auto tab = shownTab_;
     const std::string menu = offerMenuId();
     ZelJHPropsGiftsViewModel& requests = *this->viewModel();

@@ -42,8 +42,8 @@ void ZelTimeLimitGiftList<Skin>::drawIt() {
     const Layout& l = layout();
     const ui::ViewPtr& content = this->contentView();
     placeTexts();
-    countLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", l.scale(12)), ui::Color::rgb255(0xBA, 0x32, 0x32),
-                            ui::TextAlignment::Right);
+    countLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", l.scale(12)),
+                            ui::Color::rgb255(0xBA, 0x32, 0x32), ui::TextAlignment::Right);
 
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
     zelPlainTable(*tableView_);
@@ -68,7 +68,8 @@ long ZelTimeLimitGiftList<Skin>::numberOfRowsInSection(ui::TableView&, long) {
 }
 
 template <class Skin>
-std::optional<double> ZelTimeLimitGiftList<Skin>::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+std::optional<double> ZelTimeLimitGiftList<Skin>::heightForRowAtIndexPath(ui::TableView&,
+                                                                          const ui::IndexPath&) {
     return layout().scale(100);
 }
 
@@ -95,8 +96,8 @@ std::shared_ptr<ui::TableViewCell> ZelTimeLimitGiftList<Skin>::cellForRowAtIndex
 }
 
 template <class Skin>
-void ZelTimeLimitGiftList<Skin>::binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data,
-                                                  long) {
+void ZelTimeLimitGiftList<Skin>::binDataWithEvent(const std::string& menuId,
+                                                  const ZelFeatureCell::ModelCache& data, long) {
     if (menuId != "2") return;
     auto it = data.find(menuId);
     auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelTimeLimitGiftModel>(it->second);
@@ -170,7 +171,9 @@ void ZelPorLimiltTimeGiftCell::placeTexts() {
     ruleLabel()->setFrame(publisher::ZelJHPortraitRect(30, 57, 320, 40));
 }
 
-ui::Rect ZelPorLimiltTimeGiftCell::tableFrame() { return publisher::ZelJHPortraitRect(22, 95, 325, 382); }
+ui::Rect ZelPorLimiltTimeGiftCell::tableFrame() {
+    return publisher::ZelJHPortraitRect(22, 95, 325, 382);
+}
 
 void ZelPorLimiltTimeGiftCell::showTexts(const ZelTimeLimitGiftModel& model) {
     ui::TextAttributes tip;

@@ -34,7 +34,8 @@ public:
     void drawIt() override;
     // Takes menu 2's model, shows its packages (or the notice), starts the countdown and
     // shows the texts and the daily gift; another menu or no model changes nothing.
-    void binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data, long index) override;
+    void binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data,
+                          long index) override;
 
     const std::shared_ptr<ZelTimeLimitGiftModel>& timeLimitModel() const { return timeLimitModel_; }
     const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }

@@ -83,7 +83,8 @@ protected:
     }
     // The package table of the page in either skin.
     static std::shared_ptr<ui::TableView> table(mall::ZelFeatureCell& page) {
-        if (auto* portraitSkin = dynamic_cast<mall::ZelPorLimiltTimeGiftCell*>(&page)) return portraitSkin->tableView();
+        if (auto* portraitSkin = dynamic_cast<mall::ZelPorLimiltTimeGiftCell*>(&page))
+            return portraitSkin->tableView();
         return dynamic_cast<mall::ZelLimiltTimeGiftCell&>(page).tableView();
     }
     static std::shared_ptr<ZelTimeLimitChildCell> row(mall::ZelFeatureCell& page, long i) {
