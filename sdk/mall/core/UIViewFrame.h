@@ -10,28 +10,10 @@
 
 namespace mall::Frame {
 
-using ui::ViewFrame::bottom;
-using ui::ViewFrame::centerX;
-using ui::ViewFrame::centerY;
-using ui::ViewFrame::height;
-using ui::ViewFrame::left;
-using ui::ViewFrame::right;
-using ui::ViewFrame::size;
-using ui::ViewFrame::width;
-using ui::ViewFrame::x;
-using ui::ViewFrame::y;
+// Every frame accessor and setter of ui::ViewFrame, by its short name here.
+using namespace ui::ViewFrame;
 inline ui::Point sharpCenter(const ui::View& v) { return v.center(); }
 
-using ui::ViewFrame::setBottom;
-using ui::ViewFrame::setCenterX;
-using ui::ViewFrame::setCenterY;
-using ui::ViewFrame::setHeight;
-using ui::ViewFrame::setLeft;
-using ui::ViewFrame::setRight;
-using ui::ViewFrame::setSize;
-using ui::ViewFrame::setWidth;
-using ui::ViewFrame::setX;
-using ui::ViewFrame::setY;
 // Origin and width from the rectangle; the view keeps its height (in single precision).
 void setFramePreservingHeight(ui::View& v, const ui::Rect& rect);
 

@@ -12,31 +12,8 @@
 
 namespace channel::Extension {
 
-using ui::ViewFrame::bottom;
-using ui::ViewFrame::centerX;
-using ui::ViewFrame::centerY;
-using ui::ViewFrame::height;
-using ui::ViewFrame::left;
-using ui::ViewFrame::origin;
-using ui::ViewFrame::right;
-using ui::ViewFrame::size;
-using ui::ViewFrame::top;
-using ui::ViewFrame::width;
-using ui::ViewFrame::x;
-using ui::ViewFrame::y;
-
-using ui::ViewFrame::setBottom;
-using ui::ViewFrame::setCenterX;
-using ui::ViewFrame::setCenterY;
-using ui::ViewFrame::setHeight;
-using ui::ViewFrame::setLeft;
-using ui::ViewFrame::setOrigin;
-using ui::ViewFrame::setRight;
-using ui::ViewFrame::setSize;
-using ui::ViewFrame::setTop;
-using ui::ViewFrame::setWidth;
-using ui::ViewFrame::setX;
-using ui::ViewFrame::setY;
+// Every frame accessor and setter of ui::ViewFrame, by its short name here.
+using namespace ui::ViewFrame;
 
 void setLayerBorderWidth(ui::View& view, double width, ui::Color color);
 // Rounds all corners and clips to them.
