@@ -14,9 +14,9 @@
 // The tiers and their claims are ZelTCTierList, a template over the skin's base: this
 // cell over ZelRightViewCell, the portrait level content (ZelPorTotalChargeCell.h) over
 // ZelPorLevelContentRow. The tier row ZelTCChildCell serves both skins: it lays itself out
-// by the status-bar orientation. A tap on a prop shows its tip for 3 s: in landscape beside the prop over the
-// feature cell, in portrait above it over the portrait gift-centre window (none without
-// one).
+// by the status-bar orientation. A tap on a prop shows its tip for 3 s: in landscape beside
+// the prop over the feature cell, in portrait above it over the portrait gift-centre window
+// (none without one).
 #include <memory>
 #include <string>
 #include <vector>
