@@ -57,16 +57,18 @@ const IRConfig* configOf(const ZelJHInfiniteRechargeModel* model) {
 
 // Views and binding
 
-void ZelInfiniteRecharge::drawRound(const std::weak_ptr<ZelInfiniteRecharge>& self) {
-    self_ = self;
-    const Skin& s = skin();
-    const ui::ViewPtr& content = featureCell().contentView();
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::drawIt() {
+    Skin::drawIt();
+    const Look& s = look();
+    const ui::ViewPtr& content = this->contentView();
+    const auto self = weak();
 
     countsBgView_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_countbg");
-    countsBgView_->setFrame(s.countsBgView);
+    countsBgView_->setFrame(scaled(s.countsBgView));
     content->addSubview(countsBgView_);
     countsIcon_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_counticon");
-    countsIcon_->setFrame(s.countsIcon);
+    countsIcon_->setFrame(scaled(s.countsIcon));
     content->addSubview(countsIcon_);
     buyButton_ = ui::make<ui::Button>();
     buyButton_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/Infinite_buy"));
@@ -75,7 +77,7 @@ void ZelInfiniteRecharge::drawRound(const std::weak_ptr<ZelInfiniteRecharge>& se
             if (auto round = self.lock()) round->buyButtonClick();
         },
         ui::ControlEventTouchUpInside);
-    buyButton_->setFrame(s.buyButton);
+    buyButton_->setFrame(scaled(s.buyButton));
     content->addSubview(buyButton_);
     countLabel_ =
         makeLabel(ui::Font::boldSystemFont(s.scale(12)), ui::Color::whiteColor(), ui::TextAlignment::Center);
@@ -83,7 +85,7 @@ void ZelInfiniteRecharge::drawRound(const std::weak_ptr<ZelInfiniteRecharge>& se
     countsBgView_->addSubview(countLabel_);
 
     progressBg_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_processimg");
-    progressBg_->setFrame(s.progressBg);
+    progressBg_->setFrame(scaled(s.progressBg));
     content->addSubview(progressBg_);
     progressImg_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_process");
     progressImg_->setFrame(s.rect(0, 0, 0, 20));
@@ -96,19 +98,19 @@ void ZelInfiniteRecharge::drawRound(const std::weak_ptr<ZelInfiniteRecharge>& se
             if (auto round = self.lock()) round->rulebuttonClick();
         },
         ui::ControlEventTouchUpInside);
-    ruleBtn_->setFrame(s.ruleBtn);
+    ruleBtn_->setFrame(scaled(s.ruleBtn));
 
     propView_ = ui::make<ui::View>();
-    propView_->setFrame(s.propView);
+    propView_->setFrame(scaled(s.propView));
     content->addSubview(propView_);
     // Over the tiers' view, whose foot it shares below the last row of tiers.
     content->addSubview(ruleBtn_);
     startImg_ = imageView(nullptr);
-    startImg_->setFrame(s.startImg);
+    startImg_->setFrame(scaled(s.startImg));
     startImg_->setHidden(true);
     content->addSubview(startImg_);
     tipsImg_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_chooseimage");
-    tipsImg_->setFrame(s.tipsImg);
+    tipsImg_->setFrame(scaled(s.tipsImg));
     tipsImg_->setHidden(true);
     content->addSubview(tipsImg_);
     pointImg_ = imageView("ZelFUNSDK.bundle/gifts/card_choosepointbg");
@@ -118,12 +120,20 @@ void ZelInfiniteRecharge::drawRound(const std::weak_ptr<ZelInfiniteRecharge>& se
     isStart_ = false;
 }
 
-bool ZelInfiniteRecharge::bindRound(const std::string& menuId, const ZelFeatureCell::ModelCache& data) {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data,
+                                                 long) {
     auto it = data.find(menuId);
     auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHInfiniteRechargeModel>(it->second);
-    if (!model) return false;
+    if (!model) return;
     model_ = std::move(model);
-    const Skin& s = skin();
+    bindTiers();
+    showTexts(*model_);
+}
+
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::bindTiers() {
+    const Look& s = look();
     const IRConfig* config = configOf(model_.get());
 
     ui::TextAttributes count;
@@ -134,7 +144,7 @@ bool ZelInfiniteRecharge::bindRound(const std::string& menuId, const ZelFeatureC
     countLabel_->setAttributedText(ui::AttributedString(std::to_string(config ? config->nums : 0), count));
 
     for (const auto& sub : std::vector<ui::ViewPtr>(propView_->subviews())) sub->removeFromSuperview();
-    if (!config) return true;
+    if (!config) return;
     long shown = std::min(static_cast<long>(config->money_list.size()), kMaxTiers);
     if (s.portrait) shown = std::min(shown, 6L);
     for (long i = 0; i < shown; ++i) {
@@ -155,7 +165,7 @@ bool ZelInfiniteRecharge::bindRound(const std::string& menuId, const ZelFeatureC
         } else {
             selectedBtn_ = tier;
             tier->addTarget(
-                [self = self_](ui::Control&) {
+                [self = weak()](ui::Control&) {
                     if (auto round = self.lock()) round->tierTap();
                 },
                 ui::ControlEventTouchUpInside);
@@ -166,7 +176,7 @@ bool ZelInfiniteRecharge::bindRound(const std::string& menuId, const ZelFeatureC
             overlay->setBackgroundColor(ui::Color::clear());
             overlay->setUserInteractionEnabled(true);
             overlay->setFrame(tier->frame());
-            auto tap = std::make_shared<ui::TapGestureRecognizer>([self = self_](ui::GestureRecognizer&) {
+            auto tap = std::make_shared<ui::TapGestureRecognizer>([self = weak()](ui::GestureRecognizer&) {
                 if (auto round = self.lock()) round->tierTap();
             });
             tap->setNumberOfTapsRequired(1);
@@ -175,10 +185,10 @@ bool ZelInfiniteRecharge::bindRound(const std::string& menuId, const ZelFeatureC
             propView_->addSubview(overlay);
         }
     }
-    return true;
 }
 
-std::shared_ptr<ui::Button> ZelInfiniteRecharge::makeTier(long index, const Value& amount) {
+template <class Skin>
+std::shared_ptr<ui::Button> ZelInfiniteRecharge<Skin>::makeTier(long index, const Value& amount) {
     auto tier = ZelJHInfiniteBtn::create();
     tier->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/Infinite_propsimg"));
     propView_->addSubview(tier);
@@ -189,16 +199,18 @@ std::shared_ptr<ui::Button> ZelInfiniteRecharge::makeTier(long index, const Valu
     return tier;
 }
 
-ui::Rect ZelInfiniteRecharge::tierFrame(long i) const {
-    const Skin& s = skin();
+template <class Skin>
+ui::Rect ZelInfiniteRecharge<Skin>::tierFrame(long i) const {
+    const Look& s = look();
     if (s.portrait) return s.rect(145.0 * (i % 2), 118.0 * (i / 2), 104, 115);
     // Four on the first row; every later amount continues the second row.
     if (i < 4) return s.rect(109.0 * i, 0, 104, 115);
     return s.rect(109.0 * i - 436, 120, 104, 115);
 }
 
-void ZelInfiniteRecharge::pointAt(long i) {
-    const Skin& s = skin();
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::pointAt(long i) {
+    const Look& s = look();
     ui::Rect frame;
     double lowered = 0;
     if (s.portrait) {
@@ -210,30 +222,32 @@ void ZelInfiniteRecharge::pointAt(long i) {
         lowered = s.scale(115);
     }
     pointImg_->removeFromSuperview();
-    featureCell().contentView()->addSubview(pointImg_);
+    this->contentView()->addSubview(pointImg_);
     pointImg_->setFrame(frame);
     const ui::Point from{frame.origin.x, frame.origin.y + lowered};
     pointImg_->layer().addAnimation(endless("position", from, ui::Point{from.x + 3, from.y + 3}, 0.3),
                                     "positionAnimation");
 }
 
-void ZelInfiniteRecharge::layoutProgress() {
-    const Skin& s = skin();
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::layoutProgress() {
+    const Look& s = look();
     if (s.portrait) {
         if (process_ < kFullBar) {
-            const float width = static_cast<float>(process_) / kFullBar * 315.0f;
+            const float width = static_cast<float>(process_) / kFullBar * static_cast<float>(s.progressWidth);
             progressImg_->setFrame(s.rect(12 - 0.4 * process_, 0, width, 20));
         } else {
-            progressImg_->setFrame(s.rect(0, 0, 315, 20));
+            progressImg_->setFrame(s.rect(0, 0, s.progressWidth, 20));
         }
     } else {
-        progressImg_->setFrame(s.rect(0, 0, process_ < kFullBar ? 10.0 * process_ : 326, 20));
+        progressImg_->setFrame(s.rect(0, 0, process_ < kFullBar ? 10.0 * process_ : s.progressWidth, 20));
     }
 }
 
 // The round
 
-void ZelInfiniteRecharge::tierTap() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::tierTap() {
     const IRConfig* config = configOf(model_.get());
     const long nums = config ? config->nums : 0;
     if (nums == 0 && step_ == 1 && !isStart_) {
@@ -250,20 +264,21 @@ void ZelInfiniteRecharge::tierTap() {
     }
     if (step_ == 2) step_ = 3;
     tipsImg_->setHidden(false);
-    foundation::dispatch::after(kTipSeconds, foundation::dispatch::mainQueue(), [self = self_] {
+    foundation::dispatch::after(kTipSeconds, foundation::dispatch::mainQueue(), [self = weak()] {
         if (auto round = self.lock()) round->tipsImg_->setHidden(true);
     });
     ++process_;
     layoutProgress();
 }
 
-void ZelInfiniteRecharge::delayMethod() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::delayMethod() {
     auto tips = ZelJHPopTipsView::create();
     tips->setContentString("倒计时5秒之后, 点击充值档位5秒, 确认是否开始! ");
-    tips->setCloseBlock([self = self_] {
+    tips->setCloseBlock([self = weak()] {
         if (auto round = self.lock()) round->isStart_ = false;
     });
-    tips->setSureBlock([self = self_] {
+    tips->setSureBlock([self = weak()] {
         foundation::dispatch::mainQueue()->async([self] {
             if (auto round = self.lock()) round->startRound();
         });
@@ -271,11 +286,12 @@ void ZelInfiniteRecharge::delayMethod() {
     tips->show();
 }
 
-void ZelInfiniteRecharge::startRound() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::startRound() {
     enableTier(false);
-    auto self = self_;
-    featureCell().viewModel()->infinitebrushStartWithRemarkInfoModelUrlSuccessBlockFailureBlock(
-        "1", featureCell().userInfo(), "/infinitebrush/start",
+    auto self = weak();
+    this->viewModel()->infinitebrushStartWithRemarkInfoModelUrlSuccessBlockFailureBlock(
+        "1", this->userInfo(), "/infinitebrush/start",
         [self](const Value&) {
             foundation::dispatch::mainQueue()->async([self] {
                 if (auto round = self.lock()) round->startAccepted();
@@ -289,12 +305,13 @@ void ZelInfiniteRecharge::startRound() {
         });
 }
 
-void ZelInfiniteRecharge::startAccepted() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::startAccepted() {
     enableTier(false);
-    if (const auto& report = featureCell().eventHandlerBlock())
+    if (const auto& report = this->eventHandlerBlock())
         report(ZelPropsEventReload, {Value(kInfiniteRechargeMenuId), {}});
     startImg_->setHidden(false);
-    auto self = self_;
+    auto self = weak();
     ZelJHCountdown::shareInstance().countdown(
         kCountdownSeconds,
         [self](double remaining) {
@@ -312,22 +329,24 @@ void ZelInfiniteRecharge::startAccepted() {
         kCountdownKey);
 }
 
-void ZelInfiniteRecharge::countdownOver() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::countdownOver() {
     startImg_->setHidden(true);
     enableTier(true);
     step_ = 2;
     startPlay();
 }
 
-void ZelInfiniteRecharge::startPlay() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::startPlay() {
     // The cell is held until the end's reply: a window closed during the tap phase still
     // sends the count and shows the result.
-    foundation::dispatch::after(kTapPhaseSeconds, foundation::dispatch::mainQueue(), [round = self_.lock()] {
+    foundation::dispatch::after(kTapPhaseSeconds, foundation::dispatch::mainQueue(), [round = weak().lock()] {
         if (!round) return;
         round->enableTier(false);
         if (round->process_ == 0) round->process_ = 1;
-        round->featureCell().viewModel()->infinitebrushStartWithRemarkInfoModelUrlSuccessBlockFailureBlock(
-            std::to_string(round->process_), round->featureCell().userInfo(), "/infinitebrush/end",
+        round->viewModel()->infinitebrushStartWithRemarkInfoModelUrlSuccessBlockFailureBlock(
+            std::to_string(round->process_), round->userInfo(), "/infinitebrush/end",
             [round](const Value& reply) {
                 foundation::dispatch::mainQueue()->async([round, reply] { round->endReplied(reply); });
             },
@@ -340,7 +359,8 @@ void ZelInfiniteRecharge::startPlay() {
     });
 }
 
-void ZelInfiniteRecharge::endReplied(const Value& reply) {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::endReplied(const Value& reply) {
     if (reply["code"].description() != "200") {
         reset();
         return;
@@ -353,111 +373,101 @@ void ZelInfiniteRecharge::endReplied(const Value& reply) {
         amount = (money < 0) != (times < 0) ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
     auto success = ZelJHInfiniteSuccessView::create();
     success->bindModel(std::to_string(amount));
-    success->setCloseBlock([self = self_] {
+    success->setCloseBlock([self = weak()] {
         if (auto round = self.lock()) round->reset();
     });
     success->show();
 }
 
-void ZelInfiniteRecharge::reset() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::reset() {
     isStart_ = false;
     step_ = 1;
     process_ = 0;
-    progressImg_->setFrame(skin().rect(0, 0, 0, 20));
+    progressImg_->setFrame(look().rect(0, 0, 0, 20));
     enableTier(true);
 }
 
-void ZelInfiniteRecharge::enableTier(bool enabled) {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::enableTier(bool enabled) {
     if (selectedBtn_) selectedBtn_->setUserInteractionEnabled(enabled);
 }
 
-void ZelInfiniteRecharge::buyButtonClick() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::buyButtonClick() {
     auto popup = ZelJHInfiniteRechargePopView::create();
     popup->bindModel(model_);
-    popup->setUserInfo(featureCell().userInfo());
-    popup->setViewModel(featureCell().viewModel());
-    popup->setGetBlock([self = self_] {
+    popup->setUserInfo(this->userInfo());
+    popup->setViewModel(this->viewModel());
+    popup->setGetBlock([self = weak()] {
         auto round = self.lock();
         if (!round) return;
-        if (const auto& report = round->featureCell().eventHandlerBlock())
+        if (const auto& report = round->eventHandlerBlock())
             report(ZelPropsEventReload, {Value(kInfiniteRechargeMenuId), {}});
     });
     popup->show();
 }
 
-void ZelInfiniteRecharge::rulebuttonClick() {
+template <class Skin>
+void ZelInfiniteRecharge<Skin>::rulebuttonClick() {
     const IRConfig* config = configOf(model_.get());
     auto rules = ZelJHVoucherRuleView::create();
     rules->setContentString(config ? config->rules.value_or("") : "");
     rules->show();
 }
 
+template class ZelInfiniteRecharge<ZelRightViewCell>;
+template class ZelInfiniteRecharge<ZelPorContentGiftCell>;
+
 // Skins
 
-const ZelInfiniteRecharge::Skin& ZelJHInfiniteRechargeCell::skin() const {
-    static const Skin s = [] {
-        auto k = &ZelJHLandscapeScale;
-        auto r = &publisher::ZelJHLandscapeRect;
-        return Skin{
-            .scale = k,
-            .rect = r,
-            .countsBgView = r(15, 58, 80, 26),
-            .countsIcon = r(0, 58, 34, 26),
-            .buyButton = r(75, 58, 26, 26),
-            .progressBg = r(135, 74, 326, 20),
-            .ruleBtn = r(0, 326, 72, 18),  // above the design's place (342): clear of the home indicator
-            .propView = r(25, 100, 461, 240),
-            .startImg = r(200, 180, 94, 50),
-            .tipsImg = r(150, 80, 140, 50),
-            .ruleImage = "ZelFUNSDK.bundle/gifts/card_rulebg",
-            .progressWidth = 326,
-            .portrait = false};
-    }();
-    return s;
+const ZelJHInfiniteRechargeCell::Look& ZelJHInfiniteRechargeCell::look() const {
+    static const Look kLandscape{
+        .scale = &ZelJHLandscapeScale,
+        .rect = &publisher::ZelJHLandscapeRect,
+        .countsBgView = {15, 58, 80, 26},
+        .countsIcon = {0, 58, 34, 26},
+        .buyButton = {75, 58, 26, 26},
+        .progressBg = {135, 74, 326, 20},
+        .ruleBtn = {0, 326, 72, 18},  // above the design's place (342): clear of the home indicator
+        .propView = {25, 100, 461, 240},
+        .startImg = {200, 180, 94, 50},
+        .tipsImg = {150, 80, 140, 50},
+        .ruleImage = "ZelFUNSDK.bundle/gifts/card_rulebg",
+        .progressWidth = 326,
+        .portrait = false,
+    };
+    return kLandscape;
 }
 
-void ZelJHInfiniteRechargeCell::drawIt() {
-    ZelRightViewCell::drawIt();
-    drawRound(std::weak_ptr<ZelInfiniteRecharge>(sharedSelf<ZelJHInfiniteRechargeCell>()));
-}
-
-void ZelJHInfiniteRechargeCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (!bindRound(menuId, data)) return;
+void ZelJHInfiniteRechargeCell::showTexts(const ZelJHInfiniteRechargeModel& model) {
     titleLeftLine()->setHidden(true);
     titleBottomLine()->setHidden(true);
-    topTipLabel()->setText(model()->rule_1.value_or(""));
+    topTipLabel()->setText(model.rule_1.value_or(""));
 }
 
-const ZelInfiniteRecharge::Skin& ZelJHPorInfiniteRechargeCell::skin() const {
-    static const Skin s = [] {
-        auto k = &ZelJHPortraitScale;
-        auto r = &publisher::ZelJHPortraitRect;
-        return Skin{.scale = k,
-                    .rect = r,
-                    .countsBgView = r(260, 35, 80, 26),
-                    .countsIcon = r(255, 35, 34, 26),
-                    .buyButton = r(320, 35, 26, 26),
-                    .progressBg = r(30, 455, 315, 20),
-                    .ruleBtn = r(273, 3, 72, 18),
-                    .propView = r(68, 95, 362, 354),
-                    .startImg = r(135, 180, 94, 50),
-                    .tipsImg = r(112, 138, 140, 50),
-                    .ruleImage = "ZelFUNSDK.bundle/portrait/card_rulebg",
-                    .progressWidth = 315,
-                    .portrait = true};
-    }();
-    return s;
+const ZelJHPorInfiniteRechargeCell::Look& ZelJHPorInfiniteRechargeCell::look() const {
+    static const Look kPortrait{
+        .scale = &ZelJHPortraitScale,
+        .rect = &publisher::ZelJHPortraitRect,
+        .countsBgView = {260, 35, 80, 26},
+        .countsIcon = {255, 35, 34, 26},
+        .buyButton = {320, 35, 26, 26},
+        .progressBg = {30, 455, 315, 20},
+        .ruleBtn = {273, 3, 72, 18},
+        .propView = {68, 95, 362, 354},
+        .startImg = {135, 180, 94, 50},
+        .tipsImg = {112, 138, 140, 50},
+        .ruleImage = "ZelFUNSDK.bundle/portrait/card_rulebg",
+        .progressWidth = 315,
+        .portrait = true,
+    };
+    return kPortrait;
 }
 
-void ZelJHPorInfiniteRechargeCell::drawIt() {
-    ZelPorContentGiftCell::drawIt();
-    drawRound(std::weak_ptr<ZelInfiniteRecharge>(sharedSelf<ZelJHPorInfiniteRechargeCell>()));
-}
-
-void ZelJHPorInfiniteRechargeCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (!bindRound(menuId, data)) return;
-    titleLabel()->setText(model()->title.value_or(""));
-    ruleLabel()->setText(model()->rule_1.value_or(""));
+void ZelJHPorInfiniteRechargeCell::showTexts(const ZelJHInfiniteRechargeModel& model) {
+    titleLabel()->setText(model.title.value_or(""));
+    ruleLabel()->setText(model.rule_1.value_or(""));
     // A deep purple: the rule lies on the page's light face.
     ruleLabel()->setTextColor(ui::Color::rgb255(58, 32, 120));
 }

@@ -12,9 +12,11 @@
 // rebuilds the tiers and the pointer but leaves a running round as it is. A refused or
 // failed start or end resets the round (tier enabled, step 1, not started, no taps).
 //
-// Landscape: ZelJHInfiniteRechargeCell, where the preselected tier button takes the taps.
-// Portrait: ZelJHPorInfiniteRechargeCell, where a clear view over the tier takes them
-// and `selectedBtn` is the tier's highlight; it shows at most six tiers.
+// ZelInfiniteRecharge over the skin's base cell holds the offer; ZelInfiniteRound, the
+// round's state and views both skins show. Landscape: ZelJHInfiniteRechargeCell, where the
+// preselected tier button takes the taps. Portrait: ZelJHPorInfiniteRechargeCell, where a
+// clear view over the tier takes them and `selectedBtn` is the tier's highlight; it shows
+// at most six tiers. Each skin gives its frames and pictures and shows the texts its way.
 #include <memory>
 #include <string>
 
@@ -27,10 +29,11 @@
 
 namespace mall {
 
-// What both skins share: the views, the binding and the round.
-class ZelInfiniteRecharge {
+// The round's state and views, the same in both skins: what the window and its tests
+// read of either cell.
+class ZelInfiniteRound {
 public:
-    virtual ~ZelInfiniteRecharge() = default;
+    virtual ~ZelInfiniteRound() = default;
 
     const std::shared_ptr<ZelJHInfiniteRechargeModel>& model() const { return model_; }
     long step() const { return step_; }
@@ -52,47 +55,9 @@ public:
     const std::shared_ptr<ui::ImageView>& pointImg() const { return pointImg_; }
 
     // A tap on the preselected tier.
-    void tierTap();
-    // Shows the confirm popup.
-    void delayMethod();
-    // Ends the tap phase 5 s from now and sends the count.
-    void startPlay();
-    // Shows the rules popup; a claim there reloads the menu.
-    void buyButtonClick();
-    // Shows the rules text.
-    void rulebuttonClick();
+    virtual void tierTap() = 0;
 
 protected:
-    struct Skin {
-        double (*scale)(double);
-        ui::Rect (*rect)(double x, double y, double width, double height);
-        ui::Rect countsBgView, countsIcon, buyButton, progressBg, ruleBtn, propView, startImg, tipsImg;
-        const char* ruleImage;
-        double progressWidth;
-        bool portrait;
-    };
-    virtual const Skin& skin() const = 0;
-    virtual ZelFeatureCell& featureCell() = 0;
-
-    // Builds the views into the cell's content view (from the skin's drawIt).
-    void drawRound(const std::weak_ptr<ZelInfiniteRecharge>& self);
-    // Takes the menu's model and rebuilds the badge and the tiers; false without a model.
-    bool bindRound(const std::string& menuId, const ZelFeatureCell::ModelCache& data);
-
-private:
-    std::shared_ptr<ui::Button> makeTier(long index, const foundation::Value& amount);
-    ui::Rect tierFrame(long index) const;
-    void pointAt(long index);
-    void layoutProgress();
-    // The confirmed round: the start request.
-    void startRound();
-    void startAccepted();
-    void countdownOver();
-    void endReplied(const foundation::Value& reply);
-    void reset();
-    void enableTier(bool enabled);
-
-    std::weak_ptr<ZelInfiniteRecharge> self_;
     std::shared_ptr<ZelJHInfiniteRechargeModel> model_;
     long step_ = 1;
     bool isStart_ = false;
@@ -105,35 +70,90 @@ private:
     ui::ViewPtr propView_;
 };
 
-class ZelJHInfiniteRechargeCell : public ZelRightViewCell, public ZelInfiniteRecharge {
+// The offer over the skin's base cell: its views, its binding and the round.
+template <class Skin>
+class ZelInfiniteRecharge : public Skin, public ZelInfiniteRound {
 public:
-    UI_VIEW_CLASS(ZelJHInfiniteRechargeCell, ZelRightViewCell)
-    using ZelRightViewCell::ZelRightViewCell;
+    using Skin::Skin;
 
     void drawIt() override;
-    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
+    void binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data, long index) override;
+
+    void tierTap() override;
+    // Shows the confirm popup.
+    void delayMethod();
+    // Ends the tap phase 5 s from now and sends the count.
+    void startPlay();
+    // Shows the rules popup; a claim there reloads the menu.
+    void buyButtonClick();
+    // Shows the rules text.
+    void rulebuttonClick();
+
+protected:
+    // A skin's scale, frames (design units) and pictures.
+    struct Look {
+        double (*scale)(double);
+        ui::Rect (*rect)(double x, double y, double width, double height);
+        ui::Rect countsBgView, countsIcon, buyButton, progressBg, ruleBtn, propView, startImg, tipsImg;
+        const char* ruleImage;
+        double progressWidth;
+        bool portrait;
+    };
+    virtual const Look& look() const = 0;
+    // The model's texts in the skin's own labels.
+    virtual void showTexts(const ZelJHInfiniteRechargeModel& model) = 0;
+
+private:
+    ui::Rect scaled(const ui::Rect& r) const {
+        return look().rect(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    }
+    std::weak_ptr<ZelInfiniteRecharge> weak() { return this->template weakSelf<ZelInfiniteRecharge>(); }
+    // The chances badge and the tiers of the bound model.
+    void bindTiers();
+    std::shared_ptr<ui::Button> makeTier(long index, const foundation::Value& amount);
+    ui::Rect tierFrame(long index) const;
+    void pointAt(long index);
+    void layoutProgress();
+    // The confirmed round: the start request.
+    void startRound();
+    void startAccepted();
+    void countdownOver();
+    void endReplied(const foundation::Value& reply);
+    void reset();
+    void enableTier(bool enabled);
+};
+
+extern template class ZelInfiniteRecharge<ZelRightViewCell>;
+extern template class ZelInfiniteRecharge<ZelPorContentGiftCell>;
+
+using ZelLandscapeInfiniteRecharge = ZelInfiniteRecharge<ZelRightViewCell>;
+using ZelPortraitInfiniteRecharge = ZelInfiniteRecharge<ZelPorContentGiftCell>;
+
+class ZelJHInfiniteRechargeCell : public ZelLandscapeInfiniteRecharge {
+public:
+    UI_VIEW_CLASS(ZelJHInfiniteRechargeCell, ZelLandscapeInfiniteRecharge)
+    using ZelLandscapeInfiniteRecharge::ZelLandscapeInfiniteRecharge;
+
     // The preselected tier button's action.
     void buttonClick() { tierTap(); }
 
 protected:
-    const Skin& skin() const override;
-    ZelFeatureCell& featureCell() override { return *this; }
+    const Look& look() const override;
+    void showTexts(const ZelJHInfiniteRechargeModel& model) override;
 };
 
-class ZelJHPorInfiniteRechargeCell : public ZelPorContentGiftCell, public ZelInfiniteRecharge {
+class ZelJHPorInfiniteRechargeCell : public ZelPortraitInfiniteRecharge {
 public:
-    UI_VIEW_CLASS(ZelJHPorInfiniteRechargeCell, ZelPorContentGiftCell)
-    using ZelPorContentGiftCell::ZelPorContentGiftCell;
+    UI_VIEW_CLASS(ZelJHPorInfiniteRechargeCell, ZelPortraitInfiniteRecharge)
+    using ZelPortraitInfiniteRecharge::ZelPortraitInfiniteRecharge;
     using ZelPorContentGiftCell::addGestureRecognizer;
 
-    void drawIt() override;
-    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
     // The action of the tap recogniser over the preselected tier.
     void addGestureRecognizer() { tierTap(); }
 
 protected:
-    const Skin& skin() const override;
-    ZelFeatureCell& featureCell() override { return *this; }
+    const Look& look() const override;
+    void showTexts(const ZelJHInfiniteRechargeModel& model) override;
 };
 
 // Registers both feature cells with the content tables.

@@ -57,22 +57,22 @@ void ZelLargeBillRow::drawIt() {
     const Layout& l = layout();
     contentBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/limitbuy_cellbg"));
     contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setFrame(l.contentBg);
+    contentBg_->setFrame(scaled(l.contentBg));
     addSubview(contentBg_);
     titleBg_ = ui::make<ui::ImageView>(ui::Image::named(l.titleBgImage));
     titleBg_->setUserInteractionEnabled(true);
-    titleBg_->setFrame(l.titleBg);
+    titleBg_->setFrame(scaled(l.titleBg));
     addSubview(titleBg_);
     titleLabel_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", l.scale(12)), ui::Color::rgb255(85, 53, 61),
                             ui::TextAlignment::Center);
-    titleLabel_->setFrame(l.titleLabel);
+    titleLabel_->setFrame(scaled(l.titleLabel));
     addSubview(titleLabel_);
     scrollView_ = ui::make<ZelItemStrip>();
-    scrollView_->setFrame(l.scrollView);
-    scrollView_->setContentSize(l.initialContent);
+    scrollView_->setFrame(scaled(l.scrollView));
+    scrollView_->setContentSize({l.scale(l.initialContent.width), l.scale(l.initialContent.height)});
     addSubview(scrollView_);
     getBtn_ = ui::make<ui::Button>();
-    getBtn_->setFrame(l.getBtn);
+    getBtn_->setFrame(scaled(l.getBtn));
     getBtn_->addTarget(
         [weak = weakSelf<ZelLargeBillRow>()](ui::Control&) {
             if (auto self = weak.lock()) self->getBtnClick();
@@ -117,75 +117,86 @@ void ZelLargeBillRow::getBtnClick() {
 }
 
 const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {
-    static const Layout l = [] {
-        auto s = &ZelJHLandscapeScale;
-        auto r = &publisher::ZelJHLandscapeRect;
-        return Layout{.scale = s,
-                      .contentBg = r(0, 14, 465, 105),
-                      .titleBg = r(12, 0, 440, 35),
-                      .titleLabel = r(12, 0, 440, 28),
-                      .scrollView = r(30, 40, 330, 65),
-                      .getBtn = r(375, 54, 75, 30),
-                      .initialContent = {s(330), s(64)},
-                      .titleBgImage = "ZelFUNSDK.bundle/gifts/largebill_titlebg",
-                      .itemStep = 60,
-                      .itemWidth = 56,
-                      .contentPadding = 0};
-    }();
-    return l;
+    static const Layout kLandscapeRow{
+        .scale = &ZelJHLandscapeScale,
+        .rect = &publisher::ZelJHLandscapeRect,
+        .contentBg = {0, 14, 465, 105},
+        .titleBg = {12, 0, 440, 35},
+        .titleLabel = {12, 0, 440, 28},
+        .scrollView = {30, 40, 330, 65},
+        .getBtn = {375, 54, 75, 30},
+        .initialContent = {330, 64},
+        .titleBgImage = "ZelFUNSDK.bundle/gifts/largebill_titlebg",
+        .itemStep = 60,
+        .itemWidth = 56,
+        .contentPadding = 0,
+    };
+    return kLandscapeRow;
 }
 
 const ZelLargeBillRow::Layout& ZelJHPorLargeBillChildCell::layout() const {
-    static const Layout l = [] {
-        auto s = &ZelJHPortraitScale;
-        auto r = &publisher::ZelJHPortraitRect;
-        return Layout{.scale = s,
-                      .contentBg = r(0, 14, 330, 105),
-                      .titleBg = r(12, 0, 306, 35),
-                      .titleLabel = r(12, 0, 306, 28),
-                      .scrollView = r(5, 40, 255, 65),
-                      .getBtn = r(260, 50, 60, 25),
-                      .initialContent = {s(252), s(70)},
-                      .titleBgImage = "ZelFUNSDK.bundle/portrait/largebill_titlebg",
-                      .itemStep = 48,
-                      .itemWidth = 45,
-                      .contentPadding = 5};
-    }();
-    return l;
+    static const Layout kPortraitRow{
+        .scale = &ZelJHPortraitScale,
+        .rect = &publisher::ZelJHPortraitRect,
+        .contentBg = {0, 14, 330, 105},
+        .titleBg = {12, 0, 306, 35},
+        .titleLabel = {12, 0, 306, 28},
+        .scrollView = {5, 40, 255, 65},
+        .getBtn = {260, 50, 60, 25},
+        .initialContent = {252, 70},
+        .titleBgImage = "ZelFUNSDK.bundle/portrait/largebill_titlebg",
+        .itemStep = 48,
+        .itemWidth = 45,
+        .contentPadding = 5,
+    };
+    return kPortraitRow;
 }
 
 // Feature cells
 
-void ZelLargeBillList::makeListViews(double (*scale)(double), const std::string& rowClass,
-                                     ui::TableView::CellFactory factory, const std::weak_ptr<ZelLargeBillList>& self) {
-    rowClass_ = rowClass;
+template <class Skin, class Row>
+void ZelLargeBillList<Skin, Row>::drawIt() {
+    Skin::drawIt();
+    const Layout& l = layout();
+    placeTexts();
+
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
     zelPlainTable(*tableView_);
-    tableView_->setEstimatedRowHeight(rowHeight());
-    tableView_->registerCell(rowClass, std::move(factory));
-    tableView_->setDataSource(self);
-    tableView_->setTableDelegate(self);
+    tableView_->setEstimatedRowHeight(l.scale(l.rowHeight));
+    tableView_->template registerClass<Row>(l.rowClass);
+    auto self = this->template sharedSelf<ZelLargeBillList>();
+    tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView_->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
 
-    nolistLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", scale(12)),
+    nolistLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", l.scale(12)),
                              ui::Color::rgb255(136, 98, 69), ui::TextAlignment::Left);
-    nolistLabel_->setAttributedText(noPackageText(scale));
+    nolistLabel_->setAttributedText(noPackageText(l.scale));
+
+    tableView_->setFrame(tableFrame());
+    this->contentView()->addSubview(tableView_);
+    nolistLabel_->setFrame(l.rect(l.notice.origin.x, l.notice.origin.y, l.notice.size.width, l.notice.size.height));
+    this->contentView()->addSubview(nolistLabel_);
 }
 
-std::shared_ptr<ui::TableViewCell> ZelLargeBillList::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                           const ui::IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCell(rowClass_, indexPath);
+template <class Skin, class Row>
+std::shared_ptr<ui::TableViewCell> ZelLargeBillList<Skin, Row>::cellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCell(layout().rowClass, indexPath);
     auto row = std::dynamic_pointer_cast<ZelLargeBillRow>(cell);
     if (!row) return cell;
     if (indexPath.row >= 0 && indexPath.row < static_cast<long>(listArray_.size()))
         row->binData(listArray_[indexPath.row]);
-    row->setEventHandlerBlock([weak = weakFeatureCell()](long type, const ZelPropsEventData& data) {
-        auto cell = weak.lock();
-        if (cell && cell->eventHandlerBlock()) cell->eventHandlerBlock()(type, data);
-    });
+    row->setEventHandlerBlock(
+        [weak = this->template weakSelf<ZelLargeBillList>()](long type, const ZelPropsEventData& data) {
+            auto cell = weak.lock();
+            if (cell && cell->eventHandlerBlock()) cell->eventHandlerBlock()(type, data);
+        });
     return row;
 }
 
-bool ZelLargeBillList::bindList(const std::string& menuId, const ZelFeatureCell::ModelCache& data) {
+template <class Skin, class Row>
+void ZelLargeBillList<Skin, Row>::binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data,
+                                                   long) {
     auto it = data.find(menuId);
     model_ = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second);
     listArray_.clear();
@@ -196,55 +207,64 @@ bool ZelLargeBillList::bindList(const std::string& menuId, const ZelFeatureCell:
         nolistLabel_->setHidden(false);
     }
     tableView_->reloadData();
-    return model_ != nullptr;
+    if (!model_) return;
+    this->bindDayGift(*model_);
+    showTexts(*model_);
 }
 
-void ZelJHLargeBillCell::drawIt() {
-    ZelRightViewCell::drawIt();
-    makeListViews(
-        &ZelJHLandscapeScale, "ZelJHLargeBillChildCell",
-        [](const std::string& id) { return ui::make<ZelJHLargeBillChildCell>(ui::TableViewCellStyle::Default, id); },
-        std::weak_ptr<ZelLargeBillList>(sharedSelf<ZelJHLargeBillCell>()));
-    tableView()->setFrame({titleLeftLine()->frame().origin.x, ZelJHLandscapeScale(130), ZelJHLandscapeScale(465),
-                           ZelJHLandscapeScale(237)});
-    contentView()->addSubview(tableView());
-    nolistLabel()->setFrame(publisher::ZelJHLandscapeRect(150, 180, 480, 46));
-    contentView()->addSubview(nolistLabel());
+template class ZelLargeBillList<ZelRightViewCell, ZelJHLargeBillChildCell>;
+template class ZelLargeBillList<ZelPorContentGiftCell, ZelJHPorLargeBillChildCell>;
+
+// Skins
+
+const ZelJHLargeBillCell::Layout& ZelJHLargeBillCell::layout() const {
+    static const Layout kLandscape{
+        .scale = &ZelJHLandscapeScale,
+        .rect = &publisher::ZelJHLandscapeRect,
+        .rowClass = "ZelJHLargeBillChildCell",
+        .rowHeight = 130,
+        .notice = {150, 180, 480, 46},
+    };
+    return kLandscape;
 }
 
-double ZelJHLargeBillCell::rowHeight() const { return ZelJHLandscapeScale(130); }
-
-void ZelJHLargeBillCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (!bindList(menuId, data)) return;
-    bindDayGift(*model());
-    topTipLabel()->setText(model()->rule_1.value_or(""));
-    titleLabel()->setText(model()->title.value_or(""));
-    ruleLabel()->setText(model()->rule_2.value_or(""));
+ui::Rect ZelJHLargeBillCell::tableFrame() {
+    return {titleLeftLine()->frame().origin.x, ZelJHLandscapeScale(130), ZelJHLandscapeScale(465),
+            ZelJHLandscapeScale(237)};
 }
 
-void ZelJHPorLargeBillCell::drawIt() {
-    ZelPorContentGiftCell::drawIt();
+void ZelJHLargeBillCell::showTexts(const ZelJHPropsModel& model) {
+    topTipLabel()->setText(model.rule_1.value_or(""));
+    titleLabel()->setText(model.title.value_or(""));
+    ruleLabel()->setText(model.rule_2.value_or(""));
+}
+
+const ZelJHPorLargeBillCell::Layout& ZelJHPorLargeBillCell::layout() const {
+    static const Layout kPortrait{
+        .scale = &ZelJHPortraitScale,
+        .rect = &publisher::ZelJHPortraitRect,
+        .rowClass = "ZelJHPorLargeBillChildCell",
+        .rowHeight = 128,
+        .notice = {80, 220, 260, 46},
+    };
+    return kPortrait;
+}
+
+void ZelJHPorLargeBillCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) {
+    if (menuId == "18") ZelPortraitLargeBillList::binDataWithEvent(menuId, data, index);
+}
+
+void ZelJHPorLargeBillCell::placeTexts() {
     bottomTipLabel()->setFrame(publisher::ZelJHPortraitRect(22, 482, 320, 22));
     ruleLabel()->setFrame(publisher::ZelJHPortraitRect(30, 57, 320, 40));
-    makeListViews(
-        &ZelJHPortraitScale, "ZelJHPorLargeBillChildCell",
-        [](const std::string& id) { return ui::make<ZelJHPorLargeBillChildCell>(ui::TableViewCellStyle::Default, id); },
-        std::weak_ptr<ZelLargeBillList>(sharedSelf<ZelJHPorLargeBillCell>()));
-    tableView()->setFrame(publisher::ZelJHPortraitRect(25, 95, 335, 370));
-    contentView()->addSubview(tableView());
-    nolistLabel()->setFrame(publisher::ZelJHPortraitRect(80, 220, 260, 46));
-    contentView()->addSubview(nolistLabel());
 }
 
-double ZelJHPorLargeBillCell::rowHeight() const { return ZelJHPortraitScale(128); }
+ui::Rect ZelJHPorLargeBillCell::tableFrame() { return publisher::ZelJHPortraitRect(25, 95, 335, 370); }
 
-void ZelJHPorLargeBillCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (menuId != "18") return;
-    if (!bindList(menuId, data)) return;
-    bindDayGift(*model());
-    showBottomTip(model()->rule_1.value_or(""));
-    titleLabel()->setText(model()->title.value_or(""));
-    ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model()->rule_2.value_or("")));
+void ZelJHPorLargeBillCell::showTexts(const ZelJHPropsModel& model) {
+    showBottomTip(model.rule_1.value_or(""));
+    titleLabel()->setText(model.title.value_or(""));
+    ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model.rule_2.value_or("")));
 }
 
 void registerLargeBillCells() {

@@ -6,9 +6,12 @@
 // "title": title} to the window, which places the order. A menu without packages shows
 // the "暂无礼包。" notice over an empty list.
 //
-// Landscape: ZelJHLargeBillCell with rows ZelJHLargeBillChildCell (binds any menu id it is
-// given). Portrait: ZelJHPorLargeBillCell with rows ZelJHPorLargeBillChildCell (binds only
-// menu id "18"). Rows hold their feature cell weakly.
+// ZelLargeBillList over the skin's base cell and its row holds the offer; ZelLargeBillPackages,
+// the list both skins show. Landscape: ZelJHLargeBillCell with rows ZelJHLargeBillChildCell
+// (binds any menu id it is given). Portrait: ZelJHPorLargeBillCell with rows
+// ZelJHPorLargeBillChildCell (binds only menu id "18"). Each skin gives its frames and shows
+// the texts its way; each row skin gives its lengths and pictures. Rows hold their feature
+// cell weakly.
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,8 +49,10 @@ public:
     void getBtnClick();
 
 protected:
+    // A skin's scale, frames and sizes (design units) and pictures.
     struct Layout {
         double (*scale)(double);
+        ui::Rect (*rect)(double x, double y, double width, double height);
         ui::Rect contentBg, titleBg, titleLabel, scrollView, getBtn;
         ui::Size initialContent;
         const char* titleBgImage;
@@ -59,6 +64,9 @@ protected:
 private:
     void didInit();
     void drawIt();
+    ui::Rect scaled(const ui::Rect& r) const {
+        return layout().rect(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    }
 
     std::shared_ptr<List> listmodel_;
     ZelPropsEventHandler eventHandlerBlock_;
@@ -86,67 +94,90 @@ protected:
     const Layout& layout() const override;
 };
 
-// What both feature cells share: the model, the package list and its table.
-class ZelLargeBillList : public ui::TableViewDataSource, public ui::TableViewDelegate {
+// The package list both skins show: the bound model, its packages, their table and the
+// notice of a menu without packages.
+class ZelLargeBillPackages {
 public:
-    virtual ~ZelLargeBillList() = default;
+    virtual ~ZelLargeBillPackages() = default;
     const std::shared_ptr<ZelJHPropsModel>& model() const { return model_; }
     const std::vector<std::shared_ptr<List>>& listArray() const { return listArray_; }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ui::Label>& nolistLabel() const { return nolistLabel_; }
 
-    long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(listArray_.size()); }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
-                                                             const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return rowHeight();
-    }
-
 protected:
-    // Builds the table and the notice; `scale` is the skin's.
-    void makeListViews(double (*scale)(double), const std::string& rowClass, ui::TableView::CellFactory factory,
-                       const std::weak_ptr<ZelLargeBillList>& self);
-    // Takes the menu's model from the data and shows its packages; false when the data
-    // has no large-bill model for the menu.
-    bool bindList(const std::string& menuId, const ZelFeatureCell::ModelCache& data);
-    virtual double rowHeight() const = 0;
-    virtual ZelFeatureCell& featureCell() = 0;
-    virtual std::weak_ptr<ZelFeatureCell> weakFeatureCell() = 0;
-
-private:
     std::shared_ptr<ZelJHPropsModel> model_;
     std::vector<std::shared_ptr<List>> listArray_;
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::Label> nolistLabel_;
-    std::string rowClass_;
 };
 
-class ZelJHLargeBillCell : public ZelRightViewCell, public ZelLargeBillList {
+// The offer over the skin's base cell, with the skin's package row.
+template <class Skin, class Row>
+class ZelLargeBillList : public Skin,
+                         public ZelLargeBillPackages,
+                         public ui::TableViewDataSource,
+                         public ui::TableViewDelegate {
 public:
-    UI_VIEW_CLASS(ZelJHLargeBillCell, ZelRightViewCell)
-    using ZelRightViewCell::ZelRightViewCell;
+    using Skin::Skin;
 
     void drawIt() override;
+    void binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data, long index) override;
+
+    long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(listArray_.size()); }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        return layout().scale(layout().rowHeight);
+    }
+
+protected:
+    // A skin's scale, rows and frames (design units).
+    struct Layout {
+        double (*scale)(double);
+        ui::Rect (*rect)(double x, double y, double width, double height);
+        const char* rowClass;
+        double rowHeight;
+        ui::Rect notice;
+    };
+    virtual const Layout& layout() const = 0;
+    // The skin's own frames of the base cell's views, before the list adds its own.
+    virtual void placeTexts() {}
+    // The package table's frame in points.
+    virtual ui::Rect tableFrame() = 0;
+    // The model's texts in the skin's own labels.
+    virtual void showTexts(const ZelJHPropsModel& model) = 0;
+};
+
+extern template class ZelLargeBillList<ZelRightViewCell, ZelJHLargeBillChildCell>;
+extern template class ZelLargeBillList<ZelPorContentGiftCell, ZelJHPorLargeBillChildCell>;
+
+using ZelLandscapeLargeBillList = ZelLargeBillList<ZelRightViewCell, ZelJHLargeBillChildCell>;
+using ZelPortraitLargeBillList = ZelLargeBillList<ZelPorContentGiftCell, ZelJHPorLargeBillChildCell>;
+
+class ZelJHLargeBillCell : public ZelLandscapeLargeBillList {
+public:
+    UI_VIEW_CLASS(ZelJHLargeBillCell, ZelLandscapeLargeBillList)
+    using ZelLandscapeLargeBillList::ZelLandscapeLargeBillList;
+
+protected:
+    const Layout& layout() const override;
+    ui::Rect tableFrame() override;
+    void showTexts(const ZelJHPropsModel& model) override;
+};
+
+class ZelJHPorLargeBillCell : public ZelPortraitLargeBillList {
+public:
+    UI_VIEW_CLASS(ZelJHPorLargeBillCell, ZelPortraitLargeBillList)
+    using ZelPortraitLargeBillList::ZelPortraitLargeBillList;
+
+    // Binds only its own menu's data.
     void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
 
 protected:
-    double rowHeight() const override;
-    ZelFeatureCell& featureCell() override { return *this; }
-    std::weak_ptr<ZelFeatureCell> weakFeatureCell() override { return weakSelf<ZelFeatureCell>(); }
-};
-
-class ZelJHPorLargeBillCell : public ZelPorContentGiftCell, public ZelLargeBillList {
-public:
-    UI_VIEW_CLASS(ZelJHPorLargeBillCell, ZelPorContentGiftCell)
-    using ZelPorContentGiftCell::ZelPorContentGiftCell;
-
-    void drawIt() override;
-    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
-
-protected:
-    double rowHeight() const override;
-    ZelFeatureCell& featureCell() override { return *this; }
-    std::weak_ptr<ZelFeatureCell> weakFeatureCell() override { return weakSelf<ZelFeatureCell>(); }
+    const Layout& layout() const override;
+    void placeTexts() override;
+    ui::Rect tableFrame() override;
+    void showTexts(const ZelJHPropsModel& model) override;
 };
 
 // Registers both feature cells with the content tables.

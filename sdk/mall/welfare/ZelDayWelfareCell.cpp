@@ -7,8 +7,7 @@ namespace mall {
 
 // Landscape
 
-void ZelDayWelfareCell::drawIt() {
-    ZelRightViewCell::drawIt();
+const ZelDayWelfareCell::Layout& ZelDayWelfareCell::layout() const {
     // The bar stands 85 right of the title's left edge and 55 below its underline, the
     // milestones 25 left of the bar and 34 below the underline; the panel starts 5 left of
     // the title's bar.
@@ -25,30 +24,27 @@ void ZelDayWelfareCell::drawIt() {
         .tableView = {20, 20, 425, 152},
         .collectionView = {20, 20, 425, 152},
         .listSpacing = 10,
-        .recordSelected = {{130, 180, 130, 30}, "ZelFUNSDK.bundle/gifts/btn_shop_select",
-                           {260, 182, 105, 25}, "ZelFUNSDK.bundle/gifts/btn_shop_normal"},
-        .shopSelected = {{130, 182, 105, 25}, "ZelFUNSDK.bundle/gifts/btn_shop_normal",
-                         {235, 180, 130, 30}, "ZelFUNSDK.bundle/gifts/btn_shop_select"},
+        .recordSelected = {.record = {130, 180, 130, 30},
+                           .recordImage = "ZelFUNSDK.bundle/gifts/btn_shop_select",
+                           .shop = {260, 182, 105, 25},
+                           .shopImage = "ZelFUNSDK.bundle/gifts/btn_shop_normal"},
+        .shopSelected = {.record = {130, 182, 105, 25},
+                         .recordImage = "ZelFUNSDK.bundle/gifts/btn_shop_normal",
+                         .shop = {235, 180, 130, 30},
+                         .shopImage = "ZelFUNSDK.bundle/gifts/btn_shop_select"},
     };
-    buildDayWelfare(sharedSelf<ZelFeatureCell>(), std::dynamic_pointer_cast<ZelDayWelfarePage>(sharedSelf<ZelFeatureCell>()),
-                    *contentView(), kLandscape);
-}
-
-void ZelDayWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    showDayGiftClaimed();
-    bindDayWelfare(menuId, data);
+    return kLandscape;
 }
 
 void ZelDayWelfareCell::showTexts(const ZelJHPropsModel& model) {
     topTipLabel()->setText(model.rule_1.value_or(""));
     showMeasuredTitle(kTitle);
-    showRuleText(*ruleLabel(), model.rule_2.value_or(""), {30, 92, 360, 0}, 10);
+    showRuleText(model.rule_2.value_or(""), {30, 92, 360, 0}, 10);
 }
 
 // Portrait
 
-void ZelPorDayWelfareCell::drawIt() {
-    ZelPorContentGiftCell::drawIt();
+const ZelPorDayWelfareCell::Layout& ZelPorDayWelfareCell::layout() const {
     static const Layout kPortrait{
         .scale = &publisher::ZelJHPortraitScale,
         .portrait = true,
@@ -63,24 +59,22 @@ void ZelPorDayWelfareCell::drawIt() {
         .collectionView = {12, 20, 288, 262},
         .listSpacing = 5,
         // The two tabs side by side, touching: the picked one at its place, the other beside.
-        .recordSelected = {{30, 85, 88, 58}, "ZelFUNSDK.bundle/portrait/btn_reco_select",
-                           {118, 85, 88, 58}, "ZelFUNSDK.bundle/portrait/btn_shop_normal"},
-        .shopSelected = {{16, 85, 88, 58}, "ZelFUNSDK.bundle/portrait/btn_reco_normal",
-                         {104, 85, 88, 58}, "ZelFUNSDK.bundle/portrait/btn_shop_select"},
+        .recordSelected = {.record = {30, 85, 88, 58},
+                           .recordImage = "ZelFUNSDK.bundle/portrait/btn_reco_select",
+                           .shop = {118, 85, 88, 58},
+                           .shopImage = "ZelFUNSDK.bundle/portrait/btn_shop_normal"},
+        .shopSelected = {.record = {16, 85, 88, 58},
+                         .recordImage = "ZelFUNSDK.bundle/portrait/btn_reco_normal",
+                         .shop = {104, 85, 88, 58},
+                         .shopImage = "ZelFUNSDK.bundle/portrait/btn_shop_select"},
     };
-    buildDayWelfare(sharedSelf<ZelFeatureCell>(), std::dynamic_pointer_cast<ZelDayWelfarePage>(sharedSelf<ZelFeatureCell>()),
-                    *contentView(), kPortrait);
-}
-
-void ZelPorDayWelfareCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    showDayGiftClaimed();
-    bindDayWelfare(menuId, data);
+    return kPortrait;
 }
 
 void ZelPorDayWelfareCell::showTexts(const ZelJHPropsModel& model) {
     showBottomTip(model.rule_1.value_or(""));
     titleLabel()->setText(kTitle);
-    showRuleText(*ruleLabel(), model.rule_2.value_or(""), {30, 57, 190, 0}, 9);
+    showRuleText(model.rule_2.value_or(""), {30, 57, 190, 0}, 9);
 }
 
 std::shared_ptr<ui::View> ZelPorDayWelfareCell::tipHost() { return ZelFloatTipView::portraitHost("1"); }

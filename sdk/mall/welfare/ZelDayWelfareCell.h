@@ -1,6 +1,8 @@
 #pragma once
 // The day welfare (menu 9) in the gift-centre and super-discount windows
-// (ZelDayWelfarePage.h holds what it does).
+// (ZelDayWelfarePage.h holds what it does). Each skin derives from ZelDayWelfarePage over
+// its base cell and gives its frames and pictures as a table, its texts and the host of
+// the milestones' tips.
 //
 // Landscape (ZelDayWelfareCell): the menu's tip at the top, the measured title, the rules
 // in red under it; the balance and rule button at the right; the sign-in row under the
@@ -18,28 +20,27 @@
 
 namespace mall {
 
-class ZelDayWelfareCell : public ZelRightViewCell, public ZelDayWelfarePage {
-public:
-    UI_VIEW_CLASS(ZelDayWelfareCell, ZelRightViewCell)
-    using ZelRightViewCell::ZelRightViewCell;
+using ZelLandscapeDayWelfarePage = ZelDayWelfarePage<ZelRightViewCell>;
+using ZelPortraitDayWelfarePage = ZelDayWelfarePage<ZelPorContentGiftCell>;
 
-    void drawIt() override;
-    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
+class ZelDayWelfareCell : public ZelLandscapeDayWelfarePage {
+public:
+    UI_VIEW_CLASS(ZelDayWelfareCell, ZelLandscapeDayWelfarePage)
+    using ZelLandscapeDayWelfarePage::ZelLandscapeDayWelfarePage;
 
 protected:
+    const Layout& layout() const override;
     void showTexts(const ZelJHPropsModel& model) override;
     std::shared_ptr<ui::View> tipHost() override { return contentView(); }
 };
 
-class ZelPorDayWelfareCell : public ZelPorContentGiftCell, public ZelDayWelfarePage {
+class ZelPorDayWelfareCell : public ZelPortraitDayWelfarePage {
 public:
-    UI_VIEW_CLASS(ZelPorDayWelfareCell, ZelPorContentGiftCell)
-    using ZelPorContentGiftCell::ZelPorContentGiftCell;
-
-    void drawIt() override;
-    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
+    UI_VIEW_CLASS(ZelPorDayWelfareCell, ZelPortraitDayWelfarePage)
+    using ZelPortraitDayWelfarePage::ZelPortraitDayWelfarePage;
 
 protected:
+    const Layout& layout() const override;
     void showTexts(const ZelJHPropsModel& model) override;
     std::shared_ptr<ui::View> tipHost() override;
 };

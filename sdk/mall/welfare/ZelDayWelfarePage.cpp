@@ -20,11 +20,6 @@ namespace mall {
 
 using foundation::Value;
 
-const char* const ZelDayWelfarePage::kRuleText =
-    "1、每个账号都能兑换泽鹿币，泽鹿币只在此页面泽鹿商城兑换相等价值道具；\n"
-    " 2、可以兑换我们公司旗下的任意一款游戏的泽鹿商城，包括本游戏；\n"
-    " 3、活动最终解释权归本公司所有。";
-
 namespace {
 
 constexpr const char* kShopCoinRowClass = "ZelJHShopGiftCoinCell";
@@ -44,17 +39,18 @@ std::shared_ptr<ui::ImageView> imageView(const char* name, bool interactive = fa
 
 }  // namespace
 
-ui::Rect ZelDayWelfarePage::scaled(const ui::Rect& r) const {
-    auto s = layout_->scale;
+template <class Skin>
+ui::Rect ZelDayWelfarePage<Skin>::scaled(const ui::Rect& r) const {
+    auto s = layout().scale;
     return {s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
 }
 
-void ZelDayWelfarePage::buildDayWelfare(const std::shared_ptr<ZelFeatureCell>& host,
-                                        const std::weak_ptr<ZelDayWelfarePage>& self, ui::View& container,
-                                        const Layout& layout) {
-    host_ = host;
-    self_ = self;
-    layout_ = &layout;
+template <class Skin>
+void ZelDayWelfarePage<Skin>::drawIt() {
+    Skin::drawIt();
+    const Layout& layout = this->layout();
+    ui::View& container = *this->contentView();
+    auto self = this->template weakSelf<ZelDayWelfarePage>();
     auto s = layout.scale;
     auto action = [self](void (ZelDayWelfarePage::*method)(const ui::Button&)) {
         return [self, method](ui::Control& sender) {
@@ -164,9 +160,11 @@ void ZelDayWelfarePage::buildDayWelfare(const std::shared_ptr<ZelFeatureCell>& h
     selectTab(false);
 }
 
-bool ZelDayWelfarePage::bindDayWelfare(const std::string& menuId, const ZelFeatureCell::ModelCache& data) {
-    auto cell = host_.lock();
-    if (!cell || menuId != kMenuId) return false;
+template <class Skin>
+void ZelDayWelfarePage<Skin>::binDataWithEvent(const std::string& menuId,
+                                               const ZelFeatureCell::ModelCache& data, long) {
+    this->showDayGiftClaimed();
+    if (menuId != kMenuId) return;
     auto it = data.find(kMenuId);
     model_ = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second);
     // A menu without a model binds with empty texts.
@@ -178,10 +176,11 @@ bool ZelDayWelfarePage::bindDayWelfare(const std::string& menuId, const ZelFeatu
     // The balance and the gift list are POSTs of the role: a later binding's identical
     // POST is not sent while the first is under way, so that first answer is its answer.
     const unsigned long binding = ++bindings_;
-    auto& viewModel = *cell->viewModel();
+    auto self = this->template weakSelf<ZelDayWelfarePage>();
+    auto& viewModel = *this->viewModel();
     viewModel.getShopCoinsWithUserInfoSuccessBlockFailureBlock(
-        cell->userInfo(),
-        [self = self_](const Value& reply) {
+        this->userInfo(),
+        [self](const Value& reply) {
             if (auto page = self.lock()) page->showBalance(reply);
         },
         nullptr);
@@ -189,7 +188,7 @@ bool ZelDayWelfarePage::bindDayWelfare(const std::string& menuId, const ZelFeatu
     listArray_.clear();
     collectionView_->reloadData();
     viewModel.getShopListWithSuccessBlockFailureBlock(
-        [self = self_, binding](const std::vector<std::shared_ptr<ZelJHVoucherListModel>>& list) {
+        [self, binding](const std::vector<std::shared_ptr<ZelJHVoucherListModel>>& list) {
             auto page = self.lock();
             if (!page || page->bindings_ != binding) return;
             if (!list.empty()) page->listArray_ = list;
@@ -199,20 +198,20 @@ bool ZelDayWelfarePage::bindDayWelfare(const std::string& menuId, const ZelFeatu
     shopListArray_.clear();
     tableView_->reloadData();
     viewModel.getShopGiftListWithUserInfoSuccessBlockFailureBlock(
-        cell->userInfo(),
-        [self = self_](const std::vector<std::shared_ptr<ZelJHShopGiftModel>>& list) {
+        this->userInfo(),
+        [self](const std::vector<std::shared_ptr<ZelJHShopGiftModel>>& list) {
             auto page = self.lock();
             if (!page) return;
             if (!list.empty()) page->shopListArray_ = list;
             page->tableView_->reloadData();
         },
         nullptr);
-    return true;
 }
 
-void ZelDayWelfarePage::showRuleText(ui::Label& label, const std::string& text, const ui::Rect& frame,
-                                     double fontSize) const {
-    auto s = layout_->scale;
+template <class Skin>
+void ZelDayWelfarePage<Skin>::showRuleText(const std::string& text, const ui::Rect& frame, double fontSize) {
+    auto s = layout().scale;
+    ui::Label& label = *this->ruleLabel();
     label.setFont(ui::Font::named("FZLanTingKanHei-R-GBK", s(fontSize)));
     label.setTextColor(ui::Color::rgb255(190, 30, 30));
     label.setText(text);
@@ -221,16 +220,17 @@ void ZelDayWelfarePage::showRuleText(ui::Label& label, const std::string& text, 
     label.setFrame({s(frame.origin.x), s(frame.origin.y), s(frame.size.width), height});
 }
 
-void ZelDayWelfarePage::showBalance(const Value& data) {
+template <class Skin>
+void ZelDayWelfarePage<Skin>::showBalance(const Value& data) {
     coinLabel_->setText("泽鹿币:" + PUXSafe::pux_safeStringForKeyPath(data, "coins"));
     const Value gifts = PUXSafe::pux_safeMutableArrayAllKey(data, "gift");
     if (gifts.count() != static_cast<std::size_t>(kMilestones)) return;
     for (std::size_t i = 0; i < numsArray_.size(); ++i) {
         const auto& milestone = numsArray_[i];
-        milestone->setGetProgressBlocks([self = self_](double length) {
+        milestone->setGetProgressBlocks([self = this->template weakSelf<ZelDayWelfarePage>()](double length) {
             auto page = self.lock();
             if (!page) return;
-            auto s = page->layout_->scale;
+            auto s = page->layout().scale;
             page->progressImg_->setFrame({0, 0, s(length), s(12)});
         });
         auto coin = modelWithJSON<ZelJHShopCoinModel>(gifts.at(i));
@@ -240,48 +240,54 @@ void ZelDayWelfarePage::showBalance(const Value& data) {
     }
 }
 
-void ZelDayWelfarePage::subBtnClick(const std::shared_ptr<ZelDayChildBtn>& sender) {
-    auto cell = host_.lock();
-    if (!cell || !sender) return;
+template <class Skin>
+void ZelDayWelfarePage<Skin>::subBtnClick(const std::shared_ptr<ZelDayChildBtn>& sender) {
+    if (!sender) return;
     const auto& coin = sender->coinModel();
     if (!coin || coin->gift_status != 1) {
         showTip(*sender);
         return;
     }
     const bool luxury = sender->tag() == kFirstTag + static_cast<long>(ZelDayChildBtn::kLuxuryIndex);
-    auto done = [self = self_, text = std::string(luxury ? kClaimed : kSignedIn)](const Value&) {
+    auto done = [self = this->template weakSelf<ZelDayWelfarePage>(),
+                 text = std::string(luxury ? kClaimed : kSignedIn)](const Value&) {
         auto page = self.lock();
         if (!page) return;
         ui::HUD::showErrorWithStatus(text);
         page->report(page->model_ ? page->model_->menu_id.value_or("") : "");
     };
     // One claim at a time: the button stays off until the answer is applied.
-    cell->viewModel()->sendGuarded(cell->tapGuard(), {sender}, [&] {
-        auto& requests = *cell->viewModel();
-        const auto& role = cell->userInfo();
+    this->viewModel()->sendGuarded(this->tapGuard(), {sender}, [&] {
+        auto& requests = *this->viewModel();
+        const auto& role = this->userInfo();
         if (luxury) requests.shopLoopgiftWithUserInfoSuccessBlockFailureBlock(role, done, nullptr);
         else requests.shopSigninWithUserInfoSuccessBlockFailureBlock(role, done, nullptr);
     });
 }
 
-void ZelDayWelfarePage::showTip(const ZelDayChildBtn& sender) {
+template <class Skin>
+void ZelDayWelfarePage<Skin>::showTip(const ZelDayChildBtn& sender) {
     auto host = tipHost();
     if (!host) return;
     auto tip = ZelFloatTipView::create();
     tip->setCoinmodel(sender.coinModel());
-    if (layout_->portrait)
+    if (layout().portrait)
         tip->showInHost(host, sender, ZelFloatTipView::Placement::Above, kDayTipOffset);
     else tip->showInHost(host, sender, ZelFloatTipView::Placement::Beside);
 }
 
-void ZelDayWelfarePage::recordBtnClick(const ui::Button& sender) { selectTab(&sender == shopBtn_.get()); }
+template <class Skin>
+void ZelDayWelfarePage<Skin>::recordBtnClick(const ui::Button& sender) {
+    selectTab(&sender == shopBtn_.get());
+}
 
-void ZelDayWelfarePage::selectTab(bool shop) {
+template <class Skin>
+void ZelDayWelfarePage<Skin>::selectTab(bool shop) {
     recordBtn_->setSelected(!shop);
     shopBtn_->setSelected(shop);
     tableView_->setHidden(!shop);
     collectionView_->setHidden(shop);
-    const Tabs& tabs = shop ? layout_->shopSelected : layout_->recordSelected;
+    const Tabs& tabs = shop ? layout().shopSelected : layout().recordSelected;
     recordBtn_->setFrame(scaled(tabs.record));
     recordBtn_->setBackgroundImage(ui::Image::named(tabs.recordImage));
     shopBtn_->setFrame(scaled(tabs.shop));
@@ -294,23 +300,25 @@ void ZelDayWelfarePage::selectTab(bool shop) {
     }
 }
 
-void ZelDayWelfarePage::voucherRuleClick() {
+template <class Skin>
+void ZelDayWelfarePage<Skin>::voucherRuleClick() {
     auto rules = ZelJHVoucherRuleView::create();
     rules->setContentString(kRuleText);
     rules->show();
 }
 
-void ZelDayWelfarePage::exchangeGift(const std::shared_ptr<ZelJHShopGiftModel>& gift) {
+template <class Skin>
+void ZelDayWelfarePage<Skin>::exchangeGift(const std::shared_ptr<ZelJHShopGiftModel>& gift) {
     auto popup = ZelJHExchangeGiftView::create();
     popup->binData(gift);
-    popup->setExchangeBlock([self = self_, weakPopup = popup->weakSelf<ZelJHExchangeGiftView>(), gift] {
+    popup->setExchangeBlock([self = this->template weakSelf<ZelDayWelfarePage>(),
+                             weakPopup = popup->weakSelf<ZelJHExchangeGiftView>(), gift] {
         auto page = self.lock();
-        auto cell = page ? page->host_.lock() : nullptr;
-        if (!cell) return;
+        if (!page) return;
         // One exchange at a time, however often the popup's button is tapped.
-        cell->viewModel()->sendGuarded(cell->tapGuard(), {}, [&] {
-            cell->viewModel()->shopExchangeWithUserInfoGood_idSuccessBlockFailureBlock(
-                cell->userInfo(), gift ? gift->ID.value_or("") : "",
+        page->viewModel()->sendGuarded(page->tapGuard(), {}, [&] {
+            page->viewModel()->shopExchangeWithUserInfoGood_idSuccessBlockFailureBlock(
+                page->userInfo(), gift ? gift->ID.value_or("") : "",
                 [self, weakPopup](const Value&) {
                     auto page = self.lock();
                     if (!page) return;
@@ -324,41 +332,52 @@ void ZelDayWelfarePage::exchangeGift(const std::shared_ptr<ZelJHShopGiftModel>& 
     popup->show();
 }
 
-void ZelDayWelfarePage::report(const std::string& value) const {
-    auto cell = host_.lock();
-    if (cell && cell->eventHandlerBlock()) cell->eventHandlerBlock()(ZelPropsEventReload, {Value(value), {}, {}});
+template <class Skin>
+void ZelDayWelfarePage<Skin>::report(const std::string& value) const {
+    if (this->eventHandlerBlock()) this->eventHandlerBlock()(ZelPropsEventReload, {Value(value), {}, {}});
 }
 
-long ZelDayWelfarePage::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(shopListArray_.size()); }
+template <class Skin>
+long ZelDayWelfarePage<Skin>::numberOfRowsInSection(ui::TableView&, long) {
+    return static_cast<long>(shopListArray_.size());
+}
 
-std::shared_ptr<ui::TableViewCell> ZelDayWelfarePage::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                           const ui::IndexPath& indexPath) {
+template <class Skin>
+std::shared_ptr<ui::TableViewCell> ZelDayWelfarePage<Skin>::cellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto row = std::dynamic_pointer_cast<ZelJHShopGiftCoinCell>(
         tableView.dequeueReusableCell(kShopCoinRowClass, indexPath));
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(shopListArray_.size())) return row;
     auto gift = shopListArray_[indexPath.row];
     row->binShopData(gift);
     // The gift captured now is exchanged, whatever the row later shows.
-    row->setEventHandlerBlock([self = self_, gift](long, const ZelPropsEventData&) {
-        if (auto page = self.lock()) page->exchangeGift(gift);
-    });
+    row->setEventHandlerBlock(
+        [self = this->template weakSelf<ZelDayWelfarePage>(), gift](long, const ZelPropsEventData&) {
+            if (auto page = self.lock()) page->exchangeGift(gift);
+        });
     return row;
 }
 
-std::optional<double> ZelDayWelfarePage::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    return layout_->scale(kRowHeight);
+template <class Skin>
+std::optional<double> ZelDayWelfarePage<Skin>::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return layout().scale(kRowHeight);
 }
 
-long ZelDayWelfarePage::numberOfItemsInSection(ui::CollectionView&, long) {
+template <class Skin>
+long ZelDayWelfarePage<Skin>::numberOfItemsInSection(ui::CollectionView&, long) {
     return static_cast<long>(listArray_.size());
 }
 
-std::shared_ptr<ui::CollectionViewCell> ZelDayWelfarePage::cellForItemAtIndexPath(ui::CollectionView& cv,
-                                                                                 const ui::IndexPath& ip) {
+template <class Skin>
+std::shared_ptr<ui::CollectionViewCell> ZelDayWelfarePage<Skin>::cellForItemAtIndexPath(
+    ui::CollectionView& cv, const ui::IndexPath& ip) {
     auto card = std::dynamic_pointer_cast<ZelVoucherRecommendCell>(cv.dequeueReusableCell(kCardClass, ip));
     if (!card) return ui::make<ui::CollectionViewCell>();
     if (ip.item() >= 0 && ip.item() < static_cast<long>(listArray_.size())) card->binModel(listArray_[ip.item()]);
     return card;
 }
+
+template class ZelDayWelfarePage<ZelRightViewCell>;
+template class ZelDayWelfarePage<ZelPorContentGiftCell>;
 
 }  // namespace mall

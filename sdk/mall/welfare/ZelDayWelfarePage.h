@@ -19,8 +19,10 @@
 // ("/shop/exchange") that succeeds closes the popup, shows "兑换成功" and sends event 1
 // with "9"; a refusal leaves the popup open.
 //
-// The skins (ZelDayWelfareCell, ZelPorDayWelfareCell) inherit it beside their base cell,
-// hand it their frames and show the model's texts. Replies hold the cell weakly.
+// The skins (ZelDayWelfareCell in landscape and ZelPorDayWelfareCell in portrait, both in
+// ZelDayWelfareCell.h) derive from ZelDayWelfarePage over their base cell; they give its
+// frames and pictures and show the model's texts their own way. Replies hold the cell
+// weakly.
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,23 +37,39 @@
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/WelfareModels.h"
 #include "sdk/mall/gifts/ZelFeatureCell.h"
+#include "sdk/mall/gifts/ZelPorContentGiftCell.h"
+#include "sdk/mall/gifts/ZelRightViewCell.h"
 #include "sdk/mall/welfare/ZelDayChildBtn.h"
 
 namespace mall {
 
-class ZelDayWelfarePage : public ui::TableViewDataSource,
+template <class Skin>
+class ZelDayWelfarePage : public Skin,
+                          public ui::TableViewDataSource,
                           public ui::TableViewDelegate,
                           public ui::CollectionViewDataSource {
 public:
+    using Skin::Skin;
+
     static constexpr const char* kMenuId = "9";
     static constexpr const char* kTitle = "泽鹿商城";
     static constexpr const char* kSignedIn = "签到成功";
     static constexpr const char* kClaimed = "领取成功";
     static constexpr const char* kExchanged = "兑换成功";
     // The coin rules of the rule popup.
-    static const char* const kRuleText;
+    static constexpr const char* kRuleText =
+        "1、每个账号都能兑换泽鹿币，泽鹿币只在此页面泽鹿商城兑换相等价值道具；\n"
+        " 2、可以兑换我们公司旗下的任意一款游戏的泽鹿商城，包括本游戏；\n"
+        " 3、活动最终解释权归本公司所有。";
     // The first milestone's tag; the luxury gift's is kFirstTag + 3.
     static constexpr long kFirstTag = 10;
+
+    // Builds the page's views into the content view, after the skin's own.
+    void drawIt() override;
+    // Binds menu 9: takes its model, has the skin show its texts and sends the page's
+    // three requests; another menu only shows the daily gift claimed.
+    void binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data,
+                          long index) override;
 
     // A milestone's tap: signs in, claims the luxury gift or shows the milestone's tip.
     void subBtnClick(const std::shared_ptr<ZelDayChildBtn>& sender);
@@ -111,19 +129,15 @@ protected:
         double listSpacing;
         Tabs recordSelected, shopSelected;
     };
-    // Builds the page's views into the container, in the order the skin draws them.
-    void buildDayWelfare(const std::shared_ptr<ZelFeatureCell>& host, const std::weak_ptr<ZelDayWelfarePage>& self,
-                         ui::View& container, const Layout& layout);
-    // Binds menu 9: takes its model, has the skin show its texts and sends the page's
-    // three requests; false (and nothing sent) for another menu.
-    bool bindDayWelfare(const std::string& menuId, const ZelFeatureCell::ModelCache& data);
+    // The skin's table.
+    virtual const Layout& layout() const = 0;
     // The skin's texts of the model.
     virtual void showTexts(const ZelJHPropsModel& model) = 0;
     // The host of the milestones' tips; null for none.
     virtual std::shared_ptr<ui::View> tipHost() = 0;
     // The rules text in red at the font size (design units) in the frame's origin and
     // width; its height is the text's, rounded up, plus 5 points.
-    void showRuleText(ui::Label& label, const std::string& text, const ui::Rect& frame, double fontSize) const;
+    void showRuleText(const std::string& text, const ui::Rect& frame, double fontSize);
 
 private:
     void selectTab(bool shop);
@@ -132,11 +146,8 @@ private:
     void report(const std::string& value) const;
     ui::Rect scaled(const ui::Rect& r) const;
 
-    std::weak_ptr<ZelFeatureCell> host_;
-    std::weak_ptr<ZelDayWelfarePage> self_;
     // Counts the page's bindings; a voucher list answer fills the list only for the last.
     unsigned long bindings_ = 0;
-    const Layout* layout_ = nullptr;
     std::shared_ptr<ZelJHPropsModel> model_;
     std::vector<std::shared_ptr<ZelJHVoucherListModel>> listArray_;
     std::vector<std::shared_ptr<ZelJHShopGiftModel>> shopListArray_;
@@ -148,5 +159,8 @@ private:
     std::shared_ptr<ui::CollectionView> collectionView_;
     std::shared_ptr<ui::TableView> tableView_;
 };
+
+extern template class ZelDayWelfarePage<ZelRightViewCell>;
+extern template class ZelDayWelfarePage<ZelPorContentGiftCell>;
 
 }  // namespace mall

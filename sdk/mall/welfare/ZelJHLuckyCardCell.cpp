@@ -7,11 +7,13 @@ namespace mall {
 
 using publisher::ZelJHLandscapeScale;
 
-void ZelJHLuckyCardCell::drawIt() {
-    ZelRightViewCell::drawIt();
+void ZelJHLuckyCardCell::drawSkin() {
     luckyImageView_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/bg_luckycardtitle"));
     luckyImageView_->setFrame({0, ZelJHLandscapeScale(8), ZelJHLandscapeScale(230), ZelJHLandscapeScale(68)});
     contentView()->addSubview(luckyImageView_);
+}
+
+const ZelJHLuckyCardCell::Layout& ZelJHLuckyCardCell::layout() const {
     // Under the start button (205, 150, 85 × 85) stand its tip, the prize strip, the
     // progress tip and the track, 5 apart; the top prize sits 5 right of the track's end.
     static const Layout kLandscape{
@@ -35,11 +37,10 @@ void ZelJHLuckyCardCell::drawIt() {
         .progressBg = {110, 333, 260, 10},
         .fixBtn = {375, 321},
     };
-    buildLuckyCard(sharedSelf<ZelFeatureCell>(), *contentView(), kLandscape);
+    return kLandscape;
 }
 
-void ZelJHLuckyCardCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (!bindLuckyCard(menuId, data)) return;
+void ZelJHLuckyCardCell::showModel(const ZelJHLuckFlopModel&) {
     titleLeftLine()->setHidden(true);
     titleBottomLine()->setHidden(true);
 }

@@ -4,8 +4,7 @@
 
 namespace mall {
 
-void ZelJHPorLuckyCardCell::drawIt() {
-    ZelPorContentGiftCell::drawIt();
+const ZelJHPorLuckyCardCell::Layout& ZelJHPorLuckyCardCell::layout() const {
     static const Layout kPortrait{
         .scale = &publisher::ZelJHPortraitScale,
         .countsBg = {230, 35, 120, 20},
@@ -27,12 +26,11 @@ void ZelJHPorLuckyCardCell::drawIt() {
         .progressBg = {35, 450, 265, 10},
         .fixBtn = {300, 435},
     };
-    buildLuckyCard(sharedSelf<ZelFeatureCell>(), *contentView(), kPortrait);
+    return kPortrait;
 }
 
-void ZelJHPorLuckyCardCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (!bindLuckyCard(menuId, data)) return;
-    titleLabel()->setText(model()->title.value_or(""));
+void ZelJHPorLuckyCardCell::showModel(const ZelJHLuckFlopModel& model) {
+    titleLabel()->setText(model.title.value_or(""));
     dayGiftImage()->setHidden(true);
 }
 

@@ -27,12 +27,10 @@ std::shared_ptr<ui::ImageView> namedImageView(const char* name, const ui::Rect& 
 }
 
 std::shared_ptr<ui::Label> tipLabel(const char* text, const ui::Font& font, const ui::Rect& frame) {
-    auto label = ui::make<ui::Label>(frame);
-    label->setText(text);
-    label->setFont(font);
     // Dark brown: the tips lie on the page's light face.
-    label->setTextColor(ui::Color::rgb255(90, 58, 28));
-    label->setTextAlignment(ui::TextAlignment::Center);
+    auto label = makeLabel(font, ui::Color::rgb255(90, 58, 28), ui::TextAlignment::Center);
+    label->setFrame(frame);
+    label->setText(text);
     return label;
 }
 
@@ -57,25 +55,28 @@ void addNudge(const std::shared_ptr<ui::ImageView>& pointer, const ui::Rect& car
 
 }  // namespace
 
-ZelLuckyCardPage::TokenPackage ZelLuckyCardPage::tokenPackage(long code) {
+template <class Skin>
+typename ZelLuckyCardPage<Skin>::TokenPackage ZelLuckyCardPage<Skin>::tokenPackage(long code) {
     static const TokenPackage kPackages[] = {
         {"白金令牌", "1"}, {"白金令牌", "10"}, {"至尊令牌", "10"}, {"至尊令牌", "100"}};
     if (code < 0 || code > 3) return {"", ""};
     return kPackages[code];
 }
 
-void ZelLuckyCardPage::buildLuckyCard(const std::shared_ptr<ZelFeatureCell>& host, ui::View& container,
-                                      const Layout& layout) {
-    host_ = host;
-    scale_ = layout.scale;
+template <class Skin>
+void ZelLuckyCardPage<Skin>::drawIt() {
+    Skin::drawIt();
+    drawSkin();
+    const Layout& layout = this->layout();
+    ui::View& container = *this->contentView();
     auto s = layout.scale;
     auto scaled = [s](const ui::Rect& r) {
         return ui::Rect{s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
     };
-    // The blocks reach the page through its cell: while the cell lives, so does the page.
-    auto action = [weak = host_, this](void (ZelLuckyCardPage::*method)()) {
-        return [weak, this, method](ui::Control&) {
-            if (auto cell = weak.lock()) (this->*method)();
+    auto weak = this->template weakSelf<ZelLuckyCardPage>();
+    auto action = [weak](void (ZelLuckyCardPage::*method)()) {
+        return [weak, method](ui::Control&) {
+            if (auto page = weak.lock()) (page.get()->*method)();
         };
     };
 
@@ -107,9 +108,11 @@ void ZelLuckyCardPage::buildLuckyCard(const std::shared_ptr<ZelFeatureCell>& hos
         auto button = ui::make<ui::Button>(scaled(frame));
         button->setBackgroundImage(ui::Image::named(image));
         button->addTarget(
-            [weak = host_, this](ui::Control& control) {
-                if (!weak.lock()) return;
-                cardButtonClick(&control == baijinButton_.get() ? baijinButton_ : zhizunButton_);
+            [weak](ui::Control& control) {
+                auto page = weak.lock();
+                if (!page) return;
+                page->cardButtonClick(&control == page->baijinButton_.get() ? page->baijinButton_
+                                                                            : page->zhizunButton_);
             },
             ui::ControlEventTouchUpInside);
         return button;
@@ -163,28 +166,40 @@ void ZelLuckyCardPage::buildLuckyCard(const std::shared_ptr<ZelFeatureCell>& hos
     container.addSubview(fixBtn_);
 }
 
-void ZelLuckyCardPage::addNudgeAnimations() {
-    addNudge(baijinpointImage_, baijinButton_->frame(), scale_);
-    addNudge(zhizunpointImage_, zhizunButton_->frame(), scale_);
+template <class Skin>
+void ZelLuckyCardPage<Skin>::addNudgeAnimations() {
+    addNudge(baijinpointImage_, baijinButton_->frame(), layout().scale);
+    addNudge(zhizunpointImage_, zhizunButton_->frame(), layout().scale);
 }
 
-const LFConfig* ZelLuckyCardPage::config() const {
+template <class Skin>
+const LFConfig* ZelLuckyCardPage<Skin>::config() const {
     return model_ && model_->menu_info ? model_->menu_info->config.get() : nullptr;
 }
 
-const LFCoin* ZelLuckyCardPage::coin() const {
+template <class Skin>
+const LFCoin* ZelLuckyCardPage<Skin>::coin() const {
     return model_ && model_->menu_info ? model_->menu_info->coin.get() : nullptr;
 }
 
-long ZelLuckyCardPage::bjProgress() const { return config() ? config()->bj_progress_bar : 0; }
-long ZelLuckyCardPage::zzProgress() const { return config() ? config()->zz_progress_bar : 0; }
+template <class Skin>
+long ZelLuckyCardPage<Skin>::bjProgress() const {
+    return config() ? config()->bj_progress_bar : 0;
+}
 
-bool ZelLuckyCardPage::bindLuckyCard(const std::string& menuId, const ZelFeatureCell::ModelCache& data) {
+template <class Skin>
+long ZelLuckyCardPage<Skin>::zzProgress() const {
+    return config() ? config()->zz_progress_bar : 0;
+}
+
+template <class Skin>
+void ZelLuckyCardPage<Skin>::binDataWithEvent(const std::string& menuId,
+                                              const ZelFeatureCell::ModelCache& data, long) {
     auto it = data.find(menuId);
     auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHLuckFlopModel>(it->second);
-    if (!model) return false;
+    if (!model) return;
     model_ = model;
-    auto s = scale_;
+    auto s = layout().scale;
     const ui::Rect icon{0, s(-3), s(16), s(16)};
     baijinLabel_->setAttributedText(counterText("ZelFUNSDK.bundle/gifts/card_count_baijin", icon,
                                                 " x " + std::to_string(coin() ? coin()->bj_coin : 0)));
@@ -213,10 +228,11 @@ bool ZelLuckyCardPage::bindLuckyCard(const std::string& menuId, const ZelFeature
         button->iconBg()->setImage(ui::Image::named(i < 2 ? kPlatinumFrame : kSupremeFrame));
         giftItemBg_->addSubview(button);
     }
-    return true;
+    showModel(*model_);
 }
 
-void ZelLuckyCardPage::setSelectButtons(const std::shared_ptr<ui::Button>& card) {
+template <class Skin>
+void ZelLuckyCardPage<Skin>::setSelectButtons(const std::shared_ptr<ui::Button>& card) {
     const bool platinum = card == baijinButton_;
     baijinButton_->setSelected(platinum);
     zhizunButton_->setSelected(!platinum);
@@ -238,7 +254,8 @@ void ZelLuckyCardPage::setSelectButtons(const std::shared_ptr<ui::Button>& card)
     isChoosezz_ = platinum ? 0 : 1;
 }
 
-void ZelLuckyCardPage::cardButtonClick(const std::shared_ptr<ui::Button>& card) {
+template <class Skin>
+void ZelLuckyCardPage<Skin>::cardButtonClick(const std::shared_ptr<ui::Button>& card) {
     const bool platinum = card == baijinButton_;
     if (platinum ? zzProgress() > 0 : bjProgress() > 0) return;
     if (platinum ? isChoosebj_ == 1 : isChoosezz_ == 1) {
@@ -248,9 +265,8 @@ void ZelLuckyCardPage::cardButtonClick(const std::shared_ptr<ui::Button>& card) 
     setSelectButtons(card);
 }
 
-void ZelLuckyCardPage::startButtonClick() {
-    auto host = host_.lock();
-    if (!host) return;
+template <class Skin>
+void ZelLuckyCardPage<Skin>::startButtonClick() {
     const bool platinum = baijinButton_->isSelected();
     const long tokens = coin() ? (platinum ? coin()->bj_coin : coin()->zz_coin) : 0;
     const long progress = platinum ? bjProgress() : zzProgress();
@@ -259,62 +275,71 @@ void ZelLuckyCardPage::startButtonClick() {
         return;
     }
     auto board = ui::make<ZelJHThumbCardView>();
-    board->setUserInfo(host->userInfo());
-    board->setViewModel(host->viewModel());
+    board->setUserInfo(this->userInfo());
+    board->setViewModel(this->viewModel());
     board->startWithType(platinum ? 1 : 0);
-    board->setFlopBlock([weak = host_, this] {
-        if (!weak.lock()) return;
-        report(ZelPropsEventReload, model_ ? model_->menu_id.value_or("") : "");
+    board->setFlopBlock([weak = this->template weakSelf<ZelLuckyCardPage>()] {
+        auto page = weak.lock();
+        if (!page) return;
+        page->report(ZelPropsEventReload, page->model_ ? page->model_->menu_id.value_or("") : "");
     });
     board->show();
 }
 
-void ZelLuckyCardPage::buyButtonClick() { openTokenPopup(); }
+template <class Skin>
+void ZelLuckyCardPage<Skin>::buyButtonClick() {
+    openTokenPopup();
+}
 
-void ZelLuckyCardPage::openTokenPopup() {
-    auto host = host_.lock();
-    if (!host) return;
+template <class Skin>
+void ZelLuckyCardPage<Skin>::openTokenPopup() {
+    auto weak = this->template weakSelf<ZelLuckyCardPage>();
     auto popup = ui::make<ZelJHBuyLuckFlopView>();
-    popup->setBuyBlock([weak = host_, this](long code) {
-        if (!weak.lock() || !model_ || !model_->menu_info) return;
+    popup->setBuyBlock([weak](long code) {
+        auto page = weak.lock();
+        if (!page || !page->model_ || !page->model_->menu_info) return;
         const TokenPackage wanted = tokenPackage(code);
         // One tap buys one package: the first whose title and price match.
-        for (const auto& package : model_->menu_info->list) {
+        for (const auto& package : page->model_->menu_info->list) {
             if (package && package->title.value_or("") == wanted.title && package->money.value_or("") == wanted.money) {
-                buyWithListModel(*package);
+                page->buyWithListModel(*package);
                 return;
             }
         }
     });
     if (const LFConfig* c = config()) popup->setRuleArray(c->online_time_rules);
-    popup->setGetBlock([weak = host_, this] {
-        if (weak.lock()) report(ZelPropsEventReload, "19");
+    popup->setGetBlock([weak] {
+        if (auto page = weak.lock()) page->report(ZelPropsEventReload, "19");
     });
-    popup->setUserInfo(host->userInfo());
-    popup->setViewModel(host->viewModel());
+    popup->setUserInfo(this->userInfo());
+    popup->setViewModel(this->viewModel());
     popup->show();
 }
 
-void ZelLuckyCardPage::buyWithListModel(const LFList& package) {
-    auto host = host_.lock();
-    if (!host || !host->eventHandlerBlock()) return;
+template <class Skin>
+void ZelLuckyCardPage<Skin>::buyWithListModel(const LFList& package) {
+    if (!this->eventHandlerBlock()) return;
     const std::string id = package.ID.value_or("");
     Value data = Value::dictionary({{"remarks", id},
                                     {"good_id", id},
                                     {"money", package.money.value_or("")},
                                     {"title", package.title.value_or("")}});
-    host->eventHandlerBlock()(ZelPropsEventBuy, {data, {}, {}});
+    this->eventHandlerBlock()(ZelPropsEventBuy, {data, {}, {}});
 }
 
-void ZelLuckyCardPage::report(long type, const std::string& value) const {
-    auto host = host_.lock();
-    if (host && host->eventHandlerBlock()) host->eventHandlerBlock()(type, {Value(value), {}, {}});
+template <class Skin>
+void ZelLuckyCardPage<Skin>::report(long type, const std::string& value) const {
+    if (this->eventHandlerBlock()) this->eventHandlerBlock()(type, {Value(value), {}, {}});
 }
 
-void ZelLuckyCardPage::rulebuttonClick() {
+template <class Skin>
+void ZelLuckyCardPage<Skin>::rulebuttonClick() {
     auto rules = ZelJHVoucherRuleView::create();
     rules->setContentString(config() ? config()->rules.value_or("") : "");
     rules->show();
 }
+
+template class ZelLuckyCardPage<ZelRightViewCell>;
+template class ZelLuckyCardPage<ZelPorContentGiftCell>;
 
 }  // namespace mall

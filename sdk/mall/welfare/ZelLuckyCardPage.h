@@ -14,8 +14,9 @@
 // the popup; 1 with the model's menu id after each draw reply on the board, and with "19"
 // after an online-time claim in the popup.
 //
-// The skins (ZelJHLuckyCardCell in landscape, ZelJHPorLuckyCardCell in portrait) inherit
-// it beside their base cell and hand it their frames.
+// The skins (ZelJHLuckyCardCell in landscape, ZelJHPorLuckyCardCell in portrait) derive
+// from ZelLuckyCardPage over their base cell; they give its frames and pictures as a table
+// and show a bound model their own way.
 #include <memory>
 #include <string>
 
@@ -25,12 +26,15 @@
 #include "sdk/mall/core/models/WelfareModels.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/gifts/ZelFeatureCell.h"
+#include "sdk/mall/gifts/ZelPorContentGiftCell.h"
+#include "sdk/mall/gifts/ZelRightViewCell.h"
 
 namespace mall {
 
-class ZelLuckyCardPage {
+template <class Skin>
+class ZelLuckyCardPage : public Skin {
 public:
-    virtual ~ZelLuckyCardPage() = default;
+    using Skin::Skin;
 
     // The token packages' titles and prices by buy code of the token popup.
     struct TokenPackage {
@@ -38,6 +42,12 @@ public:
         const char* money;
     };
     static TokenPackage tokenPackage(long code);
+
+    // Builds the page's views into the content view, after the skin's own.
+    void drawIt() override;
+    // Binds the model of the menu; without one nothing changes.
+    void binDataWithEvent(const std::string& menuId, const ZelFeatureCell::ModelCache& data,
+                          long index) override;
 
     void buyButtonClick();
     void rulebuttonClick();
@@ -82,10 +92,12 @@ protected:
         ui::Rect starttips, giftItemBg, progresstips, progressBg;
         ui::Point fixBtn;  // origin of the 38 × 38 top prize
     };
-    // Builds the page's views into the container, in the order the skin draws them.
-    void buildLuckyCard(const std::shared_ptr<ZelFeatureCell>& host, ui::View& container, const Layout& layout);
-    // Binds the model of the menu; false without one.
-    bool bindLuckyCard(const std::string& menuId, const ZelFeatureCell::ModelCache& data);
+    // The skin's table.
+    virtual const Layout& layout() const = 0;
+    // The skin's own views, before the page's.
+    virtual void drawSkin() {}
+    // The skin's own look of a bound model.
+    virtual void showModel(const ZelJHLuckFlopModel& model) = 0;
 
 private:
     const LFConfig* config() const;
@@ -97,8 +109,6 @@ private:
     void openTokenPopup();
     void report(long type, const std::string& value) const;
 
-    std::weak_ptr<ZelFeatureCell> host_;
-    double (*scale_)(double) = nullptr;
     std::shared_ptr<ZelJHLuckFlopModel> model_;
     long isChoosebj_ = 1;
     long isChoosezz_ = 0;
@@ -108,5 +118,8 @@ private:
     std::shared_ptr<ui::Button> buyButton_, ruleBtn_, baijinButton_, zhizunButton_, startBtn_;
     std::shared_ptr<ZelJHPropsButton> fixBtn_;
 };
+
+extern template class ZelLuckyCardPage<ZelRightViewCell>;
+extern template class ZelLuckyCardPage<ZelPorContentGiftCell>;
 
 }  // namespace mall

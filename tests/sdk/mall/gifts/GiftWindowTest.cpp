@@ -14,6 +14,7 @@
 #include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 #include "sdk/mall/gifts/ZelJHRightBaseController.h"
 #include "sdk/mall/gifts/ZelPorContentViewController.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace malltest {
 namespace {
@@ -50,7 +51,7 @@ protected:
     std::shared_ptr<Window> open(const std::vector<std::string>& menus) {
         return MallWindowTest::open<Window>("1", std::is_same_v<Window, mall::ZelJHPorPropsGiftsView>, menus);
     }
-    static std::shared_ptr<mall::ZelLargeBillRow> packageRow(mall::ZelLargeBillList& cell, long row) {
+    static std::shared_ptr<mall::ZelLargeBillRow> packageRow(mall::ZelLargeBillPackages& cell, long row) {
         return std::dynamic_pointer_cast<mall::ZelLargeBillRow>(cell.tableView()->cellForRowAtIndexPath({0, row}));
     }
 };
@@ -244,7 +245,7 @@ TEST_F(GiftWindowTest, PackageRowsShowBoughtStateAndItemStrip) {
             "18", Value::fromJSON(menuReply("18", packages({{"p1", 1}, {"p2", 2}})))["data"]);
         mall::ZelFeatureCell::ModelCache data{{"18", model}};
         std::shared_ptr<mall::ZelFeatureCell> cell;
-        mall::ZelLargeBillList* list = nullptr;
+        mall::ZelLargeBillPackages* list = nullptr;
         if (skin.portrait) {
             auto c = ui::make<mall::ZelJHPorLargeBillCell>(ui::TableViewCellStyle::Default, "c");
             // Another menu's data leaves the portrait cell as it was.
@@ -285,6 +286,27 @@ TEST_F(GiftWindowTest, PackageRowsShowBoughtStateAndItemStrip) {
         cell->binDataWithEvent("18", {{"18", empty}}, 0);
         EXPECT_EQ(list->listArray().size(), 0u);
         EXPECT_FALSE(list->nolistLabel()->isHidden());
+    }
+}
+
+TEST_F(GiftWindowTest, PackageRowsPlaceTheirViewsByTheScreenTheyAreDrawnOn) {
+    // A skin's second row, drawn after the screen turned, takes the scale of that screen.
+    using publisher::ZelJHLandscapeScale;
+    using publisher::ZelJHPortraitScale;
+    for (bool portraitSkin : {false, true}) {
+        for (bool portraitScreen : {false, true}) {
+            SCOPED_TRACE(std::string(portraitSkin ? "portrait skin, " : "landscape skin, ") +
+                         (portraitScreen ? "portrait screen" : "landscape screen"));
+            if (portraitScreen) portrait(); else landscape();
+            std::shared_ptr<mall::ZelLargeBillRow> row;
+            if (portraitSkin) row = ui::make<mall::ZelJHPorLargeBillChildCell>(ui::TableViewCellStyle::Default, "r");
+            else row = ui::make<mall::ZelJHLargeBillChildCell>(ui::TableViewCellStyle::Default, "r");
+            const ui::Rect background = row->contentBg()->frame();
+            EXPECT_NEAR(background.origin.y, (portraitSkin ? ZelJHPortraitScale : ZelJHLandscapeScale)(14), 1e-9);
+            EXPECT_NEAR(background.size.width, portraitSkin ? ZelJHPortraitScale(330) : ZelJHLandscapeScale(465), 1e-9);
+            EXPECT_NEAR(row->scrollView()->contentSize().width,
+                        portraitSkin ? ZelJHPortraitScale(252) : ZelJHLandscapeScale(330), 1e-9);
+        }
     }
 }
 

@@ -20,7 +20,7 @@
 namespace malltest {
 namespace {
 
-using mall::ZelInfiniteRecharge;
+using mall::ZelInfiniteRound;
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
 
@@ -71,7 +71,7 @@ protected:
 
     // Opens the gift centre on menu 20 and returns its feature cell, recording its reports
     // (still handed to the window).
-    ZelInfiniteRecharge* open(bool portrait = false) {
+    ZelInfiniteRound* open(bool portrait = false) {
         if (portrait) GiftsTest::portrait();
         window_ = mall::ZelPropsClasses::makeWindow("1", portrait);
         auto* gifts = dynamic_cast<mall::ZelPropsGiftsWindow*>(window_.get());
@@ -82,7 +82,7 @@ protected:
         settle();
         return currentCell();
     }
-    ZelInfiniteRecharge* currentCell() {
+    ZelInfiniteRound* currentCell() {
         auto* gifts = dynamic_cast<mall::ZelPropsGiftsWindow*>(window_.get());
         auto content = gifts->isPortraitSkin() ? std::static_pointer_cast<mall::ZelContentTableController>(
                                                      static_cast<mall::ZelJHPorPropsGiftsView*>(gifts)->dataVC())
@@ -98,7 +98,7 @@ protected:
                 if (prior) prior(type, data);
             });
         }
-        return dynamic_cast<ZelInfiniteRecharge*>(cell_.get());
+        return dynamic_cast<ZelInfiniteRound*>(cell_.get());
     }
     // The spinning highlight of a tier, if it has one.
     static std::shared_ptr<ui::ImageView> light(const ui::View& tier) {
@@ -116,12 +116,12 @@ protected:
     std::shared_ptr<mall::ZelJHInfiniteRechargePopView> rules() const {
         return driver.find<mall::ZelJHInfiniteRechargePopView>("ZelJHInfiniteRechargePopView");
     }
-    void tapTier(ZelInfiniteRecharge& cell, int times = 1) {
+    void tapTier(ZelInfiniteRound& cell, int times = 1) {
         for (int i = 0; i < times; ++i) driver.tap(cell.selectedBtn());
         settle();
     }
     // Confirms a round and runs its countdown: the cell is in its tap phase afterwards.
-    void playToTapPhase(ZelInfiniteRecharge& cell) {
+    void playToTapPhase(ZelInfiniteRound& cell) {
         tapTier(cell);
         ASSERT_TRUE(tips());
         driver.tap(tips()->sureBtn());
@@ -159,7 +159,7 @@ TEST_F(InfiniteRechargeTest, TiersLieFourThenTheSecondRowInLandscapeAndTwoToARow
         mall::ZelFeatureCell::ModelCache data{
             {"20", mall::ZelJHPropsGiftsViewModel::featureModelForMenuID("20", menuData(config(amounts(c.list), 0)))}};
         cell->binDataWithEvent("20", data, 0);
-        auto* round = dynamic_cast<ZelInfiniteRecharge*>(cell.get());
+        auto* round = dynamic_cast<ZelInfiniteRound*>(cell.get());
         std::vector<ui::Point> origins;
         for (const auto& sub : round->propView()->subviews())
             if (auto tier = std::dynamic_pointer_cast<mall::ZelJHInfiniteBtn>(sub)) {
@@ -173,6 +173,27 @@ TEST_F(InfiniteRechargeTest, TiersLieFourThenTheSecondRowInLandscapeAndTwoToARow
             EXPECT_DOUBLE_EQ(origins[i].y, scale(c.origins[i].y)) << i;
         }
         EXPECT_FALSE(round->selectedBtn());
+    }
+}
+
+TEST_F(InfiniteRechargeTest, EachCellPlacesItsViewsByTheScreenItIsDrawnOn) {
+    // A skin's second cell, drawn after the screen turned, takes the scale of that screen.
+    for (bool portraitSkin : {false, true}) {
+        for (bool portraitScreen : {false, true}) {
+            SCOPED_TRACE(std::string(portraitSkin ? "portrait skin, " : "landscape skin, ") +
+                         (portraitScreen ? "portrait screen" : "landscape screen"));
+            if (portraitScreen) portrait(); else landscape();
+            std::shared_ptr<mall::ZelFeatureCell> cell;
+            if (portraitSkin) cell = ui::make<mall::ZelJHPorInfiniteRechargeCell>(ui::TableViewCellStyle::Default, "c");
+            else cell = ui::make<mall::ZelJHInfiniteRechargeCell>(ui::TableViewCellStyle::Default, "c");
+            auto& round = dynamic_cast<ZelInfiniteRound&>(*cell);
+            const ui::Rect counts = round.countsBgView()->frame();
+            const ui::Rect expected = portraitSkin ? publisher::ZelJHPortraitRect(260, 35, 80, 26)
+                                                   : publisher::ZelJHLandscapeRect(15, 58, 80, 26);
+            EXPECT_NEAR(counts.origin.x, expected.origin.x, 1e-9);
+            EXPECT_NEAR(counts.origin.y, expected.origin.y, 1e-9);
+            EXPECT_NEAR(counts.size.width, expected.size.width, 1e-9);
+        }
     }
 }
 

@@ -102,7 +102,8 @@ protected:
         cell.layoutIfNeeded();
         settle();
     }
-    static std::vector<std::string> texts(const mall::ZelDayWelfarePage& page) {
+    template <class Page>
+    static std::vector<std::string> texts(const Page& page) {
         std::vector<std::string> out;
         for (const auto& m : page.numsArray()) out.push_back(m->statusLabel()->text());
         return out;
@@ -112,7 +113,10 @@ protected:
         advance(5);
         settle();
     }
-    static double bar(const mall::ZelDayWelfarePage& page) { return page.progressImg()->frame().size.width; }
+    template <class Page>
+    static double bar(const Page& page) {
+        return page.progressImg()->frame().size.width;
+    }
     static std::shared_ptr<mall::ZelFloatTipView> tipIn(const ui::View& host) {
         std::shared_ptr<mall::ZelFloatTipView> found;
         int count = 0;
@@ -125,7 +129,8 @@ protected:
         return driver.find<mall::ZelJHExchangeGiftView>("ZelJHExchangeGiftView");
     }
     // The coin shop's row of the page.
-    std::shared_ptr<mall::ZelJHShopGiftCoinCell> shopRow(mall::ZelDayWelfarePage& page, long row) {
+    template <class Page>
+    std::shared_ptr<mall::ZelJHShopGiftCoinCell> shopRow(Page& page, long row) {
         driver.tap(page.shopBtn());
         page.tableView()->layoutIfNeeded();
         return std::dynamic_pointer_cast<mall::ZelJHShopGiftCoinCell>(page.tableView()->cellForRowAtIndexPath({0, row}));
@@ -270,7 +275,7 @@ TEST_F(DayWelfareTest, AnAvailableMilestoneSignsInOrClaimsTheLuxuryGift) {
     auto cell = page<mall::ZelDayWelfareCell>();
     driver.tap(cell->numsArray()[2]);  // the day available now
     waitForRequests("/shop/signin", 1);
-    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelDayWelfarePage::kSignedIn);
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelDayWelfareCell::kSignedIn);
     EXPECT_EQ(events, std::vector<std::string>{R"(1 "9")"});
 
     setReply("/shop/coins", reply(200, coins(120, {2, 2, 2, 1})));
@@ -280,7 +285,7 @@ TEST_F(DayWelfareTest, AnAvailableMilestoneSignsInOrClaimsTheLuxuryGift) {
     driver.tap(cell->numsArray()[3]);
     waitForRequests("/shop/loopgift", 1);
     EXPECT_EQ(standIn().lastRequest("/shop/loopgift")->field("menu_id"), "96");
-    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelDayWelfarePage::kClaimed);
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelDayWelfareCell::kClaimed);
     EXPECT_EQ(events, std::vector<std::string>{R"(1 "9")"});
     EXPECT_EQ(standIn().count("/shop/signin"), 1);
 
@@ -291,7 +296,7 @@ TEST_F(DayWelfareTest, AnAvailableMilestoneSignsInOrClaimsTheLuxuryGift) {
     driver.tap(cell->numsArray()[3]);
     waitForRequests("/shop/loopgift", 2);
     EXPECT_TRUE(events.empty());
-    EXPECT_NE(ui::HUDRecorder::shared().lastText("error"), mall::ZelDayWelfarePage::kClaimed);
+    EXPECT_NE(ui::HUDRecorder::shared().lastText("error"), mall::ZelDayWelfareCell::kClaimed);
 }
 
 TEST_F(DayWelfareTest, AnotherMilestoneShowsItsTipOnTheLandscapePageForThreeSeconds) {
@@ -397,43 +402,42 @@ TEST_F(DayWelfareTest, TheTabsSwapListsFramesAndPicturesAndSwitchBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.portraitSkin ? "portrait" : "landscape");
-        std::shared_ptr<mall::ZelFeatureCell> holder;
-        mall::ZelDayWelfarePage* cell = nullptr;
-        if (c.portraitSkin) {
-            auto p = page<mall::ZelPorDayWelfareCell>();
-            holder = p, cell = p.get();
-        } else {
-            auto l = page<mall::ZelDayWelfareCell>();
-            holder = l, cell = l.get();
-        }
-        auto s = c.portraitSkin ? ZelJHPortraitScale : ZelJHLandscapeScale;
-        auto scaled = [s](ui::Rect r) { return ui::Rect{s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)}; };
-        auto check = [&](bool shop) {
-            const Look& look = shop ? c.shopSelected : c.recordSelected;
-            EXPECT_EQ(cell->shopBtn()->isSelected(), shop);
-            EXPECT_EQ(cell->recordBtn()->isSelected(), !shop);
-            EXPECT_EQ(cell->tableView()->isHidden(), !shop);
-            EXPECT_EQ(cell->collectionView()->isHidden(), shop);
-            EXPECT_EQ(cell->recordBtn()->frame(), scaled(look.record));
-            EXPECT_EQ(cell->shopBtn()->frame(), scaled(look.shop));
-            EXPECT_EQ(nameOf(cell->recordBtn()->currentBackgroundImage()),
-                      std::string("ZelFUNSDK.bundle/") + look.recordImage);
-            EXPECT_EQ(nameOf(cell->shopBtn()->currentBackgroundImage()), std::string("ZelFUNSDK.bundle/") + look.shopImage);
-            // Landscape: the selected tab's title is the larger picture.
-            if (cell->recoTitleBg()) {
-                EXPECT_EQ(cell->recoTitleBg()->frame().size.width, s(shop ? 55 : 72));
-                EXPECT_EQ(cell->shopTitleBg()->frame().size.width, s(shop ? 72 : 55));
-            }
+        // The same steps on either skin's page.
+        auto steps = [&](const auto& cell) {
+            auto s = c.portraitSkin ? ZelJHPortraitScale : ZelJHLandscapeScale;
+            auto scaled = [s](ui::Rect r) {
+                return ui::Rect{s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
+            };
+            auto check = [&](bool shop) {
+                const Look& look = shop ? c.shopSelected : c.recordSelected;
+                EXPECT_EQ(cell->shopBtn()->isSelected(), shop);
+                EXPECT_EQ(cell->recordBtn()->isSelected(), !shop);
+                EXPECT_EQ(cell->tableView()->isHidden(), !shop);
+                EXPECT_EQ(cell->collectionView()->isHidden(), shop);
+                EXPECT_EQ(cell->recordBtn()->frame(), scaled(look.record));
+                EXPECT_EQ(cell->shopBtn()->frame(), scaled(look.shop));
+                EXPECT_EQ(nameOf(cell->recordBtn()->currentBackgroundImage()),
+                          std::string("ZelFUNSDK.bundle/") + look.recordImage);
+                EXPECT_EQ(nameOf(cell->shopBtn()->currentBackgroundImage()),
+                          std::string("ZelFUNSDK.bundle/") + look.shopImage);
+                // Landscape: the selected tab's title is the larger picture.
+                if (cell->recoTitleBg()) {
+                    EXPECT_EQ(cell->recoTitleBg()->frame().size.width, s(shop ? 55 : 72));
+                    EXPECT_EQ(cell->shopTitleBg()->frame().size.width, s(shop ? 72 : 55));
+                }
+            };
+            check(false);
+            cell->recordBtnClick(*cell->shopBtn());
+            check(true);
+            // A binding keeps the selected tab.
+            bind(*cell, "9");
+            check(true);
+            cell->recordBtnClick(*cell->recordBtn());
+            check(false);
+            cell->removeFromSuperview();
         };
-        check(false);
-        cell->recordBtnClick(*cell->shopBtn());
-        check(true);
-        // A binding keeps the selected tab.
-        bind(*holder, "9");
-        check(true);
-        cell->recordBtnClick(*cell->recordBtn());
-        check(false);
-        holder->removeFromSuperview();
+        if (c.portraitSkin) steps(page<mall::ZelPorDayWelfareCell>());
+        else steps(page<mall::ZelDayWelfareCell>());
     }
 }
 
@@ -452,7 +456,7 @@ TEST_F(DayWelfareTest, TheRuleButtonShowsTheCoinRulesInBothSkins) {
         driver.tap(rule);
         auto popup = driver.find<mall::ZelJHVoucherRuleView>("ZelJHVoucherRuleView");
         ASSERT_TRUE(popup);
-        EXPECT_EQ(popup->content()->text(), mall::ZelDayWelfarePage::kRuleText);
+        EXPECT_EQ(popup->content()->text(), mall::ZelDayWelfareCell::kRuleText);
         EXPECT_EQ(std::count(popup->content()->text().begin(), popup->content()->text().end(), '\n'), 2);
         popup->dissmiss();
         settle();
@@ -487,7 +491,7 @@ TEST_F(DayWelfareTest, RapidConfirmsExchangeOnceASecondAfterTheLastAndSuccessClo
     settle();
     EXPECT_FALSE(popup->superview());
     EXPECT_FALSE(popup->coverView()->superview());
-    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelDayWelfarePage::kExchanged);
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelDayWelfareCell::kExchanged);
     EXPECT_EQ(events, std::vector<std::string>{R"(1 "9")"});
     advance(2);
     settle();

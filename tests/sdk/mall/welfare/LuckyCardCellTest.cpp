@@ -212,7 +212,7 @@ TEST_F(LuckyCardCellTest, EachBuyCodeOrdersTheFirstMatchingPackageOnce) {
         events.clear();
         driver.tap(popup->buyButton(code));
         ASSERT_EQ(events.size(), 1u);
-        const auto& p = mall::ZelLuckyCardPage::tokenPackage(code);
+        const auto& p = ZelJHPorLuckyCardCell::tokenPackage(code);
         EXPECT_EQ(events[0], "0 " + Value::dictionary({{"good_id", expected[code]},
                                                        {"money", p.money},
                                                        {"remarks", expected[code]},
