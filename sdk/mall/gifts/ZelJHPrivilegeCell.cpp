@@ -16,18 +16,44 @@ namespace rules = ZelPrivilegeRules;
 
 namespace {
 
-using publisher::ZelJHLandscapeRect;
+// The landscape offer's frames and pictures, in landscape design units on the content view
+// (the money text on its bar).
+struct JHPrivilegeLook {
+    const char* panelPicture;
+    ui::Rect panel;
+    ui::Size rewardItem;
+    const char* moneyPicture;
+    ui::Rect moneyBar, money;
+    ui::Rect claim, recharge, buy, countdown;
+    ui::Rect rules;
+    double buttonFont;
+};
+
+const JHPrivilegeLook kJHPrivilegeLook{
+    .panelPicture = "ZelFUNSDK.bundle/gifts/bg_gifts_common",
+    .panel = {15, 140, 474, 227},
+    .rewardItem = {112, 140},
+    .moneyPicture = "ZelFUNSDK.bundle/gifts/time_titlebg_right",
+    .moneyBar = {321, 114, 159, 20},
+    .money = {0, 0, 149, 20},
+    .claim = {404, 74, 76, 26},
+    .recharge = {318, 74, 75, 26},
+    .buy = {405, 108, 75, 26},
+    .countdown = {197, 74, 200, 26},
+    .rules = {30, 92, 280, 40},
+    .buttonFont = 14,
+};
+
+ui::Rect jhPrivilegeRect(const ui::Rect& r) { return publisher::ZelJHRectByScale(&ZelJHLandscapeScale, r); }
 
 }  // namespace
 
 void ZelJHPrivilegeCell::drawIt() {
-    ZelRightViewCell::drawIt();
+    ZelLandscapePrivilegeOffer::drawIt();
+    const JHPrivilegeLook& look = kJHPrivilegeLook;
     const ui::ViewPtr& content = contentView();
     auto label = [](const char* font, double size, ui::Color color, ui::TextAlignment alignment) {
         return makeLabel(ui::Font::named(font, ZelJHLandscapeScale(size)), color, alignment);
-    };
-    auto button = [this](void (ZelPrivilegeOffer::*action)()) {
-        return makeActionButton(action, ZelJHLandscapeScale(14));
     };
 
     subtitleLabel_ = label("FZLanTingKanHei-R-GBK", 10, ui::Color::rgb255(85, 53, 61), ui::TextAlignment::Left);
@@ -37,64 +63,52 @@ void ZelJHPrivilegeCell::drawIt() {
                               ZelJHLandscapeScale(15)});
     content->addSubview(subtitleLabel_);
 
-    contentBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/bg_gifts_common"));
+    contentBg_ = ui::make<ui::ImageView>(ui::Image::named(look.panelPicture));
     contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setFrame(ZelJHLandscapeRect(15, 140, 474, 227));
+    contentBg_->setFrame(jhPrivilegeRect(look.panel));
     content->addSubview(contentBg_);
 
     const ui::Size panel = contentBg_->frame().size;
     makeRewardGrid({ZelJHLandscapeScale(10), ZelJHLandscapeScale(5), panel.width - ZelJHLandscapeScale(20),
                     panel.height - ZelJHLandscapeScale(10)},
-                   {ZelJHLandscapeScale(112), ZelJHLandscapeScale(140)}, 0,
+                   {ZelJHLandscapeScale(look.rewardItem.width), ZelJHLandscapeScale(look.rewardItem.height)}, 0,
                    std::weak_ptr<ZelPrivilegeRewardGrid>(sharedSelf<ZelJHPrivilegeCell>()));
     contentBg_->addSubview(collectionView());
 
-    moneyBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
+    moneyBg_ = ui::make<ui::ImageView>(ui::Image::named(look.moneyPicture));
     moneyBg_->setUserInteractionEnabled(true);
-    moneyBg_->setFrame(ZelJHLandscapeRect(321, 114, 159, 20));
+    moneyBg_->setFrame(jhPrivilegeRect(look.moneyBar));
     moneyBg_->setHidden(true);
     content->addSubview(moneyBg_);
     moneyLabel_ = label("FZCuYuan-M03S", 12, ui::Color::rgb255(186, 50, 50), ui::TextAlignment::Right);
-    moneyLabel_->setFrame(ZelJHLandscapeRect(0, 0, 149, 20));
+    moneyLabel_->setFrame(jhPrivilegeRect(look.money));
     moneyLabel_->setHidden(true);
     moneyBg_->addSubview(moneyLabel_);
 
-    getBtn_ = button(&ZelPrivilegeOffer::getBtnClick);
-    getBtn_->setFrame(ZelJHLandscapeRect(404, 74, 76, 26));
-    content->addSubview(getBtn_);
-
-    chargeBtn_ = button(&ZelPrivilegeOffer::ChargebtnClick);
-    chargeBtn_->setFrame({ZelJHLandscapeScale(318), getBtn_->frame().origin.y, ZelJHLandscapeScale(75),
-                          ZelJHLandscapeScale(26)});
-    chargeBtn_->setAttributedTitle(rules::buttonTitle("充 值", true, ZelJHLandscapeScale(14)));
-    content->addSubview(chargeBtn_);
-
-    buyBtn_ = button(&ZelPrivilegeOffer::buybtnClick);
-    buyBtn_->setFrame(ZelJHLandscapeRect(405, 108, 75, 26));
-    buyBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
-    buyBtn_->setTitleColor(ui::Color::whiteColor());
-    content->addSubview(buyBtn_);
+    buttons_ = makeLevelButtons(ZelJHLandscapeScale(look.buttonFont));
+    buttons_.claim->setFrame(jhPrivilegeRect(look.claim));
+    buttons_.recharge->setFrame(jhPrivilegeRect(look.recharge));
+    buttons_.buy->setFrame(jhPrivilegeRect(look.buy));
+    for (const auto& button : {buttons_.claim, buttons_.recharge, buttons_.buy}) content->addSubview(button);
 
     countLabel_ = label("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(195, 38, 16), ui::TextAlignment::Right);
-    countLabel_->setFrame({ZelJHLandscapeScale(197), getBtn_->frame().origin.y, ZelJHLandscapeScale(200),
-                           ZelJHLandscapeScale(26)});
+    countLabel_->setFrame(jhPrivilegeRect(look.countdown));
     countLabel_->setHidden(true);
     content->addSubview(countLabel_);
 }
 
 void ZelJHPrivilegeCell::resetRuleViews() {
-    for (const auto& view : std::initializer_list<ui::ViewPtr>{getBtn_, buyBtn_, chargeBtn_, countLabel_, moneyBg_,
-                                                               moneyLabel_})
+    for (const auto& view : std::initializer_list<ui::ViewPtr>{buttons_.claim, buttons_.buy, buttons_.recharge,
+                                                               countLabel_, moneyBg_, moneyLabel_})
         view->setHidden(true);
 }
 
 void ZelJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) {
-    auto it = data.find(menuId);
-    storeOffer(it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second), index);
+    storeOffer(menuId, data, index);
     const auto& model = propsmodel();
     topTipLabel()->setText(model ? model->rule_1.value_or("") : "");
     ruleLabel()->setText(model ? model->rule_2.value_or("") : "");
-    ruleLabel()->setFrame(ZelJHLandscapeRect(30, 92, 280, 40));
+    ruleLabel()->setFrame(jhPrivilegeRect(kJHPrivilegeLook.rules));
     if (model) bindDayGift(*model);
     resetRuleViews();
 
@@ -137,29 +151,26 @@ void ZelJHPrivilegeCell::layoutTitles() {
 }
 
 void ZelJHPrivilegeCell::VIPGiftLogic() {
-    const auto& level = listModel();
-    if (!level) return;
-    const rules::VipButtons buttons = rules::vipButtons(*level, rules::rechargeAllowed(menuNumber()));
-    getBtn_->setHidden(false);
-    rules::styleRechargeButton(*chargeBtn_);
+    // Without a level nothing shows.
+    if (!showVipButtons(buttons_, ZelJHLandscapeScale(kJHPrivilegeLook.buttonFont)).has_value()) return;
     moneyBg_->setHidden(false);
     moneyLabel_->setHidden(false);
-    rules::applyLook(*getBtn_, buttons.claim, ZelJHLandscapeScale(14));
-    chargeBtn_->setHidden(!buttons.recharge);
 }
 
 void ZelJHPrivilegeCell::sponsorLogic() {
     const auto& level = listModel();
     if (!level) return;
-    for (const auto& view : std::initializer_list<ui::ViewPtr>{subtitleLabel_, buyBtn_, getBtn_, countLabel_})
+    for (const auto& view : std::initializer_list<ui::ViewPtr>{subtitleLabel_, buttons_.buy, buttons_.claim,
+                                                               countLabel_})
         view->setHidden(true);
     startLevelCountdowns();
 
     const rules::SponsorState state = rules::sponsorState(*level);
-    getBtn_->setHidden(false);
-    rules::applyLook(*getBtn_, rules::sponsorClaimLook(state), ZelJHLandscapeScale(14));
+    const double font = ZelJHLandscapeScale(kJHPrivilegeLook.buttonFont);
+    buttons_.claim->setHidden(false);
+    rules::applyLook(*buttons_.claim, rules::sponsorClaimLook(state), font);
     switch (state) {
-        case rules::SponsorState::Claimed: chargeBtn_->setHidden(true); break;
+        case rules::SponsorState::Claimed: buttons_.recharge->setHidden(true); break;
         case rules::SponsorState::FreeClaim:
             if (level->is_buy == 1) {
                 cancelTimeKey();
@@ -168,34 +179,14 @@ void ZelJHPrivilegeCell::sponsorLogic() {
             break;
         case rules::SponsorState::BoughtClaim: break;
         case rules::SponsorState::Waiting:
-            buyBtn_->setHidden(false);
-            rules::applyLook(*buyBtn_, rules::buyLook(*level), ZelJHLandscapeScale(14));
+            buttons_.buy->setHidden(false);
+            rules::applyLook(*buttons_.buy, rules::buyLook(*level), font);
             if (level->refresh_time >= 1) {
                 countLabel_->setText(rules::countdownText(static_cast<double>(level->refresh_time)));
                 countLabel_->setHidden(false);
             }
             break;
     }
-}
-
-void ZelJHPrivilegeCell::countdownTick(const List& ticking, double remaining) {
-    // The level shown at the tick decides: a level picked since then counts.
-    const auto& shown = listModel();
-    if (!shown) return;
-    if (shown->is_buy == 1 && shown->is_open == 1) {
-        countLabel_->setHidden(true);
-    } else if (remaining > 0 && ticking.ID == shown->ID) {
-        countLabel_->setText(rules::countdownText(remaining));
-        countLabel_->setHidden(false);
-    }
-}
-
-void ZelJHPrivilegeCell::report(long type, const ZelPropsEventData& data) {
-    if (eventHandlerBlock()) eventHandlerBlock()(type, data);
-}
-
-std::weak_ptr<ZelPrivilegeOffer> ZelJHPrivilegeCell::weakOffer() {
-    return std::weak_ptr<ZelPrivilegeOffer>(sharedSelf<ZelJHPrivilegeCell>());
 }
 
 void registerPrivilegeCells() {

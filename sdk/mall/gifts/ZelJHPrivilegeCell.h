@@ -17,10 +17,12 @@
 
 namespace mall {
 
-class ZelJHPrivilegeCell : public ZelRightViewCell, public ZelPrivilegeOffer, public ZelPrivilegeRewardGrid {
+using ZelLandscapePrivilegeOffer = ZelPrivilegeOffer<ZelRightViewCell>;
+
+class ZelJHPrivilegeCell : public ZelLandscapePrivilegeOffer, public ZelPrivilegeRewardGrid {
 public:
-    UI_VIEW_CLASS(ZelJHPrivilegeCell, ZelRightViewCell)
-    using ZelRightViewCell::ZelRightViewCell;
+    UI_VIEW_CLASS(ZelJHPrivilegeCell, ZelLandscapePrivilegeOffer)
+    using ZelLandscapePrivilegeOffer::ZelLandscapePrivilegeOffer;
 
     void drawIt() override;
     void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
@@ -31,17 +33,13 @@ public:
     const std::shared_ptr<ui::Label>& subtitleLabel() const { return subtitleLabel_; }
     const std::shared_ptr<ui::Label>& moneyLabel() const { return moneyLabel_; }
     const std::shared_ptr<ui::ImageView>& moneyBg() const { return moneyBg_; }
-    const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
-    const std::shared_ptr<ui::Button>& chargeBtn() const { return chargeBtn_; }
-    const std::shared_ptr<ui::Button>& buyBtn() const { return buyBtn_; }
+    const std::shared_ptr<ui::Button>& getBtn() const { return buttons_.claim; }
+    const std::shared_ptr<ui::Button>& chargeBtn() const { return buttons_.recharge; }
+    const std::shared_ptr<ui::Button>& buyBtn() const { return buttons_.buy; }
     const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
 
 protected:
-    void countdownTick(const List& ticking, double remaining) override;
-    void report(long type, const ZelPropsEventData& data) override;
-    ZelJHPropsGiftsViewModel& requests() override { return *viewModel(); }
-    ZelPrivilegeOffer::Role claimRole() const override { return userInfo(); }
-    std::weak_ptr<ZelPrivilegeOffer> weakOffer() override;
+    ui::Label* countdownLabel() override { return countLabel_.get(); }
 
 private:
     void resetRuleViews();
@@ -49,7 +47,7 @@ private:
 
     std::shared_ptr<ui::ImageView> contentBg_, moneyBg_;
     std::shared_ptr<ui::Label> subtitleLabel_, moneyLabel_, countLabel_;
-    std::shared_ptr<ui::Button> getBtn_, chargeBtn_, buyBtn_;
+    LevelButtons buttons_;
 };
 
 }  // namespace mall

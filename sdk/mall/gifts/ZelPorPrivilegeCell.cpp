@@ -15,7 +15,49 @@ namespace rules = ZelPrivilegeRules;
 
 namespace {
 
-using publisher::ZelJHPortraitRect;
+// The portrait offer's frames and pictures, in portrait design units: the level row's on
+// the row, the cell's on its content view (the money text on its bar).
+struct PorPrivilegeRowLook {
+    ui::Rect rewards;
+    ui::Size rewardItem;
+    ui::Rect claim, recharge, buy;
+    double claimAloneX;
+    double buttonFont, buyFont;
+};
+
+const PorPrivilegeRowLook kPorPrivilegeRowLook{
+    .rewards = {0, 5, 262, 330},
+    .rewardItem = {130, 154},
+    .claim = {140, 342, 76, 26},
+    .recharge = {45, 342, 76, 26},
+    .buy = {95, 342, 76, 26},
+    .claimAloneX = 95,
+    .buttonFont = 14,
+    .buyFont = 13,
+};
+
+struct PorPrivilegeCellLook {
+    double levelContentX, levelContentWidth;
+    const char* moneyPicture;
+    ui::Rect moneyBar, money, countdown, waitingClaim;
+    ui::Rect bottomTip, sponsorBottomTip;
+    double waitingClaimFont;
+};
+
+const PorPrivilegeCellLook kPorPrivilegeCellLook{
+    .levelContentX = 50,
+    .levelContentWidth = 270,
+    .moneyPicture = "ZelFUNSDK.bundle/gifts/time_titlebg_right",
+    .moneyBar = {180, 36, 159, 16},
+    .money = {0, 0, 157, 16},
+    .countdown = {190, 35, 160, 15},
+    .waitingClaim = {280, 50, 70, 22},
+    .bottomTip = {22, 484, 320, 22},
+    .sponsorBottomTip = {22, 482, 320, 22},
+    .waitingClaimFont = 13,
+};
+
+ui::Rect porPrivilegeRect(const ui::Rect& r) { return publisher::ZelJHRectByScale(&ZelJHPortraitScale, r); }
 
 std::shared_ptr<ui::Label> rightLabel(const char* font, double size, ui::Color color) {
     return makeLabel(ui::Font::named(font, ZelJHPortraitScale(size)), color, ui::TextAlignment::Right);
@@ -28,94 +70,78 @@ std::shared_ptr<ui::Label> rightLabel(const char* font, double size, ui::Color c
 void ZelPorPrivilegeRightCell::didInit() { drawIt(); }
 
 void ZelPorPrivilegeRightCell::drawIt() {
-    makeRewardGrid(ZelJHPortraitRect(0, 5, 262, 330), {ZelJHPortraitScale(130), ZelJHPortraitScale(154)}, 1,
+    const PorPrivilegeRowLook& look = kPorPrivilegeRowLook;
+    makeRewardGrid(porPrivilegeRect(look.rewards),
+                   {ZelJHPortraitScale(look.rewardItem.width), ZelJHPortraitScale(look.rewardItem.height)}, 1,
                    std::weak_ptr<ZelPrivilegeRewardGrid>(sharedSelf<ZelPorPrivilegeRightCell>()));
     contentView()->addSubview(collectionView());
 
-    getBtn_ = makeActionButton(&ZelPrivilegeOffer::getBtnClick, ZelJHPortraitScale(14));
-    getBtn_->setFrame(ZelJHPortraitRect(140, 342, 76, 26));
-    contentView()->addSubview(getBtn_);
-    chargeBtn_ = makeActionButton(&ZelPrivilegeOffer::ChargebtnClick, ZelJHPortraitScale(14));
-    chargeBtn_->setFrame(ZelJHPortraitRect(45, 342, 76, 26));
-    chargeBtn_->setAttributedTitle(rules::buttonTitle("充 值", true, ZelJHPortraitScale(14)));
-    contentView()->addSubview(chargeBtn_);
-    buyBtn_ = makeActionButton(&ZelPrivilegeOffer::buybtnClick, ZelJHPortraitScale(14));
-    buyBtn_->setFrame(ZelJHPortraitRect(95, 342, 76, 26));
-    buyBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
-    buyBtn_->setTitleColor(ui::Color::whiteColor());
-    contentView()->addSubview(buyBtn_);
+    buttons_ = makeLevelButtons(ZelJHPortraitScale(look.buttonFont));
+    buttons_.claim->setFrame(porPrivilegeRect(look.claim));
+    buttons_.recharge->setFrame(porPrivilegeRect(look.recharge));
+    buttons_.buy->setFrame(porPrivilegeRect(look.buy));
+    for (const auto& button : {buttons_.claim, buttons_.recharge, buttons_.buy}) contentView()->addSubview(button);
 }
 
 void ZelPorPrivilegeRightCell::bindViewWithPropsModel(const std::shared_ptr<ZelFeatureModel>& model, long index) {
     storeOffer(std::dynamic_pointer_cast<ZelJHPropsModel>(model), index);
     showRewards(listModel());
-    for (const auto& button : {getBtn_, buyBtn_, chargeBtn_}) button->setHidden(true);
+    for (const auto& button : {buttons_.claim, buttons_.buy, buttons_.recharge}) button->setHidden(true);
     const long menu = menuNumber();
     if (menu == 3 || menu == 5) VIPGiftLogic();
     else if (menu == 4) sponsorLogic();
 }
 
 void ZelPorPrivilegeRightCell::placeClaimButton(double x) {
-    getBtn_->setFrame(ZelJHPortraitRect(x, 342, 76, 26));
+    ui::Rect claim = kPorPrivilegeRowLook.claim;
+    claim.origin.x = x;
+    buttons_.claim->setFrame(porPrivilegeRect(claim));
 }
 
 void ZelPorPrivilegeRightCell::VIPGiftLogic() {
-    const auto& level = listModel();
-    if (!level) return;
-    const rules::VipButtons buttons = rules::vipButtons(*level, rules::rechargeAllowed(menuNumber()));
-    getBtn_->setHidden(false);
-    rules::styleRechargeButton(*chargeBtn_);
-    rules::applyLook(*getBtn_, buttons.claim, ZelJHPortraitScale(14));
-    chargeBtn_->setHidden(!buttons.recharge);
-    if (buttons.recharge) chargeBtn_->setFrame(ZelJHPortraitRect(45, 342, 76, 26));
-    placeClaimButton(buttons.recharge ? 140 : 95);
+    const PorPrivilegeRowLook& look = kPorPrivilegeRowLook;
+    const std::optional<bool> recharge = showVipButtons(buttons_, ZelJHPortraitScale(look.buttonFont));
+    if (!recharge) return;  // no level
+    if (*recharge) buttons_.recharge->setFrame(porPrivilegeRect(look.recharge));
+    placeClaimButton(*recharge ? look.claim.origin.x : look.claimAloneX);
 }
 
 void ZelPorPrivilegeRightCell::sponsorLogic() {
+    const PorPrivilegeRowLook& look = kPorPrivilegeRowLook;
     const auto& level = listModel();
     if (!level) return;
-    buyBtn_->setHidden(true);
-    getBtn_->setHidden(true);
+    buttons_.buy->setHidden(true);
+    buttons_.claim->setHidden(true);
     const rules::SponsorState state = rules::sponsorState(*level);
     if (state == rules::SponsorState::Waiting) {
         // The cell's own switched-off "免费领取" stands in for the claim button.
-        buyBtn_->setHidden(false);
-        buyBtn_->setFrame(ZelJHPortraitRect(95, 342, 76, 26));
-        rules::applyLook(*buyBtn_, rules::buyLook(*level), ZelJHPortraitScale(13));
+        buttons_.buy->setHidden(false);
+        buttons_.buy->setFrame(porPrivilegeRect(look.buy));
+        rules::applyLook(*buttons_.buy, rules::buyLook(*level), ZelJHPortraitScale(look.buyFont));
         return;
     }
-    getBtn_->setHidden(false);
-    placeClaimButton(95);
-    rules::applyLook(*getBtn_, rules::sponsorClaimLook(state), ZelJHPortraitScale(14));
-    if (state == rules::SponsorState::Claimed) chargeBtn_->setHidden(true);
-}
-
-std::weak_ptr<ZelPrivilegeOffer> ZelPorPrivilegeRightCell::weakOffer() {
-    return std::weak_ptr<ZelPrivilegeOffer>(sharedSelf<ZelPorPrivilegeRightCell>());
+    buttons_.claim->setHidden(false);
+    placeClaimButton(look.claimAloneX);
+    rules::applyLook(*buttons_.claim, rules::sponsorClaimLook(state), ZelJHPortraitScale(look.buttonFont));
+    if (state == rules::SponsorState::Claimed) buttons_.recharge->setHidden(true);
 }
 
 // Feature cell
 
 void ZelPorPrivilegeCell::drawIt() {
-    ZelPorContentGiftCell::drawIt();
+    ZelPortraitPrivilegeOffer::drawIt();
+    const PorPrivilegeCellLook& look = kPorPrivilegeCellLook;
     const ui::ViewPtr& content = contentView();
 
-    makeLevelPanel(
-        *content, 50, 270,
-        [weak = weakSelf<ZelPorPrivilegeCell>()](long row) {
-            if (auto self = weak.lock()) self->levelPicked(row);
-        },
-        [weak = weakSelf<ZelPorPrivilegeCell>()](long type, const ZelPropsEventData& data) {
-            if (auto self = weak.lock()) self->report(type, data);
-        });
+    makeLevelPanel(look.levelContentX, look.levelContentWidth);
 
-    moneyBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
+    moneyBg_ = ui::make<ui::ImageView>(ui::Image::named(look.moneyPicture));
     moneyBg_->setUserInteractionEnabled(true);
-    moneyBg_->setFrame(ZelJHPortraitRect(180, 36, 159, 16));
+    moneyBg_->setFrame(porPrivilegeRect(look.moneyBar));
     moneyBg_->setHidden(true);
     content->addSubview(moneyBg_);
     moneyLabel_ = rightLabel("FZCuYuan-M03S", 12, ui::Color::rgb255(186, 50, 50));
-    moneyLabel_->setFrame(ZelJHPortraitRect(0, 0, 157, 16));
+    moneyLabel_->setFrame(porPrivilegeRect(look.money));
     moneyLabel_->setHidden(true);
     moneyBg_->addSubview(moneyLabel_);
 
@@ -126,25 +152,25 @@ void ZelPorPrivilegeCell::drawIt() {
     content->addSubview(subtitleLabel_);
 
     countLabel_ = rightLabel("FZZhengHeiS-B-GB", 10, ui::Color::rgb255(195, 38, 16));
-    countLabel_->setFrame(ZelJHPortraitRect(190, 35, 160, 15));
+    countLabel_->setFrame(porPrivilegeRect(look.countdown));
     countLabel_->setHidden(true);
     content->addSubview(countLabel_);
 
     // Shows only: a level of menu 4 that waits is claimed for free once its time ran out.
-    getBtn_ = makeActionButton(nullptr, ZelJHPortraitScale(13));
-    getBtn_->setFrame(ZelJHPortraitRect(280, 50, 70, 22));
+    getBtn_ = makeActionButton(nullptr, ZelJHPortraitScale(look.waitingClaimFont));
+    getBtn_->setFrame(porPrivilegeRect(look.waitingClaim));
     content->addSubview(getBtn_);
 }
 
 void ZelPorPrivilegeCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) {
-    auto it = data.find(menuId);
-    storeOffer(it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second), index);
+    storeOffer(menuId, data, index);
     const auto& model = propsmodel();
     const long menu = std::atol(menuId.c_str());
     ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model ? model->rule_2.value_or("") : ""));
     titleLabel()->setText(model ? model->title.value_or("") : "");
     showBottomTip(model ? model->rule_1.value_or("") : "");
-    bottomTipLabel()->setFrame(ZelJHPortraitRect(22, menu == 4 ? 482 : 484, 320, 22));
+    bottomTipLabel()->setFrame(
+        porPrivilegeRect(menu == 4 ? kPorPrivilegeCellLook.sponsorBottomTip : kPorPrivilegeCellLook.bottomTip));
     if (model) bindDayGiftInFront(*model);
     for (const auto& view : std::initializer_list<ui::ViewPtr>{moneyBg_, moneyLabel_, countLabel_, getBtn_})
         view->setHidden(true);
@@ -205,17 +231,6 @@ void ZelPorPrivilegeCell::sponsorLogicWithListModel(const std::shared_ptr<List>&
     }
 }
 
-void ZelPorPrivilegeCell::countdownTick(const List& ticking, double remaining) {
-    const auto& shown = countdownLevel_;
-    if (!shown) return;
-    if (shown->is_buy == 1 && shown->is_open == 1) {
-        countLabel_->setHidden(true);
-    } else if (remaining > 0 && ticking.ID == shown->ID) {
-        countLabel_->setText(rules::countdownText(remaining));
-        countLabel_->setHidden(false);
-    }
-}
-
 void ZelPorPrivilegeCell::levelPicked(long index) {
     showLevel(index);
     const auto& level = listModel();
@@ -224,14 +239,6 @@ void ZelPorPrivilegeCell::levelPicked(long index) {
     else setsubtitleLabelText(level->total_money.value_or(""));
     rightDataVC()->bindViewWithPropsModel(propsmodel(), menuNumber(), currentindex());
     reportSelectedLevel(currentindex());
-}
-
-void ZelPorPrivilegeCell::report(long type, const ZelPropsEventData& data) {
-    if (eventHandlerBlock()) eventHandlerBlock()(type, data);
-}
-
-std::weak_ptr<ZelPrivilegeOffer> ZelPorPrivilegeCell::weakOffer() {
-    return std::weak_ptr<ZelPrivilegeOffer>(sharedSelf<ZelPorPrivilegeCell>());
 }
 
 }  // namespace mall

@@ -24,40 +24,38 @@
 
 namespace mall {
 
+using ZelPorPrivilegeRowOffer = ZelPrivilegeOffer<ZelPorLevelContentRow>;
+
 // The level row: the rewards of the level in a grid of the portrait reward cells and the
 // buttons under it. The claim button stands at x 95, or at x 140 beside the recharge
 // button when that shows; menu 4's waiting level shows only the buy button at x 95.
-class ZelPorPrivilegeRightCell : public ZelPorLevelContentRow, public ZelPrivilegeOffer, public ZelPrivilegeRewardGrid {
+class ZelPorPrivilegeRightCell : public ZelPorPrivilegeRowOffer, public ZelPrivilegeRewardGrid {
 public:
-    UI_VIEW_CLASS(ZelPorPrivilegeRightCell, ZelPorLevelContentRow)
-    using ZelPorLevelContentRow::ZelPorLevelContentRow;
+    UI_VIEW_CLASS(ZelPorPrivilegeRightCell, ZelPorPrivilegeRowOffer)
+    using ZelPorPrivilegeRowOffer::ZelPorPrivilegeRowOffer;
 
     void bindViewWithPropsModel(const std::shared_ptr<ZelFeatureModel>& model, long index) override;
     void VIPGiftLogic();
     void sponsorLogic();
 
-    const std::shared_ptr<ui::Button>& getBtn() const { return getBtn_; }
-    const std::shared_ptr<ui::Button>& buyBtn() const { return buyBtn_; }
-    const std::shared_ptr<ui::Button>& chargeBtn() const { return chargeBtn_; }
-
-protected:
-    void report(long type, const ZelPropsEventData& data) override { reportEvent(type, data); }
-    ZelJHPropsGiftsViewModel& requests() override { return *viewModel(); }
-    ZelPrivilegeOffer::Role claimRole() const override { return userInfo(); }
-    std::weak_ptr<ZelPrivilegeOffer> weakOffer() override;
+    const std::shared_ptr<ui::Button>& getBtn() const { return buttons_.claim; }
+    const std::shared_ptr<ui::Button>& buyBtn() const { return buttons_.buy; }
+    const std::shared_ptr<ui::Button>& chargeBtn() const { return buttons_.recharge; }
 
 private:
     void didInit();
     void drawIt();
     void placeClaimButton(double x);
 
-    std::shared_ptr<ui::Button> getBtn_, buyBtn_, chargeBtn_;
+    LevelButtons buttons_;
 };
 
-class ZelPorPrivilegeCell : public ZelPorContentGiftCell, public ZelPrivilegeOffer, public ZelPorLevelPanel {
+using ZelPortraitPrivilegeOffer = ZelPrivilegeOffer<ZelPorLevelPanel<ZelPorContentGiftCell>>;
+
+class ZelPorPrivilegeCell : public ZelPortraitPrivilegeOffer {
 public:
-    UI_VIEW_CLASS(ZelPorPrivilegeCell, ZelPorContentGiftCell)
-    using ZelPorContentGiftCell::ZelPorContentGiftCell;
+    UI_VIEW_CLASS(ZelPorPrivilegeCell, ZelPortraitPrivilegeOffer)
+    using ZelPortraitPrivilegeOffer::ZelPortraitPrivilegeOffer;
 
     void drawIt() override;
     void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
@@ -72,16 +70,12 @@ public:
     const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
 
 protected:
-    void countdownTick(const List& ticking, double remaining) override;
-    void report(long type, const ZelPropsEventData& data) override;
-    ZelJHPropsGiftsViewModel& requests() override { return *viewModel(); }
-    ZelPrivilegeOffer::Role claimRole() const override { return userInfo(); }
-    std::weak_ptr<ZelPrivilegeOffer> weakOffer() override;
+    // A level picked in the list.
+    void levelPicked(long index) override;
+    ui::Label* countdownLabel() override { return countLabel_.get(); }
+    const List* countdownLevel() const override { return countdownLevel_.get(); }
 
 private:
-    // A level picked in the list.
-    void levelPicked(long index);
-
     std::shared_ptr<ui::ImageView> moneyBg_;
     std::shared_ptr<ui::Label> subtitleLabel_, moneyLabel_, countLabel_;
     std::shared_ptr<ui::Button> getBtn_;

@@ -63,13 +63,13 @@ std::shared_ptr<ui::TableViewCell> ZelPorPrivilegeRightVc::cellForRowAtIndexPath
     return row;
 }
 
-void ZelPorLevelPanel::makeLevelPanel(ui::View& content, double contentX, double contentWidth,
-                                      std::function<void(long row)> picked, ZelPropsEventHandler events) {
+template <class Cell>
+void ZelPorLevelPanel<Cell>::makeLevelPanel(double contentX, double contentWidth) {
     auto s = [](double v) { return ZelJHPortraitScale(v); };
     contentBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/portrait/bg_privilegift"));
     contentBg_->setUserInteractionEnabled(true);
     contentBg_->setFrame({s(25), s(95), s(320), s(378)});
-    content.addSubview(contentBg_);
+    this->contentView()->addSubview(contentBg_);
 
     listHolder_ = ui::make<ui::View>(ui::Rect{s(3), s(3), s(43), s(378)});
     listHolder_->layer().setMask(
@@ -77,14 +77,22 @@ void ZelPorLevelPanel::makeLevelPanel(ui::View& content, double contentX, double
     contentBg_->addSubview(listHolder_);
 
     propsMenuVC_ = ui::make<ZelPorPrivilegeMenuController>();
-    propsMenuVC_->setSelectBlock(std::move(picked));
+    propsMenuVC_->setSelectBlock([weak = this->template weakSelf<ZelPorLevelPanel>()](long row) {
+        if (auto self = weak.lock()) self->levelPicked(row);
+    });
     propsMenuVC_->tableView()->setFrame({0, 0, s(43), s(378)});
     listHolder_->addSubview(propsMenuVC_->tableView());
 
     rightDataVC_ = ui::make<ZelPorPrivilegeRightVc>();
-    rightDataVC_->setEventHandlerBlock(std::move(events));
+    rightDataVC_->setEventHandlerBlock(
+        [weak = this->template weakSelf<ZelPorLevelPanel>()](long type, const ZelPropsEventData& data) {
+            auto self = weak.lock();
+            if (self && self->eventHandlerBlock()) self->eventHandlerBlock()(type, data);
+        });
     rightDataVC_->tableView()->setFrame({s(contentX), 0, s(contentWidth), s(378)});
     contentBg_->addSubview(rightDataVC_->tableView());
 }
+
+template class ZelPorLevelPanel<ZelPorContentGiftCell>;
 
 }  // namespace mall

@@ -10,6 +10,7 @@
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/ActivityModels.h"
+#include "sdk/mall/gifts/ZelPorContentGiftCell.h"
 
 namespace mall {
 
@@ -86,11 +87,15 @@ private:
 
 class ZelPorPrivilegeMenuController;
 
-// The framed panel of a portrait feature with its own levels: the level list in a strip at
-// the left (its outer corners rounded) and the level content beside it. The host hands in
-// what a picked level and an event of the content do; both hold the host weakly.
-class ZelPorLevelPanel {
+// The framed panel of a portrait feature cell with its own levels, over the cell's base:
+// the level list in a strip at the left (its outer corners rounded) and the level content
+// beside it. A level picked in the list goes to `levelPicked`; the content's events go on
+// unchanged to the cell's `eventHandlerBlock` (dropped while none is set).
+template <class Cell>
+class ZelPorLevelPanel : public Cell {
 public:
+    using Cell::Cell;
+
     const std::shared_ptr<ui::ImageView>& contentBg() const { return contentBg_; }
     const std::shared_ptr<ZelPorPrivilegeMenuController>& propsMenuVC() const { return propsMenuVC_; }
     const std::shared_ptr<ZelPorPrivilegeRightVc>& rightDataVC() const { return rightDataVC_; }
@@ -98,8 +103,8 @@ public:
 protected:
     // Builds the panel on the content view; the content table lies at `contentX` with
     // `contentWidth` (design units).
-    void makeLevelPanel(ui::View& content, double contentX, double contentWidth, std::function<void(long row)> picked,
-                        ZelPropsEventHandler events);
+    void makeLevelPanel(double contentX, double contentWidth);
+    virtual void levelPicked(long index) = 0;
 
 private:
     std::shared_ptr<ui::ImageView> contentBg_;
@@ -107,5 +112,7 @@ private:
     std::shared_ptr<ZelPorPrivilegeMenuController> propsMenuVC_;
     std::shared_ptr<ZelPorPrivilegeRightVc> rightDataVC_;
 };
+
+extern template class ZelPorLevelPanel<ZelPorContentGiftCell>;
 
 }  // namespace mall

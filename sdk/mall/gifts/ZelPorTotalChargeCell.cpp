@@ -50,14 +50,7 @@ void ZelPorTotalChargeRightCell::bindViewWithPropsModel(const std::shared_ptr<Ze
 void ZelPorTotalChargeCell::drawIt() {
     ZelPorContentGiftCell::drawIt();
     const ui::ViewPtr& content = contentView();
-    makeLevelPanel(
-        *content, 45, 275,
-        [weak = weakSelf<ZelPorTotalChargeCell>()](long row) {
-            if (auto self = weak.lock()) self->levelPicked(row);
-        },
-        [weak = weakSelf<ZelPorTotalChargeCell>()](long type, const ZelPropsEventData& data) {
-            if (auto self = weak.lock()) self->report(type, data);
-        });
+    makeLevelPanel(45, 275);
 
     auto bar = [&](double y) {
         auto bg = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));

@@ -32,10 +32,10 @@ private:
     void didInit();
 };
 
-class ZelPorTotalChargeCell : public ZelPorContentGiftCell, public ZelPorLevelPanel {
+class ZelPorTotalChargeCell : public ZelPorLevelPanel<ZelPorContentGiftCell> {
 public:
     UI_VIEW_CLASS(ZelPorTotalChargeCell, ZelPorContentGiftCell)
-    using ZelPorContentGiftCell::ZelPorContentGiftCell;
+    using ZelPorLevelPanel::ZelPorLevelPanel;
 
     void drawIt() override;
     // Binds menu "6" only.
@@ -52,8 +52,10 @@ public:
     const std::shared_ptr<ui::Label>& moneyLabel() const { return moneyLabel_; }
     const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
 
+protected:
+    void levelPicked(long index) override;
+
 private:
-    void levelPicked(long index);
     const std::vector<std::shared_ptr<TCList>>& tabs() const;
     void report(long type, const ZelPropsEventData& data);
 

@@ -129,49 +129,65 @@ ui::AttributedString subtitleText(const std::string& sent, double fontSize) {
 }  // namespace ZelPrivilegeRules
 
 namespace {
-const std::vector<std::shared_ptr<List>> kNoLevels;
+const std::vector<std::shared_ptr<List>> kNoPrivilegeLevels;
 }  // namespace
 
-std::string ZelPrivilegeOffer::menuId() const {
+template <class Cell>
+std::string ZelPrivilegeOffer<Cell>::menuId() const {
     return propsmodel_ ? propsmodel_->menu_id.value_or("") : std::string();
 }
 
-long ZelPrivilegeOffer::menuNumber() const { return std::atol(menuId().c_str()); }
-
-const std::vector<std::shared_ptr<List>>& ZelPrivilegeOffer::levels() const {
-    return propsmodel_ && propsmodel_->menu_info ? propsmodel_->menu_info->list : kNoLevels;
+template <class Cell>
+long ZelPrivilegeOffer<Cell>::menuNumber() const {
+    return std::atol(menuId().c_str());
 }
 
-std::shared_ptr<List> ZelPrivilegeOffer::levelAt(long index) const {
+template <class Cell>
+const std::vector<std::shared_ptr<List>>& ZelPrivilegeOffer<Cell>::levels() const {
+    return propsmodel_ && propsmodel_->menu_info ? propsmodel_->menu_info->list : kNoPrivilegeLevels;
+}
+
+template <class Cell>
+std::shared_ptr<List> ZelPrivilegeOffer<Cell>::levelAt(long index) const {
     const auto& list = levels();
     return index >= 0 && index < static_cast<long>(list.size()) ? list[index] : nullptr;
 }
 
-void ZelPrivilegeOffer::storeOffer(std::shared_ptr<ZelJHPropsModel> model, long index) {
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::storeOffer(std::shared_ptr<ZelJHPropsModel> model, long index) {
     propsmodel_ = std::move(model);
     showLevel(index);
 }
 
-void ZelPrivilegeOffer::showLevel(long index) {
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::storeOffer(const std::string& menuId, const ZelJHPropsGiftsViewModel::ModelCache& data,
+                                         long index) {
+    auto it = data.find(menuId);
+    storeOffer(it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second), index);
+}
+
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::showLevel(long index) {
     // A remembered index may point past a list that shrank since: show the first level.
     currentindex_ = levelAt(index) ? index : 0;
     listModel_ = levelAt(currentindex_);
 }
 
-void ZelPrivilegeOffer::startLevelCountdowns() {
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::startLevelCountdowns() {
     const std::string menu = menuId();
     for (const auto& level : levels()) {
         if (!level || level->is_open != 0 || level->is_get != 0 || level->refresh_time < 1) continue;
         timeKey_ = menu + "-" + level->title.value_or("") + level->ID.value_or("");
         ZelJHCountdown::shareInstance().countdown(
             static_cast<double>(level->refresh_time),
-            [weak = weakOffer(), level](double remaining) {
+            [weak = this->template weakSelf<ZelPrivilegeOffer>(), level](double remaining) {
                 auto self = weak.lock();
                 // The same object may show menu 3 or 5 by now; their views are not the
                 // countdown's to change.
                 if (self && self->menuNumber() == 4) self->countdownTick(*level, remaining);
             },
-            [weak = weakOffer(), menu](const std::string&) {
+            [weak = this->template weakSelf<ZelPrivilegeOffer>(), menu](const std::string&) {
                 if (auto self = weak.lock())
                     self->report(ZelPropsEventReload,
                                  {foundation::Value::dictionary({{"menu_id", menu}}), {}});
@@ -180,17 +196,34 @@ void ZelPrivilegeOffer::startLevelCountdowns() {
     }
 }
 
-void ZelPrivilegeOffer::cancelTimeKey() {
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::countdownTick(const List& ticking, double remaining) {
+    // The level shown at the tick decides: a level picked since then counts.
+    ui::Label* label = countdownLabel();
+    const List* shown = countdownLevel();
+    if (!label || !shown) return;
+    if (shown->is_buy == 1 && shown->is_open == 1) {
+        label->setHidden(true);
+    } else if (remaining > 0 && ticking.ID == shown->ID) {
+        label->setText(ZelPrivilegeRules::countdownText(remaining));
+        label->setHidden(false);
+    }
+}
+
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::cancelTimeKey() {
     if (!timeKey_.empty()) ZelJHCountdown::shareInstance().cancelTimer(timeKey_);
 }
 
-std::shared_ptr<ui::Button> ZelPrivilegeOffer::makeActionButton(void (ZelPrivilegeOffer::*action)(),
-                                                               double fontSize) {
+template <class Cell>
+std::shared_ptr<ui::Button> ZelPrivilegeOffer<Cell>::makeActionButton(void (ZelPrivilegeOffer::*action)(),
+                                                                     double fontSize) {
     auto button = ui::make<ui::Button>();
     button->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", fontSize));
     if (action)
         button->addTarget(
-            [weak = weakOffer(), action, tapped = std::weak_ptr<ui::Button>(button)](ui::Control&) {
+            [weak = this->template weakSelf<ZelPrivilegeOffer>(), action,
+             tapped = std::weak_ptr<ui::Button>(button)](ui::Control&) {
                 auto self = weak.lock();
                 if (!self) return;
                 self->tapped_ = tapped;
@@ -201,7 +234,36 @@ std::shared_ptr<ui::Button> ZelPrivilegeOffer::makeActionButton(void (ZelPrivile
     return button;
 }
 
-void ZelPrivilegeOffer::getBtnClick() {
+template <class Cell>
+typename ZelPrivilegeOffer<Cell>::LevelButtons ZelPrivilegeOffer<Cell>::makeLevelButtons(double fontSize) {
+    LevelButtons buttons{makeActionButton(&ZelPrivilegeOffer::getBtnClick, fontSize),
+                         makeActionButton(&ZelPrivilegeOffer::ChargebtnClick, fontSize),
+                         makeActionButton(&ZelPrivilegeOffer::buybtnClick, fontSize)};
+    buttons.recharge->setAttributedTitle(ZelPrivilegeRules::buttonTitle("充 值", true, fontSize));
+    buttons.buy->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
+    buttons.buy->setTitleColor(ui::Color::whiteColor());
+    return buttons;
+}
+
+template <class Cell>
+std::optional<bool> ZelPrivilegeOffer<Cell>::showVipButtons(const LevelButtons& buttons, double fontSize) {
+    if (!listModel_) return std::nullopt;
+    const ZelPrivilegeRules::VipButtons looks =
+        ZelPrivilegeRules::vipButtons(*listModel_, ZelPrivilegeRules::rechargeAllowed(menuNumber()));
+    buttons.claim->setHidden(false);
+    ZelPrivilegeRules::styleRechargeButton(*buttons.recharge);
+    ZelPrivilegeRules::applyLook(*buttons.claim, looks.claim, fontSize);
+    buttons.recharge->setHidden(!looks.recharge);
+    return looks.recharge;
+}
+
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::report(long type, const ZelPropsEventData& data) {
+    if (this->eventHandlerBlock()) this->eventHandlerBlock()(type, data);
+}
+
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::getBtnClick() {
     auto level = levelAt(currentindex_);
     const std::string path = ZelPrivilegeRules::claimPath(menuNumber());
     if (!level || path.empty()) return;
@@ -209,10 +271,11 @@ void ZelPrivilegeOffer::getBtnClick() {
     const std::string id = level->ID.value_or("");
     // Replies arrive on the main thread; the menu id is the one of the tap. One claim at a
     // time: the button stays off until the answer is applied.
-    requests().sendGuarded(claimGuard_, {tapped_.lock()}, [&] {
-        requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-            menu, id, id, claimRole(), path,
-            [weak = weakOffer(), menu](const foundation::Value&) {
+    ZelJHPropsGiftsViewModel& requests = *this->viewModel();
+    requests.sendGuarded(claimGuard_, {tapped_.lock()}, [&] {
+        requests.getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+            menu, id, id, this->userInfo(), path,
+            [weak = this->template weakSelf<ZelPrivilegeOffer>(), menu](const foundation::Value&) {
                 ui::HUD::showErrorWithStatus("领取成功");
                 if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
             },
@@ -220,7 +283,8 @@ void ZelPrivilegeOffer::getBtnClick() {
     });
 }
 
-void ZelPrivilegeOffer::buybtnClick() {
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::buybtnClick() {
     auto level = levelAt(currentindex_);
     if (!level) return;
     ZelPropsEventData data;
@@ -229,6 +293,13 @@ void ZelPrivilegeOffer::buybtnClick() {
     report(ZelPropsEventLevelCharge, data);
 }
 
-void ZelPrivilegeOffer::ChargebtnClick() { report(ZelPropsEventCharge, {foundation::Value("charge"), {}}); }
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::ChargebtnClick() {
+    report(ZelPropsEventCharge, {foundation::Value("charge"), {}});
+}
+
+template class ZelPrivilegeOffer<ZelRightViewCell>;
+template class ZelPrivilegeOffer<ZelPorLevelPanel<ZelPorContentGiftCell>>;
+template class ZelPrivilegeOffer<ZelPorLevelContentRow>;
 
 }  // namespace mall

@@ -10,13 +10,17 @@
 // "<menu id>-<level title><level id>" in the mall's countdown registry; the countdown label
 // shows only the shown level's time, and a level that finishes makes the window reload.
 //
-// `ZelPrivilegeOffer` keeps the offer and the shown level of a cell (or of the portrait
-// level row) and does what a tap does: the claim at the menu's path (success: "领取成功"
-// and event 1 with the menu id), the buy (event 8 {menu id: level}) and the recharge
-// (event 9 "charge"). The level claimed or bought is the one shown at the tap. A level
-// index outside the list shows level 0.
+// `ZelPrivilegeOffer`, a class template over the base of the view that shows the offer,
+// keeps the offer and the shown level of that view and does what a tap does: the claim at
+// the menu's path (success: "领取成功" and event 1 with the menu id), the buy (event 8
+// {menu id: level}) and the recharge (event 9 "charge"). The level claimed or bought is
+// the one shown at the tap. A level index outside the list shows level 0. Its views are
+// the landscape cell ZelJHPrivilegeCell, the portrait cell ZelPorPrivilegeCell (on the
+// level panel of ZelPorPrivilegeRightVc.h) and that cell's level row
+// ZelPorPrivilegeRightCell; each gives its frames as a table of its own.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,9 @@
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/ActivityModels.h"
+#include "sdk/mall/gifts/ZelPorContentGiftCell.h"
+#include "sdk/mall/gifts/ZelPorPrivilegeRightVc.h"
+#include "sdk/mall/gifts/ZelRightViewCell.h"
 
 namespace mall {
 
@@ -86,10 +93,14 @@ ui::AttributedString subtitleText(const std::string& amount, double fontSize);
 
 }  // namespace ZelPrivilegeRules
 
-class ZelPrivilegeOffer {
+// The offer's behaviour over the base of the view that shows it: the landscape cell
+// (ZelRightViewCell), the portrait cell with its level panel and the portrait level row
+// (ZelPorLevelContentRow). Claims go through the view's own request object with its role;
+// events go to its `eventHandlerBlock` (dropped while none is set).
+template <class Cell>
+class ZelPrivilegeOffer : public Cell {
 public:
-    using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
-    virtual ~ZelPrivilegeOffer() = default;
+    using Cell::Cell;
 
     const std::shared_ptr<ZelJHPropsModel>& propsmodel() const { return propsmodel_; }
     long currentindex() const { return currentindex_; }
@@ -109,26 +120,41 @@ public:
     void ChargebtnClick();
 
 protected:
+    // The claim, recharge ("充 值") and buy buttons of a level, hidden until a binding
+    // shows them.
+    struct LevelButtons {
+        std::shared_ptr<ui::Button> claim, recharge, buy;
+    };
+
     // Takes the offer and shows the level at the index (0 when outside the list).
     void storeOffer(std::shared_ptr<ZelJHPropsModel> model, long index);
+    // Takes the offer of the menu from the window's menu data (none when missing).
+    void storeOffer(const std::string& menuId, const ZelJHPropsGiftsViewModel::ModelCache& data, long index);
     // Shows another level of the same offer.
     void showLevel(long index);
     // Starts (or restarts) the countdown of every waiting level of menu 4: not open, not
-    // claimed, with time left. Each tick goes to `countdownTick` while the offer shown is
+    // claimed, with time left. Each tick shows on `countdownLabel` while the offer shown is
     // still menu 4; a countdown that ends reports event 1 {"menu_id": id}.
     void startLevelCountdowns();
     void cancelTimeKey();
     // A hidden custom button whose tap runs the action (none: a button that only shows).
     std::shared_ptr<ui::Button> makeActionButton(void (ZelPrivilegeOffer::*action)(), double fontSize);
+    // The three buttons with their actions, titles in "YouSheBiaoTiHei" at the size.
+    LevelButtons makeLevelButtons(double fontSize);
+    // Menus 3 and 5: shows the claim button of the shown level and the recharge button
+    // when it may show; whether it shows (none without a level: nothing changes).
+    std::optional<bool> showVipButtons(const LevelButtons& buttons, double fontSize);
+    void report(long type, const ZelPropsEventData& data);
 
-    virtual void countdownTick(const List& ticking, double remaining) {}
-    virtual void report(long type, const ZelPropsEventData& data) = 0;
-    virtual ZelJHPropsGiftsViewModel& requests() = 0;
-    virtual Role claimRole() const = 0;
-    virtual std::weak_ptr<ZelPrivilegeOffer> weakOffer() = 0;
+    // The label that shows the countdown of menu 4 (none: ticks change nothing) and the
+    // level whose time it shows, by default the shown one. A tick of that level shows its
+    // time; once the level is bought and open the label hides.
+    virtual ui::Label* countdownLabel() { return nullptr; }
+    virtual const List* countdownLevel() const { return listModel_.get(); }
 
 private:
     std::shared_ptr<List> levelAt(long index) const;
+    void countdownTick(const List& ticking, double remaining);
 
     std::shared_ptr<ZelJHPropsModel> propsmodel_;
     long currentindex_ = 0;
@@ -138,6 +164,10 @@ private:
     std::weak_ptr<ui::Button> tapped_;
     ui::RequestGuard claimGuard_;
 };
+
+extern template class ZelPrivilegeOffer<ZelRightViewCell>;
+extern template class ZelPrivilegeOffer<ZelPorLevelPanel<ZelPorContentGiftCell>>;
+extern template class ZelPrivilegeOffer<ZelPorLevelContentRow>;
 
 // Registers the privilege cells of both skins with the content tables.
 void registerPrivilegeCells();
