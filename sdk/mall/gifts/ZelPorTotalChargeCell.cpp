@@ -35,20 +35,14 @@ long tabIndex(const std::vector<std::shared_ptr<TCList>>& tabs, long index) {
 // Tier list
 
 void ZelPorTotalChargeRightCell::didInit() {
-    makeTierTable(ZelJHPortraitRect(0, 12, 290, 360), ZelJHPortraitScale(94),
-                  std::weak_ptr<ZelTCTierList>(sharedSelf<ZelPorTotalChargeRightCell>()));
+    makeTierTable(ZelJHPortraitRect(0, 12, 290, 360), ZelJHPortraitScale(94));
     contentView()->addSubview(tableView());
 }
 
 void ZelPorTotalChargeRightCell::bindViewWithPropsModel(const std::shared_ptr<ZelFeatureModel>& model, long index) {
-    tcmodel_ = std::dynamic_pointer_cast<ZelTotalChargeModel>(model);
-    const auto& tabs = tabsOf(tcmodel_);
-    listobj_ = tabs.empty() ? nullptr : tabs[tabIndex(tabs, index)];
-    showTiers(listobj_);
-}
-
-std::string ZelPorTotalChargeRightCell::offerMenuId() const {
-    return tcmodel_ ? tcmodel_->menu_id.value_or("") : std::string();
+    takeOffer(model);
+    const auto& tabs = tabsOf(tcmodel());
+    showTiers(tabs.empty() ? nullptr : tabs[tabIndex(tabs, index)]);
 }
 
 // Feature cell

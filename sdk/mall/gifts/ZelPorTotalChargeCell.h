@@ -1,8 +1,9 @@
 #pragma once
 // The cumulative recharge (menu 6), portrait: the tabs are the levels of the level list
-// and the shown tab's tiers the level content (ZelPorTotalChargeRightCell, which also sends
-// the claims). The shown tab is the window's level index (0 when the list is shorter), and a
-// level picked in the list goes back to the window through `selectBlock`.
+// and the shown tab's tiers the level content (ZelPorTotalChargeRightCell, the tier list of
+// ZelTotalChargeCell.h over the level content row, which also sends the claims). The shown
+// tab is the window's level index (0 when the list is shorter), and a level picked in the
+// list goes back to the window through `selectBlock`.
 //
 // Every change of the shown tab starts all tab countdowns again from the model, under
 // "<menu id>-<tab title><tab id>"; the label shows the shown tab's time, and a countdown
@@ -18,28 +19,17 @@
 namespace mall {
 
 // The tiers of one tab, in the level content beside the level list.
-class ZelPorTotalChargeRightCell : public ZelPorLevelContentRow, public ZelTCTierList {
+class ZelPorTotalChargeRightCell : public ZelTCTierList<ZelPorLevelContentRow> {
 public:
-    UI_VIEW_CLASS(ZelPorTotalChargeRightCell, ZelPorLevelContentRow)
-    using ZelPorLevelContentRow::ZelPorLevelContentRow;
+    UI_VIEW_CLASS(ZelPorTotalChargeRightCell, ZelTCTierList<ZelPorLevelContentRow>)
+    using ZelTCTierList::ZelTCTierList;
 
     void bindViewWithPropsModel(const std::shared_ptr<ZelFeatureModel>& model, long index) override;
 
-    const std::shared_ptr<ZelTotalChargeModel>& tcmodel() const { return tcmodel_; }
-    const std::shared_ptr<TCList>& listobj() const { return listobj_; }
-
-protected:
-    std::string offerMenuId() const override;
-    std::shared_ptr<TCList> shownTab() const override { return listobj_; }
-    ZelJHPropsGiftsViewModel& requests() override { return *viewModel(); }
-    ZelTCTierList::Role claimRole() const override { return userInfo(); }
-    void report(long type, const ZelPropsEventData& data) override { reportEvent(type, data); }
+    const std::shared_ptr<TCList>& listobj() const { return shownTab(); }
 
 private:
     void didInit();
-
-    std::shared_ptr<ZelTotalChargeModel> tcmodel_;
-    std::shared_ptr<TCList> listobj_;
 };
 
 class ZelPorTotalChargeCell : public ZelPorLevelPanel<ZelPorContentGiftCell> {

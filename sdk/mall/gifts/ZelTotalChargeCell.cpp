@@ -20,9 +20,18 @@ namespace {
 
 const ui::Color kDark = ui::Color::rgb255(85, 53, 61);
 const ui::Color kRed = ui::Color::rgb255(186, 50, 50);
-const ui::Color kChargeBrown = ui::Color::rgb255(121, 94, 24);
 
 using publisher::ZelJHLandscapeRect;
+
+// The tier row's design scale in the orientation.
+auto tcRowScale(bool landscape) -> double (*)(double) {
+    return landscape ? &ZelJHLandscapeScale : &ZelJHPortraitScale;
+}
+
+// The tier title's font at the row's scale.
+ui::Font tcTierTitleFont(double (*scale)(double)) {
+    return ui::Font::named("YouSheBiaoTiHei", scale(10));
+}
 
 }  // namespace
 
@@ -72,9 +81,9 @@ void ZelTCChildCell::didInit() {
     contentBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/bg_totalcharge"));
     contentBg_->setUserInteractionEnabled(true);
     contentView()->addSubview(contentBg_);
-    titleLabel_ = ui::make<ui::Label>();
-    titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-    titleLabel_->setTextColor(ui::Color::rgb255(103, 81, 48));
+    const bool landscape = publisher::ZelJHIsLandscape();
+    titleLabel_ = makeLabel(tcTierTitleFont(tcRowScale(landscape)), ui::Color::rgb255(103, 81, 48),
+                            ui::TextAlignment::Center);
     contentBg_->addSubview(titleLabel_);
     scrollView_ = ui::make<ZelItemStrip>();
     contentBg_->addSubview(scrollView_);
@@ -85,15 +94,15 @@ void ZelTCChildCell::didInit() {
         },
         ui::ControlEventTouchUpInside);
     contentBg_->addSubview(getBtn_);
-    layoutForOrientation(publisher::ZelJHIsLandscape());
+    layoutForOrientation(landscape);
 }
 
 void ZelTCChildCell::layoutForOrientation(bool landscape) {
-    auto s = landscape ? &ZelJHLandscapeScale : &ZelJHPortraitScale;
+    auto s = tcRowScale(landscape);
     auto rect = [s](double x, double y, double w, double h) { return ui::Rect{s(x), s(y), s(w), s(h)}; };
     contentBg_->setFrame(landscape ? rect(0, 0, 458, 94) : rect(0, 0, 275, 94));
     titleLabel_->setFrame(landscape ? rect(0, 8, 438, 18) : rect(0, 8, 265, 18));
-    titleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", s(10)));
+    titleLabel_->setFont(tcTierTitleFont(s));
     scrollView_->setFrame(landscape ? rect(24, 30, 349, 64) : rect(5, 30, 215, 64));
     getBtn_->setFrame(landscape ? rect(373, 35, 75, 26) : rect(225, 35, 45, 26));
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", s(14)));
@@ -104,7 +113,7 @@ void ZelTCChildCell::binData(std::shared_ptr<TCSBList> tier) {
     if (!listmodel_) return;
     const bool landscape = publisher::ZelJHIsLandscape();
     layoutForOrientation(landscape);
-    auto s = landscape ? &ZelJHLandscapeScale : &ZelJHPortraitScale;
+    auto s = tcRowScale(landscape);
     const std::string sender = listmodel_->sendertitle.value_or("");
     titleLabel_->setText(landscape ? sender + " " + listmodel_->title.value_or("")
                                    : sender + " " + foundation::money::figure(listmodel_->total_money, "total_money") + "元");
@@ -157,19 +166,27 @@ void ZelTCChildCell::clickFixedBtn(const ZelJHPropsButton& button) {
 
 // Tier list
 
-void ZelTCTierList::makeTierTable(const ui::Rect& frame, double rowHeight, const std::weak_ptr<ZelTCTierList>& self) {
-    self_ = self;
+template <class Skin>
+void ZelTCTierList<Skin>::takeOffer(const std::shared_ptr<ZelFeatureModel>& model) {
+    tcmodel_ = std::dynamic_pointer_cast<ZelTotalChargeModel>(model);
+}
+
+template <class Skin>
+void ZelTCTierList<Skin>::makeTierTable(const ui::Rect& frame, double rowHeight) {
     rowHeight_ = rowHeight;
     tableView_ = ui::make<ui::TableView>(frame, ui::TableViewStyle::Plain);
     zelPlainTable(*tableView_);
     tableView_->setEstimatedRowHeight(rowHeight);
     tableView_->setRowHeight(rowHeight);
     tableView_->registerClass<ZelTCChildCell>("ZelTCChildCell");
-    tableView_->setDataSource(self);
-    tableView_->setTableDelegate(self);
+    auto self = this->template sharedSelf<ZelTCTierList>();
+    tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView_->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
 }
 
-void ZelTCTierList::showTiers(const std::shared_ptr<TCList>& tab) {
+template <class Skin>
+void ZelTCTierList<Skin>::showTiers(const std::shared_ptr<TCList>& tab) {
+    shownTab_ = tab;
     listArray_.clear();
     if (tab) {
         for (const auto& tier : tab->list) {
@@ -181,35 +198,52 @@ void ZelTCTierList::showTiers(const std::shared_ptr<TCList>& tab) {
     tableView_->reloadData();
 }
 
-std::shared_ptr<ui::TableViewCell> ZelTCTierList::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                        const ui::IndexPath& indexPath) {
+template <class Skin>
+std::string ZelTCTierList<Skin>::offerMenuId() const {
+    return tcmodel_ ? tcmodel_->menu_id.value_or("") : std::string();
+}
+
+template <class Skin>
+void ZelTCTierList<Skin>::report(long type, const ZelPropsEventData& data) {
+    if (this->eventHandlerBlock()) this->eventHandlerBlock()(type, data);
+}
+
+template <class Skin>
+std::shared_ptr<ui::TableViewCell> ZelTCTierList<Skin>::cellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto row = std::dynamic_pointer_cast<ZelTCChildCell>(tableView.dequeueReusableCell("ZelTCChildCell", indexPath));
     if (!row || indexPath.row < 0 || indexPath.row >= static_cast<long>(listArray_.size())) return row;
     auto tier = listArray_[indexPath.row];
     row->binData(tier);
-    row->setEventHandlerBlock([weak = self_, tier](long, const ZelPropsEventData& data) {
-        if (auto self = weak.lock()) self->claimTier(tier, data.sender.lock());
-    });
+    row->setEventHandlerBlock(
+        [weak = this->template weakSelf<ZelTCTierList>(), tier](long, const ZelPropsEventData& data) {
+            if (auto self = weak.lock()) self->claimTier(tier, data.sender.lock());
+        });
     return row;
 }
 
-void ZelTCTierList::claimTier(const std::shared_ptr<TCSBList>& tier,
-                              const std::shared_ptr<ui::Control>& sender) {
-    const auto tab = shownTab();
+template <class Skin>
+void ZelTCTierList<Skin>::claimTier(const std::shared_ptr<TCSBList>& tier,
+                                    const std::shared_ptr<ui::Control>& sender) {
+    const auto tab = shownTab_;
     const std::string menu = offerMenuId();
+    ZelJHPropsGiftsViewModel& requests = *this->viewModel();
     // The tab is the one shown at the tap; replies arrive on the main thread. One claim at
     // a time: the row's button stays off until the answer is applied.
-    requests().sendGuarded(claimGuard_, {sender}, [&] {
-        requests().getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
-            menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", claimRole(),
+    requests.sendGuarded(claimGuard_, {sender}, [&] {
+        requests.getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
+            menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", this->userInfo(),
             "/getprop/cumulative",
-            [weak = self_, menu](const foundation::Value&) {
+            [weak = this->template weakSelf<ZelTCTierList>(), menu](const foundation::Value&) {
                 ui::HUD::showErrorWithStatus("领取成功");
                 if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
             },
             nullptr);
     });
 }
+
+template class ZelTCTierList<ZelRightViewCell>;
+template class ZelTCTierList<ZelPorLevelContentRow>;
 
 // Landscape feature cell
 
@@ -265,20 +299,21 @@ void ZelTotalChargeCell::drawIt() {
     const double tabsBottom = tabs.origin.y + tabs.size.height;
     makeTierTable({left, tabsBottom, ZelJHLandscapeScale(545) - left - ZelJHLandscapeScale(65),
                    ZelJHLandscapeScale(367) - tabsBottom},
-                  ZelJHLandscapeScale(94), std::weak_ptr<ZelTCTierList>(sharedSelf<ZelTotalChargeCell>()));
+                  ZelJHLandscapeScale(94));
     content->addSubview(tableView());
 }
 
 void ZelTotalChargeCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
     if (menuId != "6") return;
     auto it = data.find(menuId);
-    tcmodel_ = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelTotalChargeModel>(it->second);
-    topTipLabel()->setText(tcmodel_ ? tcmodel_->rule_1.value_or("") : "");
-    showMeasuredTitle(tcmodel_ ? tcmodel_->title.value_or("") : "");
-    if (tcmodel_) bindDayGift(*tcmodel_);
+    takeOffer(it == data.end() ? nullptr : it->second);
+    const std::shared_ptr<ZelTotalChargeModel>& model = tcmodel();
+    topTipLabel()->setText(model ? model->rule_1.value_or("") : "");
+    showMeasuredTitle(model ? model->title.value_or("") : "");
+    if (model) bindDayGift(*model);
 
     const std::vector<std::shared_ptr<TCList>> none;
-    const auto& tabs = tcmodel_ && tcmodel_->menu_info ? tcmodel_->menu_info->list : none;
+    const auto& tabs = model && model->menu_info ? model->menu_info->list : none;
     const bool empty = tabs.empty();
     nosetLabel()->setHidden(!empty);
     for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{scrollView_, moneyBg_, countBg_, tableView()})
@@ -313,7 +348,6 @@ void ZelTotalChargeCell::tapTCPropsView(ZelTCMenuBtn& button) {
     const auto& tab = button.model();
     if (!tab) return;
     ruleLabel()->setText(tab->content.value_or(""));
-    selectList_ = tab;
     showTiers(tab);
     moneyLabel_->setAttributedText(
         ZelPrivilegeRules::moneyLine(6, tab->total_money.value_or(""), ZelJHLandscapeScale(12)));
@@ -345,14 +379,6 @@ void ZelTotalChargeCell::startTabCountdown(long button, const std::shared_ptr<TC
             self->report(ZelPropsEventReload, {foundation::Value(tab ? tab->ID.value_or("") : ""), {}});
         },
         key);
-}
-
-std::string ZelTotalChargeCell::offerMenuId() const {
-    return tcmodel_ ? tcmodel_->menu_id.value_or("") : std::string();
-}
-
-void ZelTotalChargeCell::report(long type, const ZelPropsEventData& data) {
-    if (eventHandlerBlock()) eventHandlerBlock()(type, data);
 }
 
 }  // namespace mall

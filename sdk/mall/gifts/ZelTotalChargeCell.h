@@ -11,10 +11,12 @@
 // its place across reloads; a list shorter than it shows tab 0, and buttons beyond the
 // list are hidden and forget their tab.
 //
-// The tier row ZelTCChildCell serves both skins: it lays itself out by the status-bar
-// orientation. A tap on a prop shows its tip for 3 s: in landscape beside the prop over the
-// feature cell, in portrait above it over the portrait gift-centre window (none without
-// one).
+// The tiers and their claims are ZelTCTierList, a template over the skin's base: this
+// cell over ZelRightViewCell, the portrait level content (ZelPorTotalChargeCell.h) over
+// ZelPorLevelContentRow. The tier row ZelTCChildCell serves both skins: it lays itself out
+// by the status-bar orientation. A tap on a prop shows its tip for 3 s: in landscape beside
+// the prop over the feature cell, in portrait above it over the portrait gift-centre window
+// (none without one).
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +24,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RequestGuard.h"
 #include "platform/ui/ScrollView.h"
-#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "platform/ui/TableView.h"
 #include "sdk/mall/core/models/ActivityModels.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
+#include "sdk/mall/gifts/ZelPorPrivilegeRightVc.h"
 #include "sdk/mall/gifts/ZelRightViewCell.h"
 
 namespace mall {
@@ -86,13 +89,16 @@ private:
     std::shared_ptr<ui::Button> getBtn_;
 };
 
-// What both skins' tier lists share: the tiers of one tab in a table of ZelTCChildCell rows,
-// and the claim of a row's tier.
-class ZelTCTierList : public ui::TableViewDataSource, public ui::TableViewDelegate {
+// What both skins' tier lists do: the offer's model, the tiers of one tab in a table of
+// ZelTCChildCell rows, and the claim of a row's tier for that tab. The landscape feature
+// cell and the portrait level content (ZelPorTotalChargeRightCell) derive from it over
+// their base.
+template <class Skin>
+class ZelTCTierList : public Skin, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
-    using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
-    virtual ~ZelTCTierList() = default;
+    using Skin::Skin;
 
+    const std::shared_ptr<ZelTotalChargeModel>& tcmodel() const { return tcmodel_; }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::vector<std::shared_ptr<TCSBList>>& listArray() const { return listArray_; }
 
@@ -104,30 +110,36 @@ public:
     }
 
 protected:
-    void makeTierTable(const ui::Rect& frame, double rowHeight, const std::weak_ptr<ZelTCTierList>& self);
-    // Lists the tab's tiers, each marked with the tab's title.
+    // Takes the offer's model (none unless it is a cumulative recharge).
+    void takeOffer(const std::shared_ptr<ZelFeatureModel>& model);
+    void makeTierTable(const ui::Rect& frame, double rowHeight);
+    // Lists the tab's tiers, each marked with the tab's title; a claim goes to this tab.
     void showTiers(const std::shared_ptr<TCList>& tab);
+    const std::shared_ptr<TCList>& shownTab() const { return shownTab_; }
+    // The offer's menu id; "" without a model.
+    std::string offerMenuId() const;
+    // Passes an event to the owner's event block (dropped while none is set).
+    void report(long type, const ZelPropsEventData& data);
+
+private:
     // Claims the tier for the tab shown now.
     void claimTier(const std::shared_ptr<TCSBList>& tier, const std::shared_ptr<ui::Control>& sender);
 
-    virtual std::string offerMenuId() const = 0;
-    virtual std::shared_ptr<TCList> shownTab() const = 0;
-    virtual ZelJHPropsGiftsViewModel& requests() = 0;
-    virtual Role claimRole() const = 0;
-    virtual void report(long type, const ZelPropsEventData& data) = 0;
-
-private:
+    std::shared_ptr<ZelTotalChargeModel> tcmodel_;
+    std::shared_ptr<TCList> shownTab_;
     std::shared_ptr<ui::TableView> tableView_;
     std::vector<std::shared_ptr<TCSBList>> listArray_;
     double rowHeight_ = 0;
-    std::weak_ptr<ZelTCTierList> self_;
     ui::RequestGuard claimGuard_;
 };
 
-class ZelTotalChargeCell : public ZelRightViewCell, public ZelTCTierList {
+extern template class ZelTCTierList<ZelRightViewCell>;
+extern template class ZelTCTierList<ZelPorLevelContentRow>;
+
+class ZelTotalChargeCell : public ZelTCTierList<ZelRightViewCell> {
 public:
-    UI_VIEW_CLASS(ZelTotalChargeCell, ZelRightViewCell)
-    using ZelRightViewCell::ZelRightViewCell;
+    UI_VIEW_CLASS(ZelTotalChargeCell, ZelTCTierList<ZelRightViewCell>)
+    using ZelTCTierList::ZelTCTierList;
     static constexpr int kTabButtons = 6;
 
     void drawIt() override;
@@ -136,8 +148,7 @@ public:
     // Shows the tab of the button.
     void tapTCPropsView(ZelTCMenuBtn& button);
 
-    const std::shared_ptr<ZelTotalChargeModel>& tcmodel() const { return tcmodel_; }
-    const std::shared_ptr<TCList>& selectList() const { return selectList_; }
+    const std::shared_ptr<TCList>& selectList() const { return shownTab(); }
     const std::vector<std::shared_ptr<ZelTCMenuBtn>>& menuArray() const { return menuArray_; }
     const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
     const std::shared_ptr<ui::ImageView>& moneyBg() const { return moneyBg_; }
@@ -145,18 +156,9 @@ public:
     const std::shared_ptr<ui::Label>& moneyLabel() const { return moneyLabel_; }
     const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
 
-protected:
-    std::string offerMenuId() const override;
-    std::shared_ptr<TCList> shownTab() const override { return selectList_; }
-    ZelJHPropsGiftsViewModel& requests() override { return *viewModel(); }
-    ZelTCTierList::Role claimRole() const override { return userInfo(); }
-    void report(long type, const ZelPropsEventData& data) override;
-
 private:
     void startTabCountdown(long button, const std::shared_ptr<TCList>& tab);
 
-    std::shared_ptr<ZelTotalChargeModel> tcmodel_;
-    std::shared_ptr<TCList> selectList_;
     std::vector<std::shared_ptr<ZelTCMenuBtn>> menuArray_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::ImageView> moneyBg_, countBg_;

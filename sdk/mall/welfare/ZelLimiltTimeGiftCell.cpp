@@ -22,7 +22,8 @@ const char* const kTimeLimitRowClass = "ZelTimeLimitChildCell";
 
 }  // namespace
 
-std::string ZelTimeLimitGiftList::countdownText(double seconds) {
+template <class Skin>
+std::string ZelTimeLimitGiftList<Skin>::countdownText(double seconds) {
     const long long s = ZelJHCountdown::wholeSeconds(seconds);
     std::string text = "倒计时：";
     auto part = [&text](long long value, const char* unit) {
@@ -35,37 +36,51 @@ std::string ZelTimeLimitGiftList::countdownText(double seconds) {
     return text;
 }
 
-void ZelTimeLimitGiftList::makeListViews(double (*scale)(double), const std::weak_ptr<ZelTimeLimitGiftList>& self) {
-    scale_ = scale;
-    countLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", scale(12)), ui::Color::rgb255(0xBA, 0x32, 0x32),
-                            ui::TextAlignment::Right);
+template <class Skin>
+void ZelTimeLimitGiftList<Skin>::drawIt() {
+    Skin::drawIt();
+    const Layout& l = layout();
+    const ui::ViewPtr& content = this->contentView();
+    placeTexts();
+    countLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", l.scale(12)),
+                            ui::Color::rgb255(0xBA, 0x32, 0x32), ui::TextAlignment::Right);
 
     tableView_ = ui::make<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
     zelPlainTable(*tableView_);
-    tableView_->setEstimatedRowHeight(scale(100));
+    tableView_->setEstimatedRowHeight(l.scale(100));
     tableView_->registerCell(kTimeLimitRowClass, [](const std::string& id) {
         return ui::make<ZelTimeLimitChildCell>(ui::TableViewCellStyle::Default, id);
     });
-    tableView_->setDataSource(self);
-    tableView_->setTableDelegate(self);
+    auto self = this->template sharedSelf<ZelTimeLimitGiftList>();
+    tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    tableView_->setTableDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+
+    countLabel_->setFrame(publisher::ZelJHRectByScale(l.scale, l.countLabel));
+    content->addSubview(countLabel_);
+    tableView_->setFrame(tableFrame());
+    content->addSubview(tableView_);
 }
 
-long ZelTimeLimitGiftList::numberOfRowsInSection(ui::TableView&, long) {
+template <class Skin>
+long ZelTimeLimitGiftList<Skin>::numberOfRowsInSection(ui::TableView&, long) {
     return timeLimitModel_ && timeLimitModel_->menu_info ? static_cast<long>(timeLimitModel_->menu_info->list.size())
                                                          : 0;
 }
 
-std::optional<double> ZelTimeLimitGiftList::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    return scale_ ? scale_(100) : 100;
+template <class Skin>
+std::optional<double> ZelTimeLimitGiftList<Skin>::heightForRowAtIndexPath(ui::TableView&,
+                                                                          const ui::IndexPath&) {
+    return layout().scale(100);
 }
 
-std::shared_ptr<ui::TableViewCell> ZelTimeLimitGiftList::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                               const ui::IndexPath& indexPath) {
+template <class Skin>
+std::shared_ptr<ui::TableViewCell> ZelTimeLimitGiftList<Skin>::cellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCell(kTimeLimitRowClass, indexPath);
     auto row = std::dynamic_pointer_cast<ZelTimeLimitChildCell>(cell);
     if (!row || indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(tableView, 0)) return cell;
     auto package = timeLimitModel_->menu_info->list[indexPath.row];
-    auto weak = weakList();
+    auto weak = this->template weakSelf<ZelTimeLimitGiftList>();
     row->setSelectBlock([weak, package](const ZelTimeLimitChildCell::Choices& choices) {
         auto self = weak.lock();
         if (!self || !package) return;
@@ -75,32 +90,36 @@ std::shared_ptr<ui::TableViewCell> ZelTimeLimitGiftList::cellForRowAtIndexPath(u
     row->binData(package);
     row->setEventHandlerBlock([weak](long type, const ZelPropsEventData& data) {
         auto self = weak.lock();
-        if (self && self->featureCell().eventHandlerBlock()) self->featureCell().eventHandlerBlock()(type, data);
+        if (self && self->eventHandlerBlock()) self->eventHandlerBlock()(type, data);
     });
     return row;
 }
 
-bool ZelTimeLimitGiftList::bindTimeLimit(const std::string& menuId, const ZelFeatureCell::ModelCache& data) {
-    if (menuId != "2") return false;
+template <class Skin>
+void ZelTimeLimitGiftList<Skin>::binDataWithEvent(const std::string& menuId,
+                                                  const ZelFeatureCell::ModelCache& data, long) {
+    if (menuId != "2") return;
     auto it = data.find(menuId);
     auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelTimeLimitGiftModel>(it->second);
-    if (!model) return false;
+    if (!model) return;
     timeLimitModel_ = model;
     const bool hasPackages = numberOfRowsInSection(*tableView_, 0) > 0;
-    featureCell().nosetLabel()->setHidden(hasPackages);
+    this->nosetLabel()->setHidden(hasPackages);
     tableView_->setHidden(!hasPackages);
     if (hasPackages) {
         tableView_->reloadData();
         startCountdown();
     }
-    return true;
+    this->bindDayGift(*model);
+    showTexts(*model);
 }
 
-void ZelTimeLimitGiftList::startCountdown() {
+template <class Skin>
+void ZelTimeLimitGiftList<Skin>::startCountdown() {
     const double seconds = ZelJHCountdown::secondsFromText(timeLimitModel_->menu_info->refresh_time.value_or(""));
     if (!(seconds > 1)) return;
     const std::string menuId = timeLimitModel_->menu_id.value_or("");
-    auto weak = weakList();
+    auto weak = this->template weakSelf<ZelTimeLimitGiftList>();
     ZelJHCountdown::shareInstance().countdown(
         seconds,
         [weak](double remaining) {
@@ -108,31 +127,32 @@ void ZelTimeLimitGiftList::startCountdown() {
         },
         [weak, menuId](const std::string&) {
             auto self = weak.lock();
-            if (self && self->featureCell().eventHandlerBlock())
-                self->featureCell().eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(menuId), {}, {}});
+            if (self && self->eventHandlerBlock())
+                self->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(menuId), {}, {}});
         },
         menuId + kCountdownSuffix);
 }
 
+template class ZelTimeLimitGiftList<ZelRightViewCell>;
+template class ZelTimeLimitGiftList<ZelPorContentGiftCell>;
+
 // Landscape
 
-void ZelLimiltTimeGiftCell::drawIt() {
-    ZelRightViewCell::drawIt();
+const ZelLimiltTimeGiftCell::Layout& ZelLimiltTimeGiftCell::layout() const {
+    static const Layout kLayout{.scale = &ZelJHLandscapeScale, .countLabel = {280, 65, 200, 25}};
+    return kLayout;
+}
+
+ui::Rect ZelLimiltTimeGiftCell::tableFrame() {
+    // Lined up with the title's bar, from under the rules to the page's bottom.
     auto L = &ZelJHLandscapeScale;
-    makeListViews(L, weakList());
-    countLabel()->setFrame(publisher::ZelJHLandscapeRect(280, 65, 200, 25));
-    contentView()->addSubview(countLabel());
     const double x = titleLeftLine()->frame().origin.x;
     const ui::Rect rule = ruleLabel()->frame();
     const double y = rule.origin.y + rule.size.height;
-    tableView()->setFrame({x, y, L(545) - x - L(65), L(367) - y});
-    contentView()->addSubview(tableView());
+    return {x, y, L(545) - x - L(65), L(367) - y};
 }
 
-void ZelLimiltTimeGiftCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (!bindTimeLimit(menuId, data)) return;
-    const ZelTimeLimitGiftModel& model = *timeLimitModel();
-    bindDayGift(model);
+void ZelLimiltTimeGiftCell::showTexts(const ZelTimeLimitGiftModel& model) {
     topTipLabel()->setText(model.rule_1.value_or(""));
     titleLabel()->setText(model.title.value_or(""));
     placeMeasuredTitle(PUXGeneral::pux_sizeForFont(titleLabel()->text(), titleLabel()->font(), {DBL_MAX, DBL_MAX}, 0));
@@ -141,22 +161,21 @@ void ZelLimiltTimeGiftCell::binDataWithEvent(const std::string& menuId, const Mo
 
 // Portrait
 
-void ZelPorLimiltTimeGiftCell::drawIt() {
-    ZelPorContentGiftCell::drawIt();
-    auto P = &ZelJHPortraitScale;
-    makeListViews(P, weakList());
-    bottomTipLabel()->setFrame(publisher::ZelJHPortraitRect(22, 482, 320, 22));
-    ruleLabel()->setFrame(publisher::ZelJHPortraitRect(30, 57, 320, 40));
-    countLabel()->setFrame(publisher::ZelJHPortraitRect(190, 28, 158, 30));
-    contentView()->addSubview(countLabel());
-    tableView()->setFrame(publisher::ZelJHPortraitRect(22, 95, 325, 382));
-    contentView()->addSubview(tableView());
+const ZelPorLimiltTimeGiftCell::Layout& ZelPorLimiltTimeGiftCell::layout() const {
+    static const Layout kLayout{.scale = &ZelJHPortraitScale, .countLabel = {190, 28, 158, 30}};
+    return kLayout;
 }
 
-void ZelPorLimiltTimeGiftCell::binDataWithEvent(const std::string& menuId, const ModelCache& data, long) {
-    if (!bindTimeLimit(menuId, data)) return;
-    const ZelTimeLimitGiftModel& model = *timeLimitModel();
-    bindDayGift(model);
+void ZelPorLimiltTimeGiftCell::placeTexts() {
+    bottomTipLabel()->setFrame(publisher::ZelJHPortraitRect(22, 482, 320, 22));
+    ruleLabel()->setFrame(publisher::ZelJHPortraitRect(30, 57, 320, 40));
+}
+
+ui::Rect ZelPorLimiltTimeGiftCell::tableFrame() {
+    return publisher::ZelJHPortraitRect(22, 95, 325, 382);
+}
+
+void ZelPorLimiltTimeGiftCell::showTexts(const ZelTimeLimitGiftModel& model) {
     ui::TextAttributes tip;
     tip.font = ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHPortraitScale(10));
     tip.foregroundColor = ui::Color::rgb255(0x72, 0x44, 0x0B);

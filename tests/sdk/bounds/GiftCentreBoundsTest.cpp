@@ -232,7 +232,7 @@ TEST_F(GiftCentreBoundsTest, RefreshTimesBeyondACountdownReadAsBoundedOrNone) {
         SCOPED_TRACE(c.refresh);
         auto w = open("2", replyOf(timeLimited(c.refresh, "礼包", Value::array({kProp}))), false);
         ASSERT_TRUE(w);
-        auto list = std::dynamic_pointer_cast<mall::ZelTimeLimitGiftList>(page(*w));
+        auto list = std::dynamic_pointer_cast<mall::ZelLimiltTimeGiftCell>(page(*w));
         ASSERT_TRUE(list);
         EXPECT_EQ(list->countLabel()->text(), c.shown);
         const auto keys = mall::ZelJHCountdown::shareInstance().timerKeys();

@@ -81,9 +81,15 @@ protected:
     std::shared_ptr<mall::ZelPorLimiltTimeGiftCell> portraitPage(const Value& data) {
         return page<mall::ZelPorLimiltTimeGiftCell>(data, true);
     }
-    static std::shared_ptr<ZelTimeLimitChildCell> row(mall::ZelTimeLimitGiftList& page, long i) {
-        page.tableView()->layoutIfNeeded();
-        return std::dynamic_pointer_cast<ZelTimeLimitChildCell>(page.tableView()->cellForRowAtIndexPath({0, i}));
+    // The package table of the page in either skin.
+    static std::shared_ptr<ui::TableView> table(mall::ZelFeatureCell& page) {
+        if (auto* portraitSkin = dynamic_cast<mall::ZelPorLimiltTimeGiftCell*>(&page))
+            return portraitSkin->tableView();
+        return dynamic_cast<mall::ZelLimiltTimeGiftCell&>(page).tableView();
+    }
+    static std::shared_ptr<ZelTimeLimitChildCell> row(mall::ZelFeatureCell& page, long i) {
+        table(page)->layoutIfNeeded();
+        return std::dynamic_pointer_cast<ZelTimeLimitChildCell>(table(page)->cellForRowAtIndexPath({0, i}));
     }
     static std::vector<std::shared_ptr<ZelJHFixButton>> tiles(const ZelTimeLimitChildCell& r) {
         std::vector<std::shared_ptr<ZelJHFixButton>> out;
@@ -107,7 +113,7 @@ protected:
         return out;
     }
     // Opens the chooser from the slot and picks the prop with the mid.
-    void choose(mall::ZelTimeLimitGiftList& page, long tag, const std::string& mid) {
+    void choose(mall::ZelFeatureCell& page, long tag, const std::string& mid) {
         driver.tap(slot(*row(page, 0), tag));
         auto c = chooser();
         ASSERT_TRUE(c);
@@ -145,7 +151,7 @@ TEST_F(TimeLimitTest, AChoosingPackageShowsItsFixedPropsAPlusSignAndTaggedSlots)
         packages.append(packageData("g2", 1, 2, 0, 1));
         auto cell = portraitSkin ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
                                  : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
-        auto& list = dynamic_cast<mall::ZelTimeLimitGiftList&>(*cell);
+        mall::ZelFeatureCell& list = *cell;
         auto s = portraitSkin ? &ZelJHPortraitScale : &ZelJHLandscapeScale;
         const double step = portraitSkin ? 45 : 56, gap = portraitSkin ? 20 : 55, top = portraitSkin ? 5 : 0;
         const double width = portraitSkin ? 40 : 50;
@@ -214,7 +220,7 @@ TEST_F(TimeLimitTest, TilesStopAtTheStripsEndAndLeaveTheBuyButtonFree) {
             Value packages = Value::array({packageData("g1", fixed, 0, 0), packageData("g2", 1, 0, fixed)});
             auto cell = portraitSkin ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
                                      : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
-            auto& list = dynamic_cast<mall::ZelTimeLimitGiftList&>(*cell);
+            mall::ZelFeatureCell& list = *cell;
             for (long r = 0; r < 2; ++r) {
                 auto shown = row(list, r);
                 ASSERT_TRUE(shown);
@@ -287,9 +293,9 @@ TEST_F(TimeLimitTest, ChoicesFillTheSlotsReplaceAndTheBuySendsTheMidsInSlotOrder
 }
 
 TEST_F(TimeLimitTest, TheRefreshCountdownShowsItsPartsAndReloadsAtItsEnd) {
-    EXPECT_EQ(mall::ZelTimeLimitGiftList::countdownText(90061), "倒计时：1天1时1分1秒");
-    EXPECT_EQ(mall::ZelTimeLimitGiftList::countdownText(3600), "倒计时：1时");
-    EXPECT_EQ(mall::ZelTimeLimitGiftList::countdownText(0.5), "倒计时：");
+    EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(90061), "倒计时：1天1时1分1秒");
+    EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(3600), "倒计时：1时");
+    EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(0.5), "倒计时：");
 
     Value packages = Value::array();
     packages.append(packageData("g", 1, 0, 0));
