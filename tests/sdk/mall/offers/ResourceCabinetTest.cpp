@@ -329,14 +329,17 @@ TEST_F(ResourceCabinetTest, ClaimAllClaimsThePriceButtonOrdersAndTheFreeButtonDo
         EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "领取成功");
         EXPECT_EQ(events, std::vector<std::string>{"1:11"});
 
-        // The reload rebinds the same cell (and gives it the window's block again); the
-        // price button of the second entry orders it.
+        // The reload rebinds the same cell at once and, in the window's second pass, a
+        // second later; each bind gives it the window's block again, so the recording
+        // starts after the second. The toast goes away on the way.
         waitForRequests("/newmenu/index", 2);
+        const int menus = standIn().count("/newmenu/index");
+        advance(5);
+        waitForRequests("/newmenu/index", menus + 1);
         ASSERT_EQ(contentCell(*hall), base);
         record(*base);
         events.clear();
-        // The toast goes away first.
-        advance(5);
+        // The price button of the second entry orders it.
         driver.tap(entry(1));
         EXPECT_TRUE(entry(1)->isSelected());
         EXPECT_EQ(stateBtn()->currentTitle(), "6元激活");
