@@ -94,37 +94,38 @@ bool ZelJHPropsGiftsViewModel::sendGuarded(ui::RequestGuard& guard,
     return true;
 }
 
+namespace {
+
+// The reply and failure blocks of one request: each first tells the answer hook taken when
+// the request was sent, then runs only while the view model lives.
+template <class Self, class Handler, class Failure>
+auto replyBlocks(std::weak_ptr<Self> weak, std::function<void()> answered, Handler handler, Failure failure) {
+    return std::pair{[weak, answered, handler = std::move(handler)](const Value& reply) {
+                         if (answered) answered();
+                         if (auto self = weak.lock()) handler(*self, reply);
+                     },
+                     [weak, answered, failure = std::move(failure)](const std::string& message) {
+                         if (answered) answered();
+                         if (failure && weak.lock()) failure(Value(message));
+                     }};
+}
+
+}  // namespace
+
 void ZelJHPropsGiftsViewModel::get(const std::string& path, const Value& query, Handler handler,
                                    FailureBlock failure, std::function<void(const Value& reply)> reader) {
-    std::weak_ptr<Self> weak = weak_from_this();
-    auto answered = std::exchange(answerHook_, nullptr);
-    ZelJHNetworkManager::getWithURL(
-        ZelJHNetworkManager::urlForPath(path), query,
-        [weak, answered, handler = std::move(handler)](const Value& reply) {
-            if (answered) answered();
-            if (auto self = weak.lock()) handler(*self, reply);
-        },
-        [weak, answered, failure = std::move(failure)](const std::string& message) {
-            if (answered) answered();
-            if (failure && weak.lock()) failure(Value(message));
-        },
-        std::move(reader));
+    auto [replied, failed] =
+        replyBlocks(weak_from_this(), std::exchange(answerHook_, nullptr), std::move(handler), std::move(failure));
+    ZelJHNetworkManager::getWithURL(ZelJHNetworkManager::urlForPath(path), query, std::move(replied),
+                                    std::move(failed), std::move(reader));
 }
 
 void ZelJHPropsGiftsViewModel::post(const std::string& path, const Value& form, Handler handler,
                                     FailureBlock failure) {
-    std::weak_ptr<Self> weak = weak_from_this();
-    auto answered = std::exchange(answerHook_, nullptr);
-    ZelJHNetworkManager::PostWithURL(
-        ZelJHNetworkManager::urlForPath(path), form,
-        [weak, answered, handler = std::move(handler)](const Value& reply) {
-            if (answered) answered();
-            if (auto self = weak.lock()) handler(*self, reply);
-        },
-        [weak, answered, failure = std::move(failure)](const std::string& message) {
-            if (answered) answered();
-            if (failure && weak.lock()) failure(Value(message));
-        });
+    auto [replied, failed] =
+        replyBlocks(weak_from_this(), std::exchange(answerHook_, nullptr), std::move(handler), std::move(failure));
+    ZelJHNetworkManager::PostWithURL(ZelJHNetworkManager::urlForPath(path), form, std::move(replied),
+                                     std::move(failed));
 }
 
 void ZelJHPropsGiftsViewModel::postForData(const std::string& path, const Role& role, const std::string& menuId,
