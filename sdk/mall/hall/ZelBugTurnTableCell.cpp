@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelBugTurnTableCell.h"
 
 #include <numbers>
@@ -9,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/UIViewFrame.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelBugDescView.h"
 #include "sdk/mall/hall/ZelHallCellClasses.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"

@@ -1,10 +1,10 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelHallCell.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelCommonGiftView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 
 namespace mall {
 

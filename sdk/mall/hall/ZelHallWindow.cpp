@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelHallWindow.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -14,6 +13,7 @@
 #include "sdk/mall/core/ZelJHTool.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 
 namespace mall {
 namespace {

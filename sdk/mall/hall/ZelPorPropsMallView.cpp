@@ -1,10 +1,10 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelPorPropsMallView.h"
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "sdk/mall/core/ZelJHDataFormat.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {

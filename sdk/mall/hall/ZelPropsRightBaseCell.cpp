@@ -1,6 +1,6 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelPropsRightBaseCell.h"
 
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {

@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelResourceOffer.h"
 
 #include <cmath>
@@ -7,6 +6,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 
 namespace mall {
 

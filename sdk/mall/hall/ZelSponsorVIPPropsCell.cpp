@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/hall/ZelHallCellClasses.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"

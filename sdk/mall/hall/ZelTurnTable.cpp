@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelTurnTable.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/hall/ZelHallCellClasses.h"
 #include "sdk/mall/hall/ZelTurnTableGiftView.h"
 

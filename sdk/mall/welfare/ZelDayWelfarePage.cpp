@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelDayWelfarePage.h"
 
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "sdk/mall/core/models/ModelMapping.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelJHExchangeGiftView.h"
 #include "sdk/mall/welfare/ZelJHShopGiftCoinCell.h"

@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHFixButton.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {

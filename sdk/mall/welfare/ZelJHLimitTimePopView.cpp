@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -7,6 +6,7 @@
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/ZelJHTool.h"
 #include "sdk/mall/core/views/ZelJHNoSetPopView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {

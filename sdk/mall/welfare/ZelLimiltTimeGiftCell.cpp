@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 
 #include <cfloat>
@@ -6,6 +5,7 @@
 #include "platform/foundation/Value.h"
 #include "sdk/mall/core/PUXGeneral.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"

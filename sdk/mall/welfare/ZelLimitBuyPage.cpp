@@ -1,8 +1,8 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelLimitBuyPage.h"
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 
 namespace mall {

@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelLuckyCardPage.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
 #include "sdk/mall/welfare/ZelJHThumbCardView.h"
 

@@ -1,8 +1,8 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelOWChildCell.h"
 #include "sdk/mall/welfare/ZelWelfareRows.h"

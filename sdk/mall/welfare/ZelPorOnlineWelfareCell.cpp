@@ -1,7 +1,7 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelPorOnlineWelfareCell.h"
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelOnlineWelfareCell.h"
 #include "sdk/mall/welfare/ZelPorOWChildCell.h"

@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
 
 #include <limits>
@@ -8,6 +7,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHOptionalGiftView.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 

@@ -1,10 +1,10 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelVoucherRecommendCell.h"
 
 #include <cmath>
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/PUXGeneral.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
