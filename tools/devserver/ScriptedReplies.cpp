@@ -70,8 +70,4 @@ void applyScriptedReply(const ScriptedReply& reply, std::shared_ptr<const std::s
     if (!reply.contentType.empty()) response.contentType = reply.contentType;
 }
 
-void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response) {
-    applyScriptedReply(reply, std::make_shared<const std::string>(std::move(body)), std::move(contentType), response);
-}
-
 }  // namespace devserver

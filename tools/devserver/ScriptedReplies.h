@@ -50,7 +50,6 @@ std::string withServerAddress(std::string text, const std::string& baseUrl);
 // body is shared, not copied: a reply of a long list is sent from the script's own text.
 void applyScriptedReply(const ScriptedReply& reply, std::shared_ptr<const std::string> body, std::string contentType,
                         Response& response);
-void applyScriptedReply(const ScriptedReply& reply, std::string body, std::string contentType, Response& response);
 
 // The script and the record of one stand-in; Record is its RecordedRequest type.
 template <class Record>
