@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ImageView.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/ViewController.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"

@@ -2,6 +2,7 @@
 // The landscape hall's menu: a vertical table of ZelJHPropsMenuCell rows (s·52 high), one
 // per menu, with the red dots and the selected look. A deselected row is drawn again
 // with the unselected look.
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "sdk/mall/hall/ZelHallMenu.h"

@@ -3,6 +3,7 @@
 // 2 points apart), one per menu, with the red dots and the selected look. A touched item
 // scrolls to the middle.
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "sdk/mall/hall/ZelHallMenu.h"
 
