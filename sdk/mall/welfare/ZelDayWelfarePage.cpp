@@ -15,6 +15,7 @@
 #include "sdk/mall/welfare/ZelJHExchangeGiftView.h"
 #include "sdk/mall/welfare/ZelJHShopGiftCoinCell.h"
 #include "sdk/mall/welfare/ZelVoucherRecommendCell.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
 
@@ -41,8 +42,7 @@ std::shared_ptr<ui::ImageView> imageView(const char* name, bool interactive = fa
 
 template <class Skin>
 ui::Rect ZelDayWelfarePage<Skin>::scaled(const ui::Rect& r) const {
-    auto s = layout().scale;
-    return {s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
+    return publisher::ZelJHRectByScale(layout().scale, r);
 }
 
 template <class Skin>

@@ -9,6 +9,7 @@
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
 #include "sdk/mall/welfare/ZelJHThumbCardView.h"
+#include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {
 
@@ -70,9 +71,7 @@ void ZelLuckyCardPage<Skin>::drawIt() {
     const Layout& layout = this->layout();
     ui::View& container = *this->contentView();
     auto s = layout.scale;
-    auto scaled = [s](const ui::Rect& r) {
-        return ui::Rect{s(r.origin.x), s(r.origin.y), s(r.size.width), s(r.size.height)};
-    };
+    auto scaled = [s](const ui::Rect& r) { return publisher::ZelJHRectByScale(s, r); };
     auto weak = this->template weakSelf<ZelLuckyCardPage>();
     auto action = [weak](void (ZelLuckyCardPage::*method)()) {
         return [weak, method](ui::Control&) {
