@@ -178,12 +178,21 @@ struct MallMemory::Impl {
     };
     std::map<std::string, PublisherOrder> orders;
 
+    // Whether the run's recharges show in the menu's data.
+    bool showsRecharge(const std::string& menuId) const {
+        return recharged && !menuId.empty() && opensByRecharge(menuId);
+    }
+    // Whether apply changes anything of the scope's data.
+    bool changes(const std::string& scope, const std::string& menuId) const {
+        return effects.count(scope) || showsRecharge(menuId);
+    }
+
     void apply(const std::string& scope, const std::string& menuId, rapidjson::Document& doc) {
         Value* data = json::member(doc, "data");
         if (!data) return;
         if (auto it = effects.find(scope); it != effects.end())
             for (const Effect& effect : it->second) effect(*data, doc.GetAllocator());
-        if (recharged && !menuId.empty() && opensByRecharge(menuId)) addRecharge(*data, recharged, doc.GetAllocator());
+        if (showsRecharge(menuId)) addRecharge(*data, recharged, doc.GetAllocator());
     }
 
     // The data of an endpoint now (the reply's "data", kept in doc): the script's with the
@@ -197,7 +206,7 @@ struct MallMemory::Impl {
 
     std::string withChanges(const std::string& scope, const std::string& menuId, const std::string& body) {
         // Nothing changed: the text goes as it is, unparsed (a long list is large).
-        if (!effects.count(scope) && !(recharged && !menuId.empty() && opensByRecharge(menuId))) return body;
+        if (!changes(scope, menuId)) return body;
         rapidjson::Document doc;
         if (!json::parseObject(body, doc)) return body;
         apply(scope, menuId, doc);
