@@ -83,9 +83,8 @@ const std::shared_ptr<ui::ImageView>& ZelOnlineWelfareCell::countBg() {
 
 namespace {
 std::shared_ptr<ui::Label> summaryLabel() {
-    auto label = makeLabel(ui::Font::named("FZCuYuan-M03S", 12), ui::Color::rgb255(186, 50, 50),
-                           ui::TextAlignment::Right);
-    return label;
+    return makeLabel(ui::Font::named("FZCuYuan-M03S", 12), ui::Color::rgb255(186, 50, 50),
+                     ui::TextAlignment::Right);
 }
 }  // namespace
 
