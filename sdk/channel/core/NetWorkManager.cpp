@@ -1,6 +1,5 @@
 #include "sdk/channel/core/NetWorkManager.h"
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/channel/core/DecodeGzipBase64.h"
 #include "sdk/channel/core/Endpoints.h"

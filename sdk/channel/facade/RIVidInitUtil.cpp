@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/net/URLCache.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "sdk/channel/core/URLEncode.h"

@@ -1,6 +1,5 @@
 #include "sdk/channel/pay/VTWebPayVC.h"
 
-
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/ui/Application.h"
