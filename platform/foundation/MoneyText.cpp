@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Trim.h"
 
 namespace foundation::money {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // What the log shows of a rejected price: its first characters, without line breaks.
 std::string shortForm(std::string_view s) {
@@ -28,7 +22,8 @@ std::string shortForm(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> text(std::string_view price) {
-    const std::string_view s = trimmed(price);
+    const std::string kept = trimmed(price);
+    const std::string_view s = kept;
     const std::size_t point = s.find('.');
     std::string_view whole = s.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);

@@ -7,11 +7,17 @@ namespace ui {
 struct RequestGuard::State {
     double timeout = RequestGuard::kDefaultTimeout;
     bool busy = false;
-    unsigned long current = 0;  // the request out, when busy
+    // The number of the last request begun: the request out, while busy.
     unsigned long issued = 0;
     std::vector<std::weak_ptr<Control>> controls;
     std::shared_ptr<foundation::dispatch::TimerSource> timer;
     std::function<void()> onTimeout;
+
+    // The request of that number is over: its controls turn on again, unless it is no
+    // longer the one out.
+    void end(unsigned long id) {
+        if (busy && id == issued) finish();
+    }
 
     void finish() {
         busy = false;
@@ -41,7 +47,7 @@ RequestGuard::Ticket RequestGuard::begin(std::initializer_list<std::shared_ptr<C
 RequestGuard::Ticket RequestGuard::begin(const std::vector<std::shared_ptr<Control>>& controls) {
     if (state_->busy) return Ticket();
     state_->busy = true;
-    state_->current = ++state_->issued;
+    ++state_->issued;
     for (const auto& control : controls) {
         if (!control) continue;
         control->setEnabled(false);
@@ -59,18 +65,15 @@ RequestGuard::Ticket RequestGuard::begin(const std::vector<std::shared_ptr<Contr
     });
     state_->timer->setTimer(state_->timeout, 0);
     state_->timer->resume();
-    return Ticket(state_->current);
+    return Ticket(state_->issued);
 }
 
-void RequestGuard::end(Ticket ticket) {
-    if (state_->busy && ticket.id_ == state_->current) state_->finish();
-}
+void RequestGuard::end(Ticket ticket) { state_->end(ticket.id_); }
 
 std::function<void()> RequestGuard::ending(Ticket ticket) const {
     std::weak_ptr<State> weak = state_;
     return [weak, id = ticket.id_] {
-        auto state = weak.lock();
-        if (state && state->busy && state->current == id) state->finish();
+        if (auto state = weak.lock()) state->end(id);
     };
 }
 
