@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargeCell.h"
 
 #include <cfloat>
@@ -12,6 +11,7 @@
 #include "platform/ui/Layer.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargePopView.h"
 #include "sdk/mall/gifts/ZelJHInfiniteViews.h"

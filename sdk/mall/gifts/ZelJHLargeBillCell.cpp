@@ -1,9 +1,9 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
