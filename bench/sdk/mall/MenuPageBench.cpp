@@ -11,24 +11,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <initializer_list>
-#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "bench/sdk/BenchApp.h"
-#include "platform/foundation/AppHome.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
-#include "platform/net/URLSession.h"
 #include "sdk/mall/core/ZelJHNetworkManager.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/ZelPropsWindows.h"

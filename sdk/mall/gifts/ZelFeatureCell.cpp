@@ -1,9 +1,9 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCell.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelCommonGiftView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 
 namespace mall {
 

@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargeCell.h"
 
 #include <cfloat>
@@ -12,6 +11,7 @@
 #include "platform/ui/Layer.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargePopView.h"
 #include "sdk/mall/gifts/ZelJHInfiniteViews.h"
@@ -22,6 +22,7 @@ namespace mall {
 using foundation::Value;
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
+using publisher::ZelJHRectByScale;
 
 namespace {
 
@@ -65,10 +66,10 @@ void ZelInfiniteRecharge<Skin>::drawIt() {
     const auto self = weak();
 
     countsBgView_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_countbg");
-    countsBgView_->setFrame(scaled(s.countsBgView));
+    countsBgView_->setFrame(ZelJHRectByScale(s.scale, s.countsBgView));
     content->addSubview(countsBgView_);
     countsIcon_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_counticon");
-    countsIcon_->setFrame(scaled(s.countsIcon));
+    countsIcon_->setFrame(ZelJHRectByScale(s.scale, s.countsIcon));
     content->addSubview(countsIcon_);
     buyButton_ = ui::make<ui::Button>();
     buyButton_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/Infinite_buy"));
@@ -77,7 +78,7 @@ void ZelInfiniteRecharge<Skin>::drawIt() {
             if (auto round = self.lock()) round->buyButtonClick();
         },
         ui::ControlEventTouchUpInside);
-    buyButton_->setFrame(scaled(s.buyButton));
+    buyButton_->setFrame(ZelJHRectByScale(s.scale, s.buyButton));
     content->addSubview(buyButton_);
     countLabel_ =
         makeLabel(ui::Font::boldSystemFont(s.scale(12)), ui::Color::whiteColor(), ui::TextAlignment::Center);
@@ -85,7 +86,7 @@ void ZelInfiniteRecharge<Skin>::drawIt() {
     countsBgView_->addSubview(countLabel_);
 
     progressBg_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_processimg");
-    progressBg_->setFrame(scaled(s.progressBg));
+    progressBg_->setFrame(ZelJHRectByScale(s.scale, s.progressBg));
     content->addSubview(progressBg_);
     progressImg_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_process");
     progressImg_->setFrame(s.rect(0, 0, 0, 20));
@@ -98,19 +99,19 @@ void ZelInfiniteRecharge<Skin>::drawIt() {
             if (auto round = self.lock()) round->rulebuttonClick();
         },
         ui::ControlEventTouchUpInside);
-    ruleBtn_->setFrame(scaled(s.ruleBtn));
+    ruleBtn_->setFrame(ZelJHRectByScale(s.scale, s.ruleBtn));
 
     propView_ = ui::make<ui::View>();
-    propView_->setFrame(scaled(s.propView));
+    propView_->setFrame(ZelJHRectByScale(s.scale, s.propView));
     content->addSubview(propView_);
     // Over the tiers' view, whose foot it shares below the last row of tiers.
     content->addSubview(ruleBtn_);
     startImg_ = imageView(nullptr);
-    startImg_->setFrame(scaled(s.startImg));
+    startImg_->setFrame(ZelJHRectByScale(s.scale, s.startImg));
     startImg_->setHidden(true);
     content->addSubview(startImg_);
     tipsImg_ = imageView("ZelFUNSDK.bundle/gifts/Infinite_chooseimage");
-    tipsImg_->setFrame(scaled(s.tipsImg));
+    tipsImg_->setFrame(ZelJHRectByScale(s.scale, s.tipsImg));
     tipsImg_->setHidden(true);
     content->addSubview(tipsImg_);
     pointImg_ = imageView("ZelFUNSDK.bundle/gifts/card_choosepointbg");

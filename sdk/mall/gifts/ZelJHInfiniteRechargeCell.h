@@ -104,9 +104,6 @@ protected:
     virtual void showTexts(const ZelJHInfiniteRechargeModel& model) = 0;
 
 private:
-    ui::Rect scaled(const ui::Rect& r) const {
-        return look().rect(r.origin.x, r.origin.y, r.size.width, r.size.height);
-    }
     std::weak_ptr<ZelInfiniteRecharge> weak() { return this->template weakSelf<ZelInfiniteRecharge>(); }
     // The chances badge and the tiers of the bound model.
     void bindTiers();

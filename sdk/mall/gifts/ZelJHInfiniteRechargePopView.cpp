@@ -1,9 +1,9 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHInfiniteRechargePopView.h"
 
 #include <cstdio>
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
@@ -160,34 +160,35 @@ void ZelJHInfiniteRechargePopView::getButtonClick() {
     auto weak = weakSelf<ZelJHInfiniteRechargePopView>();
     // One claim at a time, however often the button is tapped.
     viewModel_->sendGuarded(claimGuard_, {}, [&] {
-    viewModel_->getAllInfinitebrushWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
-        kInfiniteMenu, "1", remark, userInfo_,
-        [weak](const foundation::Value&) {
-            auto self = weak.lock();
-            if (!self) return;
-            const publisher::ZelJSuperRoleModel empty;
-            const auto& role = self->userInfo_ ? *self->userInfo_ : empty;
-            foundation::Value query = foundation::Value::dictionary({{"game_id", role.game_id()},
-                                                                     {"server_id", role.service_id()},
-                                                                     {"role_id", role.superrole_id()},
-                                                                     {"menu_id", kInfiniteMenu},
-                                                                     {"super_user_id", role.super_user_id()}});
-            self->viewModel_->loadMenuDataWithDicSuccessBlockFailureBlock(
-                query,
-                [weak](const ZelJHPropsGiftsViewModel::ModelCache& mDict) {
-                    auto self = weak.lock();
-                    auto it = mDict.find(kInfiniteMenu);
-                    if (!self || it == mDict.end()) return;
-                    if (auto fresh = std::dynamic_pointer_cast<ZelJHInfiniteRechargeModel>(it->second)) {
-                        self->takeRules(*fresh);
-                        self->tableView_->reloadData();
-                    }
-                },
-                [](const foundation::Value&) {});
-            // The opener reloads its menu at once, without waiting for the popup's rows.
-            if (self->getBlock_) self->getBlock_();
-        },
-        [](const foundation::Value&) {});
+        viewModel_->getAllInfinitebrushWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
+            kInfiniteMenu, "1", remark, userInfo_,
+            [weak](const foundation::Value&) {
+                auto self = weak.lock();
+                if (!self) return;
+                const publisher::ZelJSuperRoleModel empty;
+                const auto& role = self->userInfo_ ? *self->userInfo_ : empty;
+                foundation::Value query =
+                    foundation::Value::dictionary({{"game_id", role.game_id()},
+                                                   {"server_id", role.service_id()},
+                                                   {"role_id", role.superrole_id()},
+                                                   {"menu_id", kInfiniteMenu},
+                                                   {"super_user_id", role.super_user_id()}});
+                self->viewModel_->loadMenuDataWithDicSuccessBlockFailureBlock(
+                    query,
+                    [weak](const ZelJHPropsGiftsViewModel::ModelCache& mDict) {
+                        auto self = weak.lock();
+                        auto it = mDict.find(kInfiniteMenu);
+                        if (!self || it == mDict.end()) return;
+                        if (auto fresh = std::dynamic_pointer_cast<ZelJHInfiniteRechargeModel>(it->second)) {
+                            self->takeRules(*fresh);
+                            self->tableView_->reloadData();
+                        }
+                    },
+                    [](const foundation::Value&) {});
+                // The opener reloads its menu at once, without waiting for the popup's rows.
+                if (self->getBlock_) self->getBlock_();
+            },
+            [](const foundation::Value&) {});
     });
 }
 

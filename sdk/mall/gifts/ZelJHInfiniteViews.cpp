@@ -1,8 +1,8 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHInfiniteViews.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {

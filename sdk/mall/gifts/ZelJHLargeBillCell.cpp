@@ -1,9 +1,9 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -13,6 +13,7 @@ namespace mall {
 
 using publisher::ZelJHLandscapeScale;
 using publisher::ZelJHPortraitScale;
+using publisher::ZelJHRectByScale;
 
 namespace {
 
@@ -57,22 +58,22 @@ void ZelLargeBillRow::drawIt() {
     const Layout& l = layout();
     contentBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/limitbuy_cellbg"));
     contentBg_->setUserInteractionEnabled(true);
-    contentBg_->setFrame(scaled(l.contentBg));
+    contentBg_->setFrame(ZelJHRectByScale(l.scale, l.contentBg));
     addSubview(contentBg_);
     titleBg_ = ui::make<ui::ImageView>(ui::Image::named(l.titleBgImage));
     titleBg_->setUserInteractionEnabled(true);
-    titleBg_->setFrame(scaled(l.titleBg));
+    titleBg_->setFrame(ZelJHRectByScale(l.scale, l.titleBg));
     addSubview(titleBg_);
     titleLabel_ = makeLabel(ui::Font::named("YouSheBiaoTiHei", l.scale(12)), ui::Color::rgb255(85, 53, 61),
                             ui::TextAlignment::Center);
-    titleLabel_->setFrame(scaled(l.titleLabel));
+    titleLabel_->setFrame(ZelJHRectByScale(l.scale, l.titleLabel));
     addSubview(titleLabel_);
     scrollView_ = ui::make<ZelItemStrip>();
-    scrollView_->setFrame(scaled(l.scrollView));
+    scrollView_->setFrame(ZelJHRectByScale(l.scale, l.scrollView));
     scrollView_->setContentSize({l.scale(l.initialContent.width), l.scale(l.initialContent.height)});
     addSubview(scrollView_);
     getBtn_ = ui::make<ui::Button>();
-    getBtn_->setFrame(scaled(l.getBtn));
+    getBtn_->setFrame(ZelJHRectByScale(l.scale, l.getBtn));
     getBtn_->addTarget(
         [weak = weakSelf<ZelLargeBillRow>()](ui::Control&) {
             if (auto self = weak.lock()) self->getBtnClick();
@@ -119,7 +120,6 @@ void ZelLargeBillRow::getBtnClick() {
 const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {
     static const Layout kLandscapeRow{
         .scale = &ZelJHLandscapeScale,
-        .rect = &publisher::ZelJHLandscapeRect,
         .contentBg = {0, 14, 465, 105},
         .titleBg = {12, 0, 440, 35},
         .titleLabel = {12, 0, 440, 28},
@@ -137,7 +137,6 @@ const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {
 const ZelLargeBillRow::Layout& ZelJHPorLargeBillChildCell::layout() const {
     static const Layout kPortraitRow{
         .scale = &ZelJHPortraitScale,
-        .rect = &publisher::ZelJHPortraitRect,
         .contentBg = {0, 14, 330, 105},
         .titleBg = {12, 0, 306, 35},
         .titleLabel = {12, 0, 306, 28},
@@ -174,7 +173,7 @@ void ZelLargeBillList<Skin, Row>::drawIt() {
 
     tableView_->setFrame(tableFrame());
     this->contentView()->addSubview(tableView_);
-    nolistLabel_->setFrame(l.rect(l.notice.origin.x, l.notice.origin.y, l.notice.size.width, l.notice.size.height));
+    nolistLabel_->setFrame(ZelJHRectByScale(l.scale, l.notice));
     this->contentView()->addSubview(nolistLabel_);
 }
 
@@ -220,7 +219,6 @@ template class ZelLargeBillList<ZelPorContentGiftCell, ZelJHPorLargeBillChildCel
 const ZelJHLargeBillCell::Layout& ZelJHLargeBillCell::layout() const {
     static const Layout kLandscape{
         .scale = &ZelJHLandscapeScale,
-        .rect = &publisher::ZelJHLandscapeRect,
         .rowClass = "ZelJHLargeBillChildCell",
         .rowHeight = 130,
         .notice = {150, 180, 480, 46},
@@ -242,7 +240,6 @@ void ZelJHLargeBillCell::showTexts(const ZelJHPropsModel& model) {
 const ZelJHPorLargeBillCell::Layout& ZelJHPorLargeBillCell::layout() const {
     static const Layout kPortrait{
         .scale = &ZelJHPortraitScale,
-        .rect = &publisher::ZelJHPortraitRect,
         .rowClass = "ZelJHPorLargeBillChildCell",
         .rowHeight = 128,
         .notice = {80, 220, 260, 46},

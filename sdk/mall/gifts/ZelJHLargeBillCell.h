@@ -52,7 +52,6 @@ protected:
     // A skin's scale, frames and sizes (design units) and pictures.
     struct Layout {
         double (*scale)(double);
-        ui::Rect (*rect)(double x, double y, double width, double height);
         ui::Rect contentBg, titleBg, titleLabel, scrollView, getBtn;
         ui::Size initialContent;
         const char* titleBgImage;
@@ -64,9 +63,6 @@ protected:
 private:
     void didInit();
     void drawIt();
-    ui::Rect scaled(const ui::Rect& r) const {
-        return layout().rect(r.origin.x, r.origin.y, r.size.width, r.size.height);
-    }
 
     std::shared_ptr<List> listmodel_;
     ZelPropsEventHandler eventHandlerBlock_;
@@ -134,7 +130,6 @@ protected:
     // A skin's scale, rows and frames (design units).
     struct Layout {
         double (*scale)(double);
-        ui::Rect (*rect)(double x, double y, double width, double height);
         const char* rowClass;
         double rowHeight;
         ui::Rect notice;

@@ -1,9 +1,9 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHMenuSubView.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 

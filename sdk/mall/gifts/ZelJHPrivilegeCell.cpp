@@ -1,9 +1,9 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHPrivilegeCell.h"
 
 #include <cstdlib>
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeCell.h"
 #include "sdk/mall/gifts/ZelPrivilegeChildCell.h"

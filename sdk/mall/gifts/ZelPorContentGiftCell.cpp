@@ -1,7 +1,7 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorContentGiftCell.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {

@@ -1,9 +1,9 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeCell.h"
 
 #include <cstdlib>
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"

@@ -1,10 +1,10 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorTotalChargeCell.h"
 
 #include <cstdlib>
 
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
 #include "sdk/mall/gifts/ZelPrivilegeOffer.h"

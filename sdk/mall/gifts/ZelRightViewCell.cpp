@@ -1,10 +1,10 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelRightViewCell.h"
 
 #include <algorithm>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
 namespace mall {

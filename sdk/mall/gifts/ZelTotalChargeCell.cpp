@@ -1,4 +1,3 @@
-#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelTotalChargeCell.h"
 
 #include "platform/foundation/MoneyText.h"
@@ -7,6 +6,7 @@
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/gifts/ZelPrivilegeOffer.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
