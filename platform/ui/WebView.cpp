@@ -9,6 +9,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/Trim.h"
 #include "platform/net/URLSession.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -66,10 +67,7 @@ std::string titleOf(const std::string& html) {
     if (start == std::string::npos) return {};
     auto end = l.find("</title", start);
     if (end == std::string::npos) return {};
-    std::string t = html.substr(start + 1, end - start - 1);
-    auto b = t.find_first_not_of(" \t\r\n");
-    auto e = t.find_last_not_of(" \t\r\n");
-    return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    return foundation::trimmed(std::string_view(html).substr(start + 1, end - start - 1));
 }
 
 // A data: URL's content and media type, decoded as browsers do: the text after the first
@@ -81,10 +79,7 @@ bool decodeDataURL(const std::string& url, std::string& body, std::string& conte
     std::string type = url.substr(5, comma - 5);  // after "data:"
     std::string data = url.substr(comma + 1);
     data = data.substr(0, data.find('#'));
-    auto trimmed = [](std::string t) {
-        const auto b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
-        return b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-    };
+    auto trimmed = [](std::string_view t) { return foundation::trimmed(t, " \t"); };
     type = trimmed(foundation::percentDecode(type));
     bool base64 = false;
     const auto semicolon = type.rfind(';');

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/foundation/Trim.h"
 #include "runtime/context/page/DomParser.h"
 #include "runtime/context/page/Node.h"
 #include "runtime/context/page/PageHost.h"
@@ -84,10 +85,7 @@ bool DomDocument::runsAsJavaScript(const DomNode& script) {
         return true;
     }
     // The type's essence: before any parameter, without surrounding blanks, in lower case.
-    std::string essence = given.substr(0, given.find(';'));
-    size_t first = essence.find_first_not_of(" \t\r\n\f");
-    size_t last = essence.find_last_not_of(" \t\r\n\f");
-    essence = first == std::string::npos ? std::string() : essence.substr(first, last - first + 1);
+    std::string essence = foundation::trimmed(std::string_view(given).substr(0, given.find(';')), " \t\r\n\f");
     for (char& c : essence) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     static const char* const kJavaScriptTypes[] = {
         "", "module", "application/ecmascript", "application/javascript", "application/x-ecmascript",
