@@ -63,6 +63,12 @@ public:
     void setIsOpenDiscountProps(bool v) { isOpenDiscountProps_ = v; }
 
     std::shared_ptr<ZelPropsSDKDelegate> delegate() const { return delegate_.lock(); }
+    // Whether a mall window may send an order now: a mall order the delegate could not
+    // take now would never be paid. True without a delegate.
+    bool delegateTakesOrderNow() const {
+        auto d = delegate();
+        return !d || d->props_takesOrderNow();
+    }
     void setDelegate(std::weak_ptr<ZelPropsSDKDelegate> delegate) { delegate_ = std::move(delegate); }
     void props_setStartListener(std::weak_ptr<ZelPropsSDKDelegate> delegate) { setDelegate(std::move(delegate)); }
 

@@ -298,9 +298,7 @@ void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& re
         foundation::log(foundation::LogLevel::Warning, "ZelJH", "an order without a good on screen; not sent");
         return;
     }
-    // A mall order the delegate could not take now would never be paid.
-    auto delegate = ZelPropsSDK::sharedInstance().delegate();
-    if (delegate && !delegate->props_takesOrderNow()) return;
+    if (!ZelPropsSDK::sharedInstance().delegateTakesOrderNow()) return;
     std::string menuId = currentItem_ ? currentItem_->menuId() : lastMenu_->menuId();
     viewModel()->sendGuarded(orderGuard_, {sender}, [&] {
         viewModel()->commonChargeWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(

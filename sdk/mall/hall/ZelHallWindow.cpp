@@ -196,9 +196,7 @@ void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData
 
 void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer,
                                const std::shared_ptr<ui::Control>& sender) {
-    // A mall order the delegate could not take now would never be paid.
-    auto delegate = ZelPropsSDK::sharedInstance().delegate();
-    if (delegate && !delegate->props_takesOrderNow()) return;
+    if (!ZelPropsSDK::sharedInstance().delegateTakesOrderNow()) return;
     auto item = itemToReload();
     viewModel()->sendGuarded(orderGuard_, {sender}, [&] {
         viewModel()->postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(
