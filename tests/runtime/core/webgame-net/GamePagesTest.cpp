@@ -118,7 +118,8 @@ TEST_F(GamePagesTest, ScriptsAddedByScriptRunBeforeTheirLoadEvent) {
 // A 300 x 200 canvas at left 20, top 100 of the page: its picture lies where the page put
 // it, the right way up, with its green button at canvas 100-200 across and 20-80 down, and
 // nothing of it (not even a clear) outside; a tap on the button as drawn reaches the page's
-// button. The same with WebGL and with the 2D context.
+// button, and the canvas's toDataURL picture is its own. The same with WebGL and with the
+// 2D context.
 TEST_F(GamePagesTest, CanvasSmallerThanTheScreenIsDrawnAndTouchedWhereThePagePutsIt) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
@@ -132,6 +133,10 @@ TEST_F(GamePagesTest, CanvasSmallerThanTheScreenIsDrawnAndTouchedWhereThePagePut
                                      "offset canvas:", "--tap '170,150:offset canvas ready " + kind + "'");
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("JS:INFO:offset canvas: button tapped at 150,50"), std::string::npos) << run.output;
+        // Its toDataURL picture is the canvas's, not the screen's corner.
+        EXPECT_NE(run.output.find("JS:INFO:offset canvas picture: 300x200, button 0/255/0/255, below it 255/0/0/255"),
+                  std::string::npos)
+            << run.output;
         // Screen pixels per point, as the page was told.
         size_t at = run.output.find("offset canvas ready " + kind + " at ");
         ASSERT_NE(at, std::string::npos) << run.output;
