@@ -66,7 +66,8 @@ void Timers::tick(float seconds) {
     if (active_.empty()) return;
 
     bool finished = false;
-    std::vector<size_t> due;
+    std::vector<size_t>& due = due_;
+    due.clear();
     for (size_t i = 0; i < active_.size(); ++i) {
         if (active_[i].done) finished = true;
         else if (active_[i].due <= now_ + kSlack) due.push_back(i);

@@ -172,6 +172,40 @@ TEST_F(WebGLTest, DrawsAreCountedAndMarkTheScreenFrame) {
     EXPECT_TRUE(main.drawn);
 }
 
+// On a screen the canvas covers only in part, a clear of the on-screen canvas stays in the
+// canvas's rectangle (and the scissor box, when the test is on), and the GL's scissor state
+// is as the script left it afterwards.
+TEST_F(WebGLTest, ClearOfACanvasSmallerThanTheScreenStaysInside) {
+    RecordingGL gl;
+    // A 50 x 50 canvas at (25, 10) of a 100-point view at ratio 2: drawable pixels (50, 20)
+    // to (150, 120), whose bottom row is 80 pixels above the drawable's.
+    gltest::setLayout(2, 100, 100, 50, 50, 25, 10);
+    CanvasLayout::setStyleWidth(50);
+    CanvasLayout::setStyleHeight(50);
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    auto context = adopt(WebGLRenderingContext::create(true));
+    context->setCanvasWidth(50);
+    context->setCanvasHeight(50);
+    const Texts calls{"glScissor", "glEnable", "glDisable", "glClear"};
+    gl.clear();
+    context->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.texts(calls), (Texts{"glScissor(50, 80, 100, 100)", "glEnable(3089)", "glClear(16384)",
+                                      "glDisable(3089)", "glScissor(50, 80, 100, 100)"}));
+    context->enable(GL_SCISSOR_TEST);
+    context->scissor(40, 0, 20, 10);  // half of it beyond the canvas's right edge
+    gl.clear();
+    context->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.texts(calls), (Texts{"glScissor(130, 80, 20, 20)", "glClear(16384)", "glScissor(130, 80, 40, 20)"}));
+    EXPECT_TRUE(main.stateCache()->isEnabled(GL_SCISSOR_TEST));
+    // A canvas that fills the screen clears as it is.
+    gltest::setLayout(2, 100, 100, 100, 100);
+    context->disable(GL_SCISSOR_TEST);
+    gl.clear();
+    context->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.texts(calls), (Texts{"glClear(16384)"}));
+}
+
 // The size the canvas gives the context when it makes it sets the viewport and scissor box to
 // the whole drawing buffer; a later size leaves them as they are, whether the script set
 // them or not.
