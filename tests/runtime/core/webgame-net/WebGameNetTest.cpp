@@ -13,6 +13,7 @@
 
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "tests/runtime/context/page/PageFixture.h"
+#include "tests/support/ScriptedWebSocketServer.h"
 
 namespace runtimetest {
 namespace {
@@ -661,7 +662,7 @@ TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
 
 TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
     startBlank();
-    run(runtime, "var socket = new WebSocket('" + server.webSocketUrl() + "', ['a', 'b']);"
+    run(runtime, "var socket = new WebSocket('" + server.webSocketUrl() + "');"
                  "record('state ' + socket.readyState);"
                  "socket.onopen = function () { record('open'); socket.send('hello'); };"
                  "socket.onmessage = function (e) {"
@@ -673,10 +674,77 @@ TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
                  "    socket.close(4000, 'done');"
                  "  }"
                  "};"
-                 "socket.onclose = function (e) { record('close ' + e.code + ' ' + e.reason + ' ' + socket.readyState); };");
+                 "socket.onclose = function (e) {"
+                 "  record('close ' + e.code + ' [' + e.reason + '] ' + e.wasClean + ' ' + socket.readyState);"
+                 "};");
     ASSERT_TRUE(recorded(5)) << records().size();
-    std::vector<std::string> expected = {"state 0", "open", "text hello local", "bytes 1,2,3", "close 4000 done 3"};
+    // The echo answers the close with its code.
+    std::vector<std::string> expected = {"state 0", "open", "text hello local", "bytes 1,2,3", "close 4000 [] true 3"};
     EXPECT_EQ(records(), expected);
+}
+
+// Sockets end as the web reports it: a server's close code and reason (a kick is not a
+// normal close), a cut or refused connection as 1006 and not clean, a server that breaks
+// the protocol as an error then 1006; a message sent after close() and before the
+// server's close frame arrives. The subprotocol the server chose is `protocol`. What the
+// web refuses throws: a bad address or subprotocol list (SyntaxError), send() while
+// connecting (InvalidStateError), a close code a page may not send (InvalidAccessError), a
+// reason past 123 bytes (SyntaxError).
+TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
+    testsupport::ScriptedWebSocketServer scripted;
+    ASSERT_TRUE(scripted.start());
+    startBlank();
+    run(runtime, "var events = {}, open = 0;"
+                 "function watch(name, url, protocols, then) {"
+                 "  var s = protocols === undefined ? new WebSocket(url) : new WebSocket(url, protocols), seen = [];"
+                 "  events[name] = seen; open++;"
+                 "  s.onopen = function () { seen.push('open' + (s.protocol ? ' ' + s.protocol : '')); if (then) then(s); };"
+                 "  s.onmessage = function (e) { seen.push('message ' + e.data); };"
+                 "  s.onerror = function () { seen.push('error'); };"
+                 "  s.onclose = function (e) {"
+                 "    seen.push('close ' + e.code + ' [' + e.reason + '] ' + e.wasClean);"
+                 "    if (--open === 0) Object.keys(events).sort().forEach(function (n) { record(n + ': ' + events[n].join(', ')); });"
+                 "  };"
+                 "  return s;"
+                 "}"
+                 "function thrown(fn) { try { fn(); return 'none'; } catch (e) { return e.name; } }"
+                 "watch('kick', '" + scripted.url("/close/4001/kicked") + "');"
+                 "watch('cut', '" + scripted.url("/cut") + "');"
+                 "watch('refused', '" + testsupport::ScriptedWebSocketServer::refusedUrl() + "');"
+                 "watch('late', '" + scripted.url("/late") + "', undefined, function (s) {"
+                 "  s.close(4000, 'done'); s.close(4001, 'again');"
+                 "});"
+                 "watch('bad', '" + scripted.url("/bad") + "');"
+                 "watch('proto', '" + scripted.url("/echo?protocol=b") + "', ['a', 'b'], function (s) {"
+                 "  record('codes: ' + [thrown(function () { s.close(999); }), thrown(function () { s.close(2000, 'x'); }),"
+                 "    thrown(function () { s.close(1000, new Array(125).join('x')); }),"
+                 "    thrown(function () { s.close(1000, new Array(43).join('\\u4e2d')); })].join());"
+                 "  s.close(1000, new Array(124).join('x'));"
+                 "});"
+                 "var early = watch('early', '" + scripted.url("/echo") + "');"
+                 "record('early: ' + thrown(function () { early.send('x'); }));"
+                 "early.close();"
+                 "record('made: ' + ['ftp://h/', 'ws://', 'ws://:80/', 'wss://h:99999/'].map(function (u) {"
+                 "  return thrown(function () { new WebSocket(u); }); }).join() + ' ' +"
+                 "  thrown(function () { new WebSocket('ws://h/', ['a', 'a']); }) + ' ' +"
+                 "  thrown(function () { new WebSocket('ws://h/', 'two words'); }));"
+                 "var named = new WebSocket('HTTP://LocalHost:80/x?y#z'); record('url: ' + named.url); named.close();");
+    ASSERT_TRUE(recorded(11)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "early: InvalidStateError",
+                             "made: SyntaxError,SyntaxError,SyntaxError,SyntaxError SyntaxError SyntaxError",
+                             "url: ws://localhost/x?y",
+                             "codes: InvalidAccessError,InvalidAccessError,SyntaxError,SyntaxError",
+                             "bad: open, error, close 1006 [] false",
+                             "cut: open, message bye, close 1006 [] false",
+                             "early: error, close 1006 [] false",
+                             "kick: open, close 4001 [kicked] true",
+                             "late: open, message late, close 4000 [] true",
+                             "proto: open b, close 1000 [] true",
+                             "refused: error, close 1006 [] false",
+                         }));
+    for (const char* seen : {"offered a, b", "close 4001 ", "close 4000 done", "close 1002 "})
+        EXPECT_TRUE(scripted.waitForLog(seen)) << seen << " " << ::testing::PrintToString(scripted.log());
 }
 
 TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) {
