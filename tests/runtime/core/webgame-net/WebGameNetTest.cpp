@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "tests/runtime/context/page/PageFixture.h"
 #include "tests/support/ScriptedWebSocketServer.h"
@@ -747,19 +748,28 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
         EXPECT_TRUE(scripted.waitForLog(seen)) << seen << " " << ::testing::PrintToString(scripted.log());
 }
 
+// Keys that differ only in a lone surrogate stay two keys in the next run too.
 TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) {
     startBlank();
     run(runtime, "localStorage.setItem('best', 42); localStorage.setItem('gone', 'x'); localStorage.removeItem('gone');"
+                 "localStorage.setItem('k\\ud800', 'low'); localStorage.setItem('k\\udbff', 'high');"
                  "sessionStorage.setItem('turn', '1');"
                  "record(localStorage.getItem('best') + ' ' + typeof localStorage.getItem('best') + ' ' +"
                  "       localStorage.getItem('gone') + ' ' + localStorage.length + ' ' + localStorage.key(0) + ' ' +"
                  "       sessionStorage.getItem('turn') + ' ' + sessionStorage.length);");
     ASSERT_EQ(records().size(), 1u);
-    EXPECT_EQ(records()[0], "42 string null 1 best 1 1");
+    EXPECT_EQ(records()[0], "42 string null 3 best 1 1");
+    // The next run reads the store from its file, as after a restart of the app.
+    foundation::UserDefaults::resetForTesting();
     startBlank();
-    run(runtime, "record(localStorage.getItem('best'));");
+    run(runtime, "var units = [];"
+                 "for (var i = 0; i < localStorage.length; i++) {"
+                 "  var k = localStorage.key(i); if (k.length === 2) units.push(k.charCodeAt(1).toString(16));"
+                 "}"
+                 "record(localStorage.getItem('best') + ' ' + localStorage.getItem('k\\ud800') + ' ' +"
+                 "       localStorage.getItem('k\\udbff') + ' ' + units.sort().join());");
     ASSERT_EQ(records().size(), 1u);
-    EXPECT_EQ(records()[0], "42");
+    EXPECT_EQ(records()[0], "42 low high d800,dbff");
 }
 
 // The keys a page set, in the order first set: a value set again keeps its key's place, a
