@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "NetTestSupport.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/TlsTrust.h"
 #include "platform/net/WebSocketClient.h"
-#include "tests/support/ScriptedWebSocketServer.h"
 
 using namespace net;
 
@@ -110,20 +110,21 @@ TEST_F(WebSocketClientTest, CloseWhileConnectingFailsAsCancelled) {
 // server sends after our close() and before its close frame (delivered); a frame of a
 // reserved opcode (a failure at once, the server told 1002); a refused connection.
 TEST_F(WebSocketClientTest, EndingsReachTheDelegateAsTheServerMadeThem) {
-    testsupport::ScriptedWebSocketServer server;
+    devserver::DevServer server;
     ASSERT_TRUE(server.start());
+    std::string base = server.webSocketUrl();
     struct Case {
         std::string url;
         bool closeFirst;  // we close (4000, "done") once open
         std::vector<std::string> events;
         std::string serverSaw;
     } cases[] = {
-        {server.url("/close/4001/kicked"), false, {"open", "close:4001:kicked:clean"}, "close 4001 "},
-        {server.url("/close/1000/"), false, {"open", "close:1000::clean"}, "close 1000 "},
-        {server.url("/cut"), false, {"open", "text:bye", "close:1006::unclean"}, ""},
-        {server.url("/late"), true, {"open", "text:late", "close:4000::clean"}, "close 4000 done"},
-        {server.url("/bad"), false, {"open", "fail:-1011"}, "close 1002 "},
-        {testsupport::ScriptedWebSocketServer::refusedUrl(), false, {"fail:-1004"}, ""},
+        {base + "/close/4001/kicked", false, {"open", "close:4001:kicked:clean"}, "close 4001 "},
+        {base + "/close/1000/", false, {"open", "close:1000::clean"}, "close 1000 "},
+        {base + "/cut", false, {"open", "text:bye", "close:1006::unclean"}, ""},
+        {base + "/late", true, {"open", "text:late", "close:4000::clean"}, "close 4000 done"},
+        {base + "/bad", false, {"open", "fail:-1011"}, "close 1002 "},
+        {"ws://127.0.0.1:1/", false, {"fail:-1004"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -136,14 +137,18 @@ TEST_F(WebSocketClientTest, EndingsReachTheDelegateAsTheServerMadeThem) {
         // Well within the client's wait for an answer to its close.
         ASSERT_TRUE(nettest::waitFor([&] { return recorder->ended; }, 5));
         EXPECT_EQ(recorder->events, c.events);
-        if (!c.serverSaw.empty()) EXPECT_TRUE(server.waitForLog(c.serverSaw)) << ::testing::PrintToString(server.log());
+        if (c.serverSaw.empty()) continue;
+        EXPECT_TRUE(nettest::waitFor([&] {
+            std::vector<std::string> log = server.webSocketLog();
+            return std::find(log.begin(), log.end(), c.serverSaw) != log.end();
+        })) << ::testing::PrintToString(server.webSocketLog());
     }
 }
 
 // Asked subprotocols go in the handshake; the one the server chose is the socket's. A
 // server that chooses none of them, or none at all, fails the handshake.
 TEST_F(WebSocketClientTest, SubprotocolsAreOfferedAndTheServersChoiceKept) {
-    testsupport::ScriptedWebSocketServer server;
+    devserver::DevServer server;
     ASSERT_TRUE(server.start());
     struct Case {
         std::string path;
@@ -157,7 +162,7 @@ TEST_F(WebSocketClientTest, SubprotocolsAreOfferedAndTheServersChoiceKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         auto recorder = std::make_shared<Recorder>();
-        auto socket = WebSocketClient::create(server.url(c.path));
+        auto socket = WebSocketClient::create(server.webSocketUrl() + c.path);
         socket->setProtocols({"chat", "superchat"});
         socket->setDelegate(recorder);
         socket->setDelegateQueue(foundation::dispatch::mainQueue());
@@ -168,7 +173,7 @@ TEST_F(WebSocketClientTest, SubprotocolsAreOfferedAndTheServersChoiceKept) {
         socket->close();
         ASSERT_TRUE(nettest::waitFor([&] { return recorder->ended; }));
     }
-    EXPECT_EQ(server.log()[0], "offered chat, superchat");
+    EXPECT_EQ(server.webSocketLog().at(0), "offered chat, superchat");
 }
 
 TEST_F(WebSocketClientTest, SecureSocketNeedsTheTestCA) {

@@ -14,7 +14,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "tests/runtime/context/page/PageFixture.h"
-#include "tests/support/ScriptedWebSocketServer.h"
 
 namespace runtimetest {
 namespace {
@@ -692,8 +691,7 @@ TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
 // connecting (InvalidStateError), a close code a page may not send (InvalidAccessError), a
 // reason past 123 bytes (SyntaxError).
 TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
-    testsupport::ScriptedWebSocketServer scripted;
-    ASSERT_TRUE(scripted.start());
+    const std::string base = server.webSocketUrl();
     startBlank();
     run(runtime, "var events = {}, open = 0;"
                  "function watch(name, url, protocols, then) {"
@@ -709,20 +707,20 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                  "  return s;"
                  "}"
                  "function thrown(fn) { try { fn(); return 'none'; } catch (e) { return e.name; } }"
-                 "watch('kick', '" + scripted.url("/close/4001/kicked") + "');"
-                 "watch('cut', '" + scripted.url("/cut") + "');"
-                 "watch('refused', '" + testsupport::ScriptedWebSocketServer::refusedUrl() + "');"
-                 "watch('late', '" + scripted.url("/late") + "', undefined, function (s) {"
+                 "watch('kick', '" + base + "/close/4001/kicked');"
+                 "watch('cut', '" + base + "/cut');"
+                 "watch('refused', 'ws://127.0.0.1:1/');"
+                 "watch('late', '" + base + "/late', undefined, function (s) {"
                  "  s.close(4000, 'done'); s.close(4001, 'again');"
                  "});"
-                 "watch('bad', '" + scripted.url("/bad") + "');"
-                 "watch('proto', '" + scripted.url("/echo?protocol=b") + "', ['a', 'b'], function (s) {"
+                 "watch('bad', '" + base + "/bad');"
+                 "watch('proto', '" + base + "/echo?protocol=b', ['a', 'b'], function (s) {"
                  "  record('codes: ' + [thrown(function () { s.close(999); }), thrown(function () { s.close(2000, 'x'); }),"
                  "    thrown(function () { s.close(1000, new Array(125).join('x')); }),"
                  "    thrown(function () { s.close(1000, new Array(43).join('\\u4e2d')); })].join());"
                  "  s.close(1000, new Array(124).join('x'));"
                  "});"
-                 "var early = watch('early', '" + scripted.url("/echo") + "');"
+                 "var early = watch('early', '" + base + "/echo');"
                  "record('early: ' + thrown(function () { early.send('x'); }));"
                  "early.close();"
                  "record('made: ' + ['ftp://h/', 'ws://', 'ws://:80/', 'wss://h:99999/'].map(function (u) {"
@@ -744,8 +742,12 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                              "proto: open b, close 1000 [] true",
                              "refused: error, close 1006 [] false",
                          }));
-    for (const char* seen : {"offered a, b", "close 4001 ", "close 4000 done", "close 1002 "})
-        EXPECT_TRUE(scripted.waitForLog(seen)) << seen << " " << ::testing::PrintToString(scripted.log());
+    for (const char* seen : {"offered a, b", "close 4001 ", "close 4000 done", "close 1002 "}) {
+        EXPECT_TRUE(pumpUntil([&] {
+            std::vector<std::string> log = server.webSocketLog();
+            return std::find(log.begin(), log.end(), seen) != log.end();
+        })) << seen << " " << ::testing::PrintToString(server.webSocketLog());
+    }
 }
 
 // Keys that differ only in a lone surrogate stay two keys in the next run too.

@@ -1,7 +1,9 @@
-// The WebSocket script class against the dev server's echo and the scripted server:
+// The WebSocket script class against the dev server's echo and its scripted paths:
 // messages both ways, closing with the server's code and reason, the chosen subprotocol,
 // failures and their order, and a script object that goes away while connected.
 #include <JavaScriptCore/JavaScript.h>
+
+#include <algorithm>
 
 #include "NetworkTestSupport.h"
 #include "runtime/core/script/CurrentRuntime.h"
@@ -9,7 +11,6 @@
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/net/WebSocket.h"
 #include "runtime/services/net/WebSocketImpl.h"
-#include "tests/support/ScriptedWebSocketServer.h"
 
 using namespace nimbo;
 
@@ -123,28 +124,31 @@ TEST_F(WebSocketTest, FailuresReportErrorThenClose) {
 // and before its close frame. A close code the protocol does not let a page send goes as
 // none.
 TEST_F(WebSocketTest, CodesReasonsAndTheChosenProtocolReachTheListener) {
-    testsupport::ScriptedWebSocketServer scripted;
-    ASSERT_TRUE(scripted.start());
     struct Case {
         std::string path, protocols, closeCall, heard, serverSaw;
     } cases[] = {
         {"/close/4001/kicked?protocol=b", "a, b", "", "open:b,close:4001:kicked:true", "close 4001 "},
         {"/cut", "", "", "open,msg:bye,close:1006::false", ""},
         {"/late", "", "ws.close(4000, 'done')", "open,msg:late,close:4000::true", "close 4000 done"},
-        {"/echo", "", "ws.close(999, 'no')", "open,close:1005::true", "close none"},
+        {"/late", "", "ws.close(999, 'no')", "open,msg:late,close:1005::true", "close none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        eval("log = []; var ws = new WS(); ws.open('" + scripted.url(c.path) + "', '" + c.protocols + "', recorder());");
+        eval("log = []; var ws = new WS(); ws.open('" + server.webSocketUrl() + c.path + "', '" + c.protocols +
+             "', recorder());");
         if (!c.closeCall.empty()) {
             ASSERT_TRUE(pumpUntil([&] { return !log().empty(); }));
             eval(c.closeCall);
         }
         ASSERT_TRUE(pumpUntil([&] { return closed(); }));
         EXPECT_EQ(log(), c.heard);
-        if (!c.serverSaw.empty()) EXPECT_TRUE(scripted.waitForLog(c.serverSaw)) << ::testing::PrintToString(scripted.log());
+        if (c.serverSaw.empty()) continue;
+        EXPECT_TRUE(pumpUntil([&] {
+            std::vector<std::string> seen = server.webSocketLog();
+            return std::find(seen.begin(), seen.end(), c.serverSaw) != seen.end();
+        })) << ::testing::PrintToString(server.webSocketLog());
     }
-    EXPECT_EQ(scripted.log()[0], "offered a, b");
+    EXPECT_EQ(server.webSocketLog().at(0), "offered a, b");
 }
 
 TEST_F(WebSocketTest, OwnerThatGoesAwayHearsNothingAndTheBridgeEnds) {
