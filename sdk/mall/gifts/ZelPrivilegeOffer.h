@@ -155,6 +155,7 @@ protected:
 private:
     std::shared_ptr<List> levelAt(long index) const;
     void countdownTick(const List& ticking, double remaining);
+    void claimed(List& level, const std::shared_ptr<ui::Button>& button);
 
     std::shared_ptr<ZelJHPropsModel> propsmodel_;
     long currentindex_ = 0;
