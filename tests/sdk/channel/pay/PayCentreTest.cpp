@@ -214,44 +214,27 @@ TEST_F(PayCentreTest, LaysOutUnderTheBarWithinTheSafeAreaAndScrollsThePayWaysTha
     }
 }
 
-TEST_F(PayCentreTest, VoucherLowersTheAmountDueNeverBelowZero) {
-    channelServer->setReply("payxiao/getcoupons",
-                            R"({"code":1,"data":[{"cid":12,"pay_money":5,"coupon_money":20,"av":"1","gid":0}]})");
-    auto pay = openWith("10", payWays("1"));
-    select(pay, kAlipay);
-    ASSERT_TRUE(driver.tap(pay->couponBtn()));
-    advance(1);
-    auto picker = std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
-    ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->money(), "10");
-    ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
-    driver.layout();
-    auto cell = std::dynamic_pointer_cast<VTCouponsCell>(picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
-    ASSERT_TRUE(cell);
-    ASSERT_TRUE(driver.tap(cell->btn()));
-    advance(1);
-    EXPECT_EQ(PayCentreOrder::shared().afterCouponMoney, "0");
-    EXPECT_EQ(due(pay), "0元");
-    EXPECT_EQ(pay->couponBtn()->currentTitle(), "满5减20");
-    payAndWait(pay, "AlipayappBillion/apppay");
-    EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("cid"), "12");
-    EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), "0");
-}
-
-// Whatever the voucher says, the amount due stays within the price: a voucher worth less
+// A voucher lowers the amount due, never below zero nor above the price: one worth less
 // than nothing, or no number, takes nothing off.
-TEST_F(PayCentreTest, AVoucherNeverRaisesTheAmountDueAboveThePrice) {
-    for (const char* worth : {"-10", "abc"}) {
-        SCOPED_TRACE(worth);
+TEST_F(PayCentreTest, VoucherLowersTheAmountDueWithinThePrice) {
+    struct Case {
+        const char* worth;
+        const char* due;
+        const char* title;  // none: not checked
+    };
+    const Case cases[] = {{"20", "0", "满5减20"}, {R"("-10")", "10", nullptr}, {R"("abc")", "10", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.worth);
         closeAll();
         channelServer->setReply("payxiao/getcoupons", std::string(R"({"code":1,"data":[{"cid":12,"pay_money":5,)") +
-                                                          R"("coupon_money":")" + worth + R"(","av":"1","gid":0}]})");
+                                                          R"("coupon_money":)" + c.worth + R"(,"av":"1","gid":0}]})");
         auto pay = openWith("10", payWays("1"));
         select(pay, kAlipay);
         ASSERT_TRUE(driver.tap(pay->couponBtn()));
         advance(1);
         auto picker = std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
         ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->money(), "10");
         ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
         driver.layout();
         auto cell =
@@ -259,10 +242,12 @@ TEST_F(PayCentreTest, AVoucherNeverRaisesTheAmountDueAboveThePrice) {
         ASSERT_TRUE(cell);
         ASSERT_TRUE(driver.tap(cell->btn()));
         advance(1);
-        EXPECT_EQ(PayCentreOrder::shared().afterCouponMoney, "10");
-        EXPECT_EQ(due(pay), "10元");
+        EXPECT_EQ(PayCentreOrder::shared().afterCouponMoney, c.due);
+        EXPECT_EQ(due(pay), std::string(c.due) + "元");
+        if (c.title) EXPECT_EQ(pay->couponBtn()->currentTitle(), c.title);
         payAndWait(pay, "AlipayappBillion/apppay");
-        EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), "10");
+        EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("cid"), "12");
+        EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), c.due);
     }
 }
 
