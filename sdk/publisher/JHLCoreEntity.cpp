@@ -302,7 +302,8 @@ void JHLCoreEntity::postForThisLogin(const std::string& url, const Value& params
 // A "200" reply with a token of more than 5 characters logs in. Another code shows the
 // server's message, where the player can copy the device id. Every exchange that ends
 // without a login tells the game so, once: a refusal with its message, a blank or shorter
-// token, or one that is no text (an object), with the transport's failure text, so that the game does not wait for good.
+// token, or one that is no text (an object), with the transport's failure text, so that
+// the game does not wait for good.
 void JHLCoreEntity::handleLoginReply(const Value& reply) {
     loginResponse_ = reply;
     auto failed = [this](const std::string& message) {

@@ -96,8 +96,10 @@ std::string discounted(const std::string& amount, double factor, const std::stri
 // "abc", "NaN", "0", none at all) is not applied.
 std::optional<double> discountFactor(const Value& sent) {
     std::optional<double> value;
-    if (sent.isInteger() || sent.isDouble()) value = sent.doubleValue();
-    else if (sent.isString()) value = decimalOf(sent.asString());
+    if (sent.isInteger() || sent.isDouble())
+        value = sent.doubleValue();
+    else if (sent.isString())
+        value = decimalOf(sent.asString());
     if (!value) return std::nullopt;
     const float factor = static_cast<float>(*value);
     if (!(factor > 0.0f && factor <= 1.0f)) return std::nullopt;
@@ -567,7 +569,8 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
     setCouponTitle("满" + foundation::money::figure(coupon->pay_money, "pay_money") + "减" +
                        foundation::money::figure(coupon->coupon_money, "coupon_money"),
                    "#6137E7");
-    o.afterCouponMoney = boundedAmount(URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-"), o.aliPayMoney);
+    o.afterCouponMoney =
+        boundedAmount(URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-"), o.aliPayMoney);
     o.realMoney = discounted(o.afterCouponMoney, finalDiscount_, o.aliPayMoney);
     if (auto l = realMoneyL()) l->setText(payStyle_ == PayWay::Coins ? coinsText(o.realMoney) + "平台币" : yuanText(o.realMoney));
 }

@@ -304,8 +304,10 @@ bool ZelJHPropsGiftsViewModel::isOrderAmount(const std::string& money) {
 }
 
 void ZelJHPropsGiftsViewModel::showOrderFailure(const Value& reason) {
-    const bool said = reason.isString() && reason.asString().find_first_not_of(" \t\r\n") != std::string::npos;
-    ui::HUD::showErrorWithStatus(said ? reason.asString() : std::string(ZelJHNetworkManager::kServerFailureText));
+    const bool said =
+        reason.isString() && reason.asString().find_first_not_of(" \t\r\n") != std::string::npos;
+    ui::HUD::showErrorWithStatus(said ? reason.asString()
+                                      : std::string(ZelJHNetworkManager::kServerFailureText));
 }
 
 void ZelJHPropsGiftsViewModel::postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(

@@ -249,7 +249,8 @@ void ZelDayWelfarePage<Skin>::subBtnClick(const std::shared_ptr<ZelDayChildBtn>&
         return;
     }
     const bool luxury = sender->tag() == kFirstTag + static_cast<long>(ZelDayChildBtn::kLuxuryIndex);
-    auto done = [self = this->template weakSelf<ZelDayWelfarePage>(), text = std::string(luxury ? kClaimed : kSignedIn),
+    auto done = [self = this->template weakSelf<ZelDayWelfarePage>(),
+                 text = std::string(luxury ? kClaimed : kSignedIn),
                  button = std::weak_ptr<ZelDayChildBtn>(sender), coin](const Value&) {
         auto page = self.lock();
         if (!page) return;

@@ -260,16 +260,18 @@ TEST_F(MallOrderTapsTest, APriceThatIsNoPlainAmountPlacesNoOrder) {
     for (const char* price : {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6"}) {
         SCOPED_TRACE(price);
         ui::HUDRecorder::shared().clear();
-        setReply("/newmenu/index", std::string(R"({"code":200,"data":{"menu_id":"4","menu_info":{"list":[{"id":"41",)") +
-                                       R"("title":"黄金特权","is_open":0,"is_get":0,"is_buy":0,"refresh_time":0,)" +
-                                       R"("total_money":)" + price + R"(,"items":[]}]}}})");
+        setReply("/newmenu/index",
+                 std::string(R"({"code":200,"data":{"menu_id":"4","menu_info":{"list":[{"id":"41",)") +
+                     R"("title":"黄金特权","is_open":0,"is_get":0,"is_buy":0,"refresh_time":0,)" +
+                     R"("total_money":)" + price + R"(,"items":[]}]}}})");
         gifts = open<mall::ZelJHPropsGiftsView>("1", false, {"4"});
         ASSERT_TRUE(gifts);
         auto cell = std::dynamic_pointer_cast<mall::ZelJHPrivilegeCell>(featureCell(*gifts->rightDataVC()));
         ASSERT_TRUE(cell);
         cell->buyBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
         settle();
-        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelJHPropsGiftsViewModel::kBadMoneyMessage);
+        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"),
+                  mall::ZelJHPropsGiftsViewModel::kBadMoneyMessage);
         gifts->removeFromSuperview();
     }
     EXPECT_EQ(orders(), 0);
@@ -287,13 +289,15 @@ protected:
         setReply("/shop/gift", R"({"code":200,"data":[]})");
     }
     static std::string menu(const std::string& id, const std::string& list) {
-        return R"({"code":200,"msg":"success","data":{"menu_id":")" + id + R"(","title":"菜单","day_gift_get":1,)" +
-               R"("menu_info":{"total_money":"128","list":[)" + list + "]}}}";
+        return R"({"code":200,"msg":"success","data":{"menu_id":")" + id +
+               R"(","title":"菜单","day_gift_get":1,)" + R"("menu_info":{"total_money":"128","list":[)" +
+               list + "]}}}";
     }
     static std::string level(const std::string& id, int open, int get, int buy) {
-        return R"({"id":")" + id + R"(","title":"档位","total_money":"30","refresh_time":0,"items":[],"is_open":)" +
-               std::to_string(open) + R"(,"is_get":)" + std::to_string(get) + R"(,"is_buy":)" + std::to_string(buy) +
-               "}";
+        return R"({"id":")" + id +
+               R"(","title":"档位","total_money":"30","refresh_time":0,"items":[],"is_open":)" +
+               std::to_string(open) + R"(,"is_get":)" + std::to_string(get) + R"(,"is_buy":)" +
+               std::to_string(buy) + "}";
     }
     static std::string week(int get) {
         return R"({"id":"w1","title":"首周累充","total_money":"128","refresh_time":0,"list":[{"full_id":"f1",)"
@@ -317,7 +321,8 @@ TEST_F(MallClaimTapsTest, ASecondTapBeforeTheReloadedPageShowsTheClaimClaimsNoth
         auto* offer = dynamic_cast<mall::ZelTotalChargeCell*>(&cell);
         if (!offer) return nullptr;
         offer->tableView()->layoutIfNeeded();
-        auto row = std::dynamic_pointer_cast<mall::ZelTCChildCell>(offer->tableView()->cellForRowAtIndexPath({0, 0}));
+        auto row = std::dynamic_pointer_cast<mall::ZelTCChildCell>(
+            offer->tableView()->cellForRowAtIndexPath({0, 0}));
         return row ? row->getBtn() : nullptr;
     };
     const Find signInButton = [](mall::ZelFeatureCell& cell) -> std::shared_ptr<ui::Button> {
@@ -342,8 +347,8 @@ TEST_F(MallClaimTapsTest, ASecondTapBeforeTheReloadedPageShowsTheClaimClaimsNoth
          "/getprop/privilege4", "领取成功", privilegeButton, "已领取"},
         {"白银特权 一键领取", "3", menu("3", level("31", 1, 0, 0)), menu("3", level("31", 1, 1, 0)),
          "/getprop/privilege", "领取成功", privilegeButton, "已领取"},
-        {"累计充值 领取", "6", menu("6", week(0)), menu("6", week(1)), "/getprop/cumulative", "领取成功", tierButton,
-         "已领取"},
+        {"累计充值 领取", "6", menu("6", week(0)), menu("6", week(1)), "/getprop/cumulative", "领取成功",
+         tierButton, "已领取"},
         {"每日签到", "9", menu("9", ""), menu("9", ""), "/shop/signin", "签到成功", signInButton, "已签到"},
     };
     for (const Case& c : cases) {
@@ -373,7 +378,8 @@ TEST_F(MallClaimTapsTest, ASecondTapBeforeTheReloadedPageShowsTheClaimClaimsNoth
         const int claims = standIn().count(c.path), reloads = loads();
         ASSERT_TRUE(driver.tap(button));
         ASSERT_TRUE(foundation::RunLoop::main().runUntil(
-            [&] { return ui::HUDRecorder::shared().lastText("error") == c.told && loads() > reloads; }, 10.0));
+            [&] { return ui::HUDRecorder::shared().lastText("error") == c.told && loads() > reloads; },
+            10.0));
         advance(5);  // the toast, which takes touches while it shows, goes
         driver.tap(button);
         gate->open();
@@ -382,8 +388,10 @@ TEST_F(MallClaimTapsTest, ASecondTapBeforeTheReloadedPageShowsTheClaimClaimsNoth
         settle();
         EXPECT_EQ(standIn().count(c.path), claims + 1) << "one claim";
         driver.layout();
-        if (auto shown = c.button(*featureCell(*gifts->rightDataVC()))) EXPECT_EQ(title(*shown), c.claimedTitle);
-        else ADD_FAILURE() << "no button after the reload";
+        if (auto shown = c.button(*featureCell(*gifts->rightDataVC())))
+            EXPECT_EQ(title(*shown), c.claimedTitle);
+        else
+            ADD_FAILURE() << "no button after the reload";
         gifts->closeClick();
         settle();
     }

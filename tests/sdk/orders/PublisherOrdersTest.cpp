@@ -107,8 +107,8 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
     const std::pair<const char*, const char*> numbers[] = {{"90017", "90017"},
                                                            {"9223372036854775807", "9223372036854775807"}};
     for (const auto& [sent, paid] : numbers) {
-        accounts->queueReply("/order/index", orderReply(std::string(R"({"code":200,"data":{"order_id":)") + sent +
-                                                        R"(,"extend_status":"0"}})"));
+        accounts->queueReply("/order/index", orderReply(std::string(R"({"code":200,"data":{"order_id":)") +
+                                                        sent + R"(,"extend_status":"0"}})"));
         const std::size_t calls = channel->payCalls.size();
         pay(std::string("B-") + sent);
         ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == calls + 1; }));
@@ -126,8 +126,8 @@ TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPricePlacesNoOrder) {
     for (const char* amount : amounts) {
         SCOPED_TRACE(amount);
         ui::HUDRecorder::shared().clear();
-        send("__pay", std::string(R"({"itemId":"g1","itemName":"钻石","billNo":"B-)") + std::to_string(answered) +
-                          R"(","pay":)" + amount + "}");
+        send("__pay", std::string(R"({"itemId":"g1","itemName":"钻石","billNo":"B-)") +
+                          std::to_string(answered) + R"(","pay":)" + amount + "}");
         ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == answered + 1; })) << logDump();
         ++answered;
         EXPECT_EQ(replies("__pay").back()["code"].description(), "-1");
@@ -258,8 +258,8 @@ TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {
          kFailure},
         {"a token that is an object",
          orderReply(R"({"code":200,"data":{"super_user_id":"10001","token":{"t":"abcdefgh"}}})"), kFailure},
-        {"a token that is a list", orderReply(R"({"code":200,"data":{"super_user_id":"10001","token":["abcdefgh"]}})"),
-         kFailure},
+        {"a token that is a list",
+         orderReply(R"({"code":200,"data":{"super_user_id":"10001","token":["abcdefgh"]}})"), kFailure},
         {"a refusal with its message", orderReply(R"({"code":403,"msg":"账号已封停"})"), "账号已封停"},
     };
     for (const Case& c : cases) {

@@ -226,19 +226,21 @@ TEST_F(PayCentreTest, VoucherLowersTheAmountDueWithinThePrice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.worth);
         closeAll();
-        channelServer->setReply("payxiao/getcoupons", std::string(R"({"code":1,"data":[{"cid":12,"pay_money":5,)") +
-                                                          R"("coupon_money":)" + c.worth + R"(,"av":"1","gid":0}]})");
+        channelServer->setReply("payxiao/getcoupons",
+                                std::string(R"({"code":1,"data":[{"cid":12,"pay_money":5,)") +
+                                    R"("coupon_money":)" + c.worth + R"(,"av":"1","gid":0}]})");
         auto pay = openWith("10", payWays("1"));
         select(pay, kAlipay);
         ASSERT_TRUE(driver.tap(pay->couponBtn()));
         advance(1);
-        auto picker = std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
+        auto picker =
+            std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->money(), "10");
         ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
         driver.layout();
-        auto cell =
-            std::dynamic_pointer_cast<VTCouponsCell>(picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+        auto cell = std::dynamic_pointer_cast<VTCouponsCell>(
+            picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
         ASSERT_TRUE(cell);
         ASSERT_TRUE(driver.tap(cell->btn()));
         advance(1);
@@ -270,8 +272,9 @@ TEST_F(PayCentreTest, ADiscountOutsideZeroToOneIsNotApplied) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         closeAll();
-        auto pay = openWith("6", std::string(R"({"code":1,"data":[{"z":1,"b":"平台币","c":1},{"z":5,"b":"支付宝","c":1}],)") +
-                                     R"("ttb":"500","billion":true,)" + c.discounts + "}");
+        auto pay = openWith(
+            "6", std::string(R"({"code":1,"data":[{"z":1,"b":"平台币","c":1},{"z":5,"b":"支付宝","c":1}],)") +
+                     R"("ttb":"500","billion":true,)" + c.discounts + "}");
         ASSERT_TRUE(pay);
         EXPECT_EQ(pay->billionViewH()->constant(), 0) << "no subsidy offered";
         EXPECT_FALSE(pay->billionBtn()->isSelected());
@@ -418,7 +421,8 @@ TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {
 TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothingAndEndsTheOrderRefused) {
     showRoot();
     // Digits and points that make no price ("1.2.3", twenty digits) are none either.
-    for (const char* money : {"12a", "-6", "", "1.2.3", "99999999999999999999", " 6 ", "\xEF\xBC\x96", "+6", "1e1"}) {
+    for (const char* money :
+         {"12a", "-6", "", "1.2.3", "99999999999999999999", " 6 ", "\xEF\xBC\x96", "+6", "1e1"}) {
         SCOPED_TRACE(money);
         ui::HUDRecorder::shared().clear();
         outcomes.clear();
