@@ -240,8 +240,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         if (finished) return;
         finished = true;
         state = ReadyState::Closed;
-        if (closeCode && upgraded && !closeSent && !writing) sayGoodbye(closeCode);
-        else shutdownSocket();
+        if (closeCode && upgraded && !closeSent && !writing)
+            sayGoodbye(closeCode);
+        else
+            shutdownSocket();
         std::string message = urlErrorMessage(code);
         if (!detail.empty()) message += " (" + detail + ")";
         URLError error = URLError::make(code, message);
@@ -249,13 +251,13 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     }
 
     void sayGoodbye(int closeCode) {
-        auto frame = std::make_shared<std::string>(encodeFrame(kClose, closePayload(closeCode, std::string())));
+        auto frame =
+            std::make_shared<std::string>(encodeFrame(kClose, closePayload(closeCode, std::string())));
         auto self = shared_from_this();
         writing = true;
         withStream([&](auto& stream) {
-            asio::async_write(stream, asio::buffer(*frame), [self, frame](beast::error_code, std::size_t) {
-                self->shutdownSocket();
-            });
+            asio::async_write(stream, asio::buffer(*frame),
+                              [self, frame](beast::error_code, std::size_t) { self->shutdownSocket(); });
         });
     }
 
@@ -292,8 +294,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         auto onConnected = [self](beast::error_code ec, const tcp::endpoint&) {
             if (self->finished) return;
             if (ec) return self->fail(URLErrorCannotConnectToHost, ec.message());
-            if (self->secure) self->tlsHandshake();
-            else self->sendHandshake();
+            if (self->secure)
+                self->tlsHandshake();
+            else
+                self->sendHandshake();
         };
         if (parsed.secure) {
             ssl = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
@@ -357,13 +361,15 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         auto self = shared_from_this();
         handshake = std::make_unique<http::response_parser<http::empty_body>>();
         withStream([&](auto& stream) {
-            http::async_read_header(stream, readBuffer, *handshake, [self](beast::error_code ec, std::size_t) {
-                if (self->finished) return;
-                if (ec) return self->fail(URLErrorBadServerResponse, ec.message());
-                std::string problem = self->checkHandshake(self->handshake->get());
-                if (!problem.empty()) return self->fail(URLErrorBadServerResponse, problem);
-                self->upgradeDone();
-            });
+            http::async_read_header(stream, readBuffer, *handshake,
+                                    [self](beast::error_code ec, std::size_t) {
+                                        if (self->finished) return;
+                                        if (ec) return self->fail(URLErrorBadServerResponse, ec.message());
+                                        std::string problem = self->checkHandshake(self->handshake->get());
+                                        if (!problem.empty())
+                                            return self->fail(URLErrorBadServerResponse, problem);
+                                        self->upgradeDone();
+                                    });
         });
     }
 
@@ -373,7 +379,8 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         if (!hasToken(response[http::field::upgrade], "websocket")) return "no upgrade to websocket";
         if (!hasToken(response[http::field::connection], "upgrade")) return "no connection upgrade";
         if (response[http::field::sec_websocket_accept] != acceptFor(key)) return "wrong accept key";
-        if (!response[http::field::sec_websocket_extensions].empty()) return "an extension that was not asked for";
+        if (!response[http::field::sec_websocket_extensions].empty())
+            return "an extension that was not asked for";
         std::string chosen(response[http::field::sec_websocket_protocol]);
         if (!chosen.empty() && std::find(protocols.begin(), protocols.end(), chosen) == protocols.end())
             return "a subprotocol that was not asked for";
@@ -403,13 +410,14 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         if (finished || closeReceived) return;
         auto self = shared_from_this();
         withStream([&](auto& stream) {
-            stream.async_read_some(readBuffer.prepare(64 * 1024), [self](beast::error_code ec, std::size_t n) {
-                if (self->finished) return;
-                // Cut off, or our close frame went unanswered: not a clean close.
-                if (ec) return self->closed(1006, std::string(), false);
-                self->readBuffer.commit(n);
-                self->readFrames();
-            });
+            stream.async_read_some(readBuffer.prepare(64 * 1024),
+                                   [self](beast::error_code ec, std::size_t n) {
+                                       if (self->finished) return;
+                                       // Cut off, or our close frame went unanswered: not a clean close.
+                                       if (ec) return self->closed(1006, std::string(), false);
+                                       self->readBuffer.commit(n);
+                                       self->readFrames();
+                                   });
         });
     }
 
@@ -460,8 +468,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
             case kPing:
                 if (!closeSent) queueFrame(kPong, payload);
                 return true;
-            case kPong: return true;
-            case kClose: return handleClose(payload);
+            case kPong:
+                return true;
+            case kClose:
+                return handleClose(payload);
             case kContinuation:
                 if (!messageOpcode) return protocolError("a continuation without a message");
                 break;
@@ -481,9 +491,13 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
             return false;
         }
         if (text) {
-            deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) { d.webSocketDidReceiveText(c, data); });
+            deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) {
+                d.webSocketDidReceiveText(c, data);
+            });
         } else {
-            deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) { d.webSocketDidReceiveBinary(c, data); });
+            deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) {
+                d.webSocketDidReceiveBinary(c, data);
+            });
         }
         return true;
     }
@@ -496,7 +510,8 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
             peerCode = (static_cast<unsigned char>(payload[0]) << 8) | static_cast<unsigned char>(payload[1]);
             peerReason = payload.substr(2);
             if (!isValidCloseCode(peerCode)) return protocolError("close code " + std::to_string(peerCode));
-            if (!foundation::utf16::isValidUtf8(peerReason)) return protocolError("a close reason that is no UTF-8");
+            if (!foundation::utf16::isValidUtf8(peerReason))
+                return protocolError("a close reason that is no UTF-8");
         }
         closeReceived = true;
         if (!closeSent) {
@@ -518,14 +533,16 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         writing = true;
         auto self = shared_from_this();
         withStream([&](auto& stream) {
-            asio::async_write(stream, asio::buffer(outbox.front()), [self](beast::error_code ec, std::size_t) {
-                self->writing = false;
-                if (!self->outbox.empty()) self->outbox.pop_front();
-                if (self->finished || ec) return;  // the read side hears of a broken connection
-                if (self->closeReceived && self->outbox.empty())
-                    return self->closed(self->peerCode, self->peerReason, true);
-                self->flush();
-            });
+            asio::async_write(stream, asio::buffer(outbox.front()),
+                              [self](beast::error_code ec, std::size_t) {
+                                  self->writing = false;
+                                  if (!self->outbox.empty()) self->outbox.pop_front();
+                                  if (self->finished || ec)
+                                      return;  // the read side hears of a broken connection
+                                  if (self->closeReceived && self->outbox.empty())
+                                      return self->closed(self->peerCode, self->peerReason, true);
+                                  self->flush();
+                              });
         });
     }
 

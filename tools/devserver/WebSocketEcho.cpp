@@ -112,9 +112,10 @@ template <class Stream>
 void serveScripted(Stream& stream, const http::request<http::empty_body>& request, const std::string& path,
                    const std::string& query, const std::function<void(const std::string&)>& note) {
     note("offered " + std::string(request[http::field::sec_websocket_protocol]));
-    std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                         "Sec-WebSocket-Accept: " +
-                         acceptKeyFor(std::string(request[http::field::sec_websocket_key])) + "\r\n";
+    std::string answer =
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        acceptKeyFor(std::string(request[http::field::sec_websocket_key])) + "\r\n";
     if (query.rfind("protocol=", 0) == 0) answer += "Sec-WebSocket-Protocol: " + query.substr(9) + "\r\n";
     beast::error_code ec;
     asio::write(stream, asio::buffer(answer + "\r\n"), ec);
@@ -140,8 +141,10 @@ void serveScripted(Stream& stream, const http::request<http::empty_body>& reques
             if (path == "/late") writeServerFrame(stream, 1, "late");
             return writeServerFrame(stream, 8, payload.substr(0, std::min<size_t>(payload.size(), 2)));
         }
-        if (opcode == 9) writeServerFrame(stream, 10, payload);
-        else if (opcode == 1 || opcode == 2) writeServerFrame(stream, opcode, payload);
+        if (opcode == 9)
+            writeServerFrame(stream, 10, payload);
+        else if (opcode == 1 || opcode == 2)
+            writeServerFrame(stream, opcode, payload);
     }
     note("dropped");
 }
@@ -156,7 +159,8 @@ void serveConnection(Stream& stream, const std::function<void(const std::string&
     if (ec) return;
     std::string target(request.target());
     size_t mark = target.find('?');
-    std::string path = target.substr(0, mark), query = mark == std::string::npos ? "" : target.substr(mark + 1);
+    std::string path = target.substr(0, mark),
+                query = mark == std::string::npos ? "" : target.substr(mark + 1);
     if (isScripted(path, query)) return serveScripted(stream, request, path, query, note);
     websocket::stream<Stream&> ws(stream);
     ws.accept(request, ec);

@@ -63,7 +63,8 @@ void WebSocket::close(int code, const std::string& reason) {
     if (state_ != Connecting && state_ != Open) return;
     state_ = Closing;
     bool sendable = code == 1000 || (code >= 3000 && code <= 4999);
-    if (impl_) impl_->close(sendable ? code : kNoCode, sendable && reason.size() <= 123 ? reason : std::string());
+    if (impl_)
+        impl_->close(sendable ? code : kNoCode, sendable && reason.size() <= 123 ? reason : std::string());
 }
 
 void WebSocket::callListener(unsigned name, int argc, NativeValue* args) {

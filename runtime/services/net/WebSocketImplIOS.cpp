@@ -88,7 +88,8 @@ void WebSocketImplIOS::connect(const std::string& url, const std::vector<std::st
     if (socket_) return;
     ScriptEngineHost* runtime = currentRuntime();
     if (!runtime) return;
-    socket_ = NimboWebSocketIOS::initWithUrl(escapeUrlIllegalBytes(url), protocols, this, webSocketQueue(runtime));
+    socket_ =
+        NimboWebSocketIOS::initWithUrl(escapeUrlIllegalBytes(url), protocols, this, webSocketQueue(runtime));
     socket_->open();
 }
 

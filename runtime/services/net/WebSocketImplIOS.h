@@ -19,7 +19,8 @@ public:
     // delegate on the queue, and adds one reference to the bridge.
     static std::shared_ptr<NimboWebSocketIOS> initWithUrl(const std::string& url,
                                                           const std::vector<std::string>& protocols,
-                                                          WebSocketImpl* ws, foundation::dispatch::QueuePtr queue);
+                                                          WebSocketImpl* ws,
+                                                          foundation::dispatch::QueuePtr queue);
     void open();
     void close(int code = 1000, const std::string& reason = std::string());
     void destroy() { close(); }

@@ -35,7 +35,9 @@ bool isWritable(const NativeValue& value) {
     return value.tag == NativeValue::Number || value.tag == NativeValue::Bool || value.tag == NativeValue::String;
 }
 
-bool isWritable(const IndexedDBField& field) { return isWritable(field.value); }
+bool isWritable(const IndexedDBField& field) {
+    return isWritable(field.value);
+}
 
 // What starts the blob of a structured value's encoded text. Such a blob is never 8 bytes
 // long (the shortest text, "null", makes it 10), so it cannot be taken for a NaN.
@@ -120,10 +122,13 @@ std::string rowJson(const SqlStatement& stmt) {
         writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
         switch (type) {
             case SQLITE_INTEGER: writer.Bool(stmt.columnInt64(i) != 0); break;
-            case SQLITE_FLOAT: writeNumber(writer, sqlite3_column_double(stmt.handle(), i)); break;
+            case SQLITE_FLOAT:
+                writeNumber(writer, sqlite3_column_double(stmt.handle(), i));
+                break;
             case SQLITE_BLOB: {
                 const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.handle(), i));
-                std::string_view blob(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), i)));
+                std::string_view blob(bytes ? bytes : "",
+                                      static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), i)));
                 if (blob.size() == sizeof(double)) {
                     double d;
                     std::memcpy(&d, blob.data(), sizeof d);

@@ -52,7 +52,8 @@ public:
             JSValueRef value = JSObjectGetProperty(call.ctx, object, name, nullptr);
             JSValueRef encoded = cloneText(call.ctx, value);
             if (encoded)
-                record_.push_back({ScriptString::toStdString(name), NativeValue::fromScript(call.ctx, encoded), true});
+                record_.push_back(
+                    {ScriptString::toStdString(name), NativeValue::fromScript(call.ctx, encoded), true});
             else
                 record_.push_back({ScriptString::toStdString(name), storedValue(call.ctx, value)});
         }

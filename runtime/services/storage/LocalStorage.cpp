@@ -38,7 +38,9 @@ bool valueOf(const foundation::Value& stored, std::string& out) {
 // kept as this mark and its bytes in Base64, and so is a key that begins with the mark, so
 // that every stored key names one key of the page. The mark is a private-use character no
 // page key is expected to start with.
-const char kKeyMark[] = "\xEF\xA3\xBF" "wtf8:";
+const char kKeyMark[] =
+    "\xEF\xA3\xBF"
+    "wtf8:";
 
 std::string storedKey(const std::string& key) {
     if (foundation::utf16::isValidUtf8(key) && key.rfind(kKeyMark, 0) != 0) return key;
