@@ -39,8 +39,8 @@ bool isWritable(const IndexedDBField& field) {
     return isWritable(field.value);
 }
 
-// What starts the blob of a structured value's encoded text. Such a blob is never 8 bytes
-// long (the shortest text, "null", makes it 10), so it cannot be taken for a NaN.
+// What starts the blob of a structured value's encoded text, and tells it from the 8 bytes
+// of a NaN.
 constexpr std::string_view kClonePrefix = "clone:";
 
 // How values are kept in a store's columns (which carry no declared type, so SQLite keeps
@@ -129,11 +129,7 @@ std::string rowJson(const SqlStatement& stmt) {
                 const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.handle(), i));
                 std::string_view blob(bytes ? bytes : "",
                                       static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), i)));
-                if (blob.size() == sizeof(double)) {
-                    double d;
-                    std::memcpy(&d, blob.data(), sizeof d);
-                    writeNumber(writer, d);
-                } else if (blob.substr(0, kClonePrefix.size()) == kClonePrefix) {
+                if (blob.substr(0, kClonePrefix.size()) == kClonePrefix) {
                     // The encoded text goes as a JSON string: whatever the file holds, the
                     // row stays JSON.
                     blob.remove_prefix(kClonePrefix.size());
@@ -141,6 +137,10 @@ std::string rowJson(const SqlStatement& stmt) {
                     writer.Key("clone");
                     writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
                     writer.EndObject();
+                } else if (blob.size() == sizeof(double)) {
+                    double d;
+                    std::memcpy(&d, blob.data(), sizeof d);
+                    writeNumber(writer, d);
                 } else {
                     writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
                 }
