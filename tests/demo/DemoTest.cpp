@@ -123,8 +123,8 @@ TEST_F(DemoTest, GameAlertsShowOneAtATime) {
                                                 "shot second | second alert\n"
                                                 "tap 取消\n"
                                                 "wait-gone second alert\n";
-    RunResult run = runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
-                               "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
+    RunResult run = runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" +
+                               work + "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
                                "/alerts.scenario' --shots '" + work + "/shots'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
@@ -139,9 +139,11 @@ TEST_F(DemoTest, GameAlertsShowOneAtATime) {
     // The alert's light panel (270 x 100 points at the phone's scale 3), and around it the
     // game's dark stage under the alert's dimming cover.
     const std::string shot = work + "/shots/first.png";
-    EXPECT_GT(countPixels(shot, [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; }), 200000) << shot;
-    EXPECT_GT(countPixels(shot, [](int r, int g, int b) { return r < 15 && g > 10 && g < 25 && b > 20 && b < 35; }),
-              2000000)
+    EXPECT_GT(countPixels(shot, [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; }), 200000)
+        << shot;
+    EXPECT_GT(
+        countPixels(shot, [](int r, int g, int b) { return r < 15 && g > 10 && g < 25 && b > 20 && b < 35; }),
+        2000000)
         << shot;
 }
 

@@ -71,8 +71,9 @@ CanvasLayout::DrawableRect CanvasLayout::mapToDrawable(int x, int y, int width, 
     const float bottom = m.viewHeight == 0 ? 0.0f
                                            : static_cast<float>(m.drawableHeight) - m.offsetY -
                                                  m.scaleY * static_cast<float>(m.canvasHeight);
-    return {toInt(m.scaleX * static_cast<float>(x) + m.offsetX), toInt(m.scaleY * static_cast<float>(y) + bottom),
-            toInt(m.scaleX * static_cast<float>(width)), toInt(m.scaleY * static_cast<float>(height))};
+    return {toInt(m.scaleX * static_cast<float>(x) + m.offsetX),
+            toInt(m.scaleY * static_cast<float>(y) + bottom), toInt(m.scaleX * static_cast<float>(width)),
+            toInt(m.scaleY * static_cast<float>(height))};
 }
 
 void CanvasLayout::reset(ViewFrameAdjuster* runtime) {

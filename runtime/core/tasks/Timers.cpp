@@ -69,11 +69,14 @@ void Timers::tick(float seconds) {
     std::vector<size_t>& due = due_;
     due.clear();
     for (size_t i = 0; i < active_.size(); ++i) {
-        if (active_[i].done) finished = true;
-        else if (active_[i].due <= now_ + kSlack) due.push_back(i);
+        if (active_[i].done)
+            finished = true;
+        else if (active_[i].due <= now_ + kSlack)
+            due.push_back(i);
     }
     // In the order they fall due; the indices are in id order, which breaks ties.
-    std::stable_sort(due.begin(), due.end(), [this](size_t a, size_t b) { return active_[a].due < active_[b].due; });
+    std::stable_sort(due.begin(), due.end(),
+                     [this](size_t a, size_t b) { return active_[a].due < active_[b].due; });
 
     // Callbacks may add timers (they go to pending_) or remove them (they are only marked),
     // so active_ keeps its size and its elements' places during the visit; one that clears

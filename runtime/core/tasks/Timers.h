@@ -54,8 +54,8 @@ private:
     static double nextBeat(const Timer& timer, double now);
 
     uint32_t lastId_ = 0;
-    double now_ = 0;       // milliseconds of frame time summed over the ticks
-    bool inTick_ = false;  // a tick is calling timers: new ones count from its time
+    double now_ = 0;              // milliseconds of frame time summed over the ticks
+    bool inTick_ = false;         // a tick is calling timers: new ones count from its time
     std::vector<Timer> active_;   // visited by the tick, in id order
     std::vector<Timer> pending_;  // added since the last tick; ids above every active one
     std::vector<size_t> due_;     // the tick's due timers (indices into active_), kept for reuse

@@ -58,8 +58,8 @@ void clearScreenCanvas(GLbitfield mask) {
         top = std::min<std::int64_t>(top, std::int64_t{box[1]} + box[3]);
     }
     if (right <= left || top <= bottom) return;
-    glApi().glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom), static_cast<GLsizei>(right - left),
-                      static_cast<GLsizei>(top - bottom));
+    glApi().glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
+                      static_cast<GLsizei>(right - left), static_cast<GLsizei>(top - bottom));
     if (!scissored) glApi().glEnable(GL_SCISSOR_TEST);
     GLCalls::glClear(mask);
     if (!scissored) glApi().glDisable(GL_SCISSOR_TEST);
@@ -199,8 +199,10 @@ void WebGLRenderingContextBase::clear(GLbitfield mask) {
     constexpr GLbitfield kBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (refused((mask & ~kBuffers) != 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     markDrawn();
-    if (mapsToScreen()) clearScreenCanvas(mask);
-    else GLCalls::glClear(mask);
+    if (mapsToScreen())
+        clearScreenCanvas(mask);
+    else
+        GLCalls::glClear(mask);
 }
 
 void WebGLRenderingContextBase::clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {

@@ -129,10 +129,10 @@ TEST_F(CanvasLayoutTest, RectanglesMapToTheDrawableCountingRowsFromTheBottom) {
         Rect in, out;
     } cases[] = {
         {"a canvas filling the screen", 0, 0, 375, 667, {0, 0, 375, 667}, {0, 0, 750, 1334}},
-        {"a 300 x 200 canvas at the top: its bottom row is 934 pixels up", 0, 0, 300, 200, {0, 0, 300, 200},
-         {0, 934, 600, 400}},
+        // Its bottom row 934 pixels above the drawable's.
+        {"a 300 x 200 canvas at the top", 0, 0, 300, 200, {0, 0, 300, 200}, {0, 934, 600, 400}},
         {"the same canvas at left 20, top 100", 20, 100, 300, 200, {0, 0, 300, 200}, {40, 734, 600, 400}},
-        {"its upper band of rows 20 to 80 from the top", 20, 100, 300, 200, {100, 120, 100, 60}, {240, 974, 200, 120}},
+        {"its rows 20 to 80 from the top", 20, 100, 300, 200, {100, 120, 100, 60}, {240, 974, 200, 120}},
     };
     for (const Case& c : cases) {
         CanvasLayout::reset(&runtime);
@@ -142,7 +142,8 @@ TEST_F(CanvasLayoutTest, RectanglesMapToTheDrawableCountingRowsFromTheBottom) {
         CanvasLayout::setStyleLeft(c.left);
         CanvasLayout::setStyleTop(c.top);
         r = CanvasLayout::mapToDrawable(c.in.x, c.in.y, c.in.width, c.in.height);
-        EXPECT_TRUE(same(r, c.out)) << c.name << ": " << r.x << "," << r.y << "," << r.width << "," << r.height;
+        EXPECT_TRUE(same(r, c.out)) << c.name << ": " << r.x << "," << r.y << "," << r.width << ","
+                                    << r.height;
     }
 }
 

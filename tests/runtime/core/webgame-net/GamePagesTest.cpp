@@ -104,10 +104,11 @@ TEST_F(GamePagesTest, ScriptsAddedByScriptRunBeforeTheirLoadEvent) {
         SCOPED_TRACE(pass);
         RunResult run = runPageUntil(server.baseUrl() + "/probes/scripts.html", "scripts probe");
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find("JS:INFO:scripts probe: a-relative load after it ran, b-absolute load after it ran, "
-                                  "c-full load after it ran, d-twice-1 load after it ran, d-twice-2 load after it "
-                                  "ran, e-missing error before it ran, f-throws load after it ran; fromA string, "
-                                  "count.js ran 2 times\n"),
+        EXPECT_NE(run.output.find(
+                      "JS:INFO:scripts probe: a-relative load after it ran, b-absolute load after it ran, "
+                      "c-full load after it ran, d-twice-1 load after it ran, d-twice-2 load after it "
+                      "ran, e-missing error before it ran, f-throws load after it ran; fromA string, "
+                      "count.js ran 2 times\n"),
                   std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("Error: thrown on purpose"), std::string::npos) << run.output;
@@ -129,29 +130,36 @@ TEST_F(GamePagesTest, CanvasSmallerThanTheScreenIsDrawnAndTouchedWhereThePagePut
         SCOPED_TRACE(kind);
         std::filesystem::remove_all(home + "/frames");
         std::filesystem::create_directories(home + "/frames");
-        RunResult run = runPageUntil(server.baseUrl() + "/probes/canvas-offset.html" + (kind == "2d" ? "?2d" : ""),
-                                     "offset canvas:", "--tap '170,150:offset canvas ready " + kind + "'");
+        RunResult run =
+            runPageUntil(server.baseUrl() + "/probes/canvas-offset.html" + (kind == "2d" ? "?2d" : ""),
+                         "offset canvas:", "--tap '170,150:offset canvas ready " + kind + "'");
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find("JS:INFO:offset canvas: button tapped at 150,50"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("JS:INFO:offset canvas: button tapped at 150,50"), std::string::npos)
+            << run.output;
         // Its toDataURL picture is the canvas's, not the screen's corner.
-        EXPECT_NE(run.output.find("JS:INFO:offset canvas picture: 300x200, button 0/255/0/255, below it 255/0/0/255"),
+        EXPECT_NE(run.output.find(
+                      "JS:INFO:offset canvas picture: 300x200, button 0/255/0/255, below it 255/0/0/255"),
                   std::string::npos)
             << run.output;
         // Screen pixels per point, as the page was told.
         size_t at = run.output.find("offset canvas ready " + kind + " at ");
         ASSERT_NE(at, std::string::npos) << run.output;
-        const int s = std::atoi(run.output.c_str() + at + std::string("offset canvas ready  at ").size() + kind.size());
+        const int s =
+            std::atoi(run.output.c_str() + at + std::string("offset canvas ready  at ").size() + kind.size());
         ASSERT_GE(s, 1) << run.output;
         // The button, canvas (100, 20)-(200, 80), is page points (120, 120)-(220, 180); the
         // canvas is points (20, 100)-(320, 300). A scaled 2D canvas blends its edges over a
         // screen pixel or two: the counts leave a point's width at each edge.
         using Region = gamepages::FrameRegion;
         auto points = [s](int left, int top, int right, int bottom, int margin) {
-            return Region{left * s + margin * s, top * s + margin * s, right * s - margin * s, bottom * s - margin * s};
+            return Region{left * s + margin * s, top * s + margin * s, right * s - margin * s,
+                          bottom * s - margin * s};
         };
         auto area = [](const Region& r) { return (r.right - r.left) * (r.bottom - r.top); };
-        const Region buttonInside = points(120, 120, 220, 180, 1), buttonAround = points(120, 120, 220, 180, -1);
-        const Region canvasInside = points(20, 100, 320, 300, 1), canvasAround = points(20, 100, 320, 300, -1);
+        const Region buttonInside = points(120, 120, 220, 180, 1),
+                     buttonAround = points(120, 120, 220, 180, -1);
+        const Region canvasInside = points(20, 100, 320, 300, 1),
+                     canvasAround = points(20, 100, 320, 300, -1);
         EXPECT_EQ(countPixels(0, green, buttonInside), area(buttonInside));
         EXPECT_EQ(countPixels(0, green), countPixels(0, green, buttonAround));
         const int redInside = countPixels(0, red, canvasInside);
@@ -170,8 +178,9 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
     ASSERT_TRUE(server.start());
     RunResult run = runPageUntil(server.baseUrl() + "/probes/timers.html", "timers probe", "--manual-clock");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("JS:INFO:timers probe: timeout 100 fired after 100 ms; interval 20 ticked 50 times in "
-                              "a second; due order 1 ms, 2 ms\n"),
+    EXPECT_NE(run.output.find(
+                  "JS:INFO:timers probe: timeout 100 fired after 100 ms; interval 20 ticked 50 times in "
+                  "a second; due order 1 ms, 2 ms\n"),
               std::string::npos)
         << run.output;
 }

@@ -375,16 +375,18 @@ TEST_F(WebGameTest, ElementsGetStylesAttributesHandlersAndScriptLoading) {
     EXPECT_EQ(evalString("heard.join()"), "error");
     // A fetched file runs from its local copy, found again by the address that answered,
     // before the element's load event; a copy that has gone fires error instead.
-    eval("heard = [];"
-         "nimbo_native.require = function (url) { heard.push('require ' + url); return url.indexOf('gone') < 0; };"
-         "nimbo_native.loadResource = function (url, listener) {"
-         "  listener.onHeader('{}', 200); listener.onSuccess('http://game.test/' + url, '/cache/' + url); };"
-         "['ok.js', 'gone.js'].forEach(function (name) {"
-         "  var s = document.createElement('script');"
-         "  s.onload = function () { heard.push('load ' + name); };"
-         "  s.onerror = function () { heard.push('error ' + name); };"
-         "  s.src = name; body.appendChild(s);"
-         "});");
+    eval(
+        "heard = [];"
+        "nimbo_native.require = function (url) { heard.push('require ' + url); return url.indexOf('gone') < "
+        "0; };"
+        "nimbo_native.loadResource = function (url, listener) {"
+        "  listener.onHeader('{}', 200); listener.onSuccess('http://game.test/' + url, '/cache/' + url); };"
+        "['ok.js', 'gone.js'].forEach(function (name) {"
+        "  var s = document.createElement('script');"
+        "  s.onload = function () { heard.push('load ' + name); };"
+        "  s.onerror = function () { heard.push('error ' + name); };"
+        "  s.src = name; body.appendChild(s);"
+        "});");
     EXPECT_EQ(evalString("heard.join()"),
               "require http://game.test/ok.js,load ok.js,require http://game.test/gone.js,error gone.js");
     // Script elements of another type keep their text and never run; JavaScript types do.

@@ -103,8 +103,9 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     onScreen->viewport(0, 0, 100, 100);
     onScreen->scissor(1, 2, 3, 4);
     offScreen->viewport(0, 0, 100, 100);
-    EXPECT_EQ(gl.texts({"glViewport", "glScissor"}),
-              (Texts{"glViewport(50, -100, 200, 200)", "glScissor(52, -96, 6, 8)", "glViewport(0, 0, 100, 100)"}));
+    EXPECT_EQ(
+        gl.texts({"glViewport", "glScissor"}),
+        (Texts{"glViewport(50, -100, 200, 200)", "glScissor(52, -96, 6, 8)", "glViewport(0, 0, 100, 100)"}));
     EXPECT_FALSE(offScreen->glContext()->viewportScaled());
 
     NativeValue v = onScreen->getParameter(GL_VIEWPORT);
@@ -134,7 +135,8 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     onScreen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, nullptr);
     gl.clear();
     onScreen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, 10, 10);
-    EXPECT_EQ(gl.texts({"glCopyTexSubImage2D"}), (Texts{"glCopyTexSubImage2D(3553, 0, 0, 0, 52, -98, 20, 20)"}));
+    EXPECT_EQ(gl.texts({"glCopyTexSubImage2D"}),
+              (Texts{"glCopyTexSubImage2D(3553, 0, 0, 0, 52, -98, 20, 20)"}));
 }
 
 TEST_F(WebGLTest, DrawsAreCountedAndMarkTheScreenFrame) {
@@ -196,7 +198,8 @@ TEST_F(WebGLTest, ClearOfACanvasSmallerThanTheScreenStaysInside) {
     context->scissor(40, 0, 20, 10);  // half of it beyond the canvas's right edge
     gl.clear();
     context->clear(GL_COLOR_BUFFER_BIT);
-    EXPECT_EQ(gl.texts(calls), (Texts{"glScissor(130, 80, 20, 20)", "glClear(16384)", "glScissor(130, 80, 40, 20)"}));
+    EXPECT_EQ(gl.texts(calls),
+              (Texts{"glScissor(130, 80, 20, 20)", "glClear(16384)", "glScissor(130, 80, 40, 20)"}));
     EXPECT_TRUE(main.stateCache()->isEnabled(GL_SCISSOR_TEST));
     // A canvas that fills the screen clears as it is.
     gltest::setLayout(2, 100, 100, 100, 100);
@@ -227,7 +230,8 @@ TEST_F(WebGLTest, ViewportCoversTheFirstDrawingBufferAndStaysOnResize) {
     context->setCanvasHeight(30);
     EXPECT_EQ(box(GL_VIEWPORT), (std::vector<GLint>{0, 0, 40, 30}));
     EXPECT_EQ(box(GL_SCISSOR_BOX), (std::vector<GLint>{0, 0, 40, 30}));
-    EXPECT_EQ(gl.texts({"glViewport", "glScissor"}), (Texts{"glViewport(50, -100, 80, 60)", "glScissor(50, -100, 80, 60)"}));
+    EXPECT_EQ(gl.texts({"glViewport", "glScissor"}),
+              (Texts{"glViewport(50, -100, 80, 60)", "glScissor(50, -100, 80, 60)"}));
 
     context->setCanvasWidth(20);
     context->setCanvasHeight(10);
