@@ -590,15 +590,6 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
 // unsupported (after the delegate's yes), so no page of those addresses shows or gets the
 // bridge.
 TEST_F(WebEngineTest, ARedirectToADataOrFileAddressFails) {
-    struct Ends : WebNavigationDelegate {
-        int finished = 0, failed = 0;
-        long code = 0;
-        void didFinishNavigation(WebView&) override { ++finished; }
-        void didFailProvisionalNavigation(WebView&, const WebError& e) override {
-            ++failed;
-            code = e.code;
-        }
-    };
     struct Handler : ScriptMessageHandler {
         int got = 0;
         void didReceiveScriptMessage(WebView&, const ScriptMessage&) override { ++got; }
@@ -608,6 +599,7 @@ TEST_F(WebEngineTest, ARedirectToADataOrFileAddressFails) {
     const std::pair<std::string, std::string> cases[] = {{"/to-data", dataPage}, {"/to-file", "file:///etc/hostname"}};
     for (const auto& [path, target] : cases) {
         SCOPED_TRACE(target);
+        WebViewRecorder::shared().clear();
         server.get(path, [target = target](const devserver::Request&, devserver::Response& out) {
             out.status = 302;
             out.setHeader("Location", target);
@@ -616,14 +608,14 @@ TEST_F(WebEngineTest, ARedirectToADataOrFileAddressFails) {
         WebViewConfiguration configuration;
         configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
         auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
-        auto ends = std::make_shared<Ends>();
-        web->setNavigationDelegate(ends);
         window->addSubview(web);
         web->loadURL(base + path);
-        ASSERT_TRUE(waitFor([&] { return ends->finished + ends->failed > 0; }));
-        EXPECT_EQ(ends->failed, 1);
-        EXPECT_EQ(ends->code, -1002);
-        EXPECT_TRUE(web->backForwardURLs().empty());
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        auto fails = WebViewRecorder::shared().entries("fail");
+        ASSERT_EQ(fails.size(), 1u);
+        EXPECT_EQ(fails[0].url, target);
+        EXPECT_EQ(fails[0].detail, "-1002 unsupported URL");
+        EXPECT_TRUE(WebViewRecorder::shared().entries("commit").empty());
         waitFor([] { return false; }, 0.3);
         EXPECT_EQ(handler->got, 0);
         web->removeFromSuperview();
