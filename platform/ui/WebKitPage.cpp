@@ -450,7 +450,8 @@ public:
         webkit_user_content_manager_register_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
         std::string bridgeSignal = std::string("script-message-received::") + kBridgeChannel;
         g_signal_connect(manager_, bridgeSignal.c_str(), G_CALLBACK(onScriptMessage), this);
-        webkit_user_content_manager_register_script_message_handler_in_world(manager_, kBridgeChannel, kBridgeWorld);
+        webkit_user_content_manager_register_script_message_handler_in_world(manager_, kBridgeChannel,
+                                                                             kBridgeWorld);
         installScripts();
         gtk_widget_show_all(window_);
         // The page behaves as the focused one: its fields take the caret and key events.
@@ -469,7 +470,8 @@ public:
         *alive_ = false;
         engine().pages.erase(this);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
-        webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kBridgeChannel, kBridgeWorld);
+        webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kBridgeChannel,
+                                                                               kBridgeWorld);
         g_signal_handlers_disconnect_by_data(manager_, this);
         g_signal_handlers_disconnect_by_data(view_, this);
         g_signal_handlers_disconnect_by_data(window_, this);
@@ -733,10 +735,10 @@ private:
         webkit_user_content_manager_remove_all_scripts(manager_);
         auto add = [this](const std::string& source, WebKitUserScriptInjectionTime when, const char* world) {
             WebKitUserScript* script =
-                world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when,
-                                                         world, nullptr, nullptr)
-                      : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr,
-                                               nullptr);
+                world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         when, world, nullptr, nullptr)
+                      : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when,
+                                               nullptr, nullptr);
             webkit_user_content_manager_add_script(manager_, script);
             webkit_user_script_unref(script);
         };
@@ -744,10 +746,11 @@ private:
         if (!messageNames_.empty()) {
             std::vector<foundation::Value> names(messageNames_.begin(), messageNames_.end());
             add(kBridgeListener, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld);
-            add(bridgeHandlers(foundation::Value(names).toJSON()), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                nullptr);
+            add(bridgeHandlers(foundation::Value(names).toJSON()),
+                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
         }
-        for (const auto& source : userScripts_) add(source, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr);
+        for (const auto& source : userScripts_)
+            add(source, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr);
     }
 
     static void onEditing(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
@@ -788,7 +791,8 @@ private:
                 return TRUE;
             }
             // What the engine cannot show (a download) is not taken.
-            if (!webkit_response_policy_decision_is_mime_type_supported(response)) webkit_policy_decision_ignore(decision);
+            if (!webkit_response_policy_decision_is_mime_type_supported(response))
+                webkit_policy_decision_ignore(decision);
             else webkit_policy_decision_use(decision);
             return TRUE;
         }
@@ -856,13 +860,16 @@ private:
     // request names. Without a Referer only a top document without an origin of its own
     // (about:, data:) lets it go. So a frame of another origin does not move the page away
     // without a tap.
-    static bool mayLeaveTop(WebKitNavigationAction* action, WebKitURIRequest* request, const std::string& top) {
+    static bool mayLeaveTop(WebKitNavigationAction* action, WebKitURIRequest* request,
+                            const std::string& top) {
         if (webkit_navigation_action_is_user_gesture(action)) return true;
         switch (webkit_navigation_action_get_navigation_type(action)) {
             case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
             case WEBKIT_NAVIGATION_TYPE_RELOAD:
-            case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return true;
-            default: break;
+            case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+                return true;
+            default:
+                break;
         }
         return refererAllows(request, top);
     }
@@ -881,8 +888,9 @@ private:
     }
 
     static void refusedLeaving() {
-        foundation::log(foundation::LogLevel::Warning, kTag,
-                        "the page is not taken to another origin: neither a tap nor the page's own origin started it");
+        foundation::log(
+            foundation::LogLevel::Warning, kTag,
+            "the page is not taken to another origin: neither a tap nor the page's own origin started it");
     }
 
     // Whether the response of a navigation of the top document may replace the page: what

@@ -198,11 +198,14 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEvery
     const std::string frame = other.baseUrl() + "/notice/frame";
     server->get("/notice/page", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html; charset=utf-8";
-        out.body = "<!DOCTYPE html><html><body style=\"margin:0;background:#e02020\"><p>开服活动</p>"
-                   "<iframe src=\"" + frame + "\" style=\"border:0;width:10px;height:10px\"></iframe><script>"
-                   "addEventListener('message',function(e){if(e.data==='tried')"
-                   "window.webkit.messageHandlers.eventComplete.postMessage(" + openurl("https://notice.example/") +
-                   ")});</script></body></html>";
+        out.body =
+            "<!DOCTYPE html><html><body style=\"margin:0;background:#e02020\"><p>开服活动</p>"
+            "<iframe src=\"" +
+            frame +
+            "\" style=\"border:0;width:10px;height:10px\"></iframe><script>"
+            "addEventListener('message',function(e){if(e.data==='tried')"
+            "window.webkit.messageHandlers.eventComplete.postMessage(" +
+            openurl("https://notice.example/") + ")});</script></body></html>";
     });
     account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
                                R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +

@@ -4,6 +4,8 @@
 
 namespace channel {
 
-bool isWebAddress(const std::string& url) { return device::UrlOpener::isWebAddress(url); }
+bool isWebAddress(const std::string& url) {
+    return device::UrlOpener::isWebAddress(url);
+}
 
 }  // namespace channel

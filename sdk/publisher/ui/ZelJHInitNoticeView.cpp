@@ -116,8 +116,11 @@ void ZelJHInitNoticeView::binData(const Value& reply) {
         // Only a web page is loaded: a data:, file: or script address from the reply leaves
         // the page blank.
         startedSecure_ = device::UrlOpener::schemeOf(url) == "https";
-        if (device::UrlOpener::isWebAddress(url)) webView_->loadRequest(net::URLRequest(url));
-        else foundation::log(foundation::LogLevel::Warning, "ZelJH", "notice: the page address is no web address");
+        if (device::UrlOpener::isWebAddress(url))
+            webView_->loadRequest(net::URLRequest(url));
+        else
+            foundation::log(foundation::LogLevel::Warning, "ZelJH",
+                            "notice: the page address is no web address");
     } else if (type == "3") {
         linkTextView_->setHidden(false);
         Value link = ZelJHFunDataFormat::dictionaryWithJsonString(url);
@@ -191,8 +194,8 @@ void ZelJHInitNoticeView::didReceiveScriptMessage(ui::WebView&, const ui::Script
 // A notice page that came over https is not redirected to plain http.
 void ZelJHInitNoticeView::decidePolicyForNavigationAction(ui::WebView&, const ui::NavigationAction& action,
                                                           DecisionHandler decisionHandler) {
-    const bool downgrade = startedSecure_ && action.isRedirect &&
-                           device::UrlOpener::schemeOf(action.request.url) == "http";
+    const bool downgrade =
+        startedSecure_ && action.isRedirect && device::UrlOpener::schemeOf(action.request.url) == "http";
     decisionHandler(downgrade ? ui::NavigationActionPolicy::Cancel : ui::NavigationActionPolicy::Allow);
 }
 

@@ -54,13 +54,18 @@ std::string accountHost() {
     return root.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-bool isAlipayScheme(const std::string& scheme) { return scheme == "alipay" || scheme == "alipays"; }
-bool isWebScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+bool isAlipayScheme(const std::string& scheme) {
+    return scheme == "alipay" || scheme == "alipays";
+}
+bool isWebScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
 
 // The pay page hands over only to the payment apps and to web pages.
 void openPaymentURL(const std::string& url) {
     const std::string scheme = device::UrlOpener::schemeOf(url);
-    if (scheme == "weixin" || isAlipayScheme(scheme) || isWebScheme(scheme)) device::UrlOpener::shared().openURL(url);
+    if (scheme == "weixin" || isAlipayScheme(scheme) || isWebScheme(scheme))
+        device::UrlOpener::shared().openURL(url);
     else foundation::log(foundation::LogLevel::Warning, "ZelJH", "pay page: not opened: " + scheme);
 }
 
@@ -237,7 +242,8 @@ void ZelJHPayView::decidePolicyForNavigationAction(ui::WebView& webView, const u
     // A pay page that came over https stays on https: the order and its signature never go
     // out in the clear, whoever asks (a redirect or the page).
     if (startedSecure_ && scheme == "http") {
-        foundation::log(foundation::LogLevel::Warning, "ZelJH", "pay page: a plain http address is not loaded");
+        foundation::log(foundation::LogLevel::Warning, "ZelJH",
+                        "pay page: a plain http address is not loaded");
         decisionHandler(ui::NavigationActionPolicy::Cancel);
         return;
     }
@@ -283,7 +289,7 @@ void ZelJHPayView::decidePolicyForNavigationAction(ui::WebView& webView, const u
     }
     // Nothing but web pages loads in the pay page's view (no script, data or file address).
     decisionHandler(isWebScheme(scheme) || scheme == "about" ? ui::NavigationActionPolicy::Allow
-                                                              : ui::NavigationActionPolicy::Cancel);
+                                                             : ui::NavigationActionPolicy::Cancel);
 }
 
 void ZelJHPayView::runJavaScriptAlertPanel(ui::WebView&, const std::string&, std::function<void()> done) {

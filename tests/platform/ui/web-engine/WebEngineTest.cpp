@@ -519,7 +519,9 @@ TEST_F(WebEngineTest, APageAndItsImagesGoOutWithOneUserAgent) {
 TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     struct Handler : ScriptMessageHandler {
         std::vector<std::string> got;
-        void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override { got.push_back(m.body.stringValue()); }
+        void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override {
+            got.push_back(m.body.stringValue());
+        }
     };
     devserver::DevServer other{[] {
         devserver::DevServer::Options o;
@@ -531,14 +533,17 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     // the top (through a redirect) and offers a link to the top.
     other.get("/frame", [&otherBase](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
-        out.body = "<body style='margin:0'><a id=go target=_top href='" + otherBase +
-                   "/landing' style='display:block;height:150px;background:#0f0'>go</a><script>"
-                   "var tries=[];"
-                   "try{window.webkit.messageHandlers.eventComplete.postMessage('frame');tries.push('own')}catch(e){}"
-                   "try{parent.webkit.messageHandlers.eventComplete.postMessage('frame');tries.push('parent')}"
-                   "catch(e){}"
-                   "parent.postMessage('tried:'+tries.join(','),'*');"
-                   "setTimeout(function(){top.location='" + otherBase + "/hop'},50);</script></body>";
+        out.body =
+            "<body style='margin:0'><a id=go target=_top href='" + otherBase +
+            "/landing' style='display:block;height:150px;background:#0f0'>go</a><script>"
+            "var tries=[];"
+            "try{window.webkit.messageHandlers.eventComplete.postMessage('frame');tries.push('own')}catch(e){"
+            "}"
+            "try{parent.webkit.messageHandlers.eventComplete.postMessage('frame');tries.push('parent')}"
+            "catch(e){}"
+            "parent.postMessage('tried:'+tries.join(','),'*');"
+            "setTimeout(function(){top.location='" +
+            otherBase + "/hop'},50);</script></body>";
     });
     other.get("/hop", [&otherBase](const devserver::Request&, devserver::Response& out) {
         out.status = 302;
@@ -546,8 +551,9 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     });
     other.get("/landing", [](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
-        out.body = "<title>Landing</title><script>window.webkit.messageHandlers.eventComplete.postMessage('landing')"
-                   "</script>";
+        out.body =
+            "<title>Landing</title><script>window.webkit.messageHandlers.eventComplete.postMessage('landing')"
+            "</script>";
     });
     ASSERT_TRUE(other.start());
     otherBase = other.baseUrl();
@@ -558,9 +564,12 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
     window->addSubview(web);
     TestDriver().layout();
-    page = "<body style='margin:0'><script>window.tried='';addEventListener('message',function(e){tried=e.data});"
-           "window.webkit.messageHandlers.eventComplete.postMessage('top')</script>"
-           "<iframe src='" + otherBase + "/frame' style='border:0;width:200px;height:150px'></iframe></body>";
+    page =
+        "<body "
+        "style='margin:0'><script>window.tried='';addEventListener('message',function(e){tried=e.data});"
+        "window.webkit.messageHandlers.eventComplete.postMessage('top')</script>"
+        "<iframe src='" +
+        otherBase + "/frame' style='border:0;width:200px;height:150px'></iframe></body>";
     web->loadURL(base + "/page");
     // Until the frame has told how its posting went (or, were it able to, moved the page).
     ASSERT_TRUE(pageSays(*web, "!!window.tried||location.href.indexOf('" + otherBase + "')==0", "true"));
@@ -594,9 +603,11 @@ TEST_F(WebEngineTest, ARedirectToADataOrFileAddressFails) {
         int got = 0;
         void didReceiveScriptMessage(WebView&, const ScriptMessage&) override { ++got; }
     };
-    const std::string dataPage = "data:text/html,<script>window.webkit.messageHandlers.eventComplete.postMessage(1)"
-                                 "</script>";
-    const std::pair<std::string, std::string> cases[] = {{"/to-data", dataPage}, {"/to-file", "file:///etc/hostname"}};
+    const std::string dataPage =
+        "data:text/html,<script>window.webkit.messageHandlers.eventComplete.postMessage(1)"
+        "</script>";
+    const std::pair<std::string, std::string> cases[] = {{"/to-data", dataPage},
+                                                         {"/to-file", "file:///etc/hostname"}};
     for (const auto& [path, target] : cases) {
         SCOPED_TRACE(target);
         WebViewRecorder::shared().clear();
