@@ -72,7 +72,8 @@ protected:
             << R"(/site","imageHost":")" << base << R"(/images","signKey":")" << kTourPublisherKey
             << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")"
             << kTourMallKey << R"(","requestTimeout":15},"channel":{"baseURL":")" << base
-            << R"(/sdkapicoupon2/","boxPage":")" << base << R"(/box/download.html")"
+            << R"(/sdkapicoupon2/","boxPage":")" << base << R"(/box/download.html","chatURL":")" << base
+            << R"(/game/chat/index.html?sysNum=1000&sourceId=1&lang=zh_CN")"
             << (run == "update" ? R"(,"sdkVersion":"2")" : "") << "}}";
         return std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + home + "' --service-root '" +
                base + "' --scenario '" NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour" + (run.empty() ? "" : "-" + run) +
