@@ -51,8 +51,10 @@ constexpr double kWaitSeconds = 120;
 constexpr double kFrameDwell = 0.002;
 // Real time a shot waits at most for the web views on screen to show their pages.
 constexpr double kPageSeconds = 60;
-// Clock time a shot waits at most for toasts and animations to end.
+// Clock time a shot waits at most for toasts and animations to end, and, when it shoots a
+// toast, for the rest to end while the toast still shows whole.
 constexpr double kTransientSeconds = 8;
+constexpr double kBesideToastSeconds = 0.3;
 
 // A step's words without the spaces, tabs and carriage returns around them.
 std::string trim(std::string_view text) { return foundation::trimmed(text, " \t\r"); }
@@ -370,8 +372,8 @@ struct ScenarioRunner::Impl {
     // Toasts and animations end before a shot, as replies come before it: a toast left from
     // the step before would cover the screen, a bar still sliding in would lie where it
     // does not stay. A shot of a toast (its title is what a transient view shows) keeps
-    // that toast and waits for the rest. Waits at most kTransientSeconds of the clock;
-    // true when it waited.
+    // that toast and waits a moment for the rest, before the toast fades. Waits at most
+    // kTransientSeconds of the clock; true when it waited.
     // The animations that show when the shot is asked for are waited for; those started
     // meanwhile are not (a light that blinks on and on starts a new one as each ends).
     bool waitForTransients(const std::string& title) {
@@ -390,7 +392,7 @@ struct ScenarioRunner::Impl {
         auto allOver = [&] {
             return std::all_of(pending.begin(), pending.end(), [&](const Transient& t) { return t.over(clock->now()); });
         };
-        if (!waitUntil(allOver, kTransientSeconds)) {
+        if (!waitUntil(allOver, shown.empty() ? kTransientSeconds : kBesideToastSeconds) && shown.empty()) {
             std::string classes;
             for (const Transient& t : pending)
                 if (auto view = t.view.lock(); view && !t.over(clock->now())) classes += " " + view->className();
