@@ -482,7 +482,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
     if (isOrderPayment(path) && ok) {
         const std::string order = request.field("n"), user = request.field("c");
         if (!order.empty()) {
-            d.orders[order] = {user, request.field("b"), request.field("cid"), false};
+            d.orders[order] = {user, yuan(cents(request.field("b"))), request.field("cid"), false};
             if (!isAlipayOrder(path)) d.purse(user).pageOrder = order;
             if (Value* signature = json::member(doc, "c"); isAlipayOrder(path) && signature && signature->IsString())
                 signature->SetString((json::text(*signature) + "&notify_url={base}/paydesk/notify&out_trade_no=" +

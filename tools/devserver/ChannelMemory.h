@@ -43,7 +43,7 @@ public:
 
     // An order placed by an Alipay or WeChat order, as the pay desk shows it.
     struct PlacedOrder {
-        std::string amount;  // the amount due, as the order gave it ("5.7")
+        std::string amount;  // the amount due, as the server writes money ("5.7")
         bool paid = false;
     };
     std::optional<PlacedOrder> placedOrder(const std::string& orderId) const;

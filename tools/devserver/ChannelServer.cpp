@@ -110,24 +110,11 @@ bool objectFields(const std::string& json, std::vector<std::pair<std::string, st
     return true;
 }
 
-// A text set in a page's HTML.
-std::string htmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-// The pay desk's WeChat page: the order and its pay button, or that it is paid. The button
-// fills the page's middle, where a tap at the page's centre finds it whatever its size.
+// The pay desk's WeChat page: the order's amount and its pay button, or that it is paid.
+// The button fills the page's middle, where a tap at the page's centre finds it whatever
+// its size. The order goes in the button's address percent-encoded, the amount as the
+// memory wrote it (a number): nothing of the request's text reaches the page's HTML as
+// it came.
 std::string weChatPage(const std::string& order, const std::string& amount, bool paid) {
     std::string page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
@@ -137,14 +124,13 @@ std::string weChatPage(const std::string& order, const std::string& amount, bool
         "<div style=\"background:#fff;margin:8px 12px;padding:10px 16px;border-radius:8px\">"
         "<div style=\"color:#888;font-size:14px\">付款给 示例游戏</div>"
         "<div style=\"font-size:24px;font-weight:bold;margin-top:4px\">" +
-        (amount.empty() ? std::string() : "¥" + htmlText(amount)) + "</div></div>";
+        (amount.empty() ? std::string() : "¥" + amount) + "</div></div>";
     if (paid)
         return page +
                "<div style=\"position:fixed;left:12px;right:12px;top:40%;text-align:center;font-size:20px;"
                "color:#07c160\">支付成功，请返回游戏</div></body></html>";
     return page +
-           "<form method=\"post\" action=\"/paydesk/wechat\"><input type=\"hidden\" name=\"order\" value=\"" +
-           htmlText(order) +
+           "<form method=\"post\" action=\"/paydesk/wechat?order=" + encodeQueryValue(order) +
            "\"><button type=\"submit\" style=\"position:fixed;left:0;right:0;top:40%;bottom:25%;border:0;"
            "background:transparent\"><span style=\"display:block;margin:0 12px;padding:14px;border-radius:8px;"
            "background:#07c160;color:#fff;font-size:18px\">确认支付</span></button>"
@@ -202,11 +188,7 @@ struct ChannelServer::Impl {
     // ("paydesk/wechat") and its fields.
     void recordDesk(const Request& req, const std::string& path) {
         RecordedRequest rec;
-        rec.path = path;
-        rec.method = req.method;
-        rec.headers = req.headers;
-        rec.body = req.body;
-        rec.fields = req.params;
+        static_cast<devserver::RecordedRequest&>(rec) = devserver::RecordedRequest::of(req, path);
         rec.transport = channel::Transport::WebPage;
         record(rec);
     }
