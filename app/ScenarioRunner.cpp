@@ -165,7 +165,8 @@ void collectTransients(const ui::ViewPtr& root, double now, std::vector<Transien
                        std::vector<ui::ViewPtr>& views) {
     if (!root || !ui::TestDriver::isVisible(*root)) return;
     const std::size_t before = out.size();
-    if (auto* hud = dynamic_cast<const ui::HUDView*>(root.get()); hud && hud->kind() != "loading" && hud->kind() != "overlay")
+    if (auto* hud = dynamic_cast<const ui::HUDView*>(root.get());
+        hud && hud->kind() != "loading" && hud->kind() != "overlay")
         out.push_back({root, nullptr});
     for (const std::string& key : root->layer().animationKeys()) {
         auto animation = root->layer().animationForKey(key);
@@ -372,10 +373,10 @@ struct ScenarioRunner::Impl {
     // Toasts and animations end before a shot, as replies come before it: a toast left from
     // the step before would cover the screen, a bar still sliding in would lie where it
     // does not stay. A shot of a toast (its title is what a transient view shows) keeps
-    // that toast and waits a moment for the rest, before the toast fades. Waits at most
+    // that toast and waits a moment for the rest, before the toast fades. The animations
+    // that show when the shot is asked for are waited for, those started meanwhile are not
+    // (a light that blinks on and on starts a new one as each ends). Waits at most
     // kTransientSeconds of the clock; true when it waited.
-    // The animations that show when the shot is asked for are waited for; those started
-    // meanwhile are not (a light that blinks on and on starts a new one as each ends).
     bool waitForTransients(const std::string& title) {
         std::vector<Transient> found;
         std::vector<ui::ViewPtr> moving;
@@ -387,15 +388,16 @@ struct ScenarioRunner::Impl {
         std::vector<Transient> pending;
         for (const Transient& t : found)
             if (auto view = t.view.lock(); view && !shown.count(view.get())) pending.push_back(t);
-        moving.clear();
         if (pending.empty()) return false;
         auto allOver = [&] {
-            return std::all_of(pending.begin(), pending.end(), [&](const Transient& t) { return t.over(clock->now()); });
+            return std::all_of(pending.begin(), pending.end(),
+                               [&](const Transient& t) { return t.over(clock->now()); });
         };
         if (!waitUntil(allOver, shown.empty() ? kTransientSeconds : kBesideToastSeconds) && shown.empty()) {
             std::string classes;
             for (const Transient& t : pending)
-                if (auto view = t.view.lock(); view && !t.over(clock->now())) classes += " " + view->className();
+                if (auto view = t.view.lock(); view && !t.over(clock->now()))
+                    classes += " " + view->className();
             std::printf("scenario: still moving after %.0f s:%s\n", kTransientSeconds, classes.c_str());
         }
         return true;
@@ -613,7 +615,8 @@ struct ScenarioRunner::Impl {
         if (step.first == "9000" && !tellPaymentServer(order, error)) return;
         ui::Application::shared().enterBackground();
         frame();
-        device::UrlOpener::shared().deliverIncoming(device::PaymentClient::makeResultURL(scheme, step.first, ""));
+        device::UrlOpener::shared().deliverIncoming(
+            device::PaymentClient::makeResultURL(scheme, step.first, ""));
         frame();
         ui::Application::shared().enterForeground();
     }
@@ -628,7 +631,8 @@ struct ScenarioRunner::Impl {
         net::URLRequest request(notice, 15);
         request.httpMethod = "POST";
         request.setValue("application/x-www-form-urlencoded", "Content-Type");
-        request.httpBody = foundation::buildQuery({{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}});
+        request.httpBody =
+            foundation::buildQuery({{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}});
         struct Answer {
             std::mutex mutex;
             bool done = false;
@@ -651,9 +655,11 @@ struct ScenarioRunner::Impl {
             return answer->done;
         });
         std::lock_guard<std::mutex> lock(answer->mutex);
-        if (!answered) error = "the payment's server never answered its notice";
+        if (!answered)
+            error = "the payment's server never answered its notice";
         else if (answer->status != 200 || answer->body != "success")
-            error = "the payment's server refused its notice (" + std::to_string(answer->status) + " " + answer->body + ")";
+            error = "the payment's server refused its notice (" + std::to_string(answer->status) + " " +
+                    answer->body + ")";
         return error.empty();
     }
     void playIn(const Step& step, std::string& error) {

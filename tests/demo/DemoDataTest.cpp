@@ -118,24 +118,27 @@ protected:
     }
     // The password login on a device: the reply's "z".
     std::string login(const std::string& name, const std::string& password, const std::string& device) {
-        return numberOrText(channelPost("login/dologin", R"({"z":")" + name + R"(","b":")" + password +
-                                                             R"(","c":"1","d":"1","e":")" + device +
-                                                             R"(","f":"1","x":"1"})"),
-                            "/z");
+        return numberOrText(
+            channelPost("login/dologin", R"({"z":")" + name + R"(","b":")" + password +
+                                             R"(","c":"1","d":"1","e":")" + device + R"(","f":"1","x":"1"})"),
+            "/z");
     }
     // A figure of the pay-way list the device asks for.
     std::string payWays(const std::string& device, const char* pointer) {
-        return numberOrText(channelPost("PayBillion/getPayWayios", R"({"z":"1","b":"1","h":")" + device + R"(","os":"ios"})"),
-                            pointer);
+        return numberOrText(
+            channelPost("PayBillion/getPayWayios", R"({"z":"1","b":"1","h":")" + device + R"(","os":"ios"})"),
+            pointer);
     }
     // A platform-coin payment of the account, with a voucher when one is named.
     std::string payCoins(const std::string& user, const std::string& order, const std::string& money,
                          const std::string& voucher = "") {
-        return channelPost("TtbpayBillion/ttbnew", R"({"z":"ptb","p":")" + money + R"(","b":")" + money +
-                                                        R"(","xx":"1.00","sb":"0","c":"d","d":"1","e":"1","f":")" + user +
-                                                        R"(","x":"r1","y":")" + order + R"(","j":"1","k":"p","h":"s1",)"
-                                                        R"("l":"p","os":"ios")" +
-                                                        (voucher.empty() ? "" : R"(,"cid":")" + voucher + R"(")") + "}");
+        return channelPost("TtbpayBillion/ttbnew",
+                           R"({"z":"ptb","p":")" + money + R"(","b":")" + money +
+                               R"(","xx":"1.00","sb":"0","c":"d","d":"1","e":"1","f":")" + user +
+                               R"(","x":"r1","y":")" + order +
+                               R"(","j":"1","k":"p","h":"s1",)"
+                               R"("l":"p","os":"ios")" +
+                               (voucher.empty() ? "" : R"(,"cid":")" + voucher + R"(")") + "}");
     }
     // The pay centre's voucher choice for an order of the money.
     std::string payVouchers(const std::string& user, const std::string& money) {
@@ -144,11 +147,16 @@ protected:
     }
     // The user centre's vouchers of the account in a state ("1" usable, "2" used).
     std::string myVouchers(const std::string& user, const std::string& status) {
-        return channelForm("Sdkhomexiao/mycoupon", {{"username", user}, {"gid", "1"}, {"cpsId", "1"}, {"appid", "1"},
-                                                    {"status", status}, {"pagecode", "1"}});
+        return channelForm("Sdkhomexiao/mycoupon", {{"username", user},
+                                                    {"gid", "1"},
+                                                    {"cpsId", "1"},
+                                                    {"appid", "1"},
+                                                    {"status", status},
+                                                    {"pagecode", "1"}});
     }
     std::string summary(const std::string& user) {
-        return channelPost("sdkhomexiao/index", R"({"username":")" + user + R"(","appid":"1","gid":"1","cpsId":"1"})");
+        return channelPost("sdkhomexiao/index",
+                           R"({"username":")" + user + R"(","appid":"1","gid":"1","cpsId":"1"})");
     }
     // The text (or the number written out) at a JSON pointer of a reply; "" when missing.
     static std::string numberOrText(const std::string& body, const char* pointer) {
@@ -378,8 +386,8 @@ TEST_F(DemoDataTest, TheDemoMenusAgreeOnThePlayersRechargeAndOnlineTime) {
     ASSERT_TRUE(load(dataSetText(), error)) << error;
     ASSERT_TRUE(server->start());
     const std::pair<const char*, const char*> totals[] = {
-        {"3", "/data/menu_info/total_money"},       {"5", "/data/menu_info/total_money"},
-        {"6", "/data/menu_info/total_money"},       {"6", "/data/menu_info/list/0/total_money"},
+        {"3", "/data/menu_info/total_money"},        {"5", "/data/menu_info/total_money"},
+        {"6", "/data/menu_info/total_money"},        {"6", "/data/menu_info/list/0/total_money"},
         {"6", "/data/menu_info/list/1/total_money"}, {"8", "/data/menu_info/total_money"},
         {"20", "/data/menu_info/config/total_money"}};
     for (const auto& [id, pointer] : totals) EXPECT_EQ(menu(id, pointer), "68") << id << pointer;
@@ -393,8 +401,8 @@ TEST_F(DemoDataTest, TheDemoMenusAgreeOnThePlayersRechargeAndOnlineTime) {
     EXPECT_EQ(menu("20", "/data/menu_info/config/online_time_rules/2/is_get"), "0");
 
     // A 648 paid: every total reads 716, and what 98 yuan opens opens everywhere.
-    const std::string orderId =
-        publisherOrder(numberOrText(mallPost("/neworder/index", "18", "lb1", "lb1"), "/data/order_id"), "648");
+    const std::string orderId = publisherOrder(
+        numberOrText(mallPost("/neworder/index", "18", "lb1", "lb1"), "/data/order_id"), "648");
     ASSERT_TRUE(account->orderPaid(orderId));
     for (const auto& [id, pointer] : totals) EXPECT_EQ(menu(id, pointer), "716") << id << pointer;
     EXPECT_EQ(menu("8", "/data/menu_info/list/0/pay_rules/2/is_open"), "1");
@@ -411,8 +419,9 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
     ASSERT_TRUE(server->start());
     EXPECT_EQ(login("demo01", "demo123", "device-1"), "1");
     EXPECT_EQ(login("new01", "pw123456", "device-2"), "-3");
-    EXPECT_EQ(numberOrText(channelPost("login/register", R"({"z":"new01","b":"pw123456","c":"1","d":"1","e":"device-2",)"
-                                                         R"("f":"1","x":"1","h":"17"})"),
+    EXPECT_EQ(numberOrText(channelPost("login/register",
+                                       R"({"z":"new01","b":"pw123456","c":"1","d":"1","e":"device-2",)"
+                                       R"("f":"1","x":"1","h":"17"})"),
                            "/z"),
               "1");
     EXPECT_EQ(login("new01", "pw123456", "device-2"), "1");
@@ -421,12 +430,15 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
     // demo01 pays a mall offer with platform coins and a voucher it claimed (cid 31, 5 off
     // from 50): its balance goes down by what was paid, the order is paid once, and what
     // its balance does not cover is refused.
-    const std::string offered =
-        channelForm("Sdkdetailxiao/couponlists", {{"username", "demo01"}, {"type", "1"}, {"cpsId", "1"}, {"gid", "1"}});
+    const std::string offered = channelForm(
+        "Sdkdetailxiao/couponlists", {{"username", "demo01"}, {"type", "1"}, {"cpsId", "1"}, {"gid", "1"}});
     ASSERT_NE(offered.find(R"("cid":31)"), std::string::npos) << offered;
-    EXPECT_EQ(numberOrText(channelPost("Sdkdetailxiao/getcoupon", R"({"cid":"31","username":"demo01"})"), "/a"), "1");
-    EXPECT_EQ(numberOrText(channelPost("Sdkdetailxiao/getcoupon", R"({"cid":"31","username":"demo01"})"), "/b"),
-              "您已领取过该抵扣券");
+    EXPECT_EQ(
+        numberOrText(channelPost("Sdkdetailxiao/getcoupon", R"({"cid":"31","username":"demo01"})"), "/a"),
+        "1");
+    EXPECT_EQ(
+        numberOrText(channelPost("Sdkdetailxiao/getcoupon", R"({"cid":"31","username":"demo01"})"), "/b"),
+        "您已领取过该抵扣券");
     EXPECT_EQ(numberOrText(payVouchers("demo01", "68"), "/data/2/cid"), "31");
     EXPECT_EQ(numberOrText(payVouchers("demo01", "68"), "/data/2/av"), "1");
     EXPECT_EQ(numberOrText(payVouchers("demo01", "6"), "/data/2/av"), "0");
@@ -453,12 +465,14 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
     // The payment shows in demo01's bill of platform coins spent, first; its voucher is
     // used: gone from the pay centre's choice, listed as used.
     const auto bills = [&](const std::string& user) {
-        return channelForm("Userexpand/payptblog",
-                           {{"username", user}, {"appid", "1"}, {"type", "ios"}, {"screen", "1"}, {"pagecode", "1"}});
+        return channelForm(
+            "Userexpand/payptblog",
+            {{"username", user}, {"appid", "1"}, {"type", "ios"}, {"screen", "1"}, {"pagecode", "1"}});
     };
     EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/0/money"), "5.7");
     EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/0/remark"), "p");
-    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/1/remark"), "游戏充值") << "the server's own rows follow";
+    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/1/remark"), "游戏充值")
+        << "the server's own rows follow";
     EXPECT_EQ(numberOrText(bills("new01"), "/c/lists/0/money"), "500");
     EXPECT_EQ(numberOrText(bills("new01"), "/c/lists/1/remark"), "游戏充值");
     EXPECT_EQ(payVouchers("demo01", "68").find(R"("cid":"31")"), std::string::npos);
@@ -467,9 +481,11 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
 
     // A gift pack claimed by demo01 reads claimed for it alone, and only once.
     const auto packs = [&](const std::string& user) {
-        return channelForm("Sdkdetail1/card", {{"appid", "1"}, {"gid", "1"}, {"username", user}, {"lx", "1"}});
+        return channelForm("Sdkdetail1/card",
+                           {{"appid", "1"}, {"gid", "1"}, {"username", user}, {"lx", "1"}});
     };
-    EXPECT_EQ(numberOrText(channelPost("Card1/receive", R"({"cardid":"12","username":"demo01"})"), "/a"), "1");
+    EXPECT_EQ(numberOrText(channelPost("Card1/receive", R"({"cardid":"12","username":"demo01"})"), "/a"),
+              "1");
     EXPECT_EQ(numberOrText(channelPost("Card1/receive", R"({"cardid":"12","username":"demo01"})"), "/b"),
               "您已领取过该礼包");
     EXPECT_EQ(numberOrText(packs("demo01"), "/1/status"), "1");
@@ -487,16 +503,19 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
     ASSERT_TRUE(server->start());
     ASSERT_EQ(login("demo01", "demo123", "device-1"), "1");
     const auto order = [&](const char* offer) {
-        return publisherOrder(numberOrText(mallPost("/neworder/index", "18", offer, offer), "/data/order_id"), "648");
+        return publisherOrder(numberOrText(mallPost("/neworder/index", "18", offer, offer), "/data/order_id"),
+                              "648");
     };
     const auto appOrder = [&](const std::string& path, const std::string& id) {
-        return channelPost(path, R"({"z":"zfb","p":"648","b":"648","xx":"1.00","sb":"0","c":"demo01","d":"r1","e":"s1",)"
-                                 R"("f":"1","x":"c1","y":"d","j":"1","k":"1","h":"idfa","l":"p","n":")" +
-                                     id + R"(","os":"ios"})");
+        return channelPost(
+            path, R"({"z":"zfb","p":"648","b":"648","xx":"1.00","sb":"0","c":"demo01","d":"r1","e":"s1",)"
+                  R"("f":"1","x":"c1","y":"d","j":"1","k":"1","h":"idfa","l":"p","n":")" +
+                      id + R"(","os":"ios"})");
     };
     httplib::Client client(server->baseUrl());
     const auto notice = [&](const std::string& id, const char* status) {
-        auto res = client.Post("/paydesk/notify", httplib::Params{{"out_trade_no", id}, {"trade_status", status}});
+        auto res =
+            client.Post("/paydesk/notify", httplib::Params{{"out_trade_no", id}, {"trade_status", status}});
         return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     };
 
@@ -520,7 +539,8 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
     const std::string page = numberOrText(appOrder("Wxh5Billion/h5pay", wechat), "/data");
     ASSERT_EQ(page, server->baseUrl() + "/paydesk/wechat?order=" + wechat);
     const auto poll = [&](const char* user) {
-        return numberOrText(channelPost("Pay/getUserSuccess", std::string(R"({"z":")") + user + R"("})"), "/z");
+        return numberOrText(channelPost("Pay/getUserSuccess", std::string(R"({"z":")") + user + R"("})"),
+                            "/z");
     };
     EXPECT_EQ(poll("demo01"), "0");
     auto shown = client.Get(page.substr(server->baseUrl().size()).c_str());
@@ -544,13 +564,15 @@ TEST_F(DemoDataTest, APhoneLoginWithABoundNumberOpensItsAccount) {
     channel->setAccountStandIn(true);
     ASSERT_TRUE(load(dataSetText(), error)) << error;
     ASSERT_TRUE(server->start());
-    ASSERT_EQ(numberOrText(channelPost("Sdkhome/bdtel", R"({"username":"demo01","tel":"13900139000","newcode":"1",)"
-                                                        R"("cpsId":"1","appid":"1"})"),
-                           "/a"),
-              "1");
+    ASSERT_EQ(
+        numberOrText(channelPost("Sdkhome/bdtel", R"({"username":"demo01","tel":"13900139000","newcode":"1",)"
+                                                  R"("cpsId":"1","appid":"1"})"),
+                     "/a"),
+        "1");
     const auto phoneLogin = [&](const char* phone) {
-        return channelPost("Login/telregister", std::string(R"({"z":")") + phone +
-                                                    R"(","c":"1","d":"1","e":"device-1","f":"1","x":"1","h":"17","i":"2468"})");
+        return channelPost("Login/telregister",
+                           std::string(R"({"z":")") + phone +
+                               R"(","c":"1","d":"1","e":"device-1","f":"1","x":"1","h":"17","i":"2468"})");
     };
     const std::string bound = phoneLogin("13900139000");
     EXPECT_EQ(numberOrText(bound, "/b"), "demo01");

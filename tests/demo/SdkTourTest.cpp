@@ -163,17 +163,21 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         EXPECT_GT(countPixels(folder + "/pay-wechat-page.png",
                               [](int r, int g, int b) { return r < 40 && g > 170 && b > 70 && b < 120; }),
                   3000);
-        EXPECT_TRUE(contains(readFile(folder + "/uc-customer-service.txt"), "/game/chat/index.html?sysNum=1000"));
-        EXPECT_GT(countPixels(folder + "/uc-customer-service.png",
-                              [](int r, int g, int b) { return r < 90 && g > 75 && g < 100 && b > 150 && b < 185; }),
+        EXPECT_TRUE(
+            contains(readFile(folder + "/uc-customer-service.txt"), "/game/chat/index.html?sysNum=1000"));
+        EXPECT_GT(countPixels(
+                      folder + "/uc-customer-service.png",
+                      [](int r, int g, int b) { return r < 90 && g > 75 && g < 100 && b > 150 && b < 185; }),
                   3000);
         // A shot waits for the animations under way to end: the comment bar, sent, rests
         // where it rests before a comment is typed (its toast, the shot's title, stays).
-        EXPECT_LT(rowsDiffer(folder + "/uc-comment-sent.png", folder + "/uc-comments-by-time.png", 692, 720), 0.02);
+        EXPECT_LT(rowsDiffer(folder + "/uc-comment-sent.png", folder + "/uc-comments-by-time.png", 692, 720),
+                  0.02);
         EXPECT_TRUE(contains(readFile(folder + "/uc-comment-sent.txt"), "评论成功，审核后展示"));
         // A shot waits for the toast of the step before to go.
-        for (const char* shot : {"gifts-silver-privilege", "gifts-cumulative-recharge-second-week", "gifts-holiday",
-                                 "hall-buy-gift-turntable", "hall-welfare-turntable", "hall-sponsor-privileges"})
+        for (const char* shot :
+             {"gifts-silver-privilege", "gifts-cumulative-recharge-second-week", "gifts-holiday",
+              "hall-buy-gift-turntable", "hall-welfare-turntable", "hall-sponsor-privileges"})
             EXPECT_FALSE(contains(readFile(folder + "/" + shot + ".txt"), "HUDView")) << shot;
 
         // The road's outcomes: a claim was made whose reply changed its row (the tour

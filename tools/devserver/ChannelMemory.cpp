@@ -27,7 +27,8 @@ const char* const kBalanceKeys[kBalances] = {"ttb", "djq", "starcoin"};
 const char* const kSummaryKeys[kBalances] = {"money", "djq", "starcoin"};
 const char* const kShortOf[kBalances] = {"平台币余额不足", "代金券余额不足", "星币余额不足"};
 // The user centre's bills of what each balance paid.
-const char* const kSpentBills[kBalances] = {e::userexpandPayptblog, e::sdkhomePaydjqlog, e::sdkhomePaystarcoinlog};
+const char* const kSpentBills[kBalances] = {e::userexpandPayptblog, e::sdkhomePaydjqlog,
+                                            e::sdkhomePaystarcoinlog};
 // How long a voucher claimed in the run can be used.
 constexpr const char* kClaimedVoucherUntil = "2027-01-31";
 
@@ -294,7 +295,8 @@ struct ChannelMemory::Impl {
         const Purse* p = findPurse(user);
         if (!list || !p || !firstPage(request) || (status != "1" && status != "2")) return;
         std::vector<Voucher> shown;
-        if (status == "1") shown = usableVouchers(user);
+        if (status == "1")
+            shown = usableVouchers(user);
         else
             for (const std::string& cid : p->used) {
                 auto known = knownVouchers.find(cid);
@@ -354,9 +356,11 @@ struct ChannelMemory::Impl {
         const std::string user = request.field("username");
         if (Value* info = json::firstMember(doc, "uinfo"); info && info->IsObject()) {
             for (int b = 0; b < kBalances; ++b)
-                if (Value* v = json::member(*info, kSummaryKeys[b])) setMoney(*v, cents(*v) - spentOf(user, b), a);
+                if (Value* v = json::member(*info, kSummaryKeys[b]))
+                    setMoney(*v, cents(*v) - spentOf(user, b), a);
             auto phone = phones.find(user);
-            if (Value* v = json::member(*info, "ismobile")) json::setNumber(*v, phone != phones.end() ? 1 : 0, a);
+            if (Value* v = json::member(*info, "ismobile"))
+                json::setNumber(*v, phone != phones.end() ? 1 : 0, a);
             setText(*info, "mobile", phone != phones.end() ? masked(phone->second) : "", a);
             if (realNames.count(user))
                 if (Value* v = json::member(*info, "id_card")) json::setNumber(*v, 1, a);
@@ -424,7 +428,8 @@ std::optional<ChannelServer::Reply> ChannelMemory::refusal(const Recorded& reque
     }
     if (path == e::sdkdetailxiaoGetcoupon && d.claimedVoucher(user, request.field("cid")))
         return refused(R"({"a":0,"b":"您已领取过该抵扣券"})");
-    if (path == e::sdkhomeJiebang && !d.phones.count(user)) return refused(R"({"a":0,"b":"您还未绑定手机号"})");
+    if (path == e::sdkhomeJiebang && !d.phones.count(user))
+        return refused(R"({"a":0,"b":"您还未绑定手机号"})");
     if (path == e::sdkhomeForgetpassword && d.checkingLogins) {
         bool bound = false;
         for (const auto& [account, phone] : d.phones) bound = bound || phone == request.field("phone");
@@ -484,11 +489,13 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
         if (!order.empty()) {
             d.orders[order] = {user, yuan(cents(request.field("b"))), request.field("cid"), false};
             if (!isAlipayOrder(path)) d.purse(user).pageOrder = order;
-            if (Value* signature = json::member(doc, "c"); isAlipayOrder(path) && signature && signature->IsString())
-                signature->SetString((json::text(*signature) + "&notify_url={base}/paydesk/notify&out_trade_no=" +
-                                      encodeQueryValue(order))
-                                         .c_str(),
-                                     a);
+            if (Value* signature = json::member(doc, "c");
+                isAlipayOrder(path) && signature && signature->IsString())
+                signature->SetString(
+                    (json::text(*signature) +
+                     "&notify_url={base}/paydesk/notify&out_trade_no=" + encodeQueryValue(order))
+                        .c_str(),
+                    a);
         }
     }
     // The result poll answers for the account's last page order.
@@ -548,7 +555,8 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
             if (!cid || !json::member(voucher, "is_get")) return;
             d.learnVoucher(voucher);
             offered.push_back(json::text(*cid));
-            if (d.claimedVoucher(user, json::text(*cid))) json::setNumber(*json::member(voucher, "is_get"), 1, a);
+            if (d.claimedVoucher(user, json::text(*cid)))
+                json::setNumber(*json::member(voucher, "is_get"), 1, a);
         });
         // Claimed all at once: the vouchers offered are the account's.
         const Impl::Purse* purse = d.findPurse(user);

@@ -118,7 +118,8 @@ bool objectFields(const std::string& json, std::vector<std::pair<std::string, st
 std::string weChatPage(const std::string& order, const std::string& amount, bool paid) {
     std::string page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>微信支付</title></head>"
+        "<meta name=\"viewport\" content=\"width=device-width, "
+        "initial-scale=1\"><title>微信支付</title></head>"
         "<body style=\"margin:0;font-family:sans-serif;background:#f2f2f2;color:#333\">"
         "<div style=\"background:#07c160;color:#fff;padding:12px 16px;font-size:20px\">微信支付</div>"
         "<div style=\"background:#fff;margin:8px 12px;padding:10px 16px;border-radius:8px\">"
@@ -129,10 +130,10 @@ std::string weChatPage(const std::string& order, const std::string& amount, bool
         return page +
                "<div style=\"position:fixed;left:12px;right:12px;top:40%;text-align:center;font-size:20px;"
                "color:#07c160\">支付成功，请返回游戏</div></body></html>";
-    return page +
-           "<form method=\"post\" action=\"/paydesk/wechat?order=" + encodeQueryValue(order) +
+    return page + "<form method=\"post\" action=\"/paydesk/wechat?order=" + encodeQueryValue(order) +
            "\"><button type=\"submit\" style=\"position:fixed;left:0;right:0;top:40%;bottom:25%;border:0;"
-           "background:transparent\"><span style=\"display:block;margin:0 12px;padding:14px;border-radius:8px;"
+           "background:transparent\"><span style=\"display:block;margin:0 "
+           "12px;padding:14px;border-radius:8px;"
            "background:#07c160;color:#fff;font-size:18px\">确认支付</span></button>"
            "</form></body></html>";
 }
@@ -208,7 +209,8 @@ struct ChannelServer::Impl {
         res.contentType = "text/html; charset=utf-8";
         if (order.empty() || (req.method == "POST" && !payOrder(order))) {
             res.status = 404;
-            res.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>订单不存在</body></html>";
+            res.body =
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>订单不存在</body></html>";
             return;
         }
         const auto placed = memory.placedOrder(order);
@@ -312,7 +314,8 @@ ChannelServer::ChannelServer(DevServer& server, Options options) : impl_(std::ma
     auto desk = [impl = impl_](const Request& req, Response& res) { impl->weChatDesk(req, res); };
     server.get("/paydesk/wechat", desk);
     server.post("/paydesk/wechat", desk);
-    server.post("/paydesk/notify", [impl = impl_](const Request& req, Response& res) { impl->payNotice(req, res); });
+    server.post("/paydesk/notify",
+                [impl = impl_](const Request& req, Response& res) { impl->payNotice(req, res); });
 }
 
 ChannelServer::~ChannelServer() = default;

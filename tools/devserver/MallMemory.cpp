@@ -167,8 +167,10 @@ void addRecharge(Value& data, long delta, Allocator& a) {
         if (!levels) return;
         for (auto& level : levels->GetArray()) {
             if (numberAt(level, "total_money") > now) continue;
-            if (Value* open = json::member(level, "is_open")) json::setNumber(*open, 1, a);
-            else if (Value* got = json::member(level, "is_get"); got && json::number(*got) == 0) json::setNumber(*got, 1, a);
+            if (Value* open = json::member(level, "is_open"))
+                json::setNumber(*open, 1, a);
+            else if (Value* got = json::member(level, "is_get"); got && json::number(*got) == 0)
+                json::setNumber(*got, 1, a);
         }
     });
 }
