@@ -105,16 +105,25 @@
         this.native = new NativeSocket();
         this.native.open(String(url), text, {
             onOpen: function (protocol) {
+                if (link.abandoned) return;
                 link.readyState = 1;
                 on.open(protocol === undefined ? '' : String(protocol));
             },
             onMsg: function (data) { on.message(data); },
             onError: function (description) {
                 link.readyState = 3;
+                link.errorSent = true;
                 on.error(description);
             },
             onClose: function (code, reason, wasClean) {
                 link.readyState = 3;
+                if (link.abandoned) {
+                    // Closed while connecting: the connection failed, whatever the socket
+                    // managed before the close reached it.
+                    if (!link.errorSent) on.error('closed before the connection opened');
+                    on.close(1006, '', false);
+                    return;
+                }
                 on.close(code === undefined ? 1005 : code, reason === undefined ? '' : String(reason), !!wasClean);
             }
         });
@@ -128,7 +137,10 @@
         return true;
     };
     // Closes with the code and reason (a close frame without a code when none is given).
+    // A close while the page still sees the socket connecting fails the connection, even
+    // when its handshake has just finished and the open is on its way to the page.
     SocketLink.prototype.close = function (code, reason) {
+        if (this.readyState === 0) this.abandoned = true;
         if (this.readyState < 2) this.readyState = 2;
         if (!this.native) return;
         if (code === undefined) this.native.close();
