@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "app/LayoutCheck.h"
 #include "app/LogWatch.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/WebPage.h"
@@ -109,8 +111,30 @@ bool showsPicture(const ui::View& view, const std::string& name) {
     return false;
 }
 
+// Whether the text matches the pattern, whose '*' stand for any run of characters (none
+// too). Patterns and texts are UTF-8: a literal part matches whole characters only.
+bool matchesPattern(std::string_view text, std::string_view pattern) {
+    const std::size_t star = pattern.find('*');
+    if (star == std::string_view::npos) return text == pattern;
+    if (text.substr(0, star) != pattern.substr(0, star)) return false;
+    text.remove_prefix(star);
+    pattern.remove_prefix(star + 1);
+    // Each literal part after a star at its first place from here on; the last one at the
+    // text's end.
+    for (;;) {
+        const std::size_t next = pattern.find('*');
+        const std::string_view part = pattern.substr(0, next);
+        if (next == std::string_view::npos)
+            return text.size() >= part.size() && text.substr(text.size() - part.size()) == part;
+        const std::size_t at = text.find(part);
+        if (at == std::string_view::npos) return false;
+        text.remove_prefix(at + part.size());
+        pattern.remove_prefix(next + 1);
+    }
+}
+
 // What a step's view name asks for: "#ID" an accessibility id, "[PICTURE]" a bundle
-// picture, else the text the view shows.
+// picture, else the text the view shows ('*' in it standing for any characters).
 ViewTest viewTest(const std::string& name) {
     if (name.size() > 1 && name[0] == '#') {
         std::string id = name.substr(1);
@@ -121,7 +145,7 @@ ViewTest viewTest(const std::string& name) {
         return [picture](const ui::View& v) { return showsPicture(v, picture); };
     }
     // The spaces around a text (a title padded to sit apart from its picture) are not read.
-    return [name](const ui::View& v) { return trim(withoutAttachments(v.displayText())) == name; };
+    return [name](const ui::View& v) { return matchesPattern(trim(withoutAttachments(v.displayText())), name); };
 }
 
 // A web view whose page is still loading (a finished page has its picture).
@@ -497,6 +521,7 @@ struct ScenarioRunner::Impl {
             error = "not a distance in points";
         else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
         else driver.swipe(view, direction->second);
+        if (view) { auto c = ui::TestDriver::screenCenter(*view); std::printf("DEBUG swipe %s at %g,%g %s\n", view->className().c_str(), c.x, c.y, view->displayText().c_str()); for (auto* v = view->superview(); v; v = v->superview()) std::printf("  in %s %g,%g\n", v->className().c_str(), v->frame().origin.x, v->frame().origin.y); auto wins = ui::Application::shared().windows(); for (auto& w : wins) { auto h = w->hitTest(c, nullptr); std::printf("  hit %s\n", h ? h->className().c_str() : "-"); for (auto* v = h ? h->superview() : nullptr; v; v = v->superview()) { auto* sv = dynamic_cast<ui::ScrollView*>(v); if (sv) std::printf("   sv %s off %g size %g h %g\n", v->className().c_str(), sv->contentOffset().y, sv->contentSize().height, sv->bounds().height()); } } }
     }
     void playType(const Step& step, std::string& error) {
         if (!driver.typeInto(awaitView(step.first), step.second)) error = "no field takes the text";

@@ -41,6 +41,8 @@
 //                          purchase bought and how it ended, for the reader)
 // tap, tap-near, swipe and type first wait for their view as wait does (a list that
 // reloads after the step before may be empty for a while on a busy machine).
+// A '*' in TEXT stands for any characters ("白银一档*" is a text that starts so: a data set's
+// long title as well as the demo's short one).
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
 // bundle picture, or was given it and lacks it, or an image view whose URL ends in
 // "/PICTURE"), and "CLASS > TEXT" looks inside the first
