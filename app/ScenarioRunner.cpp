@@ -31,7 +31,6 @@
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/WebPage.h"
@@ -521,7 +520,6 @@ struct ScenarioRunner::Impl {
             error = "not a distance in points";
         else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
         else driver.swipe(view, direction->second);
-        if (view) { auto c = ui::TestDriver::screenCenter(*view); std::printf("DEBUG swipe %s at %g,%g %s\n", view->className().c_str(), c.x, c.y, view->displayText().c_str()); for (auto* v = view->superview(); v; v = v->superview()) std::printf("  in %s %g,%g\n", v->className().c_str(), v->frame().origin.x, v->frame().origin.y); auto wins = ui::Application::shared().windows(); for (auto& w : wins) { auto h = w->hitTest(c, nullptr); std::printf("  hit %s\n", h ? h->className().c_str() : "-"); for (auto* v = h ? h->superview() : nullptr; v; v = v->superview()) { auto* sv = dynamic_cast<ui::ScrollView*>(v); if (sv) std::printf("   sv %s off %g size %g h %g\n", v->className().c_str(), sv->contentOffset().y, sv->contentSize().height, sv->bounds().height()); } } }
     }
     void playType(const Step& step, std::string& error) {
         if (!driver.typeInto(awaitView(step.first), step.second)) error = "no field takes the text";

@@ -6,6 +6,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/hall/ZelHallCellClasses.h"
@@ -159,8 +160,10 @@ template <class Base>
 void ZelSponsorCard<Base>::fitRule() {
     ui::Label& rule = *ruleContent();
     const ui::Rect band = ruleBand();
-    // Half a point at a time, down to two thirds of the full size.
-    const double full = scale(9), least = scale(6), step = scale(0.5);
+    // Half a point at a time, down to two thirds of the full size but not below the size a
+    // player reads.
+    const double full = scale(9), least = std::min(full, std::max(scale(6), kZelReadableTextSize)),
+                 step = scale(0.5);
     double size = full;
     rule.setNumberOfLines(0);
     rule.setFont(rule.font().withSize(size));

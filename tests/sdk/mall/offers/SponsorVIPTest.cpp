@@ -1,5 +1,7 @@
 // The sponsor VIP offers (menu 14) in both skins: the card states, the cards' countdowns,
 // the entry counts per skin, and the claims and orders against the mall server's stand-in.
+#include <cmath>
+
 #include "platform/ui/HUD.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 #include "sdk/mall/offers/OffersFixture.h"
@@ -109,16 +111,47 @@ TEST_F(SponsorVIPTest, CardsShowTheirRewardTextsAndRule) {
         EXPECT_TRUE(label->isHidden());
 }
 
+TEST_F(SponsorVIPTest, RewardsScrollDownToTheLastOneWhicheverKindsAnOfferHas) {
+    // Each reward list is as tall as its lines at the width it is drawn at, and the panel
+    // scrolls down to the last list shown: with claim-now rewards only as well.
+    auto s = &publisher::ZelJHLandscapeScale;
+    auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, s(108), s(226)});
+    auto row = ui::make<ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
+    const struct {
+        int now, daily;
+    } kinds[] = {{6, 0}, {0, 5}, {4, 3}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(std::to_string(kind.now) + " now, " + std::to_string(kind.daily) + " daily");
+        auto entry = entryOf(offer("8", "月卡", 1, 0, 0, 0, kind.now, kind.daily));
+        card->setModel(entry);
+        row->bindWithModel(entry);
+        for (bool landscape : {true, false}) {
+            auto& scroll = landscape ? *card->scrollView() : *row->scrollView();
+            auto nowDesc = landscape ? card->getnowDesc() : row->getnowDesc();
+            auto dayDesc = landscape ? card->getdayDesc() : row->getdayDesc();
+            const auto& last = kind.daily > 0 ? dayDesc : nowDesc;
+            for (const auto& list : {nowDesc, dayDesc}) {
+                if (list->isHidden()) continue;
+                EXPECT_FALSE(list->isTruncated()) << list->text();
+                EXPECT_NEAR(list->frame().size.height,
+                            std::ceil(list->sizeThatFits({list->frame().size.width, 0}).height) + 1, 1e-6);
+            }
+            EXPECT_DOUBLE_EQ(scroll.contentSize().height, last->frame().maxY());
+        }
+    }
+}
+
 TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
     auto land = &publisher::ZelJHLandscapeScale;
     auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, land(108), land(226)});
     auto row = ui::make<ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
-    // The last: a server's rule far too long for the card keeps to the band, cut.
+    // The last two: a rule longer than the band holds at the smallest size a player reads
+    // keeps to the band, cut.
     const std::string endless(600, 'x');
-    for (const std::string& rule : {std::string("每日领取钻石。"), std::string("每日领取元宝与体力。"),
-                                    std::string("每日领取元宝、体力与钻石各一份, 连领七天。"), endless}) {
+    const std::string longer = "每日领取元宝、体力与钻石各一份, 连领七天。";
+    for (const std::string& rule : {std::string("每日领取钻石。"), std::string("每日领取元宝与体力。"), longer, endless}) {
         SCOPED_TRACE(rule.substr(0, 40));
-        const bool whole = rule != endless;
+        const bool whole = rule != endless && rule != longer;
         Value json = offer("8", "月卡", 1, 0, 0, 0);
         json.set("rule_content", rule);
         card->setModel(entryOf(json));
@@ -128,6 +161,7 @@ TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
         const auto& cardRule = *card->ruleContent();
         EXPECT_EQ(cardRule.text(), rule);
         EXPECT_EQ(cardRule.isTruncated(), !whole);
+        EXPECT_GE(cardRule.font().pointSize, std::min(land(9), 9.0) - 1e-9);
         EXPECT_GE(cardRule.frame().minX(), 0);
         EXPECT_LE(cardRule.frame().maxX(), card->frame().size.width);
         EXPECT_GE(cardRule.frame().minY(), card->propsName()->frame().maxY() - 1e-6);
@@ -136,6 +170,7 @@ TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
         // Portrait: on the picture's frame, under the title's plate and above the picture.
         const auto& rowRule = *row->ruleContent();
         EXPECT_EQ(rowRule.isTruncated(), !whole);
+        EXPECT_GE(rowRule.font().pointSize, std::min(publisher::ZelJHPortraitScale(9), 9.0) - 1e-9);
         const ui::Rect inRow = rowRule.convertRectToView(rowRule.bounds(), row->descBg().get());
         EXPECT_GE(inRow.minX(), 0);
         EXPECT_LE(inRow.maxX(), row->descBg()->frame().size.width);
