@@ -390,6 +390,7 @@ const std::shared_ptr<ui::Label>& ZelSponsorVIPPropsCell::ruleContent() {
 void ZelSponsorVIPPropsCell::drawIt() {
     ZelPropsRightBaseCell::drawIt();
     cellContentImage()->setHidden(true);
+    showNoticeOnDarkFace();
     contentView()->addSubview(scrollView());
     scrollView()->setFrame(scaledRect(15, 88, 445, 226));
     scrollView()->setContentSize(scrollView()->frame().size);

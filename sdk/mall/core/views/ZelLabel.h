@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 
 namespace mall {
@@ -19,5 +20,11 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, ui::Color color,
 std::shared_ptr<ui::Label> makeLabel(ui::Color color,
                                      std::optional<ui::TextAlignment> alignment = std::nullopt,
                                      std::optional<int> lines = std::nullopt);
+
+// Shows a server's title in the label on at most `lines` lines of the label's width, cut
+// with "…" when it is longer, and `picture` (a lock), when given, in front of its first
+// line: however long the title, the picture stays in sight and the text within the label.
+void showFittedTitle(ui::Label& label, const std::string& title, int lines,
+                     const std::optional<ui::TextAttachment>& picture = std::nullopt);
 
 }  // namespace mall

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/HUD.h"
+#include "platform/ui/render/Snapshot.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 #include "sdk/mall/offers/OffersFixture.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -222,6 +223,50 @@ TEST_F(SponsorVIPTest, LandscapeShowsAtMostFourCardsAndPortraitARowPerEntry) {
         EXPECT_FALSE(cell->nosetLabel()->isHidden());
         EXPECT_TRUE(cell->tableView()->isHidden());
         EXPECT_EQ(cell->tableView()->numberOfRowsInSection(0), 0);
+    }
+}
+
+// The contrast ratio of two opaque colours by their relative luminance.
+double contrastOf(ui::Color a, ui::Color b) {
+    auto luminance = [](ui::Color c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST_F(SponsorVIPTest, AnEmptyListSaysItsNoticeReadablyInEitherSkin) {
+    // The notice "此活动为限时活动，活动时间已结束。" read against the window's pixels
+    // where its letters lie: the window's dark face in portrait and in the landscape sponsor
+    // cell, which hides its light picture; that picture in the other landscape cells.
+    const struct {
+        const char* menu;
+        bool portrait;
+    } cases[] = {{"14", true}, {"14", false}, {"11", true}, {"11", false}, {"12", true}, {"12", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + (c.portrait ? " portrait" : " landscape"));
+        std::shared_ptr<mall::ZelHallCell> cell = open<mall::ZelHallCell>(c.menu, offers({}), c.portrait);
+        ASSERT_TRUE(cell);
+        auto notice = cell->nosetLabel();
+        ASSERT_FALSE(notice->isHidden());
+        notice->setHidden(true);
+        auto picture = ui::snapshotView(*window, 1);
+        notice->setHidden(false);
+        ASSERT_TRUE(picture);
+        // What lies under the text (the icon before it aside): the contrast with most of its
+        // pixels.
+        const ui::Rect where = notice->convertRectToView(notice->bounds(), window.get());
+        const double textEnd = where.minX() + notice->sizeThatFits({0, 0}).width;
+        std::vector<double> contrasts;
+        for (int y = static_cast<int>(where.minY()) + 8; y < static_cast<int>(where.maxY()) - 8; ++y)
+            for (int x = static_cast<int>(where.minX()) + 60; x < static_cast<int>(textEnd); x += 3)
+                contrasts.push_back(contrastOf(notice->textColor(), picture->pixelAt(x, y)));
+        ASSERT_FALSE(contrasts.empty());
+        std::sort(contrasts.begin(), contrasts.end());
+        EXPECT_GE(contrasts[contrasts.size() / 10], 4.5);
+        hall->dissmiss();
+        settle();
     }
 }
 
