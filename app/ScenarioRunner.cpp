@@ -188,6 +188,9 @@ struct ScenarioRunner::Impl {
     // the run's report.
     LayoutCheck layout;
     std::set<std::string> knownFaults;
+    // Known faults with '*' in them, each matching many findings.
+    std::vector<std::string> knownPatterns;
+    std::set<std::string> patternsSeen;
     bool checkingLayout = false;  // a list of known faults was given: other findings fail
     std::set<std::string> seenFaults;
     std::set<std::string> shotScreens;
@@ -420,7 +423,12 @@ struct ScenarioRunner::Impl {
         int fresh = 0;
         for (const LayoutFinding& finding : layout.run(std::move(picture))) {
             const std::string key = screen + ": " + finding.text();
-            const bool known = knownFaults.count(key) > 0;
+            bool known = knownFaults.count(key) > 0;
+            for (const std::string& pattern : knownPatterns)
+                if (!known && matchesPattern(key, pattern)) {
+                    known = true;
+                    patternsSeen.insert(pattern);
+                }
             seenFaults.insert(key);
             if (!known) ++fresh;
             std::printf("scenario layout %s%s\n", key.c_str(), known ? " (known fault)" : "");
@@ -438,12 +446,19 @@ struct ScenarioRunner::Impl {
 
     // Known faults of the screens shot that the run no longer saw.
     void reportStale() {
+        auto stale = [&](const std::string& fault) {
+            std::printf("scenario layout %s: no longer seen; take it off the list of known faults\n", fault.c_str());
+            report += "stale\t" + fault + "\n";
+        };
         for (const std::string& fault : knownFaults) {
             const std::string screen = fault.substr(0, fault.find(": "));
-            if (shotScreens.count(screen) && !seenFaults.count(fault)) {
-                std::printf("scenario layout %s: no longer seen; take it off the list of known faults\n", fault.c_str());
-                report += "stale\t" + fault + "\n";
-            }
+            if (shotScreens.count(screen) && !seenFaults.count(fault)) stale(fault);
+        }
+        for (const std::string& pattern : knownPatterns) {
+            const std::string screens = pattern.substr(0, pattern.find(": "));
+            const bool shot = std::any_of(shotScreens.begin(), shotScreens.end(),
+                                          [&](const std::string& screen) { return matchesPattern(screen, screens); });
+            if (shot && !patternsSeen.count(pattern)) stale(pattern);
         }
     }
 
@@ -657,13 +672,23 @@ void ScenarioRunner::setReportName(const std::string& name) {
     if (!file.empty() && file != "." && file != "..") impl_->reportName = file;
 }
 
-void ScenarioRunner::setKnownFaults(const std::string& text) {
+void ScenarioRunner::setKnownFaults(const std::string& text, const std::string& dataSet) {
     impl_->checkingLayout = true;
     std::istringstream lines(text);
     std::string raw;
+    // Faults before any "[DATA SET]" line hold for every data set; those after one for that
+    // data set only.
+    bool applies = true;
     while (std::getline(lines, raw)) {
         std::string line = trim(raw);
-        if (!line.empty() && line[0] != '#') impl_->knownFaults.insert(line);
+        if (line.empty() || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            applies = line.substr(1, line.size() - 2) == dataSet;
+            continue;
+        }
+        if (!applies) continue;
+        if (line.find('*') != std::string::npos) impl_->knownPatterns.push_back(line);
+        else impl_->knownFaults.insert(line);
     }
 }
 

@@ -184,7 +184,7 @@ void ZelJHPrivilegeCell::sponsorLogic() {
             rules::applyLook(*buttons_.buy, rules::buyLook(*level), font);
             // A long price widens the button from its design size.
             buttons_.buy->setFrame(jhPrivilegeRect(kJHPrivilegeLook.buy));
-            fitButtonTitle(*buttons_.buy, font, ZelJHLandscapeScale(2));
+            fitButtonTitle(*buttons_.buy, font);
             if (level->refresh_time >= 1) {
                 countLabel_->setText(rules::countdownText(static_cast<double>(level->refresh_time)));
                 countLabel_->setHidden(false);

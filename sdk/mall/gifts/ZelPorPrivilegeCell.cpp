@@ -119,7 +119,7 @@ void ZelPorPrivilegeRightCell::sponsorLogic() {
         buttons_.buy->setHidden(false);
         buttons_.buy->setFrame(porPrivilegeRect(look.buy));
         rules::applyLook(*buttons_.buy, rules::buyLook(*level), ZelJHPortraitScale(look.buyFont));
-        fitButtonTitle(*buttons_.buy, ZelJHPortraitScale(look.buyFont), ZelJHPortraitScale(2));
+        fitButtonTitle(*buttons_.buy, ZelJHPortraitScale(look.buyFont));
         return;
     }
     buttons_.claim->setHidden(false);

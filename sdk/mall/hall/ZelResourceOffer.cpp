@@ -180,19 +180,19 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
     // Each state starts from the look's size: a long price shrank the title before.
     stateBtn_->titleLabel()->setFont(buttonFont_);
     disableBtn_->titleLabel()->setFont(buttonFont_);
-    const double size = buttonFont_.pointSize, margin = look_.scale(2);
+    const double size = buttonFont_.pointSize;
     switch (offerState(entry)) {
         case ZelOfferState::ClaimedToday:
             disableBtn_->setHidden(false);
             disableBtn_->setTitle(kOfferClaimedTitle);
             disableBtn_->setFrame(frames.single);
-            fitButtonTitle(*disableBtn_, size, margin);
+            fitButtonTitle(*disableBtn_, size);
             return;
         case ZelOfferState::ClaimWaiting:
             showStateButton(true);
             setStateTitle(kOfferClaimTitle);
             stateBtn_->setFrame(frames.single);
-            fitButtonTitle(*stateBtn_, size, margin);
+            fitButtonTitle(*stateBtn_, size);
             return;
         case ZelOfferState::WaitingForFree:
             countLabel_->setHidden(false);
@@ -210,8 +210,8 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
             // The price is never cut: its button grows when the price is long, and when the
             // two buttons no longer fit side by side they stand one under the other in the
             // middle of their parent, the price first.
-            const ui::Rect price = fitButtonTitle(*stateBtn_, size, margin);
-            const ui::Rect free = fitButtonTitle(*disableBtn_, size, margin);
+            const ui::Rect price = fitButtonTitle(*stateBtn_, size);
+            const ui::Rect free = fitButtonTitle(*disableBtn_, size);
             constexpr double kGap = 2;
             const bool sideBySide = std::abs(price.origin.y - free.origin.y) < price.size.height;
             if (sideBySide && price.maxX() + kGap > free.origin.x && free.maxX() + kGap > price.origin.x) {

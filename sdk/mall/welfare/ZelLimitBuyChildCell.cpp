@@ -130,7 +130,7 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
     getBtn_->setAttributedTitle(ui::AttributedString(*price + "元购买", style));
     // A long price widens the button from its design size.
     getBtn_->setFrame(ZelJHRectByScale(s, skin_->getBtn));
-    fitButtonTitle(*getBtn_, s(12), s(2));
+    fitButtonTitle(*getBtn_, s(12));
 }
 
 void ZelLimitBuyRow::getBtnClick() {

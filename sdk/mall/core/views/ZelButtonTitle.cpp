@@ -32,11 +32,12 @@ ui::AttributedString resized(const ui::AttributedString& title, const ui::Font& 
 
 }  // namespace
 
-ui::Rect fitButtonTitle(ui::Button& button, double pointSize, double margin) {
+ui::Rect fitButtonTitle(ui::Button& button, double pointSize) {
     const auto attributed = button.attributedTitleForState(ui::ControlStateNormal);
     const std::string title = attributed ? attributed->string() : button.titleForState(ui::ControlStateNormal);
     ui::Rect frame = button.frame();
     if (title.empty() || !(pointSize > 0)) return frame;
+    const double margin = frame.size.height / 4;
     const ui::Font font = titleFont(button, attributed);
     ui::TextMeasurer& measurer = ui::TextMeasurer::current();
     auto widthAt = [&](double size) { return measurer.lineWidth(title, font.withSize(size)); };

@@ -10,10 +10,10 @@ namespace mall {
 inline constexpr double kZelReadableTextSize = 9;
 
 // Shows the button's title of the normal state (plain or attributed) at `pointSize`, or
-// smaller where it is wider than the button less `margin` points each side, but not under
-// kZelReadableTextSize; then widens the button about its middle, kept within its
-// superview's bounds where they leave room, when the title is wider still. Returns the
-// button's frame.
-ui::Rect fitButtonTitle(ui::Button& button, double pointSize, double margin = 2);
+// smaller where it is wider than the button less a quarter of its height each side (the
+// rounded ends of its plate), but not under kZelReadableTextSize; then widens the button
+// about its middle, kept within its superview's bounds where they leave room, when the
+// title is wider still. Returns the button's frame.
+ui::Rect fitButtonTitle(ui::Button& button, double pointSize);
 
 }  // namespace mall
