@@ -266,7 +266,7 @@ std::vector<std::string> containing(const std::vector<std::string>& all, const s
 TEST_F(LayoutCheckTest, TitlesAndTextsThatRunPastTheirFrameAreNamedFromThePixels) {
     // Texts drawn whole, with no "…", whose letters reach the edge of what shows of them while
     // their lines go on: the player reads a part as if it were all. Their owners gave each a
-    // line limit, so the letters on the screen tell, not the limit.
+    // line limit and a line that clips, so the letters on the screen tell, not the limit.
     auto window = makeWindow();
     window->setBackgroundColor(ui::Color::whiteColor());
     const ui::Font font = ui::Font::systemFont(9);
@@ -281,6 +281,7 @@ TEST_F(LayoutCheckTest, TitlesAndTextsThatRunPastTheirFrameAreNamedFromThePixels
         auto b = ui::make<ui::Button>(ui::Rect{0, 0, width, 16});
         b->setAttributedTitle(ui::AttributedString(title, style));
         b->titleLabel()->setNumberOfLines(1);
+        b->titleLabel()->setLineBreakMode(ui::LineBreakMode::Clip);
         return Made{b, b};
     };
     auto line = [&](const std::string& text, double width, ui::LineBreakMode mode) {
