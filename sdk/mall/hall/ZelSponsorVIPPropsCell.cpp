@@ -6,7 +6,6 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
-#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/hall/ZelHallCellClasses.h"

@@ -3,11 +3,9 @@
 // is never cut. It shrinks to fit its button, down to the smallest size a player reads, and
 // a title still too wide widens its button about the button's middle.
 #include "platform/ui/Button.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 
 namespace mall {
-
-// The smallest text a player reads on the mall's screens, in points.
-inline constexpr double kZelReadableTextSize = 9;
 
 // Shows the button's title of the normal state (plain or attributed) at `pointSize`, or
 // smaller where it is wider than the button less a quarter of its height each side (the

@@ -8,6 +8,9 @@
 
 namespace mall {
 
+// The smallest text a player reads on the mall's screens, in points.
+inline constexpr double kZelReadableTextSize = 9;
+
 // A label in the font and colour. The alignment and the number of lines (0: as many as its
 // text takes) are set only when given: an unset line count leaves the label without a line
 // limit of its own, and an unset alignment leaves it natural.
