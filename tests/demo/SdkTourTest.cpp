@@ -1,5 +1,6 @@
 // The SDK tour: nimbo-app plays tools/devserver/sdk-tour.scenario headless on the manual
-// clock, in portrait and in landscape side by side, each against dev server stand-ins of
+// clock, in portrait and in landscape side by side (on the demo's data set, and once more on
+// the long data set), each against dev server stand-ins of
 // its own with the demo's data set, on a virtual X server of the test's own where the web
 // engine shows the SDKs' web pages (without one the tour runs on and names its blank
 // pages); then, on the same stand-ins, the update run and the minor's lock run. Every
@@ -30,10 +31,10 @@ constexpr const char* kTourMallKey = "tour-mall-key";
 
 // The servers of one orientation's run.
 struct Stand : DemoStandIns {
-    bool start(std::string& error) {
+    bool start(std::string& error, const std::string& dataSet = "demo-data.json") {
         devserver::DevServer::Options options;
         options.webSocketEcho = false;
-        if (!load(options, kTourPublisherKey, kTourMallKey, error)) return false;
+        if (!load(options, kTourPublisherKey, kTourMallKey, error, dataSet)) return false;
         return server->start();
     }
 };
@@ -57,7 +58,8 @@ protected:
     // Writes the app home of an orientation's run; the command that plays it. The tour
     // itself has no run name; the update and lock runs shoot into the tour's folder with
     // a report of their own, the update run as an app with the channel SDK's old version.
-    std::string prepare(const std::string& orientation, Stand& stand, const std::string& run = "") {
+    std::string prepare(const std::string& orientation, Stand& stand, const std::string& run = "",
+                        const std::string& dataSet = "demo-data.json") {
         const std::string home = work + "/home-" + orientation + (run.empty() ? "" : "-" + run);
         std::filesystem::create_directories(home);
         const std::string base = stand.server->baseUrl();
@@ -77,7 +79,8 @@ protected:
         return std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + home + "' --service-root '" +
                base + "' --scenario '" NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour" + (run.empty() ? "" : "-" + run) +
                ".scenario' --shots '" + work + "/tour/" + orientation + "' --known-faults '" NIMBO_SOURCE_DIR
-               "/tools/devserver/sdk-tour-known-faults.txt'" + (run.empty() ? "" : " --report report-" + run + ".txt");
+               "/tools/devserver/sdk-tour-known-faults.txt' --data-set " + dataSet +
+               (run.empty() ? "" : " --report report-" + run + ".txt");
     }
 
     // An orientation's runs one after the other on its stand-ins: the tour, the update
@@ -198,6 +201,39 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
             if (entry.path().extension() == ".png")
                 EXPECT_TRUE(contains(html, std::string(orientation) + "/" + entry.path().filename().string()))
                     << entry.path();
+}
+
+TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
+    // The tour on tools/devserver/demo-data-long.json: titles of 40 characters and more,
+    // prices of seven, lists of none and of fifty, eleven prizes. It plays through, and
+    // every layout finding is a known fault of that data set, none of them stale.
+    const char* const orientations[] = {"portrait", "landscape"};
+    xtest::VirtualDisplay display(true);
+    if (!display.ok()) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    const std::string dataSet = "demo-data-long.json";
+    for (auto& stand : stands) {
+        std::string error;
+        ASSERT_TRUE(stand.start(error, dataSet)) << error;
+    }
+    RunResult runs[2];
+    {
+        std::thread other([&] { runs[1] = runCommand(prepare(orientations[1], stands[1], "", dataSet)); });
+        runs[0] = runCommand(prepare(orientations[0], stands[0], "", dataSet));
+        other.join();
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(orientations[i]);
+        const std::string& out = runs[i].output;
+        EXPECT_EQ(runs[i].status, 0) << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);
+        EXPECT_EQ(occurrences(out, "scenario passed"), 1u);
+        const std::string report = readFile(work + "/tour/" + orientations[i] + "/report.txt");
+        EXPECT_TRUE(contains(report, "result\tpassed")) << report.substr(report.size() > 5000 ? report.size() - 5000 : 0);
+        EXPECT_TRUE(contains(report, "\tknown\t")) << "the long data set shows its known faults";
+        EXPECT_FALSE(contains(report, "\nstale\t")) << report;
+    }
 }
 
 }  // namespace
