@@ -1,12 +1,12 @@
 // The SDK tour: nimbo-app plays tools/devserver/sdk-tour.scenario headless on the manual
-// clock, in portrait and in landscape side by side (on the demo's data set, and once more on
-// the long data set), each against dev server stand-ins of
+// clock, in portrait and in landscape side by side, each against dev server stand-ins of
 // its own with the demo's data set, on a virtual X server of the test's own where the web
 // engine shows the SDKs' web pages (without one the tour runs on and names its blank
 // pages); then, on the same stand-ins, the update run and the minor's lock run. Every
 // screen and popup of the three SDKs is shot and checked by the layout check (faults
 // listed as known are reported, not failed), the index shows them side by side, and the
-// road's outcomes are asserted on the servers.
+// road's outcomes are asserted on the servers. The tour plays once more on the long data
+// set (demo-data-long.json), where every finding is one of that data set's known faults.
 #include <gtest/gtest.h>
 
 #include <algorithm>
