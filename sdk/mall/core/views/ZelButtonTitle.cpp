@@ -47,9 +47,12 @@ ui::Rect fitButtonTitle(ui::Button& button, double pointSize) {
     double size = pointSize;
     double width = widthAt(size);
     if (width > room && width > 0) {
-        size = std::max(least, pointSize * room / width);
+        // Half a point to spare: the title label rounds its width up and measures its line
+        // again, and a title shrunk to the very edge would read as cut.
+        const double target = std::max(0.0, room - 0.5);
+        size = std::max(least, pointSize * target / width);
         // A line's width need not scale exactly with its size: step down until it fits.
-        for (int i = 0; i < 8 && (width = widthAt(size)) > room && size > least; ++i)
+        for (int i = 0; i < 8 && (width = widthAt(size)) > target && size > least; ++i)
             size = std::max(least, size * 0.97);
     }
     button.titleLabel()->setFont(font.withSize(size));
