@@ -508,9 +508,10 @@ struct Walk {
     }
 
     // A text the label draws whole (one it does not shorten with "…": a line that clips,
-    // lines of an attributed text) that runs past the edge of what shows of it: its letters reach that edge and
-    // its lines go on beyond it, so the player reads a part as if it were all ("2.34元激活"
-    // for "12.34元激活"). A line cut short at a side counts, and lines lost above or below.
+    // lines of an attributed text) that runs past the edge of what shows of it: its letters
+    // reach that edge and its lines go on beyond it, so the player reads a part as if it
+    // were all ("2.34元激活" for "12.34元激活"). A line cut short at a side counts, and
+    // lines lost above or below.
     void runsPastItsFrame(const ui::Label& label, ui::View& owner, const std::string& what,
                           const ui::Rect& ink) {
         // A line the label shortens with "…" is not drawn whole (its cut is the rule above's).

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -115,6 +116,13 @@ protected:
         return all;
     }
 
+    // The two orientations' runs side by side, each on its own stand-ins.
+    static void sideBySide(RunResult (&runs)[2], const std::function<RunResult(int)>& play) {
+        std::thread other([&] { runs[1] = play(1); });
+        runs[0] = play(0);
+        other.join();
+    }
+
     std::string work;
     Stand stands[2];
 };
@@ -130,11 +138,7 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         ASSERT_TRUE(stands[i].start(error)) << error;
     }
     RunResult runs[2];
-    {
-        std::thread other([&] { runs[1] = playOrientation(orientations[1], stands[1]); });
-        runs[0] = playOrientation(orientations[0], stands[0]);
-        other.join();
-    }
+    sideBySide(runs, [&](int i) { return playOrientation(orientations[i], stands[i]); });
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(orientations[i]);
         const std::string& out = runs[i].output;
@@ -269,11 +273,7 @@ TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
         ASSERT_TRUE(stand.start(error, dataSet)) << error;
     }
     RunResult runs[2];
-    {
-        std::thread other([&] { runs[1] = runCommand(prepare(orientations[1], stands[1], "", dataSet)); });
-        runs[0] = runCommand(prepare(orientations[0], stands[0], "", dataSet));
-        other.join();
-    }
+    sideBySide(runs, [&](int i) { return runCommand(prepare(orientations[i], stands[i], "", dataSet)); });
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(orientations[i]);
         const std::string& out = runs[i].output;
