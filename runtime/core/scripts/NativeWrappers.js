@@ -142,6 +142,12 @@
         type = String(type).toLowerCase();
         return type === 'webgl' || type === 'experimental-webgl' ? 'webgl' : type === '2d' ? '2d' : null;
     }
+    // A canvas width or height set by script, as HTML takes it: an unsigned long, and the
+    // default (300 wide, 150 high) for one beyond 2^31 - 1 (a negative number among them).
+    function canvasSide(value, name) {
+        var side = value >>> 0;
+        return side > 2147483647 ? (name === 'width' ? 300 : 150) : side;
+    }
     // Gives the context its canvas's width or height.
     function resizeCanvasContext(context, name, value) {
         var setter = name === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
@@ -174,13 +180,18 @@
         return 'data:,';
     }
     // What a texture upload takes from a source: {canvas} (the 2D or WebGL context of a
-    // canvas, which copies its picture or its drawing buffer itself) or {image} (the native
-    // image behind an element, or the source itself). contextOf(source) gives a canvas's
-    // context, else null.
-    function textureSourceOf(source, contextOf) {
+    // canvas, which copies its picture or its drawing buffer itself), {pixels, width, height}
+    // (image data's straight RGBA, or null pixels for a canvas without a context: transparent
+    // black of its size) or {image} (the native image behind an element, or the source
+    // itself). contextOf(source) gives a canvas's context, else null; isCanvas(source) tells
+    // a canvas.
+    function textureSourceOf(source, contextOf, isCanvas) {
         if (!source || typeof source !== 'object') return { image: source };
         var context = contextOf(source);
         if (context) return { canvas: context };
+        if (isCanvas(source)) return { pixels: null, width: source.width, height: source.height };
+        if (global.ImageData && source instanceof global.ImageData)
+            return { pixels: source.data, width: source.width, height: source.height };
         if (source.nativeImage) return { image: source.nativeImage };
         return { image: source };
     }

@@ -37,8 +37,18 @@
 namespace nimbo {
 
 class BatchTarget;
+class CanvasRenderingContext2D;
 class Image;
 class ScriptClass;
+
+// A picture a page holds, for a texture upload: RGBA rows of 8-bit components, top row first,
+// the colour premultiplied or not; no rows stand for transparent black.
+struct TexturePicture {
+    const std::uint8_t* rgba = nullptr;
+    GLsizei width = 0;
+    GLsizei height = 0;
+    bool premultiplied = false;
+};
 
 // A typed array or ArrayBuffer of the script: its memory, byte length and element kind
 // (a TypedArrayView kind: Uint8, Float32, ArrayBuffer, ...).
@@ -325,6 +335,16 @@ public:
                        GLenum format, GLenum type, const WebGLArray* pixels);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                        Image* image);
+    // Pictures (image data, canvases without a context) and 2D canvases: premultiplied and
+    // flipped as the unpack settings say, packed into the texels of the format and type.
+    void texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                    const TexturePicture& picture);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                       const TexturePicture& picture);
+    void texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                    CanvasRenderingContext2D& canvas);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                       CanvasRenderingContext2D& canvas);
     // Whether texSubImage2D takes a width x height picture at the offset of the bound
     // texture's level, for sources that copy themselves in (2D canvases); a refusal records
     // its error as texSubImage2D's.
@@ -333,9 +353,10 @@ public:
 
     // --- Read-back ---
     // RGBA / UNSIGNED_BYTE or the GL's own read pair, into an array of the type's kind that
-    // holds the rows padded to the pack alignment.
+    // holds the rows padded to the pack alignment; no array (null) is INVALID_VALUE.
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                     const WebGLArray& pixels);
+    void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, std::nullptr_t);
     // The read-back of the exports and the native renderer: tight rows (whatever the pack
     // alignment) into a buffer of `bufferBytes` whose element size matches the type's bytes
     // per component; false, reading nothing, when the rectangle does not fit.
@@ -447,6 +468,15 @@ protected:
     // glCopyTexSubImage2D of the part of the rectangle inside the framebuffer.
     void copyInside(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
                     GLsizei height, const ReadSource& source);
+    // A picture's upload: texImage2D's target, level, size, format and type (no float
+    // texels), and texSubImage2D's against the level it replaces texels of.
+    GLenum checkPictureImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                             GLsizei width, GLsizei height);
+    GLenum checkPictureSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                                GLsizei width, GLsizei height);
+    // The picture's texels as the unpack settings, the format and the type want them: a block
+    // from malloc (freeImageData), or null for an empty picture.
+    std::uint8_t* pictureTexels(const TexturePicture& picture, GLenum format, GLenum type) const;
     // After texParameter: the bound texture's record of the parameter and the GL's sampling.
     void textureParameterSet(GLenum target, GLenum pname, GLint value);
     // The texture the script bound on the active unit for a texture target or a cube face

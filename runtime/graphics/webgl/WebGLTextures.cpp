@@ -77,17 +77,40 @@ void flipRowsWithStride(std::uint8_t* pixels, GLsizei height, std::size_t rowByt
     }
 }
 
-// Colour components become (c * (a + 1)) >> 8 for 8-bit RGBA and luminance-alpha rows.
-void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum format, std::size_t stride) {
+// A 4-bit component times a 4-bit alpha, rounded.
+unsigned scaledByAlpha4(unsigned c, unsigned a) { return (c * a * 2 + 15) / 30; }
+
+// Premultiplies rows of texels with alpha in place: 8-bit components become
+// (c * (a + 1)) >> 8 (RGBA and luminance-alpha), the 16-bit RGBA types and floats scale each
+// colour component by their alpha.
+void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                     std::size_t stride) {
     for (GLsizei y = 0; y < height; ++y) {
         std::uint8_t* row = pixels + stride * static_cast<std::size_t>(y);
-        if (format == GL_RGBA) {
+        if (type == GL_UNSIGNED_BYTE && format == GL_RGBA) {
             premultiplyAlpha(4, row, width, 1);
             continue;
         }
         for (GLsizei x = 0; x < width; ++x) {
-            std::uint8_t* p = row + 2 * x;
-            p[0] = static_cast<std::uint8_t>((p[0] * (p[1] + 1)) >> 8);
+            if (type == GL_UNSIGNED_BYTE) {
+                std::uint8_t* p = row + 2 * x;
+                p[0] = static_cast<std::uint8_t>((p[0] * (p[1] + 1)) >> 8);
+            } else if (type == GL_FLOAT) {
+                const int components = format == GL_RGBA ? 4 : 2;
+                float* p = reinterpret_cast<float*>(row) + components * x;
+                for (int c = 0; c + 1 < components; ++c) p[c] *= p[components - 1];
+            } else {
+                std::uint16_t t;
+                std::memcpy(&t, row + 2 * x, 2);
+                if (type == GL_UNSIGNED_SHORT_4_4_4_4) {
+                    const unsigned a = t & 0xF;
+                    t = static_cast<std::uint16_t>(scaledByAlpha4(t >> 12, a) << 12 | scaledByAlpha4(t >> 8 & 0xF, a) << 8 |
+                                                   scaledByAlpha4(t >> 4 & 0xF, a) << 4 | a);
+                } else if ((t & 1) == 0) {  // 5_5_5_1: a colour of alpha 0 is black
+                    t = 0;
+                }
+                std::memcpy(row + 2 * x, &t, 2);
+            }
         }
     }
 }
@@ -193,7 +216,8 @@ GLenum WebGLRenderingContextBase::checkPixels(GLsizei width, GLsizei height, GLe
 const void* WebGLRenderingContextBase::unpackPixels(const WebGLArray& pixels, GLsizei width, GLsizei height,
                                                     GLenum format, GLenum type, std::uint64_t needed,
                                                     std::vector<std::uint8_t>& copy) const {
-    const bool premultiply = unpackPremultiplyAlpha_ && type == GL_UNSIGNED_BYTE &&
+    // Only texels with alpha change; 5_6_5 and the formats without alpha have none.
+    const bool premultiply = unpackPremultiplyAlpha_ && type != GL_UNSIGNED_SHORT_5_6_5 &&
                              (format == GL_RGBA || format == GL_LUMINANCE_ALPHA);
     const bool flip = GLStateCache::current->unpackFlipY && height > 1;
     if (needed == 0 || (!premultiply && !flip)) return pixels.data;
@@ -202,7 +226,7 @@ const void* WebGLRenderingContextBase::unpackPixels(const WebGLArray& pixels, GL
     copy.assign(source, source + static_cast<std::size_t>(needed));
     const int bytesPerPixel = webgl1::bytesPerPixel(format, type);
     const std::size_t stride = rowStride(width, bytesPerPixel, GLStateCache::current->unpackAlignment);
-    if (premultiply) premultiplyRows(copy.data(), width, height, format, stride);
+    if (premultiply) premultiplyRows(copy.data(), width, height, format, type, stride);
     if (flip) {
         const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
         flipRowsWithStride(copy.data(), height, rowBytes, stride);
@@ -371,18 +395,16 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         refused(checkSubImage(target, level, xoffset, yoffset, 0, 0, format, type))) {
         return;
     }
-    int components = channelsForFormat(format);
-    if (components == 0) return;
     int width = 0;
     int height = 0;
     bool premultiply = unpackPremultiplyAlpha_;
     bool flip = GLStateCache::current->unpackFlipY;
     std::uint8_t* pixels = nullptr;
     if (image->kind() == Image::FromPath) {
-        pixels = decodeImageFile(image->path(), &width, &height, type, components, premultiply, flip);
+        pixels = decodeTexelsFromFile(image->path(), &width, &height, format, type, premultiply, flip);
     } else if (image->encodedData().size() > 0) {
-        pixels = decodeImageData(image->encodedData().data(), image->encodedData().size(), &width, &height, type,
-                                 components, premultiply, flip);
+        pixels = decodeTexels(image->encodedData().data(), image->encodedData().size(), &width, &height, format, type,
+                              premultiply, flip);
     }
     if (!pixels) return;
     // The decoded picture must fit in the level from the offset on.

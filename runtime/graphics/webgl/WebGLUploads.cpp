@@ -190,6 +190,10 @@ void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
                       const_cast<void*>(pixels.data));
 }
 
+void WebGLRenderingContextBase::readPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, std::nullptr_t) {
+    if (ensureCurrent()) recordError(GL_INVALID_VALUE);
+}
+
 GLenum WebGLRenderingContextBase::readSurface(GLsizei& width, GLsizei& height) {
     if (framebuffer_) {
         ReadSource source;
