@@ -156,13 +156,16 @@
     // A new context of the kind for the canvas, drawing on the screen when onScreen (a WebGL
     // context draws off screen while the native renderer is in use), sized like the canvas;
     // null when the kind has no class. `prepare(context)` runs before the context is sized.
-    // `attributes` are the context attributes the page asked for (WebGL's preserveDrawingBuffer).
+    // `attributes` are the context attributes the page asked for (WebGL's preserveDrawingBuffer
+    // and alpha).
     function createCanvasContext(canvas, kind, onScreen, textureSource, prepare, attributes) {
         var context = null;
         if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
-            var preserve = !!(attributes && typeof attributes === 'object' && attributes.preserveDrawingBuffer);
-            context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender, preserve);
-            if (context) decorateWebGL(context, canvas, textureSource, preserve);
+            var given = attributes && typeof attributes === 'object' ? attributes : {};
+            var preserve = !!given.preserveDrawingBuffer;
+            var alpha = given.alpha === undefined ? true : !!given.alpha;
+            context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender, preserve, alpha);
+            if (context) decorateWebGL(context, canvas, textureSource, preserve, alpha);
         } else if (kind === '2d' && nimbo.CanvasRenderingContext2D) {
             context = nimbo.CanvasRenderingContext2D.create(onScreen);
         }

@@ -70,8 +70,8 @@
     }
     // `textureSource` gives {image}, {canvas} (a 2D or WebGL context to copy from) or
     // {pixels, width, height} (image data, or a canvas without a context) for a source;
-    // `preserve` is the context's preserveDrawingBuffer.
-    function decorateWebGL(gl, canvas, textureSource, preserve) {
+    // `preserve` and `alpha` are the context's preserveDrawingBuffer and alpha.
+    function decorateWebGL(gl, canvas, textureSource, preserve, alpha) {
         defineGlConstants(gl);
         var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
         // A 2D canvas goes to the native call itself, past the command batch (which queues
@@ -111,7 +111,7 @@
             return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
         };
         gl.getContextAttributes = function () {
-            return { alpha: true, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
+            return { alpha: alpha !== false, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
                      preserveDrawingBuffer: !!preserve, failIfMajorPerformanceCaveat: false };
         };
         gl.isContextLost = function () { return false; };

@@ -109,10 +109,13 @@ JSValueRef handOut(Call& c, ScriptObject* native) {
 
 // --- create (on the constructor) ---
 
-// create(onScreen, preserveDrawingBuffer).
+// create(onScreen, preserveDrawingBuffer, alpha): alpha unless false is given.
 JSValueRef create(Call& c) {
     WebGLRenderingContext* context = WebGLRenderingContext::create(c.toBool(0));
-    if (context) context->setPreserveDrawingBuffer(c.toBool(1));
+    if (context) {
+        context->setPreserveDrawingBuffer(c.toBool(1));
+        context->setAlpha(c.argc < 3 || c.toBool(2));
+    }
     return handOut(c, context);
 }
 

@@ -100,6 +100,10 @@ public:
     // The context attribute preserveDrawingBuffer (false unless the script asked for it when
     // it made the context).
     void setPreserveDrawingBuffer(bool preserve) { preserveDrawingBuffer_ = preserve; }
+    // The context attribute alpha (true unless the script made the context without it): a
+    // drawing buffer without alpha is RGB to copies, and reads of it give alpha 255.
+    void setAlpha(bool alpha) { alpha_ = alpha; }
+    bool alpha() const { return alpha_; }
 
     // The canvas size sets the drawing buffer's, clamped to what a texture and a renderbuffer
     // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and at least
@@ -405,6 +409,11 @@ protected:
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;
+    // The GL context served another rendering context until this one took it: the GL's
+    // framebuffer, renderbuffer, program, buffers, vertex arrays and every texture unit
+    // become this context's (none bound for a context that bound nothing yet), so that no
+    // call of this context reaches the other one's objects.
+    void takeOverBindings();
     // While the context is being made (until it has its first width and height), the
     // viewport and scissor box cover the drawing buffer, as WebGL initialises them.
     void followDrawingBufferSize();
@@ -415,6 +424,8 @@ protected:
     // After a new canvas size: the backing texture and stencil of an off-screen context at the
     // new size, and the drawing buffer cleared.
     void resizeDrawingBuffer();
+    // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
+    void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);
@@ -522,6 +533,7 @@ protected:
     bool widthGiven_ = false;   // the drawing buffer's first size
     bool heightGiven_ = false;
     bool preserveDrawingBuffer_ = false;
+    bool alpha_ = true;
     std::unique_ptr<ExtensionSupport> extensions_;
     GLint maxViewportDims_[2] = {0, 0};
     GLint maxTextureSize_ = 0;

@@ -472,8 +472,8 @@ void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint lev
 GLenum WebGLRenderingContextBase::readFramebuffer(ReadSource& source) {
     source = {};
     if (!framebuffer_) {
-        // The drawing buffer: RGBA of the canvas size.
-        source.format = GL_RGBA;
+        // The drawing buffer: RGBA of the canvas size, RGB when it was made without alpha.
+        source.format = alpha_ ? GL_RGBA : GL_RGB;
         source.width = width_;
         source.height = height_;
         return GL_NO_ERROR;
