@@ -76,7 +76,8 @@
         var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
         // A 2D canvas goes to the native call itself, past the command batch (which queues
         // images only): the batch runs what it holds first.
-        var canvasImage2D = texImage2D.direct || texImage2D, canvasSubImage2D = texSubImage2D.direct || texSubImage2D;
+        var canvasImage2D = (texImage2D && texImage2D.direct) || texImage2D;
+        var canvasSubImage2D = (texSubImage2D && texSubImage2D.direct) || texSubImage2D;
         function isCanvas2D(context) {
             return !!nimbo.CanvasRenderingContext2D && context instanceof nimbo.CanvasRenderingContext2D;
         }
