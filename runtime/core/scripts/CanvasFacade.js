@@ -190,7 +190,8 @@
         // not read entry by entry: it changes nothing either.
         var kMaxDashes = 65536;
         proto.setLineDash = function (list) {
-            if (list === null || typeof list !== 'object') throw new TypeError('setLineDash: the dash list is not a sequence');
+            if (list === null || typeof list !== 'object')
+                throw new TypeError('setLineDash: the dash list is not a sequence');
             var length = Number(list.length);
             if (!(length >= 0 && length <= kMaxDashes)) return;
             var dashes = [];
@@ -263,9 +264,10 @@
         };
         proto.putImageData = function (image, dx, dy, dirtyX, dirtyY, dirtyWidth, dirtyHeight) {
             if (!image || !image.data) return;
-            this.nativePutImageData(image.data, image.width, image.height, dx | 0, dy | 0, dirtyX | 0, dirtyY | 0,
-                dirtyWidth === undefined ? image.width : dirtyWidth,
-                dirtyHeight === undefined ? image.height : dirtyHeight);
+            // The size is read and converted once, also where it stands for the dirty size.
+            var width = +image.width, height = +image.height;
+            this.nativePutImageData(image.data, width, height, dx | 0, dy | 0, dirtyX | 0, dirtyY | 0,
+                dirtyWidth === undefined ? width : dirtyWidth, dirtyHeight === undefined ? height : dirtyHeight);
         };
 
         // The 2D or WebGL context of a canvas element (the page script says which one an element

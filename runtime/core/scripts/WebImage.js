@@ -137,7 +137,8 @@
             if (w === 0 || pixels % w !== 0)
                 throw new DOMException('The input data length is not a multiple of (4 * width).', 'IndexSizeError');
             if (given && h !== pixels / w)
-                throw new DOMException('The input data length is not equal to (4 * width * height).', 'IndexSizeError');
+                throw new DOMException('The input data length is not equal to (4 * width * height).',
+                                       'IndexSizeError');
             h = pixels / w;
         } else {
             w = data >>> 0;

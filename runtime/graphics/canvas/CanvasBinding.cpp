@@ -93,7 +93,8 @@ NIMBO_CONVERTED_CALL(nativeSetGlobalAlpha, 0, 1, canvas.nativeSetGlobalAlpha(c.t
 NIMBO_CONVERTED_CALL(nativeSetLineWidth, 0, 1, canvas.nativeSetLineWidth(static_cast<float>(intArg(c, 0))))
 NIMBO_CONVERTED_CALL(nativeSetLineCap, 0, 1, canvas.nativeSetLineCap(intArg(c, 0)))
 NIMBO_CONVERTED_CALL(nativeSetStrokeStyle, 0, 1, canvas.nativeSetStrokeStyle(colourArg(c, 0)))
-NIMBO_CONVERTED_CALL(nativeSetFontInfo, 0, 1, canvas.nativeSetFontInfo(c.toFloat(0), c.toBool(1), c.toBool(2)))
+NIMBO_CONVERTED_CALL(nativeSetFontInfo, 0, 1,
+                     canvas.nativeSetFontInfo(c.toFloat(0), c.toBool(1), c.toBool(2)))
 NIMBO_CALL(drawToDrawingBuffer, canvas.drawToDrawingBuffer())
 NIMBO_CONVERTED_CALL(setCanvasWidth, 0, 1, canvas.setCanvasWidth(intArg(c, 0)))
 NIMBO_CONVERTED_CALL(setCanvasHeight, 0, 1, canvas.setCanvasHeight(intArg(c, 0)))
@@ -115,17 +116,19 @@ NIMBO_NUMBERS_CALL(quadraticCurveTo, 4,
 NIMBO_NUMBERS_CALL(bezierCurveTo, 6,
                    canvas.bezierCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
                                         c.toFloat(5)))
-NIMBO_CONVERTED_CALL(nativeArc, 0, 5, canvas.nativeArc(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
-                                       c.toBool(5)))
+NIMBO_CONVERTED_CALL(nativeArc, 0, 5,
+                     canvas.nativeArc(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+                                      c.toBool(5)))
 NIMBO_CALL(nativeSetFontPath, canvas.nativeSetFontPath(c.toString(0)))
 NIMBO_CALL(nativeSetTextBaseline, canvas.nativeSetTextBaseline(c.toString(0)))
 NIMBO_CALL(nativeSetTextAlign, canvas.nativeSetTextAlign(c.toString(0)))
 NIMBO_CONVERTED_CALL(strokeText, 1, 2, canvas.strokeText(c.toString(0), c.toFloat(1), c.toFloat(2)))
 NIMBO_CONVERTED_CALL(fillText, 1, 2, canvas.fillText(c.toString(0), c.toFloat(1), c.toFloat(2)))
-NIMBO_CONVERTED_CALL(copyTexImage2DToCurrentTexture, 0, 3, canvas.copyTexImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1),
-                                                                                 intArg(c, 2)))
+NIMBO_CONVERTED_CALL(copyTexImage2DToCurrentTexture, 0, 3,
+                     canvas.copyTexImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2)))
 NIMBO_CONVERTED_CALL(copyTexSubImage2DToCurrentTexture, 0, 4,
-           canvas.copyTexSubImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2), intArg(c, 3)))
+                     canvas.copyTexSubImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2),
+                                                              intArg(c, 3)))
 
 #undef NIMBO_NUMBERS_CALL
 #undef NIMBO_CONVERTED_CALL

@@ -74,8 +74,8 @@ void ImageCache::uploadDecoded(unsigned target, int level, int internalFormat, u
     boundTexture_->cacheEntry.height = height;
     // Into the texture bound in the context that asked (an off-screen WebGL context has
     // bindings of its own).
-    uploadTexImage(GLContext::current ? GLContext::current : mainContext_, target, level, internalFormat, width, height, 0, static_cast<unsigned>(internalFormat),
-                   type, pixels);
+    uploadTexImage(GLContext::current ? GLContext::current : mainContext_, target, level, internalFormat,
+                   width, height, 0, static_cast<unsigned>(internalFormat), type, pixels);
 }
 
 void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsigned type, const Image& image,
@@ -165,8 +165,9 @@ void ImageCache::restore() {
             e.shrunk = true;
         } else {
             int w = 0, h = 0;
-            std::uint8_t* pixels = decodeTexelsFromFile(e.sourcePath, &w, &h, static_cast<unsigned>(e.internalFormat),
-                                                        e.type, e.premultiplyAlpha, e.flipY);
+            std::uint8_t* pixels =
+                decodeTexelsFromFile(e.sourcePath, &w, &h, static_cast<unsigned>(e.internalFormat), e.type,
+                                     e.premultiplyAlpha, e.flipY);
             if (pixels) {
                 GLCalls::glBindTexture(GL_TEXTURE_2D, texture->textureName());
                 uploadTexImage(mainContext_, GL_TEXTURE_2D, e.level, e.internalFormat, w, h, 0,

@@ -123,31 +123,31 @@ JSValueRef create(Call& c) {
 
 #define NIMBO_I1(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
-        if (!c.numbers(1)) return c.undefined();                                \
+        if (!c.numbers(1)) return c.undefined();                                 \
         gl.name(c.toInt(0));                                                     \
         return c.undefined();                                                    \
     }
 #define NIMBO_I2(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
-        if (!c.numbers(2)) return c.undefined();                                \
+        if (!c.numbers(2)) return c.undefined();                                 \
         gl.name(c.toInt(0), c.toInt(1));                                         \
         return c.undefined();                                                    \
     }
 #define NIMBO_I3(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
-        if (!c.numbers(3)) return c.undefined();                                \
+        if (!c.numbers(3)) return c.undefined();                                 \
         gl.name(c.toInt(0), c.toInt(1), c.toInt(2));                             \
         return c.undefined();                                                    \
     }
 #define NIMBO_I4(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
-        if (!c.numbers(4)) return c.undefined();                                \
+        if (!c.numbers(4)) return c.undefined();                                 \
         gl.name(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3));                 \
         return c.undefined();                                                    \
     }
 #define NIMBO_I8(name)                                                                                       \
     JSValueRef name(Ctx& gl, Call& c) {                                                                      \
-        if (!c.numbers(8)) return c.undefined();                                                            \
+        if (!c.numbers(8)) return c.undefined();                                                             \
         gl.name(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6), c.toInt(7)); \
         return c.undefined();                                                                                \
     }
@@ -191,7 +191,7 @@ NIMBO_I8(copyTexSubImage2D)
 #define NIMBO_UNIFORM(name, ...)                                                 \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
         GLint at = -1;                                                           \
-        if (uniformLocationArg(gl, c, at) && c.numbers(4, 1))                  \
+        if (uniformLocationArg(gl, c, at) && c.numbers(4, 1))                    \
             gl.name(at, __VA_ARGS__);                                            \
         return c.undefined();                                                    \
     }
@@ -843,7 +843,8 @@ ScriptClass& contextClass() {
             NIMBO_FN(sampleCoverage), NIMBO_FN(scissor), NIMBO_FN(shaderSource), NIMBO_FN(stencilFunc),
             NIMBO_FN(stencilFuncSeparate), NIMBO_FN(stencilMask), NIMBO_FN(stencilMaskSeparate),
             NIMBO_FN(stencilOp), NIMBO_FN(stencilOpSeparate), NIMBO_FN(texImage2D), NIMBO_FN(texParameterf),
-            NIMBO_FN(texParameteri), NIMBO_FN(texSubImage2D), NIMBO_FN(texImageRGBA), NIMBO_FN(texSubImageRGBA), NIMBO_FN(acceptsSubImage), NIMBO_FN(uniform1f),
+            NIMBO_FN(texParameteri), NIMBO_FN(texSubImage2D), NIMBO_FN(texImageRGBA), NIMBO_FN(texSubImageRGBA),
+            NIMBO_FN(acceptsSubImage), NIMBO_FN(uniform1f),
             NIMBO_FN(uniform1fv),
             NIMBO_FN(uniform1i), NIMBO_FN(uniform1iv), NIMBO_FN(uniform2f), NIMBO_FN(uniform2fv),
             NIMBO_FN(uniform2i), NIMBO_FN(uniform2iv), NIMBO_FN(uniform3f), NIMBO_FN(uniform3fv),

@@ -59,7 +59,8 @@ GLenum WebGLRenderingContextBase::checkPictureSubImage(GLenum target, GLint leve
     return checkSubImage(target, level, xoffset, yoffset, width, height, format, type);
 }
 
-std::uint8_t* WebGLRenderingContextBase::pictureTexels(const TexturePicture& picture, GLenum format, GLenum type) const {
+std::uint8_t* WebGLRenderingContextBase::pictureTexels(const TexturePicture& picture, GLenum format,
+                                                       GLenum type) const {
     const std::size_t bytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
     if (bytes == 0) return nullptr;
     std::vector<std::uint8_t> rgba(bytes, 0);

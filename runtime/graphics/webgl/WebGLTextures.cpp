@@ -96,9 +96,12 @@ void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum
                 std::uint8_t* p = row + 2 * x;
                 p[0] = static_cast<std::uint8_t>((p[0] * (p[1] + 1)) >> 8);
             } else if (type == GL_FLOAT) {
-                const int components = format == GL_RGBA ? 4 : 2;
-                float* p = reinterpret_cast<float*>(row) + components * x;
-                for (int c = 0; c + 1 < components; ++c) p[c] *= p[components - 1];
+                const std::size_t components = format == GL_RGBA ? 4 : 2;
+                float p[4];
+                std::uint8_t* at = row + components * sizeof(float) * static_cast<std::size_t>(x);
+                std::memcpy(p, at, components * sizeof(float));
+                for (std::size_t c = 0; c + 1 < components; ++c) p[c] *= p[components - 1];
+                std::memcpy(at, p, components * sizeof(float));
             } else {
                 std::uint16_t t;
                 std::memcpy(&t, row + 2 * x, 2);
