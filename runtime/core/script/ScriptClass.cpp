@@ -192,12 +192,12 @@ JSValueRef ScriptCall::unconverted(size_t i) const {
 
 double ScriptCall::toNumber(size_t i) const {
     const bool keep = i < kKeptNumbers;
-    if (keep && (numbersKnown >> i & 1u)) return keptNumbers[i];
+    if (keep && (numbersKnown >> i & 1u)) return keptNumbers.values[i];
     // An absent argument, and an object whose conversion may not run now, read as 0.
     JSValueRef sink = nullptr;
     const double d = ScriptValue::toNumber(ctx, convertible(i), exceptionSlot(&sink));
     if (keep) {
-        keptNumbers[i] = d;
+        keptNumbers.values[i] = d;
         numbersKnown |= 1u << i;
     }
     return d;

@@ -134,9 +134,14 @@ struct ScriptCall {
     JSValueRef* exception;
     // Views of this call's arguments that are open now (kept by the views themselves).
     mutable unsigned openViews = 0;
-    // The numbers of the first arguments, once converted (bit i of `numbersKnown`).
+    // The numbers of the first arguments, once converted (bit i of `numbersKnown`); the
+    // slots are left as they are until then (no call pays for clearing them).
     static constexpr size_t kKeptNumbers = 16;
-    mutable double keptNumbers[kKeptNumbers] = {};
+    struct KeptNumbers {
+        KeptNumbers() {}
+        double values[kKeptNumbers];
+    };
+    mutable KeptNumbers keptNumbers;
     mutable uint32_t numbersKnown = 0;
 
     JSValueRef arg(size_t i) const { return i < argc ? argv[i] : nullptr; }
