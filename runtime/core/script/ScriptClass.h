@@ -123,9 +123,9 @@ struct ScriptConstructor {
 //
 // An exception thrown by a conversion (a `valueOf` or `toString` of the page) is the call's:
 // the page gets it when the call returns, and from then on no conversion of the call runs
-// page script (objects read as undefined). A binding that must not act on
-// such arguments checks threw() before it acts. A number is converted once per argument
-// (the first 16), however often the binding reads it.
+// page script (objects read as undefined). A binding that must not act on such arguments
+// checks threw() (or numbers()) before it acts. A number is converted once per argument (the
+// first 16), however often the binding reads it.
 struct ScriptCall {
     JSContextRef ctx;
     JSObjectRef thisObject;

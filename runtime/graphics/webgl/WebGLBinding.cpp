@@ -470,6 +470,7 @@ JSValueRef vertexAttribPointer(Ctx& gl, Call& c) {
     return c.undefined();
 }
 JSValueRef readPixels(Ctx& gl, Call& c) {
+    if (!c.numbers(6)) return c.undefined();
     GLint a[6];
     for (size_t i = 0; i < 6; ++i) a[i] = c.toInt(i);
     // No array to write into (null) is the script's mistake, not an array of the wrong kind.
