@@ -132,8 +132,20 @@ TEST_F(TimersTest, FiringTable) {
          "var r = addTimer(mark('r'), 0, true); addTimer(function() { removeTimer(r); }, 20)",
          {0.01f, 0.01f, 0.01f, 0.01f},
          {"r", "rr", "rrr", "rrr"}},
-        {"a timer added during a tick waits for the next tick",
+        {"a zero-delay timer added during a tick runs in it, after the one that made it",
          "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 0)",
+         {0.016f, 0.016f, 0.016f},
+         {"ab", "ab", "ab"}},
+        {"a zero-delay timer made by an early one runs before a later one due in that frame",
+         "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 5); addTimer(mark('c'), 10)",
+         {0.0f, 0.016f},
+         {"", "abc"}},
+        {"a repeating zero-delay timer added during a tick still fires once a tick",
+         "addTimer(function() { log += 'a'; addTimer(mark('r'), 0, true); }, 0)",
+         {0.016f, 0.016f},
+         {"ar", "arr"}},
+        {"a timer with a delay added during a tick waits for the next tick",
+         "addTimer(function() { log += 'a'; addTimer(mark('b'), 1); }, 0)",
          {0.016f, 0.016f, 0.016f},
          {"a", "ab", "ab"}},
         {"a timer added during a tick counts from that tick",
@@ -151,6 +163,21 @@ TEST_F(TimersTest, FiringTable) {
         EXPECT_EQ(run(c.frames), c.logs) << c.name;
         timers.clear();
     }
+}
+
+// A chain of zero-delay timers runs on within the frame as a browser runs it between frames:
+// six links at once, then (past five nested callbacks) one every 4 ms of the frame's time,
+// so twenty links take four frames at 60 a second rather than twenty, and a chain that
+// never ends gives the frame back.
+TEST_F(TimersTest, ZeroDelayChainsRunOnWithinTheFrame) {
+    eval("var links = 0; function link() { if (++links < 20) addTimer(link, 0); } addTimer(link, 0);"
+         "var endless = 0; function spin() { endless++; addTimer(spin, 0); } addTimer(spin, 0)");
+    std::vector<std::string> counts;
+    for (int frame = 0; frame < 5; ++frame) {
+        timers.tick(1.0f / 60);
+        counts.push_back(evalString("links + ' ' + endless"));
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"6 6", "10 10", "14 14", "18 18", "20 22"}));
 }
 
 // An interval keeps its pace between frames that do not divide it: 20 ms at 60 frames a

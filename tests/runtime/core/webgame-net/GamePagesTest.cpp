@@ -180,7 +180,7 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(
                   "JS:INFO:timers probe: timeout 100 fired after 100 ms; interval 20 ticked 50 times in "
-                  "a second; due order 1 ms, 2 ms\n"),
+                  "a second; due order 1 ms, 2 ms; a chain of 20 zero-delay timeouts took 67 ms\n"),
               std::string::npos)
         << run.output;
 }
