@@ -485,6 +485,8 @@ protected:
                              GLsizei width, GLsizei height);
     GLenum checkPictureSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                                 GLsizei width, GLsizei height);
+    // OUT_OF_MEMORY for a picture too large to copy and convert (larger than read-backs take).
+    static GLenum pictureSizeError(GLsizei width, GLsizei height);
     // The picture's texels as the unpack settings, the format and the type want them: a block
     // from malloc (freeImageData), or null for an empty picture.
     std::uint8_t* pictureTexels(const TexturePicture& picture, GLenum format, GLenum type) const;

@@ -457,6 +457,12 @@ GLenum WebGLRenderingContextBase::checkPictureSubImage(GLenum target, GLint leve
     return checkSubImage(target, level, xoffset, yoffset, width, height, format, type);
 }
 
+GLenum WebGLRenderingContextBase::pictureSizeError(GLsizei width, GLsizei height) {
+    // A picture is copied and converted in memory: one larger than a read-back may be is
+    // refused as a GL refuses storage it cannot have.
+    return width > 0 && height > 0 && !exportSizeFits(width, height) ? GL_OUT_OF_MEMORY : GL_NO_ERROR;
+}
+
 std::uint8_t* WebGLRenderingContextBase::pictureTexels(const TexturePicture& picture, GLenum format,
                                                        GLenum type) const {
     const std::size_t bytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
@@ -475,7 +481,8 @@ std::uint8_t* WebGLRenderingContextBase::pictureTexels(const TexturePicture& pic
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                            GLenum type, const TexturePicture& picture) {
     if (!ensureCurrent() ||
-        refused(checkPictureImage(target, level, internalformat, format, type, picture.width, picture.height))) {
+        refused(checkPictureImage(target, level, internalformat, format, type, picture.width, picture.height)) ||
+        refused(pictureSizeError(picture.width, picture.height))) {
         return;
     }
     PictureTexels texels{pictureTexels(picture, format, type)};
@@ -488,8 +495,9 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format,
                                               GLenum type, const TexturePicture& picture) {
-    if (!ensureCurrent() || refused(checkPictureSubImage(target, level, xoffset, yoffset, format, type, picture.width,
-                                                         picture.height))) {
+    if (!ensureCurrent() ||
+        refused(checkPictureSubImage(target, level, xoffset, yoffset, format, type, picture.width, picture.height)) ||
+        refused(pictureSizeError(picture.width, picture.height))) {
         return;
     }
     PictureTexels texels{pictureTexels(picture, format, type)};
@@ -519,6 +527,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
         WebGLTexture::canvasImageDrawn(*GLStateCache::current, name, width, height);
         return;
     }
+    if (refused(pictureSizeError(width, height))) return;
     std::vector<std::uint8_t> rgba;
     canvas.readPicture(rgba);
     ensureCurrent();
@@ -540,6 +549,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         // The copy bound the texture in the canvas's context; this context's bindings stay.
         if (copied) return;
     }
+    if (refused(pictureSizeError(width, height))) return;
     std::vector<std::uint8_t> rgba;
     canvas.readPicture(rgba);
     ensureCurrent();
