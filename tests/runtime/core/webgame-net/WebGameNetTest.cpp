@@ -463,8 +463,9 @@ TEST_F(WebGameNetTest, XhrFollowsEveryRedirectAsBrowsersDo) {
 
 // setRequestHeader takes what HTTP can carry: a name that is no token and a value with a
 // line break or NUL throw SyntaxError, a value with a character past U+00FF TypeError
-// (nothing of them is sent); white space around a value
-// goes; a request that is not opened, or already sent, takes no header (InvalidStateError).
+// (nothing of them is sent); characters from U+0080 to U+00FF go out as one byte each, not
+// as UTF-8; white space around a value goes; a request that is not opened, or already
+// sent, takes no header (InvalidStateError).
 TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
     std::mutex mutex;
     std::string arrived;
@@ -481,7 +482,8 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
                  "record('unopened ' + tryHeader('X-Early', 'v'));"
                  "x.open('GET', '" + server.baseUrl() + "/headers');"
                  "record([['X-Ok', 'fine'], ['X-Crlf', 'a\\r\\nInjected: 1'], ['X-Lf', 'a\\nb'], ['X-Nul', 'a\\u0000b'],"
-                 "        ['Bad Name', 'v'], ['', 'v'], ['X:Colon', 'v'], ['X-Trim', '  spaced \\t'], ['X-Wide', 'a\\u20acb']].map(function (h) {"
+                 "        ['Bad Name', 'v'], ['', 'v'], ['X:Colon', 'v'], ['X-Trim', '  spaced \\t'], ['X-Wide', 'a\\u20acb'],"
+                 "        ['X-Latin', 'caf\\u00e9 \\u0080\\u00ff']].map(function (h) {"
                  "  return h[0] + ' ' + tryHeader(h[0], h[1]);"
                  "}).join('|'));"
                  "x.onload = function () { record('sent'); };"
@@ -492,10 +494,10 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
                              "unopened InvalidStateErrortrue",
                              "X-Ok ok|X-Crlf SyntaxErrortrue|X-Lf SyntaxErrortrue|X-Nul SyntaxErrortrue|"
                              "Bad Name SyntaxErrortrue| SyntaxErrortrue|X:Colon SyntaxErrortrue|X-Trim ok|"
-                             "X-Wide TypeErrorfalse",
+                             "X-Wide TypeErrorfalse|X-Latin ok",
                              "after send InvalidStateErrortrue", "sent"}));
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(arrived, "X-Ok=fine;X-Trim=spaced;");
+    EXPECT_EQ(arrived, "X-Latin=caf\xE9 \x80\xFF;X-Ok=fine;X-Trim=spaced;");
 }
 
 // Requests of a page run six to a host at once, as a browser runs them: a game's asset
