@@ -943,6 +943,58 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
                              "count 1"}));
 }
 
+// A store without a key path keeps a value given with its key as that value: get, getAll
+// and cursors give it back alone, in this run and the next (the key stays out of it, also
+// from a value with properties named as the key column), cursors give the key, and a put
+// replaces the value. A record given without a key, as earlier versions also kept values
+// given with one, reads as its properties.
+TEST_F(WebGameNetTest, IndexedDbValuesGivenWithTheirKeyComeBackAsThemselves) {
+    const std::string openStore =
+        "function openStore(then) {"
+        "  var open = indexedDB.open('outofline', 1);"
+        "  open.onupgradeneeded = function (e) { e.target.result.createObjectStore('s'); };"
+        "  open.onsuccess = function () { then(open.result); };"
+        "}";
+    startBlank();
+    run(runtime, openStore +
+                 "openStore(function (db) {"
+                 "  var s = db.transaction(['s'], 'readwrite').objectStore('s');"
+                 "  s.put({id: 'own', value: 'mine', n: [1, 2]}, 1); s.put('text', 'two'); s.add(0.1 + 0.2, 3);"
+                 "  s.put(null, 4); s.put([1, {a: true}], 5); s.put('first', 6); s.add({id: 9, value: ['old']});"
+                 "  s.put('x', 6).onsuccess = function (e) { record('put ' + e.target.result); };"
+                 "});");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    startBlank();
+    run(runtime, openStore +
+                 // Cursors go in the order the table gives; sorted, the lists do not depend on it.
+                 "function walk(request, name) {"
+                 "  var seen = [];"
+                 "  request.onsuccess = function (e) {"
+                 "    var cursor = e.target.result;"
+                 "    if (!cursor) return record(name + ' ' + seen.sort().join(' '));"
+                 "    seen.push(JSON.stringify(cursor.key) + (cursor.value === undefined ? '' : '=' + JSON.stringify(cursor.value)));"
+                 "    cursor.continue();"
+                 "  };"
+                 "}"
+                 "openStore(function (db) {"
+                 "  var s = db.transaction(['s']).objectStore('s');"
+                 "  s.get(1).onsuccess = function (g) { record('get ' + JSON.stringify(g.target.result)); };"
+                 "  s.get(4).onsuccess = function (g) { record('null ' + g.target.result); };"
+                 "  s.getAll().onsuccess = function (g) { record('all ' + JSON.stringify(g.target.result)); };"
+                 "  walk(s.openCursor(), 'cursor');"
+                 "  walk(s.openKeyCursor(), 'keys');"
+                 "});");
+    ASSERT_TRUE(recorded(5)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "get {\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]}",
+                             "null null",
+                             "all [{\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]},\"text\",0.30000000000000004,null,"
+                             "[1,{\"a\":true}],\"x\",{\"id\":9,\"value\":[\"old\"]}]",
+                             "cursor \"two\"=\"text\" 1={\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]} "
+                             "3=0.30000000000000004 4=null 5=[1,{\"a\":true}] 6=\"x\" 9={\"id\":9,\"value\":[\"old\"]}",
+                             "keys \"two\" 1 3 4 5 6 9"}));
+}
+
 TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {
     startBlank();
     run(runtime, "[0, -1, NaN, Math.pow(2, 53), 'x'].forEach(function (v) {"
