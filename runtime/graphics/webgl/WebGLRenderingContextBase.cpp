@@ -97,6 +97,19 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     width_ = drawingBufferSide(width_);
     height_ = drawingBufferSide(height_);
     GLCalls::glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &maxCombinedTextureUnits_);
+    GLint counts[5] = {0, 0, 0, 0, 0};
+    GLCalls::glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &counts[0]);
+    GLCalls::glGetIntegerv(GL_MAX_FRAGMENT_UNIFORM_VECTORS, &counts[1]);
+    GLCalls::glGetIntegerv(GL_MAX_VARYING_VECTORS, &counts[2]);
+    GLCalls::glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &counts[3]);
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &counts[4]);
+    // The GL's counts up to the checks' ceilings (a GL that answers none gets the ceilings).
+    auto limit = [](GLint gl, long ceiling) { return gl > 0 ? std::min<long>(gl, ceiling) : ceiling; };
+    shaderLimits_.vertexUniformVectors = limit(counts[0], webgl1::kMaxVertexUniformVectors);
+    shaderLimits_.fragmentUniformVectors = limit(counts[1], webgl1::kMaxFragmentUniformVectors);
+    shaderLimits_.varyingVectors = limit(counts[2], webgl1::kMaxVaryingVectors);
+    shaderLimits_.vertexTextureUnits = counts[3] > 0 ? counts[3] : webgl1::kDefaultTextureUnits;
+    shaderLimits_.fragmentTextureUnits = counts[4] > 0 ? counts[4] : webgl1::kDefaultTextureUnits;
     GLint maxVertexAttribs = 0;
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
     attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));

@@ -33,6 +33,7 @@
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/webgl/WebGLExtension.h"
 #include "runtime/graphics/webgl/WebGLObject.h"
+#include "runtime/graphics/webgl/WebGLShaderChecks.h"
 
 namespace nimbo {
 
@@ -498,6 +499,8 @@ protected:
     GLint maxCubeMapTextureSize_ = 0;
     GLint maxRenderbufferSize_ = 0;
     GLint maxCombinedTextureUnits_ = 0;
+    // The uniform and varying vectors shaders get: the GL's, up to the checks' ceilings.
+    webgl1::ShaderLimits shaderLimits_;
     std::vector<WebGLVertexAttrib> attribs_;
     bool unpackPremultiplyAlpha_ = false;
     // Only answered: images are uploaded as they decode, whatever the setting.
