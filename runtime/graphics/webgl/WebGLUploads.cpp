@@ -260,8 +260,10 @@ std::string WebGLRenderingContextBase::toDataURL() {
     GLsizei height = height_;
     bool flip = false;
     if (isOnScreen()) {
-        width = CanvasLayout::toInt(CanvasLayout::scaleX() * static_cast<float>(width));
-        height = CanvasLayout::toInt(CanvasLayout::scaleY() * static_cast<float>(height));
+        // The screen's pixels of the canvas, read in the drawing buffer's size.
+        const Rect screen = mapToScreen(0, 0, width, height);
+        width = screen.width;
+        height = screen.height;
         flip = true;
     }
     std::size_t size = readBufferSize(width, height);

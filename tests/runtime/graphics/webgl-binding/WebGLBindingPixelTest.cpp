@@ -84,6 +84,70 @@ TEST_F(WebGLBindingPixelTest, ARefusedShaderNeverCompilesOrLinks) {
     EXPECT_EQ(evalString("gl.drawArrays(4, 0, 3); gl.getError()"), "0");
 }
 
+// The drawing buffer is the canvas size within the GL's sides and 4096 x 4096 pixels in all,
+// both sides made smaller alike; the page reads what it got.
+TEST_F(WebGLBindingPixelTest, ADrawingBufferLargerThanAllowedComesSmaller) {
+    eval("var gl = N.WebGLRenderingContext.create(true);"
+         "function sized(w, h) { gl.setCanvasWidth(w); gl.setCanvasHeight(h);"
+         " return gl.getDrawingBufferWidth() + 'x' + gl.getDrawingBufferHeight(); }");
+    const std::pair<const char*, const char*> cases[] = {
+        {"sized(300, 150)", "300x150"},       {"sized(8192, 2048)", "8192x2048"},
+        {"sized(16384, 16384)", "4096x4096"}, {"sized(100000, 100000)", "4096x4096"},
+        {"sized(20000, 100)", "16384x100"},   {"sized(16384, 4096)", "8192x2048"},
+        {"sized(0, -5)", "1x1"},
+    };
+    for (const auto& [script, size] : cases) EXPECT_EQ(evalString(script), size) << script;
+}
+
+// A copy of the drawing buffer into a texture comes upright (its first row the picture's top
+// row) unless UNPACK_FLIP_Y_WEBGL is set, whole or into part of a larger image, and leaves
+// the script's framebuffer, scissor and colour mask as they were.
+TEST_F(WebGLBindingPixelTest, TheDrawingBufferCopiesIntoATextureUpright) {
+    eval(kPage);
+    eval(R"(
+gl.clearColor(1, 0, 0, 1); gl.clear(16384);
+gl.enable(3089); gl.scissor(0, 8, 16, 8); gl.clearColor(0, 0, 1, 1); gl.clear(16384);
+gl.colorMask(true, false, true, true);
+// Row `y` of the texture's level 0, as colour names.
+function row(texture, y, width) {
+    var fb = gl.createFramebuffer(); gl.bindFramebuffer(36160, fb);
+    gl.framebufferTexture2D(36160, 36064, 3553, texture, 0);
+    var px = new Uint8Array(width * 4); gl.readPixels(0, y, width, 1, 6408, 5121, px);
+    gl.bindFramebuffer(36160, null); gl.deleteFramebuffer(fb);
+    var names = [];
+    for (var i = 0; i < width; i++) {
+        var p = [px[4 * i], px[4 * i + 1], px[4 * i + 2], px[4 * i + 3]].join(',');
+        names.push({'255,0,0,255': 'R', '0,0,255,255': 'B', '0,0,0,0': '-'}[p] || p);
+    }
+    return names.join('');
+}
+function copy(flip) {
+    var t = gl.createTexture(); gl.bindTexture(3553, t);
+    gl.pixelStorei(37440, flip); gl.copyTexImage2DToCurrentTexture(3553, 0, 6408); gl.pixelStorei(37440, false);
+    return t;
+}
+)");
+    {
+        // The GL copies from framebuffer to framebuffer: no pixels are read back.
+        RecordingGL calls(RecordingGL::Forward);
+        eval("var t = copy(false);");
+        EXPECT_EQ(calls.count("glBlitFramebuffer"), 1);
+        EXPECT_EQ(calls.count("glReadPixels"), 0);
+    }
+    EXPECT_EQ(evalString("[row(t, 0, 16), row(t, 15, 16)].join(' ')"), "BBBBBBBBBBBBBBBB RRRRRRRRRRRRRRRR");
+    EXPECT_EQ(evalString("var f = copy(true); [row(f, 0, 16), row(f, 15, 16)].join(' ')"),
+              "RRRRRRRRRRRRRRRR BBBBBBBBBBBBBBBB");
+    // Into a 24 x 24 image of zeros, at (4, 2).
+    EXPECT_EQ(evalString("var big = gl.createTexture(); gl.bindTexture(3553, big);"
+                         "gl.texImage2D(3553, 0, 6408, 24, 24, 0, 6408, 5121, new Uint8Array(24 * 24 * 4));"
+                         "gl.copyTexSubImage2DToCurrentTexture(3553, 0, 4, 2);"
+                         "[row(big, 1, 24), row(big, 2, 24), row(big, 17, 24)].join(' ')"),
+              "------------------------ ----BBBBBBBBBBBBBBBB---- ----RRRRRRRRRRRRRRRR----");
+    EXPECT_EQ(evalString("[String(gl.getParameter(36006)), gl.isEnabled(3089), gl.getParameter(3107).join(), gl.getError()]"
+                         ".join(' ')"),
+              "null true true,false,true,true 0");
+}
+
 // Shaders a hostile page sends: each is refused before the GL compiles or links it (the GL
 // would take minutes, all memory, or its own stack), with a log the page reads; the program
 // in use keeps drawing. A shader that reached the GL would hold this test far past its time.

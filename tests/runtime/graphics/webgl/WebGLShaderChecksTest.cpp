@@ -218,7 +218,9 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
         std::string log;
         const bool passes = *c.logPart == '\0';
         EXPECT_EQ(checkShaderSource(c.type, c.source, log), passes) << c.what << "\n" << log;
-        if (!passes) EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
+        if (!passes) {
+            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
+        }
     }
 }
 
