@@ -37,6 +37,10 @@ std::optional<std::string> text(std::string_view price) {
     return out;
 }
 
+bool isAmount(std::string_view amount) {
+    return !amount.empty() && trimmed(amount).size() == amount.size() && text(amount).has_value();
+}
+
 std::optional<std::string> text(const std::optional<std::string>& price, std::string_view field) {
     if (!price) return std::nullopt;
     auto money = text(*price);

@@ -21,6 +21,10 @@ std::optional<std::string> text(std::string_view price);
 // The same for a price that may be missing or empty (nothing then). When it is sent but is
 // no price, the log names the field ("money", "gift_money") and a short form of it.
 std::optional<std::string> text(const std::optional<std::string>& price, std::string_view field);
+// Whether a text is an amount an order may carry: a price with nothing around it (no white
+// space), as every SDK that places or pays an order reads it. " 6 ", "+6", "6元", "1e1",
+// "-6" and digits of other scripts are none.
+bool isAmount(std::string_view amount);
 // An amount inside a line of text ("累计充值：%@元"): its money text, or "" when it is
 // missing or no number (logged as above), so the line shows no figure.
 std::string figure(const std::optional<std::string>& amount, std::string_view field);

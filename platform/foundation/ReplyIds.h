@@ -3,7 +3,13 @@
 // and prop ids): only a text with something in it or a number is an id. A container, a
 // boolean, a null, a missing value or white space is none, so that its description ("{\n
 // a = 1;\n}", "1" for true, "(null)") never goes out as an id.
+//
+// A number is an id only while the reply's reader holds its digits exactly: a whole number
+// of 64 bits, or a double of at most 2^53 in size. A larger double (twenty digits, a number
+// past 64 bits) has lost digits on the way in; sent back it would name another order
+// ("1.2345678901234567e+19"), so it is none. A whole double goes out as its digits.
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -17,9 +23,17 @@ inline std::optional<std::string> replyId(const Value& value) {
         if (text.find_first_not_of(" \t\r\n\f\v") == std::string::npos) return std::nullopt;
         return text;
     }
-    if (value.isInteger() || (value.isDouble() && std::isfinite(value.asDouble())))
-        return value.description();
-    return std::nullopt;
+    if (value.isInteger()) return value.description();
+    if (!value.isDouble()) return std::nullopt;
+    constexpr double kExactLimit = 9007199254740992.0;  // 2^53
+    const double number = value.asDouble();
+    if (!std::isfinite(number) || std::fabs(number) > kExactLimit) return std::nullopt;
+    if (number == std::trunc(number)) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.0f", number == 0 ? 0.0 : number);  // no "-0"
+        return std::string(digits);
+    }
+    return value.description();
 }
 
 }  // namespace foundation

@@ -14,6 +14,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/ReplyIds.h"
 #include "platform/foundation/Settings.h"
@@ -301,7 +302,8 @@ void JHLCoreEntity::postForThisLogin(const std::string& url, const Value& params
 // A "200" reply with a token of more than 5 characters logs in. Another code shows the
 // server's message, where the player can copy the device id. Every exchange that ends
 // without a login tells the game so, once: a refusal with its message, a blank or shorter
-// token with the transport's failure text, so that the game does not wait for good.
+// token, or one that is no text (an object), with the transport's failure text, so that
+// the game does not wait for good.
 void JHLCoreEntity::handleLoginReply(const Value& reply) {
     loginResponse_ = reply;
     auto failed = [this](const std::string& message) {
@@ -321,9 +323,9 @@ void JHLCoreEntity::handleLoginReply(const Value& reply) {
         return;
     }
     const Value& data = reply["data"];
-    const Value& tokenValue = data["token"];
-    std::string token = SZelJHNetworkManager::textOf(tokenValue);
-    if (ZelJHFunDataFormat::isBlankString(tokenValue) || foundation::utf16::length(token) <= 5) {
+    // Only a text (or a number) is a token: an object's or a boolean's description is none.
+    const std::string token = foundation::replyId(data["token"]).value_or(std::string());
+    if (ZelJHFunDataFormat::isBlankString(token) || foundation::utf16::length(token) <= 5) {
         // No login: the account the player had (none, or the one an alt-account exchange
         // would have replaced) stays.
         failed(SZelJHNetworkManager::kServerFailureText);
@@ -552,6 +554,14 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
     order->setService_name(fromRole(&ZelJSuperRoleModel::service_name));
     if (detect().zel_detectPayContainsEmptyString(order)) return;
     order = detect().zel_handlePayParam(order, roleModel_);
+    // The pay centre pays only a plain price: an order of any other amount is refused here,
+    // before the server makes an order that nobody can pay.
+    if (!foundation::money::isAmount(order->money())) {
+        foundation::log(foundation::LogLevel::Warning, kTag, "an order amount that is no price; not placed");
+        ui::HUD::showErrorWithStatus(kBadMoneyMessage);
+        reportPayFailed(order);
+        return;
+    }
 
     Value params = Value::dictionary({{"good_id", order->good_id()},
                                       {"good_name", order->good_name()},

@@ -90,7 +90,9 @@ public:
     // kOrderBusyMessage and is not placed (the game's is answered busy). A "200" reply
     // without an order id (a text with something in it or a number) is a refusal: its
     // message, no payment, and the payment reported failed; so is an order the server
-    // refuses, and one whose reply is lost on the way.
+    // refuses, and one whose reply is lost on the way. An amount that is no plain price
+    // (foundation::money::isAmount: " 6 ", "+6", "6元", "-6") places no order: it shows
+    // kBadMoneyMessage and the payment is reported failed.
     void zeljh_superOrder(const std::string& orderJson);
     bool isOrderInFlight() const { return orderInFlight_; }
     // The alt-account picker. A chosen account logs in only through the login exchange,
@@ -168,6 +170,7 @@ public:
     static constexpr const char* kServiceShowKey = "kZelJHServiceShow";
     static constexpr const char* kOrderBusyMessage = "订单处理中，请稍后再试";
     static constexpr const char* kNoOrderIdMessage = "订单创建失败，请稍后再试";
+    static constexpr const char* kBadMoneyMessage = "金额格式异常";
 
 private:
     void placeOrder(const std::string& orderJson, bool fromGame);

@@ -198,6 +198,7 @@ void DevServer::stop() {
 bool DevServer::isRunning() const { return impl_->running; }
 int DevServer::port() const { return impl_->port; }
 int DevServer::webSocketPort() const { return impl_->echo.port(); }
+std::vector<std::string> DevServer::webSocketLog() const { return impl_->echo.log(); }
 
 std::string DevServer::baseUrl() const {
     return std::string(impl_->options.tls ? "https://" : "http://") + impl_->options.host + ":" +

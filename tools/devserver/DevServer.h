@@ -110,6 +110,8 @@ public:
     std::string baseUrl() const;
     // "ws://127.0.0.1:<port>" (wss with TLS).
     std::string webSocketUrl() const;
+    // What the WebSocket echo's scripted connections saw (see WebSocketEcho.h).
+    std::vector<std::string> webSocketLog() const;
 
     // Requests served so far for a path (tests count hits to see what a cache saved).
     int hitCount(const std::string& path) const;

@@ -1,6 +1,7 @@
 #include "sdk/channel/pay/VTPayVC.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -15,6 +16,7 @@
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/HOBWindowManager.h"
+#include "sdk/channel/core/Logins.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
@@ -68,7 +70,41 @@ std::string yuanText(const std::string& money) { return foundation::money::text(
 std::string times(const std::string& money, double factor) {
     return URLEncode::calculateMoney(money, format("%f", factor), "*");
 }
-bool isNegative(const std::string& money) { return Value(money).doubleValue() < 0; }
+// A decimal text as a number, when the whole text is one.
+std::optional<double> decimalOf(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, value);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+// An amount worked out from the price kept within [0, price]: no voucher or factor makes
+// an order cost more than its price or less than nothing; an amount that is no number
+// (a voucher worth "abc") takes nothing off.
+std::string boundedAmount(const std::string& amount, const std::string& price) {
+    const auto value = decimalOf(amount), limit = decimalOf(price);
+    if (!value || !limit || *value > *limit) return price;
+    if (*value < 0) return "0";
+    return amount;
+}
+// The amount due of an amount at a discount factor.
+std::string discounted(const std::string& amount, double factor, const std::string& price) {
+    return boundedAmount(times(amount, factor), price);
+}
+// A discount factor of the pay-way reply, read in single precision as the server's clients
+// read it: a number, or a text that is wholly one, in (0, 1]. Anything else ("2", "-0.5",
+// "abc", "NaN", "0", none at all) is not applied.
+std::optional<double> discountFactor(const Value& sent) {
+    std::optional<double> value;
+    if (sent.isInteger() || sent.isDouble())
+        value = sent.doubleValue();
+    else if (sent.isString())
+        value = decimalOf(sent.asString());
+    if (!value) return std::nullopt;
+    const float factor = static_cast<float>(*value);
+    if (!(factor > 0.0f && factor <= 1.0f)) return std::nullopt;
+    return factor;
+}
 
 // A row's "c" compared with 1 (the subsidy and voucher buttons).
 bool supportsBillion(const Value& row) { return row["c"].intValue() == 1 && !row["c"].isNothing(); }
@@ -102,7 +138,7 @@ void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string
     if (o.isOpen()) o.close();
     // A price that is no money ("1.2.3", twenty digits) cannot be paid or shown either:
     // nothing opens, and the order ends refused, its caller told.
-    if (!URLEncode::isNumber(aliPayMoney) || !foundation::money::text(aliPayMoney, "aliPayMoney")) {
+    if (!foundation::money::isAmount(aliPayMoney)) {
         HOBMessage::showMessage(std::string(kBadMoneyMessage));
         if (faild) faild(Value(kBadMoneyMessage), Value(kBadMoneyCode), aliPayMoney);
         return;
@@ -303,6 +339,9 @@ void VTPayVC::viewDidLoad() {
     }
     discount_ = 1;
     billionDiscount_ = 1;
+    paymentGuard_.setTimeoutHandler([weak = weakSelf<VTPayVC>()] {
+        if (auto self = weak.lock()) self->paymentGuardLapsed();
+    });
     initUI();
     loadData();
 }
@@ -311,7 +350,7 @@ void VTPayVC::initUI() {
     auto& o = order();
     if (auto l = productNameL()) l->setText(o.productName);
     if (auto l = moneyL()) l->setText(yuanText(o.aliPayMoney));
-    o.realMoney = times(o.aliPayMoney, discount_);
+    o.realMoney = discounted(o.aliPayMoney, discount_, o.aliPayMoney);
     if (auto l = realMoneyL()) l->setText(yuanText(o.realMoney));
     if (auto l = discountL()) l->setText(format("（%.1f折）", discount_ * 10));
 }
@@ -355,10 +394,16 @@ void VTPayVC::applyPayWays(const Value& reply) {
     djq_ = reply["djq"].floatValue();
     ptb_ = reply["ttb"].floatValue();
     xin_ = reply["starcoin"].floatValue();
-    discount_ = reply["discount"].floatValue();
-    const bool billion = reply["billion"].boolValue();
+    // A factor outside (0, 1] is not applied: the plain discount charges the full price,
+    // and the subsidy is not offered.
+    const auto plain = discountFactor(reply["discount"]);
+    const auto subsidy = discountFactor(reply["b_discount"]);
+    if (!plain || !subsidy)
+        foundation::log(foundation::LogLevel::Warning, "VTPay", "a discount outside (0, 1] is not applied");
+    discount_ = plain.value_or(1);
+    const bool billion = reply["billion"].boolValue() && subsidy.has_value();
     if (auto h = billionViewH()) h->setConstant(billion ? kBillionBarHeight : 0);
-    billionDiscount_ = reply["b_discount"].floatValue();
+    billionDiscount_ = subsidy.value_or(1);
     isBillionSupportCoupon_ = reply["coupon"].boolValue();
     if (auto l = billionShowL()) l->setText(format("优惠%.f%%", (1 - billionDiscount_) * 100));
     auto table = tableView();
@@ -432,7 +477,7 @@ void VTPayVC::setPayViewWithPayStyle(PayWay style, bool isSupprotBillion) {
     if (o.cid.isNil() && isShowCoupon_ && coupon && coupon->titleForState(ui::ControlStateNormal) == kCouponBlocked)
         setCouponTitle(kCouponTitle, "#6137E7");
 
-    o.realMoney = times(o.afterCouponMoney, finalDiscount_);
+    o.realMoney = discounted(o.afterCouponMoney, finalDiscount_, o.aliPayMoney);
     std::string full, due;
     if (style == PayWay::Coins) {
         full = format("%.f平台币", static_cast<double>(moneyValue(o.aliPayMoney) * 10.0f));
@@ -524,10 +569,9 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
     setCouponTitle("满" + foundation::money::figure(coupon->pay_money, "pay_money") + "减" +
                        foundation::money::figure(coupon->coupon_money, "coupon_money"),
                    "#6137E7");
-    o.afterCouponMoney = URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-");
-    if (isNegative(o.afterCouponMoney)) o.afterCouponMoney = "0";
-    o.realMoney = times(o.afterCouponMoney, finalDiscount_);
-    if (isNegative(o.realMoney)) o.realMoney = "0";
+    o.afterCouponMoney =
+        boundedAmount(URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-"), o.aliPayMoney);
+    o.realMoney = discounted(o.afterCouponMoney, finalDiscount_, o.aliPayMoney);
     if (auto l = realMoneyL()) l->setText(payStyle_ == PayWay::Coins ? coinsText(o.realMoney) + "平台币" : yuanText(o.realMoney));
 }
 
@@ -570,18 +614,29 @@ VTPayAPI::PayOrder payOrder(const VTPayVC& vc) {
 
 // A payment request goes out: the pay button and the back arrow are off until its answer.
 // One payment at a time (the pay button stays off until the answer), so the ticket kept is
-// the one out. An answer that never comes gives the back arrow back at the guard's
-// time-out, longer than the transport's own; the order still counts the payment out, so
-// leaving then reports its result as unknown.
+// the one out. The transport ends every request, with its answer or a failure, and the
+// payment's blocks then run: until they do, the payment may still succeed, so the back
+// arrow stays off past the guard's time-out rather than let the player leave an order
+// that is then paid with nobody told. Only a logout, whose replies are dropped, gives it
+// back at the time-out; the order still counts the payment out, so leaving then reports
+// its result as unknown.
 void VTPayVC::paymentSent() {
     if (auto b = payBtn()) b->setEnabled(false);
+    paymentLogin_ = logins().current();
+    paymentOut_ = true;
     paymentTicket_ = paymentGuard_.begin({backButton()});
     if (ownsOpenOrder()) order().paymentSent();
 }
 
 void VTPayVC::paymentAnswered() {
+    paymentOut_ = false;
     if (ownsOpenOrder()) order().paymentAnswered();
     paymentGuard_.end(paymentTicket_);
+}
+
+void VTPayVC::paymentGuardLapsed() {
+    if (!paymentOut_ || logins().current() != paymentLogin_) return;
+    paymentTicket_ = paymentGuard_.begin({backButton()});
 }
 
 std::shared_ptr<ui::Button> VTPayVC::backButton() {

@@ -71,7 +71,8 @@ public:
     void viewWillLayoutSubviews() override { layoutScene(); }
     bool shouldAutorotate() const override { return false; }
     // Leaves the pay centre: no outcome is reported here. While a payment request is out
-    // the back arrow is off and this does nothing: the answer settles the order first.
+    // (however long its answer takes) the back arrow is off and this does nothing: the
+    // answer settles the order first.
     void popAction() override;
 
     // Applies a pay way: its style and whether it allows the subsidy.
@@ -161,6 +162,8 @@ private:
     void payFromBalance(BalancePayment payment);
     void paymentSent();
     void paymentAnswered();
+    // The guard's time-out: while the payment's answer can still come, the way out stays off.
+    void paymentGuardLapsed();
     std::shared_ptr<ui::Button> backButton();
     // The Alipay and WeChat orders: `place` posts the order to its path, `placed` takes the
     // placed order.
@@ -194,9 +197,12 @@ private:
     int countdown_ = 0;
     // Bumped when the pay centre closes: replies of polls sent before are dropped.
     unsigned long pollSession_ = 0;
-    // A payment request out: the back arrow off.
+    // A payment request out: the back arrow off, until its answer (see paymentSent).
     ui::RequestGuard paymentGuard_;
     ui::RequestGuard::Ticket paymentTicket_;
+    bool paymentOut_ = false;
+    // The login the payment went out under: its answer is dropped once that login ends.
+    unsigned long paymentLogin_ = 0;
     // The number of the order this screen was opened for.
     unsigned long orderSerial_ = 0;
 

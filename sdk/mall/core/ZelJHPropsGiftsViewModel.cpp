@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/ReplyIds.h"
 #include "platform/ui/HUD.h"
 #include "sdk/mall/core/PUXSafe.h"
@@ -292,6 +294,20 @@ std::optional<std::string> ZelJHPropsGiftsViewModel::orderIdOf(const Value& orde
     auto id = foundation::replyId(orderData["order_id"]);
     if (!id) ui::HUD::showErrorWithStatus(kNoOrderIdMessage);
     return id;
+}
+
+bool ZelJHPropsGiftsViewModel::isOrderAmount(const std::string& money) {
+    if (foundation::money::isAmount(money)) return true;
+    foundation::log(foundation::LogLevel::Warning, "ZelJH", "an order amount that is no price; not sent");
+    ui::HUD::showErrorWithStatus(kBadMoneyMessage);
+    return false;
+}
+
+void ZelJHPropsGiftsViewModel::showOrderFailure(const Value& reason) {
+    const bool said =
+        reason.isString() && reason.asString().find_first_not_of(" \t\r\n") != std::string::npos;
+    ui::HUD::showErrorWithStatus(said ? reason.asString()
+                                      : std::string(ZelJHNetworkManager::kServerFailureText));
 }
 
 void ZelJHPropsGiftsViewModel::postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(

@@ -87,6 +87,14 @@ public:
     // is handed on to be paid.
     static std::optional<std::string> orderIdOf(const Value& orderData);
     static constexpr const char* kNoOrderIdMessage = "订单创建失败，请稍后再试";
+    // Whether an order of the amount may be placed: only a plain price
+    // (foundation::money::isAmount), the one amount the pay centre takes. Any other (" 6 ",
+    // "6元", "-6") places no order on the server: kBadMoneyMessage on the HUD.
+    static bool isOrderAmount(const std::string& money);
+    static constexpr const char* kBadMoneyMessage = "金额格式异常";
+    // An order whose answer never came (a transfer that failed or was cut): its failure
+    // text on the HUD, the server failure text when it carries none.
+    static void showOrderFailure(const Value& reason);
     // A row's order "/neworder/index"; "200": the data object.
     void postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(const std::string& menuId,
                                                                       const std::string& rowId, const Role& role,

@@ -298,6 +298,7 @@ void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& re
         foundation::log(foundation::LogLevel::Warning, "ZelJH", "an order without a good on screen; not sent");
         return;
     }
+    if (!ZelJHPropsGiftsViewModel::isOrderAmount(money)) return;
     if (!ZelPropsSDK::sharedInstance().delegateTakesOrderNow()) return;
     std::string menuId = currentItem_ ? currentItem_->menuId() : lastMenu_->menuId();
     viewModel()->sendGuarded(orderGuard_, {sender}, [&] {
@@ -311,7 +312,7 @@ void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& re
                 self->chargeWithOrderID(*orderId, pux_safeStringForKeyPath(reply, "remark"), goodId, goodName,
                                         money);
             },
-            [](const Value&) {});
+            &ZelJHPropsGiftsViewModel::showOrderFailure);
     });
 }
 

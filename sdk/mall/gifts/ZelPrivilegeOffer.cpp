@@ -270,17 +270,31 @@ void ZelPrivilegeOffer<Cell>::getBtnClick() {
     const std::string menu = menuId();
     const std::string id = level->ID.value_or("");
     // Replies arrive on the main thread; the menu id is the one of the tap. One claim at a
-    // time: the button stays off until the answer is applied.
+    // time: the button stays off until the answer is applied, and after a claim until the
+    // reloaded page shows it.
     ZelJHPropsGiftsViewModel& requests = *this->viewModel();
     requests.sendGuarded(claimGuard_, {tapped_.lock()}, [&] {
         requests.getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
             menu, id, id, this->userInfo(), path,
-            [weak = this->template weakSelf<ZelPrivilegeOffer>(), menu](const foundation::Value&) {
+            [weak = this->template weakSelf<ZelPrivilegeOffer>(), menu, level,
+             tapped = tapped_](const foundation::Value&) {
                 ui::HUD::showErrorWithStatus("领取成功");
-                if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
+                auto self = weak.lock();
+                if (!self) return;
+                self->claimed(*level, tapped.lock());
+                self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
             },
             nullptr);
     });
+}
+
+// The level is claimed: it reads so from now on (a level picked again before the reload
+// shows it claimed), and the claim button, while it still shows that level, takes no more
+// taps until the reloaded offer binds it.
+template <class Cell>
+void ZelPrivilegeOffer<Cell>::claimed(List& level, const std::shared_ptr<ui::Button>& button) {
+    level.is_get = 1;
+    if (button && listModel_.get() == &level) button->setUserInteractionEnabled(false);
 }
 
 template <class Cell>

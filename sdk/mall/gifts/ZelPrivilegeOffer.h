@@ -12,7 +12,8 @@
 //
 // `ZelPrivilegeOffer`, a class template over the base of the view that shows the offer,
 // keeps the offer and the shown level of that view and does what a tap does: the claim at
-// the menu's path (success: "领取成功" and event 1 with the menu id), the buy (event 8
+// the menu's path (success: "领取成功", the level marked claimed and its button off until
+// the reload binds it, and event 1 with the menu id), the buy (event 8
 // {menu id: level}) and the recharge (event 9 "charge"). The level claimed or bought is
 // the one shown at the tap. A level index outside the list shows level 0. Its views are
 // the landscape cell ZelJHPrivilegeCell, the portrait cell ZelPorPrivilegeCell (on the
@@ -155,6 +156,7 @@ protected:
 private:
     std::shared_ptr<List> levelAt(long index) const;
     void countdownTick(const List& ticking, double remaining);
+    void claimed(List& level, const std::shared_ptr<ui::Button>& button);
 
     std::shared_ptr<ZelJHPropsModel> propsmodel_;
     long currentindex_ = 0;

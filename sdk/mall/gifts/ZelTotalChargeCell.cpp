@@ -222,6 +222,24 @@ std::shared_ptr<ui::TableViewCell> ZelTCTierList<Skin>::cellForRowAtIndexPath(
     return row;
 }
 
+namespace {
+
+// The tier is claimed: it reads so from now on (a tab shown again before the reload shows
+// it claimed), and the row's button, while its row still shows that tier, takes no more
+// taps until the reloaded offer binds it.
+void tierClaimed(TCSBList& tier, const std::shared_ptr<ui::Control>& button) {
+    tier.is_get = 1;
+    if (!button) return;
+    for (ui::View* v = button->superview(); v; v = v->superview()) {
+        if (auto* row = dynamic_cast<ZelTCChildCell*>(v)) {
+            if (row->listmodel().get() == &tier) button->setUserInteractionEnabled(false);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 template <class Skin>
 void ZelTCTierList<Skin>::claimTier(const std::shared_ptr<TCSBList>& tier,
                                     const std::shared_ptr<ui::Control>& sender) {
@@ -229,13 +247,16 @@ void ZelTCTierList<Skin>::claimTier(const std::shared_ptr<TCSBList>& tier,
     const std::string menu = offerMenuId();
     ZelJHPropsGiftsViewModel& requests = *this->viewModel();
     // The tab is the one shown at the tap; replies arrive on the main thread. One claim at
-    // a time: the row's button stays off until the answer is applied.
+    // a time: the row's button stays off until the answer is applied, and after a claim
+    // until the reloaded offer shows it.
     requests.sendGuarded(claimGuard_, {sender}, [&] {
         requests.getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(
             menu, tier->full_id.value_or(""), tab ? tab->ID.value_or("") : "", this->userInfo(),
             "/getprop/cumulative",
-            [weak = this->template weakSelf<ZelTCTierList>(), menu](const foundation::Value&) {
+            [weak = this->template weakSelf<ZelTCTierList>(), menu, tier,
+             button = std::weak_ptr<ui::Control>(sender)](const foundation::Value&) {
                 ui::HUD::showErrorWithStatus("领取成功");
+                tierClaimed(*tier, button.lock());
                 if (auto self = weak.lock()) self->report(ZelPropsEventReload, {foundation::Value(menu), {}});
             },
             nullptr);

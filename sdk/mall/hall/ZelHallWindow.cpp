@@ -196,6 +196,7 @@ void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData
 
 void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer,
                                const std::shared_ptr<ui::Control>& sender) {
+    if (!ZelJHPropsGiftsViewModel::isOrderAmount(offer->money.value_or(""))) return;
     if (!ZelPropsSDK::sharedInstance().delegateTakesOrderNow()) return;
     auto item = itemToReload();
     viewModel()->sendGuarded(orderGuard_, {sender}, [&] {
@@ -209,7 +210,7 @@ void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer,
                 const std::string remark = PUXSafe::pux_safeStringForKeyPath(data, "remark");
                 self->chargeWithOrderIDRemarkModel(*orderId, remark, *offer);
             },
-            nullptr);
+            &ZelJHPropsGiftsViewModel::showOrderFailure);
     });
 }
 

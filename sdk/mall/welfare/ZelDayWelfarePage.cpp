@@ -250,13 +250,20 @@ void ZelDayWelfarePage<Skin>::subBtnClick(const std::shared_ptr<ZelDayChildBtn>&
     }
     const bool luxury = sender->tag() == kFirstTag + static_cast<long>(ZelDayChildBtn::kLuxuryIndex);
     auto done = [self = this->template weakSelf<ZelDayWelfarePage>(),
-                 text = std::string(luxury ? kClaimed : kSignedIn)](const Value&) {
+                 text = std::string(luxury ? kClaimed : kSignedIn),
+                 button = std::weak_ptr<ZelDayChildBtn>(sender), coin](const Value&) {
         auto page = self.lock();
         if (!page) return;
         ui::HUD::showErrorWithStatus(text);
+        // Done: the milestone reads so (and a tap shows its tip, not a second claim) until the
+        // reloaded balance binds the server's states.
+        coin->gift_status = 2;
+        if (auto shown = button.lock(); shown && shown->coinModel() == coin)
+            shown->getGiftStauts(coin->gift_status, static_cast<unsigned long>(shown->tag() - kFirstTag));
         page->report(page->model_ ? page->model_->menu_id.value_or("") : "");
     };
-    // One claim at a time: the button stays off until the answer is applied.
+    // One claim at a time: the button stays off until the answer is applied, and after a
+    // claim until the page shows it.
     this->viewModel()->sendGuarded(this->tapGuard(), {sender}, [&] {
         auto& requests = *this->viewModel();
         const auto& role = this->userInfo();

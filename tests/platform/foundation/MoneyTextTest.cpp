@@ -52,4 +52,14 @@ TEST(MoneyText, AnythingElseIsNoPriceAndTheLogNamesTheField) {
     EXPECT_LT(lines[1].size(), 100u) << "a long text is cut in the log";
 }
 
+// An order's amount is the price exactly as sent: nothing around it, nothing but digits
+// and one point.
+TEST(MoneyText, AnOrderAmountIsAPriceWithNothingAroundIt) {
+    for (const char* good : {"6", "6.5", "0.01", "6.", "99999999.99"})
+        EXPECT_TRUE(money::isAmount(good)) << good;
+    for (const char* bad : {" 6 ", "6 ", "\t6", "\xEF\xBC\x96", "\xD9\xA6", "1e1", "+6", "6元", "-6", ".", "",
+                            "100000000", "1.2.3"})
+        EXPECT_FALSE(money::isAmount(bad)) << bad;
+}
+
 }  // namespace

@@ -1,21 +1,26 @@
 // Taps of the props mall's screens that send a request or end a screen do it once: the
 // buy-gift draw, "继续翻牌" on the card board, the level popup's two buttons, the hall's
-// close and the gift centre's buy, also when it is answered at once or its answer is lost
-// with its connection; a draw answered with a status outside 2xx is no draw, whatever its
-// body says; and an order answered without an order id hands nothing on to be paid.
+// close, the gift centre's buy, also when it is answered at once or its answer is lost
+// with its connection (the player is told), and the gift centre's claims until the
+// reloaded page shows them; a draw answered with a status outside 2xx is no draw, whatever
+// its body says; an order answered without an order id hands nothing on to be paid; and
+// a price that is no plain amount places no order.
 #include "platform/ui/HUD.h"
 #include "platform/ui/Layer.h"
 #include "sdk/mall/gifts/MallWindowFixture.h"
 #include "sdk/mall/gifts/ZelJHPrivilegeCell.h"
 #include "sdk/mall/gifts/ZelJHRightBaseController.h"
+#include "sdk/mall/gifts/ZelTotalChargeCell.h"
 #include "sdk/mall/hall/HallFixture.h"
 #include "sdk/mall/hall/ZelBugTurnTableCell.h"
 #include "sdk/mall/hall/ZelTurnTableGiftView.h"
 #include "sdk/mall/welfare/WelfareFixture.h"
 #include "sdk/mall/welfare/ZelJHLimitBuyPopView.h"
 #include "sdk/mall/welfare/ZelJHThumbCardView.h"
+#include "sdk/mall/welfare/ZelDayWelfareCell.h"
 #include "sdk/mall/welfare/ZelWelfare.h"
 #include "support/KeepAliveCutter.h"
+#include "support/ReplyGate.h"
 
 namespace malltest {
 namespace {
@@ -215,7 +220,7 @@ TEST_F(MallOrderTapsTest, TwoTapsOnAFastAnsweredBuyPlaceOneMallOrder) {
 TEST_F(MallOrderTapsTest, AnOrderAnsweredWithoutAnOrderIdHandsNothingOn) {
     auto buy = buyButton();
     ASSERT_TRUE(buy);
-    const char* const ids[] = {R"({"a":1})", R"(["S1"])", "true", R"("  ")", "null"};
+    const char* const ids[] = {R"({"a":1})", R"(["S1"])", "true", R"("  ")", "null", "12345678901234567890"};
     int sent = 0;
     for (const char* id : ids) {
         SCOPED_TRACE(id);
@@ -246,7 +251,150 @@ TEST_F(MallOrderTapsTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnce) {
     EXPECT_EQ(front.cuts(), 1) << "the order went out on a reused connection";
     EXPECT_EQ(orders(), 1) << "one order reached the server";
     EXPECT_TRUE(paying->orders.empty());
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "连接丢失，请稍后重试！") << "the player is told";
     EXPECT_TRUE(buy->isEnabled());
+}
+
+// A price the pay centre would refuse places no mall order: the player is told at once.
+TEST_F(MallOrderTapsTest, APriceThatIsNoPlainAmountPlacesNoOrder) {
+    for (const char* price : {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6"}) {
+        SCOPED_TRACE(price);
+        ui::HUDRecorder::shared().clear();
+        setReply("/newmenu/index",
+                 std::string(R"({"code":200,"data":{"menu_id":"4","menu_info":{"list":[{"id":"41",)") +
+                     R"("title":"黄金特权","is_open":0,"is_get":0,"is_buy":0,"refresh_time":0,)" +
+                     R"("total_money":)" + price + R"(,"items":[]}]}}})");
+        gifts = open<mall::ZelJHPropsGiftsView>("1", false, {"4"});
+        ASSERT_TRUE(gifts);
+        auto cell = std::dynamic_pointer_cast<mall::ZelJHPrivilegeCell>(featureCell(*gifts->rightDataVC()));
+        ASSERT_TRUE(cell);
+        cell->buyBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        settle();
+        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"),
+                  mall::ZelJHPropsGiftsViewModel::kBadMoneyMessage);
+        gifts->removeFromSuperview();
+    }
+    EXPECT_EQ(orders(), 0);
+    EXPECT_TRUE(paying->orders.empty());
+}
+
+// The gift centre's claims against a slow network: the claim is answered at once, the
+// reload that shows it claimed only when the test lets the server answer.
+class MallClaimTapsTest : public MallWindowTest {
+protected:
+    void SetUp() override {
+        MallWindowTest::SetUp();
+        mall::registerWelfare();
+        setReply("/shop/index", R"({"code":200,"data":[]})");
+        setReply("/shop/gift", R"({"code":200,"data":[]})");
+    }
+    static std::string menu(const std::string& id, const std::string& list) {
+        return R"({"code":200,"msg":"success","data":{"menu_id":")" + id +
+               R"(","title":"菜单","day_gift_get":1,)" + R"("menu_info":{"total_money":"128","list":[)" +
+               list + "]}}}";
+    }
+    static std::string level(const std::string& id, int open, int get, int buy) {
+        return R"({"id":")" + id +
+               R"(","title":"档位","total_money":"30","refresh_time":0,"items":[],"is_open":)" +
+               std::to_string(open) + R"(,"is_get":)" + std::to_string(get) + R"(,"is_buy":)" +
+               std::to_string(buy) + "}";
+    }
+    static std::string week(int get) {
+        return R"({"id":"w1","title":"首周累充","total_money":"128","refresh_time":0,"list":[{"full_id":"f1",)"
+               R"("title":"一档","total_money":"30","is_open":1,"items":[],"is_get":)" +
+               std::to_string(get) + "}]}";
+    }
+    static std::string coins(int today) {
+        return R"({"code":200,"data":{"coins":"120","gift":[{"gift_id":"d1","gift_status":2},)"
+               R"({"gift_id":"d2","gift_status":2},{"gift_id":"d3","gift_status":)" +
+               std::to_string(today) + R"(},{"gift_id":"d4","gift_status":0}]}})";
+    }
+};
+
+TEST_F(MallClaimTapsTest, ASecondTapBeforeTheReloadedPageShowsTheClaimClaimsNothing) {
+    using Find = std::function<std::shared_ptr<ui::Button>(mall::ZelFeatureCell&)>;
+    const Find privilegeButton = [](mall::ZelFeatureCell& cell) {
+        auto* offer = dynamic_cast<mall::ZelJHPrivilegeCell*>(&cell);
+        return offer ? offer->getBtn() : nullptr;
+    };
+    const Find tierButton = [](mall::ZelFeatureCell& cell) -> std::shared_ptr<ui::Button> {
+        auto* offer = dynamic_cast<mall::ZelTotalChargeCell*>(&cell);
+        if (!offer) return nullptr;
+        offer->tableView()->layoutIfNeeded();
+        auto row = std::dynamic_pointer_cast<mall::ZelTCChildCell>(
+            offer->tableView()->cellForRowAtIndexPath({0, 0}));
+        return row ? row->getBtn() : nullptr;
+    };
+    const Find signInButton = [](mall::ZelFeatureCell& cell) -> std::shared_ptr<ui::Button> {
+        auto* page = dynamic_cast<mall::ZelDayWelfareCell*>(&cell);
+        return page && page->numsArray().size() == 4 ? page->numsArray()[2] : nullptr;
+    };
+    const auto title = [](ui::Button& button) {
+        if (auto* day = dynamic_cast<mall::ZelDayChildBtn*>(&button)) return day->statusLabel()->text();
+        auto text = button.attributedTitleForState(ui::ControlStateNormal);
+        return text ? text->string() : std::string();
+    };
+    struct Case {
+        const char* name;
+        std::string menuId, unclaimed, claimed;
+        const char* path;
+        const char* told;
+        Find button;
+        const char* claimedTitle;
+    };
+    const Case cases[] = {
+        {"黄金特权 立即领取", "4", menu("4", level("41", 0, 0, 1)), menu("4", level("41", 0, 1, 1)),
+         "/getprop/privilege4", "领取成功", privilegeButton, "已领取"},
+        {"白银特权 一键领取", "3", menu("3", level("31", 1, 0, 0)), menu("3", level("31", 1, 1, 0)),
+         "/getprop/privilege", "领取成功", privilegeButton, "已领取"},
+        {"累计充值 领取", "6", menu("6", week(0)), menu("6", week(1)), "/getprop/cumulative", "领取成功",
+         tierButton, "已领取"},
+        {"每日签到", "9", menu("9", ""), menu("9", ""), "/shop/signin", "签到成功", signInButton, "已签到"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::HUDRecorder::shared().clear();
+        setReply("/newmenu/index", c.unclaimed);
+        setReply("/shop/coins", coins(1));
+        setReply(c.path, R"({"code":200,"msg":"success","data":{}})");
+        auto gifts = open<mall::ZelJHPropsGiftsView>("1", false, {c.menuId});
+        ASSERT_TRUE(gifts);
+        settle();
+        driver.layout();
+        auto cell = featureCell(*gifts->rightDataVC());
+        ASSERT_TRUE(cell);
+        auto button = c.button(*cell);
+        ASSERT_TRUE(button);
+
+        // From now on the page's reload is slow; it then shows the claim.
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        devserver::ScriptedReply reloaded;
+        reloaded.json = c.claimed;
+        standIn().setHandler("/newmenu/index", [gate, reloaded](const devserver::RecordedRequest&) {
+            gate->wait();
+            return reloaded;
+        });
+        setReply("/shop/coins", coins(2));
+        const int claims = standIn().count(c.path), reloads = loads();
+        ASSERT_TRUE(driver.tap(button));
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+            [&] { return ui::HUDRecorder::shared().lastText("error") == c.told && loads() > reloads; },
+            10.0));
+        advance(5);  // the toast, which takes touches while it shows, goes
+        driver.tap(button);
+        gate->open();
+        settle();
+        advance(1);
+        settle();
+        EXPECT_EQ(standIn().count(c.path), claims + 1) << "one claim";
+        driver.layout();
+        if (auto shown = c.button(*featureCell(*gifts->rightDataVC())))
+            EXPECT_EQ(title(*shown), c.claimedTitle);
+        else
+            ADD_FAILURE() << "no button after the reload";
+        gifts->closeClick();
+        settle();
+    }
 }
 
 }  // namespace

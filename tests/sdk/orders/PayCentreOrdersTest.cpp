@@ -1,13 +1,16 @@
 // The pay centre pays each order at most once, against the order the player sees, and
 // its outcome says how the order really ended: a refusal leaves the order open for
 // another try, a second opening is refused, a lost answer is told as such, a status
-// outside 2xx is no payment, and a pay page that is no web page is not loaded.
+// outside 2xx is no payment, a payment slower than the tap guard keeps the player in until
+// it answers, and a pay page that is no web page is not loaded.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/RequestGuard.h"
+#include "sdk/channel/core/Logins.h"
 #include "sdk/channel/facade/RAveVOR.h"
 #include "sdk/channel/pay/PayFloatButton.h"
 #include "sdk/channel/pay/PayHandOver.h"
@@ -15,6 +18,7 @@
 #include "sdk/channel/pay/VTPayVC.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
 #include "support/KeepAliveCutter.h"
+#include "support/ReplyGate.h"
 #include "tests/sdk/channel/pay/PayUiFixture.h"
 
 using namespace channel;
@@ -330,6 +334,61 @@ TEST_F(PayCentreOrdersTest, TheWayOutIsOffWhileAPaymentIsOutAndItsOutcomeIsRepor
     EXPECT_EQ(second[0].kind, "failure");
     EXPECT_EQ(second[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
     waitForRequests("TtbpayBillion/ttbnew", 2);
+    advance(1);
+    EXPECT_EQ(second.size(), 1u);
+}
+
+TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilItAnswers) {
+    // The server holds each coin payment until the test lets it answer.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    channelServer->setHandler("TtbpayBillion/ttbnew", [&gate](const devserver::RecordedRequest&) {
+        auto held = gate;
+        held->wait();
+        return reply(R"({"z":1,"c":"支付成功"})");
+    });
+    open("6", outcomes);
+    auto screen = shown();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver.tap(screen->payBtn()));
+    ASSERT_TRUE(waitFor([&] { return channelServer->count("TtbpayBillion/ttbnew") == 1; }));
+    auto back = backArrow(*screen);
+    ASSERT_TRUE(back);
+    for (int lapse = 0; lapse < 2; ++lapse) {
+        advance(ui::RequestGuard::kDefaultTimeout + 1);
+        EXPECT_FALSE(back->isEnabled()) << "the payment can still answer";
+        screen->popAction();
+        advance(1);
+        EXPECT_TRUE(presented());
+        EXPECT_TRUE(outcomes.empty());
+    }
+    gate->open();
+    waitForRequests("TtbpayBillion/ttbnew", 1);
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u) << "the late payment is reported to its order";
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_EQ(outcomes[0].money, "6");
+    EXPECT_FALSE(presented());
+
+    // A logout drops the payment's answer: then the way out comes back at the guard's
+    // time-out, and the order says its result is unknown.
+    gate = std::make_shared<testsupport::ReplyGate>();
+    std::vector<Outcome> second;
+    open("8", second);
+    auto next = shown();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(driver.tap(next->payBtn()));
+    ASSERT_TRUE(waitFor([&] { return channelServer->count("TtbpayBillion/ttbnew") == 2; }));
+    channel::logins().end();
+    advance(ui::RequestGuard::kDefaultTimeout + 1);
+    ASSERT_TRUE(backArrow(*next)->isEnabled());
+    next->popAction();
+    advance(1);
+    EXPECT_FALSE(presented());
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, "failure");
+    EXPECT_EQ(second[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
+    gate->open();
+    settle();
     advance(1);
     EXPECT_EQ(second.size(), 1u);
 }

@@ -1,9 +1,11 @@
 // The publisher's orders through the game bridge: one order at a time (a second __pay
 // while the first order's reply is out, or while the pay centre shows an order, is
-// answered busy and places no server order), an order reply without an order id (a text
-// or a number) pays nothing and tells the game, an order whose reply is lost with its
+// answered busy and places no server order), an amount that is no plain price places no
+// server order, an order reply without an order id (a text or a number whose digits were
+// kept) pays nothing and tells the game, an order whose reply is lost with its
 // connection is sent once and tells the game, a channel pay result is reported with the
-// ids of the order it ended, and every refused login answers the game's login once.
+// ids of the order it ended, and every refused login (a token that is no text among them)
+// answers the game's login once.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,6 +84,9 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         R"({"code":200,"msg":"success","data":{"order_id":{"a":1},"extend_status":"0"}})",
         R"({"code":200,"msg":"success","data":{"order_id":["SO-1"],"extend_status":"0"}})",
         R"({"code":200,"msg":"success","data":{"order_id":true,"extend_status":"1"}})",
+        // Past 64 bits the reader keeps only the nearest double: not the server's order.
+        R"({"code":200,"msg":"success","data":{"order_id":12345678901234567890,"extend_status":"0"}})",
+        R"({"code":200,"msg":"success","data":{"order_id":1.2345678901234567e19,"extend_status":"0"}})",
     };
     std::size_t answered = 0;
     for (const char* reply : cases) {
@@ -98,12 +103,40 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         EXPECT_FALSE(driver.findByClass("ZelJHPayView")) << "no pay sheet";
         advance(1.1);
     }
-    // A number is an order id, sent on as its decimal text.
-    accounts->queueReply("/order/index",
-                         orderReply(R"({"code":200,"data":{"order_id":90017,"extend_status":"0"}})"));
-    pay("B-number");
-    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
-    EXPECT_EQ(channel->payCalls[0].back(), "90017");
+    // A number is an order id, sent on as its digits, the largest 64-bit one among them.
+    const std::pair<const char*, const char*> numbers[] = {{"90017", "90017"},
+                                                           {"9223372036854775807", "9223372036854775807"}};
+    for (const auto& [sent, paid] : numbers) {
+        accounts->queueReply("/order/index", orderReply(std::string(R"({"code":200,"data":{"order_id":)") +
+                                                        sent + R"(,"extend_status":"0"}})"));
+        const std::size_t calls = channel->payCalls.size();
+        pay(std::string("B-") + sent);
+        ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == calls + 1; }));
+        EXPECT_EQ(channel->payCalls.back().back(), paid);
+        advance(1.1);
+    }
+}
+
+// An amount the pay centre would refuse places no order on the server: the game is told
+// at once.
+TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPricePlacesNoOrder) {
+    ready();
+    const char* const amounts[] = {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6"};
+    std::size_t answered = 0;
+    for (const char* amount : amounts) {
+        SCOPED_TRACE(amount);
+        ui::HUDRecorder::shared().clear();
+        send("__pay", std::string(R"({"itemId":"g1","itemName":"钻石","billNo":"B-)") +
+                          std::to_string(answered) + R"(","pay":)" + amount + "}");
+        ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == answered + 1; })) << logDump();
+        ++answered;
+        EXPECT_EQ(replies("__pay").back()["code"].description(), "-1");
+        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), JHLCoreEntity::kBadMoneyMessage);
+        advance(1.1);
+    }
+    settle();
+    EXPECT_EQ(accounts->count("/order/index"), 0) << "no server order that nobody can pay";
+    EXPECT_TRUE(channel->payCalls.empty());
 }
 
 TEST_F(PublisherOrdersTest, ASecondPayWhileTheFirstOrderIsOutIsAnsweredBusy) {
@@ -223,6 +256,10 @@ TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {
         {"code 403 without a message", orderReply(R"({"code":"403","msg":null})"), kFailure},
         {"a blank token", orderReply(R"({"code":200,"data":{"super_user_id":"10001","token":"  "}})"),
          kFailure},
+        {"a token that is an object",
+         orderReply(R"({"code":200,"data":{"super_user_id":"10001","token":{"t":"abcdefgh"}}})"), kFailure},
+        {"a token that is a list",
+         orderReply(R"({"code":200,"data":{"super_user_id":"10001","token":["abcdefgh"]}})"), kFailure},
         {"a refusal with its message", orderReply(R"({"code":403,"msg":"账号已封停"})"), "账号已封停"},
     };
     for (const Case& c : cases) {

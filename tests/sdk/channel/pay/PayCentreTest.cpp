@@ -214,28 +214,81 @@ TEST_F(PayCentreTest, LaysOutUnderTheBarWithinTheSafeAreaAndScrollsThePayWaysTha
     }
 }
 
-TEST_F(PayCentreTest, VoucherLowersTheAmountDueNeverBelowZero) {
-    channelServer->setReply("payxiao/getcoupons",
-                            R"({"code":1,"data":[{"cid":12,"pay_money":5,"coupon_money":20,"av":"1","gid":0}]})");
-    auto pay = openWith("10", payWays("1"));
-    select(pay, kAlipay);
-    ASSERT_TRUE(driver.tap(pay->couponBtn()));
-    advance(1);
-    auto picker = std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
-    ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->money(), "10");
-    ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
-    driver.layout();
-    auto cell = std::dynamic_pointer_cast<VTCouponsCell>(picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
-    ASSERT_TRUE(cell);
-    ASSERT_TRUE(driver.tap(cell->btn()));
-    advance(1);
-    EXPECT_EQ(PayCentreOrder::shared().afterCouponMoney, "0");
-    EXPECT_EQ(due(pay), "0元");
-    EXPECT_EQ(pay->couponBtn()->currentTitle(), "满5减20");
-    payAndWait(pay, "AlipayappBillion/apppay");
-    EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("cid"), "12");
-    EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), "0");
+// A voucher lowers the amount due, never below zero nor above the price: one worth less
+// than nothing, or no number, takes nothing off.
+TEST_F(PayCentreTest, VoucherLowersTheAmountDueWithinThePrice) {
+    struct Case {
+        const char* worth;
+        const char* due;
+        const char* title;  // none: not checked
+    };
+    const Case cases[] = {{"20", "0", "满5减20"}, {R"("-10")", "10", nullptr}, {R"("abc")", "10", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.worth);
+        closeAll();
+        channelServer->setReply("payxiao/getcoupons",
+                                std::string(R"({"code":1,"data":[{"cid":12,"pay_money":5,)") +
+                                    R"("coupon_money":)" + c.worth + R"(,"av":"1","gid":0}]})");
+        auto pay = openWith("10", payWays("1"));
+        select(pay, kAlipay);
+        ASSERT_TRUE(driver.tap(pay->couponBtn()));
+        advance(1);
+        auto picker =
+            std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->money(), "10");
+        ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
+        driver.layout();
+        auto cell = std::dynamic_pointer_cast<VTCouponsCell>(
+            picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(driver.tap(cell->btn()));
+        advance(1);
+        EXPECT_EQ(PayCentreOrder::shared().afterCouponMoney, c.due);
+        EXPECT_EQ(due(pay), std::string(c.due) + "元");
+        if (c.title) EXPECT_EQ(pay->couponBtn()->currentTitle(), c.title);
+        payAndWait(pay, "AlipayappBillion/apppay");
+        EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("cid"), "12");
+        EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), c.due);
+    }
+}
+
+// A discount factor outside (0, 1] (or none at all) is not applied: the plain discount
+// charges the full price and the subsidy is not offered, so that a reply can neither
+// charge more than the price nor make an order free.
+TEST_F(PayCentreTest, ADiscountOutsideZeroToOneIsNotApplied) {
+    struct Case {
+        const char* name;
+        const char* discounts;
+    };
+    const Case cases[] = {
+        {"twice the price", R"("discount":"2","b_discount":2)"},
+        {"negative", R"("discount":"-0.5","b_discount":"-0.5")"},
+        {"a word", R"("discount":"abc","b_discount":"abc")"},
+        {"not a number", R"("discount":"NaN","b_discount":"inf")"},
+        {"zero", R"("discount":0,"b_discount":"0")"},
+        {"none", R"("coupon":true)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeAll();
+        auto pay = openWith(
+            "6", std::string(R"({"code":1,"data":[{"z":1,"b":"平台币","c":1},{"z":5,"b":"支付宝","c":1}],)") +
+                     R"("ttb":"500","billion":true,)" + c.discounts + "}");
+        ASSERT_TRUE(pay);
+        EXPECT_EQ(pay->billionViewH()->constant(), 0) << "no subsidy offered";
+        EXPECT_FALSE(pay->billionBtn()->isSelected());
+        EXPECT_EQ(due(pay), "60平台币");
+        EXPECT_EQ(pay->discountL()->text(), "（10.0折）");
+        select(pay, 1);
+        EXPECT_EQ(due(pay), "6元");
+        payAndWait(pay, "AlipayappBillion/apppay");
+        auto sent = channelServer->lastRequest("AlipayappBillion/apppay");
+        EXPECT_EQ(sent->field("p"), "6");
+        EXPECT_EQ(sent->field("b"), "6");
+        EXPECT_EQ(sent->field("xx"), "1.00");
+        EXPECT_EQ(sent->field("sb"), "0");
+    }
 }
 
 TEST_F(PayCentreTest, SubsidyAndVoucherStates) {
@@ -368,7 +421,8 @@ TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {
 TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothingAndEndsTheOrderRefused) {
     showRoot();
     // Digits and points that make no price ("1.2.3", twenty digits) are none either.
-    for (const char* money : {"12a", "-6", "", "1.2.3", "99999999999999999999"}) {
+    for (const char* money :
+         {"12a", "-6", "", "1.2.3", "99999999999999999999", " 6 ", "\xEF\xBC\x96", "+6", "1e1"}) {
         SCOPED_TRACE(money);
         ui::HUDRecorder::shared().clear();
         outcomes.clear();

@@ -300,9 +300,11 @@ TEST_F(TotalChargeTest, AClaimNamesTheTabShownAtTheTapAndTheTiersFullId) {
     EXPECT_EQ(request->field("remarks"), "13");
     EXPECT_EQ(events, std::vector<std::string>{"1 \"6\""});
 
-    // A refused claim reports nothing.
+    // A claimed tier takes no second claim; a refused claim reports nothing.
     events.clear();
+    EXPECT_FALSE(tierRow(*content(*p)->tableView(), 0)->getBtn()->isUserInteractionEnabled());
     setReply("/getprop/cumulative", R"({"code":400,"msg":"未达成"})");
+    bind(*p, makeChargeOffer({{"13", "U", 0, {{"fb", 1}}}}));
     driver.tap(tierRow(*content(*p)->tableView(), 0)->getBtn());
     waitForRequests("/getprop/cumulative", 3);
     EXPECT_TRUE(events.empty());

@@ -289,8 +289,9 @@ TEST_F(DayWelfareTest, AnAvailableMilestoneSignsInOrClaimsTheLuxuryGift) {
     EXPECT_EQ(events, std::vector<std::string>{R"(1 "9")"});
     EXPECT_EQ(standIn().count("/shop/signin"), 1);
 
-    // A refusal: no toast of the page, no event.
+    // A refusal (of a gift the page shows available again): no toast of the page, no event.
     setReply("/shop/loopgift", reply(400));
+    bind(*cell, "9");
     events.clear();
     hudGone();
     driver.tap(cell->numsArray()[3]);
