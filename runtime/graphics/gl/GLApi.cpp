@@ -20,7 +20,8 @@ GLApi makeRealApi() {
     api.glDiscardFramebufferEXT =
         reinterpret_cast<decltype(api.glDiscardFramebufferEXT)>(eglGetProcAddress("glDiscardFramebufferEXT"));
     if (!api.glDiscardFramebufferEXT) api.glDiscardFramebufferEXT = &noDiscardFramebuffer;
-    api.glBlitFramebuffer = reinterpret_cast<decltype(api.glBlitFramebuffer)>(eglGetProcAddress("glBlitFramebuffer"));
+    api.glBlitFramebuffer =
+        reinterpret_cast<decltype(api.glBlitFramebuffer)>(eglGetProcAddress("glBlitFramebuffer"));
     if (!api.glBlitFramebuffer) api.glBlitFramebuffer = &noBlitFramebuffer;
     return api;
 }

@@ -34,7 +34,8 @@ bool WebGLRenderingContextBase::blitDrawingBuffer(GLenum target, GLint level, GL
     main->makeCurrent();
     const GLStateCache& cache = *GLStateCache::current;
     const GLApi& gl = glApi();
-    if (allocate) gl.glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (allocate)
+        gl.glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLuint framebuffers[2] = {0, 0};
     gl.glGenFramebuffers(2, framebuffers);
     gl.glBindFramebuffer(kReadFramebuffer, backing ? framebuffers[0] : screen);
@@ -52,8 +53,8 @@ bool WebGLRenderingContextBase::blitDrawingBuffer(GLenum target, GLint level, GL
         // destination's unpack flips it.
         const bool flip = !cache.unpackFlipY;
         gl.glBlitFramebuffer(source.x, source.y, source.x + source.width, source.y + source.height, xoffset,
-                             flip ? yoffset + height_ : yoffset, xoffset + width_, flip ? yoffset : yoffset + height_,
-                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                             flip ? yoffset + height_ : yoffset, xoffset + width_,
+                             flip ? yoffset : yoffset + height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         gl.glColorMask(cache.colorMask[0], cache.colorMask[1], cache.colorMask[2], cache.colorMask[3]);
         if (scissor) gl.glEnable(GL_SCISSOR_TEST);
     }

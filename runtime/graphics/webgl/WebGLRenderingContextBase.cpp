@@ -75,7 +75,8 @@ GLContextOwner::Rect WebGLRenderingContextBase::toCanvasUnits(const Rect& r) con
     return {scale(r.x, sx), scale(r.y, sy), scale(r.width, sx), scale(r.height, sy)};
 }
 
-GLContextOwner::Rect WebGLRenderingContextBase::mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height) const {
+GLContextOwner::Rect WebGLRenderingContextBase::mapToScreen(GLint x, GLint y, GLsizei width,
+                                                            GLsizei height) const {
     const Rect c = toCanvasUnits({x, y, width, height});
     CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(c.x, c.y, c.width, c.height);
     return {r.x, r.y, r.width, r.height};

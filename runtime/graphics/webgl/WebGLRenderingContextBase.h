@@ -412,7 +412,8 @@ protected:
     // the target, at the level (allocated first at the drawing buffer's size when `allocate`)
     // and the offset, turned as that context's unpack flip says, by the GL alone. False,
     // copying nothing, where the GL cannot (the caller reads the pixels back then).
-    bool blitDrawingBuffer(GLenum target, GLint level, GLuint texture, GLint xoffset, GLint yoffset, bool allocate);
+    bool blitDrawingBuffer(GLenum target, GLint level, GLuint texture, GLint xoffset, GLint yoffset,
+                           bool allocate);
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);

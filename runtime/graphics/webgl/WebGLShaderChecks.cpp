@@ -393,12 +393,15 @@ bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimit
     return checkShaderTree(*tree, stage == EShLangVertex, limits, log, summary);
 }
 
-bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment, const ShaderLimits& limits,
-                          std::string& log) {
+bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment,
+                          const ShaderLimits& limits, std::string& log) {
     log.clear();
-    const std::string room = " do not fit in the " + std::to_string(limits.varyingVectors) + " varying vectors\n";
-    if (!fitsPacking(vertex.varyings, limits.varyingVectors)) log += "ERROR: the varyings the vertex shader writes" + room;
-    if (!fitsPacking(fragment.varyings, limits.varyingVectors)) log += "ERROR: the varyings the fragment shader reads" + room;
+    const std::string room =
+        " do not fit in the " + std::to_string(limits.varyingVectors) + " varying vectors\n";
+    if (!fitsPacking(vertex.varyings, limits.varyingVectors))
+        log += "ERROR: the varyings the vertex shader writes" + room;
+    if (!fitsPacking(fragment.varyings, limits.varyingVectors))
+        log += "ERROR: the varyings the fragment shader reads" + room;
     return log.empty();
 }
 

@@ -85,7 +85,7 @@ inline bool checkShaderSource(GLenum type, const std::string& source, std::strin
 // True when a program of shaders with these summaries may link: the varyings each uses pack
 // into the context's varying vectors (the GL builds every element of a varying the vertex
 // shader writes, read or not). False with the reason in `log`.
-bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment, const ShaderLimits& limits,
-                          std::string& log);
+bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment,
+                          const ShaderLimits& limits, std::string& log);
 
 }  // namespace nimbo::webgl1

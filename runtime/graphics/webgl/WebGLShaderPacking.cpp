@@ -11,10 +11,14 @@ namespace {
 // three (matrices, vectors), then two, then single components.
 int packingRank(const PackedVariable& v) {
     switch (v.components) {
-        case 4: return v.rows == 4 ? 0 : v.rows == 2 ? 1 : 2;
-        case 3: return v.rows == 3 ? 3 : 4;
-        case 2: return 5;
-        default: return 6;
+        case 4:
+            return v.rows == 4 ? 0 : v.rows == 2 ? 1 : 2;
+        case 3:
+            return v.rows == 3 ? 3 : 4;
+        case 2:
+            return 5;
+        default:
+            return 6;
     }
 }
 
@@ -45,16 +49,18 @@ bool fitsPacking(std::vector<PackedVariable> variables, long vectors) {
         components += rows * v.components;
         if (components > 4LL * vectors) return false;
     }
-    std::stable_sort(variables.begin(), variables.end(), [](const PackedVariable& a, const PackedVariable& b) {
-        const int ra = packingRank(a), rb = packingRank(b);
-        if (ra != rb) return ra < rb;
-        // Single components go largest first.
-        return ra == 6 && a.elements > b.elements;
-    });
-    std::vector<std::uint8_t> grid(static_cast<std::size_t>(vectors), 0);  // the columns taken, a bit each
-    long top = 0;                 // the next row from the top
-    long bottom = vectors;        // rows from here down hold pairs packed from the bottom
-    bool fromBottom = false;      // no rows left at the top: pairs go to the bottom rows' right half
+    std::stable_sort(variables.begin(), variables.end(),
+                     [](const PackedVariable& a, const PackedVariable& b) {
+                         const int ra = packingRank(a), rb = packingRank(b);
+                         if (ra != rb) return ra < rb;
+                         // Single components go largest first.
+                         return ra == 6 && a.elements > b.elements;
+                     });
+    // The columns each row has taken, a bit each.
+    std::vector<std::uint8_t> grid(static_cast<std::size_t>(vectors), 0);
+    long top = 0;             // the next row from the top
+    long bottom = vectors;    // rows from here down hold pairs packed from the bottom
+    bool fromBottom = false;  // no rows left at the top: pairs go to the bottom rows' right half
     for (const PackedVariable& v : variables) {
         const long rows = static_cast<long>(v.rows) * v.elements;
         if (v.components >= 2) {

@@ -23,7 +23,9 @@ using glslang::TTypeList;
 // Costs and sizes saturate far above every limit, so that no product overflows.
 using Cost = std::uint64_t;
 constexpr Cost kCostCap = Cost{1} << 50;
-Cost addCost(Cost a, Cost b) { return std::min(a + b, kCostCap); }
+Cost addCost(Cost a, Cost b) {
+    return std::min(a + b, kCostCap);
+}
 Cost mulCost(Cost a, Cost b) {
     if (a == 0 || b == 0) return 0;
     return a > kCostCap / b ? kCostCap : std::min(a * b, kCostCap);
@@ -41,10 +43,14 @@ void failAt(std::string& log, int line, const std::string& name, const std::stri
     failAt(log, line, text);
 }
 
-std::string plain(const glslang::TString& text) { return std::string(text.c_str()); }
+std::string plain(const glslang::TString& text) {
+    return std::string(text.c_str());
+}
 
 // A function's name as the source spells it (the front end adds its parameter types).
-std::string functionName(const std::string& mangled) { return mangled.substr(0, mangled.find('(')); }
+std::string functionName(const std::string& mangled) {
+    return mangled.substr(0, mangled.find('('));
+}
 
 // Sizes of types, each structure measured once: a structure of structures of arrays is
 // counted without walking its expansion.
@@ -74,9 +80,7 @@ public:
     }
 
     // Components of the whole type; a sampler has none.
-    Cost components(const TType& type) {
-        return mulCost(elements(type), measureElement(type).components);
-    }
+    Cost components(const TType& type) { return mulCost(elements(type), measureElement(type).components); }
     // Rows of the whole type as the packing lays it out: a row per vector, per matrix column.
     Cost rows(const TType& type) { return mulCost(elements(type), measureElement(type).rows); }
     // Samplers of the whole type.
@@ -145,11 +149,18 @@ bool constantValue(const TIntermNode* node, double& value) {
     if (!c || c->getConstArray().size() != 1) return false;
     const glslang::TConstUnion& u = c->getConstArray()[0];
     switch (u.getType()) {
-        case glslang::EbtInt: value = u.getIConst(); return true;
-        case glslang::EbtUint: value = u.getUConst(); return true;
+        case glslang::EbtInt:
+            value = u.getIConst();
+            return true;
+        case glslang::EbtUint:
+            value = u.getUConst();
+            return true;
         case glslang::EbtFloat:
-        case glslang::EbtDouble: value = u.getDConst(); return true;
-        default: return false;
+        case glslang::EbtDouble:
+            value = u.getDConst();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -178,10 +189,14 @@ Cost tripCount(const glslang::TIntermLoop& loop, TIntermNode* init) {
     if (isSymbol(test->getLeft(), index) && constantValue(test->getRight(), bound)) {
     } else if (isSymbol(test->getRight(), index) && constantValue(test->getLeft(), bound)) {
         // `bound > i` is `i < bound`.
-        if (op == glslang::EOpLessThan) op = glslang::EOpGreaterThan;
-        else if (op == glslang::EOpGreaterThan) op = glslang::EOpLessThan;
-        else if (op == glslang::EOpLessThanEqual) op = glslang::EOpGreaterThanEqual;
-        else if (op == glslang::EOpGreaterThanEqual) op = glslang::EOpLessThanEqual;
+        if (op == glslang::EOpLessThan)
+            op = glslang::EOpGreaterThan;
+        else if (op == glslang::EOpGreaterThan)
+            op = glslang::EOpLessThan;
+        else if (op == glslang::EOpLessThanEqual)
+            op = glslang::EOpGreaterThanEqual;
+        else if (op == glslang::EOpGreaterThanEqual)
+            op = glslang::EOpLessThanEqual;
     } else {
         return 1;
     }
@@ -189,13 +204,18 @@ Cost tripCount(const glslang::TIntermLoop& loop, TIntermNode* init) {
     TIntermNode* terminal = loop.getTerminal();
     if (const glslang::TIntermUnary* u = terminal->getAsUnaryNode(); u && isSymbol(u->getOperand(), index)) {
         const glslang::TOperator uop = u->getOp();
-        if (uop == glslang::EOpPostIncrement || uop == glslang::EOpPreIncrement) step = 1;
-        else if (uop == glslang::EOpPostDecrement || uop == glslang::EOpPreDecrement) step = -1;
-        else return 1;
+        if (uop == glslang::EOpPostIncrement || uop == glslang::EOpPreIncrement)
+            step = 1;
+        else if (uop == glslang::EOpPostDecrement || uop == glslang::EOpPreDecrement)
+            step = -1;
+        else
+            return 1;
     } else if (const glslang::TIntermBinary* b = terminal->getAsBinaryNode();
                b && isSymbol(b->getLeft(), index) && constantValue(b->getRight(), step)) {
-        if (b->getOp() == glslang::EOpSubAssign) step = -step;
-        else if (b->getOp() != glslang::EOpAddAssign) return 1;
+        if (b->getOp() == glslang::EOpSubAssign)
+            step = -step;
+        else if (b->getOp() != glslang::EOpAddAssign)
+            return 1;
     } else {
         return 1;
     }
@@ -223,7 +243,8 @@ Cost tripCount(const glslang::TIntermLoop& loop, TIntermNode* init) {
         case glslang::EOpEqual:
             trips = start == bound ? (step == 0 ? -1 : 1) : 0;
             break;
-        default: break;
+        default:
+            break;
     }
     if (!(trips >= 1)) return 1;  // unknown, none (the body is still compiled once) or NaN
     if (trips >= static_cast<double>(kCostCap)) return kCostCap;
@@ -239,8 +260,12 @@ struct Costs {
     Cost size = 0;
     Cost run = 0;
 };
-Costs addCosts(Costs a, Costs b) { return {addCost(a.size, b.size), addCost(a.run, b.run)}; }
-Costs mulCosts(Costs a, Costs b) { return {mulCost(a.size, b.size), mulCost(a.run, b.run)}; }
+Costs addCosts(Costs a, Costs b) {
+    return {addCost(a.size, b.size), addCost(a.run, b.run)};
+}
+Costs mulCosts(Costs a, Costs b) {
+    return {mulCost(a.size, b.size), mulCost(a.run, b.run)};
+}
 
 // A GL compiler unrolls a loop of at most this many iterations.
 constexpr Cost kUnrolledTrips = 32;
@@ -263,7 +288,7 @@ public:
 
     std::unordered_map<std::string, FunctionCost> functions;
     std::unordered_map<long long, const TIntermSymbol*> used;  // every variable the code names
-    const TType* tooNested = nullptr;                           // a structure nested too deeply
+    const TType* tooNested = nullptr;                          // a structure nested too deeply
     int tooNestedLine = 0;
 
     void walkRoot(TIntermNode* root) {
@@ -323,7 +348,8 @@ private:
             if (!node) continue;
             const Costs times = item.times;
             f.own = addCosts(f.own, times);
-            if (glslang::TIntermTyped* typed = node->getAsTyped()) checkNesting(typed->getType(), node->getLoc().line);
+            if (glslang::TIntermTyped* typed = node->getAsTyped())
+                checkNesting(typed->getType(), node->getLoc().line);
             if (const TIntermSymbol* s = node->getAsSymbolNode()) {
                 used.emplace(s->getId(), s);
             } else if (glslang::TIntermUnary* u = node->getAsUnaryNode()) {
@@ -403,12 +429,14 @@ bool sumFunctionCosts(std::unordered_map<std::string, FunctionCost>& functions, 
     return true;
 }
 
-bool builtIn(const TIntermSymbol& s) { return s.getName().compare(0, 3, "gl_") == 0; }
+bool builtIn(const TIntermSymbol& s) {
+    return s.getName().compare(0, 3, "gl_") == 0;
+}
 
 }  // namespace
 
-bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const ShaderLimits& limits, std::string& log,
-                     ShaderSummary* summary) {
+bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const ShaderLimits& limits,
+                     std::string& log, ShaderSummary* summary) {
     TypeMeasures types;
     TreeWalk walk(types);
     walk.walkRoot(tree.getTreeRoot());
@@ -425,7 +453,8 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         return false;
     }
     Costs cost = walk.functions[TreeWalk::kGlobals].total;
-    if (auto main = walk.functions.find("main("); main != walk.functions.end()) cost = addCosts(cost, main->second.total);
+    if (auto main = walk.functions.find("main("); main != walk.functions.end())
+        cost = addCosts(cost, main->second.total);
     if (cost.size > kMaxShaderSize) {
         failAt(log, 0,
                "the shader is too large: more than " + std::to_string(kMaxShaderSize) +
@@ -495,8 +524,8 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         arrayRows = addCost(arrayRows, types.rows(s->getType()));
         if (arrayRows > static_cast<Cost>(std::max(vectors, 0L))) {
             failAt(log, s->getLoc().line, plain(s->getName()),
-                   std::string("the arrays of a ") + stage + " shader may take at most " + std::to_string(vectors) +
-                       " vectors");
+                   std::string("the arrays of a ") + stage + " shader may take at most " +
+                       std::to_string(vectors) + " vectors");
             return false;
         }
     }

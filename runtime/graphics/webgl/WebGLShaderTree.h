@@ -15,7 +15,7 @@ namespace nimbo::webgl1 {
 
 // True when the tree is within the limits; false with the reason in `log`. `summary`, when
 // given, receives the varyings the shader uses.
-bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const ShaderLimits& limits, std::string& log,
-                     ShaderSummary* summary);
+bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const ShaderLimits& limits,
+                     std::string& log, ShaderSummary* summary);
 
 }  // namespace nimbo::webgl1

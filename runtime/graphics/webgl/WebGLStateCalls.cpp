@@ -234,7 +234,8 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
     // a source that fails, so the shader's status and every link with it fail too.
     std::string log;
     webgl1::ShaderSummary summary;
-    const bool passed = webgl1::checkShaderSource(shader->type(), shader->source(), shaderLimits_, log, &summary);
+    const bool passed =
+        webgl1::checkShaderSource(shader->type(), shader->source(), shaderLimits_, log, &summary);
     shader->setCheckResult(passed, std::move(log), std::move(summary));
     if (!passed || !shader->glHasSource()) {
         static const std::string kRefused = "#error the source failed the WebGL checks\n";

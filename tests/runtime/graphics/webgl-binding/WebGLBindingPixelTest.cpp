@@ -87,13 +87,17 @@ TEST_F(WebGLBindingPixelTest, ARefusedShaderNeverCompilesOrLinks) {
 // The drawing buffer is the canvas size within the GL's sides and 4096 x 4096 pixels in all,
 // both sides made smaller alike; the page reads what it got.
 TEST_F(WebGLBindingPixelTest, ADrawingBufferLargerThanAllowedComesSmaller) {
-    eval("var gl = N.WebGLRenderingContext.create(true);"
-         "function sized(w, h) { gl.setCanvasWidth(w); gl.setCanvasHeight(h);"
-         " return gl.getDrawingBufferWidth() + 'x' + gl.getDrawingBufferHeight(); }");
+    eval(
+        "var gl = N.WebGLRenderingContext.create(true);"
+        "function sized(w, h) { gl.setCanvasWidth(w); gl.setCanvasHeight(h);"
+        " return gl.getDrawingBufferWidth() + 'x' + gl.getDrawingBufferHeight(); }");
     const std::pair<const char*, const char*> cases[] = {
-        {"sized(300, 150)", "300x150"},       {"sized(8192, 2048)", "8192x2048"},
-        {"sized(16384, 16384)", "4096x4096"}, {"sized(100000, 100000)", "4096x4096"},
-        {"sized(20000, 100)", "16384x100"},   {"sized(16384, 4096)", "8192x2048"},
+        {"sized(300, 150)", "300x150"},
+        {"sized(8192, 2048)", "8192x2048"},
+        {"sized(16384, 16384)", "4096x4096"},
+        {"sized(100000, 100000)", "4096x4096"},
+        {"sized(20000, 100)", "16384x100"},
+        {"sized(16384, 4096)", "8192x2048"},
         {"sized(0, -5)", "1x1"},
     };
     for (const auto& [script, size] : cases) EXPECT_EQ(evalString(script), size) << script;
@@ -143,7 +147,8 @@ function copy(flip) {
                          "gl.copyTexSubImage2DToCurrentTexture(3553, 0, 4, 2);"
                          "[row(big, 1, 24), row(big, 2, 24), row(big, 17, 24)].join(' ')"),
               "------------------------ ----BBBBBBBBBBBBBBBB---- ----RRRRRRRRRRRRRRRR----");
-    EXPECT_EQ(evalString("[String(gl.getParameter(36006)), gl.isEnabled(3089), gl.getParameter(3107).join(), gl.getError()]"
+    EXPECT_EQ(evalString("[String(gl.getParameter(36006)), gl.isEnabled(3089), gl.getParameter(3107).join(), "
+                         "gl.getError()]"
                          ".join(' ')"),
               "null true true,false,true,true 0");
 }
@@ -185,10 +190,11 @@ function fragment(body, head) { return tryProgram(VS, FS + (head || '') + 'void 
     };
     const Case cases[] = {
         {"32 varyings read", "varyings(32, 32)", "ok", ""},
-        {"33 varyings read", "varyings(33, 33)", "link: ",
-         "ERROR: the varyings the fragment shader reads do not fit in the 32 varying vectors"},
+        {"33 varyings read", "varyings(33, 33)",
+         "link: ", "ERROR: the varyings the fragment shader reads do not fit in the 32 varying vectors"},
         {"500 varyings read", "varyings(500, 500)", "link: ", "the varyings the fragment shader reads"},
-        {"200 varyings written, 8 read", "varyings(200, 8)", "link: ", "the varyings the vertex shader writes"},
+        {"200 varyings written, 8 read", "varyings(200, 8)",
+         "link: ", "the varyings the vertex shader writes"},
         {"a varying of 100000 vectors written", R"(tryProgram('attribute vec4 p; varying vec4 v[100000];' +
              'void main() { gl_Position = p; v[5] = p; }', FS + 'void main() { gl_FragColor = vec4(u); }'))",
          "link: ", "ERROR: the varyings the vertex shader writes do not fit"},

@@ -111,15 +111,16 @@ std::string nestedLoops(int depth) {
 
 // A loop with the given header around a small body.
 std::string loop(const std::string& header) {
-    return kHead + "void main() { float s = 0.0; for (" + header + ") { s += a * s + 1.0; } gl_FragColor = vec4(s); }";
+    return kHead + "void main() { float s = 0.0; for (" + header +
+           ") { s += a * s + 1.0; } gl_FragColor = vec4(s); }";
 }
 
 // A uniform of a structure that holds the one before, `levels` structures in all.
 std::string nestedStructs(int levels) {
     std::string out = kHead + "struct S1 { float f; };\n";
     for (int i = 2; i <= levels; ++i)
-        out += "struct S" + std::to_string(i) + " { S" + std::to_string(i - 1) + " a; S" + std::to_string(i - 1) +
-               " b; };\n";
+        out += "struct S" + std::to_string(i) + " { S" + std::to_string(i - 1) + " a; S" +
+               std::to_string(i - 1) + " b; };\n";
     return out + "uniform S" + std::to_string(levels) + " u; void main() { gl_FragColor = vec4(a); }\n";
 }
 
@@ -158,22 +159,27 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
         {"a loop of 100000 iterations", F, loop("int i = 0; i < 100000; i++"), "too costly to run"},
         {"the same counted down", F, loop("int i = 100000; i > 0; i -= 1"), "too costly to run"},
         {"the same with the bound first", F, loop("int i = 0; 100000 >= i; ++i"), "too costly to run"},
-        {"the same in small float steps", F, loop("float x = 0.0; x < 1.0; x += 0.00001"), "too costly to run"},
+        {"the same in small float steps", F, loop("float x = 0.0; x < 1.0; x += 0.00001"),
+         "too costly to run"},
         {"a loop whose bound is not constant", F, loop("int i = 0; i < int(a); i++"), ""},
         {"a loop that never ends by its header", F, loop("int i = 0; i < 10; i--"), ""},
         {"loops inside a function called in a loop", F,
          kHead + "float g() { float s = 0.0; for (int i = 0; i < 1000; i++) s += a; return s; }\n"
-                 "void main() { float s = 0.0; for (int j = 0; j < 1000; j++) s += g(); gl_FragColor = vec4(s); }",
+                 "void main() { float s = 0.0; for (int j = 0; j < 1000; j++) s += g(); gl_FragColor = "
+                 "vec4(s); }",
          "too costly to run"},
         {"two functions calling each other", F,
-         kHead + "float f(float x);\nfloat g(float x) { return f(x); }\nfloat f(float x) { return g(x) + 1.0; }\n"
-                 "void main() { gl_FragColor = vec4(f(a)); }",
+         kHead +
+             "float f(float x);\nfloat g(float x) { return f(x); }\nfloat f(float x) { return g(x) + 1.0; }\n"
+             "void main() { gl_FragColor = vec4(f(a)); }",
          "may not call itself"},
         {"a function calling itself, never called", F,
-         kHead + "float f(float x) { return x > 0.0 ? f(x - 1.0) : x; }\nvoid main() { gl_FragColor = vec4(a); }",
+         kHead +
+             "float f(float x) { return x > 0.0 ? f(x - 1.0) : x; }\nvoid main() { gl_FragColor = vec4(a); }",
          "may not call itself"},
         {"structures nested 4 deep", F, nestedStructs(4), ""},
-        {"structures nested 5 deep", F, nestedStructs(5), "'S5' : structures may be nested at most 4 levels deep"},
+        {"structures nested 5 deep", F, nestedStructs(5),
+         "'S5' : structures may be nested at most 4 levels deep"},
         {"structures nested 200 deep", F, nestedStructs(200), "nested at most 4"},
         {"224 vec4 uniforms used", F, uniforms("vec4", 224, 224), ""},
         {"225 vec4 uniforms used", F, uniforms("vec4", 225, 225), "224 uniform vectors of a fragment shader"},
@@ -184,10 +190,12 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
          "precision mediump float; uniform vec4 u[225]; uniform int k; void main() { gl_FragColor = u[k]; }",
          "uniform vectors"},
         {"a uniform float array of 225, one vector an element", F,
-         "precision mediump float; uniform float u[225]; uniform int k; void main() { gl_FragColor = vec4(u[k]); }",
+         "precision mediump float; uniform float u[225]; uniform int k; void main() { gl_FragColor = "
+         "vec4(u[k]); }",
          "uniform vectors"},
         {"a uniform of a billion vectors", F,
-         "precision mediump float; uniform vec4 u[1000000000]; uniform int k; void main() { gl_FragColor = u[k]; }",
+         "precision mediump float; uniform vec4 u[1000000000]; uniform int k; void main() { gl_FragColor = "
+         "u[k]; }",
          "uniform vectors"},
         {"16 samplers and 224 vectors", F,
          "precision mediump float; uniform sampler2D s[16]; uniform vec4 u[223]; uniform int k;"
@@ -244,8 +252,8 @@ TEST(WebGLShaderChecksTest, AShaderWithoutMacrosIsNotRefusedForThem) {
 // fill best; an array is never split.
 TEST(WebGLShaderPackingTest, VariablesPackAsTheRulesLayThemOut) {
     using nimbo::webgl1::PackedVariable;
-    const PackedVariable vec4{4, 1, 1}, vec3{3, 1, 1}, vec2{2, 1, 1}, flt{1, 1, 1}, mat4{4, 4, 1}, mat3{3, 3, 1},
-        mat2{4, 2, 1};
+    const PackedVariable vec4{4, 1, 1}, vec3{3, 1, 1}, vec2{2, 1, 1}, flt{1, 1, 1}, mat4{4, 4, 1},
+        mat3{3, 3, 1}, mat2{4, 2, 1};
     auto times = [](PackedVariable v, long n) {
         v.elements *= n;
         return v;
@@ -265,41 +273,53 @@ TEST(WebGLShaderPackingTest, VariablesPackAsTheRulesLayThemOut) {
         {"33 floats", std::vector<PackedVariable>(33, flt), false},
         {"float[8]", {times(flt, 8)}, true},
         {"float[9]: an array is not split", {times(flt, 9)}, false},
-        {"8 vec3 and 8 floats beside them", [&] {
+        {"8 vec3 and 8 floats beside them",
+         [&] {
              std::vector<PackedVariable> v(8, vec3);
              v.insert(v.end(), 8, flt);
              return v;
-         }(), true},
-        {"8 vec3 and a vec2: no right half is free", [&] {
+         }(),
+         true},
+        {"8 vec3 and a vec2: no right half is free",
+         [&] {
              std::vector<PackedVariable> v(8, vec3);
              v.push_back(vec2);
              return v;
-         }(), false},
-        {"6 vec4 and 4 vec2", [&] {
+         }(),
+         false},
+        {"6 vec4 and 4 vec2",
+         [&] {
              std::vector<PackedVariable> v(6, vec4);
              v.insert(v.end(), 4, vec2);
              return v;
-         }(), true},
-        {"6 vec4, 4 vec2 and a float", [&] {
+         }(),
+         true},
+        {"6 vec4, 4 vec2 and a float",
+         [&] {
              std::vector<PackedVariable> v(6, vec4);
              v.insert(v.end(), 4, vec2);
              v.push_back(flt);
              return v;
-         }(), false},
-        {"7 vec4, a vec3 and a vec2: no right half is free", {vec4, vec4, vec4, vec4, vec4, vec4, vec4, vec2, vec3},
+         }(),
+         false},
+        {"7 vec4, a vec3 and a vec2: no right half is free",
+         {vec4, vec4, vec4, vec4, vec4, vec4, vec4, vec2, vec3},
          false},
         {"two mat4", {mat4, mat4}, true},
         {"two mat4 and a float", {mat4, mat4, flt}, false},
         {"four mat2 take whole rows", {mat2, mat2, mat2, mat2}, true},
         {"four mat2 and a float", {mat2, mat2, mat2, mat2, flt}, false},
-        {"a mat3, 5 vec3 and 8 floats", [&] {
+        {"a mat3, 5 vec3 and 8 floats",
+         [&] {
              std::vector<PackedVariable> v{mat3};
              v.insert(v.end(), 5, vec3);
              v.insert(v.end(), 8, flt);
              return v;
-         }(), true},
+         }(),
+         true},
         {"4 vec3, float[8] in the free column and three float[4] under the vectors",
-         {vec3, vec3, vec3, vec3, times(flt, 4), times(flt, 8), times(flt, 4), times(flt, 4)}, true},
+         {vec3, vec3, vec3, vec3, times(flt, 4), times(flt, 8), times(flt, 4), times(flt, 4)},
+         true},
         {"a billion elements", {times(vec4, 1000000000)}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(nimbo::webgl1::fitsPacking(c.variables, 8), c.fits) << c.what;
