@@ -51,6 +51,10 @@ std::string jsonString(const std::string& text) {
 
 }  // namespace
 
+std::string encodeQueryValue(const std::string& text) {
+    return httplib::detail::encode_query_param(text);
+}
+
 std::string Request::header(const std::string& name) const {
     const std::string* v = findPair(headers, name, true);
     return v ? *v : std::string();

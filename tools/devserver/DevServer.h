@@ -60,6 +60,10 @@ struct Response {
 
 using Handler = std::function<void(const Request&, Response&)>;
 
+// A text as a value of a URL's query, percent-encoded (the stand-ins' addresses that name
+// an order).
+std::string encodeQueryValue(const std::string& text);
+
 struct TlsFiles {
     std::string certificateFile;  // PEM, also the CA a client must trust
     std::string privateKeyFile;   // PEM
