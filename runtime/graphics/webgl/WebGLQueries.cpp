@@ -128,6 +128,10 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
             glApi().glGetIntegerv(pname, &value);
             return NativeValue::makeNumber(static_cast<double>(static_cast<GLuint>(value)));
         }
+        case GL_ALPHA_BITS:
+            // A drawing buffer made without alpha has none, whatever the GL's surface has.
+            if (!framebuffer_ && !alpha_) return NativeValue::makeNumber(0);
+            [[fallthrough]];
         case GL_STENCIL_CLEAR_VALUE:
         case GL_STENCIL_REF:
         case GL_UNPACK_ALIGNMENT:
@@ -136,7 +140,6 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_RED_BITS:
         case GL_GREEN_BITS:
         case GL_BLUE_BITS:
-        case GL_ALPHA_BITS:
         case GL_DEPTH_BITS:
         case GL_STENCIL_BITS:
         case GL_SAMPLE_BUFFERS:
@@ -147,14 +150,18 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_MAX_TEXTURE_IMAGE_UNITS:
         case GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS:
         case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS:
-        case GL_STENCIL_BACK_REF:
-        case GL_MAX_VERTEX_UNIFORM_VECTORS:
-        case GL_MAX_VARYING_VECTORS:
-        case GL_MAX_FRAGMENT_UNIFORM_VECTORS: {
+        case GL_STENCIL_BACK_REF: {
             GLint value = 0;
             glApi().glGetIntegerv(pname, &value);
             return NativeValue::makeNumber(value);
         }
+        // What the shader checks hold shaders to.
+        case GL_MAX_VERTEX_UNIFORM_VECTORS:
+            return NativeValue::makeNumber(static_cast<double>(shaderLimits_.vertexUniformVectors));
+        case GL_MAX_FRAGMENT_UNIFORM_VECTORS:
+            return NativeValue::makeNumber(static_cast<double>(shaderLimits_.fragmentUniformVectors));
+        case GL_MAX_VARYING_VECTORS:
+            return NativeValue::makeNumber(static_cast<double>(shaderLimits_.varyingVectors));
         case GL_LINE_WIDTH:
         case GL_DEPTH_CLEAR_VALUE:
         case GL_POLYGON_OFFSET_UNITS:
@@ -328,6 +335,7 @@ GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum 
 
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
     if (!program || !ensureCurrent()) return {};
+    if (!program->linkCheckLog().empty() && program->name() != 0) return program->linkCheckLog();
     return nimbo::getProgramInfoLog(program->name());
 }
 

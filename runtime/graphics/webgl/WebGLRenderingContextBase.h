@@ -33,12 +33,23 @@
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/webgl/WebGLExtension.h"
 #include "runtime/graphics/webgl/WebGLObject.h"
+#include "runtime/graphics/webgl/WebGLShaderChecks.h"
 
 namespace nimbo {
 
 class BatchTarget;
+class CanvasRenderingContext2D;
 class Image;
 class ScriptClass;
+
+// A picture a page holds, for a texture upload: RGBA rows of 8-bit components, top row first,
+// the colour premultiplied or not; no rows stand for transparent black.
+struct TexturePicture {
+    const std::uint8_t* rgba = nullptr;
+    GLsizei width = 0;
+    GLsizei height = 0;
+    bool premultiplied = false;
+};
 
 // A typed array or ArrayBuffer of the script: its memory, byte length and element kind
 // (a TypedArrayView kind: Uint8, Float32, ArrayBuffer, ...).
@@ -65,6 +76,9 @@ struct WebGLShaderPrecisionFormat {
     GLint precision = 0;
 };
 
+// The most pixels a drawing buffer has (64 MiB of RGBA): a larger canvas gets a smaller one.
+inline constexpr std::int64_t kMaxDrawingBufferPixels = 4096 * 4096;
+
 class WebGLRenderingContextBase : public ScriptObject, public GLContextOwner {
 public:
     ~WebGLRenderingContextBase() override;
@@ -78,9 +92,10 @@ public:
     // attaches nothing.
     virtual void attachGLContext(GLContext* context) {}
 
-    // GLContextOwner: the last viewport and scissor set by the script, in canvas units.
-    Rect ownerViewport() const override { return viewport_; }
-    Rect ownerScissor() const override { return scissor_; }
+    // GLContextOwner: the last viewport and scissor set by the script, in drawing-buffer
+    // pixels; in canvas units while they map to the screen.
+    Rect ownerViewport() const override;
+    Rect ownerScissor() const override;
     bool isWebGLContext() const override { return true; }
     bool preservesDrawingBuffer() const override { return preserveDrawingBuffer_; }
     // Shown through the on-screen context: a buffer that is not preserved starts the next
@@ -90,12 +105,20 @@ public:
     // The context attribute preserveDrawingBuffer (false unless the script asked for it when
     // it made the context).
     void setPreserveDrawingBuffer(bool preserve) { preserveDrawingBuffer_ = preserve; }
+    // The context attribute alpha (true unless the script made the context without it): a
+    // drawing buffer without alpha is RGB to copies, and reads of it give alpha 255.
+    void setAlpha(bool alpha) { alpha_ = alpha; }
+    bool alpha() const { return alpha_; }
 
-    // The canvas size sets the drawing buffer's, clamped to what a texture and a renderbuffer
-    // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and at least
-    // 1: every read and copy of the drawing buffer is bounded by it. A new size clears the
-    // drawing buffer; the viewport and scissor box stay as they are (the first size, given
-    // when the canvas made the context, sets them to the whole drawing buffer).
+    // The canvas size sets the drawing buffer's: each side at least 1 and within what a
+    // texture, a renderbuffer and a viewport of the GL can hold, and no more than
+    // kMaxDrawingBufferPixels in all (both sides made smaller alike): a smaller drawing
+    // buffer than asked, as WebGL allows and browsers do, which width() and height() (the
+    // script's drawingBufferWidth and drawingBufferHeight) tell. Every read and copy of the
+    // drawing buffer is bounded by it; on the screen it still covers the whole canvas. A new
+    // size clears the drawing buffer; the viewport and scissor box stay as they are (the
+    // first size, given when the canvas made the context, sets them to the whole drawing
+    // buffer).
     virtual void setCanvasWidth(GLint width);
     virtual void setCanvasHeight(GLint height);
     // Shows this context on the screen: it takes the free on-screen GL context, or it
@@ -325,6 +348,16 @@ public:
                        GLenum format, GLenum type, const WebGLArray* pixels);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                        Image* image);
+    // Pictures (image data, canvases without a context) and 2D canvases: premultiplied and
+    // flipped as the unpack settings say, packed into the texels of the format and type.
+    void texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                    const TexturePicture& picture);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                       const TexturePicture& picture);
+    void texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                    CanvasRenderingContext2D& canvas);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                       CanvasRenderingContext2D& canvas);
     // Whether texSubImage2D takes a width x height picture at the offset of the bound
     // texture's level, for sources that copy themselves in (2D canvases); a refusal records
     // its error as texSubImage2D's.
@@ -333,9 +366,10 @@ public:
 
     // --- Read-back ---
     // RGBA / UNSIGNED_BYTE or the GL's own read pair, into an array of the type's kind that
-    // holds the rows padded to the pack alignment.
+    // holds the rows padded to the pack alignment; no array (null) is INVALID_VALUE.
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                     const WebGLArray& pixels);
+    void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, std::nullptr_t);
     // The read-back of the exports and the native renderer: tight rows (whatever the pack
     // alignment) into a buffer of `bufferBytes` whose element size matches the type's bytes
     // per component; false, reading nothing, when the rectangle does not fit.
@@ -378,22 +412,45 @@ protected:
     void adoptGLContext(GLContext* context);
     // (Re)allocates the backing texture at the drawing-buffer size and attaches it.
     void allocateBackingTexture();
-    // Canvas units to drawable pixels with the canvas layout's scale and offset, in single
-    // precision, truncated toward zero.
-    static Rect mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height);
+    // Drawing-buffer pixels to drawable pixels: to canvas units (the same unless the drawing
+    // buffer is smaller than the canvas), then with the canvas layout's scale and offset, in
+    // single precision, truncated toward zero.
+    Rect mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height) const;
+    // Drawing-buffer pixels to canvas units.
+    Rect toCanvasUnits(const Rect& r) const;
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;
+    // The GL context served another rendering context until this one took it: the GL's
+    // framebuffer, renderbuffer, program, buffers, vertex arrays and every texture unit
+    // become this context's (none bound for a context that bound nothing yet), so that no
+    // call of this context reaches the other one's objects.
+    void takeOverBindings();
     // While the context is being made (until it has its first width and height), the
     // viewport and scissor box cover the drawing buffer, as WebGL initialises them.
     void followDrawingBufferSize();
     // Clears the drawing buffer (the default framebuffer) to colour (0, 0, 0, 0), depth 1 and
     // stencil 0 whatever the script's masks, clear values, scissor and binding, which stay.
     void clearDrawingBuffer();
-    GLint drawingBufferSide(GLint requested) const;
+    // The drawing buffer's size for the canvas size asked (see setCanvasWidth).
+    void sizeDrawingBuffer();
     // After a new canvas size: the backing texture and stencil of an off-screen context at the
+<<<<<<< HEAD
     // new size, and the drawing buffer cleared.
     void resizeDrawingBuffer();
+    // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
+    void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
+=======
+    // new size, and the drawing buffer cleared; the viewport and scissor set again when
+    // `remap`.
+    void resizeDrawingBuffer(bool remap);
+    // Copies the drawing buffer into the texture `texture` bound on the on-screen context for
+    // the target, at the level (allocated first at the drawing buffer's size when `allocate`)
+    // and the offset, turned as that context's unpack flip says, by the GL alone. False,
+    // copying nothing, where the GL cannot (the caller reads the pixels back then).
+    bool blitDrawingBuffer(GLenum target, GLint level, GLuint texture, GLint xoffset, GLint yoffset,
+                           bool allocate);
+>>>>>>> gx19-shaders
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);
@@ -447,6 +504,17 @@ protected:
     // glCopyTexSubImage2D of the part of the rectangle inside the framebuffer.
     void copyInside(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
                     GLsizei height, const ReadSource& source);
+    // A picture's upload: texImage2D's target, level, size, format and type (no float
+    // texels), and texSubImage2D's against the level it replaces texels of.
+    GLenum checkPictureImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                             GLsizei width, GLsizei height);
+    GLenum checkPictureSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                                GLsizei width, GLsizei height);
+    // OUT_OF_MEMORY for a picture too large to copy and convert (larger than read-backs take).
+    static GLenum pictureSizeError(GLsizei width, GLsizei height);
+    // The picture's texels as the unpack settings, the format and the type want them: a block
+    // from malloc (freeImageData), or null for an empty picture.
+    std::uint8_t* pictureTexels(const TexturePicture& picture, GLenum format, GLenum type) const;
     // After texParameter: the bound texture's record of the parameter and the GL's sampling.
     void textureParameterSet(GLenum target, GLenum pname, GLint value);
     // The texture the script bound on the active unit for a texture target or a cube face
@@ -492,12 +560,16 @@ protected:
     bool widthGiven_ = false;   // the drawing buffer's first size
     bool heightGiven_ = false;
     bool preserveDrawingBuffer_ = false;
+    bool alpha_ = true;
     std::unique_ptr<ExtensionSupport> extensions_;
     GLint maxViewportDims_[2] = {0, 0};
     GLint maxTextureSize_ = 0;
     GLint maxCubeMapTextureSize_ = 0;
     GLint maxRenderbufferSize_ = 0;
     GLint maxCombinedTextureUnits_ = 0;
+    bool canBlit_ = false;  // the GL copies between framebuffers (OpenGL ES 3)
+    // The uniform and varying vectors shaders get: the GL's, up to the checks' ceilings.
+    webgl1::ShaderLimits shaderLimits_;
     std::vector<WebGLVertexAttrib> attribs_;
     bool unpackPremultiplyAlpha_ = false;
     // Only answered: images are uploaded as they decode, whatever the setting.
@@ -514,8 +586,10 @@ protected:
     ObjectRef<WebGLFramebuffer> framebuffer_;
     GLContext* glContext_ = nullptr;
     GLuint defaultFramebuffer_ = 0;
-    GLint width_ = 1;
+    GLint width_ = 1;  // the drawing buffer
     GLint height_ = 1;
+    GLint requestedWidth_ = 1;  // the canvas
+    GLint requestedHeight_ = 1;
     ObjectRef<WebGLTexture> backingTexture_;
     // The errors the refused calls recorded, one flag each (enum, value, operation, out of
     // memory, framebuffer operation), reported by getError before the GL's.

@@ -199,6 +199,7 @@ void WebGLRenderingContextBase::clear(GLbitfield mask) {
     constexpr GLbitfield kBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (refused((mask & ~kBuffers) != 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     markDrawn();
+    glContext_->followLayout();
     if (mapsToScreen())
         clearScreenCanvas(mask);
     else
@@ -233,8 +234,10 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
     // The GL compiles the source only when it passed WebGL 1's checks; otherwise it compiles
     // a source that fails, so the shader's status and every link with it fail too.
     std::string log;
-    const bool passed = webgl1::checkShaderSource(shader->type(), shader->source(), log);
-    shader->setCheckResult(passed, std::move(log));
+    webgl1::ShaderSummary summary;
+    const bool passed =
+        webgl1::checkShaderSource(shader->type(), shader->source(), shaderLimits_, log, &summary);
+    shader->setCheckResult(passed, std::move(log), std::move(summary));
     if (!passed || !shader->glHasSource()) {
         static const std::string kRefused = "#error the source failed the WebGL checks\n";
         const std::string& source = passed ? shader->source() : kRefused;
@@ -285,6 +288,7 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
     if (!ensureCurrent()) return;
     const std::int64_t vertices = count == 0 ? 0 : static_cast<std::int64_t>(first) + count;
     if (refused(checkDraw(vertices))) return;
+    glContext_->followLayout();
     glApi().glDrawArrays(mode, first, count);
     ++drawCallCount;
     ++framebufferWrites;
@@ -297,16 +301,24 @@ void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum 
     const int indexSize = webgl1::indexTypeSize(type);
     if (refused(offset % indexSize != 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     if (!ensureCurrent()) return;
-    // Without an element buffer the offset would be read as an address in this process; the
-    // indices must lie within the buffer's data.
+    // Without an element buffer the offset would be read as an address in this process.
     WebGLBuffer* indices = elementArrayBuffer_.get();
-    if (!indices || indices->name() == 0 ||
-        static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(count) * indexSize > indices->byteSize()) {
-        recordError(GL_INVALID_OPERATION);
+    if (refused(!indices || indices->name() == 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
+    // No index is read for a count of 0: wherever the offset points, the draw is checked for
+    // its program and attributes only and draws nothing.
+    if (count == 0) {
+        refused(checkDraw(0));
         return;
     }
-    const std::int64_t vertices = count == 0 ? 0 : indices->maxIndex(type, offset, count) + 1;
+    // The indices must lie within the buffer's data.
+    if (refused(static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(count) * indexSize > indices->byteSize()
+                    ? GL_INVALID_OPERATION
+                    : GL_NO_ERROR)) {
+        return;
+    }
+    const std::int64_t vertices = indices->maxIndex(type, offset, count) + 1;
     if (refused(checkDraw(vertices))) return;
+    glContext_->followLayout();
     if (ImageCache* cache = WebGLHost::imageCache()) {
         cache->drawElements(mode, count, type, offset);
     } else {
@@ -407,6 +419,29 @@ GLint attribSlots(GLenum type) {
 
 void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     if (!program || !ensureCurrent()) return;
+    // Varyings that do not pack into the context's varying vectors never reach the GL's
+    // linker, which trusts that they do: the GL links the program without its shaders
+    // instead, which fails and leaves it unlinked as WebGL wants. (A shader that failed its
+    // checks has no summary: the GL refuses the link for it.)
+    std::string log;
+    const WebGLShader* vertex = program->vertexShader();
+    const WebGLShader* fragment = program->fragmentShader();
+    static const webgl1::ShaderSummary kNone;
+    const webgl1::ShaderSummary& vertexSummary = vertex ? vertex->summary() : kNone;
+    const webgl1::ShaderSummary& fragmentSummary = fragment ? fragment->summary() : kNone;
+    if (!webgl1::checkProgramVaryings(vertexSummary, fragmentSummary, shaderLimits_, log)) {
+        GLuint attached[8] = {};
+        GLsizei count = 0;
+        glApi().glGetAttachedShaders(program->name(), 8, &count, attached);
+        count = std::clamp<GLsizei>(count, 0, 8);
+        for (GLsizei i = 0; i < count; ++i) glApi().glDetachShader(program->name(), attached[i]);
+        GLCalls::glLinkProgram(program->name());
+        for (GLsizei i = 0; i < count; ++i) GLCalls::glAttachShader(program->name(), attached[i]);
+        program->setLinkCheckLog(std::move(log));
+        program->setLinkResult(false, {});
+        return;
+    }
+    program->setLinkCheckLog({});
     GLCalls::glLinkProgram(program->name());
     // The draws check the attributes the program reads: remember their locations.
     GLint status = 0;
