@@ -119,32 +119,31 @@ TEST_F(GamePagesTest, ScriptsAddedByScriptRunBeforeTheirLoadEvent) {
     }
 }
 
-// An engine's boot loader adds its files one by one from each file's load (or error) event
-// and starts the game from window's "load": that event waits for the whole chain, a
-// missing file included, and fires once, with the document complete; a script added after
-// it holds nothing and still runs.
-TEST_F(GamePagesTest, ScriptsAddedWhileThePageLoadsHoldTheWindowsLoadEvent) {
+// What engines ask of a page as they boot, page by page, each summed up in one line:
+// - boot-loader: a boot loader adds its files one by one from each file's load (or error)
+//   event and starts the game from window's "load", which waits for the whole chain (a
+//   missing file included) and fires once, with the document complete; a script added
+//   after it holds nothing and still runs.
+// - document-queries: simple selectors (an id, a tag, a class) find what the id, tag and
+//   class queries find, and the root element measures the viewport.
+TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
-    RunResult run = runPageUntil(server.baseUrl() + "/probes/boot-loader.html", "boot loader:");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("JS:INFO:boot loader: load saw a,b,c complete; late script ran 1 time, window "
-                              "load fired 1 time\n"),
-              std::string::npos)
-        << run.output;
-}
-
-// Simple selectors (an id, a tag, a class) find the elements that the id, tag and class
-// queries find, and the root element measures the viewport, as engines expect of a page.
-TEST_F(GamePagesTest, DocumentAnswersSimpleSelectorsAndTheViewportsMetrics) {
-    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
-    ASSERT_TRUE(server.start());
-    RunResult run = runPageUntil(server.baseUrl() + "/probes/document-queries.html", "document queries:");
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("JS:INFO:document queries: #stage ok, canvas ok, .hud ok, #none ok, all div ok, "
-                              "all #game ok, root client size ok, root border and scroll ok\n"),
-              std::string::npos)
-        << run.output;
+    const struct {
+        const char* page;
+        const char* line;
+    } cases[] = {
+        {"boot-loader", "boot loader: load saw a,b,c complete; late script ran 1 time, window load fired 1 time"},
+        {"document-queries", "document queries: #stage ok, canvas ok, .hud ok, #none ok, all div ok, all #game ok, "
+                             "root client size ok, root border and scroll ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const std::string line = c.line;
+        RunResult run = runPageUntil(server.baseUrl() + "/probes/" + c.page + ".html", line.substr(0, line.find(':')));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
+    }
 }
 
 // A game that draws from a 20 ms interval and no animation frame, on the manual clock: a
