@@ -435,12 +435,6 @@ protected:
     // The drawing buffer's size for the canvas size asked (see setCanvasWidth).
     void sizeDrawingBuffer();
     // After a new canvas size: the backing texture and stencil of an off-screen context at the
-<<<<<<< HEAD
-    // new size, and the drawing buffer cleared.
-    void resizeDrawingBuffer();
-    // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
-    void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
-=======
     // new size, and the drawing buffer cleared; the viewport and scissor set again when
     // `remap`.
     void resizeDrawingBuffer(bool remap);
@@ -450,7 +444,8 @@ protected:
     // copying nothing, where the GL cannot (the caller reads the pixels back then).
     bool blitDrawingBuffer(GLenum target, GLint level, GLuint texture, GLint xoffset, GLint yoffset,
                            bool allocate);
->>>>>>> gx19-shaders
+    // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
+    void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);
