@@ -438,14 +438,14 @@ protected:
     // new size, and the drawing buffer cleared; the viewport and scissor set again when
     // `remap`.
     void resizeDrawingBuffer(bool remap);
-    // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
-    void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
     // Copies the drawing buffer into the texture `texture` bound on the on-screen context for
     // the target, at the level (allocated first at the drawing buffer's size when `allocate`)
     // and the offset, turned as that context's unpack flip says, by the GL alone. False,
     // copying nothing, where the GL cannot (the caller reads the pixels back then).
     bool blitDrawingBuffer(GLenum target, GLint level, GLuint texture, GLint xoffset, GLint yoffset,
                            bool allocate);
+    // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
+    void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);
