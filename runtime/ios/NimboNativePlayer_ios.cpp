@@ -227,6 +227,11 @@ void NimboNativePlayer_ios::update() {
         clearScreenBuffer_ = true;
         runtime->presentCounter.tick(TimeValue::now());
         runtime->glContext->swapBuffers();
+        // Once shown, a running game's picture is no longer news: without an animation frame
+        // (a game that draws from timers or events) the next frame is presented only when it
+        // draws, so the screen keeps this picture, as a browser's does, rather than a cleared
+        // one in the frames between a timer's ticks.
+        if (runtime->state() == NativeContext::Running) runtime->glContext->setDrawn(false);
         sweepLiveList();
     } else if (screensChanged && runtime->glContext) {
         runtime->glContext->presentLastFrame();

@@ -70,6 +70,8 @@ DomDocument::~DomDocument() {
 
 int DomDocument::tagOf(const std::string& name) { return gumbo_tag_enum(name.c_str()); }
 
+int DomDocument::unknownTag() { return GUMBO_TAG_UNKNOWN; }
+
 int DomDocument::scriptTag() { return GUMBO_TAG_SCRIPT; }
 
 bool DomDocument::runsAsJavaScript(const DomNode& script) {

@@ -71,6 +71,7 @@ public:
 
     // The tag number of a name (case-insensitive), the unknown tag for other names.
     static int tagOf(const std::string& name);
+    static int unknownTag();
     static int scriptTag();
     // Whether a script element is JavaScript: no type, an empty one, "module" or a
     // JavaScript MIME type. Others (shader sources, templates, data) are never run.

@@ -1,5 +1,8 @@
 #include "runtime/context/page/DomParser.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/page/DomDocument.h"
 #include "runtime/context/page/DomNode.h"
@@ -55,18 +58,38 @@ JSValueRef getElementsByClassName(DomParser& self, ScriptCall& call) {
     return searchAll(self, call, attributeEquals("class", call.toString(0)));
 }
 
+// The test of a simple selector: "#id", ".class" (the whole class value, as
+// getElementsByClassName compares it) or a tag name. Empty for any other selector, and for a
+// tag that HTML does not know (which would match every unknown element alike).
+std::function<bool(const DomNode&)> simpleSelector(const std::string& selector) {
+    auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    if (selector.size() > 1 && selector[0] == '#' &&
+        std::all_of(selector.begin() + 1, selector.end(), isNameChar))
+        return attributeEquals("id", selector.substr(1));
+    if (!selector.empty() && selector[0] == '.') return attributeEquals("class", selector.substr(1));
+    if (!selector.empty() && std::all_of(selector.begin(), selector.end(), isNameChar)) {
+        int tag = DomDocument::tagOf(selector);
+        if (tag != DomDocument::unknownTag()) return [tag](const DomNode& node) { return node.tag == tag; };
+    }
+    return {};
+}
+
 JSValueRef querySelectorAll(DomParser& self, ScriptCall& call) {
     std::string selector = call.toString(0);
-    if (!selector.empty() && selector[0] == '.')
-        return searchAll(self, call, attributeEquals("class", selector.substr(1)));
+    if (auto test = simpleSelector(selector)) return searchAll(self, call, test);
     Log::print(Log::Error, "DomParser::querySelectorAll: selectors [%s] not support", selector.c_str());
     flushed(self);
     return makeNodeArray(call.ctx, self.document(), {});
 }
 
-// The whole selector is compared with the id: a leading "#" stays.
+// A simple selector finds its first element; any other is compared whole with the ids.
 JSValueRef querySelector(DomParser& self, ScriptCall& call) {
-    return searchFirst(self, call, attributeEquals("id", call.toString(0)));
+    std::string selector = call.toString(0);
+    if (auto test = simpleSelector(selector)) return searchFirst(self, call, test);
+    return searchFirst(self, call, attributeEquals("id", selector));
 }
 
 JSValueRef getElementById(DomParser& self, ScriptCall& call) {

@@ -120,6 +120,18 @@
 
     var document = makeEventTarget(Object.create(EventTarget.prototype));
     var remembered = {};
+    // The root element measures the viewport, as in a browser: its client size is the
+    // window's inner size, it has no border and it does not scroll. Engines place touches
+    // and size their stage from these (a missing one gives them NaN).
+    function viewportMetrics(root) {
+        var zero = { get: function () { return 0; }, set: function () {}, configurable: true };
+        Object.defineProperties(root, {
+            clientWidth: { get: function () { return global.innerWidth; }, configurable: true },
+            clientHeight: { get: function () { return global.innerHeight; }, configurable: true },
+            clientTop: zero, clientLeft: zero, scrollTop: zero, scrollLeft: zero
+        });
+        return root;
+    }
     function firstOf(tag) {
         if (!remembered[tag]) {
             var list = parserCall('getElementsByTagName', tag);
@@ -142,7 +154,7 @@
                 if (!remembered.html) {
                     var child = firstOf('head') || firstOf('body');
                     var root = child && child.parentNode;
-                    if (root && typeof root === 'object') remembered.html = adopt(root, 'html');
+                    if (root && typeof root === 'object') remembered.html = viewportMetrics(adopt(root, 'html'));
                 }
                 return remembered.html || null;
             },
@@ -198,6 +210,30 @@
         if (type === null || type === undefined) return true;
         return javaScriptTypes.indexOf(String(type).split(';')[0].trim().toLowerCase()) >= 0;
     }
+    /* The window's load event waits for the files of script elements added while the page
+     * loads, as a browser's does: engines' boot loaders add their files one by one, each
+     * from the load event of the one before, and start the game from window's "load". A file
+     * counts until its element's load or error event has run, so that a file added by that
+     * event keeps the wait going. */
+    var scriptsDelayingLoad = 0;
+    var afterScriptsLoaded = [];
+    function delayLoadForScript() {
+        if (document.readyState === 'complete') return function () {};
+        scriptsDelayingLoad++;
+        var ended = false;
+        return function () {
+            if (ended) return;
+            ended = true;
+            if (--scriptsDelayingLoad > 0) return;
+            var waiting = afterScriptsLoaded;
+            afterScriptsLoaded = [];
+            waiting.forEach(function (fn) { fn(); });
+        };
+    }
+    function whenScriptsLoaded(fn) {
+        if (scriptsDelayingLoad === 0) fn();
+        else afterScriptsLoaded.push(fn);
+    }
     function loadScriptElement(element) {
         var state = privateOf(element);
         if (state.started || !runsAsJavaScript(element)) return;
@@ -206,13 +242,17 @@
         if (src) {
             state.started = true;
             var status = 200;
+            var endDelay = delayLoadForScript();
+            var fail = function (code) {
+                downloadFailed(src, code);
+                deliver(element, 'error', undefined, endDelay);
+            };
             nimbo.loadResource(String(src), {
                 onHeader: function (headers, code) { status = code; },
                 onSuccess: function (url) {
                     // An error page is no script: nothing runs.
                     if (status !== 200) {
-                        downloadFailed(src, status);
-                        deliver(element, 'error');
+                        fail(status);
                         return;
                     }
                     // The file runs from its local copy, found again by the address it was
@@ -221,16 +261,10 @@
                     // has run, and fires load.
                     var ran = true;
                     runSteps([function () { ran = nativeCall('require', String(url)) !== false; },
-                              function () { deliver(element, ran ? 'load' : 'error'); }]);
+                              function () { deliver(element, ran ? 'load' : 'error', undefined, endDelay); }]);
                 },
-                onError: function (record) {
-                    downloadFailed(src, errorCode(record));
-                    deliver(element, 'error');
-                },
-                onTimeout: function (record) {
-                    downloadFailed(src, errorCode(record));
-                    deliver(element, 'error');
-                }
+                onError: function (record) { fail(errorCode(record)); },
+                onTimeout: function (record) { fail(errorCode(record)); }
             });
         } else if (text) {
             state.started = true;

@@ -177,11 +177,16 @@
     // An event that the runtime delivers (a touch, a load, a request's progress): when the
     // runtime called the running script directly, each handler and listener runs as a task
     // of its own, so the page's microtasks run after each one, as in a browser; elsewhere
-    // they all run now. Answers how many calls were made now.
-    function deliverAlong(path, event, skipHandler) {
+    // they all run now. Answers how many calls were made now. `after`, when given, runs once
+    // the last call has run (as a task of its own after the last listener's task).
+    function deliverAlong(path, event, skipHandler, after) {
         var next = eventCalls(path, event, skipHandler);
         var first = next();
-        if (!first) return 0;
+        var finish = function () { if (after && !queueTask(after)) after(); };
+        if (!first) {
+            finish();
+            return 0;
+        }
         var task = function (call) {
             return function () {
                 try {
@@ -189,6 +194,7 @@
                 } finally {
                     var following = next();
                     if (following) queueTask(task(following));
+                    else finish();
                 }
             };
         };
@@ -199,6 +205,7 @@
             call();
             called++;
         }
+        if (after) after();
         return called;
     }
     function dispatch(target, event, skipHandler) {
@@ -207,7 +214,9 @@
         return true;
     }
     function fire(target, type, fields) { return dispatch(target, makeEvent(type, fields)); }
-    function deliver(target, type, fields) { return deliverAlong([target], makeEvent(type, fields), false); }
+    function deliver(target, type, fields, after) {
+        return deliverAlong([target], makeEvent(type, fields), false, after);
+    }
     // Steps that the runtime's call makes in order (a state change with its event, then the
     // next): each a task of its own when the runtime called the running script directly, so
     // that a step's listeners, and their microtasks, run before the next step.

@@ -178,8 +178,11 @@
             function () { setReadyState('interactive'); },
             function () { deliver(document, 'DOMContentLoaded'); },
             function () { deliver(global, 'DOMContentLoaded'); },
-            function () { setReadyState('complete'); },
-            function () { deliver(global, 'load'); }
+            function () {
+                whenScriptsLoaded(function () {
+                    runSteps([function () { setReadyState('complete'); }, function () { deliver(global, 'load'); }]);
+                });
+            }
         ]);
     };
     nimbo.launch = function (url) { currentLocation = new Location(url); };

@@ -1,5 +1,8 @@
 // Whole game pages run headless in nimbo-run against the dev server: the frames the runner
 // presents must show what the page drew, and the page must report no script error.
+#include <cstdio>
+#include <cstring>
+
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
 namespace {
@@ -114,6 +117,61 @@ TEST_F(GamePagesTest, ScriptsAddedByScriptRunBeforeTheirLoadEvent) {
         EXPECT_NE(run.output.find("Error: thrown on purpose"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("does not exist"), std::string::npos) << run.output;
     }
+}
+
+// What engines ask of a page as they boot, page by page, each summed up in one line:
+// - boot-loader: a boot loader adds its files one by one from each file's load (or error)
+//   event and starts the game from window's "load", which waits for the whole chain (a
+//   missing file included) and fires once, with the document complete; a script added
+//   after it holds nothing and still runs.
+// - document-queries: simple selectors (an id, a tag, a class) find what the id, tag and
+//   class queries find, and the root element measures the viewport.
+TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    const struct {
+        const char* page;
+        const char* line;
+    } cases[] = {
+        {"boot-loader", "boot loader: load saw a,b,c complete; late script ran 1 time, window load fired 1 time"},
+        {"document-queries", "document queries: #stage ok, canvas ok, .hud ok, #none ok, all div ok, all #game ok, "
+                             "root client size ok, root border and scroll ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const std::string line = c.line;
+        RunResult run = runPageUntil(server.baseUrl() + "/probes/" + c.page + ".html", line.substr(0, line.find(':')));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
+    }
+}
+
+// A game that draws from a 20 ms interval and no animation frame, on the manual clock: a
+// frame between two ticks is not presented, and every presented frame shows the picture.
+TEST_F(GamePagesTest, GameSteppedByAnIntervalNeverShowsAClearedScreen) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run =
+        runPageUntil(server.baseUrl() + "/probes/interval-canvas.html", "interval game ticked 50", "--manual-clock");
+    ASSERT_EQ(run.status, 0) << run.output;
+    int frames = 0;
+    const char* done = std::strstr(run.output.c_str(), "\ndone frames=");
+    ASSERT_NE(done, nullptr) << run.output;
+    int ticks = 0, presented = 0;
+    ASSERT_EQ(std::sscanf(done, "\ndone frames=%d presented=%d", &ticks, &presented), 2) << run.output;
+    // A second of 50 ticks over about 60 frames: about one frame in six draws nothing.
+    EXPECT_LT(presented, ticks - 5) << run.output;
+    auto green = [](int r, int g, int b) { return r < 50 && g > 200 && b < 50; };
+    int firstGreen = 0;
+    for (int frame = 1; frame <= presented; ++frame) {
+        int count = countPixels(frame, green);
+        if (count > 0 && firstGreen == 0) firstGreen = frame;
+        if (firstGreen != 0) {
+            EXPECT_GT(count, 10000) << "presented frame " << frame;
+            ++frames;
+        }
+    }
+    EXPECT_GT(frames, 40);
 }
 
 // A 300 x 200 canvas at left 20, top 100 of the page: its picture lies where the page put
