@@ -15,10 +15,12 @@
 #include "app/LayoutCheck.h"
 #include "app/LogWatch.h"
 #include "platform/device/AppExit.h"
+#include "platform/device/PaymentClient.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Trim.h"
 #include "platform/gl/CADisplayLink.h"
@@ -26,12 +28,14 @@
 #include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageLoader.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/ViewDump.h"
 #include "platform/ui/WebPage.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -47,6 +51,10 @@ constexpr double kWaitSeconds = 120;
 constexpr double kFrameDwell = 0.002;
 // Real time a shot waits at most for the web views on screen to show their pages.
 constexpr double kPageSeconds = 60;
+// Clock time a shot waits at most for toasts and animations to end, and, when it shoots a
+// toast, for the rest to end while the toast still shows whole.
+constexpr double kTransientSeconds = 8;
+constexpr double kBesideToastSeconds = 0.3;
 
 // A step's words without the spaces, tabs and carriage returns around them.
 std::string trim(std::string_view text) { return foundation::trimmed(text, " \t\r"); }
@@ -132,6 +140,47 @@ bool pageUnderWay(const ui::View& view) {
 
 bool isWebView(const ui::View& view) { return dynamic_cast<const ui::WebView*>(&view) != nullptr; }
 
+// What goes by itself on a screen: a message or a toast (a HUD that is no loading cover),
+// gone once it leaves the screen, or an animation that ends (a toast fading out, a bar
+// sliding in), over once it has run. Animations that go on past the shot's wait (a spinner,
+// a light repeated a huge number of times) are the screen's steady state and do not count.
+struct Transient {
+    std::weak_ptr<ui::View> view;
+    std::shared_ptr<ui::Animation> animation;  // null for a message
+
+    bool over(double now) const {
+        auto shown = view.lock();
+        if (!shown || !shown->window() || !ui::TestDriver::isVisible(*shown)) return true;
+        if (!animation) return false;
+        const std::vector<std::string> keys = shown->layer().animationKeys();
+        const bool running = std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+            return shown->layer().animationForKey(key) == animation;
+        });
+        return !running || animation->startTime + animation->activeDuration() <= now;
+    }
+};
+
+// The transients that show at or below `root`, with the outermost views they move.
+void collectTransients(const ui::ViewPtr& root, double now, std::vector<Transient>& out,
+                       std::vector<ui::ViewPtr>& views) {
+    if (!root || !ui::TestDriver::isVisible(*root)) return;
+    const std::size_t before = out.size();
+    if (auto* hud = dynamic_cast<const ui::HUDView*>(root.get());
+        hud && hud->kind() != "loading" && hud->kind() != "overlay")
+        out.push_back({root, nullptr});
+    for (const std::string& key : root->layer().animationKeys()) {
+        auto animation = root->layer().animationForKey(key);
+        if (!animation || animation->isEndless()) continue;
+        const double end = animation->startTime + animation->activeDuration();
+        if (end > now && end - now <= kTransientSeconds) out.push_back({root, animation});
+    }
+    if (out.size() > before) {
+        views.push_back(root);
+        return;
+    }
+    for (const auto& sub : root->subviews()) collectTransients(sub, now, out, views);
+}
+
 // The first visible view at or below `root`, front subviews first, that passes the test.
 ui::ViewPtr findIn(const ui::ViewPtr& root, const ViewTest& test) {
     if (!root || !ui::TestDriver::isVisible(*root)) return nullptr;
@@ -154,6 +203,8 @@ struct ScenarioRunner::Impl {
     std::string heldIn = "both";
     // The runner's own drags, numbered apart from the driver's touches.
     long nextTouchId = 1'000'000;
+    // The URLs the app opened that the payment app looked at.
+    std::size_t paymentsPlayed = 0;
 
     // Log lines of the app and the game; wait-log looks from just after its last match on.
     std::mutex logMutex;
@@ -319,6 +370,39 @@ struct ScenarioRunner::Impl {
             std::printf("scenario: a web page on screen has not shown after %.0f s\n", kPageSeconds);
     }
 
+    // Toasts and animations end before a shot, as replies come before it: a toast left from
+    // the step before would cover the screen, a bar still sliding in would lie where it
+    // does not stay. A shot of a toast (its title is what a transient view shows) keeps
+    // that toast and waits a moment for the rest, before the toast fades. The animations
+    // that show when the shot is asked for are waited for, those started meanwhile are not
+    // (a light that blinks on and on starts a new one as each ends). Waits at most
+    // kTransientSeconds of the clock; true when it waited.
+    bool waitForTransients(const std::string& title) {
+        std::vector<Transient> found;
+        std::vector<ui::ViewPtr> moving;
+        for (const auto& window : ui::Application::shared().windows())
+            collectTransients(window, clock->now(), found, moving);
+        std::set<const ui::View*> shown;
+        for (const auto& view : moving)
+            if (ui::dumpText(*view, {false, true}).find(title) != std::string::npos) shown.insert(view.get());
+        std::vector<Transient> pending;
+        for (const Transient& t : found)
+            if (auto view = t.view.lock(); view && !shown.count(view.get())) pending.push_back(t);
+        if (pending.empty()) return false;
+        auto allOver = [&] {
+            return std::all_of(pending.begin(), pending.end(),
+                               [&](const Transient& t) { return t.over(clock->now()); });
+        };
+        if (!waitUntil(allOver, shown.empty() ? kTransientSeconds : kBesideToastSeconds) && shown.empty()) {
+            std::string classes;
+            for (const Transient& t : pending)
+                if (auto view = t.view.lock(); view && !t.over(clock->now()))
+                    classes += " " + view->className();
+            std::printf("scenario: still moving after %.0f s:%s\n", kTransientSeconds, classes.c_str());
+        }
+        return true;
+    }
+
     // The next presented frames are read back; true once one with its pixels is the last.
     // The shot waits for its screen's data and pictures first, and fails when they never
     // come.
@@ -330,6 +414,7 @@ struct ScenarioRunner::Impl {
                     " pictures still under way)";
             return false;
         }
+        if (waitForTransients(title)) waitUntil(settled);
         std::filesystem::path png = std::filesystem::path(folder) / (name + ".png");
         std::filesystem::path txt = std::filesystem::path(folder) / (name + ".txt");
         std::uint64_t before = sink->frameCount();
@@ -510,6 +595,73 @@ struct ScenarioRunner::Impl {
     void playBackground(const Step&, std::string&) { ui::Application::shared().enterBackground(); }
     void playForeground(const Step&, std::string&) { ui::Application::shared().enterForeground(); }
     void playOpenUrl(const Step& step, std::string&) { device::UrlOpener::shared().deliverIncoming(step.first); }
+    // The payment app ends the payment the app handed it last (an order opened by URL and
+    // not played yet) with the result: paid ("9000"), the payment company first tells the
+    // server the order string names (its "notify_url", the order its "out_trade_no") and
+    // waits for its "success"; then the app goes to the background and the payment app
+    // opens it again with the result.
+    void playPaymentApp(const Step& step, std::string& error) {
+        std::string order, scheme;
+        const bool opened = waitUntil([&] {
+            const auto urls = device::UrlOpener::shared().opened();
+            while (paymentsPlayed < urls.size())
+                if (device::PaymentClient::parsePayURL(urls[paymentsPlayed++], &order, &scheme)) return true;
+            return false;
+        });
+        if (!opened) {
+            error = "the app opened no payment app";
+            return;
+        }
+        if (step.first == "9000" && !tellPaymentServer(order, error)) return;
+        ui::Application::shared().enterBackground();
+        frame();
+        device::UrlOpener::shared().deliverIncoming(
+            device::PaymentClient::makeResultURL(scheme, step.first, ""));
+        frame();
+        ui::Application::shared().enterForeground();
+    }
+    bool tellPaymentServer(const std::string& order, std::string& error) {
+        std::string notice, trade;
+        for (const auto& [key, value] : foundation::parseQuery(order)) {
+            if (key == "notify_url") notice = value;
+            if (key == "out_trade_no") trade = value;
+        }
+        // An order that names no server has nobody to tell.
+        if (notice.empty()) return true;
+        net::URLRequest request(notice, 15);
+        request.httpMethod = "POST";
+        request.setValue("application/x-www-form-urlencoded", "Content-Type");
+        request.httpBody =
+            foundation::buildQuery({{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}});
+        struct Answer {
+            std::mutex mutex;
+            bool done = false;
+            int status = 0;
+            std::string body;
+        };
+        auto answer = std::make_shared<Answer>();
+        net::URLSession::sharedSession()
+            ->dataTask(request,
+                       [answer](const std::string& data, std::shared_ptr<const net::HTTPURLResponse> response,
+                                const net::URLError&) {
+                           std::lock_guard<std::mutex> lock(answer->mutex);
+                           answer->done = true;
+                           answer->status = response ? response->statusCode : 0;
+                           answer->body = data;
+                       })
+            ->resume();
+        const bool answered = waitUntil([&] {
+            std::lock_guard<std::mutex> lock(answer->mutex);
+            return answer->done;
+        });
+        std::lock_guard<std::mutex> lock(answer->mutex);
+        if (!answered)
+            error = "the payment's server never answered its notice";
+        else if (answer->status != 200 || answer->body != "success")
+            error = "the payment's server refused its notice (" + std::to_string(answer->status) + " " +
+                    answer->body + ")";
+        return error.empty();
+    }
     void playIn(const Step& step, std::string& error) {
         if (step.first != "portrait" && step.first != "landscape" && step.first != "both")
             error = "not an orientation (portrait, landscape, both)";
@@ -554,6 +706,7 @@ struct ScenarioRunner::Impl {
             {"background", 0, &Impl::playBackground},
             {"foreground", 0, &Impl::playForeground},
             {"open-url", 1, &Impl::playOpenUrl},
+            {"payment-app", 1, &Impl::playPaymentApp},
             {"shot", 2, &Impl::playShot},
             {"expect-exit", 1, &Impl::playExpectExit},
             {"in", 1, &Impl::playIn},

@@ -24,10 +24,18 @@
 //   background             the app goes to the background (the player switches away)
 //   foreground             and comes back
 //   open-url URL           another app opens the app with URL (a payment app returning)
+//   payment-app RESULT     the payment app ends the payment the app last handed it (an
+//                          order opened by URL) with RESULT ("9000" paid, "6001"
+//                          cancelled): when paid, the payment company first tells the
+//                          server the order names (its notify_url) and waits for its
+//                          "success"; then the app goes to the background and is opened
+//                          again with the result
 //   shot NAME | TITLE      once the screen's data and pictures have come (no request
-//                          and no picture load under way; it fails when they never come)
-//                          and the web views on screen have shown their pages (the web
-//                          engine works in real time; the clock is held meanwhile),
+//                          and no picture load under way; it fails when they never come),
+//                          the web views on screen have shown their pages (the web
+//                          engine works in real time; the clock is held meanwhile) and
+//                          toasts and animations have ended (up to 8 s of the clock;
+//                          a shot whose TITLE a toast shows takes the toast),
 //                          NAME.png and NAME.txt (the dump) in the shot folder; fails
 //                          when TITLE is not in the dump. Then the layout check
 //                          (LayoutCheck.h) looks at the screen and prints what it finds;

@@ -26,6 +26,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LogWatch.h"
+#include "app/NimboController.h"
 #include "app/ScenarioRunner.h"
 #include "app/TourIndex.h"
 #include "app/WindowHost.h"
@@ -202,6 +203,10 @@ int main(int argc, char** argv) {
     // Stopping the runtime closes its storage.
     application.setDelegate(nullptr);
     if (auto* player = nimbo::NimboNativePlayer_ios::existingInstance()) player->destroy();
+    // The game's window and every view in it (the SDKs' screens and their web views) go
+    // now, while the web engine and the platform's services still run, not in the process's
+    // exit handlers after them.
+    app::NimboController::resetShareInstance();
     gl::DisplayBackend::stop();
     return status;
 }

@@ -200,13 +200,15 @@ class Picture:
 
 # ---- shapes: each draws a picture from its words, its colour set and its options
 
-def panel(p, words, c, radius=10, rim=2, inner=True, title=None, band=None):
+def panel(p, words, c, radius=10, rim=2, inner=True, title=None, band=None, left=0):
     """A window or panel: a shaded face with a rim and a thin inner line; `band` lays a
-    darker strip across its foot (for light texts there), `title` a plate at its top."""
-    p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], radius)
-    p.rect(0, 0, p.w, p.h, None, radius, c["rim"], rim)
+    darker strip across its foot (for light texts there), `title` a plate at its top;
+    `left` keeps a clear margin at its left edge (a rule box laid over a wheel's rim)."""
+    p.shade(left, 0, p.w, p.h, c["top"], c["bottom"], radius)
+    p.rect(left, 0, p.w, p.h, None, radius, c["rim"], rim)
     if inner:
-        p.rect(rim + 3, rim + 3, p.w - rim - 3, p.h - rim - 3, None, max(0, radius - 4), mix(c["rim"], c["top"], 0.55), 1)
+        p.rect(left + rim + 3, rim + 3, p.w - rim - 3, p.h - rim - 3, None, max(0, radius - 4),
+               mix(c["rim"], c["top"], 0.55), 1)
     if band:
         top, colour = band
         p.rect(rim + 1, top, p.w - rim - 1, p.h - rim - 1, colour, max(0, radius - 3))
@@ -1297,7 +1299,9 @@ PICTURES = [
     (MALL + "mall/bg_welfareadvi", 146, 43, "banner_top", "每日免费抽奖", "pale_gold"),
     (MALL + "mall/frame_welfare_key", 70, 27, "strip", "", "sand"),
     (MALL + "mall/frame_welfare_nums", 145, 27, "strip", "", "sand"),
-    (MALL + "mall/frame_welfaregift", 186, 198, "panel", "", "cream", {"radius": 10}),
+    # The turntables' rule box lies over the wheel's right rim: its face starts clear of
+    # the prizes there.
+    (MALL + "mall/frame_welfaregift", 186, 198, "panel", "", "cream", {"radius": 10, "left": 14}),
     (MALL + "portrait/frame_welfaregift", 208, 115, "panel", "", "cream", {"radius": 10}),
     (MALL + "mall/frame_buggift", 180, 152, "panel", "", "cream", {"radius": 10}),
     (MALL + "mall/img_handshank", 58, 52, "hand", "", "light", {"angle": 0}),

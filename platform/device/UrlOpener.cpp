@@ -30,6 +30,13 @@ std::string UrlOpener::schemeOf(const std::string& url) {
     return scheme;
 }
 
+bool UrlOpener::isWebAddress(const std::string& url) {
+    const std::string scheme = schemeOf(url);
+    if (scheme != "http" && scheme != "https") return false;
+    const std::size_t start = url.find("://");
+    return start != std::string::npos && start + 3 < url.size() && url[start + 3] != '/';
+}
+
 void UrlOpener::setInstalledSchemes(std::vector<std::string> schemes) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& s : schemes) std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });

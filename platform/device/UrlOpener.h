@@ -41,6 +41,8 @@ public:
 
     // The lower-cased scheme of a URL, or "" when it has none.
     static std::string schemeOf(const std::string& url);
+    // Whether a server-given address is a web page's: http or https (any case) with a host.
+    static bool isWebAddress(const std::string& url);
 
 private:
     void ensureSchemes() const;

@@ -1,29 +1,51 @@
 #include "platform/net/WebSocketClient.h"
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <strings.h>
+
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Utf16.h"
 #include "platform/net/TlsTrust.h"
 
 namespace net {
 namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace websocket = beast::websocket;
+namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-using PlainStream = websocket::stream<beast::tcp_stream>;
-using SecureStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using PlainStream = beast::tcp_stream;
+using SecureStream = beast::ssl_stream<beast::tcp_stream>;
+
+// Frame opcodes.
+enum Opcode : int { kContinuation = 0x0, kText = 0x1, kBinary = 0x2, kClose = 0x8, kPing = 0x9, kPong = 0xA };
+
+// Close codes the client sends when it fails the connection.
+constexpr int kProtocolError = 1002;
+constexpr int kInvalidPayload = 1007;
+constexpr int kMessageTooBig = 1009;
+// A whole message (all of its frames) may take this much.
+constexpr uint64_t kMaxMessageBytes = 16 * 1024 * 1024;
+// How long a close frame waits for the server's.
+constexpr auto kCloseWait = std::chrono::seconds(10);
+// The time the connection, TLS and HTTP handshakes may take together.
+constexpr auto kHandshakeWait = std::chrono::seconds(30);
 
 // The network thread shared by every WebSocket client.
 asio::io_context& networkContext() {
@@ -76,9 +98,80 @@ ParsedURL parseWebSocketURL(const std::string& url) {
         if (colon != std::string::npos) p.port = authority.substr(colon + 1);
     }
     if (p.port.empty()) p.port = p.secure ? "443" : "80";
+    if (p.port.size() > 5 || std::atoi(p.port.c_str()) > 65535) p.port = "x";  // refused below
     p.ok = !p.host.empty() && p.port.find_first_not_of("0123456789") == std::string::npos &&
            url.find_first_of(" \r\n") == std::string::npos;
     return p;
+}
+
+std::string randomBytes(size_t count) {
+    std::string bytes(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1) {
+        for (char& c : bytes) c = static_cast<char>(std::rand());
+    }
+    return bytes;
+}
+
+// The Sec-WebSocket-Accept a server answers a key with: Base64 of the SHA-1 of the key and
+// the protocol's GUID.
+std::string acceptFor(const std::string& key) {
+    std::string text = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha1(), nullptr) != 1) return {};
+    return foundation::base64::encode(std::string_view(reinterpret_cast<const char*>(digest), size));
+}
+
+// Whether a comma-separated header value holds the token (case-insensitive).
+bool hasToken(beast::string_view value, const char* token) {
+    std::string list(value.data(), value.size());
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        std::string item = list.substr(at, end - at);
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        if (strcasecmp(item.c_str(), token) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// A frame from the client: final, masked with a fresh key.
+std::string encodeFrame(int opcode, const std::string& payload) {
+    std::string frame;
+    frame.reserve(payload.size() + 14);
+    frame += static_cast<char>(0x80 | opcode);
+    uint64_t size = payload.size();
+    if (size < 126) {
+        frame += static_cast<char>(0x80 | size);
+    } else if (size < 65536) {
+        frame += static_cast<char>(0x80 | 126);
+        frame += static_cast<char>(size >> 8);
+        frame += static_cast<char>(size & 0xFF);
+    } else {
+        frame += static_cast<char>(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((size >> shift) & 0xFF);
+    }
+    std::string mask = randomBytes(4);
+    frame += mask;
+    for (size_t i = 0; i < payload.size(); ++i) frame += static_cast<char>(payload[i] ^ mask[i % 4]);
+    return frame;
+}
+
+// A close frame's payload: none for kNoStatusCode, else the code and the reason.
+std::string closePayload(int code, const std::string& reason) {
+    if (code == WebSocketClient::kNoStatusCode) return {};
+    std::string payload;
+    payload += static_cast<char>((code >> 8) & 0xFF);
+    payload += static_cast<char>(code & 0xFF);
+    return payload + reason;
+}
+
+// The codes a close frame may carry.
+bool isValidCloseCode(int code) {
+    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }
 
 }  // namespace
@@ -86,23 +179,33 @@ ParsedURL parseWebSocketURL(const std::string& url) {
 struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Impl> {
     std::string url;
     ParsedURL parsed;
+    std::vector<std::string> protocols;  // set before open
     std::weak_ptr<WebSocketClient> owner;
-    std::mutex mutex;  // delegate, queue
+    mutable std::mutex mutex;  // delegate, queue, chosenProtocol
     std::weak_ptr<WebSocketClientDelegate> delegate;
     foundation::dispatch::QueuePtr queue;
+    std::string chosenProtocol;
     std::atomic<ReadyState> state{ReadyState::Connecting};
     std::atomic<bool> opened{false};
     // Network thread only from here on.
     tcp::resolver resolver{networkContext()};
+    asio::steady_timer closeTimer{networkContext()};
     std::unique_ptr<asio::ssl::context> ssl;
     std::unique_ptr<PlainStream> plain;
     std::unique_ptr<SecureStream> secure;
+    std::string key;  // the handshake's Sec-WebSocket-Key
+    std::unique_ptr<http::response_parser<http::empty_body>> handshake;
     beast::flat_buffer readBuffer;
-    std::deque<std::pair<bool, std::string>> outbox;
+    bool upgraded = false;
+    int messageOpcode = 0;  // kText or kBinary while a message's frames arrive, else 0
+    std::string message;
+    std::deque<std::string> outbox;  // frames to write, in order
     bool writing = false;
     bool finished = false;
-    bool closeRequested = false;
-    websocket::close_reason closeReason;
+    bool closeSent = false;      // our close frame is in the outbox or gone
+    bool closeReceived = false;  // the server's close frame arrived
+    int peerCode = kNoStatusCode;
+    std::string peerReason;
 
     template <class Fn>
     void withStream(Fn&& fn) {
@@ -130,15 +233,32 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         });
     }
 
-    void fail(int code, const std::string& detail) {
+    // Ends the connection as failed. After the handshake the server is told why with a
+    // close frame of `closeCode` when nothing else is being written; the socket goes
+    // once that is out.
+    void fail(int code, const std::string& detail, int closeCode = 0) {
         if (finished) return;
         finished = true;
         state = ReadyState::Closed;
-        shutdownSocket();
+        if (closeCode && upgraded && !closeSent && !writing)
+            sayGoodbye(closeCode);
+        else
+            shutdownSocket();
         std::string message = urlErrorMessage(code);
         if (!detail.empty()) message += " (" + detail + ")";
         URLError error = URLError::make(code, message);
         deliver([error](WebSocketClientDelegate& d, WebSocketClient& c) { d.webSocketDidFail(c, error); });
+    }
+
+    void sayGoodbye(int closeCode) {
+        auto frame =
+            std::make_shared<std::string>(encodeFrame(kClose, closePayload(closeCode, std::string())));
+        auto self = shared_from_this();
+        writing = true;
+        withStream([&](auto& stream) {
+            asio::async_write(stream, asio::buffer(*frame),
+                              [self, frame](beast::error_code, std::size_t) { self->shutdownSocket(); });
+        });
     }
 
     void closed(int code, const std::string& reason, bool clean) {
@@ -151,17 +271,12 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         });
     }
 
-    // The closing handshake ended: the peer's code and reason, else our own.
-    void closedByHandshake(const websocket::close_reason& peer) {
-        const websocket::close_reason& r = peer.code != websocket::close_code::none ? peer : closeReason;
-        closed(r.code, std::string(r.reason.data(), r.reason.size()), true);
-    }
-
     void shutdownSocket() {
         beast::error_code ec;
         resolver.cancel();
+        closeTimer.cancel();
         if (secure) beast::get_lowest_layer(*secure).socket().close(ec);
-        if (plain) beast::get_lowest_layer(*plain).socket().close(ec);
+        if (plain) plain->socket().close(ec);
     }
 
     void start() {
@@ -179,8 +294,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         auto onConnected = [self](beast::error_code ec, const tcp::endpoint&) {
             if (self->finished) return;
             if (ec) return self->fail(URLErrorCannotConnectToHost, ec.message());
-            if (self->secure) self->tlsHandshake();
-            else self->upgrade();
+            if (self->secure)
+                self->tlsHandshake();
+            else
+                self->sendHandshake();
         };
         if (parsed.secure) {
             ssl = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
@@ -188,97 +305,256 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
             TlsTrust::addExtraCertificates(ssl->native_handle());
             ssl->set_verify_mode(asio::ssl::verify_peer);
             secure = std::make_unique<SecureStream>(networkContext(), *ssl);
-            beast::get_lowest_layer(*secure).expires_after(std::chrono::seconds(30));
+            beast::get_lowest_layer(*secure).expires_after(kHandshakeWait);
             beast::get_lowest_layer(*secure).async_connect(results, onConnected);
         } else {
             plain = std::make_unique<PlainStream>(networkContext());
-            beast::get_lowest_layer(*plain).expires_after(std::chrono::seconds(30));
-            beast::get_lowest_layer(*plain).async_connect(results, onConnected);
+            plain->expires_after(kHandshakeWait);
+            plain->async_connect(results, onConnected);
         }
     }
 
     void tlsHandshake() {
         auto self = shared_from_this();
-        SSL* handle = secure->next_layer().native_handle();
+        SSL* handle = secure->native_handle();
         SSL_set_tlsext_host_name(handle, parsed.host.c_str());
-        secure->next_layer().set_verify_callback(asio::ssl::host_name_verification(parsed.host));
-        secure->next_layer().async_handshake(asio::ssl::stream_base::client, [self](beast::error_code ec) {
+        secure->set_verify_callback(asio::ssl::host_name_verification(parsed.host));
+        secure->async_handshake(asio::ssl::stream_base::client, [self](beast::error_code ec) {
             if (self->finished) return;
             if (ec) return self->fail(URLErrorUserCancelledAuthentication, ec.message());
-            self->upgrade();
+            self->sendHandshake();
         });
     }
 
-    void upgrade() {
+    // The Host header: the host (an IPv6 address in brackets) and a port that is not the
+    // scheme's own.
+    std::string hostHeader() const {
+        std::string host = parsed.host.find(':') != std::string::npos ? "[" + parsed.host + "]" : parsed.host;
+        bool ownPort = parsed.port == (parsed.secure ? "443" : "80");
+        return ownPort ? host : host + ":" + parsed.port;
+    }
+
+    void sendHandshake() {
         auto self = shared_from_this();
-        std::string host = parsed.host + ":" + parsed.port;
-        withStream([&](auto& ws) {
-            beast::get_lowest_layer(ws).expires_never();
-            ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-            ws.async_handshake(host, parsed.target, [self](beast::error_code ec) {
+        key = foundation::base64::encode(randomBytes(16));
+        auto request = std::make_shared<http::request<http::empty_body>>(http::verb::get, parsed.target, 11);
+        request->set(http::field::host, hostHeader());
+        request->set(http::field::upgrade, "websocket");
+        request->set(http::field::connection, "Upgrade");
+        request->set(http::field::sec_websocket_key, key);
+        request->set(http::field::sec_websocket_version, "13");
+        if (!protocols.empty()) {
+            std::string list;
+            for (const std::string& protocol : protocols) list += (list.empty() ? "" : ", ") + protocol;
+            request->set(http::field::sec_websocket_protocol, list);
+        }
+        withStream([&](auto& stream) {
+            http::async_write(stream, *request, [self, request](beast::error_code ec, std::size_t) {
                 if (self->finished) return;
                 if (ec) return self->fail(URLErrorBadServerResponse, ec.message());
-                ReadyState expected = ReadyState::Connecting;
-                if (self->closeRequested) {
-                    self->sendClose();
-                } else if (self->state.compare_exchange_strong(expected, ReadyState::Open)) {
-                    self->deliver([](WebSocketClientDelegate& d, WebSocketClient& c) { d.webSocketDidOpen(c); });
-                    self->flush();
-                }  // else a close() is on its way and sends the close itself
-                self->read();
+                self->readHandshake();
             });
         });
     }
 
-    void read() {
+    void readHandshake() {
         auto self = shared_from_this();
-        withStream([&](auto& ws) {
-            ws.async_read(readBuffer, [self, &ws](beast::error_code ec, std::size_t) {
-                if (self->finished) return;
-                if (ec == websocket::error::closed ||
-                    (self->closeRequested && ec == asio::error::operation_aborted)) {
-                    return self->closedByHandshake(ws.reason());
-                }
-                if (ec) return self->fail(URLErrorNetworkConnectionLost, ec.message());
-                std::string data = beast::buffers_to_string(self->readBuffer.data());
-                self->readBuffer.consume(self->readBuffer.size());
-                if (ws.got_text()) {
-                    self->deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) {
-                        d.webSocketDidReceiveText(c, data);
-                    });
-                } else {
-                    self->deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) {
-                        d.webSocketDidReceiveBinary(c, data);
-                    });
-                }
-                self->read();
-            });
+        handshake = std::make_unique<http::response_parser<http::empty_body>>();
+        withStream([&](auto& stream) {
+            http::async_read_header(stream, readBuffer, *handshake,
+                                    [self](beast::error_code ec, std::size_t) {
+                                        if (self->finished) return;
+                                        if (ec) return self->fail(URLErrorBadServerResponse, ec.message());
+                                        std::string problem = self->checkHandshake(self->handshake->get());
+                                        if (!problem.empty())
+                                            return self->fail(URLErrorBadServerResponse, problem);
+                                        self->upgradeDone();
+                                    });
         });
+    }
+
+    // What is wrong with the server's answer to the handshake ("" when nothing).
+    std::string checkHandshake(const http::response<http::empty_body>& response) {
+        if (response.result_int() != 101) return "status " + std::to_string(response.result_int());
+        if (!hasToken(response[http::field::upgrade], "websocket")) return "no upgrade to websocket";
+        if (!hasToken(response[http::field::connection], "upgrade")) return "no connection upgrade";
+        if (response[http::field::sec_websocket_accept] != acceptFor(key)) return "wrong accept key";
+        if (!response[http::field::sec_websocket_extensions].empty())
+            return "an extension that was not asked for";
+        std::string chosen(response[http::field::sec_websocket_protocol]);
+        if (!chosen.empty() && std::find(protocols.begin(), protocols.end(), chosen) == protocols.end())
+            return "a subprotocol that was not asked for";
+        if (chosen.empty() && !protocols.empty()) return "no subprotocol chosen";
+        std::lock_guard<std::mutex> lock(mutex);
+        chosenProtocol = chosen;
+        return {};
+    }
+
+    void upgradeDone() {
+        upgraded = true;
+        handshake.reset();
+        withStream([](auto& stream) { beast::get_lowest_layer(stream).expires_never(); });
+        ReadyState expected = ReadyState::Connecting;
+        // A close() on its way fails the connection when it arrives.
+        if (!state.compare_exchange_strong(expected, ReadyState::Open)) return;
+        deliver([](WebSocketClientDelegate& d, WebSocketClient& c) { d.webSocketDidOpen(c); });
+        flush();
+        readFrames();
+    }
+
+    // Handles the frames that have arrived, then reads more, until the server's close
+    // frame or the end.
+    void readFrames() {
+        while (!finished && !closeReceived && readFrame()) {
+        }
+        if (finished || closeReceived) return;
+        auto self = shared_from_this();
+        withStream([&](auto& stream) {
+            stream.async_read_some(readBuffer.prepare(64 * 1024),
+                                   [self](beast::error_code ec, std::size_t n) {
+                                       if (self->finished) return;
+                                       // Cut off, or our close frame went unanswered: not a clean close.
+                                       if (ec) return self->closed(1006, std::string(), false);
+                                       self->readBuffer.commit(n);
+                                       self->readFrames();
+                                   });
+        });
+    }
+
+    // Takes one whole frame off the read buffer and handles it; false when the frame has
+    // not arrived whole yet or the connection ended.
+    bool readFrame() {
+        const auto* p = static_cast<const unsigned char*>(readBuffer.data().data());
+        size_t size = readBuffer.size();
+        if (size < 2) return false;
+        bool final = (p[0] & 0x80) != 0;
+        int opcode = p[0] & 0x0F;
+        uint64_t length = p[1] & 0x7F;
+        size_t header = 2;
+        if (p[0] & 0x70) return protocolError("reserved bits set");
+        if (p[1] & 0x80) return protocolError("a masked frame");
+        bool control = (opcode & 0x8) != 0;
+        if (opcode > kBinary && (opcode < kClose || opcode > kPong))
+            return protocolError("reserved opcode " + std::to_string(opcode));
+        if (control && (!final || length > 125)) return protocolError("a fragmented or long control frame");
+        if (length == 126) {
+            if (size < 4) return false;
+            length = (uint64_t(p[2]) << 8) | p[3];
+            header = 4;
+        } else if (length == 127) {
+            if (size < 10) return false;
+            length = 0;
+            for (int i = 0; i < 8; ++i) length = (length << 8) | p[2 + i];
+            header = 10;
+        }
+        if (!control && length > kMaxMessageBytes - std::min<uint64_t>(message.size(), kMaxMessageBytes)) {
+            fail(URLErrorBadServerResponse, "a message past " + std::to_string(kMaxMessageBytes) + " bytes",
+                 kMessageTooBig);
+            return false;
+        }
+        if (size - header < length) return false;
+        std::string payload(reinterpret_cast<const char*>(p) + header, static_cast<size_t>(length));
+        readBuffer.consume(header + static_cast<size_t>(length));
+        return handleFrame(final, opcode, std::move(payload));
+    }
+
+    bool protocolError(const std::string& detail) {
+        fail(URLErrorBadServerResponse, detail, kProtocolError);
+        return false;
+    }
+
+    bool handleFrame(bool final, int opcode, std::string payload) {
+        switch (opcode) {
+            case kPing:
+                if (!closeSent) queueFrame(kPong, payload);
+                return true;
+            case kPong:
+                return true;
+            case kClose:
+                return handleClose(payload);
+            case kContinuation:
+                if (!messageOpcode) return protocolError("a continuation without a message");
+                break;
+            default:
+                if (messageOpcode) return protocolError("a new message inside a message");
+                messageOpcode = opcode;
+                break;
+        }
+        message += payload;
+        if (!final) return true;
+        std::string data = std::move(message);
+        message.clear();
+        bool text = messageOpcode == kText;
+        messageOpcode = 0;
+        if (text && !foundation::utf16::isValidUtf8(data)) {
+            fail(URLErrorBadServerResponse, "a text message that is no UTF-8", kInvalidPayload);
+            return false;
+        }
+        if (text) {
+            deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) {
+                d.webSocketDidReceiveText(c, data);
+            });
+        } else {
+            deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) {
+                d.webSocketDidReceiveBinary(c, data);
+            });
+        }
+        return true;
+    }
+
+    // The server's close frame: answered with its code when we have not sent ours, and
+    // the connection closes once our close frame is out.
+    bool handleClose(const std::string& payload) {
+        if (payload.size() == 1) return protocolError("a close frame of one byte");
+        if (payload.size() >= 2) {
+            peerCode = (static_cast<unsigned char>(payload[0]) << 8) | static_cast<unsigned char>(payload[1]);
+            peerReason = payload.substr(2);
+            if (!isValidCloseCode(peerCode)) return protocolError("close code " + std::to_string(peerCode));
+            if (!foundation::utf16::isValidUtf8(peerReason))
+                return protocolError("a close reason that is no UTF-8");
+        }
+        closeReceived = true;
+        if (!closeSent) {
+            closeSent = true;
+            state = ReadyState::Closing;
+            queueFrame(kClose, closePayload(peerCode, std::string()));
+        }
+        if (!writing && outbox.empty()) closed(peerCode, peerReason, true);
+        return false;
+    }
+
+    void queueFrame(int opcode, const std::string& payload) {
+        outbox.push_back(encodeFrame(opcode, payload));
+        flush();
     }
 
     void flush() {
-        if (writing || outbox.empty() || state != ReadyState::Open) return;
+        if (writing || outbox.empty() || finished || !upgraded) return;
         writing = true;
         auto self = shared_from_this();
-        withStream([&](auto& ws) {
-            ws.text(outbox.front().first);
-            ws.async_write(asio::buffer(outbox.front().second), [self](beast::error_code ec, std::size_t) {
-                self->writing = false;
-                if (!self->outbox.empty()) self->outbox.pop_front();
-                if (ec) return;  // the read side reports the broken connection
-                self->flush();
-            });
+        withStream([&](auto& stream) {
+            asio::async_write(stream, asio::buffer(outbox.front()),
+                              [self](beast::error_code ec, std::size_t) {
+                                  self->writing = false;
+                                  if (!self->outbox.empty()) self->outbox.pop_front();
+                                  if (self->finished || ec)
+                                      return;  // the read side hears of a broken connection
+                                  if (self->closeReceived && self->outbox.empty())
+                                      return self->closed(self->peerCode, self->peerReason, true);
+                                  self->flush();
+                              });
         });
     }
 
-    void sendClose() {
+    // Our close frame goes after what is queued; the server has a while to answer it.
+    void startClose(int code, const std::string& reason) {
+        if (closeSent) return;
+        closeSent = true;
+        queueFrame(kClose, closePayload(code, reason));
         auto self = shared_from_this();
-        withStream([&](auto& ws) {
-            ws.async_close(closeReason, [self, &ws](beast::error_code ec) {
-                if (self->finished) return;
-                if (ec) self->fail(URLErrorNetworkConnectionLost, ec.message());
-                else self->closedByHandshake(ws.reason());
-            });
+        closeTimer.expires_after(kCloseWait);
+        closeTimer.async_wait([self](beast::error_code ec) {
+            if (!ec && !self->finished) self->closed(1006, std::string(), false);
         });
     }
 };
@@ -319,6 +595,16 @@ const std::string& WebSocketClient::url() const { return impl_->url; }
 
 WebSocketClient::ReadyState WebSocketClient::readyState() const { return impl_->state; }
 
+void WebSocketClient::setProtocols(std::vector<std::string> protocols) {
+    if (impl_->opened) return;
+    impl_->protocols = std::move(protocols);
+}
+
+std::string WebSocketClient::protocol() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->chosenProtocol;
+}
+
 void WebSocketClient::open() {
     if (impl_->opened.exchange(true)) return;
     auto impl = impl_;
@@ -333,8 +619,7 @@ bool WebSocketClient::sendText(const std::string& text) {
     if (impl_->state != ReadyState::Open) return false;
     auto impl = impl_;
     asio::post(networkContext(), [impl, text] {
-        impl->outbox.emplace_back(true, text);
-        impl->flush();
+        if (!impl->finished && !impl->closeSent) impl->queueFrame(kText, text);
     });
     return true;
 }
@@ -343,8 +628,7 @@ bool WebSocketClient::sendBinary(const std::string& bytes) {
     if (impl_->state != ReadyState::Open) return false;
     auto impl = impl_;
     asio::post(networkContext(), [impl, bytes] {
-        impl->outbox.emplace_back(false, bytes);
-        impl->flush();
+        if (!impl->finished && !impl->closeSent) impl->queueFrame(kBinary, bytes);
     });
     return true;
 }
@@ -353,21 +637,12 @@ void WebSocketClient::close(int code, const std::string& reason) {
     ReadyState s = impl_->state;
     if (s == ReadyState::Closing || s == ReadyState::Closed) return;
     impl_->state = ReadyState::Closing;
+    bool connecting = s == ReadyState::Connecting;
     auto impl = impl_;
-    asio::post(networkContext(), [impl, code, reason] {
+    asio::post(networkContext(), [impl, code, reason, connecting] {
         if (impl->finished) return;
-        impl->closeReason = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
-        if (!impl->opened || (!impl->plain && !impl->secure)) {
-            // Not connected yet: the close ends the attempt.
-            impl->closeRequested = true;
-            if (!impl->opened) impl->closed(code, reason, false);
-            return;
-        }
-        impl->closeRequested = true;
-        // Before the upgrade finished, the handshake callback sends the close.
-        bool upgraded = false;
-        impl->withStream([&](auto& ws) { upgraded = ws.is_open(); });
-        if (upgraded) impl->sendClose();
+        if (connecting) return impl->fail(URLErrorCancelled, "closed before the connection opened");
+        impl->startClose(code, reason);
     });
 }
 

@@ -1,10 +1,20 @@
 #pragma once
 // A WebSocket client for ws:// and wss:// URLs. Its sockets run on one shared network
 // thread; the delegate hears about open, messages, failure and close on the delegate
-// queue, one call at a time. Exactly one of failure or close ends a connection.
+// queue, one call at a time. Exactly one of failure or close ends a connection:
+// - failure: the connection could not be made (refused, no such host, a handshake the
+//   server answered wrongly), close() was called before it opened, or the server broke
+//   the protocol (a reserved opcode or bit, a masked or malformed frame, text that is no
+//   UTF-8, a message past 16 MiB); then the connection is dropped at once (after a close
+//   frame telling the server why, where one can still go).
+// - close: the closing handshake ended (the server's code and reason, or 1005 when its
+//   close frame had none; clean), or the connection was cut or the server never answered
+//   our close frame (1006, not clean).
+// Messages the server sends after close() and before its close frame are delivered.
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/URLError.h"
@@ -40,12 +50,23 @@ public:
     const std::string& url() const;
     ReadyState readyState() const;
 
+    // The subprotocols to ask the server for, in order of preference (before open). When
+    // some are asked for, the server must choose one of them.
+    void setProtocols(std::vector<std::string> protocols);
+    // The subprotocol the server chose; "" before the connection opened or when none was
+    // asked for.
+    std::string protocol() const;
+
     // Connects (once). A URL that is not ws or wss fails with -1002.
     void open();
     // Queue a message; false (nothing sent) unless the socket is open.
     bool sendText(const std::string& text);
     bool sendBinary(const std::string& bytes);
-    // Starts the closing handshake; the delegate hears the close when it ends.
+    // The code that stands for "no code": a close frame without one.
+    static constexpr int kNoStatusCode = 1005;
+    // Starts the closing handshake with the code (kNoStatusCode: none) and reason; the
+    // delegate hears the close when it ends. Before the connection opened, it fails with
+    // -999 (cancelled) instead.
     void close(int code = 1000, const std::string& reason = std::string());
 
     struct Impl;

@@ -79,6 +79,40 @@ const char* const kEditingWatch =
     "document.addEventListener('focusout',function(){setTimeout(report,0);},true);"
     "})();";
 
+// The page's messages reach the app only from its top document. The app's message
+// channel lives in a world of its own, where only the top document has a listener; the
+// page's own world gets window.webkit.messageHandlers[name] from a script run at the start
+// of the top document alone, which hands each message over as a DOM event. A frame of
+// another origin has neither the handlers nor a way to send that event to the top
+// document. The listener names the document that sent the message, so that only the
+// page's own origin is heard.
+const char* const kBridgeWorld = "nimbo-bridge";
+const char* const kBridgeChannel = "nimboBridge";
+const char* const kBridgeListener =
+    "document.addEventListener('nimbo-bridge-message',function(e){var d=e.detail;"
+    "if(!d||typeof d.name!=='string')return;"
+    "window.webkit.messageHandlers.nimboBridge.postMessage("
+    "{name:d.name,url:location.href,body:d.body===undefined?null:d.body});},true);";
+
+// The page's stand-in of window.webkit.messageHandlers for the names (a JSON array).
+std::string bridgeHandlers(const std::string& namesJSON) {
+    return "(function(){var names=" + namesJSON +
+           ",send=EventTarget.prototype.dispatchEvent,doc=document,Message=CustomEvent,handlers={};"
+           "names.forEach(function(name){handlers[name]={postMessage:function(body){"
+           "send.call(doc,new Message('nimbo-bridge-message',{detail:{name:name,body:body}}));}};});"
+           "Object.defineProperty(window,'webkit',{value:{messageHandlers:handlers},configurable:true,"
+           "writable:true});})();";
+}
+
+// A navigation the page started, until a response shows whether it loads the top
+// document: whether it may take the top document elsewhere.
+struct PageStart {
+    std::string url;
+    bool mayLeave = true;
+};
+// The page-started navigations remembered (those of frames never start a load of the top).
+constexpr std::size_t kRememberedStarts = 32;
+
 // How far a page scrolls for one unit of a smooth scroll event, in CSS pixels.
 constexpr double kPixelsPerScrollUnit = 28;
 
@@ -275,9 +309,12 @@ struct Engine {
     foundation::SourceId pump = 0;
 };
 
+// The engine lasts as long as the process: a web view that an object of the process's
+// exit handlers still holds ends its page after every static of this file is gone, so
+// the engine is never taken down under it.
 Engine& engine() {
-    static Engine e;
-    return e;
+    static Engine* e = new Engine;
+    return *e;
 }
 
 double pumpEngine();
@@ -379,12 +416,6 @@ private:
     WebKitScriptDialog* dialog_;
 };
 
-struct MessageChannel {
-    WebKitPage* page;
-    std::string name;
-    gulong handler = 0;
-};
-
 class WebKitPage final : public WebPage {
 public:
     explicit WebKitPage(WebPageClient& client) : client_(client) {
@@ -418,7 +449,11 @@ public:
         std::string editingSignal = std::string("script-message-received::") + kEditingChannel;
         g_signal_connect(manager_, editingSignal.c_str(), G_CALLBACK(onEditing), this);
         webkit_user_content_manager_register_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
-        addInternalScripts();
+        std::string bridgeSignal = std::string("script-message-received::") + kBridgeChannel;
+        g_signal_connect(manager_, bridgeSignal.c_str(), G_CALLBACK(onScriptMessage), this);
+        webkit_user_content_manager_register_script_message_handler_in_world(manager_, kBridgeChannel,
+                                                                             kBridgeWorld);
+        installScripts();
         gtk_widget_show_all(window_);
         // The page behaves as the focused one: its fields take the caret and key events.
         gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -435,11 +470,9 @@ public:
     ~WebKitPage() override {
         *alive_ = false;
         engine().pages.erase(this);
-        for (auto& [name, channel] : channels_) {
-            webkit_user_content_manager_unregister_script_message_handler(manager_, name.c_str());
-            g_signal_handler_disconnect(manager_, channel->handler);
-        }
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
+        webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kBridgeChannel,
+                                                                               kBridgeWorld);
         g_signal_handlers_disconnect_by_data(manager_, this);
         g_signal_handlers_disconnect_by_data(view_, this);
         g_signal_handlers_disconnect_by_data(window_, this);
@@ -473,6 +506,7 @@ public:
             auto a = alive.lock();
             if (!a || !*a || generation != showGeneration_) return;
             pendingShows_.push_back(url);
+            pageURL_ = url;
             if (body.empty()) {
                 // The engine takes no empty byte load; an empty document is shown as one.
                 webkit_web_view_load_html(view_, "", url.c_str());
@@ -495,39 +529,15 @@ public:
 
     void setMessageNames(const std::vector<std::string>& names) override {
         std::set<std::string> wanted(names.begin(), names.end());
-        for (auto it = channels_.begin(); it != channels_.end();) {
-            if (wanted.count(it->first)) {
-                ++it;
-                continue;
-            }
-            webkit_user_content_manager_unregister_script_message_handler(manager_, it->first.c_str());
-            g_signal_handler_disconnect(manager_, it->second->handler);
-            it = channels_.erase(it);
-        }
-        for (const auto& name : wanted) {
-            if (channels_.count(name)) continue;
-            auto channel = std::make_unique<MessageChannel>();
-            channel->page = this;
-            channel->name = name;
-            std::string signal = "script-message-received::" + name;
-            channel->handler = g_signal_connect(manager_, signal.c_str(), G_CALLBACK(onScriptMessage), channel.get());
-            webkit_user_content_manager_register_script_message_handler(manager_, name.c_str());
-            channels_[name] = std::move(channel);
-        }
+        if (wanted == messageNames_) return;
+        messageNames_ = std::move(wanted);
+        installScripts();
     }
 
     void setUserScripts(const std::vector<std::string>& sources) override {
         if (sources == userScripts_) return;
         userScripts_ = sources;
-        webkit_user_content_manager_remove_all_scripts(manager_);
-        addInternalScripts();
-        for (const auto& source : sources) {
-            WebKitUserScript* script =
-                webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
-            webkit_user_content_manager_add_script(manager_, script);
-            webkit_user_script_unref(script);
-        }
+        installScripts();
     }
 
     using Completion = std::function<void(std::optional<std::string>, std::string)>;
@@ -720,12 +730,28 @@ private:
         }
     }
 
-    void addInternalScripts() {
-        WebKitUserScript* script =
-            webkit_user_script_new_for_world(kEditingWatch, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld, nullptr, nullptr);
-        webkit_user_content_manager_add_script(manager_, script);
-        webkit_user_script_unref(script);
+    // The scripts of each top document: the app's focus watch and message channel, then the
+    // web view's own scripts at the document's end.
+    void installScripts() {
+        webkit_user_content_manager_remove_all_scripts(manager_);
+        auto add = [this](const std::string& source, WebKitUserScriptInjectionTime when, const char* world) {
+            WebKitUserScript* script =
+                world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         when, world, nullptr, nullptr)
+                      : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when,
+                                               nullptr, nullptr);
+            webkit_user_content_manager_add_script(manager_, script);
+            webkit_user_script_unref(script);
+        };
+        add(kEditingWatch, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld);
+        if (!messageNames_.empty()) {
+            std::vector<foundation::Value> names(messageNames_.begin(), messageNames_.end());
+            add(kBridgeListener, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld);
+            add(bridgeHandlers(foundation::Value(names).toJSON()),
+                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
+        }
+        for (const auto& source : userScripts_)
+            add(source, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr);
     }
 
     static void onEditing(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
@@ -756,8 +782,17 @@ private:
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, WebKitPage* self) {
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            // A document for the top that a frame of another origin asked for is not taken
+            // (only here does the engine say which frame a load is for): the page stays.
+            if (!self->ownLoad_ && webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+                !self->mayReplacePage(webkit_response_policy_decision_get_request(response))) {
+                refusedLeaving();
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
             // What the engine cannot show (a download) is not taken.
-            if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+            if (!webkit_response_policy_decision_is_mime_type_supported(response))
                 webkit_policy_decision_ignore(decision);
             else webkit_policy_decision_use(decision);
             return TRUE;
@@ -771,6 +806,7 @@ private:
             if (!self->pendingShows_.empty() && self->pendingShows_.front() == url) {
                 self->pendingShows_.pop_front();
                 self->ownLoad_ = true;
+                self->ownLoadStarted_ = false;
                 self->ownLoadURL_ = url;
                 webkit_policy_decision_use(decision);
                 return TRUE;
@@ -778,11 +814,21 @@ private:
             auto approved = self->approved_.find(url);
             if (approved != self->approved_.end()) {
                 self->approved_.erase(approved);
+                self->rememberStart(url, true);
                 webkit_policy_decision_use(decision);
                 return TRUE;
             }
         }
         const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        const bool mayLeave = mayLeaveTop(action, request, self->topURL_);
+        if (newWindow && !mayLeave) {
+            // A new window loads in place of the top document: the same rule holds.
+            refusedLeaving();
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        // Whether it loads the top document or a frame shows with its response.
+        if (!newWindow) self->rememberStart(url, mayLeave);
         WebPageClient::Navigation navigation;
         navigation.url = url;
         const char* method = webkit_uri_request_get_http_method(request);
@@ -809,8 +855,71 @@ private:
         return TRUE;
     }
 
+    // Whether a navigation the page started may take the top document to another origin:
+    // the user started it (a tap), it goes through the history, or the document that
+    // started it is of the top document's origin, which the Referer the engine gives the
+    // request names. Without a Referer only a top document without an origin of its own
+    // (about:, data:) lets it go. So a frame of another origin does not move the page away
+    // without a tap.
+    static bool mayLeaveTop(WebKitNavigationAction* action, WebKitURIRequest* request,
+                            const std::string& top) {
+        if (webkit_navigation_action_is_user_gesture(action)) return true;
+        switch (webkit_navigation_action_get_navigation_type(action)) {
+            case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+            case WEBKIT_NAVIGATION_TYPE_RELOAD:
+            case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+                return true;
+            default:
+                break;
+        }
+        return refererAllows(request, top);
+    }
+    static bool refererAllows(WebKitURIRequest* request, const std::string& top) {
+        const char* uri = webkit_uri_request_get_uri(request);
+        if (uri && net::sameOrigin(uri, top)) return true;
+        SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+        const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+        if (referer && *referer) return net::sameOrigin(referer, top);
+        return !net::sameOrigin(top, top);
+    }
+
+    void rememberStart(const std::string& url, bool mayLeave) {
+        pageStarts_.push_back({url, mayLeave});
+        if (pageStarts_.size() > kRememberedStarts) pageStarts_.pop_front();
+    }
+
+    static void refusedLeaving() {
+        foundation::log(
+            foundation::LogLevel::Warning, kTag,
+            "the page is not taken to another origin: neither a tap nor the page's own origin started it");
+    }
+
+    // Whether the response of a navigation of the top document may replace the page: what
+    // was decided of the navigation (or of the redirect) that asked for it; failing that,
+    // what its Referer says.
+    bool mayReplacePage(WebKitURIRequest* request) {
+        const char* uri = webkit_uri_request_get_uri(request);
+        const std::string url = uri ? uri : "";
+        for (auto it = pageStarts_.rbegin(); it != pageStarts_.rend(); ++it) {
+            if (it->url != url) continue;
+            const bool mayLeave = it->mayLeave;
+            pageStarts_.erase(std::next(it).base());
+            return mayLeave;
+        }
+        return refererAllows(request, topURL_);
+    }
+
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitPage* self) {
-        if (event == WEBKIT_LOAD_COMMITTED) self->later([self] { self->client_.pageEditing(false); });
+        if (event == WEBKIT_LOAD_STARTED && self->ownLoad_) {
+            // A second start while a document of the web view's loads is a navigation of
+            // the page (or of one of its frames) in its place.
+            if (self->ownLoadStarted_) self->ownLoad_ = false;
+            self->ownLoadStarted_ = true;
+        }
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            self->topURL_ = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+            self->later([self] { self->client_.pageEditing(false); });
+        }
         if (self->ownLoad_) {
             if (event == WEBKIT_LOAD_FINISHED) {
                 self->ownLoad_ = false;
@@ -819,6 +928,9 @@ private:
             return;
         }
         std::string url = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+        if (event == WEBKIT_LOAD_STARTED) self->pageLoadFailed_ = false;
+        // The engine ends a failed load once more: it has ended with its failure.
+        if (event == WEBKIT_LOAD_FINISHED && self->pageLoadFailed_) return;
         switch (event) {
             case WEBKIT_LOAD_STARTED: self->later([self] { self->client_.pageLoadStarted(); }); break;
             case WEBKIT_LOAD_REDIRECTED: self->later([self, url] { self->client_.pageLoadRedirected(url); }); break;
@@ -875,6 +987,7 @@ private:
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
         if (self->ownLoad_) return TRUE;
+        self->pageLoadFailed_ = true;
         // A load replaced by another is no failure of the page.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
         std::string url = uri ? uri : "", description = error ? error->message : "";
@@ -946,13 +1059,35 @@ private:
         return TRUE;
     }
 
-    static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, MessageChannel* channel) {
-        JSCValue* value = webkit_javascript_result_get_js_value(result);
-        char* json = value ? jsc_value_to_json(value, 0) : nullptr;
-        std::string body = json ? json : "null";
+    // A message of the top document, with the address of the document that sent it: heard
+    // only from the origin of the document the web view handed over.
+    static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
+        JSCValue* message = webkit_javascript_result_get_js_value(result);
+        if (!message || !jsc_value_is_object(message)) return;
+        auto text = [message](const char* name) {
+            JSCValue* value = jsc_value_object_get_property(message, name);
+            std::string out;
+            if (value && jsc_value_is_string(value)) {
+                char* chars = jsc_value_to_string(value);
+                out = chars ? chars : "";
+                g_free(chars);
+            }
+            if (value) g_object_unref(value);
+            return out;
+        };
+        const std::string name = text("name"), sender = text("url");
+        if (!self->messageNames_.count(name)) return;
+        if (!net::sameOrigin(sender, self->pageURL_)) {
+            foundation::log(foundation::LogLevel::Warning, kTag,
+                            "a message from a document of another origin than the page's is dropped");
+            return;
+        }
+        JSCValue* body = jsc_value_object_get_property(message, "body");
+        char* json = body ? jsc_value_to_json(body, 0) : nullptr;
+        std::string bodyJSON = json ? json : "null";
         g_free(json);
-        WebKitPage* self = channel->page;
-        self->later([self, name = channel->name, body] { self->client_.pageScriptMessage(name, body); });
+        if (body) g_object_unref(body);
+        self->later([self, name, bodyJSON] { self->client_.pageScriptMessage(name, bodyJSON); });
     }
 
     static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data) {
@@ -996,11 +1131,19 @@ private:
     int pictureHeight_ = 0;
     unsigned long showGeneration_ = 0;
     bool ownLoad_ = false;  // the main frame loads a document handed to show()
+    bool ownLoadStarted_ = false;  // and its load has started
+    bool pageLoadFailed_ = false;  // the page's current navigation failed
     std::string ownLoadURL_;
     std::deque<std::string> pendingShows_;
     std::multiset<std::string> approved_;
-    std::map<std::string, std::unique_ptr<MessageChannel>> channels_;
+    std::set<std::string> messageNames_;
     std::vector<std::string> userScripts_;
+    // The document last handed to show(), whose origin alone may post messages.
+    std::string pageURL_;
+    // The top document's address, as last committed.
+    std::string topURL_;
+    // Navigations the page started, oldest first, until the top document's response.
+    std::deque<PageStart> pageStarts_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

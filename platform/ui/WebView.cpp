@@ -555,6 +555,12 @@ void WebView::startLoad(const net::URLRequest& request, long historyTarget, int 
         record("start", request.url);
         if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this);
     }
+    // A server's redirect leads to a web page only: a data:, about: or file: page would
+    // show what the server wrote under no origin of its own.
+    if (!first && scheme != "http" && scheme != "https") {
+        fail({-1002, "NSURLErrorDomain", "unsupported URL", request.url}, true);
+        return;
+    }
     if (scheme == "about" || scheme == "data") {
         std::string body, contentType = "text/html";
         if (scheme == "data" && !decodeDataURL(request.url, body, contentType)) {

@@ -13,7 +13,12 @@
 // handlers. Where the engine is off or cannot start, the view stays blank: the title is
 // read from the markup, scripts are not run, and the page-side calls below stand in for
 // what a page's scripts would do. Schemes other than http(s), about: and data: fail as
-// unsupported once the delegate allows them; a data: URL shows its decoded content. An
+// unsupported once the delegate allows them; a data: URL shows its decoded content. A
+// redirect leads only to http(s): one to any other scheme fails as unsupported once the
+// delegate allows it. Script messages are heard only from the top document of the page the
+// view loaded, and only while it is of that page's origin (so never from a data: or
+// about: document); a navigation of the top that neither a tap nor a document of the
+// page's origin started (a frame of another origin moving the page) is refused. An
 // HTTP error without a body fails the load (there is no page to show). Every load ends in
 // one finish or one failure. The web engine's cookies and the URL sessions' are one jar.
 // Every step is recorded in the WebViewRecorder.

@@ -28,6 +28,7 @@
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
+#include "runtime/services/files/ResourceCache.h"
 #include "runtime/services/media/MediaSystem.h"
 #include "runtime/services/net/Network.h"
 #include "runtime/services/storage/IndexedDB.h"
@@ -363,5 +364,26 @@ void NativeContext::raiseHostEvent(const std::string& name, const std::string& v
 }
 
 void NativeContext::fpsBoardSendLog(int type, const std::string& text) { nimbo::fpsBoardSendLog(text.c_str(), type); }
+
+bool NativeContext::readScriptFile(const std::string& url, std::string& source) {
+    std::string path;
+    return readLocalScript(url, path, source);
+}
+
+bool NativeContext::readLocalScript(const std::string& url, std::string& path, std::string& source) {
+    source.clear();
+    ResourceCache* cache = resourceCache();
+    ResolvedResource resolved;
+    path = cache && cache->resolveUrl(url, &resolved) ? resolved.path : std::string();
+    FileUtils& files = FileUtils::shared();
+    if (path.empty() || !files.isFileExist(path)) {
+        if (path.empty()) path = url;
+        return false;
+    }
+    std::string charset = cache->getCachedCharset(url);
+    ByteBuffer text = files.getFileData(path, false, charset.empty() ? nullptr : charset.c_str());
+    source.assign(reinterpret_cast<const char*>(text.data()), text.size());
+    return true;
+}
 
 }  // namespace nimbo

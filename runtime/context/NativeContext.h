@@ -111,6 +111,12 @@ public:
     void reportJSError(const std::string& text) override;
     void raiseHostEvent(const std::string& name, const std::string& value) override;
     void fpsBoardSendLog(int type, const std::string& text) override;
+    // The text of the local copy of a script's URL (`require`'s file).
+    bool readScriptFile(const std::string& url, std::string& source) override;
+    // The local copy of a script's URL, resolved through the resource cache, read as text in
+    // the charset its response named. False when there is no such file; `path` names where
+    // the copy was looked for (the URL itself when it resolves to nothing).
+    bool readLocalScript(const std::string& url, std::string& path, std::string& source);
 
     // The systems, in the order they are created.
     std::unique_ptr<AsyncTaskSystem> asyncTaskSystem;

@@ -26,6 +26,7 @@
 #include "runtime/ios/EAGLContextScope.h"
 #include "runtime/ios/FPSBoardIos.h"
 #include "runtime/ios/MemoryUsageInfo.h"
+#include "runtime/ios/NimboAlertPresenter.h"
 #include "runtime/ios/NimboEAGLView.h"
 #include "runtime/ios/NimboRTRootView.h"
 #include "runtime/ios/NimboRenderTicker.h"
@@ -70,6 +71,8 @@ NimboNativePlayer_ios::NimboNativePlayer_ios() {
     uiOverlay_->renderer().setSurfaceView(eaglView_);
     // The screens go over every picture presented into the GL view's layer.
     eaglLayer_->setOverlay(uiOverlay_);
+    // The game's alerts show over the player's view controller.
+    setAlertPresenter(std::make_shared<NimboAlertPresenter>(this));
 }
 
 std::string NimboNativePlayer_ios::getNetworkStatus() const {
@@ -78,6 +81,8 @@ std::string NimboNativePlayer_ios::getNetworkStatus() const {
 }
 
 NimboNativePlayer_ios::~NimboNativePlayer_ios() {
+    dismissAlerts();
+    setAlertPresenter(nullptr);
     if (observingBackground_) foundation::NotificationCenter::defaultCenter().removeObserver(this);
     renderTicker_.reset();
     if (eaglView_) eaglView_->setCtx(nullptr);

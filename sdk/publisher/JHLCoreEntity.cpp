@@ -552,7 +552,12 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
     order->setRole_name(fromRole(&ZelJSuperRoleModel::role_name));
     order->setService_id(fromRole(&ZelJSuperRoleModel::service_id));
     order->setService_name(fromRole(&ZelJSuperRoleModel::service_name));
-    if (detect().zel_detectPayContainsEmptyString(order)) return;
+    // A blank field shows its message; the game is told the order failed, so that it does
+    // not wait for an answer that never comes.
+    if (detect().zel_detectPayContainsEmptyString(order)) {
+        reportPayFailed(order);
+        return;
+    }
     order = detect().zel_handlePayParam(order, roleModel_);
     // The pay centre pays only a plain price: an order of any other amount is refused here,
     // before the server makes an order that nobody can pay.

@@ -110,6 +110,54 @@ protected:
         if (!res) return "";
         return devserver::ChannelServer::decodeRequest(res->body, table).value_or(res->body);
     }
+    // A form request of the channel (a GET with the query); the reply.
+    std::string channelForm(const std::string& path, const httplib::Params& params) {
+        httplib::Client client(server->baseUrl());
+        auto res = client.Get(("/sdkapicoupon2/" + path).c_str(), params, httplib::Headers{});
+        return res ? res->body : std::string();
+    }
+    // The password login on a device: the reply's "z".
+    std::string login(const std::string& name, const std::string& password, const std::string& device) {
+        return numberOrText(
+            channelPost("login/dologin", R"({"z":")" + name + R"(","b":")" + password +
+                                             R"(","c":"1","d":"1","e":")" + device + R"(","f":"1","x":"1"})"),
+            "/z");
+    }
+    // A figure of the pay-way list the device asks for.
+    std::string payWays(const std::string& device, const char* pointer) {
+        return numberOrText(
+            channelPost("PayBillion/getPayWayios", R"({"z":"1","b":"1","h":")" + device + R"(","os":"ios"})"),
+            pointer);
+    }
+    // A platform-coin payment of the account, with a voucher when one is named.
+    std::string payCoins(const std::string& user, const std::string& order, const std::string& money,
+                         const std::string& voucher = "") {
+        return channelPost("TtbpayBillion/ttbnew",
+                           R"({"z":"ptb","p":")" + money + R"(","b":")" + money +
+                               R"(","xx":"1.00","sb":"0","c":"d","d":"1","e":"1","f":")" + user +
+                               R"(","x":"r1","y":")" + order +
+                               R"(","j":"1","k":"p","h":"s1",)"
+                               R"("l":"p","os":"ios")" +
+                               (voucher.empty() ? "" : R"(,"cid":")" + voucher + R"(")") + "}");
+    }
+    // The pay centre's voucher choice for an order of the money.
+    std::string payVouchers(const std::string& user, const std::string& money) {
+        return channelPost("payxiao/getcoupons",
+                           R"({"z":")" + user + R"(","b":"1","e":"1","f":"1","mm":")" + money + R"("})");
+    }
+    // The user centre's vouchers of the account in a state ("1" usable, "2" used).
+    std::string myVouchers(const std::string& user, const std::string& status) {
+        return channelForm("Sdkhomexiao/mycoupon", {{"username", user},
+                                                    {"gid", "1"},
+                                                    {"cpsId", "1"},
+                                                    {"appid", "1"},
+                                                    {"status", status},
+                                                    {"pagecode", "1"}});
+    }
+    std::string summary(const std::string& user) {
+        return channelPost("sdkhomexiao/index",
+                           R"({"username":")" + user + R"(","appid":"1","gid":"1","cpsId":"1"})");
+    }
     // The text (or the number written out) at a JSON pointer of a reply; "" when missing.
     static std::string numberOrText(const std::string& body, const char* pointer) {
         rapidjson::Document doc;
@@ -330,46 +378,206 @@ TEST_F(DemoDataTest, TheDemoMallRemembersTheRunAndRefusesWhatItsStateDoesNotAllo
     EXPECT_EQ(menu("3", "/data/menu_info/list/1/is_open"), "1");
 }
 
-// The demo's channel remembers accounts, balances and paid orders, and tells the
-// publisher's server of each payment: a mall offer paid by platform coins reads bought.
-TEST_F(DemoDataTest, TheDemoChannelRemembersAccountsBalancesAndPaidOrders) {
+// The data set's menus agree on one player: one accumulated recharge, raised alike by a
+// payment, and one online time, which the online-time grid and the menus' online rules
+// both read.
+TEST_F(DemoDataTest, TheDemoMenusAgreeOnThePlayersRechargeAndOnlineTime) {
+    std::string error;
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
+    const std::pair<const char*, const char*> totals[] = {
+        {"3", "/data/menu_info/total_money"},        {"5", "/data/menu_info/total_money"},
+        {"6", "/data/menu_info/total_money"},        {"6", "/data/menu_info/list/0/total_money"},
+        {"6", "/data/menu_info/list/1/total_money"}, {"8", "/data/menu_info/total_money"},
+        {"20", "/data/menu_info/config/total_money"}};
+    for (const auto& [id, pointer] : totals) EXPECT_EQ(menu(id, pointer), "68") << id << pointer;
+    // 75 minutes online: both rows of the grid and the 60-minute rules are reached, the
+    // 120-minute ones not.
+    EXPECT_EQ(menu("8", "/data/menu_info/online_times"), "4500");
+    EXPECT_EQ(menu("8", "/data/menu_info/list/1/pay_rules/1/is_open"), "1");
+    EXPECT_EQ(menu("8", "/data/menu_info/list/1/pay_rules/2/is_open"), "0");
+    EXPECT_EQ(menu("15", "/data/menu_info/list/rules/2/is_open"), "1");
+    EXPECT_EQ(menu("19", "/data/menu_info/config/online_time_rules/1/is_get"), "1");
+    EXPECT_EQ(menu("20", "/data/menu_info/config/online_time_rules/2/is_get"), "0");
+
+    // A 648 paid: every total reads 716, and what 98 yuan opens opens everywhere.
+    const std::string orderId = publisherOrder(
+        numberOrText(mallPost("/neworder/index", "18", "lb1", "lb1"), "/data/order_id"), "648");
+    ASSERT_TRUE(account->orderPaid(orderId));
+    for (const auto& [id, pointer] : totals) EXPECT_EQ(menu(id, pointer), "716") << id << pointer;
+    EXPECT_EQ(menu("8", "/data/menu_info/list/0/pay_rules/2/is_open"), "1");
+    EXPECT_EQ(menu("6", "/data/menu_info/list/1/list/0/is_open"), "1");
+    EXPECT_EQ(menu("20", "/data/menu_info/config/pay_rules/1/is_get"), "1");
+}
+
+// The demo's channel keeps each account apart: one account pays, and only its balance,
+// bills, vouchers and packs change; the other's stay as the data set has them.
+TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
     std::string error;
     channel->setAccountStandIn(true);
     ASSERT_TRUE(load(dataSetText(), error)) << error;
     ASSERT_TRUE(server->start());
-    auto login = [&](const std::string& name, const std::string& password) {
-        return numberOrText(channelPost("login/dologin", R"({"z":")" + name + R"(","b":")" + password +
-                                                             R"(","c":"1","d":"1","e":"x","f":"1","x":"1"})"),
-                            "/z");
-    };
-    EXPECT_EQ(login("demo01", "demo123"), "1");
-    EXPECT_EQ(login("new01", "pw123456"), "-3");
-    EXPECT_EQ(numberOrText(channelPost("login/register", R"({"z":"new01","b":"pw123456","c":"1","d":"1","e":"x",)"
-                                                         R"("f":"1","x":"1","h":"17"})"),
+    EXPECT_EQ(login("demo01", "demo123", "device-1"), "1");
+    EXPECT_EQ(login("new01", "pw123456", "device-2"), "-3");
+    EXPECT_EQ(numberOrText(channelPost("login/register",
+                                       R"({"z":"new01","b":"pw123456","c":"1","d":"1","e":"device-2",)"
+                                       R"("f":"1","x":"1","h":"17"})"),
                            "/z"),
               "1");
-    EXPECT_EQ(login("new01", "pw123456"), "1");
-    EXPECT_EQ(login("new01", "wrong"), "-3");
+    EXPECT_EQ(login("new01", "pw123456", "device-2"), "1");
+    EXPECT_EQ(login("new01", "wrong", "device-2"), "-3");
 
-    // A mall offer paid by platform coins: the balance goes down by what was paid, the
-    // order is paid once, and what the balance does not cover is refused.
+    // demo01 pays a mall offer with platform coins and a voucher it claimed (cid 31, 5 off
+    // from 50): its balance goes down by what was paid, the order is paid once, and what
+    // its balance does not cover is refused.
+    const std::string offered = channelForm(
+        "Sdkdetailxiao/couponlists", {{"username", "demo01"}, {"type", "1"}, {"cpsId", "1"}, {"gid", "1"}});
+    ASSERT_NE(offered.find(R"("cid":31)"), std::string::npos) << offered;
+    EXPECT_EQ(
+        numberOrText(channelPost("Sdkdetailxiao/getcoupon", R"({"cid":"31","username":"demo01"})"), "/a"),
+        "1");
+    EXPECT_EQ(
+        numberOrText(channelPost("Sdkdetailxiao/getcoupon", R"({"cid":"31","username":"demo01"})"), "/b"),
+        "您已领取过该抵扣券");
+    EXPECT_EQ(numberOrText(payVouchers("demo01", "68"), "/data/2/cid"), "31");
+    EXPECT_EQ(numberOrText(payVouchers("demo01", "68"), "/data/2/av"), "1");
+    EXPECT_EQ(numberOrText(payVouchers("demo01", "6"), "/data/2/av"), "0");
+    EXPECT_EQ(numberOrText(payVouchers("new01", "68"), "/data/2/cid"), "");
+    EXPECT_EQ(numberOrText(myVouchers("demo01", "1"), "/lists/0/cid"), "31");
+    EXPECT_EQ(numberOrText(myVouchers("demo01", "1"), "/lists/0/coupon_money"), "5");
+    EXPECT_NE(numberOrText(myVouchers("new01", "1"), "/lists/0/cid"), "31");
+
     const std::string mallOrderId = numberOrText(mallPost("/neworder/index", "2", "tl1", "tl1"), "/data/order_id");
     const std::string orderId = publisherOrder(mallOrderId, "6");
     ASSERT_FALSE(orderId.empty());
-    const char* const wayKeys = R"({"z":"1","b":"1","h":"0","os":"ios"})";
-    EXPECT_EQ(numberOrText(channelPost("PayBillion/getPayWayios", wayKeys), "/ttb"), "500");
-    auto pay = [&](const std::string& order, const std::string& money) {
-        return channelPost("TtbpayBillion/ttbnew", R"({"z":"ptb","p":")" + money + R"(","b":")" + money +
-                                                        R"(","xx":"1.00","sb":"0","c":"d","d":"1","e":"1","f":"demo01",)"
-                                                        R"("x":"r1","y":")" + order +
-                                                        R"(","j":"1","k":"p","h":"s1","l":"p","os":"ios"})");
-    };
-    EXPECT_EQ(numberOrText(pay(orderId, "5.7"), "/z"), "1");
-    EXPECT_EQ(numberOrText(channelPost("PayBillion/getPayWayios", wayKeys), "/ttb"), "494.3");
-    EXPECT_EQ(numberOrText(pay(orderId, "5.7"), "/c"), "订单已支付");
-    EXPECT_EQ(numberOrText(pay("SO-OTHER", "648"), "/c"), "平台币余额不足");
-    EXPECT_EQ(numberOrText(channelPost("PayBillion/getPayWayios", wayKeys), "/ttb"), "494.3");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "500");
+    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "5.7", "31"), "/z"), "1");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "494.3");
+    EXPECT_EQ(payWays("device-2", "/ttb"), "500");
+    EXPECT_EQ(numberOrText(summary("demo01"), "/c/uinfo/money"), "494.3");
+    EXPECT_EQ(numberOrText(summary("new01"), "/c/uinfo/money"), "500");
+    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "5.7"), "/c"), "订单已支付");
+    EXPECT_EQ(numberOrText(payCoins("demo01", "SO-OTHER", "648"), "/c"), "平台币余额不足");
+    EXPECT_EQ(numberOrText(payCoins("new01", "SO-NEW", "500"), "/z"), "1");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "494.3");
     EXPECT_EQ(menu("2", "/data/menu_info/list/0/is_buy"), "1");
+
+    // The payment shows in demo01's bill of platform coins spent, first; its voucher is
+    // used: gone from the pay centre's choice, listed as used.
+    const auto bills = [&](const std::string& user) {
+        return channelForm(
+            "Userexpand/payptblog",
+            {{"username", user}, {"appid", "1"}, {"type", "ios"}, {"screen", "1"}, {"pagecode", "1"}});
+    };
+    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/0/money"), "5.7");
+    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/0/remark"), "p");
+    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/1/remark"), "游戏充值")
+        << "the server's own rows follow";
+    EXPECT_EQ(numberOrText(bills("new01"), "/c/lists/0/money"), "500");
+    EXPECT_EQ(numberOrText(bills("new01"), "/c/lists/1/remark"), "游戏充值");
+    EXPECT_EQ(payVouchers("demo01", "68").find(R"("cid":"31")"), std::string::npos);
+    EXPECT_EQ(numberOrText(myVouchers("demo01", "2"), "/lists/0/cid"), "31");
+    EXPECT_NE(numberOrText(myVouchers("demo01", "1"), "/lists/0/cid"), "31");
+
+    // A gift pack claimed by demo01 reads claimed for it alone, and only once.
+    const auto packs = [&](const std::string& user) {
+        return channelForm("Sdkdetail1/card",
+                           {{"appid", "1"}, {"gid", "1"}, {"username", user}, {"lx", "1"}});
+    };
+    EXPECT_EQ(numberOrText(channelPost("Card1/receive", R"({"cardid":"12","username":"demo01"})"), "/a"),
+              "1");
+    EXPECT_EQ(numberOrText(channelPost("Card1/receive", R"({"cardid":"12","username":"demo01"})"), "/b"),
+              "您已领取过该礼包");
+    EXPECT_EQ(numberOrText(packs("demo01"), "/1/status"), "1");
+    EXPECT_EQ(numberOrText(packs("new01"), "/1/status"), "0");
+    EXPECT_EQ(numberOrText(packs("demo01"), "/1/card_context"), numberOrText(packs("demo01"), "/1/excerpt"));
+}
+
+// An Alipay or WeChat order is placed, not paid: it is paid when the payment company says
+// so (its notice of the Alipay order, the WeChat page's pay button), and only then does
+// the mall offer read bought and the result poll read paid.
+TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo) {
+    std::string error;
+    channel->setAccountStandIn(true);
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
+    ASSERT_EQ(login("demo01", "demo123", "device-1"), "1");
+    const auto order = [&](const char* offer) {
+        return publisherOrder(numberOrText(mallPost("/neworder/index", "18", offer, offer), "/data/order_id"),
+                              "648");
+    };
+    const auto appOrder = [&](const std::string& path, const std::string& id) {
+        return channelPost(
+            path, R"({"z":"zfb","p":"648","b":"648","xx":"1.00","sb":"0","c":"demo01","d":"r1","e":"s1",)"
+                  R"("f":"1","x":"c1","y":"d","j":"1","k":"1","h":"idfa","l":"p","n":")" +
+                      id + R"(","os":"ios"})");
+    };
+    httplib::Client client(server->baseUrl());
+    const auto notice = [&](const std::string& id, const char* status) {
+        auto res =
+            client.Post("/paydesk/notify", httplib::Params{{"out_trade_no", id}, {"trade_status", status}});
+        return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
+    };
+
+    // Alipay: the order string names where the payment company tells of the payment.
+    const std::string alipay = order("lb1");
+    ASSERT_FALSE(alipay.empty());
+    const std::string signature = numberOrText(appOrder("AlipayappBillion/apppay", alipay), "/c");
+    EXPECT_NE(signature.find("&notify_url=" + server->baseUrl() + "/paydesk/notify&out_trade_no=" + alipay),
+              std::string::npos)
+        << signature;
+    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(notice(alipay, "TRADE_CLOSED"), "400 fail");
+    EXPECT_EQ(notice("SO-UNKNOWN", "TRADE_SUCCESS"), "400 fail");
+    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(notice(alipay, "TRADE_SUCCESS"), "200 success");
+    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "1");
+    EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay), "/b"), "订单已支付");
+
+    // WeChat: the order's page on the pay desk; the poll reads paid once its button paid.
+    const std::string wechat = publisherOrder("MO-WX", "6");
+    const std::string page = numberOrText(appOrder("Wxh5Billion/h5pay", wechat), "/data");
+    ASSERT_EQ(page, server->baseUrl() + "/paydesk/wechat?order=" + wechat);
+    const auto poll = [&](const char* user) {
+        return numberOrText(channelPost("Pay/getUserSuccess", std::string(R"({"z":")") + user + R"("})"),
+                            "/z");
+    };
+    EXPECT_EQ(poll("demo01"), "0");
+    auto shown = client.Get(page.substr(server->baseUrl().size()).c_str());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->body.find("确认支付"), std::string::npos) << shown->body;
+    EXPECT_EQ(poll("demo01"), "0") << "showing the page pays nothing";
+    auto unknown = client.Post("/paydesk/wechat", httplib::Params{{"order", "SO-UNKNOWN"}});
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    auto paid = client.Post("/paydesk/wechat", httplib::Params{{"order", wechat}});
+    ASSERT_TRUE(paid);
+    EXPECT_NE(paid->body.find("支付成功"), std::string::npos) << paid->body;
+    EXPECT_EQ(poll("demo01"), "1");
+    EXPECT_EQ(poll("new01"), "0");
+}
+
+// A phone login with a number bound to an account opens that account; an unbound number
+// opens the phone's own.
+TEST_F(DemoDataTest, APhoneLoginWithABoundNumberOpensItsAccount) {
+    std::string error;
+    channel->setAccountStandIn(true);
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
+    ASSERT_EQ(
+        numberOrText(channelPost("Sdkhome/bdtel", R"({"username":"demo01","tel":"13900139000","newcode":"1",)"
+                                                  R"("cpsId":"1","appid":"1"})"),
+                     "/a"),
+        "1");
+    const auto phoneLogin = [&](const char* phone) {
+        return channelPost("Login/telregister",
+                           std::string(R"({"z":")") + phone +
+                               R"(","c":"1","d":"1","e":"device-1","f":"1","x":"1","h":"17","i":"2468"})");
+    };
+    const std::string bound = phoneLogin("13900139000");
+    EXPECT_EQ(numberOrText(bound, "/b"), "demo01");
+    EXPECT_EQ(numberOrText(bound, "/tk"), "token-demo01");
+    EXPECT_EQ(numberOrText(phoneLogin("13700137000"), "/b"), "tel13700137000");
 }
 
 }  // namespace

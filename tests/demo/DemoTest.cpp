@@ -111,6 +111,42 @@ TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
     EXPECT_EQ(countPixels(last, paddleBlue), 0) << last;
 }
 
+// The game's alerts show with the platform's alert over the game, one at a time: the
+// second of two alerts in a row shows once the first one's button closed it.
+TEST_F(DemoTest, GameAlertsShowOneAtATime) {
+    serveSampleGame("/fixtures/alerts.html");
+    std::ofstream(work + "/alerts.scenario") << "wait-log alerts sent\n"
+                                                "wait 存档已保存\n"
+                                                "shot first | 存档已保存\n"
+                                                "tap 取消\n"
+                                                "wait second alert\n"
+                                                "shot second | second alert\n"
+                                                "tap 取消\n"
+                                                "wait-gone second alert\n";
+    RunResult run = runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" +
+                               work + "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
+                               "/alerts.scenario' --shots '" + work + "/shots'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    // Each alert alone on screen, with its one button, over the game's view.
+    std::string first = readFile(work + "/shots/first.txt"), second = readFile(work + "/shots/second.txt");
+    EXPECT_TRUE(contains(first, "AlertController")) << first;
+    EXPECT_FALSE(contains(first, "second alert")) << first;
+    EXPECT_EQ(occurrences(first, "取消"), 1u) << first;
+    EXPECT_TRUE(contains(first, "NimboEAGLView")) << first;
+    EXPECT_FALSE(contains(second, "存档已保存")) << second;
+    EXPECT_EQ(occurrences(second, "取消"), 1u) << second;
+    // The alert's light panel (270 x 100 points at the phone's scale 3), and around it the
+    // game's dark stage under the alert's dimming cover.
+    const std::string shot = work + "/shots/first.png";
+    EXPECT_GT(countPixels(shot, [](int r, int g, int b) { return r > 240 && g > 240 && b > 240; }), 200000)
+        << shot;
+    EXPECT_GT(
+        countPixels(shot, [](int r, int g, int b) { return r < 15 && g > 10 && g < 25 && b > 20 && b < 35; }),
+        2000000)
+        << shot;
+}
+
 // Pages built on real engines (npm packages installed by scripts/setup) load, draw their
 // scene into the presented frames and report no script error. Each page clears to
 // #1b3a5c, fills a 300 x 200 yellow box, moves 50 blue dots and writes a white label;

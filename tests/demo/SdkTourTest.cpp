@@ -1,14 +1,15 @@
 // The SDK tour: nimbo-app plays tools/devserver/sdk-tour.scenario headless on the manual
 // clock, in portrait and in landscape side by side, each against dev server stand-ins of
 // its own with the demo's data set, on a virtual X server of the test's own where the web
-// engine shows the SDKs' web pages (without one the tour runs on and names its blank
-// pages); then, on the same stand-ins, the update run and the minor's lock run. Every
+// engine shows the SDKs' web pages (the WeChat payments are made on one); then, on the
+// same stand-ins, the update run and the minor's lock run. Every
 // screen and popup of the three SDKs is shot and checked by the layout check (faults
 // listed as known are reported, not failed), the index shows them side by side, and the
 // road's outcomes are asserted on the servers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,23 @@
 namespace {
 
 using namespace demotest;
+
+// The share of the pixels of rows [top, bottom) that differ between two pictures of one
+// size (by more than a little in a channel); 1 when they cannot be compared.
+double rowsDiffer(const std::string& a, const std::string& b, int top, int bottom) {
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0, n = 0;
+    unsigned char* p1 = stbi_load(a.c_str(), &w1, &h1, &n, 4);
+    unsigned char* p2 = stbi_load(b.c_str(), &w2, &h2, &n, 4);
+    double share = 1;
+    if (p1 && p2 && w1 == w2 && h1 == h2 && top >= 0 && bottom <= h1 && top < bottom) {
+        int differ = 0;
+        for (int i = top * w1 * 4; i < bottom * w1 * 4; ++i) differ += std::abs(p1[i] - p2[i]) > 24;
+        share = static_cast<double>(differ) / ((bottom - top) * w1 * 4);
+    }
+    stbi_image_free(p1);
+    stbi_image_free(p2);
+    return share;
+}
 
 constexpr const char* kTourPublisherKey = "tour-publisher-key";
 constexpr const char* kTourMallKey = "tour-mall-key";
@@ -72,7 +90,8 @@ protected:
             << R"(/site","imageHost":")" << base << R"(/images","signKey":")" << kTourPublisherKey
             << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")"
             << kTourMallKey << R"(","requestTimeout":15},"channel":{"baseURL":")" << base
-            << R"(/sdkapicoupon2/","boxPage":")" << base << R"(/box/download.html")"
+            << R"(/sdkapicoupon2/","boxPage":")" << base << R"(/box/download.html","chatURL":")" << base
+            << R"(/game/chat/index.html?sysNum=1000&sourceId=1&lang=zh_CN")"
             << (run == "update" ? R"(,"sdkVersion":"2")" : "") << "}}";
         return std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + home + "' --service-root '" +
                base + "' --scenario '" NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour" + (run.empty() ? "" : "-" + run) +
@@ -102,11 +121,7 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
     // The tour's own display, whatever the environment names: its web pages meet no other
     // program's windows.
     xtest::VirtualDisplay display(true);
-    if (!display.ok()) {
-        std::printf("no virtual display (%s): the tour's web pages stay blank\n", display.error().c_str());
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-    }
+    ASSERT_TRUE(display.ok()) << display.error();
     for (int i = 0; i < 2; ++i) {
         std::string error;
         ASSERT_TRUE(stands[i].start(error)) << error;
@@ -142,13 +157,28 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         }
         EXPECT_GE(shots, 80);
         // On the display the web pages show: the WeChat pay page's green title bar and
-        // button are in its picture, and no shot was reported blank.
-        if (display.ok()) {
-            EXPECT_FALSE(contains(out, "shows a web page blank")) << out;
-            EXPECT_GT(countPixels(folder + "/pay-wechat-page.png",
-                                  [](int r, int g, int b) { return r < 40 && g > 170 && b > 70 && b < 120; }),
-                      3000);
-        }
+        // button are in its picture, the customer-service chat's blue bar in its, and no
+        // shot was reported blank.
+        EXPECT_FALSE(contains(out, "shows a web page blank")) << out;
+        EXPECT_GT(countPixels(folder + "/pay-wechat-page.png",
+                              [](int r, int g, int b) { return r < 40 && g > 170 && b > 70 && b < 120; }),
+                  3000);
+        EXPECT_TRUE(
+            contains(readFile(folder + "/uc-customer-service.txt"), "/game/chat/index.html?sysNum=1000"));
+        EXPECT_GT(countPixels(
+                      folder + "/uc-customer-service.png",
+                      [](int r, int g, int b) { return r < 90 && g > 75 && g < 100 && b > 150 && b < 185; }),
+                  3000);
+        // A shot waits for the animations under way to end: the comment bar, sent, rests
+        // where it rests before a comment is typed (its toast, the shot's title, stays).
+        EXPECT_LT(rowsDiffer(folder + "/uc-comment-sent.png", folder + "/uc-comments-by-time.png", 692, 720),
+                  0.02);
+        EXPECT_TRUE(contains(readFile(folder + "/uc-comment-sent.txt"), "评论成功，审核后展示"));
+        // A shot waits for the toast of the step before to go.
+        for (const char* shot :
+             {"gifts-silver-privilege", "gifts-cumulative-recharge-second-week", "gifts-holiday",
+              "hall-buy-gift-turntable", "hall-welfare-turntable", "hall-sponsor-privileges"})
+            EXPECT_FALSE(contains(readFile(folder + "/" + shot + ".txt"), "HUDView")) << shot;
 
         // The road's outcomes: a claim was made whose reply changed its row (the tour
         // waits for the row's "已领取").
@@ -157,6 +187,26 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         ASSERT_TRUE(claim);
         EXPECT_TRUE(claim->accepted) << claim->refusal;
         EXPECT_EQ(claim->field("good_id"), "s1");
+        // An order is paid when the payment company says so: the payment app told of the
+        // Alipay orders it paid (the 648 bill and Pay 6), not of the one left unpaid; the
+        // WeChat page's button paid the sponsor offer and Pay 6, not the order whose page
+        // was left.
+        const auto fieldsOf = [](const std::vector<devserver::ChannelServer::RecordedRequest>& requests,
+                                 const char* field) {
+            std::vector<std::string> values;
+            for (const auto& request : requests) values.push_back(request.field(field));
+            return values;
+        };
+        const auto alipayOrders = fieldsOf(stand.channel->requests("AlipayappBillion/apppay"), "n");
+        const auto notices = fieldsOf(stand.channel->requests("paydesk/notify"), "out_trade_no");
+        ASSERT_EQ(alipayOrders.size(), 3u);
+        EXPECT_EQ(notices, (std::vector<std::string>{alipayOrders[1], alipayOrders[2]}));
+        const auto weChatOrders = fieldsOf(stand.channel->requests("Wxh5Billion/h5pay"), "n");
+        std::vector<std::string> paidOnPage;
+        for (const auto& request : stand.channel->requests("paydesk/wechat"))
+            if (request.method == "POST") paidOnPage.push_back(request.field("order"));
+        ASSERT_EQ(weChatOrders.size(), 3u);
+        EXPECT_EQ(paidOnPage, (std::vector<std::string>{weChatOrders[1], weChatOrders[2]}));
         // The pay centre's payments carried the orders the publisher created (each paid
         // once), and the voucher the player chose; the game heard of both payments, and of
         // the one on the publisher's sheet.

@@ -174,6 +174,59 @@ TEST_F(WebPagesInAppTest, TheAgreementAndTheWeChatPayPageShowTheirPagesOnADispla
     EXPECT_FALSE(payPageReferer.empty());
 }
 
+// The publisher's start-up notice as a web page, with a frame of another origin in it:
+// the page's own "openurl" opens its link, the frame's reach nothing (it finds no handler,
+// and none through its parent), and nimbo-app ends cleanly run after run (the web view
+// goes down with the window before the process exits).
+TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEveryRun) {
+    devserver::DevServer other{[] {
+        devserver::DevServer::Options o;
+        o.webSocketEcho = false;
+        return o;
+    }()};
+    auto openurl = [](const std::string& link) {
+        return "JSON.stringify({action:'openurl',data:JSON.stringify({link:'" + link + "'})})";
+    };
+    other.get("/notice/frame", [&](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body = "<script>var m=" + openurl("https://frame.example/") +
+                   ";try{window.webkit.messageHandlers.eventComplete.postMessage(m)}catch(e){}"
+                   "try{parent.webkit.messageHandlers.eventComplete.postMessage(m)}catch(e){}"
+                   "parent.postMessage('tried','*');</script>";
+    });
+    ASSERT_TRUE(other.start());
+    const std::string frame = other.baseUrl() + "/notice/frame";
+    server->get("/notice/page", [&](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html; charset=utf-8";
+        out.body =
+            "<!DOCTYPE html><html><body style=\"margin:0;background:#e02020\"><p>开服活动</p>"
+            "<iframe src=\"" +
+            frame +
+            "\" style=\"border:0;width:10px;height:10px\"></iframe><script>"
+            "addEventListener('message',function(e){if(e.data==='tried')"
+            "window.webkit.messageHandlers.eventComplete.postMessage(" +
+            openurl("https://notice.example/") + ")});</script></body></html>";
+    });
+    account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
+                               R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
+                                   server->baseUrl() + R"(/notice/page"}}})");
+    xtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    // The exit went wrong in about one run in four.
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        std::error_code ec;
+        std::filesystem::remove_all(work + "/shots", ec);
+        RunResult result = play("DISPLAY='" + display.name() + "'",
+                                "wait 网页公告\nshot notice | 网页公告\nwait-log open URL (opened)\n");
+        ASSERT_EQ(result.status, 0) << result.output;
+        EXPECT_TRUE(contains(result.output, "scenario passed")) << result.output;
+        EXPECT_EQ(occurrences(result.output, "device: open URL ("), 1u) << result.output;
+        // The page shows in the notice.
+        EXPECT_GT(countPixels(work + "/shots/notice.png", agreementRed), 200 * 100) << run;
+    }
+}
+
 // Switched off, or without a display, the engine shows nothing: the page loads and ends,
 // its area stays blank, and the log says once why.
 TEST_F(WebPagesInAppTest, WithoutTheWebEngineThePageLoadsBlankAndTheLogSaysWhyOnce) {

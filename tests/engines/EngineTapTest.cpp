@@ -163,13 +163,14 @@ TEST_F(EngineTextTest, PixiTextsShowTheirOwnNewStrings) {
         RunResult run = runPageUntil(server.baseUrl() + "/engines/pixi-text.html", "pixi text page ready", option);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.find("JS Error"), std::string::npos) << run.output;
-        // At the runner's scale 3 the texts stand in frame rows 300 to 1200, their fresh
-        // twins 300 canvas rows (900 frame rows) below.
+        // At the runner's scale 3 the 360 x 640 canvas fills the frame's top 1920 rows: the
+        // texts stand in frame rows 150 to 1000, their fresh twins 300 canvas rows (900
+        // frame rows) below.
         auto red = [](int r, int g, int b) { return r > 200 && g < 110 && b < 110; };
         auto green = [](int r, int g, int b) { return g > 200 && r < 110 && b < 110; };
-        EXPECT_GT(countPixels(0, red, {0, 300, 1125, 1200}), 1000) << option;
-        EXPECT_GT(countPixels(0, green, {0, 300, 1125, 1200}), 500) << option;
-        EXPECT_EQ(differingRows(home + "/frames", 300, 1200, 900), 0) << option;
+        EXPECT_GT(countPixels(0, red, {0, 150, 1125, 1000}), 1000) << option;
+        EXPECT_GT(countPixels(0, green, {0, 150, 1125, 1000}), 500) << option;
+        EXPECT_EQ(differingRows(home + "/frames", 150, 1000, 900), 0) << option;
     }
 }
 

@@ -153,11 +153,7 @@ struct AccountServerStandIn::Impl {
 
     void serve(const Request& req, Response& res, const std::string& endpoint, bool mall = false) {
         RecordedRequest rec;
-        rec.path = endpoint;
-        rec.method = req.method;
-        rec.headers = req.headers;
-        rec.fields = req.params;
-        rec.body = req.body;
+        static_cast<devserver::RecordedRequest&>(rec) = devserver::RecordedRequest::of(req, endpoint);
         rec.refusal = check(req, endpoint, mall);
         rec.accepted = rec.refusal.empty();
         script.record(rec);

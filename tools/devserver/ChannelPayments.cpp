@@ -90,9 +90,12 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
         return ok(R"({"z":1,"c":"支付成功","b":"D20240101000001"})");
     if (path == e::alipayappBillionApppay || path == e::alipayappotherBillionApppay || path == e::alipayAlipay)
         return ok(R"({"z":1,"c":"app_id=demo&biz_content=demo&sign=demo"})");
+    // The pay page of the order ("n"), on the stand-in's pay desk.
+    const std::string page = "{base}/paydesk/wechat?order=" + encodeQueryValue(request.field("n"));
     if (path == e::wxh5BillionH5pay || path == e::wxh5otherBillionH5pay)
-        return ok(R"({"code":1,"msg":"ok","data":"http://127.0.0.1/pay/wx"})");
-    if (path == e::h5payPay || path == e::wxh5ptbWxpay) return ok(R"({"z":1,"c":"http://127.0.0.1/pay/h5","b":"ok"})");
+        return ok(R"({"code":1,"msg":"ok","data":")" + page + R"("})");
+    if (path == e::h5payPay) return ok(R"({"z":1,"c":")" + page + R"(","b":"ok"})");
+    if (path == e::wxh5ptbWxpay) return ok(R"({"z":1,"c":"http://127.0.0.1/pay/h5","b":"ok"})");
     if (path == e::ttbpayGetTTB) return ok(R"({"z":"1","b":"500","c":"ok"})");
     if (path == e::ttbpayGetDJQ) return ok(R"({"z":"1","b":"20","c":"ok"})");
     if (path == e::serviceGetkefu) return ok(R"({"code":1,"data":{}})");

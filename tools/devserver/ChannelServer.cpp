@@ -110,6 +110,34 @@ bool objectFields(const std::string& json, std::vector<std::pair<std::string, st
     return true;
 }
 
+// The pay desk's WeChat page: the order's amount and its pay button, or that it is paid.
+// The button fills the page's middle, where a tap at the page's centre finds it whatever
+// its size. The order goes in the button's address percent-encoded, the amount as the
+// memory wrote it (a number): nothing of the request's text reaches the page's HTML as
+// it came.
+std::string weChatPage(const std::string& order, const std::string& amount, bool paid) {
+    std::string page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, "
+        "initial-scale=1\"><title>微信支付</title></head>"
+        "<body style=\"margin:0;font-family:sans-serif;background:#f2f2f2;color:#333\">"
+        "<div style=\"background:#07c160;color:#fff;padding:12px 16px;font-size:20px\">微信支付</div>"
+        "<div style=\"background:#fff;margin:8px 12px;padding:10px 16px;border-radius:8px\">"
+        "<div style=\"color:#888;font-size:14px\">付款给 示例游戏</div>"
+        "<div style=\"font-size:24px;font-weight:bold;margin-top:4px\">" +
+        (amount.empty() ? std::string() : "¥" + amount) + "</div></div>";
+    if (paid)
+        return page +
+               "<div style=\"position:fixed;left:12px;right:12px;top:40%;text-align:center;font-size:20px;"
+               "color:#07c160\">支付成功，请返回游戏</div></body></html>";
+    return page + "<form method=\"post\" action=\"/paydesk/wechat?order=" + encodeQueryValue(order) +
+           "\"><button type=\"submit\" style=\"position:fixed;left:0;right:0;top:40%;bottom:25%;border:0;"
+           "background:transparent\"><span style=\"display:block;margin:0 "
+           "12px;padding:14px;border-radius:8px;"
+           "background:#07c160;color:#fff;font-size:18px\">确认支付</span></button>"
+           "</form></body></html>";
+}
+
 }  // namespace
 
 struct ChannelServer::Impl {
@@ -155,6 +183,48 @@ struct ChannelServer::Impl {
             listener = paymentListener;
         }
         if (listener) listener(orderId);
+    }
+
+    // The pay desk's record of a request: its path below the server's root
+    // ("paydesk/wechat") and its fields.
+    void recordDesk(const Request& req, const std::string& path) {
+        RecordedRequest rec;
+        static_cast<devserver::RecordedRequest&>(rec) = devserver::RecordedRequest::of(req, path);
+        rec.transport = channel::Transport::WebPage;
+        record(rec);
+    }
+
+    // The order the payment company paid: the memory marks it paid and the publisher's
+    // server hears of it. False when the run knows no such order.
+    bool payOrder(const std::string& order) {
+        if (!(accountStandIn && remembers)) return true;
+        if (memory.pay(order)) paid(order);
+        return memory.placedOrder(order).has_value();
+    }
+
+    // GET: the WeChat page of an order; POST: its pay button, which pays the order.
+    void weChatDesk(const Request& req, Response& res) {
+        recordDesk(req, "paydesk/wechat");
+        const std::string order = req.param("order");
+        res.contentType = "text/html; charset=utf-8";
+        if (order.empty() || (req.method == "POST" && !payOrder(order))) {
+            res.status = 404;
+            res.body =
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>订单不存在</body></html>";
+            return;
+        }
+        const auto placed = memory.placedOrder(order);
+        res.body = weChatPage(order, placed ? placed->amount : std::string(),
+                              req.method == "POST" || (placed && placed->paid));
+    }
+
+    // The payment company's notice of an Alipay order: "success" once the order is paid.
+    void payNotice(const Request& req, Response& res) {
+        recordDesk(req, "paydesk/notify");
+        const bool ok = req.param("trade_status") == "TRADE_SUCCESS" && !req.param("out_trade_no").empty() &&
+                        payOrder(req.param("out_trade_no"));
+        res.status = ok ? 200 : 400;
+        res.body = ok ? "success" : "fail";
     }
 
     void serve(const Request& req, Response& res) {
@@ -240,6 +310,12 @@ ChannelServer::ChannelServer(DevServer& server, Options options) : impl_(std::ma
     auto serve = [impl = impl_](const Request& req, Response& res) { impl->serve(req, res); };
     server.get(pattern, serve);
     server.post(pattern, serve);
+    // The pay desk: the payment company's side of the orders the stand-in places.
+    auto desk = [impl = impl_](const Request& req, Response& res) { impl->weChatDesk(req, res); };
+    server.get("/paydesk/wechat", desk);
+    server.post("/paydesk/wechat", desk);
+    server.post("/paydesk/notify",
+                [impl = impl_](const Request& req, Response& res) { impl->payNotice(req, res); });
 }
 
 ChannelServer::~ChannelServer() = default;

@@ -21,6 +21,12 @@
 // replies of their own (lists page by page); remembering the run as well, the server
 // keeps what the requests change (ChannelMemory.h: accounts registered, balances spent,
 // orders paid, packs claimed) and refuses what the run's state does not allow.
+// Its pay desk stands for the payment company: "/paydesk/wechat?order=ID" is the WeChat
+// pay page of an order (the stand-in's own reply to a WeChat order names it), whose
+// button (a POST of the order) pays it; a POST to "/paydesk/notify" with out_trade_no and
+// trade_status "TRADE_SUCCESS" tells of a paid Alipay order (the Alipay order's string
+// names it, with the order), answered "success". Their requests are recorded under the
+// paths "paydesk/wechat" and "paydesk/notify".
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,7 +94,8 @@ public:
     // without one they name none. "{base}" in it is the server's own address.
     void setPictures(const std::string& folder);
     // Called on a server thread with the order's id ("n" of an app or H5 payment, "y" of
-    // a balance payment) each time a payment of an order not yet paid is accepted.
+    // a balance payment) each time an order not yet paid is paid: a balance payment when
+    // it is accepted, an app or H5 order when the pay desk hears of its payment.
     using PaymentListener = std::function<void(const std::string& orderId)>;
     void setPaymentListener(PaymentListener listener);
     // Loads standing replies from a JSON file {"<path>": <reply JSON>, ...}; false when it

@@ -173,7 +173,8 @@ std::string posts(const Request& request) {
     return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
 }
 
-// The demo's gift packs of the type asked for: the first one is claimed.
+// The demo's gift packs of the type asked for: the first one is claimed. A pack holds the
+// same before and after its claim: its summary and its content name the same props.
 std::string packs(const Request& request) {
     const std::string lx = request.field("lx");
     std::string out = "[";
@@ -181,7 +182,8 @@ std::string packs(const Request& request) {
         const std::string id = lx + std::to_string(i + 1);
         if (i > 0) out += ",";
         out += R"({"id":)" + id + R"(,"name":"礼包)" + id + R"(","status":)" + (i == 0 ? "1" : "0") +
-               R"(,"code":"GIFT)" + id + R"(","card_context":"钻石x100","end_time":"2027-01-31",)"
+               R"(,"code":"GIFT)" + id +
+               R"(","card_context":"金币x1000，体力x50","end_time":"2027-01-31",)"
                R"("excerpt":"金币x1000，体力x50"})";
     }
     return out + "]";

@@ -13,7 +13,8 @@
 // after the login until the check is made; the channel tells the account server of each
 // payment (so a mall offer paid reads bought); the account server's entry check lets only
 // the one game server in ("区服不存在" else). The stand-ins remember the run from the
-// data set's replies on (MallMemory.h, ChannelMemory.h). Each
+// data set's replies on, every account starting from them and keeping its own
+// (MallMemory.h, ChannelMemory.h). Each
 // REPLY is the JSON the path answers, or a text that is served as it stands (a channel
 // web page's HTML); paths left out keep the stand-ins' own replies.
 // A key "PATH?FIELD=VALUE" gives the reply for the path's requests whose field (query or

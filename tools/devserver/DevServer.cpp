@@ -51,6 +51,10 @@ std::string jsonString(const std::string& text) {
 
 }  // namespace
 
+std::string encodeQueryValue(const std::string& text) {
+    return httplib::detail::encode_query_param(text);
+}
+
 std::string Request::header(const std::string& name) const {
     const std::string* v = findPair(headers, name, true);
     return v ? *v : std::string();
@@ -198,6 +202,7 @@ void DevServer::stop() {
 bool DevServer::isRunning() const { return impl_->running; }
 int DevServer::port() const { return impl_->port; }
 int DevServer::webSocketPort() const { return impl_->echo.port(); }
+std::vector<std::string> DevServer::webSocketLog() const { return impl_->echo.log(); }
 
 std::string DevServer::baseUrl() const {
     return std::string(impl_->options.tls ? "https://" : "http://") + impl_->options.host + ":" +

@@ -60,6 +60,10 @@ struct Response {
 
 using Handler = std::function<void(const Request&, Response&)>;
 
+// A text as a value of a URL's query, percent-encoded (the stand-ins' addresses that name
+// an order).
+std::string encodeQueryValue(const std::string& text);
+
 struct TlsFiles {
     std::string certificateFile;  // PEM, also the CA a client must trust
     std::string privateKeyFile;   // PEM
@@ -110,6 +114,8 @@ public:
     std::string baseUrl() const;
     // "ws://127.0.0.1:<port>" (wss with TLS).
     std::string webSocketUrl() const;
+    // What the WebSocket echo's scripted connections saw (see WebSocketEcho.h).
+    std::vector<std::string> webSocketLog() const;
 
     // Requests served so far for a path (tests count hits to see what a cache saved).
     int hitCount(const std::string& path) const;

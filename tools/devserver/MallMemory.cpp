@@ -21,8 +21,11 @@ using Effect = std::function<void(Value& data, Allocator& allocator)>;
 
 const char* const kIdKeys[] = {"id", "good_id", "tid", "full_id", "gift_id"};
 
-// The menus whose levels open with the player's accumulated recharge.
-bool opensByRecharge(const std::string& menuId) { return menuId == "3" || menuId == "5" || menuId == "6"; }
+// The menus whose levels open with the player's accumulated recharge: the privileges, the
+// cumulative recharge, the online-time grid's columns and the infinite recharge's chances.
+bool opensByRecharge(const std::string& menuId) {
+    return menuId == "3" || menuId == "5" || menuId == "6" || menuId == "8" || menuId == "20";
+}
 
 std::string menuScope(const std::string& menuId) { return "/newmenu/index?menu_id=" + menuId; }
 
@@ -127,9 +130,26 @@ Effect bought(std::string goodId) {
     };
 }
 
+// The online-time grid's cells that the total reaches open, in the rows the player's
+// online time ("online_times" of the holder, in seconds; a row's in minutes) reaches: a
+// row's i-th cell belongs to the i-th column title's recharge.
+void openGridCells(Value& holder, Value& columns, long total, Allocator& a) {
+    const long minutes = numberAt(holder, "online_times") / 60;
+    eachElement(holder, "list", [&](Value& row) {
+        Value* cells = json::member(row, "pay_rules");
+        if (!cells || !cells->IsArray() || numberAt(row, "online_times") > minutes) return;
+        for (rapidjson::SizeType i = 0; i < cells->Size() && i < columns.Size(); ++i) {
+            Value* title = json::member(columns[i], "title");
+            Value* open = json::member((*cells)[i], "is_open");
+            if (title && open && json::number(*title) <= total) json::setNumber(*open, 1, a);
+        }
+    });
+}
+
 // The player's accumulated recharge grew by `delta`: each record that holds a total
-// ("total_money") and a list of levels with their own thresholds has its total raised,
-// and the levels the new total reaches open.
+// ("total_money") and a list of levels with their own thresholds, or the online-time
+// grid's columns, has its total raised, and the levels (or cells) the new total reaches
+// open; a level without an open state (a chance earned by recharging) becomes claimable.
 void addRecharge(Value& data, long delta, Allocator& a) {
     json::eachObject(data, [&](Value& holder) {
         Value* total = json::member(holder, "total_money");
@@ -138,12 +158,19 @@ void addRecharge(Value& data, long delta, Allocator& a) {
         for (auto& m : holder.GetObject())
             if (m.value.IsArray() && !m.value.Empty() && m.value[0].IsObject() && m.value[0].HasMember("total_money"))
                 levels = &m.value;
-        if (!levels) return;
+        Value* columns = json::member(holder, "horizontal_title");
+        if (columns && !columns->IsArray()) columns = nullptr;
+        if (!levels && !columns) return;
         const long now = json::number(*total) + delta;
         json::setNumber(*total, now, a);
+        if (columns) openGridCells(holder, *columns, now, a);
+        if (!levels) return;
         for (auto& level : levels->GetArray()) {
-            Value* open = json::member(level, "is_open");
-            if (open && numberAt(level, "total_money") <= now) json::setNumber(*open, 1, a);
+            if (numberAt(level, "total_money") > now) continue;
+            if (Value* open = json::member(level, "is_open"))
+                json::setNumber(*open, 1, a);
+            else if (Value* got = json::member(level, "is_get"); got && json::number(*got) == 0)
+                json::setNumber(*got, 1, a);
         }
     });
 }

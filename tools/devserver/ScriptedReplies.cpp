@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace devserver {
 namespace {
@@ -25,6 +26,16 @@ const std::string* findPair(const std::vector<std::pair<std::string, std::string
 }
 
 }  // namespace
+
+RecordedRequest RecordedRequest::of(const Request& request, std::string path) {
+    RecordedRequest record;
+    record.path = std::move(path);
+    record.method = request.method;
+    record.headers = request.headers;
+    record.fields = request.params;
+    record.body = request.body;
+    return record;
+}
 
 std::string RecordedRequest::header(const std::string& name) const {
     const std::string* v = findPair(headers, name, true);

@@ -36,6 +36,10 @@ struct RecordedRequest {
     std::vector<std::pair<std::string, std::string>> fields;
     std::string body;  // as received
 
+    // The record of a request as it came: the path it names (below the stand-in's prefix),
+    // its method, headers, body and its query or form fields.
+    static RecordedRequest of(const Request& request, std::string path);
+
     std::string header(const std::string& name) const;  // names match case-insensitively
     std::string field(const std::string& name) const;
     bool hasField(const std::string& name) const;

@@ -163,10 +163,12 @@ JSValueRef sendFpsLog(Call& c) {
 
 // ---- scripts and engine
 
+// True when the file was found and run (a script that threw has run too), false when it
+// does not exist.
 JSValueRef require(Call& c) {
     std::string url = c.toString(0);
-    if (ScriptEngine* engine = ScriptEngine::fromContext(c.ctx)) engine->runScriptFile(url);
-    return c.undefined();
+    ScriptEngine* engine = ScriptEngine::fromContext(c.ctx);
+    return c.boolean(engine && engine->runScriptFile(url));
 }
 
 JSValueRef requireSource(Call& c) {

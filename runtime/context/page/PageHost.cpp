@@ -4,7 +4,6 @@
 #include "runtime/context/page/PageFetchListener.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/script/ScriptEngine.h"
-#include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/ResourceCache.h"
 #include "runtime/services/net/Network.h"
 #include "runtime/services/net/RequestInfo.h"
@@ -27,22 +26,16 @@ void PageHost::loadScript(const std::string& url, std::unique_ptr<ScriptLoadCall
 
 void PageHost::runScriptFile(const std::string& url) {
     if (!runtime_) return;
-    ResourceCache* cache = runtime_->resourceCache();
-    ResolvedResource resolved;
-    if (!cache || !cache->resolveUrl(url, &resolved)) resolved.path.clear();
-    FileUtils& files = FileUtils::shared();
-    if (resolved.path.empty() || !files.isFileExist(resolved.path)) {
-        logError("%s does not exist.", resolved.path.empty() ? url : resolved.path);
+    std::string path, source;
+    if (!runtime_->readLocalScript(url, path, source)) {
+        logError("%s does not exist.", path);
         return;
     }
-    std::string charset = cache->getCachedCharset(url);
-    ByteBuffer text = files.getFileData(resolved.path, false, charset.empty() ? nullptr : charset.c_str());
-    if (text.size() == 0) {
-        logError("%s is empty.", resolved.path);
+    if (source.empty()) {
+        logError("%s is empty.", path);
         return;
     }
-    if (runtime_->scriptEngine)
-        runtime_->scriptEngine->runScript(std::string(reinterpret_cast<const char*>(text.data()), text.size()), url, 0);
+    if (runtime_->scriptEngine) runtime_->scriptEngine->runScript(source, url, 0);
 }
 
 void PageHost::runInlineScript(const std::string& source, const std::string& url, int startLine) {

@@ -20,8 +20,10 @@ public:
     struct DrawableRect {
         int x, y, width, height;
     };
-    // A canvas rectangle in drawable pixels: x' = scaleX · x + offsetX, w' = scaleX · w and
-    // likewise down, in single precision, each truncated toward zero.
+    // A canvas rectangle in GL's terms (rows counted from the canvas's bottom) in drawable
+    // pixels, rows counted from the drawable's bottom: x' = scaleX · x + offsetX,
+    // y' = scaleY · y + (drawableHeight − offsetY − scaleY · canvasHeight), w' = scaleX · w,
+    // h' = scaleY · h, in single precision, each truncated toward zero.
     static DrawableRect mapToDrawable(int x, int y, int width, int height);
     // A float truncated toward zero into the int range: values beyond it give its ends,
     // NaN gives 0 (a plain conversion would be undefined for them).

@@ -209,17 +209,18 @@ void ScriptEngine::runScript(const std::string& source, const std::string& url, 
     if (exception) reportScriptError(exception, url);
 }
 
-void ScriptEngine::runScriptFile(const std::string& path) {
+bool ScriptEngine::runScriptFile(const std::string& path) {
     std::string source;
     if (!runtime_->readScriptFile(path, source)) {
         Log::print(Log::Error, "%s does not exist.", path.c_str());
-        return;
+        return false;
     }
     if (source.empty()) {
         Log::print(Log::Error, "%s is empty.", path.c_str());
-        return;
+        return true;
     }
     runScript(source, path, 0);
+    return true;
 }
 
 void ScriptEngine::reportScriptError(JSValueRef exception, const std::string& url) {

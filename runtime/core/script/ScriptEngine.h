@@ -41,8 +41,8 @@ public:
     bool setRejectionTracker(JSValueRef function);
 
     // Runs a script file of `require`: resolved through the runtime, logged when missing or
-    // empty.
-    void runScriptFile(const std::string& path);
+    // empty. False only when the file does not exist (a script that throws has run).
+    bool runScriptFile(const std::string& path);
 
     // The error report of an uncaught exception.
     void reportException(JSValueRef exception);

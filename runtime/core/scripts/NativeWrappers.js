@@ -88,13 +88,13 @@
     /* ---------------------------------------------------------------- sockets */
 
     // A native socket opened to the url. `protocols` is an array (joined by ",") or a text;
-    // `on` holds open(), message(data), error(description) and close(code, reason).
-    // readyState: 0 connecting, 1 open, 2 closing, 3 closed (also after an error).
+    // `on` holds open(protocol), message(data), error(description) and close(code, reason,
+    // wasClean), the protocol the server chose and the close as the server and the
+    // connection gave them. readyState: 0 connecting, 1 open, 2 closing, 3 closed (also
+    // after an error).
     function SocketLink(url, protocols, on) {
         var link = this;
         this.readyState = 0;
-        this.closeCode = 1005;
-        this.closeReason = '';
         this.native = null;
         var NativeSocket = nimbo.WebSocket;
         if (!NativeSocket) {
@@ -104,18 +104,27 @@
         var text = Array.isArray(protocols) ? protocols.join(',') : protocols === undefined || protocols === null ? '' : String(protocols);
         this.native = new NativeSocket();
         this.native.open(String(url), text, {
-            onOpen: function () {
+            onOpen: function (protocol) {
+                if (link.abandoned) return;
                 link.readyState = 1;
-                on.open();
+                on.open(protocol === undefined ? '' : String(protocol));
             },
             onMsg: function (data) { on.message(data); },
             onError: function (description) {
                 link.readyState = 3;
+                link.errorSent = true;
                 on.error(description);
             },
-            onClose: function () {
+            onClose: function (code, reason, wasClean) {
                 link.readyState = 3;
-                on.close(link.closeCode, link.closeReason);
+                if (link.abandoned) {
+                    // Closed while connecting: the connection failed, whatever the socket
+                    // managed before the close reached it.
+                    if (!link.errorSent) on.error('closed before the connection opened');
+                    on.close(1006, '', false);
+                    return;
+                }
+                on.close(code === undefined ? 1005 : code, reason === undefined ? '' : String(reason), !!wasClean);
             }
         });
     }
@@ -127,12 +136,15 @@
         this.native.send(data);
         return true;
     };
-    // Closes with the code (1005 unless given) and reason that the close event reports.
+    // Closes with the code and reason (a close frame without a code when none is given).
+    // A close while the page still sees the socket connecting fails the connection, even
+    // when its handshake has just finished and the open is on its way to the page.
     SocketLink.prototype.close = function (code, reason) {
-        if (code !== undefined) this.closeCode = code | 0;
-        if (reason !== undefined) this.closeReason = String(reason);
+        if (this.readyState === 0) this.abandoned = true;
         if (this.readyState < 2) this.readyState = 2;
-        if (this.native) this.native.close();
+        if (!this.native) return;
+        if (code === undefined) this.native.close();
+        else this.native.close(code | 0, reason === undefined ? '' : String(reason));
     };
 
     /* ---------------------------------------------------------------- canvas contexts */

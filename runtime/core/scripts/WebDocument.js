@@ -208,16 +208,20 @@
             var status = 200;
             nimbo.loadResource(String(src), {
                 onHeader: function (headers, code) { status = code; },
-                onSuccess: function (url, path) {
+                onSuccess: function (url) {
                     // An error page is no script: nothing runs.
                     if (status !== 200) {
                         downloadFailed(src, status);
                         deliver(element, 'error');
                         return;
                     }
-                    // The script's microtasks run before its load event, as after any script.
-                    runSteps([function () { nativeCall('require', path); },
-                              function () { deliver(element, 'load'); }]);
+                    // The file runs from its local copy, found again by the address it was
+                    // answered from; its microtasks run before its load event, as after any
+                    // script. A copy that is gone fires error instead; a script that throws
+                    // has run, and fires load.
+                    var ran = true;
+                    runSteps([function () { ran = nativeCall('require', String(url)) !== false; },
+                              function () { deliver(element, ran ? 'load' : 'error'); }]);
                 },
                 onError: function (record) {
                     downloadFailed(src, errorCode(record));

@@ -21,16 +21,174 @@
             fire(request, 'error');
         }
     }
+    /* Structured values. A record property that is no number, boolean or string (null, an
+     * object, an array, a Date, a Map, a Set, an ArrayBuffer or a view on one) is kept as a
+     * JSON text in which strings, booleans, finite numbers and null stand as themselves and
+     * everything else is a one-member object:
+     *   {"o": {name: value, ...}} an object (its own enumerable properties), {"a": [...]}
+     *   an array, {"d": time} a Date, {"m": [key, value, ...]} a Map, {"s": [...]} a Set,
+     *   {"y": base64} an ArrayBuffer, {"v": [kind, buffer, byteOffset, length]} a view,
+     *   {"n": "NaN"} a number JSON cannot spell (also "-0"), {"u": 0} undefined, {"i": "12"}
+     *   a BigInt, and {"r": k} the k-th object met before (shared or cyclic).
+     * The structured properties of one record are encoded in turn, counting the objects
+     * they meet together, so that an object two properties share stays one object; each
+     * is kept as [its turn, its encoded value], and they are decoded in that order.
+     * What cannot be cloned (a function, a symbol) throws DataCloneError, as on the web. */
+    var base64Digits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    function bytesToBase64(bytes) {
+        var out = '';
+        for (var i = 0; i < bytes.length; i += 3) {
+            var n = (bytes[i] << 16) | ((bytes[i + 1] | 0) << 8) | (bytes[i + 2] | 0);
+            out += base64Digits[n >> 18] + base64Digits[(n >> 12) & 63] +
+                (i + 1 < bytes.length ? base64Digits[(n >> 6) & 63] : '=') +
+                (i + 2 < bytes.length ? base64Digits[n & 63] : '=');
+        }
+        return out;
+    }
+    function base64ToBytes(text) {
+        text = String(text).replace(/=+$/, '');
+        var bytes = new Uint8Array((text.length * 3) >> 2), at = 0, n = 0, bits = 0;
+        for (var i = 0; i < text.length; i++) {
+            n = (n << 6) | base64Digits.indexOf(text[i]);
+            bits += 6;
+            if (bits >= 8) {
+                bits -= 8;
+                bytes[at++] = (n >> bits) & 255;
+            }
+        }
+        return bytes;
+    }
+    var viewKinds = ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array',
+                     'Uint32Array', 'Float32Array', 'Float64Array', 'BigInt64Array', 'BigUint64Array', 'DataView'];
+    function dataCloneError(what) {
+        return new DOMException("Failed to execute 'put' on 'IDBObjectStore': " + what + ' could not be cloned.',
+                                'DataCloneError');
+    }
+    // The encoded value; `seen` maps the objects met so far (in this record) to their number.
+    function encodeClone(value, seen) {
+        function encode(v) {
+            switch (typeof v) {
+                case 'string':
+                case 'boolean':
+                    return v;
+                case 'number':
+                    if (isFinite(v) && (v !== 0 || 1 / v > 0)) return v;
+                    return { n: v === 0 ? '-0' : String(v) };
+                case 'undefined':
+                    return { u: 0 };
+                case 'bigint':
+                    return { i: String(v) };
+                case 'object':
+                    if (v === null) return null;
+                    break;
+                default:
+                    throw dataCloneError(typeof v === 'function' ? 'a function' : String(typeof v));
+            }
+            if (seen.has(v)) return { r: seen.get(v) };
+            seen.set(v, seen.size);
+            var out;
+            if (Array.isArray(v)) {
+                out = [];
+                for (var i = 0; i < v.length; i++) out.push(encode(v[i]));
+                return { a: out };
+            }
+            if (v instanceof Date) return { d: encode(v.getTime()) };
+            if (v instanceof ArrayBuffer) return { y: bytesToBase64(new Uint8Array(v)) };
+            if (ArrayBuffer.isView(v)) {
+                var kind = Object.prototype.toString.call(v).slice(8, -1);
+                if (viewKinds.indexOf(kind) < 0) throw dataCloneError('a ' + kind);
+                return { v: [kind, encode(v.buffer), v.byteOffset, kind === 'DataView' ? v.byteLength : v.length] };
+            }
+            if (v instanceof Map) {
+                out = [];
+                v.forEach(function (item, key) { out.push(encode(key), encode(item)); });
+                return { m: out };
+            }
+            if (v instanceof Set) {
+                out = [];
+                v.forEach(function (item) { out.push(encode(item)); });
+                return { s: out };
+            }
+            out = {};
+            Object.keys(v).forEach(function (key) { out[key] = encode(v[key]); });
+            return { o: out };
+        }
+        return encode(value);
+    }
+    // The value of an encoded one; `seen` holds the objects made so far (in this record).
+    function decodeClone(node, seen) {
+        function decode(node) {
+            if (node === null || typeof node !== 'object') return node;
+            var tag = Object.keys(node)[0], body = node[tag], at, out;
+            switch (tag) {
+                case 'n': return Number(body);
+                case 'u': return undefined;
+                case 'i': return typeof BigInt === 'function' ? BigInt(body) : Number(body);
+                case 'r': return seen[body];
+                case 'd': out = new Date(decode(body)); seen.push(out); return out;
+                case 'y': out = base64ToBytes(body).buffer; seen.push(out); return out;
+                case 'v':
+                    at = seen.push(null) - 1;
+                    var View = viewKinds.indexOf(body[0]) >= 0 ? global[body[0]] : Uint8Array;
+                    out = new View(decode(body[1]), body[2], body[3]);
+                    seen[at] = out;
+                    return out;
+                case 'a':
+                    out = [];
+                    seen.push(out);
+                    body.forEach(function (item, i) { out[i] = decode(item); });
+                    return out;
+                case 'm':
+                    out = new Map();
+                    seen.push(out);
+                    for (at = 0; at + 1 < body.length; at += 2) out.set(decode(body[at]), decode(body[at + 1]));
+                    return out;
+                case 's':
+                    out = new Set();
+                    seen.push(out);
+                    body.forEach(function (item) { out.add(decode(item)); });
+                    return out;
+                default:
+                    out = {};
+                    seen.push(out);
+                    Object.keys(body || {}).forEach(function (key) {
+                        // Defined, not assigned: a property named "__proto__" stays a property.
+                        Object.defineProperty(out, key, { value: decode(body[key]), writable: true, enumerable: true,
+                                                          configurable: true });
+                    });
+                    return out;
+            }
+        }
+        return decode(node);
+    }
+    function setOwn(object, key, value) {
+        Object.defineProperty(object, key, { value: value, writable: true, enumerable: true, configurable: true });
+    }
     // Row values are numbers, booleans and strings; a number that JSON cannot spell (NaN,
-    // Infinity, -Infinity) comes as {"number": its text}.
-    function reviveRowValue(key, value) {
-        if (key !== '' && !Array.isArray(this) && value !== null && typeof value === 'object')
-            return Number(value.number);
-        return value;
+    // Infinity, -Infinity) comes as {"number": its text}, a structured value as
+    // {"clone": its text}.
+    function reviveRow(row) {
+        if (row === null || typeof row !== 'object') return row;
+        var clones = [];
+        Object.keys(row).forEach(function (key) {
+            var value = row[key];
+            if (value === null || typeof value !== 'object') return;
+            if ('clone' in value) clones.push({ key: key, kept: JSON.parse(value.clone) });
+            else setOwn(row, key, Number(value.number));
+        });
+        clones.sort(function (a, b) { return a.kept[0] - b.kept[0]; });
+        var seen = [];
+        clones.forEach(function (clone) { setOwn(row, clone.key, decodeClone(clone.kept[1], seen)); });
+        return row;
     }
     function parseRow(text) {
         if (text === '' || text === undefined || text === null) return undefined;
-        try { return JSON.parse(text, reviveRowValue); } catch (e) { return text; }
+        try {
+            var parsed = JSON.parse(text);
+            return Array.isArray(parsed) ? parsed.map(reviveRow) : reviveRow(parsed);
+        } catch (e) {
+            return text;
+        }
     }
     function IDBTransaction(db, mode) {
         makeEventTarget(this);
@@ -83,10 +241,17 @@
         });
         return request;
     }
+    // The record the native store keeps: the value's own properties, each structured one
+    // as {clone: its encoded text} (see encodeClone). Throws DataCloneError for what cannot
+    // be cloned.
     function recordOf(store, value, key) {
-        var record = {};
-        if (value && typeof value === 'object') for (var k in value) record[k] = value[k];
-        else record.value = value;
+        var record = {}, seen = new Map(), turn = 0;
+        function field(v) {
+            var plain = typeof v === 'string' || typeof v === 'boolean' || typeof v === 'number';
+            return plain ? v : { clone: JSON.stringify([turn++, encodeClone(v, seen)]) };
+        }
+        if (value && typeof value === 'object') Object.keys(value).forEach(function (k) { record[k] = field(value[k]); });
+        else record.value = field(value);
         if (key !== undefined) record[store.keyPath] = key;
         return record;
     }

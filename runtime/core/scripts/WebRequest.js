@@ -3,9 +3,13 @@
      * script's function. */
     /* XMLHttpRequest over the runtime's requests. Every method goes out as itself, with its
      * body (GET and HEAD without one), except the ones browsers refuse to send. Asynchronous
-     * GET and HEAD requests of one URL running at the same time share one native request; a
-     * method that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own.
-     * GETs may be answered by a local copy as HTTP caching allows.
+     * GET and HEAD requests running at the same time share one native request when they ask
+     * for the same thing: the same method, URL, request headers and response type; a method
+     * that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own. GETs may
+     * be answered by a local copy as HTTP caching allows; a GET with request headers of its
+     * own (a range, credentials, ...) may be answered for those alone, so its answer stays
+     * its own: it is read in memory and never becomes the URL's local copy. A HEAD's answer
+     * has no body.
      *
      * A send makes a link: the native request's id and the requests that wait for it. An
      * aborted (or reopened) request leaves its link and hears nothing of it any more; the
@@ -16,7 +20,7 @@
      * event is a task of its own. Every open, send and abort starts a new round of the
      * request: an event of an older round is never fired, so an abort from any listener ends
      * the request there. */
-    var sharedRequests = {};  // 'GET url' -> the link the requests of that URL join
+    var sharedRequests = {};  // what a request asks for (shareKey) -> the link the requests that ask it join
     var audioFiles = new WeakMap();  // an ArrayBuffer answer -> the local file it was read from
     function audioFileOf(bytes) { return bytes && typeof bytes === 'object' ? audioFiles.get(bytes) : undefined; }
     var forbiddenMethods = ['CONNECT', 'TRACE', 'TRACK'];
@@ -99,6 +103,10 @@
             throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + name +
                                    "' is not a valid HTTP header field name.", 'SyntaxError');
         }
+        // A header value is bytes: a character past U+00FF has no byte to be.
+        if (/[^\u0000-\u00FF]/.test(value)) {
+            throw new TypeError("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': Value is not a valid ByteString.");
+        }
         if (/[\0\r\n]/.test(value)) {
             throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + value +
                                    "' is not a valid HTTP header field value.", 'SyntaxError');
@@ -149,10 +157,25 @@
     XMLHttpRequest.prototype.getResponseHeader = function (name) {
         return headerValue(privateOf(this).responseHeaders || {}, name);
     };
+    // The headers as the web lists them: names in lower case, in order of their upper-case
+    // bytes, the values of one name joined by ", ".
     XMLHttpRequest.prototype.getAllResponseHeaders = function () {
-        var headers = privateOf(this).responseHeaders || {}, text = '';
-        for (var key in headers) text += key + ': ' + headers[key] + '\r\n';
-        return text;
+        var headers = privateOf(this).responseHeaders || {}, joined = {}, names = [];
+        for (var key in headers) {
+            var name = key.toLowerCase();
+            if (joined[name] === undefined) {
+                names.push(name);
+                joined[name] = String(headers[key]);
+            } else {
+                joined[name] += ', ' + headers[key];
+            }
+        }
+        names.sort(function (a, b) {
+            a = a.toUpperCase();
+            b = b.toUpperCase();
+            return a < b ? -1 : a > b ? 1 : 0;
+        });
+        return names.map(function (name) { return name + ': ' + joined[name] + '\r\n'; }).join('');
     };
     function wantsBytes(xhr) { return xhr.responseType === 'arraybuffer' || xhr.responseType === 'blob'; }
     function requestBody(state, body) {
@@ -227,7 +250,7 @@
     }
     // What every request of a link hears; the link's requests grow while it runs and lose
     // those that abort. A request finished by the link leaves it.
-    function requestListener(link, method, url, sync) {
+    function requestListener(link, method, url, sync, ownAnswer) {
         function each(fn) { link.requests.slice().forEach(fn); }
         function finished() {
             link.done = true;
@@ -267,10 +290,19 @@
                 // After redirects the answer is the last address's: its body is kept under it.
                 var finalUrl = requestUrl ? String(requestUrl) : url;
                 each(function (xhr) { xhr.responseURL = finalUrl; });
-                if (method !== 'GET' && method !== 'HEAD') {
+                if ((method !== 'GET' && method !== 'HEAD') || ownAnswer) {
                     each(function (xhr) {
                         leave(xhr);
                         deliverResponse(xhr, data);
+                    });
+                    return;
+                }
+                // A HEAD's answer is its headers: there is no body to read.
+                if (method === 'HEAD') {
+                    each(function (xhr) {
+                        if (xhr.status === 0) xhr.status = 200;
+                        leave(xhr);
+                        deliverResponse(xhr, wantsBytes(xhr) ? new ArrayBuffer(0) : '');
                     });
                     return;
                 }
@@ -321,6 +353,18 @@
             }
         };
     }
+    // What a request asks for: its method, URL, response type and request headers (names
+    // in lower case, in order); requests share an answer only when all of these agree.
+    function shareKey(method, url, headers, responseType) {
+        var names = Object.keys(headers).sort(function (a, b) {
+            a = a.toLowerCase();
+            b = b.toLowerCase();
+            return a < b ? -1 : a > b ? 1 : 0;
+        });
+        return JSON.stringify([method, url, String(responseType)].concat(names.map(function (name) {
+            return [name.toLowerCase(), headers[name]];
+        })));
+    }
     XMLHttpRequest.prototype.send = function (body) {
         var xhr = this, state = privateOf(this);
         if (this.readyState !== 1 || state.sending) {
@@ -332,7 +376,7 @@
         var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
         var headers = JSON.stringify(state.requestHeaders);
         var shareable = state.async && (method === 'GET' || method === 'HEAD');
-        var key = method + ' ' + url;
+        var key = shareKey(method, url, state.requestHeaders, this.responseType);
         state.sending = true;
         state.round++;
         state.bodyBytes = 0;
@@ -344,7 +388,9 @@
         }
         var link = { key: key, requests: [this], id: -1, done: false };
         state.link = link;
-        var listener = requestListener(link, method, url, !state.async);
+        var ownAnswer = state.async && method === 'GET' && Object.keys(state.requestHeaders).length > 0 &&
+            isFunction(nimbo.httpRequest);
+        var listener = requestListener(link, method, url, !state.async, ownAnswer);
         if (!state.async) {
             state.failure = null;
             nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
@@ -358,7 +404,8 @@
         fire(xhr, 'loadstart');
         // A loadstart listener may have aborted or reopened the request.
         if (state.link !== link) return;
-        var id = nimbo.loadResource(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+        var start = ownAnswer ? nimbo.httpRequest : nimbo.loadResource;
+        var id = start.call(nimbo, url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
         if (typeof id === 'number') link.id = id;
     };
     global.XMLHttpRequest = XMLHttpRequest;

@@ -123,16 +123,17 @@ void CanvasRenderingContext2D::nativeGetImageData(int x, int y, int w, int h, st
 
 std::string CanvasRenderingContext2D::toDataURL() {
     if (!ensureContext()) return {};
-    int w = width_, h = height_;
+    int x = 0, y = 0, w = width_, h = height_;
     const bool screen = readsScreen();
     if (screen) {
-        w = CanvasLayout::toInt(CanvasLayout::scaleX() * static_cast<float>(w));
-        h = CanvasLayout::toInt(CanvasLayout::scaleY() * static_cast<float>(h));
+        // The canvas's picture where the screen shows it.
+        const Rect shown = mapToScreen(0, 0, w, h);
+        x = shown.x, y = shown.y, w = shown.width, h = shown.height;
     }
     if (!exportSizeFits(w, h)) return "data:,";
     std::size_t size = rgbaBytes(w, h);
     std::vector<std::uint8_t> pixels(size);
-    readPixels(0, 0, w, h, pixels.data());
+    readPixels(x, y, w, h, pixels.data());
     unpremultiply(pixels.data(), size);
     // A picture of the canvas size already is not resampled.
     const bool resize = w != width_ || h != height_;

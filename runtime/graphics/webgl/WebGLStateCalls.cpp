@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "runtime/core/foundation/Log.h"
+#include "runtime/core/page/CanvasLayout.h"
+#include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
@@ -28,6 +30,41 @@ using webgl1::Enums;
 
 // INVALID_ENUM unless the kind's list holds the value.
 GLenum enumError(Enums kind, GLenum value) { return webgl1::accepts(kind, value) ? GL_NO_ERROR : GL_INVALID_ENUM; }
+
+// A clear of the on-screen canvas's picture, which is drawn straight onto the screen: where
+// the canvas covers only part of it, the clear is held to the canvas's rectangle (and to
+// the scissor box when the test is on), as a page's canvas leaves the rest of the page
+// alone. The GL's scissor state is given back as it was.
+void clearScreenCanvas(GLbitfield mask) {
+    GLStateCache* cache = GLStateCache::current;
+    const CanvasLayout::DrawableRect canvas =
+        CanvasLayout::mapToDrawable(0, 0, CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
+    const bool coversScreen = canvas.x <= 0 && canvas.y <= 0 &&
+                              std::int64_t{canvas.x} + canvas.width >= CanvasLayout::drawableWidth() &&
+                              std::int64_t{canvas.y} + canvas.height >= CanvasLayout::drawableHeight();
+    if (!cache || coversScreen) {
+        GLCalls::glClear(mask);
+        return;
+    }
+    const bool scissored = cache->isEnabled(GL_SCISSOR_TEST);
+    const GLint* box = cache->scissorBox;
+    const bool boxKnown = box[2] >= 0 && box[3] >= 0;
+    std::int64_t left = canvas.x, bottom = canvas.y;
+    std::int64_t right = left + canvas.width, top = bottom + canvas.height;
+    if (scissored && boxKnown) {
+        left = std::max<std::int64_t>(left, box[0]);
+        bottom = std::max<std::int64_t>(bottom, box[1]);
+        right = std::min<std::int64_t>(right, std::int64_t{box[0]} + box[2]);
+        top = std::min<std::int64_t>(top, std::int64_t{box[1]} + box[3]);
+    }
+    if (right <= left || top <= bottom) return;
+    glApi().glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
+                      static_cast<GLsizei>(right - left), static_cast<GLsizei>(top - bottom));
+    if (!scissored) glApi().glEnable(GL_SCISSOR_TEST);
+    GLCalls::glClear(mask);
+    if (!scissored) glApi().glDisable(GL_SCISSOR_TEST);
+    if (boxKnown) glApi().glScissor(box[0], box[1], box[2], box[3]);
+}
 
 }  // namespace
 
@@ -162,7 +199,10 @@ void WebGLRenderingContextBase::clear(GLbitfield mask) {
     constexpr GLbitfield kBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (refused((mask & ~kBuffers) != 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     markDrawn();
-    GLCalls::glClear(mask);
+    if (mapsToScreen())
+        clearScreenCanvas(mask);
+    else
+        GLCalls::glClear(mask);
 }
 
 void WebGLRenderingContextBase::clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {

@@ -256,18 +256,20 @@ bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, 
 
 std::string WebGLRenderingContextBase::toDataURL() {
     if (!ensureCurrent()) return {};
+    GLint x = 0, y = 0;
     GLsizei width = width_;
     GLsizei height = height_;
     bool flip = false;
     if (isOnScreen()) {
-        width = CanvasLayout::toInt(CanvasLayout::scaleX() * static_cast<float>(width));
-        height = CanvasLayout::toInt(CanvasLayout::scaleY() * static_cast<float>(height));
+        // The canvas's picture where the screen shows it.
+        const Rect shown = mapToScreen(0, 0, width, height);
+        x = shown.x, y = shown.y, width = shown.width, height = shown.height;
         flip = true;
     }
     std::size_t size = readBufferSize(width, height);
     if (size == 0) return "data:,";
     std::vector<std::uint8_t> pixels(size);
-    readPixelsInto(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
+    readPixelsInto(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
     // Scaled to the canvas size; a picture of that size already is not resampled.
     bool resize = width != width_ || height != height_;
     return encodePngDataUrl(pixels.data(), width, height, flip, resize ? width_ : 0, resize ? height_ : 0);

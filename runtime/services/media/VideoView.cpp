@@ -47,6 +47,9 @@ void NimboAVPlayerViewController::showFrame(const media::VideoFrame& frame) {
 }
 
 void NimboAVPlayerViewController::presentFullScreen() {
+    // Presented, the player covers the game: the bars beside a video of another shape are
+    // black, not the game's picture.
+    view_->setBackgroundColor(ui::Color::black());
     if (std::shared_ptr<ui::Window> window = rootWindow()) {
         if (view_->superview() != window.get()) window->addSubview(view_);
         window->bringSubviewToFront(view_.get());
@@ -67,6 +70,7 @@ void NimboAVPlayerViewController::dismiss() {
     beingDismissed_ = false;
     presented_ = false;
     view_->removeFromSuperview();
+    view_->setBackgroundColor(ui::Color::clear());
 }
 
 void NimboAVPlayerViewController::viewWillDisappear(bool) {

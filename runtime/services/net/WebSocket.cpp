@@ -1,5 +1,9 @@
 #include "runtime/services/net/WebSocket.h"
 
+#include <JavaScriptCore/JavaScript.h>
+
+#include <algorithm>
+
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/services/net/WebSocketImplIOS.h"
 
@@ -9,7 +13,7 @@ WebSocket::~WebSocket() {
     if (impl_) {
         WebSocketImpl* impl = std::exchange(impl_, nullptr);
         impl->clearOwner();
-        impl->close();
+        impl->close(1000, std::string());
         impl->release();
     }
     listener_ = nullptr;
@@ -23,11 +27,25 @@ std::string WebSocket::normalizeUrl(const std::string& url) {
     return url.substr(0, colon) + "://" + url.substr(end);
 }
 
-void WebSocket::open(const std::string& url, CoreObject* listener) {
+std::vector<std::string> WebSocket::protocolList(const std::string& text) {
+    std::vector<std::string> list;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = std::min(text.find(',', at), text.size());
+        std::string name = text.substr(at, end - at);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (!name.empty()) list.push_back(name);
+        at = end + 1;
+    }
+    return list;
+}
+
+void WebSocket::open(const std::string& url, CoreObject* listener, const std::string& protocols) {
     listener_ = listener;
     if (impl_ || state_ == Closed) return;
     impl_ = new WebSocketImplIOS(this);
-    impl_->connect(normalizeUrl(url));
+    impl_->connect(normalizeUrl(url), protocolList(protocols));
 }
 
 void WebSocket::send(const NativeValue& data) {
@@ -41,10 +59,12 @@ void WebSocket::send(const NativeValue& data) {
     }
 }
 
-void WebSocket::close() {
+void WebSocket::close(int code, const std::string& reason) {
     if (state_ != Connecting && state_ != Open) return;
     state_ = Closing;
-    if (impl_) impl_->close();
+    bool sendable = code == 1000 || (code >= 3000 && code <= 4999);
+    if (impl_)
+        impl_->close(sendable ? code : kNoCode, sendable && reason.size() <= 123 ? reason : std::string());
 }
 
 void WebSocket::callListener(unsigned name, int argc, NativeValue* args) {
@@ -53,10 +73,12 @@ void WebSocket::callListener(unsigned name, int argc, NativeValue* args) {
     NativeValue::release(result);
 }
 
-void WebSocket::handleOpen() {
+void WebSocket::handleOpen(const std::string& protocol) {
     if (state_ != Connecting) return;
     state_ = Open;
-    callListener(kNameOnOpen, 0, nullptr);
+    NativeValue arg = NativeValue::makeString(protocol);
+    callListener(kNameOnOpen, 1, &arg);
+    NativeValue::release(arg);
 }
 
 void WebSocket::handleText(const std::string& text) {
@@ -89,11 +111,14 @@ void WebSocket::letGoOfBridge() {
     impl->release();
 }
 
-void WebSocket::handleClose() {
+void WebSocket::handleClose(int code, const std::string& reason, bool wasClean) {
     if (state_ == Closed) return;
     state_ = Closed;
     letGoOfBridge();
-    callListener(kNameOnClose, 0, nullptr);
+    NativeValue args[3] = {NativeValue::makeNumber(code), NativeValue::makeString(reason),
+                           NativeValue::makeBool(wasClean)};
+    callListener(kNameOnClose, 3, args);
+    for (NativeValue& arg : args) NativeValue::release(arg);
     listener_ = nullptr;
 }
 
@@ -101,7 +126,7 @@ namespace {
 
 JSValueRef jsOpen(WebSocket& self, ScriptCall& call) {
     CoreObject* listener = CoreObject::fromScript(call.ctx, call.arg(2));
-    self.open(call.toString(0), listener);
+    self.open(call.toString(0), listener, call.toString(1));
     if (listener) listener->releaseRef();
     return call.undefined();
 }
@@ -113,8 +138,11 @@ JSValueRef jsSend(WebSocket& self, ScriptCall& call) {
     return call.undefined();
 }
 
+// close(code, reason): without a code, a close frame without one.
 JSValueRef jsClose(WebSocket& self, ScriptCall& call) {
-    self.close();
+    JSValueRef code = call.arg(0);
+    bool given = code && !JSValueIsUndefined(call.ctx, code);
+    self.close(given ? call.toInt(0) : WebSocket::kNoCode, given ? call.toString(1) : std::string());
     return call.undefined();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // WebSocket: the script class through which the game talks to servers. The script object
 // keeps the state (0 connecting, 1 open, 2 closing, 3 closed) and the listener whose
-// onOpen, onMsg, onError and onClose it calls on the main thread; the connection itself
-// lives in a reference-counted bridge (WebSocketImpl) that outlives the script object
-// until the connection has reported its close.
+// onOpen(protocol), onMsg(data), onError(description) and onClose(code, reason, wasClean)
+// it calls on the main thread; the connection itself lives in a reference-counted bridge
+// (WebSocketImpl) that outlives the script object until the connection has reported its
+// close.
 #include <string>
+#include <vector>
 
 #include "runtime/core/script/NativeValue.h"
 #include "runtime/core/script/ScriptObject.h"
@@ -26,23 +28,31 @@ public:
     // The JS object comes from the constructor.
     void createScriptObject(JSContextRef) override {}
 
-    // The listener replaces an earlier one; only the first call connects.
-    void open(const std::string& url, CoreObject* listener);
+    // The listener replaces an earlier one; only the first call connects, asking for the
+    // subprotocols (a comma-separated list).
+    void open(const std::string& url, CoreObject* listener, const std::string& protocols = std::string());
     // Strings go as text messages, typed arrays and ArrayBuffers as binary messages; other
     // values and calls before open do nothing.
     void send(const NativeValue& data);
-    void close();
+    // Closes with the code and reason: a code that is neither 1000 nor from 3000 to 4999
+    // sends none (and no reason), and a reason longer than 123 bytes is not sent.
+    void close(int code = kNoCode, const std::string& reason = std::string());
     int state() const { return state_; }
 
+    // The close code that stands for none.
+    static constexpr int kNoCode = 1005;
+
     // Events of the bridge, on the main thread.
-    void handleOpen();
+    void handleOpen(const std::string& protocol);
     void handleText(const std::string& text);
     void handleBinary(const std::string& bytes);
     void handleError(const std::string& description);
-    void handleClose();
+    void handleClose(int code, const std::string& reason, bool wasClean);
 
     // The scheme's ':' with any '/' and '\' after it becomes "://".
     static std::string normalizeUrl(const std::string& url);
+    // The names of a comma-separated list, trimmed; empty names are left out.
+    static std::vector<std::string> protocolList(const std::string& text);
 
 private:
     void letGoOfBridge();

@@ -39,8 +39,8 @@ void WebSocketImpl::post(std::function<void(WebSocket&)> handler) {
     });
 }
 
-void WebSocketImpl::eventOpen() {
-    post([](WebSocket& owner) { owner.handleOpen(); });
+void WebSocketImpl::eventOpen(std::string protocol) {
+    post([protocol = std::move(protocol)](WebSocket& owner) { owner.handleOpen(protocol); });
 }
 
 void WebSocketImpl::eventText(std::string text) {
@@ -55,11 +55,11 @@ void WebSocketImpl::eventError(std::string description) {
     post([description = std::move(description)](WebSocket& owner) { owner.handleError(description); });
 }
 
-void WebSocketImpl::eventClose(int, std::string) {
+void WebSocketImpl::eventClose(int code, std::string reason, bool wasClean) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (owner_) {
-            AsyncTaskManager::runOnMainThread([this] {
+            AsyncTaskManager::runOnMainThread([this, code, reason = std::move(reason), wasClean] {
                 WebSocket* owner;
                 {
                     std::lock_guard<std::mutex> inner(mutex_);
@@ -67,7 +67,7 @@ void WebSocketImpl::eventClose(int, std::string) {
                 }
                 if (owner) {
                     owner->addRef();
-                    owner->handleClose();
+                    owner->handleClose(code, reason, wasClean);
                     owner->releaseRef();
                 }
                 clearOwner();

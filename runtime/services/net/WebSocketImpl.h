@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace nimbo {
 
@@ -26,22 +27,23 @@ public:
     }
     int refCount() const { return refs_.load(); }
 
-    // Starts the connection (once).
-    virtual void connect(const std::string& url) = 0;
+    // Starts the connection (once), asking for the subprotocols.
+    virtual void connect(const std::string& url, const std::vector<std::string>& protocols) = 0;
     virtual void sendText(const std::string& text) = 0;
     virtual void sendBinary(const std::string& bytes) = 0;
-    virtual void close() = 0;
+    // Closes with the code (1005: none) and reason.
+    virtual void close(int code, const std::string& reason) = 0;
 
     // The owner lets go: no event reaches it afterwards.
     void clearOwner();
 
     // Connection events (any thread).
-    void eventOpen();
+    void eventOpen(std::string protocol);
     void eventText(std::string text);
     void eventBinary(std::string bytes);
     void eventError(std::string description);
     // Takes over the connection's reference.
-    void eventClose(int code, std::string reason);
+    void eventClose(int code, std::string reason, bool wasClean);
 
     // Bridges that exist (tests).
     static int liveCount();

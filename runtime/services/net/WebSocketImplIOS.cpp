@@ -5,10 +5,13 @@
 
 namespace nimbo {
 
-std::shared_ptr<NimboWebSocketIOS> NimboWebSocketIOS::initWithUrl(const std::string& url, WebSocketImpl* ws,
+std::shared_ptr<NimboWebSocketIOS> NimboWebSocketIOS::initWithUrl(const std::string& url,
+                                                                  const std::vector<std::string>& protocols,
+                                                                  WebSocketImpl* ws,
                                                                   foundation::dispatch::QueuePtr queue) {
     std::shared_ptr<NimboWebSocketIOS> self(new NimboWebSocketIOS());
     self->websocket_ = net::WebSocketClient::create(url);
+    self->websocket_->setProtocols(protocols);
     self->websocket_->setDelegate(self);
     self->websocket_->setDelegateQueue(std::move(queue));
     self->wsImpl_ = ws;
@@ -25,8 +28,8 @@ void NimboWebSocketIOS::open() {
     if (auto client = websocket()) client->open();
 }
 
-void NimboWebSocketIOS::close() {
-    if (auto client = websocket()) client->close();
+void NimboWebSocketIOS::close(int code, const std::string& reason) {
+    if (auto client = websocket()) client->close(code, reason);
 }
 
 void NimboWebSocketIOS::sendMessage(const std::string& text) {
@@ -47,8 +50,8 @@ void NimboWebSocketIOS::detach() {
     if (client) client->setDelegate({});
 }
 
-void NimboWebSocketIOS::webSocketDidOpen(net::WebSocketClient&) {
-    if (wsImpl_) wsImpl_->eventOpen();
+void NimboWebSocketIOS::webSocketDidOpen(net::WebSocketClient& socket) {
+    if (wsImpl_) wsImpl_->eventOpen(socket.protocol());
 }
 
 void NimboWebSocketIOS::webSocketDidReceiveText(net::WebSocketClient&, const std::string& text) {
@@ -66,25 +69,27 @@ void NimboWebSocketIOS::webSocketDidFail(net::WebSocketClient&, const net::URLEr
     WebSocketImpl* ws = std::exchange(wsImpl_, nullptr);
     if (!ws) return;
     ws->eventError(error.localizedDescription);
-    ws->eventClose(1006, "");
+    ws->eventClose(1006, "", false);
 }
 
-void NimboWebSocketIOS::webSocketDidClose(net::WebSocketClient&, int code, const std::string& reason, bool) {
+void NimboWebSocketIOS::webSocketDidClose(net::WebSocketClient&, int code, const std::string& reason,
+                                          bool wasClean) {
     auto self = shared_from_this();
     detach();
     WebSocketImpl* ws = std::exchange(wsImpl_, nullptr);
-    if (ws) ws->eventClose(code, reason);
+    if (ws) ws->eventClose(code, reason, wasClean);
 }
 
 WebSocketImplIOS::~WebSocketImplIOS() {
     if (socket_) socket_->destroy();
 }
 
-void WebSocketImplIOS::connect(const std::string& url) {
+void WebSocketImplIOS::connect(const std::string& url, const std::vector<std::string>& protocols) {
     if (socket_) return;
     ScriptEngineHost* runtime = currentRuntime();
     if (!runtime) return;
-    socket_ = NimboWebSocketIOS::initWithUrl(escapeUrlIllegalBytes(url), this, webSocketQueue(runtime));
+    socket_ =
+        NimboWebSocketIOS::initWithUrl(escapeUrlIllegalBytes(url), protocols, this, webSocketQueue(runtime));
     socket_->open();
 }
 
@@ -96,8 +101,8 @@ void WebSocketImplIOS::sendBinary(const std::string& bytes) {
     if (socket_) socket_->sendData(bytes);
 }
 
-void WebSocketImplIOS::close() {
-    if (socket_) socket_->close();
+void WebSocketImplIOS::close(int code, const std::string& reason) {
+    if (socket_) socket_->close(code, reason);
 }
 
 }  // namespace nimbo

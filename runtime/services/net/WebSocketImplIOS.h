@@ -15,12 +15,14 @@ namespace nimbo {
 class NimboWebSocketIOS : public net::WebSocketClientDelegate,
                           public std::enable_shared_from_this<NimboWebSocketIOS> {
 public:
-    // Makes the client for the URL with this object as its delegate on the queue, and adds
-    // one reference to the bridge.
-    static std::shared_ptr<NimboWebSocketIOS> initWithUrl(const std::string& url, WebSocketImpl* ws,
+    // Makes the client for the URL, asking for the subprotocols, with this object as its
+    // delegate on the queue, and adds one reference to the bridge.
+    static std::shared_ptr<NimboWebSocketIOS> initWithUrl(const std::string& url,
+                                                          const std::vector<std::string>& protocols,
+                                                          WebSocketImpl* ws,
                                                           foundation::dispatch::QueuePtr queue);
     void open();
-    void close();
+    void close(int code = 1000, const std::string& reason = std::string());
     void destroy() { close(); }
     void sendMessage(const std::string& text);
     void sendData(const std::string& bytes);
@@ -48,10 +50,10 @@ public:
     ~WebSocketImplIOS() override;
 
     // Nothing without a current runtime.
-    void connect(const std::string& url) override;
+    void connect(const std::string& url, const std::vector<std::string>& protocols) override;
     void sendText(const std::string& text) override;
     void sendBinary(const std::string& bytes) override;
-    void close() override;
+    void close(int code, const std::string& reason) override;
 
 private:
     std::shared_ptr<NimboWebSocketIOS> socket_;

@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "rapidjson/stringbuffer.h"
@@ -33,12 +35,21 @@ bool isWritable(const NativeValue& value) {
     return value.tag == NativeValue::Number || value.tag == NativeValue::Bool || value.tag == NativeValue::String;
 }
 
+bool isWritable(const IndexedDBField& field) {
+    return isWritable(field.value);
+}
+
+// What starts the blob of a structured value's encoded text, and tells it from the 8 bytes
+// of a NaN.
+constexpr std::string_view kClonePrefix = "clone:";
+
 // How values are kept in a store's columns (which carry no declared type, so SQLite keeps
 // each value's own type): numbers as reals, booleans as the integers 1 and 0, strings as
-// text, and NaN, which SQLite cannot hold as a real, as a blob of the double's 8 bytes. A
-// property that a record does not have is NULL in its row. Earlier versions wrote the same,
-// except that their NaN became NULL.
-void bindValue(SqlStatement& stmt, int index, const NativeValue& value) {
+// text, NaN, which SQLite cannot hold as a real, as a blob of the double's 8 bytes, and a
+// structured value as a blob of "clone:" and its encoded text. A property that a record
+// does not have is NULL in its row. Earlier versions wrote the same, except that their NaN
+// became NULL and they left structured values out.
+void bindValue(SqlStatement& stmt, int index, const NativeValue& value, bool clone = false) {
     switch (value.tag) {
         case NativeValue::Number:
             if (std::isnan(value.payload.number)) {
@@ -50,11 +61,23 @@ void bindValue(SqlStatement& stmt, int index, const NativeValue& value) {
             }
             break;
         case NativeValue::Bool: stmt.bindInt64(index, value.payload.boolean ? 1 : 0); break;
-        case NativeValue::String:
-            stmt.bindText(index, std::string_view(value.payload.string ? value.payload.string : "", value.length));
+        case NativeValue::String: {
+            std::string_view text(value.payload.string ? value.payload.string : "", value.length);
+            if (!clone) {
+                stmt.bindText(index, text);
+                break;
+            }
+            std::string blob = std::string(kClonePrefix) + std::string(text);
+            if (stmt.handle())
+                sqlite3_bind_blob64(stmt.handle(), index, blob.data(), blob.size(), SQLITE_TRANSIENT);
             break;
+        }
         default: stmt.bindNull(index); break;
     }
+}
+
+void bindField(SqlStatement& stmt, int index, const IndexedDBField& field) {
+    bindValue(stmt, index, field.value, field.clone);
 }
 
 // "SELECT <columns or *> FROM <table> [WHERE <condition>]".
@@ -64,18 +87,20 @@ std::string selectSql(const std::string& columns, const std::string& table, cons
     return sql;
 }
 
-// A number as JSON: SQLite's own text of a finite real ("1.0", "2.5e+20"); NaN and the
-// infinities, which JSON cannot spell, as {"number":"NaN"} (or "Infinity", "-Infinity"),
-// which the page's script turns back into the number. Row values are never objects
-// otherwise.
-void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& writer, double d,
-                 const std::string* sqliteText) {
-    if (std::isfinite(d) && sqliteText) {
-        writer.RawValue(sqliteText->c_str(), sqliteText->size(), rapidjson::kNumberType);
-        return;
-    }
+// A number as JSON: a finite one in the shortest text that reads back as the same double,
+// with ".0" after a whole number as SQLite writes its reals ("1.0", "0.30000000000000004",
+// "9007199254740991.0", "1e+21"); NaN and the infinities, which JSON cannot spell, as
+// {"number":"NaN"} (or "Infinity", "-Infinity"), which the page's script turns back into
+// the number.
+void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& writer, double d) {
     if (std::isfinite(d)) {
-        writer.Double(d);
+        char text[40];
+        char* end = std::to_chars(text, text + sizeof text - 2, d).ptr;
+        if (std::string_view(text, end - text).find_first_of(".e") == std::string_view::npos) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+        writer.RawValue(text, static_cast<size_t>(end - text), rapidjson::kNumberType);
         return;
     }
     writer.StartObject();
@@ -97,19 +122,30 @@ std::string rowJson(const SqlStatement& stmt) {
         writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
         switch (type) {
             case SQLITE_INTEGER: writer.Bool(stmt.columnInt64(i) != 0); break;
-            case SQLITE_FLOAT: {
-                std::string text = stmt.columnText(i);
-                writeNumber(writer, sqlite3_column_double(stmt.handle(), i), &text);
+            case SQLITE_FLOAT:
+                writeNumber(writer, sqlite3_column_double(stmt.handle(), i));
+                break;
+            case SQLITE_BLOB: {
+                const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.handle(), i));
+                std::string_view blob(bytes ? bytes : "",
+                                      static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), i)));
+                if (blob.substr(0, kClonePrefix.size()) == kClonePrefix) {
+                    // The encoded text goes as a JSON string: whatever the file holds, the
+                    // row stays JSON.
+                    blob.remove_prefix(kClonePrefix.size());
+                    writer.StartObject();
+                    writer.Key("clone");
+                    writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
+                    writer.EndObject();
+                } else if (blob.size() == sizeof(double)) {
+                    double d;
+                    std::memcpy(&d, blob.data(), sizeof d);
+                    writeNumber(writer, d);
+                } else {
+                    writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
+                }
                 break;
             }
-            case SQLITE_BLOB:
-                if (sqlite3_column_bytes(stmt.handle(), i) == sizeof(double)) {
-                    double d;
-                    std::memcpy(&d, sqlite3_column_blob(stmt.handle(), i), sizeof d);
-                    writeNumber(writer, d, nullptr);
-                    break;
-                }
-                [[fallthrough]];
             default: {
                 std::string text = stmt.columnText(i);
                 writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
@@ -385,29 +421,29 @@ void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string&
 void IndexedDBDatabase::addMissingColumns(const std::string& store, const IndexedDBRecord& record) {
     std::set<std::string> columns = columnsOf(handle_, store);
     if (columns.empty()) return;  // no such store: the write that follows fails
-    for (const auto& [name, value] : record) {
-        if (!isWritable(value) || !columns.insert(name).second) continue;
-        exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(name));
+    for (const IndexedDBField& field : record) {
+        if (!isWritable(field) || !columns.insert(field.name).second) continue;
+        exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(field.name));
     }
 }
 
 bool IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& record) {
     std::string names, places;
-    std::vector<const NativeValue*> values;
-    for (const auto& [name, value] : record) {
-        if (!isWritable(value)) continue;
+    std::vector<const IndexedDBField*> values;
+    for (const IndexedDBField& field : record) {
+        if (!isWritable(field)) continue;
         if (!values.empty()) {
             names += ',';
             places += ',';
         }
-        names += quoteSqlIdentifier(name);
-        values.push_back(&value);
+        names += quoteSqlIdentifier(field.name);
+        values.push_back(&field);
         places += '?' + std::to_string(values.size());
     }
     if (values.empty() || !handle_) return false;
     addMissingColumns(store, record);
     SqlStatement stmt(handle_, "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")");
-    for (size_t i = 0; i < values.size(); ++i) bindValue(stmt, static_cast<int>(i + 1), *values[i]);
+    for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
     return stmt.run();
 }
 
@@ -431,9 +467,10 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
                             const IndexedDBRecord& record) {
     if (store.empty()) return;
     std::shared_ptr<bool> failed = beginWrite(handle_);
+    // The key is a plain value: a structured one names no row.
     const NativeValue* key = nullptr;
-    for (const auto& [name, value] : record)
-        if (name == keyPath && isWritable(value)) key = &value;
+    for (const IndexedDBField& field : record)
+        if (field.name == keyPath && isWritable(field) && !field.clone) key = &field.value;
 
     bool exists = false;
     if (key && handle_) {
@@ -446,21 +483,30 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         return;
     }
 
-    // The stored row takes the record's other values.
+    // The stored row takes the record's values, and loses the properties the record does
+    // not have: a put replaces the record.
+    addMissingColumns(store, record);
+    std::set<std::string> cleared = columnsOf(handle_, store);
     std::string assignments;
-    std::vector<const NativeValue*> values;
-    for (const auto& [name, value] : record) {
-        if (!isWritable(value) || name == keyPath) continue;
-        if (!values.empty()) assignments += ',';
-        values.push_back(&value);
-        assignments += quoteSqlIdentifier(name) + " = ?" + std::to_string(values.size());
+    std::vector<const IndexedDBField*> values;
+    for (const IndexedDBField& field : record) {
+        if (!isWritable(field)) continue;
+        cleared.erase(field.name);
+        if (field.name == keyPath) continue;
+        if (!assignments.empty()) assignments += ',';
+        values.push_back(&field);
+        assignments += quoteSqlIdentifier(field.name) + " = ?" + std::to_string(values.size());
+    }
+    cleared.erase(keyPath);
+    for (const std::string& column : cleared) {
+        if (!assignments.empty()) assignments += ',';
+        assignments += quoteSqlIdentifier(column) + " = NULL";
     }
     bool ok = true;
-    if (!values.empty()) {
-        addMissingColumns(store, record);
+    if (!assignments.empty()) {
         SqlStatement stmt(handle_, "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
                                        quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1));
-        for (size_t i = 0; i < values.size(); ++i) bindValue(stmt, static_cast<int>(i + 1), *values[i]);
+        for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
         bindValue(stmt, static_cast<int>(values.size() + 1), *key);
         ok = stmt.run();
     }

@@ -11,8 +11,10 @@
 // and names quoted (and never read as text), so any text is stored as it is and a key path
 // that names no column matches no row. Rows go back to scripts as JSON objects in column
 // order with the types they were stored with: strings quoted, booleans as true and false,
-// numbers as SQLite prints them (NaN and the infinities as {"number":"NaN"} and the like),
-// and properties a record did not have left out.
+// numbers in the shortest text that reads back as the same number, with ".0" after a whole
+// one as SQLite writes reals (NaN and the infinities as {"number":"NaN"} and the like),
+// structured values as {"clone": their encoded text}, and properties a record did not have
+// left out.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -27,9 +29,18 @@ namespace nimbo {
 
 class ScriptClass;
 
-// A record's properties in script order. Only numbers, booleans and strings are written;
-// properties of other kinds are left out.
-using IndexedDBRecord = std::vector<std::pair<std::string, NativeValue>>;
+// A record property. Numbers, booleans and strings are written as they are; a structured
+// value (null, an object, an array, a Date, a typed array...) comes as the text the page
+// script encoded it to (a string value with `clone` set) and is kept as that text, apart
+// from strings. Properties of other kinds are left out.
+struct IndexedDBField {
+    std::string name;
+    NativeValue value;
+    bool clone = false;
+};
+
+// A record's properties in script order.
+using IndexedDBRecord = std::vector<IndexedDBField>;
 
 class IndexedDB {
 public:

@@ -36,7 +36,8 @@ NativeValue storedValue(JSContextRef ctx, JSValueRef v) {
 }
 
 // A record argument: the object's enumerable properties in the engine's order, each value in
-// its natural kind; released with the argument.
+// its natural kind; released with the argument. The page script hands a structured value
+// over as {clone: its encoded text}, which the record keeps as that text.
 class RecordArg {
 public:
     RecordArg(const ScriptCall& call, size_t i) {
@@ -49,18 +50,30 @@ public:
         for (size_t n = 0; n < count; ++n) {
             JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, n);
             JSValueRef value = JSObjectGetProperty(call.ctx, object, name, nullptr);
-            record_.emplace_back(ScriptString::toStdString(name), storedValue(call.ctx, value));
+            JSValueRef encoded = cloneText(call.ctx, value);
+            if (encoded)
+                record_.push_back(
+                    {ScriptString::toStdString(name), NativeValue::fromScript(call.ctx, encoded), true});
+            else
+                record_.push_back({ScriptString::toStdString(name), storedValue(call.ctx, value)});
         }
         JSPropertyNameArrayRelease(names);
     }
     ~RecordArg() {
-        for (auto& entry : record_) NativeValue::release(entry.second);
+        for (IndexedDBField& field : record_) NativeValue::release(field.value);
     }
     RecordArg(const RecordArg&) = delete;
     RecordArg& operator=(const RecordArg&) = delete;
     const IndexedDBRecord& get() const { return record_; }
 
 private:
+    // The text of a {clone: text} value; none for any other value.
+    static JSValueRef cloneText(JSContextRef ctx, JSValueRef value) {
+        if (!value || !JSValueIsObject(ctx, value) || JSValueIsArray(ctx, value)) return nullptr;
+        JSValueRef text = ScriptValue::getProperty(ctx, const_cast<JSObjectRef>(value), "clone");
+        return text && JSValueIsString(ctx, text) ? text : nullptr;
+    }
+
     IndexedDBRecord record_;
 };
 

@@ -34,6 +34,25 @@ bool valueOf(const foundation::Value& stored, std::string& out) {
     return true;
 }
 
+// The suite's keys are UTF-8 text. A key that is no UTF-8 (it holds a lone surrogate) is
+// kept as this mark and its bytes in Base64, and so is a key that begins with the mark, so
+// that every stored key names one key of the page. The mark is a private-use character no
+// page key is expected to start with.
+const char kKeyMark[] =
+    "\xEF\xA3\xBF"
+    "wtf8:";
+
+std::string storedKey(const std::string& key) {
+    if (foundation::utf16::isValidUtf8(key) && key.rfind(kKeyMark, 0) != 0) return key;
+    return kKeyMark + foundation::base64::encode(key);
+}
+
+std::string pageKey(const std::string& stored) {
+    if (stored.rfind(kKeyMark, 0) != 0) return stored;
+    std::optional<std::string> bytes = foundation::base64::decode(stored.substr(sizeof kKeyMark - 1));
+    return bytes ? *bytes : stored;
+}
+
 }  // namespace
 
 std::string LocalStorage::suiteNameFor(const std::string& identification) {
@@ -60,18 +79,19 @@ std::string LocalStorage::getItemKeyList() {
 }
 
 void LocalStorage::setItem(const std::string& key, const std::string& value) {
-    defaults_->setObject(storedValue(value), key);
+    defaults_->setObject(storedValue(value), storedKey(key));
     defaults_->synchronize();
 }
 
 std::string LocalStorage::getItem(const std::string& key, bool& missing) {
     std::string value;
-    missing = !valueOf(defaults_->objectForKey(key), value);
+    missing = !valueOf(defaults_->objectForKey(storedKey(key)), value);
     return value;
 }
 
 void LocalStorage::removeItem(const std::string& key) {
-    if (!defaults_->objectForKey(key).isNil()) defaults_->removeObjectForKey(key);
+    std::string stored = storedKey(key);
+    if (!defaults_->objectForKey(stored).isNil()) defaults_->removeObjectForKey(stored);
     defaults_->synchronize();
 }
 
@@ -86,7 +106,7 @@ std::size_t LocalStorage::usedBytes() {
     std::string value;
     if (all.isDictionary())
         for (const auto& entry : all.asDictionary())
-            if (valueOf(entry.second, value)) bytes += entry.first.size() + value.size();
+            if (valueOf(entry.second, value)) bytes += pageKey(entry.first).size() + value.size();
     return bytes;
 }
 
@@ -96,7 +116,7 @@ std::vector<std::string> LocalStorage::keys() {
     std::string value;
     if (all.isDictionary())
         for (const auto& entry : all.asDictionary())
-            if (valueOf(entry.second, value)) list.push_back(entry.first);
+            if (valueOf(entry.second, value)) list.push_back(pageKey(entry.first));
     return list;
 }
 

@@ -4,8 +4,9 @@
 // journaled, so a write costs what it changes, not what the store holds.
 //
 // The suite keeps text as UTF-8: a value that is no UTF-8 (it holds a lone surrogate) is
-// kept as {"wtf8": its bytes in Base64} and read back as those bytes. A key is kept as
-// UTF-8 text.
+// kept as {"wtf8": its bytes in Base64} and read back as those bytes. A key that is no
+// UTF-8 is kept as a marked text of its bytes in Base64, so that keys that differ only in
+// their lone surrogates stay apart.
 #include <memory>
 #include <string>
 

@@ -5,10 +5,7 @@
 namespace channel {
 
 bool isWebAddress(const std::string& url) {
-    std::string scheme = device::UrlOpener::schemeOf(url);
-    if (scheme != "http" && scheme != "https") return false;
-    std::size_t start = url.find("://");
-    return start != std::string::npos && start + 3 < url.size() && url[start + 3] != '/';
+    return device::UrlOpener::isWebAddress(url);
 }
 
 }  // namespace channel

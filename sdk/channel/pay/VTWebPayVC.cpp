@@ -1,5 +1,6 @@
 #include "sdk/channel/pay/VTWebPayVC.h"
 
+#include "platform/device/UrlOpener.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/ui/Application.h"
@@ -118,6 +119,16 @@ void VTWebPayVC::cancelBtnClick() {
     auto self = std::static_pointer_cast<VTWebPayVC>(shared_from_this());
     Callback callback = webViewCallBack_;
     callback(self);
+}
+
+// Every navigation of the page is allowed, but a pay page that came over https stays on
+// https: neither a redirect nor the page takes it to plain http.
+void VTWebPayVC::decidePolicyForNavigationAction(ui::WebView&, const ui::NavigationAction& action,
+                                                 DecisionHandler decisionHandler) {
+    const bool downgrade = device::UrlOpener::schemeOf(url_) == "https" &&
+                           device::UrlOpener::schemeOf(action.request.url) == "http";
+    if (downgrade) logInfo("支付页不转到http地址");
+    decisionHandler(downgrade ? ui::NavigationActionPolicy::Cancel : ui::NavigationActionPolicy::Allow);
 }
 
 void VTWebPayVC::didStartProvisionalNavigation(ui::WebView&) { logInfo("开始加载"); }

@@ -2,7 +2,8 @@
 // The web pay page: the server's WeChat H5 pay page (or another pay page) in a web view on
 // the pay stack. The pay page hands over to the WeChat app; when the user comes back to
 // this app (or taps the back button) the page runs its callback, and its owner pops it and
-// learns the result its own way.
+// learns the result its own way. Only an http(s) address is loaded, and a page that came
+// over https is kept on https.
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,8 @@ public:
     static std::string escapedAddress(const std::string& address);
 
     // ---- navigation delegate
+    void decidePolicyForNavigationAction(ui::WebView& webView, const ui::NavigationAction& action,
+                                         DecisionHandler decisionHandler) override;
     void didStartProvisionalNavigation(ui::WebView&) override;
     void didFinishNavigation(ui::WebView&) override;
     void didFailProvisionalNavigation(ui::WebView&, const ui::WebError&) override;

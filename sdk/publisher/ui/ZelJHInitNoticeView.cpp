@@ -1,6 +1,7 @@
 #include "sdk/publisher/ui/ZelJHInitNoticeView.h"
 
 #include "platform/device/UrlOpener.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
@@ -112,7 +113,14 @@ void ZelJHInitNoticeView::binData(const Value& reply) {
         textView_->setText(content);
     } else if (type == "2") {
         webView_->setHidden(false);
-        webView_->loadRequest(net::URLRequest(url));
+        // Only a web page is loaded: a data:, file: or script address from the reply leaves
+        // the page blank.
+        startedSecure_ = device::UrlOpener::schemeOf(url) == "https";
+        if (device::UrlOpener::isWebAddress(url))
+            webView_->loadRequest(net::URLRequest(url));
+        else
+            foundation::log(foundation::LogLevel::Warning, "ZelJH",
+                            "notice: the page address is no web address");
     } else if (type == "3") {
         linkTextView_->setHidden(false);
         Value link = ZelJHFunDataFormat::dictionaryWithJsonString(url);
@@ -181,6 +189,14 @@ void ZelJHInitNoticeView::didReceiveScriptMessage(ui::WebView&, const ui::Script
     Value data = ZelJHFunDataFormat::dictionaryWithJsonString(body["data"].asString());
     if (!data.isDictionary()) return;
     if (body["action"].description() == "openurl") openZelJHWebLink(data["link"].description());
+}
+
+// A notice page that came over https is not redirected to plain http.
+void ZelJHInitNoticeView::decidePolicyForNavigationAction(ui::WebView&, const ui::NavigationAction& action,
+                                                          DecisionHandler decisionHandler) {
+    const bool downgrade =
+        startedSecure_ && action.isRedirect && device::UrlOpener::schemeOf(action.request.url) == "http";
+    decisionHandler(downgrade ? ui::NavigationActionPolicy::Cancel : ui::NavigationActionPolicy::Allow);
 }
 
 void ZelJHInitNoticeView::runJavaScriptAlertPanel(ui::WebView&, const std::string&, std::function<void()> done) {

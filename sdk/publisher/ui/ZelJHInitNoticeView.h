@@ -3,7 +3,9 @@
 // title, a popup over a cover shows the title and, by the notice's type, a plain text
 // ("1"), a web page ("2") or a text ending in one link ("3"). It closes only through its
 // close button. Links and the page's "openurl" messages open http(s) URLs only, in the
-// system browser.
+// system browser. The page is loaded only from an http(s) address (and an https one is not
+// redirected to plain http); only the page's own top document reaches its "openurl" (the
+// web view's rule for script messages).
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,8 @@ public:
     // ---- the link text's delegate: opens the URL (http(s) only) and answers yes
     bool textViewShouldInteractWithURL(ui::TextView& tv, const std::string& url, ui::TextRange range) override;
     // ---- the page
+    void decidePolicyForNavigationAction(ui::WebView& webView, const ui::NavigationAction& action,
+                                         DecisionHandler decisionHandler) override;
     void didReceiveScriptMessage(ui::WebView& webView, const ui::ScriptMessage& message) override;
     void runJavaScriptAlertPanel(ui::WebView& webView, const std::string& message, std::function<void()> done) override;
     void runJavaScriptConfirmPanel(ui::WebView& webView, const std::string& message,
@@ -73,6 +77,8 @@ private:
     std::shared_ptr<ui::WebView> webView_;
     std::shared_ptr<ui::TextView> linkTextView_;
     std::shared_ptr<ui::TapGestureRecognizer> linkTap_;
+    // The web page's address is an https one.
+    bool startedSecure_ = false;
 };
 
 // Opens the URL in the system browser when it is an http(s) URL; false otherwise.

@@ -54,10 +54,17 @@ std::string accountHost() {
     return root.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+bool isAlipayScheme(const std::string& scheme) {
+    return scheme == "alipay" || scheme == "alipays";
+}
+bool isWebScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
 // The pay page hands over only to the payment apps and to web pages.
 void openPaymentURL(const std::string& url) {
     const std::string scheme = device::UrlOpener::schemeOf(url);
-    if (scheme == "weixin" || scheme == "alipay" || scheme == "alipays" || scheme == "http" || scheme == "https")
+    if (scheme == "weixin" || isAlipayScheme(scheme) || isWebScheme(scheme))
         device::UrlOpener::shared().openURL(url);
     else foundation::log(foundation::LogLevel::Warning, "ZelJH", "pay page: not opened: " + scheme);
 }
@@ -206,6 +213,7 @@ std::string ZelJHPayView::payPageURL(const std::string& orderId, const std::stri
 void ZelJHPayView::loadPayPage(const std::string& payType) {
     net::URLRequest request(payPageURL(order_id_, payType));
     request.httpMethod = "GET";
+    startedSecure_ = device::UrlOpener::schemeOf(request.url) == "https";
     webView_->loadRequest(request);
 }
 
@@ -230,6 +238,15 @@ void ZelJHPayView::tapRightImg() {
 void ZelJHPayView::decidePolicyForNavigationAction(ui::WebView& webView, const ui::NavigationAction& action,
                                                    DecisionHandler decisionHandler) {
     const std::string& raw = action.request.url;
+    const std::string scheme = device::UrlOpener::schemeOf(raw);
+    // A pay page that came over https stays on https: the order and its signature never go
+    // out in the clear, whoever asks (a redirect or the page).
+    if (startedSecure_ && scheme == "http") {
+        foundation::log(foundation::LogLevel::Warning, "ZelJH",
+                        "pay page: a plain http address is not loaded");
+        decisionHandler(ui::NavigationActionPolicy::Cancel);
+        return;
+    }
     const std::string decoded = URLDecodedString(raw);
     const std::string host = accountHost();
     const std::string redirectTail = "redirect_url=" + host;
@@ -255,7 +272,9 @@ void ZelJHPayView::decidePolicyForNavigationAction(ui::WebView& webView, const u
         openPaymentURL(raw);
         return;
     }
-    if (contains(raw, "alipay://") || contains(raw, "alipays://")) {
+    // The Alipay app's addresses, by their scheme: a web address that merely holds one in its
+    // query stays a web page.
+    if (isAlipayScheme(scheme)) {
         decisionHandler(ui::NavigationActionPolicy::Cancel);
         std::string page = URLDecodedString(raw);
         if (!contains(page, "fromAppUrlScheme")) {
@@ -268,7 +287,9 @@ void ZelJHPayView::decidePolicyForNavigationAction(ui::WebView& webView, const u
         openPaymentURL(kAlipayClient + URLEncodedString(page));
         return;
     }
-    decisionHandler(ui::NavigationActionPolicy::Allow);
+    // Nothing but web pages loads in the pay page's view (no script, data or file address).
+    decisionHandler(isWebScheme(scheme) || scheme == "about" ? ui::NavigationActionPolicy::Allow
+                                                             : ui::NavigationActionPolicy::Cancel);
 }
 
 void ZelJHPayView::runJavaScriptAlertPanel(ui::WebView&, const std::string&, std::function<void()> done) {

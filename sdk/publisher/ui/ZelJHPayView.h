@@ -3,7 +3,8 @@
 // names the item and the amount and offers WeChat Pay and Alipay. A pay way loads the
 // server's signed pay page into a web view the player never sees (Alipay without its app
 // goes to the system browser); the navigation policy hands the page's redirects to the
-// payment apps. Each return to the app asks whether the payment went through; "已支付"
+// payment apps (by their schemes), loads nothing but web pages, and keeps a page that came
+// over https on https. Each return to the app asks whether the payment went through; "已支付"
 // asks the server about the order and reports "1" (paid) or "0" through the pay block.
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ private:
     PayBlock payBlock_;
     foundation::ObserverToken foregroundObserver_ = 0;
     bool observing_ = false;
+    // The last pay page came over https.
+    bool startedSecure_ = false;
     std::shared_ptr<ui::Button> cover_;
     std::shared_ptr<ui::View> contentView_;
     std::shared_ptr<ui::Label> title_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "NetTestSupport.h"
@@ -92,7 +93,8 @@ TEST_F(WebSocketClientTest, FailuresEndWithOneFailure) {
     }
 }
 
-TEST_F(WebSocketClientTest, CloseWhileConnectingEndsWithCloseOnly) {
+// A close before the connection opened gives up the attempt: it fails as cancelled.
+TEST_F(WebSocketClientTest, CloseWhileConnectingFailsAsCancelled) {
     devserver::DevServer server;
     ASSERT_TRUE(server.start());
     auto recorder = std::make_shared<Recorder>();
@@ -100,8 +102,78 @@ TEST_F(WebSocketClientTest, CloseWhileConnectingEndsWithCloseOnly) {
     socket->close();
     ASSERT_TRUE(nettest::waitFor([&] { return recorder->ended; }));
     nettest::waitFor([] { return false; }, 0.05);
-    ASSERT_EQ(recorder->events.size(), 1u);
-    EXPECT_EQ(recorder->events[0].rfind("close:1000", 0), 0u) << recorder->events[0];
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"fail:-999"});
+}
+
+// Each way a connection ends reaches the delegate as the server made it: the server's
+// close code and reason (clean); a connection cut off (1006, not clean); a message the
+// server sends after our close() and before its close frame (delivered); a frame of a
+// reserved opcode (a failure at once, the server told 1002); a refused connection.
+TEST_F(WebSocketClientTest, EndingsReachTheDelegateAsTheServerMadeThem) {
+    devserver::DevServer server;
+    ASSERT_TRUE(server.start());
+    std::string base = server.webSocketUrl();
+    struct Case {
+        std::string url;
+        bool closeFirst;  // we close (4000, "done") once open
+        std::vector<std::string> events;
+        std::string serverSaw;
+    } cases[] = {
+        {base + "/close/4001/kicked", false, {"open", "close:4001:kicked:clean"}, "close 4001 "},
+        {base + "/close/1000/", false, {"open", "close:1000::clean"}, "close 1000 "},
+        {base + "/cut", false, {"open", "text:bye", "close:1006::unclean"}, ""},
+        {base + "/late", true, {"open", "text:late", "close:4000::clean"}, "close 4000 done"},
+        {base + "/bad", false, {"open", "fail:-1011"}, "close 1002 "},
+        {"ws://127.0.0.1:1/", false, {"fail:-1004"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto recorder = std::make_shared<Recorder>();
+        auto socket = connect(c.url, recorder);
+        if (c.closeFirst) {
+            ASSERT_TRUE(nettest::waitFor([&] { return !recorder->events.empty(); }));
+            socket->close(4000, "done");
+        }
+        // Well within the client's wait for an answer to its close.
+        ASSERT_TRUE(nettest::waitFor([&] { return recorder->ended; }, 5));
+        EXPECT_EQ(recorder->events, c.events);
+        if (c.serverSaw.empty()) continue;
+        EXPECT_TRUE(nettest::waitFor([&] {
+            std::vector<std::string> log = server.webSocketLog();
+            return std::find(log.begin(), log.end(), c.serverSaw) != log.end();
+        })) << ::testing::PrintToString(server.webSocketLog());
+    }
+}
+
+// Asked subprotocols go in the handshake; the one the server chose is the socket's. A
+// server that chooses none of them, or none at all, fails the handshake.
+TEST_F(WebSocketClientTest, SubprotocolsAreOfferedAndTheServersChoiceKept) {
+    devserver::DevServer server;
+    ASSERT_TRUE(server.start());
+    struct Case {
+        std::string path;
+        std::string first;
+        std::string protocol;
+    } cases[] = {
+        {"/echo?protocol=superchat", "open", "superchat"},
+        {"/echo?protocol=other", "fail:-1011", ""},
+        {"/echo", "fail:-1011", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto recorder = std::make_shared<Recorder>();
+        auto socket = WebSocketClient::create(server.webSocketUrl() + c.path);
+        socket->setProtocols({"chat", "superchat"});
+        socket->setDelegate(recorder);
+        socket->setDelegateQueue(foundation::dispatch::mainQueue());
+        socket->open();
+        ASSERT_TRUE(nettest::waitFor([&] { return !recorder->events.empty(); }));
+        EXPECT_EQ(recorder->events[0], c.first);
+        EXPECT_EQ(socket->protocol(), c.protocol);
+        socket->close();
+        ASSERT_TRUE(nettest::waitFor([&] { return recorder->ended; }));
+    }
+    EXPECT_EQ(server.webSocketLog().at(0), "offered chat, superchat");
 }
 
 TEST_F(WebSocketClientTest, SecureSocketNeedsTheTestCA) {

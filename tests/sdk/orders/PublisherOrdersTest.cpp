@@ -119,19 +119,29 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
 
 // An amount the pay centre would refuse places no order on the server: the game is told
 // at once.
-TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPricePlacesNoOrder) {
+TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPriceOrABlankFieldPlacesNoOrder) {
     ready();
-    const char* const amounts[] = {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6"};
+    struct Case {
+        std::string order;
+        std::string message;
+    };
+    std::vector<Case> cases;
+    for (const char* amount : {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6"}) {
+        cases.push_back({std::string(R"({"itemId":"g1","itemName":"钻石","billNo":"B-)") +
+                             std::to_string(cases.size()) + R"(","pay":)" + amount + "}",
+                         JHLCoreEntity::kBadMoneyMessage});
+    }
+    cases.push_back({R"({"itemId":"g1","itemName":"钻石","billNo":" ","pay":"6"})", "订单号为空"});
+    cases.push_back({R"({"itemId":"g1","itemName":"","billNo":"B-9","pay":"6"})", "商品名称为空"});
     std::size_t answered = 0;
-    for (const char* amount : amounts) {
-        SCOPED_TRACE(amount);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
         ui::HUDRecorder::shared().clear();
-        send("__pay", std::string(R"({"itemId":"g1","itemName":"钻石","billNo":"B-)") +
-                          std::to_string(answered) + R"(","pay":)" + amount + "}");
+        send("__pay", c.order);
         ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == answered + 1; })) << logDump();
         ++answered;
         EXPECT_EQ(replies("__pay").back()["code"].description(), "-1");
-        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), JHLCoreEntity::kBadMoneyMessage);
+        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), c.message);
         advance(1.1);
     }
     settle();

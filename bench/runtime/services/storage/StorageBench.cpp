@@ -131,7 +131,7 @@ void BM_IndexedDBPut(benchmark::State& state) {
                                               {"name", nimbo::NativeValue::makeString("item " + std::to_string(i))},
                                               {"level", nimbo::NativeValue::makeNumber(pass)}};
                 db->put("items", nullptr, "id", record);
-                for (auto& entry : record) nimbo::NativeValue::release(entry.second);
+                for (auto& field : record) nimbo::NativeValue::release(field.value);
             }
         }
         state.PauseTiming();
@@ -162,7 +162,7 @@ void BM_IndexedDBPutsInOneTurn(benchmark::State& state) {
             nimbo::IndexedDBRecord record{{"id", nimbo::NativeValue::makeNumber(i)},
                                           {"name", nimbo::NativeValue::makeString("item " + std::to_string(i))}};
             db->put("items", nullptr, "id", record);
-            for (auto& entry : record) nimbo::NativeValue::release(entry.second);
+            for (auto& field : record) nimbo::NativeValue::release(field.value);
         }
         nimbo::AsyncTaskManager::runMainThreadCallbacks();
         state.PauseTiming();

@@ -627,4 +627,125 @@ TEST_F(WebEngineTest, InLandscapeThePageLiesClearOfTheSideInsets) {
     Screen::main().reloadProfile();
 }
 
+// The page's bridge answers its own top document only. A frame of another origin (another
+// port of the same host: the same site, which the engine itself lets move the top) finds
+// no handlers, reaches none through its parent, and cannot take the page to its own origin
+// without a tap; with a tap it can, and that page's messages are not heard either.
+TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
+    struct Handler : ScriptMessageHandler {
+        std::vector<std::string> got;
+        void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override {
+            got.push_back(m.body.stringValue());
+        }
+    };
+    devserver::DevServer other{[] {
+        devserver::DevServer::Options o;
+        o.webSocketEcho = false;
+        return o;
+    }()};
+    std::string otherBase;
+    // The frame posts every way it can, tells its parent how that went, then tries to move
+    // the top (through a redirect) and offers a link to the top.
+    other.get("/frame", [&otherBase](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body =
+            "<body style='margin:0'><a id=go target=_top href='" + otherBase +
+            "/landing' style='display:block;height:150px;background:#0f0'>go</a><script>"
+            "var tries=[];"
+            "try{window.webkit.messageHandlers.eventComplete.postMessage('frame');tries.push('own')}catch(e){"
+            "}"
+            "try{parent.webkit.messageHandlers.eventComplete.postMessage('frame');tries.push('parent')}"
+            "catch(e){}"
+            "parent.postMessage('tried:'+tries.join(','),'*');"
+            "setTimeout(function(){top.location='" +
+            otherBase + "/hop'},50);</script></body>";
+    });
+    other.get("/hop", [&otherBase](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", otherBase + "/landing");
+    });
+    other.get("/landing", [](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body =
+            "<title>Landing</title><script>window.webkit.messageHandlers.eventComplete.postMessage('landing')"
+            "</script>";
+    });
+    ASSERT_TRUE(other.start());
+    otherBase = other.baseUrl();
+
+    auto handler = std::make_shared<Handler>();
+    WebViewConfiguration configuration;
+    configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
+    auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
+    window->addSubview(web);
+    TestDriver().layout();
+    page =
+        "<body "
+        "style='margin:0'><script>window.tried='';addEventListener('message',function(e){tried=e.data});"
+        "window.webkit.messageHandlers.eventComplete.postMessage('top')</script>"
+        "<iframe src='" +
+        otherBase + "/frame' style='border:0;width:200px;height:150px'></iframe></body>";
+    web->loadURL(base + "/page");
+    // Until the frame has told how its posting went (or, were it able to, moved the page).
+    ASSERT_TRUE(pageSays(*web, "!!window.tried||location.href.indexOf('" + otherBase + "')==0", "true"));
+    EXPECT_EQ(ask(*web, "window.tried"), "\"tried:\"");
+    // The frame's try to move the page ends as a failed navigation; the page stays.
+    ASSERT_TRUE(waitFor([] { return !WebViewRecorder::shared().entries("fail").empty(); }));
+    EXPECT_EQ(WebViewRecorder::shared().entries("fail")[0].url, otherBase + "/landing");
+    EXPECT_EQ(web->URL(), base + "/page");
+    EXPECT_EQ(ask(*web, "location.href"), "\"" + base + "/page\"");
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(handler->got, std::vector<std::string>{"top"});
+    // The page's own later messages still arrive.
+    ask(*web, "window.webkit.messageHandlers.eventComplete.postMessage('again')");
+    ASSERT_TRUE(waitFor([&] { return handler->got.size() == 2; }));
+    EXPECT_EQ(handler->got[1], "again");
+
+    // A tap on the frame's link takes the page there; its messages are not the page's.
+    TestDriver().tapAt({100, 75});
+    ASSERT_TRUE(waitFor([&] { return web->URL() == otherBase + "/landing" && !web->isLoading(); }));
+    EXPECT_TRUE(pageSays(*web, "document.title", "\"Landing\""));
+    ask(*web, "window.webkit.messageHandlers.eventComplete.postMessage('landing again')");
+    waitFor([] { return false; }, 0.3);  // nothing more comes
+    EXPECT_EQ(handler->got.size(), 2u);
+}
+
+// A redirect leads to a web page only: one to a data: or file: address fails as
+// unsupported (after the delegate's yes), so no page of those addresses shows or gets the
+// bridge.
+TEST_F(WebEngineTest, ARedirectToADataOrFileAddressFails) {
+    struct Handler : ScriptMessageHandler {
+        int got = 0;
+        void didReceiveScriptMessage(WebView&, const ScriptMessage&) override { ++got; }
+    };
+    const std::string dataPage =
+        "data:text/html,<script>window.webkit.messageHandlers.eventComplete.postMessage(1)"
+        "</script>";
+    const std::pair<std::string, std::string> cases[] = {{"/to-data", dataPage},
+                                                         {"/to-file", "file:///etc/hostname"}};
+    for (const auto& [path, target] : cases) {
+        SCOPED_TRACE(target);
+        WebViewRecorder::shared().clear();
+        server.get(path, [target = target](const devserver::Request&, devserver::Response& out) {
+            out.status = 302;
+            out.setHeader("Location", target);
+        });
+        auto handler = std::make_shared<Handler>();
+        WebViewConfiguration configuration;
+        configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
+        auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
+        window->addSubview(web);
+        web->loadURL(base + path);
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        auto fails = WebViewRecorder::shared().entries("fail");
+        ASSERT_EQ(fails.size(), 1u);
+        EXPECT_EQ(fails[0].url, target);
+        EXPECT_EQ(fails[0].detail, "-1002 unsupported URL");
+        EXPECT_TRUE(WebViewRecorder::shared().entries("commit").empty());
+        waitFor([] { return false; }, 0.3);
+        EXPECT_EQ(handler->got, 0);
+        web->removeFromSuperview();
+    }
+}
+
 }  // namespace

@@ -112,6 +112,41 @@ TEST_F(CanvasLayoutTest, MetricsTable) {
     }
 }
 
+// Canvas rectangles in GL's terms (rows from the canvas's bottom) map to the drawable's
+// rows from its bottom: a canvas at the top of the screen has its bottom row far above the
+// drawable's.
+TEST_F(CanvasLayoutTest, RectanglesMapToTheDrawableCountingRowsFromTheBottom) {
+    using Rect = CanvasLayout::DrawableRect;
+    auto same = [](const Rect& a, const Rect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    // Before the player sized the view: the identity.
+    Rect r = CanvasLayout::mapToDrawable(1, 2, 3, 4);
+    EXPECT_TRUE(same(r, {1, 2, 3, 4})) << r.x << "," << r.y << "," << r.width << "," << r.height;
+    struct Case {
+        const char* name;
+        int left, top, canvasWidth, canvasHeight;
+        Rect in, out;
+    } cases[] = {
+        {"a canvas filling the screen", 0, 0, 375, 667, {0, 0, 375, 667}, {0, 0, 750, 1334}},
+        // Its bottom row 934 pixels above the drawable's.
+        {"a 300 x 200 canvas at the top", 0, 0, 300, 200, {0, 0, 300, 200}, {0, 934, 600, 400}},
+        {"the same canvas at left 20, top 100", 20, 100, 300, 200, {0, 0, 300, 200}, {40, 734, 600, 400}},
+        {"its rows 20 to 80 from the top", 20, 100, 300, 200, {100, 120, 100, 60}, {240, 974, 200, 120}},
+    };
+    for (const Case& c : cases) {
+        CanvasLayout::reset(&runtime);
+        startPlayer(375, 667, 2);
+        CanvasLayout::setCanvasWidth(c.canvasWidth);
+        CanvasLayout::setCanvasHeight(c.canvasHeight);
+        CanvasLayout::setStyleLeft(c.left);
+        CanvasLayout::setStyleTop(c.top);
+        r = CanvasLayout::mapToDrawable(c.in.x, c.in.y, c.in.width, c.in.height);
+        EXPECT_TRUE(same(r, c.out)) << c.name << ": " << r.x << "," << r.y << "," << r.width << ","
+                                    << r.height;
+    }
+}
+
 TEST_F(CanvasLayoutTest, PlayerStartSetsTheDrawableWithoutRecomputing) {
     CanvasLayout::setViewSize(375, 667);
     EXPECT_EQ(CanvasLayout::drawableWidth(), 375);

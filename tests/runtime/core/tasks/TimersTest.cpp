@@ -1,5 +1,6 @@
-// JavaScript timers advanced by the frame time: when they fire, in which order, and what
-// happens when callbacks add or remove timers during a tick.
+// JavaScript timers advanced by the frame time: when they fire (never before their delay,
+// intervals at their pace), in which order, and what happens when callbacks add or remove
+// timers during a tick.
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
 
@@ -71,25 +72,90 @@ protected:
 };
 
 TEST_F(TimersTest, FiringTable) {
+    const float frame60 = 1.0f / 60;
     struct Case {
         const char* name;
-        const char* setup;  // script run before the first tick
+        const char* setup;  // script run before the first tick, as in that tick's frame
         std::vector<float> frames;
         std::vector<std::string> logs;  // the log after each tick
     } cases[] = {
         {"delay 0 fires in the first tick", "addTimer(mark('a'), 0)", {0.016f, 0.016f}, {"a", "a"}},
-        {"repeating delay 0 fires every tick", "addTimer(mark('a'), 0, true)", {0.016f, 0.016f, 0.016f}, {"a", "aa", "aaa"}},
-        {"repeating 30 ms at 0.1 s frames fires once per frame", "addTimer(mark('a'), 30, true)", {0.1f, 0.1f, 0.1f}, {"a", "aa", "aaa"}},
-        {"the overshoot is not carried over", "addTimer(mark('a'), 30, true)", {0.02f, 0.02f, 0.02f, 0.02f}, {"", "a", "a", "aa"}},
-        {"a one-shot fires once when its time has run out", "addTimer(mark('a'), 50)", {0.016f, 0.016f, 0.016f, 0.016f, 0.016f}, {"", "", "", "a", "a"}},
-        {"0.0009 s advances nothing", "addTimer(mark('a'), 1)", {0.0009f, 0.0009f, 0.001f}, {"", "", "a"}},
-        {"timers due together fire in id order", "addTimer(mark('x'), 20); addTimer(mark('y'), 10); addTimer(mark('z'), 20)", {0.01f, 0.01f}, {"y", "yxz"}},
-        {"a timer removed before its tick never fires", "var id = addTimer(mark('a'), 0); removeTimer(id)", {0.016f, 0.016f}, {"", ""}},
-        {"a self-removing one-shot fires once", "var id = addTimer(function() { log += 'a'; removeTimer(id); }, 0)", {0.016f, 0.016f}, {"a", "a"}},
-        {"a self-removing repeating timer stops", "var id = addTimer(function() { log += 'a'; removeTimer(id); }, 10, true)", {0.01f, 0.01f, 0.01f}, {"a", "a", "a"}},
-        {"a repeating timer removed by another stops", "var r = addTimer(mark('r'), 0, true); addTimer(function() { removeTimer(r); }, 20)", {0.01f, 0.01f, 0.01f}, {"r", "rr", "rr"}},
-        {"a timer added during a tick waits for the next tick", "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 0)", {0.016f, 0.016f, 0.016f}, {"a", "ab", "ab"}},
-        {"a throwing repeating timer keeps repeating", "addTimer(function() { log += 'a'; throw new Error('boom'); }, 0, true)", {0.016f, 0.016f}, {"a", "aa"}},
+        {"repeating delay 0 fires every tick",
+         "addTimer(mark('a'), 0, true)",
+         {0.016f, 0.016f, 0.016f},
+         {"a", "aa", "aaa"}},
+        {"a timer never fires in the frame it was made in",
+         "addTimer(mark('a'), 16)",
+         {0.016f, 0.016f},
+         {"", "a"}},
+        {"a one-shot fires in the first frame its delay after its own",
+         "addTimer(mark('a'), 50)",
+         {0.016f, 0.016f, 0.016f, 0.016f, 0.016f},
+         {"", "", "", "", "a"}},
+        {"100 ms at 60 frames a second is six frames, not seven",
+         "addTimer(mark('a'), 100)",
+         {frame60, frame60, frame60, frame60, frame60, frame60, frame60},
+         {"", "", "", "", "", "", "a"}},
+        {"frame times below a millisecond add up",
+         "addTimer(mark('a'), 1)",
+         {0.0004f, 0.0004f, 0.0004f, 0.0004f},
+         {"", "", "", "a"}},
+        {"a repeating timer fires at most once per frame and skips the beats it missed",
+         "addTimer(mark('a'), 30, true)",
+         {0.1f, 0.1f, 0.1f, 0.1f},
+         {"", "a", "aa", "aaa"}},
+        {"a late tick brings the next beat closer",
+         "addTimer(mark('a'), 30, true)",
+         {0.0f, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f},
+         {"", "", "a", "aa", "aa", "aaa"}},
+        {"timers due in one frame fire in the order they fall due, ties in id order",
+         "addTimer(mark('x'), 30); addTimer(mark('y'), 10); addTimer(mark('z'), 20); addTimer(mark('w'), 10)",
+         {0.0f, 0.05f},
+         {"", "ywzx"}},
+        {"a timer removed before its tick never fires",
+         "var id = addTimer(mark('a'), 0); removeTimer(id)",
+         {0.016f, 0.016f},
+         {"", ""}},
+        {"a timer removed by one due before it in the same frame never fires",
+         "var late = addTimer(mark('late'), 20); addTimer(function() { removeTimer(late); }, 10)",
+         {0.0f, 0.05f},
+         {"", ""}},
+        {"a self-removing one-shot fires once",
+         "var id = addTimer(function() { log += 'a'; removeTimer(id); }, 0)",
+         {0.016f, 0.016f},
+         {"a", "a"}},
+        {"a self-removing repeating timer stops",
+         "var id = addTimer(function() { log += 'a'; removeTimer(id); }, 10, true)",
+         {0.01f, 0.01f, 0.01f},
+         {"", "a", "a"}},
+        {"a repeating timer removed by another stops",
+         "var r = addTimer(mark('r'), 0, true); addTimer(function() { removeTimer(r); }, 20)",
+         {0.01f, 0.01f, 0.01f, 0.01f},
+         {"r", "rr", "rrr", "rrr"}},
+        {"a zero-delay timer added during a tick runs in it, after the one that made it",
+         "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 0)",
+         {0.016f, 0.016f, 0.016f},
+         {"ab", "ab", "ab"}},
+        {"a zero-delay timer made by an early one runs before a later one due in that frame",
+         "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 5); addTimer(mark('c'), 10)",
+         {0.0f, 0.016f},
+         {"", "abc"}},
+        {"a repeating zero-delay timer added during a tick still fires once a tick",
+         "addTimer(function() { log += 'a'; addTimer(mark('r'), 0, true); }, 0)",
+         {0.016f, 0.016f},
+         {"ar", "arr"}},
+        {"a timer with a delay added during a tick waits for the next tick",
+         "addTimer(function() { log += 'a'; addTimer(mark('b'), 1); }, 0)",
+         {0.016f, 0.016f, 0.016f},
+         {"a", "ab", "ab"}},
+        {"a timer added during a tick counts from that tick",
+         "addTimer(function() { log += 'a'; addTimer(mark('b'), 16); }, 0)",
+         {0.016f, 0.016f, 0.016f},
+         {"a", "ab", "ab"}},
+        {"a throwing repeating timer keeps repeating",
+         "addTimer(function() { log += 'a'; throw new Error('boom'); }, 0, true)",
+         {0.016f, 0.016f},
+         {"a", "aa"}},
     };
     for (const Case& c : cases) {
         eval("log = ''");
@@ -97,6 +163,29 @@ TEST_F(TimersTest, FiringTable) {
         EXPECT_EQ(run(c.frames), c.logs) << c.name;
         timers.clear();
     }
+}
+
+// A chain of zero-delay timers runs on within the frame as a browser runs it between frames:
+// six links at once, then (past five nested callbacks) one every 4 ms of the frame's time,
+// so twenty links take four frames at 60 a second rather than twenty, and a chain that
+// never ends gives the frame back.
+TEST_F(TimersTest, ZeroDelayChainsRunOnWithinTheFrame) {
+    eval("var links = 0; function link() { if (++links < 20) addTimer(link, 0); } addTimer(link, 0);"
+         "var endless = 0; function spin() { endless++; addTimer(spin, 0); } addTimer(spin, 0)");
+    std::vector<std::string> counts;
+    for (int frame = 0; frame < 5; ++frame) {
+        timers.tick(1.0f / 60);
+        counts.push_back(evalString("links + ' ' + endless"));
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"6 6", "10 10", "14 14", "18 18", "20 22"}));
+}
+
+// An interval keeps its pace between frames that do not divide it: 20 ms at 60 frames a
+// second ticks 50 times a second (one frame in six has none), not every second frame.
+TEST_F(TimersTest, IntervalsKeepTheirPace) {
+    eval("var ticks = 0; addTimer(function() { ticks++; }, 20, true)");
+    run(std::vector<float>(61, 1.0f / 60));  // the frame it was made in and a second more
+    EXPECT_EQ(evalString("String(ticks)"), "50");
 }
 
 TEST_F(TimersTest, IdsStartAtOneAndAreNeverReused) {

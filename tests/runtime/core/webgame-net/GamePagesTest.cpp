@@ -92,4 +92,97 @@ TEST_F(GamePagesTest, CallbacksAndMicrotasksRunInTheBrowsersOrder) {
     EXPECT_NE(run.output.find("Uncaught (in promise): Error: async boom"), std::string::npos) << run.output;
 }
 
+// Script elements added by script, as engines' loaders add their files one by one: each
+// file runs before its element's load event, by a relative, an absolute or a full address;
+// the same file in two elements runs twice; a missing file fires error and never load; a
+// file that throws reports its error and fires load. The second run on the same home finds
+// the files in the cache and gives the same.
+TEST_F(GamePagesTest, ScriptsAddedByScriptRunBeforeTheirLoadEvent) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    for (const char* pass : {"first run", "cached"}) {
+        SCOPED_TRACE(pass);
+        RunResult run = runPageUntil(server.baseUrl() + "/probes/scripts.html", "scripts probe");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(
+                      "JS:INFO:scripts probe: a-relative load after it ran, b-absolute load after it ran, "
+                      "c-full load after it ran, d-twice-1 load after it ran, d-twice-2 load after it "
+                      "ran, e-missing error before it ran, f-throws load after it ran; fromA string, "
+                      "count.js ran 2 times\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("Error: thrown on purpose"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("does not exist"), std::string::npos) << run.output;
+    }
+}
+
+// A 300 x 200 canvas at left 20, top 100 of the page: its picture lies where the page put
+// it, the right way up, with its green button at canvas 100-200 across and 20-80 down, and
+// nothing of it (not even a clear) outside; a tap on the button as drawn reaches the page's
+// button, and the canvas's toDataURL picture is its own. The same with WebGL and with the
+// 2D context.
+TEST_F(GamePagesTest, CanvasSmallerThanTheScreenIsDrawnAndTouchedWhereThePagePutsIt) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    auto red = [](int r, int g, int b) { return r > 200 && g < 50 && b < 50; };
+    auto green = [](int r, int g, int b) { return r < 50 && g > 200 && b < 50; };
+    for (const std::string kind : {"webgl", "2d"}) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(home + "/frames");
+        std::filesystem::create_directories(home + "/frames");
+        RunResult run =
+            runPageUntil(server.baseUrl() + "/probes/canvas-offset.html" + (kind == "2d" ? "?2d" : ""),
+                         "offset canvas:", "--tap '170,150:offset canvas ready " + kind + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("JS:INFO:offset canvas: button tapped at 150,50"), std::string::npos)
+            << run.output;
+        // Its toDataURL picture is the canvas's, not the screen's corner.
+        EXPECT_NE(run.output.find(
+                      "JS:INFO:offset canvas picture: 300x200, button 0/255/0/255, below it 255/0/0/255"),
+                  std::string::npos)
+            << run.output;
+        // Screen pixels per point, as the page was told.
+        size_t at = run.output.find("offset canvas ready " + kind + " at ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const int s =
+            std::atoi(run.output.c_str() + at + std::string("offset canvas ready  at ").size() + kind.size());
+        ASSERT_GE(s, 1) << run.output;
+        // The button, canvas (100, 20)-(200, 80), is page points (120, 120)-(220, 180); the
+        // canvas is points (20, 100)-(320, 300). A scaled 2D canvas blends its edges over a
+        // screen pixel or two: the counts leave a point's width at each edge.
+        using Region = gamepages::FrameRegion;
+        auto points = [s](int left, int top, int right, int bottom, int margin) {
+            return Region{left * s + margin * s, top * s + margin * s, right * s - margin * s,
+                          bottom * s - margin * s};
+        };
+        auto area = [](const Region& r) { return (r.right - r.left) * (r.bottom - r.top); };
+        const Region buttonInside = points(120, 120, 220, 180, 1),
+                     buttonAround = points(120, 120, 220, 180, -1);
+        const Region canvasInside = points(20, 100, 320, 300, 1),
+                     canvasAround = points(20, 100, 320, 300, -1);
+        EXPECT_EQ(countPixels(0, green, buttonInside), area(buttonInside));
+        EXPECT_EQ(countPixels(0, green), countPixels(0, green, buttonAround));
+        const int redInside = countPixels(0, red, canvasInside);
+        EXPECT_GE(redInside, area(canvasInside) - area(buttonAround));
+        EXPECT_LE(redInside, area(canvasInside) - area(buttonInside));
+        EXPECT_EQ(countPixels(0, red), countPixels(0, red, canvasAround));
+    }
+}
+
+// Timers measured by the page on the runner's manual clock, sixty frames a second: a
+// 100 ms timeout fires six frames after the one it was made in (never before its time),
+// an interval of 20 ms ticks 50 times a second, none of them early, and two timers due in
+// the same frame run in the order they fall due.
+TEST_F(GamePagesTest, TimersKeepTheirTime) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/timers.html", "timers probe", "--manual-clock");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(
+                  "JS:INFO:timers probe: timeout 100 fired after 100 ms; interval 20 ticked 50 times in "
+                  "a second; due order 1 ms, 2 ms; a chain of 20 zero-delay timeouts took 67 ms\n"),
+              std::string::npos)
+        << run.output;
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "tests/runtime/context/page/PageFixture.h"
 
@@ -58,7 +59,8 @@ protected:
     }
 };
 
-// GETs of one URL at the same time share a request; methods that change the resource never do.
+// GETs of one URL that ask the same at the same time share a request (another response type
+// asks for something else); methods that change the resource never do.
 TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOwn) {
     std::atomic<int> writes{0};
     server.get("/data", [](const devserver::Request&, devserver::Response& response) {
@@ -86,18 +88,75 @@ TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOw
                  "  x.onerror = function () { record(method + ' error ' + x.status); };"
                  "  x.send(body);"
                  "}"
-                 "request('GET', '/data'); request('GET', '/data', null, 'arraybuffer');"
+                 "request('GET', '/data'); request('GET', '/data'); request('GET', '/data', null, 'arraybuffer');"
                  "request('PUT', '/item', 'a'); request('PUT', '/item', 'b');"
                  "request('DELETE', '/gone', 'x'); request('DELETE', '/gone', 'y');");
-    ASSERT_TRUE(recorded(6)) << records().size();
+    ASSERT_TRUE(recorded(7)) << records().size();
     std::vector<std::string> expected = {
-        "DELETE 200 4 DELETE x", "DELETE 200 4 DELETE y", "GET 200 4 shared body data", "GET 200 4 shared body data",
-        "PUT 200 4 PUT a",      "PUT 200 4 PUT b",
+        "DELETE 200 4 DELETE x",      "DELETE 200 4 DELETE y",      "GET 200 4 shared body data",
+        "GET 200 4 shared body data", "GET 200 4 shared body data", "PUT 200 4 PUT a",
+        "PUT 200 4 PUT b",
     };
     EXPECT_EQ(sorted(), expected);
-    EXPECT_EQ(server.hitCount("/data"), 1);
+    EXPECT_EQ(server.hitCount("/data"), 2);
     EXPECT_EQ(writes.load(), 2);
     EXPECT_EQ(server.hitCount("/gone"), 2);
+}
+
+// Requests of one URL at the same time share an answer only when they ask the same: other
+// request headers (a range, credentials) make a request of their own, while the same
+// headers under other letter cases do not. A HEAD reads no body, also after a GET of its
+// URL; the answer's headers are listed as the web lists them (lower case, sorted).
+TEST_F(WebGameNetTest, ConcurrentRequestsShareOnlyWhenTheyAskTheSame) {
+    server.get("/asked", [](const devserver::Request& request, devserver::Response& response) {
+        if (request.method != "HEAD")
+            response.body = "range=" + request.header("Range") + " auth=" + request.header("Authorization");
+        response.setHeader("Cache-Control", "no-store");
+        response.setHeader("X-Zeta", "last");
+        response.setHeader("x-Alpha", "First");
+    });
+    startBlank();
+    run(runtime, "function ask(name, headers, then) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', '" + server.baseUrl() + "/asked');"
+                 "  Object.keys(headers).forEach(function (h) { x.setRequestHeader(h, headers[h]); });"
+                 "  x.onload = function () { record(name + ' ' + x.responseText); if (then) then(x); };"
+                 "  x.send();"
+                 "}"
+                 "ask('a', {Range: 'bytes=0-9'}); ask('b', {Range: 'bytes=10-19'}); ask('c', {range: 'bytes=0-9'});"
+                 "ask('d', {Authorization: 'Bearer one'}); ask('e', {Authorization: 'Bearer two'});"
+                 "ask('f', {}, function (x) {"
+                 "  var names = x.getAllResponseHeaders().split('\\r\\n').filter(Boolean).map(function (line) {"
+                 "    return line.slice(0, line.indexOf(':'));"
+                 "  });"
+                 "  var head = new XMLHttpRequest();"
+                 "  head.open('HEAD', '" + server.baseUrl() + "/asked');"
+                 "  head.onload = function () {"
+                 "    record('head ' + head.status + ' [' + head.responseText + '] ' + head.getResponseHeader('x-zeta'));"
+                 "    record('names ' + names.join(','));"
+                 "  };"
+                 "  head.send();"
+                 "});");
+    ASSERT_TRUE(recorded(8)) << ::testing::PrintToString(records());
+    std::vector<std::string> list = sorted();
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 7),
+              (std::vector<std::string>{"a range=byte", "b s=10-19 au", "c range=byte", "d range= auth=Bearer one",
+                                        "e range= auth=Bearer two", "f range= auth=", "head 200 [] last"}));
+    // The server answers each range with its bytes of the body. a and c asked the same;
+    // the HEAD made a request of its own.
+    EXPECT_EQ(server.hitCount("/asked"), 6);
+    ASSERT_EQ(list[7].rfind("names ", 0), 0u);
+    std::string names = list[7].substr(6);
+    std::vector<std::string> split;
+    for (size_t at = 0; at <= names.size();) {
+        size_t end = std::min(names.find(',', at), names.size());
+        split.push_back(names.substr(at, end - at));
+        at = end + 1;
+    }
+    EXPECT_TRUE(std::is_sorted(split.begin(), split.end())) << names;
+    EXPECT_NE(std::find(split.begin(), split.end(), "x-alpha"), split.end()) << names;
+    EXPECT_NE(std::find(split.begin(), split.end(), "x-zeta"), split.end()) << names;
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) << names;
 }
 
 // A GET of the page asks the server as the answer's caching headers say: a no-store answer
@@ -403,7 +462,8 @@ TEST_F(WebGameNetTest, XhrFollowsEveryRedirectAsBrowsersDo) {
 }
 
 // setRequestHeader takes what HTTP can carry: a name that is no token and a value with a
-// line break or NUL throw SyntaxError (nothing of them is sent); white space around a value
+// line break or NUL throw SyntaxError, a value with a character past U+00FF TypeError
+// (nothing of them is sent); white space around a value
 // goes; a request that is not opened, or already sent, takes no header (InvalidStateError).
 TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
     std::mutex mutex;
@@ -421,7 +481,7 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
                  "record('unopened ' + tryHeader('X-Early', 'v'));"
                  "x.open('GET', '" + server.baseUrl() + "/headers');"
                  "record([['X-Ok', 'fine'], ['X-Crlf', 'a\\r\\nInjected: 1'], ['X-Lf', 'a\\nb'], ['X-Nul', 'a\\u0000b'],"
-                 "        ['Bad Name', 'v'], ['', 'v'], ['X:Colon', 'v'], ['X-Trim', '  spaced \\t']].map(function (h) {"
+                 "        ['Bad Name', 'v'], ['', 'v'], ['X:Colon', 'v'], ['X-Trim', '  spaced \\t'], ['X-Wide', 'a\\u20acb']].map(function (h) {"
                  "  return h[0] + ' ' + tryHeader(h[0], h[1]);"
                  "}).join('|'));"
                  "x.onload = function () { record('sent'); };"
@@ -431,7 +491,8 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "unopened InvalidStateErrortrue",
                              "X-Ok ok|X-Crlf SyntaxErrortrue|X-Lf SyntaxErrortrue|X-Nul SyntaxErrortrue|"
-                             "Bad Name SyntaxErrortrue| SyntaxErrortrue|X:Colon SyntaxErrortrue|X-Trim ok",
+                             "Bad Name SyntaxErrortrue| SyntaxErrortrue|X:Colon SyntaxErrortrue|X-Trim ok|"
+                             "X-Wide TypeErrorfalse",
                              "after send InvalidStateErrortrue", "sent"}));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(arrived, "X-Ok=fine;X-Trim=spaced;");
@@ -601,7 +662,7 @@ TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
 
 TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
     startBlank();
-    run(runtime, "var socket = new WebSocket('" + server.webSocketUrl() + "', ['a', 'b']);"
+    run(runtime, "var socket = new WebSocket('" + server.webSocketUrl() + "');"
                  "record('state ' + socket.readyState);"
                  "socket.onopen = function () { record('open'); socket.send('hello'); };"
                  "socket.onmessage = function (e) {"
@@ -613,25 +674,104 @@ TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
                  "    socket.close(4000, 'done');"
                  "  }"
                  "};"
-                 "socket.onclose = function (e) { record('close ' + e.code + ' ' + e.reason + ' ' + socket.readyState); };");
+                 "socket.onclose = function (e) {"
+                 "  record('close ' + e.code + ' [' + e.reason + '] ' + e.wasClean + ' ' + socket.readyState);"
+                 "};");
     ASSERT_TRUE(recorded(5)) << records().size();
-    std::vector<std::string> expected = {"state 0", "open", "text hello local", "bytes 1,2,3", "close 4000 done 3"};
+    // The echo answers the close with its code.
+    std::vector<std::string> expected = {"state 0", "open", "text hello local", "bytes 1,2,3", "close 4000 [] true 3"};
     EXPECT_EQ(records(), expected);
 }
 
+// Sockets end as the web reports it: a server's close code and reason (a kick is not a
+// normal close), a cut or refused connection as 1006 and not clean, a server that breaks
+// the protocol as an error then 1006; a message sent after close() and before the
+// server's close frame arrives. The subprotocol the server chose is `protocol`. What the
+// web refuses throws: a bad address or subprotocol list (SyntaxError), send() while
+// connecting (InvalidStateError), a close code a page may not send (InvalidAccessError), a
+// reason past 123 bytes (SyntaxError).
+TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
+    const std::string base = server.webSocketUrl();
+    startBlank();
+    run(runtime, "var events = {}, open = 0;"
+                 "function watch(name, url, protocols, then) {"
+                 "  var s = protocols === undefined ? new WebSocket(url) : new WebSocket(url, protocols), seen = [];"
+                 "  events[name] = seen; open++;"
+                 "  s.onopen = function () { seen.push('open' + (s.protocol ? ' ' + s.protocol : '')); if (then) then(s); };"
+                 "  s.onmessage = function (e) { seen.push('message ' + e.data); };"
+                 "  s.onerror = function () { seen.push('error'); };"
+                 "  s.onclose = function (e) {"
+                 "    seen.push('close ' + e.code + ' [' + e.reason + '] ' + e.wasClean);"
+                 "    if (--open === 0) Object.keys(events).sort().forEach(function (n) { record(n + ': ' + events[n].join(', ')); });"
+                 "  };"
+                 "  return s;"
+                 "}"
+                 "function thrown(fn) { try { fn(); return 'none'; } catch (e) { return e.name; } }"
+                 "watch('kick', '" + base + "/close/4001/kicked');"
+                 "watch('cut', '" + base + "/cut');"
+                 "watch('refused', 'ws://127.0.0.1:1/');"
+                 "watch('late', '" + base + "/late', undefined, function (s) {"
+                 "  s.close(4000, 'done'); s.close(4001, 'again');"
+                 "});"
+                 "watch('bad', '" + base + "/bad');"
+                 "watch('proto', '" + base + "/echo?protocol=b', ['a', 'b'], function (s) {"
+                 "  record('codes: ' + [thrown(function () { s.close(999); }), thrown(function () { s.close(2000, 'x'); }),"
+                 "    thrown(function () { s.close(1000, new Array(125).join('x')); }),"
+                 "    thrown(function () { s.close(1000, new Array(43).join('\\u4e2d')); })].join());"
+                 "  s.close(1000, new Array(124).join('x'));"
+                 "});"
+                 "var early = watch('early', '" + base + "/echo');"
+                 "record('early: ' + thrown(function () { early.send('x'); }));"
+                 "early.close();"
+                 "record('made: ' + ['ftp://h/', 'ws://', 'ws://:80/', 'wss://h:99999/'].map(function (u) {"
+                 "  return thrown(function () { new WebSocket(u); }); }).join() + ' ' +"
+                 "  thrown(function () { new WebSocket('ws://h/', ['a', 'a']); }) + ' ' +"
+                 "  thrown(function () { new WebSocket('ws://h/', 'two words'); }));"
+                 "var named = new WebSocket('HTTP://LocalHost:80/x?y#z'); record('url: ' + named.url); named.close();");
+    ASSERT_TRUE(recorded(11)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "early: InvalidStateError",
+                             "made: SyntaxError,SyntaxError,SyntaxError,SyntaxError SyntaxError SyntaxError",
+                             "url: ws://localhost/x?y",
+                             "codes: InvalidAccessError,InvalidAccessError,SyntaxError,SyntaxError",
+                             "bad: open, error, close 1006 [] false",
+                             "cut: open, message bye, close 1006 [] false",
+                             "early: error, close 1006 [] false",
+                             "kick: open, close 4001 [kicked] true",
+                             "late: open, message late, close 4000 [] true",
+                             "proto: open b, close 1000 [] true",
+                             "refused: error, close 1006 [] false",
+                         }));
+    for (const char* seen : {"offered a, b", "close 4001 ", "close 4000 done", "close 1002 "}) {
+        EXPECT_TRUE(pumpUntil([&] {
+            std::vector<std::string> log = server.webSocketLog();
+            return std::find(log.begin(), log.end(), seen) != log.end();
+        })) << seen << " " << ::testing::PrintToString(server.webSocketLog());
+    }
+}
+
+// Keys that differ only in a lone surrogate stay two keys in the next run too.
 TEST_F(WebGameNetTest, LocalStorageSurvivesANewRuntimeAndSessionStorageDoesNot) {
     startBlank();
     run(runtime, "localStorage.setItem('best', 42); localStorage.setItem('gone', 'x'); localStorage.removeItem('gone');"
+                 "localStorage.setItem('k\\ud800', 'low'); localStorage.setItem('k\\udbff', 'high');"
                  "sessionStorage.setItem('turn', '1');"
                  "record(localStorage.getItem('best') + ' ' + typeof localStorage.getItem('best') + ' ' +"
                  "       localStorage.getItem('gone') + ' ' + localStorage.length + ' ' + localStorage.key(0) + ' ' +"
                  "       sessionStorage.getItem('turn') + ' ' + sessionStorage.length);");
     ASSERT_EQ(records().size(), 1u);
-    EXPECT_EQ(records()[0], "42 string null 1 best 1 1");
+    EXPECT_EQ(records()[0], "42 string null 3 best 1 1");
+    // The next run reads the store from its file, as after a restart of the app.
+    foundation::UserDefaults::resetForTesting();
     startBlank();
-    run(runtime, "record(localStorage.getItem('best'));");
+    run(runtime, "var units = [];"
+                 "for (var i = 0; i < localStorage.length; i++) {"
+                 "  var k = localStorage.key(i); if (k.length === 2) units.push(k.charCodeAt(1).toString(16));"
+                 "}"
+                 "record(localStorage.getItem('best') + ' ' + localStorage.getItem('k\\ud800') + ' ' +"
+                 "       localStorage.getItem('k\\udbff') + ' ' + units.sort().join());");
     ASSERT_EQ(records().size(), 1u);
-    EXPECT_EQ(records()[0], "42");
+    EXPECT_EQ(records()[0], "42 low high d800,dbff");
 }
 
 // The keys a page set, in the order first set: a value set again keeps its key's place, a
@@ -734,6 +874,71 @@ TEST_F(WebGameNetTest, IndexedDbRecordsKeepTheirTypesAndFields) {
     std::vector<std::string> expected = {"true false true -Infinity string false",
                                          "{\"id\":2,\"other\":\"x\"}"};
     EXPECT_EQ(records(), expected);
+}
+
+// A record comes back in the next run as the web's structured clone keeps it: numbers to
+// the last bit, null, nested objects, arrays, typed arrays over their buffers, Dates, Maps,
+// Sets, undefined and shared and cyclic references; a put replaces the record; what cannot
+// be cloned throws DataCloneError and stores nothing.
+TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
+    const std::string values =
+        "function values() {"
+        "  var buffer = new Uint8Array([1, 2, 3, 250, 0, 7]).buffer, shared = {n: 1}, cycle = {name: 'o'};"
+        "  cycle.self = cycle;"
+        "  return {id: 1, sum: 0.1 + 0.2, safe: Number.MAX_SAFE_INTEGER, id17: 12345678901234567, pi: Math.PI,"
+        "    tiny: Number.MIN_VALUE, huge: Number.MAX_VALUE, negZero: -0, big: 1e21, small: 1e-7, nan: NaN,"
+        "    nil: null, nested: {a: {b: [1, 'two', {c: true}]}, 'k y': -2.5}, list: [1, null, undefined, [], {}],"
+        "    bytes: new Uint8Array([0, 255, 128]), floats: new Float32Array([1.5, -0.25]),"
+        "    view: new Int16Array(buffer, 2, 2), raw: buffer, when: new Date(1700000000123), bad: new Date(NaN),"
+        "    map: new Map([['a', 1], [2, {x: 'y'}]]), set: new Set([1, 'x']), none: undefined,"
+        "    twice: [shared, shared], cycle: cycle, text: 'clone:{}'};"
+        "}"
+        "function same(a, b) {"
+        "  var kind = Object.prototype.toString.call(a);"
+        "  if (kind !== Object.prototype.toString.call(b)) return false;"
+        "  if (typeof a !== 'object' || a === null) return Object.is(a, b);"
+        "  if (a instanceof Date) return Object.is(a.getTime(), b.getTime());"
+        "  if (a instanceof ArrayBuffer) return same(Array.from(new Uint8Array(a)), Array.from(new Uint8Array(b)));"
+        "  if (ArrayBuffer.isView(a))"
+        "    return a.byteOffset === b.byteOffset && same(a.buffer, b.buffer) && same(Array.from(a), Array.from(b));"
+        "  if (a instanceof Map || a instanceof Set) return same(Array.from(a), Array.from(b));"
+        "  var keys = Object.keys(a);"
+        "  return keys.join() === Object.keys(b).join() && keys.every(function (k) {"
+        "    return k === 'self' || same(a[k], b[k]);"
+        "  });"
+        "}"
+        "function openStore(then) {"
+        "  var open = indexedDB.open('clones', 1);"
+        "  open.onupgradeneeded = function (e) { e.target.result.createObjectStore('s', { keyPath: 'id' }); };"
+        "  open.onsuccess = function () { then(open.result); };"
+        "}";
+    startBlank();
+    run(runtime, values +
+                 "openStore(function (db) {"
+                 "  var s = db.transaction(['s'], 'readwrite').objectStore('s');"
+                 "  try { s.put({id: 2, f: function () {}}); record('no throw'); } catch (e) { record(e.name); }"
+                 "  s.put({id: 1, stale: 'gone'});"
+                 "  s.put(values()).onsuccess = function () { record('stored'); };"
+                 "});");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"DataCloneError", "stored"}));
+    startBlank();
+    run(runtime, values +
+                 "openStore(function (db) {"
+                 "  var s = db.transaction(['s']).objectStore('s'), expected = values();"
+                 "  s.get(1).onsuccess = function (g) {"
+                 "    var r = g.target.result;"
+                 "    var wrong = Object.keys(expected).filter(function (k) { return !same(expected[k], r[k]); });"
+                 "    record('wrong: ' + wrong.join() + ' | extra: ' + Object.keys(r).filter(function (k) {"
+                 "      return !(k in expected); }).join() + ' | ' + ('none' in r) + ' ' + (r.cycle.self === r.cycle) +"
+                 "      ' ' + (r.twice[0] === r.twice[1]) + ' ' + (r.view.buffer === r.raw) + ' ' + r.sum + ' ' + r.id17);"
+                 "  };"
+                 "  s.count().onsuccess = function (c) { record('count ' + c.target.result); };"
+                 "});");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "wrong:  | extra:  | true true true true 0.30000000000000004 12345678901234568",
+                             "count 1"}));
 }
 
 TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {

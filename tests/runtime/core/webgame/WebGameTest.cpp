@@ -55,12 +55,14 @@ TEST_F(WebGameTest, TimersRunFunctionsAndTextHandlers) {
          "var cancelled = setTimeout(function () { log.push('cancelled'); }, 5);"
          "clearTimeout(cancelled);");
     EXPECT_EQ(evalString("typeof textId"), "number");
+    // The frame they were made in runs only what is due at once; the next frames run the
+    // rest in the order it falls due.
     advance(16);
-    EXPECT_EQ(evalString("log.join()"), "text object,args xy,tick");
+    EXPECT_EQ(evalString("log.join()"), "args xy");
     advance(32);
     eval("clearInterval(every)");
     advance(48);
-    EXPECT_EQ(evalString("log.join()"), "text object,args xy,tick,tick,tick");
+    EXPECT_EQ(evalString("log.join()"), "args xy,text object,tick,tick");
 }
 
 TEST_F(WebGameTest, ColourTable) {
@@ -371,6 +373,22 @@ TEST_F(WebGameTest, ElementsGetStylesAttributesHandlersAndScriptLoading) {
          "missing.onerror = function () { heard.push('error'); };"
          "missing.src = 'missing.js'; body.appendChild(missing);");
     EXPECT_EQ(evalString("heard.join()"), "error");
+    // A fetched file runs from its local copy, found again by the address that answered,
+    // before the element's load event; a copy that has gone fires error instead.
+    eval(
+        "heard = [];"
+        "nimbo_native.require = function (url) { heard.push('require ' + url); return url.indexOf('gone') < "
+        "0; };"
+        "nimbo_native.loadResource = function (url, listener) {"
+        "  listener.onHeader('{}', 200); listener.onSuccess('http://game.test/' + url, '/cache/' + url); };"
+        "['ok.js', 'gone.js'].forEach(function (name) {"
+        "  var s = document.createElement('script');"
+        "  s.onload = function () { heard.push('load ' + name); };"
+        "  s.onerror = function () { heard.push('error ' + name); };"
+        "  s.src = name; body.appendChild(s);"
+        "});");
+    EXPECT_EQ(evalString("heard.join()"),
+              "require http://game.test/ok.js,load ok.js,require http://game.test/gone.js,error gone.js");
     // Script elements of another type keep their text and never run; JavaScript types do.
     eval("heard = [];"
          "[['x-shader/x-vertex', 'void main() {}'], ['text/template', '<b></b>'], ['application/json', '{}'],"

@@ -172,8 +172,8 @@ TEST_F(GLContextTest, LayoutAndPresentFailuresAreLogged) {
 }
 
 // A 2×2 texture whose first row is its bottom row, blitted at offset (3.7, 1) of an 8×8
-// drawable for a canvas shown at its own size, shows upright at (3, 1) in GL's bottom-up
-// rows.
+// drawable for a canvas shown at its own size, shows upright with its top-left corner at
+// (3, 1) counted from the drawable's top, where the page put it.
 TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
     Screen screen(8, 8);
     gltest::setLayout(1, 8, 8, 2, 2, 3, 1, 0.7f);
@@ -220,16 +220,16 @@ TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
     gl::Frame frame = screen.sink->lastFrame();
     ASSERT_EQ(frame.width, 8);
     ASSERT_EQ(frame.height, 8);
-    // Frames run top down: GL row 1 is frame row 6, GL row 2 is frame row 5.
-    EXPECT_EQ(frame.pixel(3, 6), 0xff0000ffu);
-    EXPECT_EQ(frame.pixel(4, 6), 0x00ff00ffu);
-    EXPECT_EQ(frame.pixel(3, 5), 0x0000ffffu);
-    EXPECT_EQ(frame.pixel(4, 5), 0xffffffffu);
+    // Frames run top down: the canvas's top row is frame row 1, its bottom row frame row 2.
+    EXPECT_EQ(frame.pixel(3, 2), 0xff0000ffu);
+    EXPECT_EQ(frame.pixel(4, 2), 0x00ff00ffu);
+    EXPECT_EQ(frame.pixel(3, 1), 0x0000ffffu);
+    EXPECT_EQ(frame.pixel(4, 1), 0xffffffffu);
     // Outside the canvas the screen is cleared to transparent black.
-    EXPECT_EQ(frame.pixel(2, 6), 0u);
-    EXPECT_EQ(frame.pixel(5, 5), 0u);
-    EXPECT_EQ(frame.pixel(3, 7), 0u);
-    EXPECT_EQ(frame.pixel(3, 4), 0u);
+    EXPECT_EQ(frame.pixel(2, 2), 0u);
+    EXPECT_EQ(frame.pixel(5, 1), 0u);
+    EXPECT_EQ(frame.pixel(3, 3), 0u);
+    EXPECT_EQ(frame.pixel(3, 0), 0u);
 
     // A frame that did not draw leaves the screen alone.
     main.drawn = false;

@@ -86,7 +86,9 @@ TEST_F(WebGLTest, MiniGameContextsNeverBorrowTheScreen) {
 // into its default framebuffer; getParameter(VIEWPORT) answers what the script set.
 TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     RecordingGL gl;
-    // Scale 2 (a canvas of 100 pixels in a view of 100 points at ratio 2), offset (50, 100).
+    // Scale 2 (a canvas of 100 pixels in a view of 100 points at ratio 2), its top-left
+    // corner at (50, 100) of the 200-pixel drawable: GL's rows count from the bottom, where
+    // the canvas's bottom row lies 100 pixels below the drawable's.
     gltest::setLayout(2, 100, 100, 100, 100, 25, 50);
     ASSERT_EQ(CanvasLayout::scaleX(), 2.0f);
     ASSERT_EQ(CanvasLayout::offsetX(), 50.0f);
@@ -101,8 +103,9 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     onScreen->viewport(0, 0, 100, 100);
     onScreen->scissor(1, 2, 3, 4);
     offScreen->viewport(0, 0, 100, 100);
-    EXPECT_EQ(gl.texts({"glViewport", "glScissor"}),
-              (Texts{"glViewport(50, 100, 200, 200)", "glScissor(52, 104, 6, 8)", "glViewport(0, 0, 100, 100)"}));
+    EXPECT_EQ(
+        gl.texts({"glViewport", "glScissor"}),
+        (Texts{"glViewport(50, -100, 200, 200)", "glScissor(52, -96, 6, 8)", "glViewport(0, 0, 100, 100)"}));
     EXPECT_FALSE(offScreen->glContext()->viewportScaled());
 
     NativeValue v = onScreen->getParameter(GL_VIEWPORT);
@@ -122,7 +125,7 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
               (Texts{"glBindFramebuffer(36160, " + std::to_string(framebuffer->name()) + ")",
                      "glViewport(0, 0, 100, 100)", "glScissor(1, 2, 3, 4)",
                      "glBindFramebuffer(36160, " + std::to_string(main.defaultFramebuffer()) + ")",
-                     "glViewport(50, 100, 200, 200)", "glScissor(52, 104, 6, 8)"}));
+                     "glViewport(50, -100, 200, 200)", "glScissor(52, -96, 6, 8)"}));
 
     // The copies into a level of 16-bit texels read the screen through the same mapping.
     onScreen->setCanvasWidth(100);
@@ -132,7 +135,8 @@ TEST_F(WebGLTest, ViewportAndScissorAreMappedOnTheScreenOnly) {
     onScreen->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, nullptr);
     gl.clear();
     onScreen->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, 10, 10);
-    EXPECT_EQ(gl.texts({"glCopyTexSubImage2D"}), (Texts{"glCopyTexSubImage2D(3553, 0, 0, 0, 52, 102, 20, 20)"}));
+    EXPECT_EQ(gl.texts({"glCopyTexSubImage2D"}),
+              (Texts{"glCopyTexSubImage2D(3553, 0, 0, 0, 52, -98, 20, 20)"}));
 }
 
 TEST_F(WebGLTest, DrawsAreCountedAndMarkTheScreenFrame) {
@@ -170,6 +174,41 @@ TEST_F(WebGLTest, DrawsAreCountedAndMarkTheScreenFrame) {
     EXPECT_TRUE(main.drawn);
 }
 
+// On a screen the canvas covers only in part, a clear of the on-screen canvas stays in the
+// canvas's rectangle (and the scissor box, when the test is on), and the GL's scissor state
+// is as the script left it afterwards.
+TEST_F(WebGLTest, ClearOfACanvasSmallerThanTheScreenStaysInside) {
+    RecordingGL gl;
+    // A 50 x 50 canvas at (25, 10) of a 100-point view at ratio 2: drawable pixels (50, 20)
+    // to (150, 120), whose bottom row is 80 pixels above the drawable's.
+    gltest::setLayout(2, 100, 100, 50, 50, 25, 10);
+    CanvasLayout::setStyleWidth(50);
+    CanvasLayout::setStyleHeight(50);
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    auto context = adopt(WebGLRenderingContext::create(true));
+    context->setCanvasWidth(50);
+    context->setCanvasHeight(50);
+    const Texts calls{"glScissor", "glEnable", "glDisable", "glClear"};
+    gl.clear();
+    context->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.texts(calls), (Texts{"glScissor(50, 80, 100, 100)", "glEnable(3089)", "glClear(16384)",
+                                      "glDisable(3089)", "glScissor(50, 80, 100, 100)"}));
+    context->enable(GL_SCISSOR_TEST);
+    context->scissor(40, 0, 20, 10);  // half of it beyond the canvas's right edge
+    gl.clear();
+    context->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.texts(calls),
+              (Texts{"glScissor(130, 80, 20, 20)", "glClear(16384)", "glScissor(130, 80, 40, 20)"}));
+    EXPECT_TRUE(main.stateCache()->isEnabled(GL_SCISSOR_TEST));
+    // A canvas that fills the screen clears as it is.
+    gltest::setLayout(2, 100, 100, 100, 100);
+    context->disable(GL_SCISSOR_TEST);
+    gl.clear();
+    context->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.texts(calls), (Texts{"glClear(16384)"}));
+}
+
 // The size the canvas gives the context when it makes it sets the viewport and scissor box to
 // the whole drawing buffer; a later size leaves them as they are, whether the script set
 // them or not.
@@ -191,7 +230,8 @@ TEST_F(WebGLTest, ViewportCoversTheFirstDrawingBufferAndStaysOnResize) {
     context->setCanvasHeight(30);
     EXPECT_EQ(box(GL_VIEWPORT), (std::vector<GLint>{0, 0, 40, 30}));
     EXPECT_EQ(box(GL_SCISSOR_BOX), (std::vector<GLint>{0, 0, 40, 30}));
-    EXPECT_EQ(gl.texts({"glViewport", "glScissor"}), (Texts{"glViewport(50, 100, 80, 60)", "glScissor(50, 100, 80, 60)"}));
+    EXPECT_EQ(gl.texts({"glViewport", "glScissor"}),
+              (Texts{"glViewport(50, -100, 80, 60)", "glScissor(50, -100, 80, 60)"}));
 
     context->setCanvasWidth(20);
     context->setCanvasHeight(10);

@@ -68,7 +68,8 @@ TEST_F(PlayerPresentTest, AScreenChangeAloneKeepsTheGamesLastPictureUnderIt) {
     player->update();
     ASSERT_EQ(sink->frameCount(), 1u);
     const gl::Frame first = sink->lastFrame();
-    const int cx = first.width / 2, cy = first.height / 2;
+    // The middle of the canvas (300 x 150 at the screen's top left).
+    const int cx = int(150 * player->getContentScaleFactor()), cy = int(75 * player->getContentScaleFactor());
     ASSERT_EQ(first.pixel(cx, cy), kRed);
 
     // The game draws nothing; a screen comes up: red stays under and around it.
@@ -122,7 +123,8 @@ TEST_F(PlayerPresentTest, HeadlessScreenReadsPixelsOnlyWhenAsked) {
     ASSERT_EQ(screen->frameCount(), 2u);
     gl::Frame frame = screen->lastFrame();
     ASSERT_FALSE(frame.rgba.empty());
-    EXPECT_EQ(frame.pixel(frame.width / 2, frame.height / 2), kRed);
+    const double scale = player->getContentScaleFactor();
+    EXPECT_EQ(frame.pixel(int(150 * scale), int(75 * scale)), kRed);  // the canvas's middle
     // The capture was for one frame.
     drawRedNextFrame(runtime);
     player->update();

@@ -112,9 +112,9 @@ TEST_F(PlayerWebViewTest, APageFromTheServerShowsAtTheWebViewsFrameOverTheGame) 
     // The blue text line under it, the page's white below that.
     EXPECT_GT(count(frame, px(20), px(80), px(200), px(36), 0x0000ff, 60), px(40));
     EXPECT_GT(count(frame, px(20), px(130), px(200), px(60), 0xffffff, 4), px(190) * px(55));
-    // Around the web view the game's green.
+    // Around the web view the game's green (its canvas, in no page, keeps 300 x 150).
     EXPECT_EQ(frame.pixel(px(10), px(30)) >> 8, 0x00ff00u);
-    EXPECT_EQ(frame.pixel(px(230), px(200)) >> 8, 0x00ff00u);
+    EXPECT_EQ(frame.pixel(px(250), px(100)) >> 8, 0x00ff00u);
     EXPECT_EQ(count(frame, 0, 0, frame.width, px(40), 0xff0000, 40), 0);
 }
 

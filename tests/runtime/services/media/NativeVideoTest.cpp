@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/render/Snapshot.h"
 #include "runtime/services/media/NativeVideo.h"
 #include "runtime/services/media/VideoView.h"
 
@@ -87,6 +88,29 @@ TEST_F(NativeVideoTest, PlayBeforeCanplayDoesNothing) {
     eval("v.pause()");
     advance(0.5);
     EXPECT_NEAR(evalNumber("v.currentTime"), 0.35, 1e-6);
+}
+
+// Playing, the player covers the whole screen: the bars above and below a video wider than
+// the screen is tall are black, not the game drawing behind it.
+TEST_F(NativeVideoTest, PlayerCoversTheGameAroundTheVideo) {
+    game->setBackgroundColor(ui::Color::rgba(1, 0, 0));
+    loadClip();
+    advance(0);
+    eval("v.play()");
+    advance(0.15);
+    std::shared_ptr<ui::Image> screen = ui::snapshotView(*window, 1, true);
+    ASSERT_NE(screen, nullptr);
+    ui::Rect bounds = window->bounds();
+    ASSERT_GT(bounds.size.height, bounds.size.width * 48 / 64 + 20) << "the window must leave bars";
+    int middle = static_cast<int>(bounds.size.width / 2);
+    for (int y : {2, static_cast<int>(bounds.size.height) - 3}) {
+        ui::Color bar = screen->pixelAt(middle, y);
+        EXPECT_LT(bar.red + bar.green + bar.blue, 0.05) << "y " << y;
+    }
+    // Closed, the game shows again.
+    holder()->controller()->dismiss();
+    screen = ui::snapshotView(*window, 1, true);
+    EXPECT_GT(screen->pixelAt(middle, 2).red, 0.9);
 }
 
 TEST_F(NativeVideoTest, EndedOnceThenClosingFiresNothing) {

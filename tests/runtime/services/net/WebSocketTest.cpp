@@ -1,6 +1,9 @@
-// The WebSocket script class against the dev server's echo: messages both ways, closing,
+// The WebSocket script class against the dev server's echo and its scripted paths:
+// messages both ways, closing with the server's code and reason, the chosen subprotocol,
 // failures and their order, and a script object that goes away while connected.
 #include <JavaScriptCore/JavaScript.h>
+
+#include <algorithm>
 
 #include "NetworkTestSupport.h"
 #include "runtime/core/script/CurrentRuntime.h"
@@ -26,11 +29,11 @@ protected:
         eval("var log = []; var lastError = '';"
              "var WS = nimbo_native.WebSocket;"
              "function recorder() { return {"
-             "  onOpen: function () { log.push('open'); },"
+             "  onOpen: function (p) { log.push(p ? 'open:' + p : 'open'); },"
              "  onMsg: function (m) { log.push(typeof m === 'string' ? 'msg:' + m"
              "      : (m instanceof ArrayBuffer ? 'bin:' : 'other:') + Array.prototype.join.call(new Uint8Array(m), '.')); },"
              "  onError: function (e) { log.push('error'); lastError = String(e); },"
-             "  onClose: function () { log.push('close'); } }; }");
+             "  onClose: function (code, reason, clean) { log.push(['close', code, reason, clean].join(':')); } }; }");
     }
     void TearDown() override {
         // Connections end before the engine goes.
@@ -52,6 +55,7 @@ protected:
     }
     std::string log() { return ScriptValue::toStdString(ctx, eval("log.join(',')")); }
     bool logHas(const std::string& entry) { return ("," + log() + ",").find("," + entry + ",") != std::string::npos; }
+    bool closed() { return ("," + log()).find(",close:") != std::string::npos; }
     WebSocket* native(const char* variable) { return ScriptObject::unwrap<WebSocket>(ctx, eval(variable)); }
 
     devserver::DevServer server;
@@ -75,19 +79,21 @@ TEST_F(WebSocketTest, EchoesTextAndBinaryThenCloses) {
     EXPECT_EQ(log(), "open,msg:hello,bin:1.2.3,bin:8.7,bin:2.1,msg:end");
     eval("ws.close()");
     EXPECT_EQ(native("ws")->state(), WebSocket::Closing);
-    ASSERT_TRUE(pumpUntil([&] { return logHas("close"); }));
+    ASSERT_TRUE(pumpUntil([&] { return closed(); }));
     EXPECT_EQ(native("ws")->state(), WebSocket::Closed);
-    EXPECT_EQ(log(), "open,msg:hello,bin:1.2.3,bin:8.7,bin:2.1,msg:end,close");
+    // The echo answers a close frame without a code with 1000.
+    EXPECT_EQ(log(), "open,msg:hello,bin:1.2.3,bin:8.7,bin:2.1,msg:end,close:1000::true");
     eval("ws.close(); ws.send('after')");  // closed: nothing
     EXPECT_TRUE(pumpUntil([] { return WebSocketImpl::liveCount() == 0; }));
 }
 
-TEST_F(WebSocketTest, CloseWhileConnectingEndsWithCloseOnly) {
+// A close while connecting gives the attempt up, as a failure: error, then close 1006.
+TEST_F(WebSocketTest, CloseWhileConnectingFailsTheConnection) {
     eval("var ws = new WS(); ws.open('" + server.webSocketUrl() + "', '', recorder()); ws.close();");
     EXPECT_EQ(native("ws")->state(), WebSocket::Closing);
-    ASSERT_TRUE(pumpUntil([&] { return logHas("close"); }));
+    ASSERT_TRUE(pumpUntil([&] { return closed(); }));
     pumpUntil([] { return WebSocketImpl::liveCount() == 0; });
-    EXPECT_EQ(log(), "close");
+    EXPECT_EQ(log(), "error,close:1006::false");
     EXPECT_EQ(native("ws")->state(), WebSocket::Closed);
 }
 
@@ -105,12 +111,44 @@ TEST_F(WebSocketTest, FailuresReportErrorThenClose) {
     };
     for (const std::string& url : cases) {
         eval("log = []; lastError = ''; var ws = new WS(); ws.open('" + url + "', '', recorder());");
-        ASSERT_TRUE(pumpUntil([&] { return logHas("close"); })) << url;
-        EXPECT_EQ(log(), "error,close") << url;
+        ASSERT_TRUE(pumpUntil([&] { return closed(); })) << url;
+        EXPECT_EQ(log(), "error,close:1006::false") << url;
         EXPECT_FALSE(ScriptValue::toStdString(ctx, eval("lastError")).empty()) << url;
         EXPECT_EQ(native("ws")->state(), WebSocket::Closed);
         EXPECT_TRUE(pumpUntil([] { return WebSocketImpl::liveCount() == 0; })) << url;
     }
+}
+
+// The listener hears the subprotocol the server chose, the server's close code and reason
+// (clean), a cut connection as 1006 (not clean), and what the server sends after close()
+// and before its close frame. A close code the protocol does not let a page send goes as
+// none.
+TEST_F(WebSocketTest, CodesReasonsAndTheChosenProtocolReachTheListener) {
+    struct Case {
+        std::string path, protocols, closeCall, heard, serverSaw;
+    } cases[] = {
+        {"/close/4001/kicked?protocol=b", "a, b", "", "open:b,close:4001:kicked:true", "close 4001 "},
+        {"/cut", "", "", "open,msg:bye,close:1006::false", ""},
+        {"/late", "", "ws.close(4000, 'done')", "open,msg:late,close:4000::true", "close 4000 done"},
+        {"/late", "", "ws.close(999, 'no')", "open,msg:late,close:1005::true", "close none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        eval("log = []; var ws = new WS(); ws.open('" + server.webSocketUrl() + c.path + "', '" + c.protocols +
+             "', recorder());");
+        if (!c.closeCall.empty()) {
+            ASSERT_TRUE(pumpUntil([&] { return !log().empty(); }));
+            eval(c.closeCall);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return closed(); }));
+        EXPECT_EQ(log(), c.heard);
+        if (c.serverSaw.empty()) continue;
+        EXPECT_TRUE(pumpUntil([&] {
+            std::vector<std::string> seen = server.webSocketLog();
+            return std::find(seen.begin(), seen.end(), c.serverSaw) != seen.end();
+        })) << ::testing::PrintToString(server.webSocketLog());
+    }
+    EXPECT_EQ(server.webSocketLog().at(0), "offered a, b");
 }
 
 TEST_F(WebSocketTest, OwnerThatGoesAwayHearsNothingAndTheBridgeEnds) {

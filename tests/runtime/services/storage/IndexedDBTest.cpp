@@ -211,32 +211,36 @@ TEST_F(IndexedDBTest, StoreTablesTakeColumnsAndRowsComeBackAsJson) {
 }
 
 // Values come back with the types they were stored with: booleans as booleans, NaN and the
-// infinities as numbers, texts that spell numbers or booleans as texts.
+// infinities as numbers, other numbers in the shortest text that reads back as the same
+// number, texts that spell numbers or booleans as texts, and a structured value's encoded
+// text (which the page script hands over as {clone: text}) apart from texts.
 TEST_F(IndexedDBTest, ValuesKeepTheirTypes) {
     openShop();
     eval("db.store_add('items', cb('add'), {id: 1, yes: true, no: false, nan: NaN, big: Infinity,"
-         "  small: -Infinity, half: 0.5, text: 'NaN', word: 'true', one: '1'});"
+         "  small: -Infinity, half: 0.5, text: 'NaN', word: 'true', one: '1', sum: 0.1 + 0.2,"
+         "  safe: Number.MAX_SAFE_INTEGER, pi: Math.PI, tiny: 5e-324, c: {clone: '[1,{\"a\":null}]'},"
+         "  t: 'clone:x'});"
          "db.store_add('items', cb('other'), {id: 2, text: 'x'});");
     EXPECT_EQ(deliver(), "add:success:|other:success:");
-    EXPECT_EQ(query("shop", "SELECT typeof(yes), typeof(no), typeof(nan), typeof(big), typeof(text)"
-                            " FROM items WHERE id = 1"),
-              "integer,integer,blob,real,text");
+    EXPECT_EQ(query("shop", "SELECT typeof(yes), typeof(no), typeof(nan), typeof(big), typeof(text), typeof(c),"
+                            " typeof(t) FROM items WHERE id = 1"),
+              "integer,integer,blob,real,text,blob,text");
     eval("db.store_get('items', cb('get'), 'id', 1);"
          "db.store_get('items', cb('two'), 'id', 2);");
     EXPECT_EQ(deliver(),
               "get:success:{\"id\":1.0,\"yes\":true,\"no\":false,\"nan\":{\"number\":\"NaN\"},"
               "\"big\":{\"number\":\"Infinity\"},\"small\":{\"number\":\"-Infinity\"},\"half\":0.5,"
-              "\"text\":\"NaN\",\"word\":\"true\",\"one\":\"1\"}|"
+              "\"text\":\"NaN\",\"word\":\"true\",\"one\":\"1\",\"sum\":0.30000000000000004,"
+              "\"safe\":9007199254740991.0,\"pi\":3.141592653589793,\"tiny\":5e-324,"
+              "\"c\":{\"clone\":\"[1,{\\\"a\\\":null}]\"},\"t\":\"clone:x\"}|"
               "two:success:{\"id\":2.0,\"text\":\"x\"}");
-    // A NaN value is found by NaN, and a put replaces it.
+    // A NaN value is found by NaN, and a put replaces the record: what it does not have is
+    // gone.
     eval("db.store_get('items', cb('byNaN'), 'nan', NaN);");
     EXPECT_EQ(deliver().rfind("byNaN:success:{\"id\":1.0,", 0), 0u);
     eval("db.store_put('items', cb('put'), 'id', {id: 1, nan: 7, yes: false});"
          "db.store_get('items', cb('get'), 'id', 1);");
-    EXPECT_EQ(deliver(),
-              "put:success:|get:success:{\"id\":1.0,\"yes\":false,\"no\":false,\"nan\":7.0,"
-              "\"big\":{\"number\":\"Infinity\"},\"small\":{\"number\":\"-Infinity\"},\"half\":0.5,"
-              "\"text\":\"NaN\",\"word\":\"true\",\"one\":\"1\"}");
+    EXPECT_EQ(deliver(), "put:success:|get:success:{\"id\":1.0,\"yes\":false,\"nan\":7.0}");
 }
 
 // Rows that earlier versions wrote (booleans as 1 and 0, numbers as reals, NULL where a

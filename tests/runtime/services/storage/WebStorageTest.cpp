@@ -106,11 +106,14 @@ TEST_F(WebStorageTest, ValuesWithQuotesRoundTripInBothBackends) {
 }
 
 // What a script stores comes back byte for byte in both backends, across a restart: text
-// with a lone surrogate (in its three-byte form), NUL bytes and plain text alike; and every
+// with a lone surrogate (in its three-byte form), NUL bytes and plain text alike, in values
+// and in keys (keys that differ only in their lone surrogates stay two keys); and every
 // stored key is listed, whatever run stored it.
 TEST_F(WebStorageTest, ValuesComeBackByteForByteAndEveryKeyIsListedAfterARestart) {
     const std::string lone = std::string("A\xED\xA0\x80" "B\xED\xBF\xBF" "C", 9);  // A d800 B dfff C
     const std::string nul = std::string("x\0y", 3);
+    const std::string loneKeyA = "k\xED\xA0\x80", loneKeyB = "k\xED\xAF\xBF";  // k d800, k dbff
+    const std::string markedKey = "\xEF\xA3\xBF" "wtf8:eA==";  // reads like a kept lone key
     for (bool database : {false, true}) {
         SCOPED_TRACE(database ? "database" : "defaults");
         if (database) nimbo::RuntimeOptions::set("localStorageDb", "store/bytes.db");
@@ -118,6 +121,9 @@ TEST_F(WebStorageTest, ValuesComeBackByteForByteAndEveryKeyIsListedAfterARestart
         ASSERT_TRUE(WebStorage::localSetItem("slot1", lone));
         ASSERT_TRUE(WebStorage::localSetItem("slot2", nul));
         ASSERT_TRUE(WebStorage::localSetItem("slot3", "plain"));
+        ASSERT_TRUE(WebStorage::localSetItem(loneKeyA, "a"));
+        ASSERT_TRUE(WebStorage::localSetItem(loneKeyB, "b"));
+        ASSERT_TRUE(WebStorage::localSetItem(markedKey, "m"));
         WebStorage::close();
         foundation::UserDefaults::resetForTesting();
 
@@ -125,9 +131,12 @@ TEST_F(WebStorageTest, ValuesComeBackByteForByteAndEveryKeyIsListedAfterARestart
         EXPECT_EQ(localGet("slot1"), lone);
         EXPECT_EQ(localGet("slot2"), nul);
         EXPECT_EQ(localGet("slot3"), "plain");
+        EXPECT_EQ(localGet(loneKeyA) + localGet(loneKeyB) + localGet(markedKey) + localGet("x"), "abm<missing>");
         std::vector<std::string> keys = WebStorage::localKeys();
         std::sort(keys.begin(), keys.end());
-        EXPECT_EQ(keys, (std::vector<std::string>{"slot1", "slot2", "slot3"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{loneKeyA, loneKeyB, "slot1", "slot2", "slot3", markedKey}));
+        WebStorage::localRemoveItem(loneKeyA);
+        EXPECT_EQ(localGet(loneKeyA) + localGet(loneKeyB), "<missing>b");
         // The quota counts what the values take: a full store still refuses growth.
         EXPECT_FALSE(WebStorage::localSetItem("huge", std::string(WebStorage::kQuotaBytes, 'x')));
         WebStorage::localClear();

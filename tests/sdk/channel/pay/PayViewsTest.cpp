@@ -13,6 +13,7 @@
 #include "sdk/channel/pay/VTCouponsVC.h"
 #include "sdk/channel/pay/VTPayCell.h"
 #include "sdk/channel/pay/VTPayNoticeView.h"
+#include "sdk/channel/pay/VTWebPayVC.h"
 
 using namespace channel;
 using foundation::Value;
@@ -172,6 +173,34 @@ TEST_F(PayViewsTest, BoxLinkOpensOnlyWebAddresses) {
                   c.opened ? std::vector<std::string>{c.address} : std::vector<std::string>{})
             << c.address;
         EXPECT_EQ(root->presentedViewController(), nullptr) << c.address;
+    }
+}
+
+// The web pay page lets every navigation through but one from an https page to plain http.
+TEST_F(PayViewsTest, WebPayPageThatCameOverHttpsStaysOnHttps) {
+    struct Case {
+        const char* page;
+        const char* to;
+        bool redirect;
+        bool allowed;
+    } cases[] = {
+        {"https://pay.example/wx", "http://pay.example/back", true, false},
+        {"https://pay.example/wx", "HTTP://pay.example/back", false, false},
+        {"https://pay.example/wx", "https://wx.pay.example/checkmweb", true, true},
+        {"https://pay.example/wx", "weixin://wap/pay?prepayid=wx1", false, true},
+        {"http://pay.example/wx", "http://pay.example/back", true, true},
+    };
+    for (const Case& c : cases) {
+        auto page = ui::makeController<VTWebPayVC>();
+        page->setUrl(c.page);
+        ui::NavigationAction action;
+        action.request = net::URLRequest(c.to);
+        action.isRedirect = c.redirect;
+        std::optional<ui::NavigationActionPolicy> policy;
+        page->decidePolicyForNavigationAction(*page->webView(), action,
+                                              [&](ui::NavigationActionPolicy p) { policy = p; });
+        ASSERT_TRUE(policy) << c.to;
+        EXPECT_EQ(*policy == ui::NavigationActionPolicy::Allow, c.allowed) << c.page << " -> " << c.to;
     }
 }
 

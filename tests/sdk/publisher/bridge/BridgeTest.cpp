@@ -82,9 +82,11 @@ TEST_F(PublisherBridgeTest, LoginEntryCheckAndChannelPayReachTheGame) {
 TEST_F(PublisherBridgeTest, GuardsDropRepeatsAndOrdersNeedARole) {
     launch();
     logIn();
-    // An order before any role report.
+    // An order before any role report stops at the check and is answered failed.
     send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-1","pay":6})");
     EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "role_id为空");
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; }));
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "-1");
     advance(1);
 
     // Two role reports 0.5 s apart: one request; the badge goes both times.
@@ -116,10 +118,12 @@ TEST_F(PublisherBridgeTest, GuardsDropRepeatsAndOrdersNeedARole) {
     logIn();
     channel->paySuccess(Value::dictionary());
     settle();
-    EXPECT_TRUE(replies("__pay").empty());
+    EXPECT_EQ(replies("__pay").size(), 1u) << "only the order without a role was answered";
 }
 
-TEST_F(PublisherBridgeTest, ValuesThatAreNotJsonShowTheFirstBlankFieldAndAnswerNothing) {
+// Values that are no JSON show the first blank field. A pay request stops there and is
+// answered failed, so that the game does not wait for it; the other requests answer nothing.
+TEST_F(PublisherBridgeTest, ValuesThatAreNotJsonShowTheFirstBlankField) {
     launch();
     logIn();
     send("__onLogin", "not json");
@@ -136,7 +140,8 @@ TEST_F(PublisherBridgeTest, ValuesThatAreNotJsonShowTheFirstBlankFieldAndAnswerN
     EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "区服ID为空");
     settle();
     EXPECT_TRUE(accounts->requests("/order/index").empty());
-    EXPECT_TRUE(replies("__pay").empty());
+    ASSERT_EQ(replies("__pay").size(), 2u);
+    for (const auto& reply : replies("__pay")) EXPECT_EQ(reply["code"].description(), "-1");
     EXPECT_TRUE(replies("__checkServer").empty());
 }
 

@@ -108,7 +108,14 @@ TEST_F(PaySheetTest, NavigationPolicyHandsThePageToThePaymentApps) {
         {"weixin://wap/pay?prepayid=wx1", P::Allow, {"weixin://wap/pay?prepayid=wx1"}},
         {"alipays://platformapi/startApp?appId=2", P::Cancel, {"alipays://platformapi/startApp?appId=2"}},
         {"https://example.com/other", P::Allow, {}},
+        // The payment apps by their schemes (any case), not by a text an address holds.
+        {"ALIPAYS://platformapi/startApp?appId=3", P::Cancel, {"ALIPAYS://platformapi/startApp?appId=3"}},
+        {"https://other.example/?x=alipay://pay", P::Allow, {}},
+        {"https://other.example/?x=alipays://pay", P::Allow, {}},
+        // Nothing but web pages loads.
         {"javascript:location='alipay://x'", P::Cancel, {}},
+        {"data:text/html,<script>alert(1)</script>", P::Cancel, {}},
+        {"file:///etc/passwd", P::Cancel, {}},
     };
     for (const Case& c : cases) {
         device::UrlOpener::shared().reset();
@@ -126,6 +133,22 @@ TEST_F(PaySheetTest, NavigationPolicyHandsThePageToThePaymentApps) {
     ASSERT_EQ(opened.rfind("alipay://alipayclient/?", 0), 0u);
     EXPECT_EQ(foundation::percentDecode(opened.substr(23)),
               R"({"fromAppUrlScheme":")" + host() + R"(","requestType":"SafePay"})");
+}
+
+// A pay page that came over https stays on https; one from a plain http server root may
+// go to http.
+TEST_F(PaySheetTest, APayPageThatCameOverHttpsStaysOnHttps) {
+    using P = ui::NavigationActionPolicy;
+    device::UrlOpener::shared().setInstalledSchemes({"weixin"});
+    sheet->tapLeftImg();
+    EXPECT_EQ(decide("http://127.0.0.1/pay/back"), P::Allow);
+
+    foundation::Settings::shared().set("publisher.accountServerRoot", "https://127.0.0.1:1/publisher");
+    sheet->tapLeftImg();
+    EXPECT_EQ(decide("http://127.0.0.1/pay/back"), P::Cancel);
+    EXPECT_EQ(decide("HTTP://127.0.0.1/pay/back"), P::Cancel);
+    EXPECT_EQ(decide("https://127.0.0.1/pay/back"), P::Allow);
+    EXPECT_EQ(decide("weixin://wap/pay?prepayid=wx1"), P::Allow);
 }
 
 TEST_F(PaySheetTest, WeChatEntryIsRewrittenOnceToReturnToTheServer) {

@@ -256,6 +256,46 @@ TEST_F(PublisherLoginTest, WebNoticeAnswersItsPageAndOpensOnlyWellFormedWebLinks
     EXPECT_TRUE(confirmed && alerted && prompted);
 }
 
+// The web notice loads its page only from a web address, and a page that came over https
+// is not redirected to plain http.
+TEST_F(PublisherLoginTest, WebNoticeLoadsOnlyAWebAddressAndKeepsHttps) {
+    struct Case {
+        std::string url;
+        bool loads;
+    } cases[] = {
+        {accountUrl("/notice-page.html"), true},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https:///no-host", false},
+    };
+    for (const Case& c : cases) {
+        ui::WebViewRecorder::shared().clear();
+        auto notice = ui::make<ZelJHInitNoticeView>();
+        notice->binData(initReply("2", "", c.url));
+        EXPECT_FALSE(notice->webView()->isHidden()) << c.url;
+        EXPECT_EQ(ui::WebViewRecorder::shared().entries("action").size(), c.loads ? 1u : 0u) << c.url;
+    }
+
+    using P = ui::NavigationActionPolicy;
+    auto decide = [](ZelJHInitNoticeView& notice, const std::string& url, bool redirect) {
+        ui::NavigationAction action;
+        action.request = net::URLRequest(url);
+        action.isRedirect = redirect;
+        std::optional<P> policy;
+        notice.decidePolicyForNavigationAction(*notice.webView(), action, [&](P p) { policy = p; });
+        return policy.value_or(P::Allow);
+    };
+    auto secure = ui::make<ZelJHInitNoticeView>();
+    secure->binData(initReply("2", "", "https://127.0.0.1:1/notice"));
+    EXPECT_EQ(decide(*secure, "http://127.0.0.1/notice", true), P::Cancel);
+    EXPECT_EQ(decide(*secure, "https://127.0.0.1/other", true), P::Allow);
+    EXPECT_EQ(decide(*secure, "http://127.0.0.1/linked", false), P::Allow);
+    auto plain = ui::make<ZelJHInitNoticeView>();
+    plain->binData(initReply("2", "", accountUrl("/notice-page.html")));
+    EXPECT_EQ(decide(*plain, "http://127.0.0.1/notice", true), P::Allow);
+}
+
 TEST_F(PublisherLoginTest, GameNoticeShowsTitleAndTextInTheFrameOfTheOrientation) {
     for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
         setScreen(375, 812, orientation);
