@@ -237,7 +237,7 @@ public:
     // redirect the delegate cancelled.
     static constexpr long kPageEngineStoppedError = 2;
     static constexpr long kFrameLoadInterruptedError = 102;
-    // Room above and below the failure's words (points).
+    // Room left and right of the failure's words (points).
     static constexpr double kFailureMargin = 16;
 
     void layoutSubviews() override;

@@ -28,9 +28,9 @@
 // A reply of 100,000 entries then costs its models, not a tree of its values besides.
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
