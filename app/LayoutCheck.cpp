@@ -133,15 +133,17 @@ const PictureWords* drawnWordsOf(const std::string& pictureName) {
     auto known = bundles.find(bundle);
     if (known == bundles.end()) {
         std::map<std::string, PictureWords> table;
-        std::ifstream file(foundation::Bundle::mainBundle().resourcePath() + "/" + bundle + "/picture-words.json");
+        std::ifstream file(foundation::Bundle::mainBundle().resourcePath() + "/" + bundle +
+                           "/picture-words.json");
         std::stringstream text;
         text << file.rdbuf();
         const foundation::Value listed = foundation::Value::fromJSON(text.str());
         if (listed.isDictionary())
             for (const auto& [picture, entry] : listed.asDictionary()) {
-                PictureWords words{{entry["size"].at(0).doubleValue(), entry["size"].at(1).doubleValue()}, {}};
-                for (const foundation::Value& run : entry["words"].isArray() ? entry["words"].asArray()
-                                                                              : foundation::Value::Array{})
+                PictureWords words{{entry["size"].at(0).doubleValue(), entry["size"].at(1).doubleValue()},
+                                   {}};
+                for (const foundation::Value& run :
+                     entry["words"].isArray() ? entry["words"].asArray() : foundation::Value::Array{})
                     words.words.emplace_back(run["text"].stringValue(), run["points"].doubleValue());
                 table.emplace(picture, std::move(words));
             }
@@ -157,10 +159,14 @@ double shownScale(const ui::View& view, ui::Size picture, ui::Size shown) {
     if (picture.width <= 0 || picture.height <= 0) return 1;
     const double sx = shown.width / picture.width, sy = shown.height / picture.height;
     switch (view.contentMode()) {
-        case ui::ContentMode::ScaleToFill: return sy;
-        case ui::ContentMode::ScaleAspectFit: return std::min(sx, sy);
-        case ui::ContentMode::ScaleAspectFill: return std::max(sx, sy);
-        default: return 1;
+        case ui::ContentMode::ScaleToFill:
+            return sy;
+        case ui::ContentMode::ScaleAspectFit:
+            return std::min(sx, sy);
+        case ui::ContentMode::ScaleAspectFill:
+            return std::max(sx, sy);
+        default:
+            return 1;
     }
 }
 
@@ -520,10 +526,13 @@ struct Walk {
         // Letters turned or scaled on the screen are not read (a ribbon's slanted text, a
         // wheel's names); their size counts all the same.
         const ui::Rect bounds = label->bounds();
-        if (std::abs(whole.width() - bounds.width()) > 0.5 || std::abs(whole.height() - bounds.height()) > 0.5) {
+        if (std::abs(whole.width() - bounds.width()) > 0.5 ||
+            std::abs(whole.height() - bounds.height()) > 0.5) {
             if (size < kSmallestText - 0.05 && !intersection(whole, uncut(index)).isEmpty())
-                add(owner, "is too small to read: " + what + " is " + number(size, "%g") + " points (at least " +
-                               number(kSmallestText, "%g") + ")", intersection(whole, d.shown));
+                add(owner,
+                    "is too small to read: " + what + " is " + number(size, "%g") + " points (at least " +
+                        number(kSmallestText, "%g") + ")",
+                    intersection(whole, d.shown));
             return;
         }
         // The mask is drawn where the label falls within the screen's pixels.
@@ -655,13 +664,15 @@ struct Walk {
         const ui::Rect rect = intersection(d.rect, d.shown);
         if (rect.isEmpty()) return;
         const double scale = shownScale(*view, words->size, view->bounds().size) * transformScale(*view);
-        const auto smallest = std::min_element(words->words.begin(), words->words.end(),
-                                               [](const auto& a, const auto& b) { return a.second < b.second; });
+        const auto smallest =
+            std::min_element(words->words.begin(), words->words.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
         const double shown = smallest->second * scale;
         if (shown >= kSmallestText - 0.05) return;
         ui::View& owner = view->isInternalSubview() && view->superview() ? *view->superview() : *view;
-        add(owner, "is too small to read: the words \"" + smallest->first + "\" drawn into \"" + image->name() +
-                       "\" are " + number(shown) + " points (at least " + number(kSmallestText, "%g") + ")",
+        add(owner,
+            "is too small to read: the words \"" + smallest->first + "\" drawn into \"" + image->name() +
+                "\" are " + number(shown) + " points (at least " + number(kSmallestText, "%g") + ")",
             rect);
     }
 

@@ -103,8 +103,10 @@ void TextView::scrollRangeToVisible(TextRange range) {
     // the last.
     const double top = caret.minY() - textContainerInset_.top;
     const double bottom = caret.maxY() + textContainerInset_.bottom;
-    if (top < y) y = top;
-    else if (bottom > y + height) y = bottom - height;
+    if (top < y)
+        y = top;
+    else if (bottom > y + height)
+        y = bottom - height;
     y = std::clamp(y, 0.0, end);
     if (y != contentOffset().y) setContentOffset({contentOffset().x, y});
 }
@@ -304,8 +306,10 @@ Rect TextView::caretRectForPosition(std::size_t position) const {
     const double width = std::max(0.0, bounds().size.width - in.left - in.right - 2 * kLinePadding);
     // Where an empty line's caret stands, by the alignment.
     double lineStart = in.left + kLinePadding;
-    if (alignment_ == TextAlignment::Center) lineStart += width / 2;
-    else if (alignment_ == TextAlignment::Right) lineStart += width;
+    if (alignment_ == TextAlignment::Center)
+        lineStart += width / 2;
+    else if (alignment_ == TextAlignment::Right)
+        lineStart += width;
     const double lineHeight = platformFont(font_).metrics().lineHeight;
     const auto lines = layoutGlyphBoxes();
     if (lines.empty()) return {lineStart, in.top, kCaretWidth, lineHeight};

@@ -1006,13 +1006,17 @@ private:
         if (error->domain == G_TLS_ERROR) return net::URLErrorUserCancelledAuthentication;
         if (error->domain == G_IO_ERROR) {
             switch (error->code) {
-                case G_IO_ERROR_TIMED_OUT: return net::URLErrorTimedOut;
+                case G_IO_ERROR_TIMED_OUT:
+                    return net::URLErrorTimedOut;
                 case G_IO_ERROR_CONNECTION_REFUSED:
                 case G_IO_ERROR_HOST_UNREACHABLE:
-                case G_IO_ERROR_NETWORK_UNREACHABLE: return net::URLErrorCannotConnectToHost;
+                case G_IO_ERROR_NETWORK_UNREACHABLE:
+                    return net::URLErrorCannotConnectToHost;
                 case G_IO_ERROR_CONNECTION_CLOSED:
-                case G_IO_ERROR_PARTIAL_INPUT: return net::URLErrorNetworkConnectionLost;
-                default: return -1;
+                case G_IO_ERROR_PARTIAL_INPUT:
+                    return net::URLErrorNetworkConnectionLost;
+                default:
+                    return -1;
             }
         }
         return -1;

@@ -321,8 +321,10 @@ public:
         view_.finishLoad(url);
     }
     void pageLoadFinished() override { view_.finishLoad(view_.URL()); }
-    void pageLoadFailed(const std::string& url, long code, const std::string& description, bool provisional) override {
-        view_.fail({code, code == -1 ? "WebKitErrorDomain" : "NSURLErrorDomain", description, url}, provisional);
+    void pageLoadFailed(const std::string& url, long code, const std::string& description,
+                        bool provisional) override {
+        view_.fail({code, code == -1 ? "WebKitErrorDomain" : "NSURLErrorDomain", description, url},
+                   provisional);
     }
     void pageProcessEnded() override { view_.pageEngineStopped(); }
 
@@ -629,7 +631,9 @@ void WebView::handleResult(const net::URLRequest& request, long historyTarget, i
             if (policy == NavigationActionPolicy::Cancel) {
                 self->loading_ = false;
                 // A cancelled redirect ends the navigation as a failed one.
-                self->fail({kFrameLoadInterruptedError, "WebKitErrorDomain", "Frame load interrupted", next.url}, true);
+                self->fail(
+                    {kFrameLoadInterruptedError, "WebKitErrorDomain", "Frame load interrupted", next.url},
+                    true);
                 return;
             }
             self->record("allow", next.url);
@@ -710,9 +714,15 @@ std::string WebView::failureTextFor(const WebError& error) {
     switch (error.code) {
         case net::URLErrorCannotFindHost:
         case net::URLErrorCannotConnectToHost:
-        case net::URLErrorNotConnectedToInternet: why = "无法连接到服务器，请检查网络后重试"; break;
-        case net::URLErrorTimedOut: why = "服务器没有响应，请稍后重试"; break;
-        case net::URLErrorNetworkConnectionLost: why = "连接中断，网页没有完整收到，请重试"; break;
+        case net::URLErrorNotConnectedToInternet:
+            why = "无法连接到服务器，请检查网络后重试";
+            break;
+        case net::URLErrorTimedOut:
+            why = "服务器没有响应，请稍后重试";
+            break;
+        case net::URLErrorNetworkConnectionLost:
+            why = "连接中断，网页没有完整收到，请重试";
+            break;
         case net::URLErrorBadServerResponse: {
             why = "服务器出错了，请稍后重试";
             // "bad server response: HTTP 503" names the status.
@@ -721,11 +731,21 @@ std::string WebView::failureTextFor(const WebError& error) {
             break;
         }
         case net::URLErrorBadURL:
-        case net::URLErrorUnsupportedURL: why = "无法打开这个网址"; break;
-        case net::URLErrorHTTPTooManyRedirects: why = "网页跳转次数过多"; break;
-        case net::URLErrorUserCancelledAuthentication: why = "无法建立安全连接"; break;
-        case kPageEngineStoppedError: why = "网页意外停止运行，请返回后重新打开"; break;
-        default: why = "网络错误（" + std::to_string(error.code) + "），请稍后重试"; break;
+        case net::URLErrorUnsupportedURL:
+            why = "无法打开这个网址";
+            break;
+        case net::URLErrorHTTPTooManyRedirects:
+            why = "网页跳转次数过多";
+            break;
+        case net::URLErrorUserCancelledAuthentication:
+            why = "无法建立安全连接";
+            break;
+        case kPageEngineStoppedError:
+            why = "网页意外停止运行，请返回后重新打开";
+            break;
+        default:
+            why = "网络错误（" + std::to_string(error.code) + "），请稍后重试";
+            break;
     }
     return "网页加载失败\n" + why;
 }

@@ -444,11 +444,12 @@ TEST_F(LayoutCheckTest, WordsInPicturesAndTurnedLettersAreReadByTheSizeTheyShow)
         window->addSubview(turned);
     }
 
-    EXPECT_EQ(containing(findings(), "too small"),
-              (std::vector<std::string>{
-                  "Label#turned small \"铜钱 * 10000\" is too small to read: its text is 8 points (at least 9)",
-                  "ImageView#half is too small to read: the words \"未达成\" drawn into "
-                  "\"ZelFUNSDK.bundle/gifts/Infinite_status0\" are 6.5 points (at least 9)"}));
+    EXPECT_EQ(
+        containing(findings(), "too small"),
+        (std::vector<std::string>{
+            "Label#turned small \"铜钱 * 10000\" is too small to read: its text is 8 points (at least 9)",
+            "ImageView#half is too small to read: the words \"未达成\" drawn into "
+            "\"ZelFUNSDK.bundle/gifts/Infinite_status0\" are 6.5 points (at least 9)"}));
 }
 
 class DemoRows : public ui::TableViewDataSource {

@@ -175,9 +175,10 @@ struct AccountServerStandIn::Impl {
         // bought, and an action the run's state does not allow is refused. A reply that
         // fails on the wire changes nothing.
         if (mall && reply->status == 200 && !reply->garbage && !reply->closeConnection) {
-            std::string answered = memory.answer(rec, *body, [this](const std::string& path, const std::string& menuId) {
-                return scriptData(path, menuId);
-            });
+            std::string answered =
+                memory.answer(rec, *body, [this](const std::string& path, const std::string& menuId) {
+                    return scriptData(path, menuId);
+                });
             // Unchanged, the script's own text goes (and its rewrite with the address is kept
             // for the next request), rather than a copy of it per request.
             if (answered != *body) body = std::make_shared<const std::string>(std::move(answered));

@@ -54,8 +54,8 @@ std::string& iconBase() {
 }
 
 void addItem(std::string& out, long i) {
-    add(out, {R"({"name":"元宝)", std::to_string(i % 100), R"(","mid":"m)", std::to_string(i), R"(","amount":)",
-              std::to_string(i + 1), R"(,"desc":"可在商城购买道具","icon":")", iconBase(),
+    add(out, {R"({"name":"元宝)", std::to_string(i % 100), R"(","mid":"m)", std::to_string(i),
+              R"(","amount":)", std::to_string(i + 1), R"(,"desc":"可在商城购买道具","icon":")", iconBase(),
               R"(/game/icons/ingot.png"})"});
 }
 

@@ -404,7 +404,8 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
     // Line and paragraph spacing, as the text was measured.
     bool spaced = false;
     for (const auto& run : s.runs())
-        if (const auto& p = run.attributes.paragraphStyle; p && (p->lineSpacing != 0 || p->paragraphSpacing != 0))
+        if (const auto& p = run.attributes.paragraphStyle;
+            p && (p->lineSpacing != 0 || p->paragraphSpacing != 0))
             spaced = true;
     if (spaced) {
         auto text = std::make_shared<const AttributedString>(s);
@@ -836,7 +837,8 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         constexpr double kPadding = 5;
         const double textTop = in.top;
         const double shownTop = std::max(textTop, bounds.origin.y);
-        Rect textBox{in.left + kPadding, shownTop, std::max(0.0, bounds.size.width - in.left - in.right - 2 * kPadding),
+        Rect textBox{in.left + kPadding, shownTop,
+                     std::max(0.0, bounds.size.width - in.left - in.right - 2 * kPadding),
                      std::max(0.0, bounds.maxY() - shownTop)};
         const bool placeholder = tv->text().empty();
         std::string key;

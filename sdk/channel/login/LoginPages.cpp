@@ -42,7 +42,8 @@ std::shared_ptr<ui::Button> addAgreementRow(ui::View& page, double y) {
     tick->titleLabel()->setFont(ui::Font::boldSystemFont(14));
     tick->setBackgroundImage(VTColor::imageWithColor(ui::Color::whiteColor()));
     tick->setBackgroundImage(VTColor::imageWithColor(kTickFill), ui::ControlStateSelected);
-    tick->setBackgroundImage(VTColor::imageWithColor(kTickFill), ui::ControlStateSelected | ui::ControlStateHighlighted);
+    tick->setBackgroundImage(VTColor::imageWithColor(kTickFill),
+                             ui::ControlStateSelected | ui::ControlStateHighlighted);
     tick->layer().setBorderWidth(1);
     tick->layer().setBorderColor(kTickRim);
     tick->layer().setCornerRadius(3);

@@ -88,8 +88,10 @@ void VTSuBillCell::setIsGet(bool isGet) {
     isGet_ = isGet;
     const Value& sent = dic_["money"];
     const auto amount = foundation::money::text(
-        sent.isString() || sent.isNumber() ? std::optional<std::string>(sent.stringValue()) : std::nullopt, "money");
-    if (auto l = numL()) l->setText(amount ? std::string(isGet ? "+" : "-") + *amount : foundation::money::kNoFigure);
+        sent.isString() || sent.isNumber() ? std::optional<std::string>(sent.stringValue()) : std::nullopt,
+        "money");
+    if (auto l = numL())
+        l->setText(amount ? std::string(isGet ? "+" : "-") + *amount : foundation::money::kNoFigure);
 }
 
 // ---- the page

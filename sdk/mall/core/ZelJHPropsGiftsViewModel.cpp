@@ -68,24 +68,36 @@ constexpr FeatureModelClass modelClass() {
 
 std::optional<FeatureModelClass> modelClassForMenuID(const std::string& menuId) {
     switch (Value(menuId).integerValue()) {
-        case 2: return modelClass<ZelTimeLimitGiftModel>();
+        case 2:
+            return modelClass<ZelTimeLimitGiftModel>();
         case 3:
         case 4:
         case 5:
         case 7:
         case 9:
-        case 18: return modelClass<ZelJHPropsModel>();
-        case 6: return modelClass<ZelTotalChargeModel>();
-        case 8: return modelClass<ZelOnlineTimeModel>();
-        case 10: return modelClass<ZelHolidayGiftModel>();
+        case 18:
+            return modelClass<ZelJHPropsModel>();
+        case 6:
+            return modelClass<ZelTotalChargeModel>();
+        case 8:
+            return modelClass<ZelOnlineTimeModel>();
+        case 10:
+            return modelClass<ZelHolidayGiftModel>();
         case 11:
-        case 14: return modelClass<ZelResourcesPropsModel>();
-        case 12: return modelClass<ZelTurnTablePropsModel>();
-        case 13: return modelClass<ZelSuperTurnTableModel>();
-        case 15: return modelClass<ZelBugTurnTableModel>();
-        case 19: return modelClass<ZelJHLuckFlopModel>();
-        case 20: return modelClass<ZelJHInfiniteRechargeModel>();
-        default: return std::nullopt;
+        case 14:
+            return modelClass<ZelResourcesPropsModel>();
+        case 12:
+            return modelClass<ZelTurnTablePropsModel>();
+        case 13:
+            return modelClass<ZelSuperTurnTableModel>();
+        case 15:
+            return modelClass<ZelBugTurnTableModel>();
+        case 19:
+            return modelClass<ZelJHLuckFlopModel>();
+        case 20:
+            return modelClass<ZelJHInfiniteRechargeModel>();
+        default:
+            return std::nullopt;
     }
 }
 

@@ -166,10 +166,11 @@ void ZelJHPrivilegeCell::layoutTitles() {
         const double width = std::max(0.0, rowEnd - gap - subtitleWidth - titleFrame.origin.x);
         ui::Font font = *titleFont_;
         const double smallest = ZelJHLandscapeScale(kSmallestTitleSize);
-        while (font.pointSize - 1 >= smallest && measurer.breakLines(title, font, width, ui::LineBreakMode::WordWrap).size() > 2)
+        while (font.pointSize - 1 >= smallest &&
+               measurer.breakLines(title, font, width, ui::LineBreakMode::WordWrap).size() > 2)
             font = font.withSize(font.pointSize - 1);
-        const std::size_t lines =
-            std::clamp<std::size_t>(measurer.breakLines(title, font, width, ui::LineBreakMode::WordWrap).size(), 1, 2);
+        const std::size_t lines = std::clamp<std::size_t>(
+            measurer.breakLines(title, font, width, ui::LineBreakMode::WordWrap).size(), 1, 2);
         titleView->setFont(font);
         titleView->setNumberOfLines(2);
         titleView->setLineBreakMode(ui::LineBreakMode::TruncateTail);
@@ -177,10 +178,11 @@ void ZelJHPrivilegeCell::layoutTitles() {
         titleView->setFrame(titleFrame);
     }
     // The line under the title stays under its last line.
-    titleBottomLine()->setFrame({ZelJHLandscapeScale(28), std::max(ZelJHLandscapeScale(90), titleFrame.maxY() + 1),
+    titleBottomLine()->setFrame({ZelJHLandscapeScale(28),
+                                 std::max(ZelJHLandscapeScale(90), titleFrame.maxY() + 1),
                                  ZelJHLandscapeScale(125), ZelJHLandscapeScale(1)});
-    subtitleLabel_->setFrame({titleFrame.maxX() + gap, titleFrame.maxY() - ZelJHLandscapeScale(18), subtitleWidth,
-                              ZelJHLandscapeScale(15)});
+    subtitleLabel_->setFrame({titleFrame.maxX() + gap, titleFrame.maxY() - ZelJHLandscapeScale(18),
+                              subtitleWidth, ZelJHLandscapeScale(15)});
 }
 
 void ZelJHPrivilegeCell::VIPGiftLogic() {

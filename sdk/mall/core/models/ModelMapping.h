@@ -69,7 +69,8 @@ std::unique_ptr<ModelStreamFrame> skipFrame();
 // Reads the JSON text with frames: `top` opens the frame of its outermost container (again,
 // from the start, when the text is read a second time after a repair); a text that is a
 // bare scalar goes to `topScalar`. False when the text is no JSON.
-bool readWithFrames(std::string_view text, const std::function<std::unique_ptr<ModelStreamFrame>(bool array)>& top,
+bool readWithFrames(std::string_view text,
+                    const std::function<std::unique_ptr<ModelStreamFrame>(bool array)>& top,
                     const std::function<void(foundation::Value)>& topScalar);
 
 template <class Model>
@@ -150,9 +151,12 @@ public:
         for (const auto& entry : base.entries()) {
             Opener open;
             if (entry.open)
-                open = [open = entry.open](Model& m, bool array) { return open(static_cast<Base&>(m), array); };
+                open = [open = entry.open](Model& m, bool array) {
+                    return open(static_cast<Base&>(m), array);
+                };
             add(
-                entry.key.c_str(), [read = entry.read](Model& m, const Value& v) { read(static_cast<Base&>(m), v); },
+                entry.key.c_str(),
+                [read = entry.read](Model& m, const Value& v) { read(static_cast<Base&>(m), v); },
                 std::move(open));
         }
         return *this;
@@ -198,7 +202,8 @@ template <class Model>
 class ModelFrame : public ModelStreamFrame {
 public:
     using Value = foundation::Value;
-    explicit ModelFrame(Model& model, std::function<void()> done = nullptr) : model_(model), done_(std::move(done)) {}
+    explicit ModelFrame(Model& model, std::function<void()> done = nullptr)
+        : model_(model), done_(std::move(done)) {}
 
     void key(std::string key) override { key_ = std::move(key); }
     void scalar(Value value) override {
@@ -287,7 +292,9 @@ ReplyWithModel<Model> replyWithDataModel(std::string_view text) {
             if (!array) return std::make_unique<ReplyFrame>(out);
             return valueFrame(true, [&out](Value&& value) { out.reply = std::move(value); });
         },
-        [&out](Value value) { out = {std::move(value), nullptr}; });
+        [&out](Value value) {
+            out = {std::move(value), nullptr};
+        });
     if (!read) out = {};
     return out;
 }

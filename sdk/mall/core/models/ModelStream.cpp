@@ -30,8 +30,10 @@ public:
 
 private:
     void add(Value value) {
-        if (value_.isArray()) value_.asArray().push_back(std::move(value));
-        else value_.asDictionary()[key_] = std::move(value);
+        if (value_.isArray())
+            value_.asArray().push_back(std::move(value));
+        else
+            value_.asDictionary()[key_] = std::move(value);
     }
     Value value_;
     std::function<void(Value&&)> done_;
@@ -52,8 +54,10 @@ public:
         : top_(top), topScalar_(topScalar) {}
 
     bool scalar(Value value) override {
-        if (frames_.empty()) topScalar_(std::move(value));
-        else frames_.back()->scalar(std::move(value));
+        if (frames_.empty())
+            topScalar_(std::move(value));
+        else
+            frames_.back()->scalar(std::move(value));
         return true;
     }
     bool key(std::string key) override {
@@ -92,9 +96,12 @@ std::unique_ptr<ModelStreamFrame> valueFrame(bool array, std::function<void(Valu
     return std::make_unique<ValueFrame>(array, std::move(done));
 }
 
-std::unique_ptr<ModelStreamFrame> skipFrame() { return std::make_unique<SkipFrame>(); }
+std::unique_ptr<ModelStreamFrame> skipFrame() {
+    return std::make_unique<SkipFrame>();
+}
 
-bool readWithFrames(std::string_view text, const std::function<std::unique_ptr<ModelStreamFrame>(bool array)>& top,
+bool readWithFrames(std::string_view text,
+                    const std::function<std::unique_ptr<ModelStreamFrame>(bool array)>& top,
                     const std::function<void(Value)>& topScalar) {
     FrameReader reader(top, topScalar);
     return foundation::readJSON(text, reader);

@@ -210,10 +210,12 @@ TEST_F(WebViewTest, DelegateReplacesANavigationWithARewrittenRequest) {
 // connection that cannot be made, a page cut off mid-body and a server that never answers
 // fail, and the view says why in words (a part of a page is never shown as the page).
 TEST_F(WebViewTest, EveryLoadEndsInOneFinishOrOneFailureAndAFailureIsSaidInWords) {
-    testsupport::ScriptedServer faulty([](int, const std::string& request, int fd, testsupport::ScriptedServer& self) {
+    testsupport::ScriptedServer faulty([](int, const std::string& request, int fd,
+                                          testsupport::ScriptedServer& self) {
         if (request.find("/cut") != std::string::npos)
-            testsupport::ScriptedServer::send(
-                fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n<title>Half</title><p>");
+            testsupport::ScriptedServer::send(fd,
+                                              "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                                              "1000\r\n\r\n<title>Half</title><p>");
         else
             self.waitForPeerClose(fd);  // never answers
     });

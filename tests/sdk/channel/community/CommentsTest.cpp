@@ -211,7 +211,8 @@ TEST_F(InputBarTest, ALongCommentShowsItsLastLinesTheCaretAndTheLineSpacing) {
     EXPECT_GT(tv->contentOffset().y, 0);
     EXPECT_GE(caret.minY(), tv->bounds().minY() - 0.5);
     EXPECT_LE(caret.maxY(), tv->bounds().maxY() + 0.5);
-    EXPECT_NEAR(tv->contentOffset().y, tv->contentSize().height - tv->bounds().height(), 0.5) << "not past the end";
+    EXPECT_NEAR(tv->contentOffset().y, tv->contentSize().height - tv->bounds().height(), 0.5)
+        << "not past the end";
 
     // The bar's picture: the caret's blue, and lines of text a line and 5 points apart.
     auto picture = ui::snapshotView(*bar, 2);
@@ -226,7 +227,8 @@ TEST_F(InputBarTest, ALongCommentShowsItsLastLinesTheCaretAndTheLineSpacing) {
     const std::vector<int> tops = inkLineTops(*picture, int(field.minX() * 2), int(field.maxX() * 2),
                                               int(field.minY() * 2), int(field.maxY() * 2));
     ASSERT_GE(tops.size(), 3u);
-    const double pitch = (bar->heightWithLine(2) - bar->heightWithLine(1)) * 2;  // a line and its spacing, in pixels
+    const double pitch =
+        (bar->heightWithLine(2) - bar->heightWithLine(1)) * 2;  // a line and its spacing, in pixels
     for (std::size_t i = 1; i + 1 < tops.size(); ++i) EXPECT_NEAR(tops[i + 1] - tops[i], pitch, 3) << i;
     // The last line drawn is the comment's last: its words show near the field's foot.
     EXPECT_GT(tops.back(), field.maxY() * 2 - pitch * 1.5);

@@ -326,8 +326,9 @@ TEST_F(UserCentreListsTest, BillAmountsAreShownAsMoneyOrAsNotKnown) {
         const char* money;  // the row's "money" as JSON; nullptr: none
         const char* shown;
     } cases[] = {
-        {R"("5")", "+5"}, {"5", "+5"},       {R"("12.50")", "+12.50"}, {R"("0x10")", "--"}, {R"("1e300")", "--"},
-        {R"("inf")", "--"}, {"1e300", "--"}, {R"("")", "--"},          {"null", "--"},      {nullptr, "--"},
+        {R"("5")", "+5"},     {"5", "+5"},        {R"("12.50")", "+12.50"}, {R"("0x10")", "--"},
+        {R"("1e300")", "--"}, {R"("inf")", "--"}, {"1e300", "--"},          {R"("")", "--"},
+        {"null", "--"},       {nullptr, "--"},
     };
     std::string rows;
     for (const Case& c : cases)

@@ -212,7 +212,9 @@ TEST(ModelReplyTest, AReplyReadFromItsTextKeepsItsMembersAndGivesItsDataAsTheMod
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, ModelsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "FromText" : "FromValue"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FromText" : "FromValue";
+                         });
 
 }  // namespace
 }  // namespace mall

@@ -237,8 +237,8 @@ TEST_F(PrivilegeTest, ALongLevelTitleInLandscapeKeepsLeftOfTheButtonsAndTheThres
     EXPECT_LE(title.maxX(), buttons);
     EXPECT_LE(subtitle.maxX(), buttons) << "the threshold stays on the panel, left of the buttons";
     EXPECT_GE(subtitle.minX(), title.maxX());
-    EXPECT_GE(subtitle.width(), measurer.lineWidth(l->subtitleLabel()->attributedText()->string(),
-                                                   l->subtitleLabel()->font()))
+    EXPECT_GE(subtitle.width(),
+              measurer.lineWidth(l->subtitleLabel()->attributedText()->string(), l->subtitleLabel()->font()))
         << "the threshold shows whole";
     EXPECT_EQ(l->titleLabel()->numberOfLines(), 2);
     EXPECT_GE(l->titleLabel()->font().pointSize, ZelJHLandscapeScale(14));

@@ -205,7 +205,9 @@ double luminanceOf(const std::uint8_t* p) {
     };
     return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
 }
-double contrastOf(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+double contrastOf(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 // The agreement tick on each of the three pages, read from the page's picture: unticked an
 // empty box whose rim stands out from the page; ticked a box filled apart from both the page
@@ -216,8 +218,10 @@ TEST_F(LoginWindowTest, TheAgreementTickReadsTickedOrNotOnEveryPage) {
     auto random = Extension::ViewFromXib<VTRandomLoginView>("VTRandomLoginView");
     ASSERT_TRUE(phone && pwd && random);
     constexpr double kScale = 3;
-    for (const auto& [page, tick] : {std::pair<ui::View*, std::shared_ptr<ui::Button>>{phone.get(), phone->protocolBtn()},
-                                     {pwd.get(), pwd->protocolBtn()}, {random.get(), random->protocolBtn()}}) {
+    for (const auto& [page, tick] :
+         {std::pair<ui::View*, std::shared_ptr<ui::Button>>{phone.get(), phone->protocolBtn()},
+          {pwd.get(), pwd->protocolBtn()},
+          {random.get(), random->protocolBtn()}}) {
         SCOPED_TRACE(page->className());
         const ui::Rect box = tick->frame();
         struct Reading {
@@ -229,9 +233,12 @@ TEST_F(LoginWindowTest, TheAgreementTickReadsTickedOrNotOnEveryPage) {
             EXPECT_TRUE(picture);
             auto at = [&](double x, double y) {
                 return picture->pixels().data() +
-                       (std::size_t(std::floor(y * kScale)) * picture->pixelWidth() + std::size_t(std::floor(x * kScale))) * 4;
+                       (std::size_t(std::floor(y * kScale)) * picture->pixelWidth() +
+                        std::size_t(std::floor(x * kScale))) *
+                           4;
             };
-            Reading r{luminanceOf(at(box.minX() - 4, box.midY())), 1, luminanceOf(at(box.minX() + 3, box.minY() + 3)), 0};
+            Reading r{luminanceOf(at(box.minX() - 4, box.midY())), 1,
+                      luminanceOf(at(box.minX() + 3, box.minY() + 3)), 0};
             // The rim: the darkest pixel along the box's left edge; the mark: the lightest
             // pixel in the box's middle.
             for (double y = box.minY() + 2; y < box.maxY() - 2; y += 1 / kScale)
