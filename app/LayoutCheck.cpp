@@ -545,6 +545,7 @@ struct Walk {
                              label->backgroundColor().alpha >= 0.3 ? 0 : kLooseMargin, covers(index));
         if (!reading.read) return;
         d.ink = reading.ink;
+        if (!cut(*label)) runsPastItsFrame(*label, owner, what, reading.ink);
         if (size < kSmallestText - 0.05)
             add(owner, "is too small to read: " + what + " is " + number(size, "%g") + " points (at least " +
                            number(kSmallestText, "%g") + ")", reading.ink);
@@ -556,6 +557,63 @@ struct Walk {
         if (reading.contrast < needed)
             add(owner, "is hard to read: " + what + " has a contrast of " + number(reading.contrast) +
                            ":1 with what lies around it (at least " + number(needed, "%g") + ":1)", reading.ink);
+    }
+
+    // Where a label's text lies on the screen when nothing cuts it: its lines as the label
+    // lays them out (one line at its natural width, placed by its alignment), in the middle
+    // of its height.
+    static ui::Rect wholeText(const ui::Label& label, const ui::Rect& onScreen, double shownSize) {
+        const bool oneLine = label.numberOfLines() == 1;
+        ui::Size size = label.sizeThatFits({oneLine ? 0 : label.bounds().width(), 0});
+        // A plain line shrunk to fit its width, at the size it is shown.
+        const bool attributed = label.attributedText() && label.attributedText()->length() > 0;
+        if (oneLine && !attributed && label.font().pointSize > 0) size.width *= shownSize / label.font().pointSize;
+        double x = onScreen.minX();
+        if (oneLine && label.textAlignment() == ui::TextAlignment::Center) x = onScreen.midX() - size.width / 2;
+        else if (oneLine && label.textAlignment() == ui::TextAlignment::Right) x = onScreen.maxX() - size.width;
+        return {x, onScreen.midY() - size.height / 2, oneLine ? size.width : onScreen.width(), size.height};
+    }
+
+    // What of a view its frame and the frames that clip it leave, on the screen: a list
+    // that scrolls cuts its rows at its edge for a while only, so it is left out.
+    ui::Rect framedPart(const ui::View& view) const {
+        ui::Rect r = intersection(onScreen(view), screen);
+        for (const ui::View* v = view.superview(); v && !r.isEmpty(); v = v->superview()) {
+            if (!v->clipsToBounds() || v->isWindow()) continue;
+            if (auto* list = dynamic_cast<const ui::ScrollView*>(v);
+                list && (list->contentSize().width > list->bounds().width() + kSlack ||
+                         list->contentSize().height > list->bounds().height() + kSlack))
+                continue;
+            r = intersection(r, onScreen(*v));
+        }
+        return r;
+    }
+
+    // A text the label draws whole (one it does not shorten with "…": a line that clips,
+    // lines of an attributed text) that runs past the edge of what shows of it: its letters
+    // reach that edge and its lines go on beyond it, so the player reads a part as if it
+    // were all ("2.34元激活" for "12.34元激活"). A line cut short at a side counts, and
+    // lines lost above or below.
+    void runsPastItsFrame(const ui::Label& label, ui::View& owner, const std::string& what,
+                          const ui::Rect& ink) {
+        // A line the label shortens with "…" is not drawn whole (its cut is the rule above's).
+        const bool attributed = label.attributedText() && label.attributedText()->length() > 0;
+        const bool shortens = !attributed || (label.numberOfLines() == 1 &&
+                                              label.lineBreakMode() == ui::LineBreakMode::TruncateTail);
+        if (shortens && label.isTruncated()) return;
+        bool bold = false;
+        const ui::Rect whole = wholeText(label, onScreen(label), shownTextSize(label, bold));
+        const ui::Rect shown = framedPart(label);
+        // The letters reach an edge (within a pixel of the screen's picture) where the text
+        // goes on past it.
+        const double pixel = 1 / picture->scale();
+        const double lineHeight = ui::TextMeasurer::current().lineHeight(label.font());
+        const bool left = whole.minX() < shown.minX() - kSlack && ink.minX() <= shown.minX() + pixel;
+        const bool right = whole.maxX() > shown.maxX() + kSlack && ink.maxX() >= shown.maxX() - pixel;
+        // Lines that do not show, whether cut at an edge or left out by the label.
+        const bool lines = label.numberOfLines() != 1 &&
+                           (whole.minY() < shown.minY() - lineHeight / 2 || whole.maxY() > shown.maxY() + lineHeight / 2);
+        if (left || right || lines) add(owner, "is cut by its frame: " + what + " runs past its edge", shown);
     }
 
     // The rectangle a view takes for a player: a label's letters, a control's frame.

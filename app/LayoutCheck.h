@@ -15,6 +15,11 @@
 //     picture the screen asked for by name that is not in the bundle;
 //   - a list that shows no rows and no text in their place.
 //   Pixels:
+//   - a label's text or a button's title that the view draws whole (no "…") but whose
+//     letters reach the edge of its frame, or of a frame that clips it, while its lines go
+//     on past it (a price shown as "2.34元激活" for "12.34元激活"), and lines of it left
+//     out; a list that scrolls cuts its rows at its edges for a while only and is not such
+//     a frame;
 //   - a label or control title that is too small (under 9 points) or whose contrast with
 //     the pixels around its letters is under 4.5:1 (3:1 for large text: bold of 18 points,
 //     any of 24), or whose letters do not show because something lies over them;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "app/LayoutCheck.h"
 #include "app/LogWatch.h"
@@ -117,8 +118,30 @@ bool showsPicture(const ui::View& view, const std::string& name) {
     return false;
 }
 
+// Whether the text matches the pattern, whose '*' stand for any run of characters (none
+// too). Patterns and texts are UTF-8: a literal part matches whole characters only.
+bool matchesPattern(std::string_view text, std::string_view pattern) {
+    const std::size_t star = pattern.find('*');
+    if (star == std::string_view::npos) return text == pattern;
+    if (text.substr(0, star) != pattern.substr(0, star)) return false;
+    text.remove_prefix(star);
+    pattern.remove_prefix(star + 1);
+    // Each literal part after a star at its first place from here on; the last one at the
+    // text's end.
+    for (;;) {
+        const std::size_t next = pattern.find('*');
+        const std::string_view part = pattern.substr(0, next);
+        if (next == std::string_view::npos)
+            return text.size() >= part.size() && text.substr(text.size() - part.size()) == part;
+        const std::size_t at = text.find(part);
+        if (at == std::string_view::npos) return false;
+        text.remove_prefix(at + part.size());
+        pattern.remove_prefix(next + 1);
+    }
+}
+
 // What a step's view name asks for: "#ID" an accessibility id, "[PICTURE]" a bundle
-// picture, else the text the view shows.
+// picture, else the text the view shows ('*' in it standing for any characters).
 ViewTest viewTest(const std::string& name) {
     if (name.size() > 1 && name[0] == '#') {
         std::string id = name.substr(1);
@@ -129,7 +152,7 @@ ViewTest viewTest(const std::string& name) {
         return [picture](const ui::View& v) { return showsPicture(v, picture); };
     }
     // The spaces around a text (a title padded to sit apart from its picture) are not read.
-    return [name](const ui::View& v) { return trim(withoutAttachments(v.displayText())) == name; };
+    return [name](const ui::View& v) { return matchesPattern(trim(withoutAttachments(v.displayText())), name); };
 }
 
 // A web view whose page is still loading (a finished page has its picture).
@@ -216,6 +239,9 @@ struct ScenarioRunner::Impl {
     // the run's report.
     LayoutCheck layout;
     std::set<std::string> knownFaults;
+    // Known faults with '*' in them, each matching many findings.
+    std::vector<std::string> knownPatterns;
+    std::set<std::string> patternsSeen;
     bool checkingLayout = false;  // a list of known faults was given: other findings fail
     std::set<std::string> seenFaults;
     std::set<std::string> shotScreens;
@@ -482,7 +508,12 @@ struct ScenarioRunner::Impl {
         int fresh = 0;
         for (const LayoutFinding& finding : layout.run(std::move(picture))) {
             const std::string key = screen + ": " + finding.text();
-            const bool known = knownFaults.count(key) > 0;
+            bool known = knownFaults.count(key) > 0;
+            for (const std::string& pattern : knownPatterns)
+                if (!known && matchesPattern(key, pattern)) {
+                    known = true;
+                    patternsSeen.insert(pattern);
+                }
             seenFaults.insert(key);
             if (!known) ++fresh;
             std::printf("scenario layout %s%s\n", key.c_str(), known ? " (known fault)" : "");
@@ -500,12 +531,19 @@ struct ScenarioRunner::Impl {
 
     // Known faults of the screens shot that the run no longer saw.
     void reportStale() {
+        auto stale = [&](const std::string& fault) {
+            std::printf("scenario layout %s: no longer seen; take it off the list of known faults\n", fault.c_str());
+            report += "stale\t" + fault + "\n";
+        };
         for (const std::string& fault : knownFaults) {
             const std::string screen = fault.substr(0, fault.find(": "));
-            if (shotScreens.count(screen) && !seenFaults.count(fault)) {
-                std::printf("scenario layout %s: no longer seen; take it off the list of known faults\n", fault.c_str());
-                report += "stale\t" + fault + "\n";
-            }
+            if (shotScreens.count(screen) && !seenFaults.count(fault)) stale(fault);
+        }
+        for (const std::string& pattern : knownPatterns) {
+            const std::string screens = pattern.substr(0, pattern.find(": "));
+            const bool shot = std::any_of(shotScreens.begin(), shotScreens.end(),
+                                          [&](const std::string& screen) { return matchesPattern(screen, screens); });
+            if (shot && !patternsSeen.count(pattern)) stale(pattern);
         }
     }
 
@@ -787,13 +825,23 @@ void ScenarioRunner::setReportName(const std::string& name) {
     if (!file.empty() && file != "." && file != "..") impl_->reportName = file;
 }
 
-void ScenarioRunner::setKnownFaults(const std::string& text) {
+void ScenarioRunner::setKnownFaults(const std::string& text, const std::string& dataSet) {
     impl_->checkingLayout = true;
     std::istringstream lines(text);
     std::string raw;
+    // Faults before any "[DATA SET]" line hold for every data set; those after one for that
+    // data set only.
+    bool applies = true;
     while (std::getline(lines, raw)) {
         std::string line = trim(raw);
-        if (!line.empty() && line[0] != '#') impl_->knownFaults.insert(line);
+        if (line.empty() || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            applies = line.substr(1, line.size() - 2) == dataSet;
+            continue;
+        }
+        if (!applies) continue;
+        if (line.find('*') != std::string::npos) impl_->knownPatterns.push_back(line);
+        else impl_->knownFaults.insert(line);
     }
 }
 

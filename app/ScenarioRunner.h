@@ -49,6 +49,8 @@
 //                          purchase bought and how it ended, for the reader)
 // tap, tap-near, swipe and type first wait for their view as wait does (a list that
 // reloads after the step before may be empty for a while on a busy machine).
+// A '*' in TEXT stands for any characters ("白银一档*" is a text that starts so: a data set's
+// long title as well as the demo's short one).
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the
 // bundle picture, or was given it and lacks it, or an image view whose URL ends in
 // "/PICTURE"), and "CLASS > TEXT" looks inside the first
@@ -73,7 +75,11 @@
 //   result       passed | failed
 // Known faults are lines "ORIENTATION/NAME: FINDING" (blank lines and lines starting with
 // '#' are skipped), such as "landscape/pay: Label "支付宝" in VTPayVC lies outside the
-// window".
+// window"; a '*' in a line stands for any characters, so that one line names a fault on
+// every screen that shows it ("*/*: Label "*" in VTPayCell is cut: its text does not
+// fit"). Lines after a line "[FILE]" hold only when the stand-ins answer from the data set
+// of that file name (the tour on demo-data-long.json), those before any such line always.
+// A line the run no longer sees on a screen it shot (a pattern: on any of them) is stale.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -105,9 +111,11 @@ public:
                    std::shared_ptr<gl::HeadlessFrameSink> sink);
     ~ScenarioRunner();
 
-    // The list of known faults, as its file holds it; from then on a layout finding that
-    // is not on it fails its shot.
-    void setKnownFaults(const std::string& text);
+    // The list of known faults, as its file holds it, for the tour on the stand-ins' data
+    // set of that file name; from then on a layout finding that is not on it fails its shot.
+    void setKnownFaults(const std::string& text, const std::string& dataSet = kDemoDataSet);
+    // The data set the stand-ins answer from unless a run names another.
+    static constexpr const char* kDemoDataSet = "demo-data.json";
     // The report's file name in the shot folder ("report.txt" unless set): runs that shoot
     // into one folder keep their reports apart ("report-lock.txt").
     void setReportName(const std::string& name);

@@ -7,7 +7,8 @@
 // --seconds) and --open-url URL (a URL opened in the app as by another app, once it has launched), and
 // --scenario FILE with --shots DIR (plays the scripted session of ScenarioRunner.h headless
 // on the manual clock, its screenshots in DIR; the status is 1 when a step fails) and
-// --known-faults FILE (the layout faults its shots may show: any other fails the run),
+// --known-faults FILE (the layout faults its shots may show: any other fails the run) with
+// --data-set NAME (the file name of the stand-ins' data set, demo-data.json unless given),
 // --report NAME (the report's file name in DIR, report.txt unless given), and
 // --tour-index DIR (writes
 // DIR/index.html over the tour's orientation folders, TourIndex.h, and exits).
@@ -49,7 +50,7 @@ const char* const kUsage =
     "usage: nimbo-app [--home DIR] [--resources DIR] [--gl-backend=auto|headless|window]\n"
     "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N] [--open-url URL]\n"
     "                 [--until-log TEXT | --until-shown TEXT [--linger S]]\n"
-    "                 [--scenario FILE --shots DIR [--known-faults FILE] [--report NAME]]\n"
+    "                 [--scenario FILE --shots DIR [--known-faults FILE [--data-set NAME]] [--report NAME]]\n"
     "       nimbo-app --tour-index DIR\n";
 
 // The value of "--name VALUE" or "--name=VALUE"; false when the option is absent.
@@ -182,7 +183,9 @@ int main(int argc, char** argv) {
         std::optional<app::ScenarioRunner> runner;
         if (clock) {
             runner.emplace(std::move(scenario), shotFolder, clock, display.headlessSink());
-            if (checkLayout) runner->setKnownFaults(knownFaults.str());
+            std::string dataSet = app::ScenarioRunner::kDemoDataSet;
+            option(argc, argv, "--data-set", dataSet);
+            if (checkLayout) runner->setKnownFaults(knownFaults.str(), dataSet);
             std::string reportName;
             if (option(argc, argv, "--report", reportName)) runner->setReportName(reportName);
         }

@@ -22,6 +22,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/net/TlsTrust.h"
+#include "platform/net/WebSocketFrameReader.h"
 
 namespace net {
 namespace {
@@ -33,15 +34,9 @@ using tcp = asio::ip::tcp;
 using PlainStream = beast::tcp_stream;
 using SecureStream = beast::ssl_stream<beast::tcp_stream>;
 
-// Frame opcodes.
-enum Opcode : int { kContinuation = 0x0, kText = 0x1, kBinary = 0x2, kClose = 0x8, kPing = 0x9, kPong = 0xA };
+// The opcodes of the frames the client sends.
+enum Opcode : int { kText = 0x1, kBinary = 0x2, kClose = 0x8, kPong = 0xA };
 
-// Close codes the client sends when it fails the connection.
-constexpr int kProtocolError = 1002;
-constexpr int kInvalidPayload = 1007;
-constexpr int kMessageTooBig = 1009;
-// A whole message (all of its frames) may take this much.
-constexpr uint64_t kMaxMessageBytes = 16 * 1024 * 1024;
 // How long a close frame waits for the server's.
 constexpr auto kCloseWait = std::chrono::seconds(10);
 // The time the connection, TLS and HTTP handshakes may take together.
@@ -169,11 +164,6 @@ std::string closePayload(int code, const std::string& reason) {
     return payload + reason;
 }
 
-// The codes a close frame may carry.
-bool isValidCloseCode(int code) {
-    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
-}
-
 }  // namespace
 
 struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Impl> {
@@ -197,8 +187,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     std::unique_ptr<http::response_parser<http::empty_body>> handshake;
     beast::flat_buffer readBuffer;
     bool upgraded = false;
-    int messageOpcode = 0;  // kText or kBinary while a message's frames arrive, else 0
-    std::string message;
+    WebSocketFrameReader frames;
     std::deque<std::string> outbox;  // frames to write, in order
     bool writing = false;
     bool finished = false;
@@ -424,95 +413,41 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     // Takes one whole frame off the read buffer and handles it; false when the frame has
     // not arrived whole yet or the connection ended.
     bool readFrame() {
-        const auto* p = static_cast<const unsigned char*>(readBuffer.data().data());
-        size_t size = readBuffer.size();
-        if (size < 2) return false;
-        bool final = (p[0] & 0x80) != 0;
-        int opcode = p[0] & 0x0F;
-        uint64_t length = p[1] & 0x7F;
-        size_t header = 2;
-        if (p[0] & 0x70) return protocolError("reserved bits set");
-        if (p[1] & 0x80) return protocolError("a masked frame");
-        bool control = (opcode & 0x8) != 0;
-        if (opcode > kBinary && (opcode < kClose || opcode > kPong))
-            return protocolError("reserved opcode " + std::to_string(opcode));
-        if (control && (!final || length > 125)) return protocolError("a fragmented or long control frame");
-        if (length == 126) {
-            if (size < 4) return false;
-            length = (uint64_t(p[2]) << 8) | p[3];
-            header = 4;
-        } else if (length == 127) {
-            if (size < 10) return false;
-            length = 0;
-            for (int i = 0; i < 8; ++i) length = (length << 8) | p[2 + i];
-            header = 10;
-        }
-        if (!control && length > kMaxMessageBytes - std::min<uint64_t>(message.size(), kMaxMessageBytes)) {
-            fail(URLErrorBadServerResponse, "a message past " + std::to_string(kMaxMessageBytes) + " bytes",
-                 kMessageTooBig);
-            return false;
-        }
-        if (size - header < length) return false;
-        std::string payload(reinterpret_cast<const char*>(p) + header, static_cast<size_t>(length));
-        readBuffer.consume(header + static_cast<size_t>(length));
-        return handleFrame(final, opcode, std::move(payload));
-    }
-
-    bool protocolError(const std::string& detail) {
-        fail(URLErrorBadServerResponse, detail, kProtocolError);
-        return false;
-    }
-
-    bool handleFrame(bool final, int opcode, std::string payload) {
-        switch (opcode) {
-            case kPing:
-                if (!closeSent) queueFrame(kPong, payload);
+        WebSocketFrameReader::Frame frame;
+        std::size_t used = frames.read(
+            std::string_view(static_cast<const char*>(readBuffer.data().data()), readBuffer.size()), frame);
+        if (frame.kind == WebSocketFrameReader::Kind::Incomplete) return false;
+        readBuffer.consume(used);
+        switch (frame.kind) {
+            case WebSocketFrameReader::Kind::Failure:
+                fail(URLErrorBadServerResponse, frame.detail, frame.code);
+                return false;
+            case WebSocketFrameReader::Kind::Ping:
+                if (!closeSent) queueFrame(kPong, frame.data);
                 return true;
-            case kPong:
+            case WebSocketFrameReader::Kind::Text:
+                deliver([data = std::move(frame.data)](WebSocketClientDelegate& d, WebSocketClient& c) {
+                    d.webSocketDidReceiveText(c, data);
+                });
                 return true;
-            case kClose:
-                return handleClose(payload);
-            case kContinuation:
-                if (!messageOpcode) return protocolError("a continuation without a message");
-                break;
-            default:
-                if (messageOpcode) return protocolError("a new message inside a message");
-                messageOpcode = opcode;
-                break;
+            case WebSocketFrameReader::Kind::Binary:
+                deliver([data = std::move(frame.data)](WebSocketClientDelegate& d, WebSocketClient& c) {
+                    d.webSocketDidReceiveBinary(c, data);
+                });
+                return true;
+            case WebSocketFrameReader::Kind::Close:
+                handleClose(frame.code, std::move(frame.data));
+                return false;
+            default:  // a pong, or a part of a message
+                return true;
         }
-        message += payload;
-        if (!final) return true;
-        std::string data = std::move(message);
-        message.clear();
-        bool text = messageOpcode == kText;
-        messageOpcode = 0;
-        if (text && !foundation::utf16::isValidUtf8(data)) {
-            fail(URLErrorBadServerResponse, "a text message that is no UTF-8", kInvalidPayload);
-            return false;
-        }
-        if (text) {
-            deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) {
-                d.webSocketDidReceiveText(c, data);
-            });
-        } else {
-            deliver([data](WebSocketClientDelegate& d, WebSocketClient& c) {
-                d.webSocketDidReceiveBinary(c, data);
-            });
-        }
-        return true;
     }
 
     // The server's close frame: answered with its code when we have not sent ours, and
     // the connection closes once our close frame is out.
-    bool handleClose(const std::string& payload) {
-        if (payload.size() == 1) return protocolError("a close frame of one byte");
-        if (payload.size() >= 2) {
-            peerCode = (static_cast<unsigned char>(payload[0]) << 8) | static_cast<unsigned char>(payload[1]);
-            peerReason = payload.substr(2);
-            if (!isValidCloseCode(peerCode)) return protocolError("close code " + std::to_string(peerCode));
-            if (!foundation::utf16::isValidUtf8(peerReason))
-                return protocolError("a close reason that is no UTF-8");
-        }
+    void handleClose(int code, std::string reason) {
+        peerCode = code;
+        peerReason = std::move(reason);
         closeReceived = true;
         if (!closeSent) {
             closeSent = true;
@@ -520,7 +455,6 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
             queueFrame(kClose, closePayload(peerCode, std::string()));
         }
         if (!writing && outbox.empty()) closed(peerCode, peerReason, true);
-        return false;
     }
 
     void queueFrame(int opcode, const std::string& payload) {

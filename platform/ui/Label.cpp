@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Utf16.h"
+
 namespace ui {
 
 Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
@@ -148,6 +150,33 @@ bool Label::isTruncated() const {
     bool more = false;
     auto all = allLines(bounds().size.width, shown.size(), &more);
     return more || shown != all;
+}
+
+std::optional<AttributedString> Label::displayedAttributedText() const {
+    if (!attributed_ || attributed_->length() == 0) return attributed_;
+    if (lines_ != 1 || lineBreakMode_ != LineBreakMode::TruncateTail) return attributed_;
+    const std::vector<std::string> shown = displayedLines();
+    static const std::string kEllipsis = "\xE2\x80\xA6";
+    if (shown.empty() || shown.front() == onOneLine(text_)) return attributed_;
+    std::string kept = shown.front();
+    if (kept.size() >= kEllipsis.size() && kept.compare(kept.size() - kEllipsis.size(), kEllipsis.size(), kEllipsis) == 0)
+        kept.resize(kept.size() - kEllipsis.size());
+    const std::size_t keptUnits = std::min(foundation::utf16::length(kept), attributed_->length());
+    // The kept beginning in pieces between the runs' edges, each in its attributes.
+    std::vector<std::size_t> cuts{0, keptUnits};
+    for (const auto& run : attributed_->runs())
+        for (std::size_t at : {run.location, run.location + run.length})
+            if (at < keptUnits) cuts.push_back(at);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    AttributedString out;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        out.append(AttributedString(foundation::utf16::substring(text_, {cuts[i], cuts[i + 1] - cuts[i]}),
+                                    attributed_->attributesAt(cuts[i])));
+    TextAttributes last = attributed_->attributesAt(keptUnits > 0 ? keptUnits - 1 : 0);
+    last.attachment.reset();
+    out.append(AttributedString(kEllipsis, last));
+    return out;
 }
 
 Size Label::sizeThatFits(Size size) const {

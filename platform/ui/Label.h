@@ -43,6 +43,10 @@ public:
     // text does not fit (for the renderer and the dump).
     std::vector<std::string> displayedLines() const;
     bool isTruncated() const;
+    // The attributed text as drawn, when one was set: a label of one line that cuts its
+    // tail shows the beginning that fits and "…" (in the attributes of the last character
+    // kept), as displayedLines() says; other labels show it whole.
+    std::optional<AttributedString> displayedAttributedText() const;
 
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;

@@ -1,5 +1,8 @@
 #include "runtime/ios/NimboInputBoxIOS.h"
 
+#include <climits>
+#include <cmath>
+
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -22,6 +25,16 @@ double numberMember(const rapidjson::Document& doc, const char* name) {
     auto it = doc.FindMember(name);
     if (it == doc.MemberEnd() || !it->value.IsNumber()) return 0;
     return it->value.GetDouble();
+}
+
+// A number member as an int the way the canvas layout takes its sizes: cut toward zero and
+// held to the int range (a maxLength past it is still a limit, not none), 0 when missing.
+int intMember(const rapidjson::Document& doc, const char* name) {
+    const double v = numberMember(doc, name);
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(v);
 }
 
 const rapidjson::Value* stringMember(const rapidjson::Document& doc, const char* name) {
@@ -75,9 +88,9 @@ void NimboInputBoxIOS::enterEditing(const std::string& json, int inputId, bool m
     double x = numberMember(doc, "x"), y = numberMember(doc, "y");
     double w = numberMember(doc, "w"), h = numberMember(doc, "h");
     double fontSize = numberMember(doc, "font_size");
-    auto color = static_cast<long long>(numberMember(doc, "font_color"));
-    int maxLength = static_cast<int>(numberMember(doc, "maxLength"));
-    int returnType = static_cast<int>(numberMember(doc, "returnType"));
+    const int color = intMember(doc, "font_color");
+    const int maxLength = intMember(doc, "maxLength");
+    const int returnType = intMember(doc, "returnType");
 
     // Canvas coordinates of the game to points of the root view.
     NimboNativePlayer_ios* player = textInput_ ? textInput_->player() : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// The sample game and the SDKs' stand-ins on one dev server with the demo data set, as
-// scripts/demo serves them. The caller adds replies of its own, then starts the server.
+// The sample game and the SDKs' stand-ins on one dev server with the demo data set (or
+// another of tools/devserver), as scripts/demo serves them. The caller adds replies of its own, then starts the server.
 #include <memory>
 #include <string>
 
@@ -16,10 +16,10 @@ struct DemoStandIns {
     std::unique_ptr<devserver::ChannelServer> channel;
     std::unique_ptr<devserver::AccountServerStandIn> account;
 
-    // Makes the server and its stand-ins with the SDKs' sign keys and loads the data set;
-    // false, with `error` set, when a part cannot be set up.
+    // Makes the server and its stand-ins with the SDKs' sign keys and loads the data set
+    // (a file of tools/devserver); false, with `error` set, when a part cannot be set up.
     bool load(const devserver::DevServer::Options& options, const char* publisherKey, const char* mallKey,
-              std::string& error) {
+              std::string& error, const std::string& dataSet = "demo-data.json") {
         server = std::make_unique<devserver::DevServer>(options);
         if (!server->addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game")) {
             error = "the sample game's folder cannot be served";
@@ -32,7 +32,7 @@ struct DemoStandIns {
         keys.signKey = publisherKey;
         keys.mallSignKey = mallKey;
         account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
-        return devserver::loadDemoData(NIMBO_SOURCE_DIR "/tools/devserver/demo-data.json", *channel, *account, error);
+        return devserver::loadDemoData(NIMBO_SOURCE_DIR "/tools/devserver/" + dataSet, *channel, *account, error);
     }
 };
 

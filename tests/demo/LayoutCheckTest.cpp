@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,86 @@ std::vector<std::string> containing(const std::vector<std::string>& all, const s
     for (const auto& s : all)
         if (s.find(part) != std::string::npos) out.push_back(s);
     return out;
+}
+
+TEST_F(LayoutCheckTest, TitlesAndTextsThatRunPastTheirFrameAreNamedFromThePixels) {
+    // Texts drawn whole, with no "…", whose letters reach the edge of what shows of them while
+    // their lines go on: the player reads a part as if it were all. Their owners gave each a
+    // line limit and a line that clips, so the letters on the screen tell, not the limit.
+    auto window = makeWindow();
+    window->setBackgroundColor(ui::Color::whiteColor());
+    const ui::Font font = ui::Font::systemFont(9);
+    ui::TextAttributes style;
+    style.font = font;
+    style.foregroundColor = ui::Color::black();
+    // A view to place and the view the finding names.
+    struct Made {
+        std::shared_ptr<ui::View> placed, named;
+    };
+    auto button = [&](const std::string& title, double width) {
+        auto b = ui::make<ui::Button>(ui::Rect{0, 0, width, 16});
+        b->setAttributedTitle(ui::AttributedString(title, style));
+        b->titleLabel()->setNumberOfLines(1);
+        b->titleLabel()->setLineBreakMode(ui::LineBreakMode::Clip);
+        return Made{b, b};
+    };
+    auto line = [&](const std::string& text, double width, ui::LineBreakMode mode) {
+        auto l = label(text, {0, 0, width, 14});
+        l->setFont(font);
+        l->setTextAlignment(ui::TextAlignment::Center);
+        l->setNumberOfLines(1);
+        l->setLineBreakMode(mode);
+        return l;
+    };
+    // The line in a holder 50 points wide that clips it, or a list that scrolls.
+    auto held = [&](std::shared_ptr<ui::View> holder) {
+        holder->setClipsToBounds(true);
+        auto inside = line("白银一档特权", 80, ui::LineBreakMode::Clip);
+        inside->setTextAlignment(ui::TextAlignment::Left);
+        holder->addSubview(inside);
+        return Made{holder, inside};
+    };
+    const std::string longTitle = "白银一档·限时开放的超值特权礼包";
+    const struct {
+        const char* id;
+        bool cut;
+        std::function<Made()> make;
+    } cases[] = {
+        {"price cut at both ends", true, [&] { return button("12.34元激活", 44); }},
+        {"price that fits", false, [&] { return button("12元激活", 44); }},
+        {"clipped line", true, [&] { return Made{line(longTitle, 60, ui::LineBreakMode::Clip), nullptr}; }},
+        {"line cut with an ellipsis", false,
+         [&] { return Made{line(longTitle, 60, ui::LineBreakMode::TruncateTail), nullptr}; }},
+        {"line a cell clips", true, [&] { return held(ui::make<ui::View>(ui::Rect{0, 0, 50, 14})); }},
+        {"line a scrolling list cuts for now", false,
+         [&] {
+             auto list = ui::make<ui::ScrollView>(ui::Rect{0, 0, 50, 14});
+             list->setContentSize({200, 14});
+             return held(list);
+         }},
+        {"lines left out below", true,
+         [&] {
+             auto l = ui::make<ui::Label>(ui::Rect{0, 0, 40, 12});
+             l->setAttributedText(ui::AttributedString("元宝 * 100\n铜钱 * 2000\n钻石 * 30", style));
+             l->setNumberOfLines(3);
+             return Made{l, nullptr};
+         }},
+    };
+    double y = 100;
+    for (const auto& c : cases) {
+        Made made = c.make();
+        (made.named ? made.named : made.placed)->setAccessibilityIdentifier(c.id);
+        made.placed->setFrame({40, y, made.placed->frame().size.width, made.placed->frame().size.height});
+        window->addSubview(made.placed);
+        y += 60;
+    }
+    const auto result = containing(findings(), "is cut by its frame");
+    for (const auto& c : cases)
+        EXPECT_EQ(containing(result, std::string("#") + c.id + " ").size(), c.cut ? 1u : 0u) << c.id;
+    EXPECT_EQ(result.size(), 4u);
+    EXPECT_NE(std::find(result.begin(), result.end(),
+                        "Button#price cut at both ends \"12.34元激活\" is cut by its frame: its title runs past its edge"),
+              result.end());
 }
 
 TEST_F(LayoutCheckTest, TextsAreReadAgainstThePixelsAroundTheirLettersBySizeAndWeight) {

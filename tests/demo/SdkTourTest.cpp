@@ -5,13 +5,15 @@
 // same stand-ins, the update run and the minor's lock run. Every
 // screen and popup of the three SDKs is shot and checked by the layout check (faults
 // listed as known are reported, not failed), the index shows them side by side, and the
-// road's outcomes are asserted on the servers.
+// road's outcomes are asserted on the servers. The tour plays once more on the long data
+// set (demo-data-long.json), where every finding is one of that data set's known faults.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,10 +50,10 @@ constexpr const char* kTourMallKey = "tour-mall-key";
 
 // The servers of one orientation's run.
 struct Stand : DemoStandIns {
-    bool start(std::string& error) {
+    bool start(std::string& error, const std::string& dataSet = "demo-data.json") {
         devserver::DevServer::Options options;
         options.webSocketEcho = false;
-        if (!load(options, kTourPublisherKey, kTourMallKey, error)) return false;
+        if (!load(options, kTourPublisherKey, kTourMallKey, error, dataSet)) return false;
         return server->start();
     }
 };
@@ -75,7 +77,8 @@ protected:
     // Writes the app home of an orientation's run; the command that plays it. The tour
     // itself has no run name; the update and lock runs shoot into the tour's folder with
     // a report of their own, the update run as an app with the channel SDK's old version.
-    std::string prepare(const std::string& orientation, Stand& stand, const std::string& run = "") {
+    std::string prepare(const std::string& orientation, Stand& stand, const std::string& run = "",
+                        const std::string& dataSet = "demo-data.json") {
         const std::string home = work + "/home-" + orientation + (run.empty() ? "" : "-" + run);
         std::filesystem::create_directories(home);
         const std::string base = stand.server->baseUrl();
@@ -96,7 +99,8 @@ protected:
         return std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + home + "' --service-root '" +
                base + "' --scenario '" NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour" + (run.empty() ? "" : "-" + run) +
                ".scenario' --shots '" + work + "/tour/" + orientation + "' --known-faults '" NIMBO_SOURCE_DIR
-               "/tools/devserver/sdk-tour-known-faults.txt'" + (run.empty() ? "" : " --report report-" + run + ".txt");
+               "/tools/devserver/sdk-tour-known-faults.txt' --data-set " + dataSet +
+               (run.empty() ? "" : " --report report-" + run + ".txt");
     }
 
     // An orientation's runs one after the other on its stand-ins: the tour, the update
@@ -110,6 +114,13 @@ protected:
             if (all.status == 0) all.status = one.status;
         }
         return all;
+    }
+
+    // The two orientations' runs side by side, each on its own stand-ins.
+    static void sideBySide(RunResult (&runs)[2], const std::function<RunResult(int)>& play) {
+        std::thread other([&] { runs[1] = play(1); });
+        runs[0] = play(0);
+        other.join();
     }
 
     std::string work;
@@ -127,11 +138,7 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         ASSERT_TRUE(stands[i].start(error)) << error;
     }
     RunResult runs[2];
-    {
-        std::thread other([&] { runs[1] = playOrientation(orientations[1], stands[1]); });
-        runs[0] = playOrientation(orientations[0], stands[0]);
-        other.join();
-    }
+    sideBySide(runs, [&](int i) { return playOrientation(orientations[i], stands[i]); });
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(orientations[i]);
         const std::string& out = runs[i].output;
@@ -248,6 +255,35 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
             if (entry.path().extension() == ".png")
                 EXPECT_TRUE(contains(html, std::string(orientation) + "/" + entry.path().filename().string()))
                     << entry.path();
+}
+
+TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
+    // The tour on tools/devserver/demo-data-long.json: titles of 40 characters and more,
+    // prices of seven, lists of none and of fifty, eleven prizes. It plays through, and
+    // every layout finding is a known fault of that data set, none of them stale.
+    const char* const orientations[] = {"portrait", "landscape"};
+    xtest::VirtualDisplay display(true);
+    if (!display.ok()) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    const std::string dataSet = "demo-data-long.json";
+    for (auto& stand : stands) {
+        std::string error;
+        ASSERT_TRUE(stand.start(error, dataSet)) << error;
+    }
+    RunResult runs[2];
+    sideBySide(runs, [&](int i) { return runCommand(prepare(orientations[i], stands[i], "", dataSet)); });
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(orientations[i]);
+        const std::string& out = runs[i].output;
+        EXPECT_EQ(runs[i].status, 0) << out.substr(out.size() > 20000 ? out.size() - 20000 : 0);
+        EXPECT_EQ(occurrences(out, "scenario passed"), 1u);
+        const std::string report = readFile(work + "/tour/" + orientations[i] + "/report.txt");
+        EXPECT_TRUE(contains(report, "result\tpassed")) << report.substr(report.size() > 5000 ? report.size() - 5000 : 0);
+        EXPECT_TRUE(contains(report, "\tknown\t")) << "the long data set shows its known faults";
+        EXPECT_FALSE(contains(report, "\nstale\t")) << report;
+    }
 }
 
 }  // namespace

@@ -158,5 +158,9 @@ TEST_F(WebGLConformanceTest, Misc) { runGroup("misc"); }
 TEST_F(WebGLConformanceTest, Uniforms) { runGroup("uniforms"); }
 TEST_F(WebGLConformanceTest, Attribs) { runGroup("attribs"); }
 TEST_F(WebGLConformanceTest, Programs) { runGroup("programs"); }
+TEST_F(WebGLConformanceTest, Textures) { runGroup("textures"); }
+TEST_F(WebGLConformanceTest, Canvas) { runGroup("canvas"); }
+TEST_F(WebGLConformanceTest, Reading) { runGroup("reading"); }
+TEST_F(WebGLConformanceTest, Rendering) { runGroup("rendering"); }
 
 }  // namespace

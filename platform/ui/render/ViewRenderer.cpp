@@ -713,7 +713,7 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         std::string key;
         TextBlockSpec spec;
         if (label->attributedText() && label->attributedText()->length() > 0) {
-            spec = attributedSpec(*label->attributedText(), label->font(), label->textColor(), key);
+            spec = attributedSpec(*label->displayedAttributedText(), label->font(), label->textColor(), key);
             if (label->numberOfLines() != 1) {
                 spec.maxWidth = static_cast<float>(bounds.size.width);
                 spec.mode = label->lineBreakMode() == LineBreakMode::CharWrap ? text::LineBreakMode::CharWrap

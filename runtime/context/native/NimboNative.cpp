@@ -564,25 +564,6 @@ const ScriptFunctionEntry kFunctions[] = {
 
 #undef NIMBO_FN
 
-// The code points of UTF-8 text as bytes; false when one is above 255.
-bool latin1FromUtf8(const std::string& text, std::string& out) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        if (*p == '\0') {  // the decoder stops at a NUL; the text goes on
-            out += '\0';
-            ++p;
-            continue;
-        }
-        int length = 1;
-        uint32_t cp = utf8DecodeChar(p, &length);
-        if (cp > 0xFF || length < 1) return false;
-        out += static_cast<char>(cp);
-        p += length;
-    }
-    return true;
-}
-
 }  // namespace
 
 void NimboNative::install(JSContextRef ctx, JSObjectRef target) {
@@ -639,7 +620,7 @@ std::string NimboNative::systemInfo() {
 std::string NimboNative::btoaAtob(const std::string& text, bool encode) {
     if (encode) {
         std::string bytes;
-        if (!latin1FromUtf8(text, bytes)) return std::string();
+        if (!utf8ToLatin1(text, bytes)) return std::string();
         return base64Encode(bytes);
     }
     if (text.empty()) return std::string();

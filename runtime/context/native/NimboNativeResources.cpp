@@ -13,6 +13,7 @@
 #include "runtime/context/native/ScriptRequestListener.h"
 #include "runtime/core/foundation/ByteBuffer.h"
 #include "runtime/core/foundation/Log.h"
+#include "runtime/core/foundation/TextEncoding.h"
 #include "runtime/core/script/TypedArrayView.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileUtils.h"
@@ -46,6 +47,18 @@ void dropBrokenHeaders(RequestInfo& info) {
     info.headers.erase(std::remove_if(info.headers.begin(), info.headers.end(), broken), info.headers.end());
     if (info.headers.size() != before)
         Log::print(Log::Error, "NimboNative: %zu request header(s) with a line break refused", before - info.headers.size());
+}
+
+// Header values are bytes. A value whose characters all lie within U+0000 to U+00FF (the
+// only ones XMLHttpRequest lets through) goes out as one byte per character, as the web
+// sends it, not as its UTF-8; a value with a wider character keeps its UTF-8.
+void latin1HeaderValues(RequestInfo& info) {
+    for (std::string& line : info.headers) {
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string bytes;
+        if (utf8ToLatin1(line.substr(colon + 1), bytes)) line = line.substr(0, colon + 1) + bytes;
+    }
 }
 
 // The method argument as the request's code and, for any other method, its verb in upper
@@ -97,6 +110,7 @@ Started startRequest(ScriptCall& c, bool bypassCache, bool sync, long* id) {
     // loadResource of images, sounds and scripts keeps the local copy once it has one.
     if (info->method == RequestInfo::Get) info->checkCacheFreshness = true;
     info->addHeadersFromJson(c.toString(2));
+    latin1HeaderValues(*info);
     dropBrokenHeaders(*info);
     takeBody(c, 3, *info);
     if (c.threw()) {

@@ -242,6 +242,24 @@ uint32_t utf8DecodeChar(const char* sequence, int* length) {
     return cp;
 }
 
+bool utf8ToLatin1(const std::string& text, std::string& out) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        if (*p == '\0') {  // the decoder stops at a NUL; the text goes on
+            out += '\0';
+            ++p;
+            continue;
+        }
+        int length = 1;
+        uint32_t cp = utf8DecodeChar(p, &length);
+        if (cp > 0xFF || length < 1) return false;
+        out += static_cast<char>(cp);
+        p += length;
+    }
+    return true;
+}
+
 int utf8EncodeChar(uint32_t cp, char* out) {
     int n = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : cp < 0x200000 ? 4 : cp < 0x4000000 ? 5 : 6;
     if (!out) return n;

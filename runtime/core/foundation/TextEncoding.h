@@ -43,6 +43,11 @@ uint32_t utf8DecodeChar(const char* sequence, int* length = nullptr);
 // Bytes of the code point in UTF-8 (1 to 6); writes them when out is given.
 int utf8EncodeChar(uint32_t codePoint, char* out);
 
+// UTF-8 text whose characters are all U+0000 to U+00FF as one byte per character (the
+// web's byte strings, ISO-8859-1); false, with `out` unspecified, when one lies beyond
+// U+00FF or the text is no UTF-8.
+bool utf8ToLatin1(const std::string& text, std::string& out);
+
 // Text in the character set with the given IANA name (UTF-8, GBK, Big5, Shift_JIS,
 // ISO-8859-1, ...) as a malloc'ed UTF-8 block with a NUL after it; outLength receives the
 // bytes before the NUL. Null when the bytes or the name are null, the name is unknown,

@@ -2,6 +2,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,12 +54,16 @@ double numberOf(JSContextRef ctx, JSValueRef v) {
     return std::isnan(d) ? 0 : d;
 }
 
-// A borrowed array-like value over a JS typed array or ArrayBuffer of the given engine type.
-NativeValue borrowedArray(JSContextRef ctx, JSValueRef v, int engineType, uint8_t tag) {
+// An array-like value with its own copy of a JS typed array's or ArrayBuffer's bytes: the
+// script may shrink, transfer or free its buffer as soon as it runs again, so the value
+// never points into it.
+NativeValue copiedArray(JSContextRef ctx, JSValueRef v, int engineType, uint8_t tag) {
     ScriptValue::TypedArrayData data = ScriptValue::getTypedArrayData(ctx, v, engineType);
-    size_t element = NativeValue::elementSize(tag);
-    uint32_t count = data.data && element ? static_cast<uint32_t>(data.byteLength / element) : 0;
-    return NativeValue::makeBorrowed(tag, data.data, count);
+    const size_t element = NativeValue::elementSize(tag);
+    const size_t count = data.data && element ? std::min<size_t>(data.byteLength / element, UINT32_MAX) : 0;
+    NativeValue r = NativeValue::makeTypedArray(tag, data.data, count * element, false);
+    r.length = static_cast<uint32_t>(count);
+    return r;
 }
 
 NativeValue objectArrayOf(JSContextRef ctx, JSValueRef v) {
@@ -296,7 +302,7 @@ NativeValue NativeValue::fromScript(JSContextRef ctx, JSValueRef v) {
             return makeString(ScriptValue::toStdString(ctx, v));
         case ScriptValue::Object: {
             int type = ScriptValue::typedArrayType(ctx, v);
-            if (type != kScriptNotTypedArray) return borrowedArray(ctx, v, type, tagOfEngineType(type));
+            if (type != kScriptNotTypedArray) return copiedArray(ctx, v, type, tagOfEngineType(type));
             return makeObject(ScriptObject::fromScript(ctx, v), 1);
         }
         default:
@@ -326,8 +332,8 @@ NativeValue NativeValue::fromScriptAs(uint8_t kind, JSContextRef ctx, JSValueRef
     }
     if (kind >= Int8Array && kind <= ArrayBuffer) {
         int type = ScriptValue::typedArrayType(ctx, v);
-        if (type != kScriptNotTypedArray && tagOfEngineType(type) == kind) return borrowedArray(ctx, v, type, kind);
-        return makeBorrowed(kind, nullptr, 0);
+        if (type != kScriptNotTypedArray && tagOfEngineType(type) == kind) return copiedArray(ctx, v, type, kind);
+        return makeTypedArray(kind, nullptr, 0, false);
     }
     return undefined();
 }

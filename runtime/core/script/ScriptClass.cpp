@@ -180,27 +180,55 @@ ScriptConstructor::~ScriptConstructor() {
     if (name) JSStringRelease(name);
 }
 
-JSValueRef ScriptCall::unconvertedWhileViewed(size_t i) const {
+JSValueRef ScriptCall::unconverted(size_t i) const {
     JSValueRef value = arg(i);
     if (!ScriptValue::isObject(ctx, value)) return value;
+    // After an exception the page's code does not run again in this call.
+    if (threw()) return nullptr;
     Log::print(Log::Error, "binding fault: argument %zu converted while a view of the call's bytes is open; read as "
                "undefined", i);
     return nullptr;
 }
 
-double ScriptCall::toNumber(size_t i) const { return ScriptValue::toNumber(ctx, convertible(i)); }
+double ScriptCall::toNumber(size_t i) const {
+    const bool keep = i < kKeptNumbers;
+    if (keep && (numbersKnown >> i & 1u)) return keptNumbers.values[i];
+    // An absent argument, and an object whose conversion may not run now, read as 0.
+    JSValueRef sink = nullptr;
+    const double d = ScriptValue::toNumber(ctx, convertible(i), exceptionSlot(&sink));
+    if (keep) {
+        keptNumbers.values[i] = d;
+        numbersKnown |= 1u << i;
+    }
+    return d;
+}
 
 float ScriptCall::toFloat(size_t i) const {
-    double d = ScriptValue::toNumber(ctx, convertible(i));
+    double d = toNumber(i);
     return std::isnan(d) ? 0.0f : static_cast<float>(d);
 }
 
 int64_t ScriptCall::toInt64(size_t i) const {
-    double d = ScriptValue::toNumber(ctx, convertible(i));
+    double d = toNumber(i);
     if (std::isnan(d)) return 0;
     if (d >= 9223372036854775807.0) return INT64_MAX;
     if (d <= -9223372036854775808.0) return INT64_MIN;
     return static_cast<int64_t>(d);
+}
+
+bool ScriptCall::numbers(size_t count, size_t first) const {
+    for (size_t i = first; i < first + count; ++i) toNumber(i);
+    return !threw();
+}
+
+std::string ScriptCall::toString(size_t i) const {
+    JSValueRef value = convertible(i);
+    if (!value) return "undefined";
+    JSValueRef sink = nullptr;
+    JSStringRef text = ScriptValue::toStringCopy(ctx, value, exceptionSlot(&sink));
+    std::string out = ScriptString::toStdString(text);
+    if (text) JSStringRelease(text);
+    return out;
 }
 
 JSValueRef ScriptCall::undefined() const { return ScriptValue::undefined(ctx); }

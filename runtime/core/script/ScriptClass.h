@@ -120,6 +120,12 @@ struct ScriptConstructor {
 // argument first and takes its views last, as the web's bindings do; while a view is open,
 // a conversion that would run page script (of an object argument) does not run: the
 // argument reads as undefined and the binding's fault is logged.
+//
+// An exception thrown by a conversion (a `valueOf` or `toString` of the page) is the call's:
+// the page gets it when the call returns, and from then on no conversion of the call runs
+// page script (objects read as undefined). A binding that must not act on such arguments
+// checks threw() (or numbers()) before it acts. A number is converted once per argument (the
+// first 16), however often the binding reads it.
 struct ScriptCall {
     JSContextRef ctx;
     JSObjectRef thisObject;
@@ -128,17 +134,29 @@ struct ScriptCall {
     JSValueRef* exception;
     // Views of this call's arguments that are open now (kept by the views themselves).
     mutable unsigned openViews = 0;
+    // The numbers of the first arguments, once converted (bit i of `numbersKnown`); the
+    // slots are left as they are until then (no call pays for clearing them).
+    static constexpr size_t kKeptNumbers = 16;
+    struct KeptNumbers {
+        KeptNumbers() {}
+        double values[kKeptNumbers];
+    };
+    mutable KeptNumbers keptNumbers;
+    mutable uint32_t numbersKnown = 0;
 
     JSValueRef arg(size_t i) const { return i < argc ? argv[i] : nullptr; }
     bool has(size_t i) const { return i < argc; }
 
-    int32_t toInt(size_t i) const { return ScriptValue::toInt(ctx, convertible(i)); }
-    uint32_t toUInt(size_t i) const { return ScriptValue::toUInt(ctx, convertible(i)); }
+    int32_t toInt(size_t i) const { return static_cast<int32_t>(toUInt(i)); }  // low 32 bits
+    uint32_t toUInt(size_t i) const { return static_cast<uint32_t>(toInt64(i)); }
     double toNumber(size_t i) const;     // NaN stays NaN
     float toFloat(size_t i) const;       // NaN as 0
-    int64_t toInt64(size_t i) const;     // truncated toward zero, NaN as 0
+    int64_t toInt64(size_t i) const;     // truncated toward zero (saturating), NaN as 0
     bool toBool(size_t i) const { return ScriptValue::toBool(ctx, arg(i)); }
-    std::string toString(size_t i) const { return ScriptValue::stringOf(ctx, convertible(i)); }
+    std::string toString(size_t i) const;
+    // Converts `count` arguments from `first` on as numbers (kept for the reads that follow);
+    // false when a conversion threw, and the call then does nothing.
+    bool numbers(size_t count, size_t first = 0) const;
     // Whether the call has an exception to throw (a refused argument, say).
     bool threw() const { return exception && *exception; }
     // The native of the class behind argument i, without a new reference; none otherwise.
@@ -164,8 +182,10 @@ struct ScriptCall {
 
 private:
     // Argument i to convert: none (undefined) for an object while a view is open.
-    JSValueRef convertible(size_t i) const { return openViews ? unconvertedWhileViewed(i) : arg(i); }
-    JSValueRef unconvertedWhileViewed(size_t i) const;
+    JSValueRef convertible(size_t i) const { return openViews || threw() ? unconverted(i) : arg(i); }
+    JSValueRef unconverted(size_t i) const;
+    // Where a conversion's exception goes: the call's, unless it has one already.
+    JSValueRef* exceptionSlot(JSValueRef* sink) const { return exception && !*exception ? exception : sink; }
 };
 
 // Wraps a freshly made native (reference count 1) in a JS object of the class; the JS object

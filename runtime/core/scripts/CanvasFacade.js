@@ -130,6 +130,7 @@
         accessor('lineWidth', function () { return stateOf(this).lineWidth; }, function (value) {
             if (typeof value === 'string') value = Number(value);
             else if (Array.isArray(value)) value = value[0];
+            else if (value !== null && typeof value === 'object') value = Number(value);
             if (typeof value !== 'number' || !(value > 0)) return;
             changedStateOf(this).lineWidth = value;
             this.nativeSetLineWidth(value);
@@ -177,13 +178,31 @@
         });
 
         accessor('globalAlpha', function () { return stateOf(this).globalAlpha; }, function (value) {
+            value = +value;
             var state = stateOf(this);
             if (value === state.globalAlpha) return;
             changedStateOf(this).globalAlpha = value;
             this.nativeSetGlobalAlpha(value);
         });
 
-        proto.setLineDash = function (list) { changedStateOf(this).lineDash = Array.prototype.slice.call(list || []); };
+        // A dash list of finite, non-negative lengths (an odd list is taken twice); any other
+        // list changes nothing. A list longer than any dash pattern needs (65536 entries) is
+        // not read entry by entry: it changes nothing either.
+        var kMaxDashes = 65536;
+        proto.setLineDash = function (list) {
+            if (list === null || typeof list !== 'object')
+                throw new TypeError('setLineDash: the dash list is not a sequence');
+            var length = Number(list.length);
+            if (!(length >= 0 && length <= kMaxDashes)) return;
+            var dashes = [];
+            for (var i = 0; i < length; i++) {
+                var dash = +list[i];
+                if (!isFinite(dash) || dash < 0) return;
+                dashes.push(dash);
+            }
+            if (dashes.length % 2) dashes = dashes.concat(dashes);
+            changedStateOf(this).lineDash = dashes;
+        };
         proto.getLineDash = function () { return stateOf(this).lineDash.slice(); };
 
         // An arc with an argument that is not a finite number adds nothing to the path, as on
@@ -203,19 +222,52 @@
 
         proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };
 
+        // Image data of the page's ImageData class where the page has one. Sizes are longs as
+        // the web converts them: 0 is an IndexSizeError, a negative one counts from the other
+        // edge.
+        function makeImageData(width, height, data) {
+            var ImageDataClass = global.ImageData;
+            if (typeof ImageDataClass === 'function') return new ImageDataClass(data, width, height);
+            return { width: width, height: height, data: data };
+        }
+        function sizeError(what) {
+            var message = 'The source ' + what + ' is 0.';
+            return typeof global.DOMException === 'function' ? new global.DOMException(message, 'IndexSizeError')
+                : new RangeError(message);
+        }
         proto.createImageData = function (w, h) {
-            return { width: w, height: h, data: new Uint8Array(4 * w * h) };
+            // createImageData(imagedata): a blank one of the same size.
+            if (arguments.length === 1 && w !== null && typeof w === 'object') {
+                h = w.height;
+                w = w.width;
+            }
+            w = w | 0;
+            h = h | 0;
+            if (w === 0) throw sizeError('width');
+            if (h === 0) throw sizeError('height');
+            w = Math.abs(w);
+            h = Math.abs(h);
+            return makeImageData(w, h, new Uint8ClampedArray(4 * w * h));
         };
         proto.getImageData = function (x, y, w, h) {
-            var data = new Uint8Array(4 * w * h);
+            x = x | 0;
+            y = y | 0;
+            w = w | 0;
+            h = h | 0;
+            if (w === 0) throw sizeError('width');
+            if (h === 0) throw sizeError('height');
+            if (w < 0) { x += w; w = -w; }
+            if (h < 0) { y += h; h = -h; }
+            var data = new Uint8ClampedArray(4 * w * h);
             this.nativeGetImageData(x, y, w, h, data);
-            return { width: w, height: h, data: data };
+            return makeImageData(w, h, data);
         };
         proto.putImageData = function (image, dx, dy, dirtyX, dirtyY, dirtyWidth, dirtyHeight) {
             if (!image || !image.data) return;
-            this.nativePutImageData(image.data, image.width, image.height, dx | 0, dy | 0, dirtyX | 0, dirtyY | 0,
-                dirtyWidth === undefined ? image.width : dirtyWidth,
-                dirtyHeight === undefined ? image.height : dirtyHeight);
+            // The size is read and converted once, also where it stands for the dirty size.
+            var width = +image.width, height = +image.height;
+            this.nativePutImageData(image.data, width, height, dx | 0, dy | 0, dirtyX | 0, dirtyY | 0,
+                dirtyWidth === undefined ? width : dirtyWidth, dirtyHeight === undefined ? height : dirtyHeight);
         };
 
         // The 2D or WebGL context of a canvas element (the page script says which one an element

@@ -154,6 +154,12 @@
         type = String(type).toLowerCase();
         return type === 'webgl' || type === 'experimental-webgl' ? 'webgl' : type === '2d' ? '2d' : null;
     }
+    // A canvas width or height set by script, as HTML takes it: an unsigned long, and the
+    // default (300 wide, 150 high) for one beyond 2^31 - 1 (a negative number among them).
+    function canvasSide(value, name) {
+        var side = value >>> 0;
+        return side > 2147483647 ? (name === 'width' ? 300 : 150) : side;
+    }
     // Gives the context its canvas's width or height.
     function resizeCanvasContext(context, name, value) {
         var setter = name === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
@@ -162,13 +168,16 @@
     // A new context of the kind for the canvas, drawing on the screen when onScreen (a WebGL
     // context draws off screen while the native renderer is in use), sized like the canvas;
     // null when the kind has no class. `prepare(context)` runs before the context is sized.
-    // `attributes` are the context attributes the page asked for (WebGL's preserveDrawingBuffer).
+    // `attributes` are the context attributes the page asked for (WebGL's preserveDrawingBuffer
+    // and alpha).
     function createCanvasContext(canvas, kind, onScreen, textureSource, prepare, attributes) {
         var context = null;
         if (kind === 'webgl' && nimbo.WebGLRenderingContext) {
-            var preserve = !!(attributes && typeof attributes === 'object' && attributes.preserveDrawingBuffer);
-            context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender, preserve);
-            if (context) decorateWebGL(context, canvas, textureSource, preserve);
+            var given = attributes && typeof attributes === 'object' ? attributes : {};
+            var preserve = !!given.preserveDrawingBuffer;
+            var alpha = given.alpha === undefined ? true : !!given.alpha;
+            context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender, preserve, alpha);
+            if (context) decorateWebGL(context, canvas, textureSource, preserve, alpha);
         } else if (kind === '2d' && nimbo.CanvasRenderingContext2D) {
             context = nimbo.CanvasRenderingContext2D.create(onScreen);
         }
@@ -186,13 +195,18 @@
         return 'data:,';
     }
     // What a texture upload takes from a source: {canvas} (the 2D or WebGL context of a
-    // canvas, which copies its picture or its drawing buffer itself) or {image} (the native
-    // image behind an element, or the source itself). contextOf(source) gives a canvas's
-    // context, else null.
-    function textureSourceOf(source, contextOf) {
+    // canvas, which copies its picture or its drawing buffer itself), {pixels, width, height}
+    // (image data's straight RGBA, or null pixels for a canvas without a context: transparent
+    // black of its size) or {image} (the native image behind an element, or the source
+    // itself). contextOf(source) gives a canvas's context, else null; isCanvas(source) tells
+    // a canvas.
+    function textureSourceOf(source, contextOf, isCanvas) {
         if (!source || typeof source !== 'object') return { image: source };
         var context = contextOf(source);
         if (context) return { canvas: context };
+        if (isCanvas(source)) return { pixels: null, width: source.width, height: source.height };
+        if (global.ImageData && source instanceof global.ImageData)
+            return { pixels: source.data, width: source.width, height: source.height };
         if (source.nativeImage) return { image: source.nativeImage };
         return { image: source };
     }

@@ -372,7 +372,7 @@
             Object.defineProperty(Canvas.prototype, name, {
                 get: function () { return this.sizes[name]; },
                 set: function (value) {
-                    this.sizes[name] = value | 0;
+                    this.sizes[name] = canvasSide(value, name);
                     resizeCanvasContext(this.context, name, this.sizes[name]);
                     if (this === mainCanvas) call(setter, this.sizes[name]);
                 },
@@ -423,7 +423,7 @@
             return textureSourceOf(source, function (canvas) {
                 return canvas instanceof Canvas && (canvas.contextKind === '2d' || canvas.contextKind === 'webgl')
                     ? canvas.context : null;
-            });
+            }, function (canvas) { return canvas instanceof Canvas; });
         }
         // Without the page script the context classes are the game's to see.
         if (a.mode !== 2) {

@@ -26,7 +26,7 @@
         var state = privateOf(element);
         if (state[name] !== undefined) return state[name];
         var attribute = isFunction(element.getAttribute) ? element.getAttribute(name) : null;
-        if (attribute !== null && attribute !== '') return toNumber(attribute);
+        if (attribute !== null && attribute !== '') return canvasSide(toNumber(attribute), name);
         // Without a size a canvas is 300 x 150, as in HTML; the main canvas is the game's
         // screen and takes the window's inner size.
         if (element === mainCanvas) return name === 'width' ? global.innerWidth : global.innerHeight;
@@ -106,7 +106,7 @@
                 set: function (value) {
                     var state = privateOf(this);
                     var wasProbe = isProbe(this);
-                    state[name] = value | 0;
+                    state[name] = canvasSide(value, name);
                     resizeCanvasContext(state.context, name, state[name]);
                     if (this !== screenCanvas) return;
                     // A shown probe grown to a real size gives the runtime all of it.
@@ -156,7 +156,7 @@
         return textureSourceOf(source, function (element) {
             var state = privateOf(element);
             return state.kind === '2d' || state.kind === 'webgl' ? state.context : null;
-        });
+        }, function (element) { return !!canvasProto && canvasProto.isPrototypeOf(element); });
     }
     if (nimbo.WebGLRenderingContext) {
         global.WebGLRenderingContext = nimbo.WebGLRenderingContext;

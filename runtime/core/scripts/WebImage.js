@@ -120,14 +120,34 @@
     };
     global.Image = global.HTMLImageElement = Image;
 
+    // new ImageData(width, height) or new ImageData(data, width[, height]) over a
+    // Uint8ClampedArray of RGBA, the sizes taken as unsigned longs: an empty size, or a height
+    // that the data's length does not give, is an IndexSizeError, and data of no whole pixels
+    // an InvalidStateError. The size and the data are read-only.
     function ImageData(data, width, height) {
-        if (typeof data === 'number') {
-            height = width;
-            width = data;
-            data = new Uint8ClampedArray(width * height * 4);
+        if (!(this instanceof ImageData)) throw new TypeError("Constructor ImageData requires 'new'");
+        var w, h;
+        if (data instanceof Uint8ClampedArray) {
+            w = width >>> 0;
+            var given = height !== undefined;
+            if (given) h = height >>> 0;
+            if (data.length === 0 || data.length % 4 !== 0)
+                throw new DOMException('The input data length is not a multiple of 4.', 'InvalidStateError');
+            var pixels = data.length / 4;
+            if (w === 0 || pixels % w !== 0)
+                throw new DOMException('The input data length is not a multiple of (4 * width).', 'IndexSizeError');
+            if (given && h !== pixels / w)
+                throw new DOMException('The input data length is not equal to (4 * width * height).',
+                                       'IndexSizeError');
+            h = pixels / w;
+        } else {
+            w = data >>> 0;
+            h = width >>> 0;
+            if (w === 0 || h === 0) throw new DOMException('The source width or height is 0.', 'IndexSizeError');
+            data = new Uint8ClampedArray(w * h * 4);
         }
-        this.width = width | 0;
-        this.height = height | 0;
-        this.data = data;
+        Object.defineProperty(this, 'width', { value: w, enumerable: true });
+        Object.defineProperty(this, 'height', { value: h, enumerable: true });
+        Object.defineProperty(this, 'data', { value: data, enumerable: true });
     }
     global.ImageData = ImageData;

@@ -164,11 +164,27 @@
     function setOwn(object, key, value) {
         Object.defineProperty(object, key, { value: value, writable: true, enumerable: true, configurable: true });
     }
+    /* A value given with its key (put(value, key) and add(value, key), as a store without a
+     * key path takes them) is kept whole: the key in the key column and the value, whatever
+     * it is, in the column "value" as the clone ["value", its encoded value]. The text in
+     * place of a turn tells it from a record property of that name, whose turn is a number
+     * (and from the rows of earlier versions, which spread such a value over the columns
+     * beside its key, and read as they did). */
+    var wholeValueColumn = 'value';
+    function wholeValueOf(row) {
+        var field = row[wholeValueColumn];
+        if (field === null || typeof field !== 'object' || !('clone' in field)) return null;
+        var kept = JSON.parse(field.clone);
+        return kept[0] === wholeValueColumn ? { value: decodeClone(kept[1], []) } : null;
+    }
     // Row values are numbers, booleans and strings; a number that JSON cannot spell (NaN,
     // Infinity, -Infinity) comes as {"number": its text}, a structured value as
-    // {"clone": its text}.
+    // {"clone": its text}. A row is the record it holds: its properties, or the value kept
+    // whole.
     function reviveRow(row) {
         if (row === null || typeof row !== 'object') return row;
+        var whole = wholeValueOf(row);
+        if (whole) return whole.value;
         var clones = [];
         Object.keys(row).forEach(function (key) {
             var value = row[key];
@@ -180,6 +196,13 @@
         var seen = [];
         clones.forEach(function (clone) { setOwn(row, clone.key, decodeClone(clone.kept[1], seen)); });
         return row;
+    }
+    // The key a row is stored under: its key column, revived as a record property is.
+    function keyOfRow(row, keyPath) {
+        if (row === null || typeof row !== 'object') return undefined;
+        var key = row[keyPath];
+        if (key === null || typeof key !== 'object') return key;
+        return 'clone' in key ? decodeClone(JSON.parse(key.clone)[1], []) : Number(key.number);
     }
     function parseRow(text) {
         if (text === '' || text === undefined || text === null) return undefined;
@@ -242,10 +265,15 @@
         return request;
     }
     // The record the native store keeps: the value's own properties, each structured one
-    // as {clone: its encoded text} (see encodeClone). Throws DataCloneError for what cannot
-    // be cloned.
+    // as {clone: its encoded text} (see encodeClone), or with a key the key and the value
+    // kept whole (see wholeValueColumn). Throws DataCloneError for what cannot be cloned.
     function recordOf(store, value, key) {
         var record = {}, seen = new Map(), turn = 0;
+        if (key !== undefined && store.keyPath !== wholeValueColumn) {
+            record[store.keyPath] = key;
+            record[wholeValueColumn] = { clone: JSON.stringify([wholeValueColumn, encodeClone(value, seen)]) };
+            return record;
+        }
         function field(v) {
             var plain = typeof v === 'string' || typeof v === 'boolean' || typeof v === 'number';
             return plain ? v : { clone: JSON.stringify([turn++, encodeClone(v, seen)]) };
@@ -289,6 +317,19 @@
         var rows = parseRow(text);
         return Array.isArray(rows) ? rows : [];
     }
+    // The rows of a list text as [key, record] pairs (the record left out for keys only);
+    // none when the text is no list of rows.
+    function entriesOf(text, keyPath, keysOnly) {
+        try {
+            var rows = JSON.parse(text);
+            if (!Array.isArray(rows)) return [];
+            return rows.map(function (row) {
+                return [keyOfRow(row, keyPath), keysOnly ? undefined : reviveRow(row)];
+            });
+        } catch (e) {
+            return [];
+        }
+    }
     IDBObjectStore.prototype.getAll = function () {
         var store = this;
         return storeRequest(this, rowsOf, function (n, cb) { n.store_openCursor(store.name, cb); });
@@ -298,8 +339,8 @@
         var request = new IDBRequest(store, store.transaction);
         var transaction = store.transaction;
         if (transaction) privateOf(transaction).pending++;
-        function step(rows, at) {
-            if (at >= rows.length) {
+        function step(entries, at) {
+            if (at >= entries.length) {
                 settleRequest(request, true, null);
                 if (transaction) {
                     privateOf(transaction).pending--;
@@ -307,17 +348,16 @@
                 }
                 return;
             }
-            var row = rows[at];
-            var key = keysOnly ? row : row && row[store.keyPath];
+            var key = entries[at][0];
             settleRequest(request, true, {
-                key: key, primaryKey: key, value: keysOnly ? undefined : row, source: store,
-                'continue': function () { later(function () { step(rows, at + 1); }); },
-                advance: function (count) { later(function () { step(rows, at + (count | 0)); }); }
+                key: key, primaryKey: key, value: entries[at][1], source: store,
+                'continue': function () { later(function () { step(entries, at + 1); }); },
+                advance: function (count) { later(function () { step(entries, at + (count | 0)); }); }
             });
         }
         var native = privateOf(privateOf(store).db).native;
         var callbacks = {
-            onSuccess: function (text) { step(rowsOf(text), 0); },
+            onSuccess: function (text) { step(entriesOf(text, store.keyPath, keysOnly), 0); },
             onError: function () {
                 settleRequest(request, false);
                 if (transaction) privateOf(transaction).pending--;

@@ -32,6 +32,7 @@ std::uint32_t colourArg(const Call& c, size_t i) { return static_cast<std::uint3
 // The web's canvas ignores a drawing, path or transform call with an argument that is not a
 // finite number; read as 0, a NaN would fill from the origin or wipe out the transform.
 bool finiteArgs(const Call& c, size_t count) {
+    if (!c.numbers(count)) return false;
     for (size_t i = 0; i < count; ++i)
         if (!std::isfinite(c.toNumber(i))) return false;
     return true;
@@ -73,6 +74,9 @@ JSValueRef getTextHeight(Call& c) {
     }
 // A call of `count` numbers, ignored when one is not finite.
 #define NIMBO_NUMBERS_CALL(name, count, body) NIMBO_CALL(name, if (finiteArgs(c, count)) body)
+// A call with `count` numbers from argument `first` on: an exception thrown by their
+// conversion goes to the page, and the call does nothing then.
+#define NIMBO_CONVERTED_CALL(name, first, count, body) NIMBO_CALL(name, if (c.numbers(count, first)) body)
 
 NIMBO_NUMBERS_CALL(scale, 2, canvas.scale(c.toFloat(0), c.toFloat(1)))
 NIMBO_NUMBERS_CALL(rotate, 1, canvas.rotate(c.toFloat(0)))
@@ -85,14 +89,15 @@ NIMBO_NUMBERS_CALL(setTransform, 6,
                                        c.toFloat(5)))
 NIMBO_CALL(save, canvas.save())
 NIMBO_CALL(restore, canvas.restore())
-NIMBO_CALL(nativeSetGlobalAlpha, canvas.nativeSetGlobalAlpha(c.toFloat(0)))
-NIMBO_CALL(nativeSetLineWidth, canvas.nativeSetLineWidth(static_cast<float>(intArg(c, 0))))
-NIMBO_CALL(nativeSetLineCap, canvas.nativeSetLineCap(intArg(c, 0)))
-NIMBO_CALL(nativeSetStrokeStyle, canvas.nativeSetStrokeStyle(colourArg(c, 0)))
-NIMBO_CALL(nativeSetFontInfo, canvas.nativeSetFontInfo(c.toFloat(0), c.toBool(1), c.toBool(2)))
+NIMBO_CONVERTED_CALL(nativeSetGlobalAlpha, 0, 1, canvas.nativeSetGlobalAlpha(c.toFloat(0)))
+NIMBO_CONVERTED_CALL(nativeSetLineWidth, 0, 1, canvas.nativeSetLineWidth(static_cast<float>(intArg(c, 0))))
+NIMBO_CONVERTED_CALL(nativeSetLineCap, 0, 1, canvas.nativeSetLineCap(intArg(c, 0)))
+NIMBO_CONVERTED_CALL(nativeSetStrokeStyle, 0, 1, canvas.nativeSetStrokeStyle(colourArg(c, 0)))
+NIMBO_CONVERTED_CALL(nativeSetFontInfo, 0, 1,
+                     canvas.nativeSetFontInfo(c.toFloat(0), c.toBool(1), c.toBool(2)))
 NIMBO_CALL(drawToDrawingBuffer, canvas.drawToDrawingBuffer())
-NIMBO_CALL(setCanvasWidth, canvas.setCanvasWidth(intArg(c, 0)))
-NIMBO_CALL(setCanvasHeight, canvas.setCanvasHeight(intArg(c, 0)))
+NIMBO_CONVERTED_CALL(setCanvasWidth, 0, 1, canvas.setCanvasWidth(intArg(c, 0)))
+NIMBO_CONVERTED_CALL(setCanvasHeight, 0, 1, canvas.setCanvasHeight(intArg(c, 0)))
 NIMBO_NUMBERS_CALL(clearRect, 4,
                    canvas.clearRect(static_cast<float>(intArg(c, 0)), static_cast<float>(intArg(c, 1)),
                                     static_cast<float>(intArg(c, 2)), static_cast<float>(intArg(c, 3))))
@@ -111,19 +116,22 @@ NIMBO_NUMBERS_CALL(quadraticCurveTo, 4,
 NIMBO_NUMBERS_CALL(bezierCurveTo, 6,
                    canvas.bezierCurveTo(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
                                         c.toFloat(5)))
-NIMBO_CALL(nativeArc, canvas.nativeArc(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
-                                       c.toBool(5)))
+NIMBO_CONVERTED_CALL(nativeArc, 0, 5,
+                     canvas.nativeArc(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4),
+                                      c.toBool(5)))
 NIMBO_CALL(nativeSetFontPath, canvas.nativeSetFontPath(c.toString(0)))
 NIMBO_CALL(nativeSetTextBaseline, canvas.nativeSetTextBaseline(c.toString(0)))
 NIMBO_CALL(nativeSetTextAlign, canvas.nativeSetTextAlign(c.toString(0)))
-NIMBO_CALL(strokeText, canvas.strokeText(c.toString(0), c.toFloat(1), c.toFloat(2)))
-NIMBO_CALL(fillText, canvas.fillText(c.toString(0), c.toFloat(1), c.toFloat(2)))
-NIMBO_CALL(copyTexImage2DToCurrentTexture, canvas.copyTexImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1),
-                                                                                 intArg(c, 2)))
-NIMBO_CALL(copyTexSubImage2DToCurrentTexture,
-           canvas.copyTexSubImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2), intArg(c, 3)))
+NIMBO_CONVERTED_CALL(strokeText, 1, 2, canvas.strokeText(c.toString(0), c.toFloat(1), c.toFloat(2)))
+NIMBO_CONVERTED_CALL(fillText, 1, 2, canvas.fillText(c.toString(0), c.toFloat(1), c.toFloat(2)))
+NIMBO_CONVERTED_CALL(copyTexImage2DToCurrentTexture, 0, 3,
+                     canvas.copyTexImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2)))
+NIMBO_CONVERTED_CALL(copyTexSubImage2DToCurrentTexture, 0, 4,
+                     canvas.copyTexSubImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2),
+                                                              intArg(c, 3)))
 
 #undef NIMBO_NUMBERS_CALL
+#undef NIMBO_CONVERTED_CALL
 #undef NIMBO_CALL
 
 JSValueRef nativeDrawImage(Canvas& canvas, Call& c) {
@@ -131,6 +139,7 @@ JSValueRef nativeDrawImage(Canvas& canvas, Call& c) {
     // A canvas (2D or WebGL) draws its current picture.
     Canvas* sourceCanvas = image ? nullptr : c.object<Canvas>(0);
     WebGLRenderingContextBase* sourceWebGL = image || sourceCanvas ? nullptr : c.object<WebGLRenderingContextBase>(0);
+    if (c.argc > 1 && !c.numbers(c.argc - 1, 1)) return c.undefined();
     if ((sourceCanvas || sourceWebGL) && (c.argc == 3 || c.argc == 5 || c.argc == 9)) {
         float numbers[8];
         const int count = static_cast<int>(c.argc) - 1;
@@ -171,6 +180,7 @@ JSValueRef nativeSetFillStyle(Canvas& canvas, Call& c) {
 JSValueRef nativeGetTextWidth(Canvas& canvas, Call& c) { return c.number(canvas.nativeGetTextWidth(c.toString(0))); }
 
 JSValueRef nativeGetImageData(Canvas& canvas, Call& c) {
+    if (!c.numbers(4)) return c.undefined();
     const std::int32_t x = intArg(c, 0), y = intArg(c, 1), w = intArg(c, 2), h = intArg(c, 3);
     ByteArrayView out(c, 4);
     if (out.data && holdsPixels(out.byteLength, w, h, "nativeGetImageData"))
@@ -181,6 +191,7 @@ JSValueRef nativeGetImageData(Canvas& canvas, Call& c) {
 // The numbers are converted before the pixels are viewed: a valueOf among them may shrink or
 // detach the pixels' buffer.
 JSValueRef nativePutImageData(Canvas& canvas, Call& c) {
+    if (!c.numbers(8, 1)) return c.undefined();
     std::int32_t n[8];
     for (size_t i = 0; i < 8; ++i) n[i] = intArg(c, i + 1);
     TypedArrayView data(c, 0);
@@ -193,6 +204,7 @@ JSValueRef nativePutImageData(Canvas& canvas, Call& c) {
 JSValueRef toDataURL(Canvas& canvas, Call& c) { return c.string(canvas.toDataURL()); }
 
 JSValueRef toTempFilePathSync(Canvas& canvas, Call& c) {
+    if (!c.numbers(6)) return c.undefined();
     return c.string(canvas.toTempFilePathSync(intArg(c, 0), intArg(c, 1), intArg(c, 2), intArg(c, 3), intArg(c, 4),
                                               intArg(c, 5), c.toBool(6), c.toFloat(7)));
 }

@@ -40,16 +40,6 @@ int rowFromBottom(int canvasHeight, int y, int h) {
     return static_cast<int>(std::clamp<long long>(row, INT_MIN, INT_MAX));
 }
 
-// Premultiplied RGBA to straight RGBA, in place.
-void unpremultiply(std::uint8_t* pixels, std::size_t bytes) {
-    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
-        const unsigned a = pixels[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c)
-            pixels[i + c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (pixels[i + c] * 255u + a / 2) / a));
-    }
-}
-
 }  // namespace
 
 bool CanvasRenderingContext2D::readsScreen() const { return onScreen_ && glContext_ && glContext_->isMain(); }
@@ -118,7 +108,7 @@ bool CanvasRenderingContext2D::readRegion(int x, int y, int w, int h, std::uint8
 }
 
 void CanvasRenderingContext2D::nativeGetImageData(int x, int y, int w, int h, std::uint8_t* out) {
-    if (readRegion(x, y, w, h, out)) unpremultiply(out, rgbaBytes(w, h));
+    if (readRegion(x, y, w, h, out)) unpremultiplyAlpha(out, rgbaBytes(w, h));
 }
 
 std::string CanvasRenderingContext2D::toDataURL() {
@@ -134,7 +124,7 @@ std::string CanvasRenderingContext2D::toDataURL() {
     std::size_t size = rgbaBytes(w, h);
     std::vector<std::uint8_t> pixels(size);
     readPixels(x, y, w, h, pixels.data());
-    unpremultiply(pixels.data(), size);
+    unpremultiplyAlpha(pixels.data(), size);
     // A picture of the canvas size already is not resampled.
     const bool resize = w != width_ || h != height_;
     return encodePngDataUrl(pixels.data(), w, h, screen, resize ? width_ : 0, resize ? height_ : 0);
@@ -157,7 +147,7 @@ std::string CanvasRenderingContext2D::toTempFilePathSync(int x, int y, int width
     std::size_t size = rgbaBytes(width, height);
     std::vector<std::uint8_t> pixels(size);
     readPixels(x, y, width, height, pixels.data());
-    unpremultiply(pixels.data(), size);
+    unpremultiplyAlpha(pixels.data(), size);
     PlatformFiles::createParentDirectories(diskPath);
     if (!writeImageFile(diskPath, pixels.data(), width, height, screen, destWidth, destHeight, 4, quality, jpeg))
         return {};
@@ -187,31 +177,56 @@ void CanvasRenderingContext2D::copyTexSubImage2DToCurrentTexture(int target, int
     const PixelRect inside =
         image ? PixelRect::clip(xOffset, yOffset, width_, height_, image->width, image->height) : PixelRect{};
     if (!destination || static_cast<GLenum>(target) != GL_TEXTURE_2D || inside.width != width_ ||
-        inside.height != height_ || !ensureContext()) {
+        inside.height != height_) {
         return;
     }
+    copyPictureInto(destination, static_cast<GLenum>(target), level, xOffset, yOffset, unpackFlipY());
+}
+
+void CanvasRenderingContext2D::readPicture(std::vector<std::uint8_t>& rgba) {
+    rgba.assign(rgbaBytes(width_, height_), 0);
+    if (!rgba.empty()) readRegion(0, 0, width_, height_, rgba.data());
+}
+
+void CanvasRenderingContext2D::drawPictureInto(GLuint texture, bool flipY) {
+    if (!texture || !ensureContext()) return;
+    if (onScreen_) {
+        renderInto(texture, flipY);
+        return;
+    }
+    renderSnapshot();
+    if (texture != snapshotTexture_) blitSnapshot(texture, flipY);
+}
+
+bool CanvasRenderingContext2D::copyPictureInto(GLuint destination, GLenum target, int level, int xOffset, int yOffset,
+                                               bool flipY) {
+    if (!destination || !ensureContext()) return false;
     // The pixels to copy from: the screen, or a texture of the canvas's picture (turned
-    // upside down when the WebGL unpack flip asks for it).
+    // upside down when asked).
     GLuint source = snapshotTexture_, turned = 0;
     if (onScreen_) {
-        renderInto(snapshotTexture_, unpackFlipY());
+        renderInto(snapshotTexture_, flipY);
     } else {
         renderSnapshot();
-        if (unpackFlipY()) {
+        if (flipY) {
             turned = source = GLCalls::glGenTextures();
             blitSnapshot(turned, true);
         }
     }
+    bool copied = false;
     if (readsScreen() || glApi().glIsTexture(source)) {
         GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
         if (!readsScreen())
             GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
         if (glApi().glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-            GLCalls::glBindTexture(static_cast<GLenum>(target), destination);
-            GLCalls::glCopyTexSubImage2D(static_cast<GLenum>(target), level, xOffset, yOffset, 0, 0, width_, height_);
+            const GLenum bindTarget = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+            GLCalls::glBindTexture(bindTarget, destination);
+            GLCalls::glCopyTexSubImage2D(target, level, xOffset, yOffset, 0, 0, width_, height_);
+            copied = true;
         }
     }
     if (turned) GLCalls::glDeleteTextures(turned);
+    return copied;
 }
 
 }  // namespace nimbo

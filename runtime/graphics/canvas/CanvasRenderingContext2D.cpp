@@ -262,14 +262,7 @@ bool CanvasRenderingContext2D::unpackFlipY() {
     return main && main->stateCache() && main->stateCache()->unpackFlipY;
 }
 
-void CanvasRenderingContext2D::renderToTexture(GLuint texture) {
-    if (onScreen_) {
-        renderInto(texture, unpackFlipY());
-        return;
-    }
-    renderSnapshot();
-    if (texture != snapshotTexture_) blitSnapshot(texture, unpackFlipY());
-}
+void CanvasRenderingContext2D::renderToTexture(GLuint texture) { drawPictureInto(texture, unpackFlipY()); }
 
 void CanvasRenderingContext2D::renderSnapshot() {
     const bool blank = snapshotWidth_ != width_ || snapshotHeight_ != height_;

@@ -182,6 +182,16 @@ public:
     void copyTexImage2DToCurrentTexture(int target, int level, int internalFormat);
     void copyTexSubImage2DToCurrentTexture(int target, int level, int xOffset, int yOffset);
 
+    // The picture as a texture upload takes it. readPicture: premultiplied RGBA rows of the
+    // canvas size, top row first (zeros where nothing could be read). drawPictureInto:
+    // straight into `texture` as level 0 of TEXTURE_2D (new storage of the canvas size,
+    // premultiplied RGBA), upside down when asked; the drawing sets the texture's sampling
+    // parameters of its own. copyPictureInto: into the level of `target` at the offset, over
+    // texels the level has (8-bit RGBA); false when there was nothing to copy from.
+    void readPicture(std::vector<std::uint8_t>& rgba);
+    void drawPictureInto(GLuint texture, bool flipY);
+    bool copyPictureInto(GLuint texture, GLenum target, int level, int xOffset, int yOffset, bool flipY);
+
     // Script class (the binding lives in CanvasBinding.cpp).
     static ScriptClass& scriptClass();
     void createScriptObject(JSContextRef ctx) override;

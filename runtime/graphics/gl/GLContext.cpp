@@ -22,6 +22,13 @@ GLContextOwner::Rect scaled(const GLContextOwner::Rect& r) {
     return {d.x, d.y, d.width, d.height};
 }
 
+// What the canvas layout's mapping is now, told by where it puts one rectangle.
+GLContextOwner::Rect layoutNow() { return scaled({0, 0, 1 << 16, 1 << 16}); }
+
+bool sameRect(const GLContextOwner::Rect& a, const GLContextOwner::Rect& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 }  // namespace
 
 GLContext* GLContext::current = nullptr;
@@ -126,6 +133,7 @@ void GLContext::applyViewportAndScissor(bool force) {
     const GLStateCache* cache = GLStateCache::current;
     bool toScreen = isMain_ && cache && cache->framebuffer == defaultFramebuffer_;
     if (toScreen) {
+        sentLayout_ = layoutNow();
         if (!viewportScaled_ || force) {
             GLContextOwner::Rect r = scaled(owner->ownerViewport());
             GLCalls::glViewport(r.x, r.y, r.width, r.height);
@@ -148,6 +156,23 @@ void GLContext::applyViewportAndScissor(bool force) {
         GLCalls::glScissor(r.x, r.y, r.width, r.height);
         scissorScaled_ = false;
     }
+}
+
+// A rectangle sent scaled records the layout it was scaled by, unless the other one was sent
+// by an older layout (followLayout sends both again then).
+void GLContext::setViewportScaled(bool scaled) {
+    if (scaled && !scissorScaled_) sentLayout_ = layoutNow();
+    viewportScaled_ = scaled;
+}
+
+void GLContext::setScissorScaled(bool scaled) {
+    if (scaled && !viewportScaled_) sentLayout_ = layoutNow();
+    scissorScaled_ = scaled;
+}
+
+void GLContext::followLayout() {
+    if (!isMain_ || !owner || (!viewportScaled_ && !scissorScaled_) || sameRect(sentLayout_, layoutNow())) return;
+    applyViewportAndScissor(true);
 }
 
 void GLContext::useDrawingBuffer(GLuint texture) {

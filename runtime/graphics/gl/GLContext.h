@@ -90,8 +90,12 @@ public:
 
     // Set by an owner that sent its viewport or scissor itself: whether it sent the screen
     // (scaled) form.
-    void setViewportScaled(bool scaled) { viewportScaled_ = scaled; }
-    void setScissorScaled(bool scaled) { scissorScaled_ = scaled; }
+    void setViewportScaled(bool scaled);
+    void setScissorScaled(bool scaled);
+    // Sends the owner's viewport and scissor to the screen again when the canvas layout
+    // scaled or moved the canvas since they were sent (a resized canvas keeps its viewport in
+    // canvas units, which now cover other screen pixels).
+    void followLayout();
     bool viewportScaled() const { return viewportScaled_; }
     bool scissorScaled() const { return scissorScaled_; }
 
@@ -120,6 +124,9 @@ private:
     bool isMain_ = false;
     bool viewportScaled_ = false;
     bool scissorScaled_ = false;
+    // The canvas layout's mapping when the scaled rectangles were sent: where it puts a
+    // reference rectangle.
+    GLContextOwner::Rect sentLayout_;
     int id_ = 0;
     GLint stencilWidth_ = 0;
     GLint stencilHeight_ = 0;

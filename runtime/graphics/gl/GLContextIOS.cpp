@@ -103,6 +103,9 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
 }
 
 void GLContextIOS::swapBuffers() {
+    // The frame's last GL work may have run in another context (an off-screen WebGL
+    // canvas read in the frame callback): the buffers swapped are this context's.
+    makeCurrent();
     gl::EAGLContext* context = platformContext();
     const bool preserved = owner && owner->preservesDrawingBuffer();
     if (!preserved && context && context->hasExtension("GL_EXT_discard_framebuffer")) {

@@ -48,7 +48,8 @@ void ImageCache::uploadTexImage(GLContext* context, unsigned target, int level, 
                    height, limit);
     GLStateCache* cache = context ? context->stateCache() : GLStateCache::current;
     GLint alignment = cache ? cache->unpackAlignment : 4;
-    if (format == GL_RGBA || alignment == 1) {
+    // Rows of 8-bit RGBA fit any alignment; other texels are tight rows.
+    if ((format == GL_RGBA && type == GL_UNSIGNED_BYTE) || alignment == 1) {
         glApi().glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
         return;
     }
@@ -71,8 +72,10 @@ void ImageCache::uploadDecoded(unsigned target, int level, int internalFormat, u
     if (!pixels) width = image.width(), height = image.height();
     boundTexture_->cacheEntry.width = width;
     boundTexture_->cacheEntry.height = height;
-    uploadTexImage(mainContext_, target, level, internalFormat, width, height, 0, static_cast<unsigned>(internalFormat),
-                   type, pixels);
+    // Into the texture bound in the context that asked (an off-screen WebGL context has
+    // bindings of its own).
+    uploadTexImage(GLContext::current ? GLContext::current : mainContext_, target, level, internalFormat,
+                   width, height, 0, static_cast<unsigned>(internalFormat), type, pixels);
 }
 
 void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsigned type, const Image& image,
@@ -89,13 +92,13 @@ void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsi
     e.premultiplyAlpha = premultiply;
     e.flipY = flip;
     e.used = e.queued = e.evicted = e.shrunk = false;
-    int components = channelsForFormat(static_cast<unsigned>(internalFormat));
+    const auto format = static_cast<unsigned>(internalFormat);
     int w = 0, h = 0;
     std::uint8_t* pixels = nullptr;
     if (image.kind() == Image::FromPath) {
         e.sourcePath = image.path();
         if (!e.sourcePath.empty()) e.restorable = true;
-        pixels = decodeImageFile(e.sourcePath, &w, &h, type, components, premultiply, flip);
+        pixels = decodeTexelsFromFile(e.sourcePath, &w, &h, format, type, premultiply, flip);
         uploadDecoded(target, level, internalFormat, type, image, pixels, w, h);
         if (glApi().glGetError() == GL_OUT_OF_MEMORY) {
             uploadOneTexel(texture);
@@ -105,7 +108,7 @@ void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsi
         }
     } else if (image.kind() == Image::FromBytes) {
         const ByteBuffer& bytes = image.encodedData();
-        pixels = decodeImageData(bytes.data(), bytes.size(), &w, &h, type, components, premultiply, flip);
+        pixels = decodeTexels(bytes.data(), bytes.size(), &w, &h, format, type, premultiply, flip);
         uploadDecoded(target, level, internalFormat, type, image, pixels, w, h);
     }
     freeImageData(pixels);
@@ -162,9 +165,9 @@ void ImageCache::restore() {
             e.shrunk = true;
         } else {
             int w = 0, h = 0;
-            std::uint8_t* pixels = decodeImageFile(e.sourcePath, &w, &h, e.type,
-                                                   channelsForFormat(static_cast<unsigned>(e.internalFormat)),
-                                                   e.premultiplyAlpha, e.flipY);
+            std::uint8_t* pixels =
+                decodeTexelsFromFile(e.sourcePath, &w, &h, static_cast<unsigned>(e.internalFormat), e.type,
+                                     e.premultiplyAlpha, e.flipY);
             if (pixels) {
                 GLCalls::glBindTexture(GL_TEXTURE_2D, texture->textureName());
                 uploadTexImage(mainContext_, GL_TEXTURE_2D, e.level, e.internalFormat, w, h, 0,

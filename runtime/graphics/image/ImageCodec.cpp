@@ -6,6 +6,7 @@
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -189,6 +190,16 @@ void premultiplyAlpha(int components, std::uint8_t* pixels, int width, int heigh
     }
 }
 
+void unpremultiplyAlpha(std::uint8_t* rgba, std::size_t bytes) {
+    if (!rgba) return;
+    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
+        const unsigned a = rgba[i + 3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            rgba[i + c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
+    }
+}
+
 void flipRows(std::uint8_t* pixels, int width, int height, int components) {
     if (!pixels || height < 2) return;
     size_t row = static_cast<size_t>(width) * static_cast<size_t>(components);
@@ -237,6 +248,58 @@ int channelsForFormat(unsigned glFormat) {
         case GL_RGBA: return 4;
         default: Log::print(Log::Warning, "Image: unhandled format %x", glFormat); return 0;
     }
+}
+
+std::uint8_t* packTexels(const std::uint8_t* rgba, int width, int height, unsigned glFormat, unsigned glType) {
+    // Which RGBA components a texel keeps, in its order.
+    static const int kAlpha[] = {3}, kLuminance[] = {0}, kLuminanceAlpha[] = {0, 3}, kRGB[] = {0, 1, 2},
+                     kRGBA[] = {0, 1, 2, 3};
+    const int* picks = nullptr;
+    int components = 0;
+    switch (glFormat) {
+        case GL_ALPHA: picks = kAlpha, components = 1; break;
+        case GL_LUMINANCE: picks = kLuminance, components = 1; break;
+        case GL_LUMINANCE_ALPHA: picks = kLuminanceAlpha, components = 2; break;
+        case GL_RGB: picks = kRGB, components = 3; break;
+        case GL_RGBA: picks = kRGBA, components = 4; break;
+        default: return nullptr;
+    }
+    const bool packed = glType == GL_UNSIGNED_SHORT_5_6_5 || glType == GL_UNSIGNED_SHORT_4_4_4_4 ||
+                        glType == GL_UNSIGNED_SHORT_5_5_5_1;
+    if (!rgba || width <= 0 || height <= 0 || (glType != GL_UNSIGNED_BYTE && !packed)) return nullptr;
+    if (packed && components != (glType == GL_UNSIGNED_SHORT_5_6_5 ? 3 : 4)) return nullptr;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    auto* bytes = static_cast<std::uint8_t*>(std::malloc(count * static_cast<size_t>(components)));
+    if (!bytes) return nullptr;
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < components; ++c) bytes[i * components + c] = rgba[i * 4 + picks[c]];
+    if (!packed) return bytes;
+    std::uint16_t* words = convert_pixels(bytes, width, height, components, glType);
+    std::free(bytes);
+    return reinterpret_cast<std::uint8_t*>(words);
+}
+
+namespace {
+
+std::uint8_t* packDecoded(std::uint8_t* rgba, int width, int height, unsigned glFormat, unsigned glType) {
+    if (!rgba) return nullptr;
+    std::uint8_t* texels = packTexels(rgba, width, height, glFormat, glType);
+    std::free(rgba);
+    return texels;
+}
+
+}  // namespace
+
+std::uint8_t* decodeTexels(const void* bytes, std::size_t length, int* width, int* height, unsigned glFormat,
+                           unsigned glType, bool premultiply, bool flip) {
+    std::uint8_t* rgba = decodeImageData(bytes, length, width, height, GL_UNSIGNED_BYTE, 4, premultiply, flip);
+    return packDecoded(rgba, *width, *height, glFormat, glType);
+}
+
+std::uint8_t* decodeTexelsFromFile(const std::string& path, int* width, int* height, unsigned glFormat,
+                                   unsigned glType, bool premultiply, bool flip) {
+    std::uint8_t* rgba = decodeImageFile(path, width, height, GL_UNSIGNED_BYTE, 4, premultiply, flip);
+    return packDecoded(rgba, *width, *height, glFormat, glType);
 }
 
 bool resizeImage(const std::uint8_t* pixels, int width, int height, std::uint8_t* output, int outputWidth,

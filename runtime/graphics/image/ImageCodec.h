@@ -27,6 +27,8 @@ std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* wi
 
 // Colour bytes become (c * (a + 1)) >> 8; only 4-component pixels.
 void premultiplyAlpha(int components, std::uint8_t* pixels, int width, int height);
+// Premultiplied RGBA bytes to straight RGBA, in place: c * 255 / a, rounded (0 where a is 0).
+void unpremultiplyAlpha(std::uint8_t* rgba, std::size_t bytes);
 void flipRows(std::uint8_t* pixels, int width, int height, int components);
 // A new block of one 16-bit value per pixel for GL_UNSIGNED_SHORT_4_4_4_4, _5_5_5_1 (4
 // components) or _5_6_5 (3 components); null for a wrong component count (logged) or
@@ -34,6 +36,19 @@ void flipRows(std::uint8_t* pixels, int width, int height, int components);
 std::uint16_t* convert_pixels(const std::uint8_t* pixels, int width, int height, int components, unsigned glType);
 // Components per pixel of a GL format (1 to 4), or 0 (logged) for an unknown one.
 int channelsForFormat(unsigned glFormat);
+
+// Texels of a GL format and type, as a texture upload takes them, from RGBA rows of 8-bit
+// components (tight): ALPHA keeps alpha, LUMINANCE red, LUMINANCE_ALPHA red and alpha, RGB
+// the colour; the 16-bit types keep the high bits of each component (convert_pixels). A new
+// block (free it with freeImageData), or null for a pair without texels (565 is RGB only,
+// 4444 and 5551 RGBA only, other types none).
+std::uint8_t* packTexels(const std::uint8_t* rgba, int width, int height, unsigned glFormat, unsigned glType);
+// Decodes to RGBA, premultiplies and flips when asked, then packs the texels of the format
+// and type (packTexels). Null when nothing decodes or the pair has no texels.
+std::uint8_t* decodeTexels(const void* bytes, std::size_t length, int* width, int* height, unsigned glFormat,
+                           unsigned glType, bool premultiply, bool flip);
+std::uint8_t* decodeTexelsFromFile(const std::string& path, int* width, int* height, unsigned glFormat,
+                                   unsigned glType, bool premultiply, bool flip);
 
 // Whether a picture of this size may be read back and exported (data URLs, temporary files,
 // copies of a whole drawing buffer): at least 1 x 1, at most 16384 on a side and 2^25 pixels

@@ -16,6 +16,7 @@
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/core/script/TypedArrayView.h"
+#include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/webgl/WebGLClasses.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
@@ -108,10 +109,13 @@ JSValueRef handOut(Call& c, ScriptObject* native) {
 
 // --- create (on the constructor) ---
 
-// create(onScreen, preserveDrawingBuffer).
+// create(onScreen, preserveDrawingBuffer, alpha): alpha unless false is given.
 JSValueRef create(Call& c) {
     WebGLRenderingContext* context = WebGLRenderingContext::create(c.toBool(0));
-    if (context) context->setPreserveDrawingBuffer(c.toBool(1));
+    if (context) {
+        context->setPreserveDrawingBuffer(c.toBool(1));
+        context->setAlpha(c.argc < 3 || c.toBool(2));
+    }
     return handOut(c, context);
 }
 
@@ -119,26 +123,31 @@ JSValueRef create(Call& c) {
 
 #define NIMBO_I1(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        if (!c.numbers(1)) return c.undefined();                                 \
         gl.name(c.toInt(0));                                                     \
         return c.undefined();                                                    \
     }
 #define NIMBO_I2(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        if (!c.numbers(2)) return c.undefined();                                 \
         gl.name(c.toInt(0), c.toInt(1));                                         \
         return c.undefined();                                                    \
     }
 #define NIMBO_I3(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        if (!c.numbers(3)) return c.undefined();                                 \
         gl.name(c.toInt(0), c.toInt(1), c.toInt(2));                             \
         return c.undefined();                                                    \
     }
 #define NIMBO_I4(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        if (!c.numbers(4)) return c.undefined();                                 \
         gl.name(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3));                 \
         return c.undefined();                                                    \
     }
 #define NIMBO_I8(name)                                                                                       \
     JSValueRef name(Ctx& gl, Call& c) {                                                                      \
+        if (!c.numbers(8)) return c.undefined();                                                             \
         gl.name(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.toInt(6), c.toInt(7)); \
         return c.undefined();                                                                                \
     }
@@ -182,7 +191,8 @@ NIMBO_I8(copyTexSubImage2D)
 #define NIMBO_UNIFORM(name, ...)                                                 \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
         GLint at = -1;                                                           \
-        if (uniformLocationArg(gl, c, at)) gl.name(at, __VA_ARGS__);             \
+        if (uniformLocationArg(gl, c, at) && c.numbers(4, 1))                    \
+            gl.name(at, __VA_ARGS__);                                            \
         return c.undefined();                                                    \
     }
 NIMBO_UNIFORM(uniform1i, c.toInt(1))
@@ -197,46 +207,57 @@ NIMBO_UNIFORM(uniform4f, c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4))
 // --- Float calls ---
 
 JSValueRef blendColor(Ctx& gl, Call& c) {
+    if (!c.numbers(4)) return c.undefined();
     gl.blendColor(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3));
     return c.undefined();
 }
 JSValueRef clearColor(Ctx& gl, Call& c) {
+    if (!c.numbers(4)) return c.undefined();
     gl.clearColor(c.toFloat(0), c.toFloat(1), c.toFloat(2), c.toFloat(3));
     return c.undefined();
 }
 JSValueRef clearDepth(Ctx& gl, Call& c) {
+    if (!c.numbers(1)) return c.undefined();
     gl.clearDepth(c.toFloat(0));
     return c.undefined();
 }
 JSValueRef lineWidth(Ctx& gl, Call& c) {
+    if (!c.numbers(1)) return c.undefined();
     gl.lineWidth(c.toFloat(0));
     return c.undefined();
 }
 JSValueRef depthRange(Ctx& gl, Call& c) {
+    if (!c.numbers(2)) return c.undefined();
     gl.depthRange(c.toFloat(0), c.toFloat(1));
     return c.undefined();
 }
 JSValueRef polygonOffset(Ctx& gl, Call& c) {
+    if (!c.numbers(2)) return c.undefined();
     gl.polygonOffset(c.toFloat(0), c.toFloat(1));
     return c.undefined();
 }
 JSValueRef texParameterf(Ctx& gl, Call& c) {
+    if (!c.numbers(3)) return c.undefined();
     gl.texParameterf(c.toInt(0), c.toInt(1), c.toFloat(2));
     return c.undefined();
 }
 JSValueRef vertexAttrib1f(Ctx& gl, Call& c) {
+    if (!c.numbers(2)) return c.undefined();
     gl.vertexAttrib1f(c.toInt(0), c.toFloat(1));
     return c.undefined();
 }
 JSValueRef vertexAttrib2f(Ctx& gl, Call& c) {
+    if (!c.numbers(3)) return c.undefined();
     gl.vertexAttrib2f(c.toInt(0), c.toFloat(1), c.toFloat(2));
     return c.undefined();
 }
 JSValueRef vertexAttrib3f(Ctx& gl, Call& c) {
+    if (!c.numbers(4)) return c.undefined();
     gl.vertexAttrib3f(c.toInt(0), c.toFloat(1), c.toFloat(2), c.toFloat(3));
     return c.undefined();
 }
 JSValueRef vertexAttrib4f(Ctx& gl, Call& c) {
+    if (!c.numbers(5)) return c.undefined();
     gl.vertexAttrib4f(c.toInt(0), c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4));
     return c.undefined();
 }
@@ -244,6 +265,7 @@ JSValueRef vertexAttrib4f(Ctx& gl, Call& c) {
 // --- Boolean calls ---
 
 JSValueRef sampleCoverage(Ctx& gl, Call& c) {
+    if (!c.numbers(1)) return c.undefined();
     gl.sampleCoverage(c.toFloat(0), c.toBool(1));
     return c.undefined();
 }
@@ -448,10 +470,18 @@ JSValueRef vertexAttribPointer(Ctx& gl, Call& c) {
     return c.undefined();
 }
 JSValueRef readPixels(Ctx& gl, Call& c) {
+    if (!c.numbers(6)) return c.undefined();
     GLint a[6];
     for (size_t i = 0; i < 6; ++i) a[i] = c.toInt(i);
+    // No array to write into (null) is the script's mistake, not an array of the wrong kind.
+    JSValueRef target = c.arg(6);
+    if (!target || JSValueIsNull(c.ctx, target) || JSValueIsUndefined(c.ctx, target)) {
+        gl.readPixels(a[0], a[1], a[2], a[3], a[4], a[5], nullptr);
+        return c.undefined();
+    }
     WritableTypedArrayView pixels(c, 6, kViews);
-    if (!pixels.refused) gl.readPixels(a[0], a[1], a[2], a[3], a[4], a[5], arrayOf(pixels));
+    if (pixels.refused) return c.undefined();
+    gl.readPixels(a[0], a[1], a[2], a[3], a[4], a[5], arrayOf(pixels));
     return c.undefined();
 }
 
@@ -472,10 +502,21 @@ bool pixelsArg(Call& c, size_t i, const TypedArrayView& view, WebGLArray& pixels
     return true;
 }
 
+// The element source of the image forms: an image, or a 2D canvas's context.
+template <class Upload>
+void withElementSource(Call& c, size_t i, Upload upload) {
+    if (auto* canvas = c.object<CanvasRenderingContext2D>(i)) {
+        upload(*canvas);
+        return;
+    }
+    upload(c.object<Image>(i));
+}
+
 // texImage2D and texSubImage2D: the pixel form or the image form by argument count; any
 // other count does nothing.
 JSValueRef texImage2D(Ctx& gl, Call& c) {
     if (c.argc == 9) {
+        if (!c.numbers(8)) return c.undefined();
         GLint a[8];
         for (size_t i = 0; i < 8; ++i) a[i] = c.toInt(i);
         TypedArrayView view(c, 8, kViews);
@@ -484,12 +525,16 @@ JSValueRef texImage2D(Ctx& gl, Call& c) {
         if (!pixelsArg(c, 8, view, pixels, given)) return c.undefined();
         gl.texImage2D(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], given ? &pixels : nullptr);
     } else if (c.argc == 6) {
-        gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.object<Image>(5));
+        if (!c.numbers(5)) return c.undefined();
+        withElementSource(c, 5, [&](auto&& source) {
+            gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), source);
+        });
     }
     return c.undefined();
 }
 JSValueRef texSubImage2D(Ctx& gl, Call& c) {
     if (c.argc == 9) {
+        if (!c.numbers(8)) return c.undefined();
         GLint a[8];
         for (size_t i = 0; i < 8; ++i) a[i] = c.toInt(i);
         TypedArrayView view(c, 8, kViews);
@@ -498,8 +543,46 @@ JSValueRef texSubImage2D(Ctx& gl, Call& c) {
         if (!pixelsArg(c, 8, view, pixels, given)) return c.undefined();
         gl.texSubImage2D(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], given ? &pixels : nullptr);
     } else if (c.argc == 7) {
-        gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), c.object<Image>(6));
+        if (!c.numbers(6)) return c.undefined();
+        withElementSource(c, 6, [&](auto&& source) {
+            gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), source);
+        });
     }
+    return c.undefined();
+}
+
+// The picture of image data (straight RGBA of width x height) or, with null, of a canvas
+// without a context (transparent black): `texImageRGBA(target, level, internalformat,
+// format, type, width, height, pixels)` and `texSubImageRGBA(target, level, x, y, format,
+// type, width, height, pixels)`. Pixels that do not hold the size throw a TypeError.
+bool pictureArg(Call& c, size_t i, const TypedArrayView& view, TexturePicture& picture) {
+    const std::int64_t width = c.toInt64(i - 2), height = c.toInt64(i - 1);
+    JSValueRef value = c.arg(i);
+    const bool blank = !value || JSValueIsUndefined(c.ctx, value) || JSValueIsNull(c.ctx, value);
+    if (width < 0 || height < 0 || width > 0x7fffffff || height > 0x7fffffff ||
+        (!blank && (view.refused || view.elementKind != TypedArrayView::Uint8 ||
+                    static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 != view.byteLength))) {
+        if (!view.refused) c.throwTypeError("WebGL: the image data does not hold its size");
+        return false;
+    }
+    picture = {blank ? nullptr : static_cast<const std::uint8_t*>(view.data), static_cast<GLsizei>(width),
+               static_cast<GLsizei>(height), false};
+    return true;
+}
+JSValueRef texImageRGBA(Ctx& gl, Call& c) {
+    if (!c.numbers(7)) return c.undefined();
+    TypedArrayView view(c, 7);
+    TexturePicture picture;
+    if (pictureArg(c, 7, view, picture))
+        gl.texImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), picture);
+    return c.undefined();
+}
+JSValueRef texSubImageRGBA(Ctx& gl, Call& c) {
+    if (!c.numbers(8)) return c.undefined();
+    TypedArrayView view(c, 8);
+    TexturePicture picture;
+    if (pictureArg(c, 8, view, picture))
+        gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), picture);
     return c.undefined();
 }
 JSValueRef acceptsSubImage(Ctx& gl, Call& c) {
@@ -761,7 +844,8 @@ ScriptClass& contextClass() {
             NIMBO_FN(sampleCoverage), NIMBO_FN(scissor), NIMBO_FN(shaderSource), NIMBO_FN(stencilFunc),
             NIMBO_FN(stencilFuncSeparate), NIMBO_FN(stencilMask), NIMBO_FN(stencilMaskSeparate),
             NIMBO_FN(stencilOp), NIMBO_FN(stencilOpSeparate), NIMBO_FN(texImage2D), NIMBO_FN(texParameterf),
-            NIMBO_FN(texParameteri), NIMBO_FN(texSubImage2D), NIMBO_FN(acceptsSubImage), NIMBO_FN(uniform1f),
+            NIMBO_FN(texParameteri), NIMBO_FN(texSubImage2D), NIMBO_FN(texImageRGBA), NIMBO_FN(texSubImageRGBA),
+            NIMBO_FN(acceptsSubImage), NIMBO_FN(uniform1f),
             NIMBO_FN(uniform1fv),
             NIMBO_FN(uniform1i), NIMBO_FN(uniform1iv), NIMBO_FN(uniform2f), NIMBO_FN(uniform2fv),
             NIMBO_FN(uniform2i), NIMBO_FN(uniform2iv), NIMBO_FN(uniform3f), NIMBO_FN(uniform3fv),

@@ -128,6 +128,10 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
             glApi().glGetIntegerv(pname, &value);
             return NativeValue::makeNumber(static_cast<double>(static_cast<GLuint>(value)));
         }
+        case GL_ALPHA_BITS:
+            // A drawing buffer made without alpha has none, whatever the GL's surface has.
+            if (!framebuffer_ && !alpha_) return NativeValue::makeNumber(0);
+            [[fallthrough]];
         case GL_STENCIL_CLEAR_VALUE:
         case GL_STENCIL_REF:
         case GL_UNPACK_ALIGNMENT:
@@ -136,7 +140,6 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_RED_BITS:
         case GL_GREEN_BITS:
         case GL_BLUE_BITS:
-        case GL_ALPHA_BITS:
         case GL_DEPTH_BITS:
         case GL_STENCIL_BITS:
         case GL_SAMPLE_BUFFERS:

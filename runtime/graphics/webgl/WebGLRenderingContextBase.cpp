@@ -87,6 +87,7 @@ void WebGLRenderingContextBase::markDrawn() {
 }
 
 void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
+    const GLContextOwner* previous = context->owner;
     context->owner = this;
     glContext_ = context;
     context->makeCurrent();
@@ -101,6 +102,7 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
     attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));
     defaultFramebuffer_ = context->defaultFramebuffer();
+    if (previous && previous != this) takeOverBindings();
     // OpenGL ES 3 and later take a texture's component swizzle, which makes a texture read as
     // (0, 0, 0, 1) where WebGL 1 would not sample it.
     const GLubyte* version = glApi().glGetString(GL_VERSION);
@@ -114,6 +116,36 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     if (!viewportSet_) viewport_ = {0, 0, width_, height_};
     if (!scissorSet_) scissor_ = {0, 0, width_, height_};
     context->applyViewportAndScissor(true);
+}
+
+void WebGLRenderingContextBase::takeOverBindings() {
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_ ? framebuffer_->name() : defaultFramebuffer_);
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_ ? renderbuffer_->name() : 0);
+    GLCalls::glUseProgram(currentProgram_ ? currentProgram_->name() : 0);
+    GLCalls::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementArrayBuffer_ ? elementArrayBuffer_->name() : 0);
+    // The units' textures were the other context's: none is bound for this one.
+    GLStateCache* cache = GLStateCache::current;
+    const GLint units = std::min<GLint>(maxCombinedTextureUnits_, static_cast<GLint>(cache->textureUnits.size()));
+    for (GLint unit = units - 1; unit >= 0; --unit) {
+        GLCalls::glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        for (GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP}) {
+            GLCalls::glBindTexture(target, 0);
+            GLStateCache::setTextureBinding(nullptr);
+        }
+    }
+    for (std::size_t i = 0; i < attribs_.size(); ++i) {
+        const WebGLVertexAttrib& a = attribs_[i];
+        const auto index = static_cast<GLuint>(i);
+        if (!a.enabled) {
+            GLCalls::glDisableVertexAttribArray(index);
+            continue;
+        }
+        GLCalls::glBindBuffer(GL_ARRAY_BUFFER, a.buffer ? a.buffer->name() : 0);
+        GLCalls::glVertexAttribPointer(index, a.size, a.type, a.normalized, a.stride,
+                                       reinterpret_cast<const void*>(a.offset));
+        GLCalls::glEnableVertexAttribArray(index);
+    }
+    GLCalls::glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer_ ? arrayBuffer_->name() : 0);
 }
 
 void WebGLRenderingContextBase::followDrawingBufferSize() {

@@ -37,8 +37,18 @@
 namespace nimbo {
 
 class BatchTarget;
+class CanvasRenderingContext2D;
 class Image;
 class ScriptClass;
+
+// A picture a page holds, for a texture upload: RGBA rows of 8-bit components, top row first,
+// the colour premultiplied or not; no rows stand for transparent black.
+struct TexturePicture {
+    const std::uint8_t* rgba = nullptr;
+    GLsizei width = 0;
+    GLsizei height = 0;
+    bool premultiplied = false;
+};
 
 // A typed array or ArrayBuffer of the script: its memory, byte length and element kind
 // (a TypedArrayView kind: Uint8, Float32, ArrayBuffer, ...).
@@ -90,6 +100,10 @@ public:
     // The context attribute preserveDrawingBuffer (false unless the script asked for it when
     // it made the context).
     void setPreserveDrawingBuffer(bool preserve) { preserveDrawingBuffer_ = preserve; }
+    // The context attribute alpha (true unless the script made the context without it): a
+    // drawing buffer without alpha is RGB to copies, and reads of it give alpha 255.
+    void setAlpha(bool alpha) { alpha_ = alpha; }
+    bool alpha() const { return alpha_; }
 
     // The canvas size sets the drawing buffer's, clamped to what a texture and a renderbuffer
     // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and at least
@@ -325,6 +339,16 @@ public:
                        GLenum format, GLenum type, const WebGLArray* pixels);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                        Image* image);
+    // Pictures (image data, canvases without a context) and 2D canvases: premultiplied and
+    // flipped as the unpack settings say, packed into the texels of the format and type.
+    void texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                    const TexturePicture& picture);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                       const TexturePicture& picture);
+    void texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                    CanvasRenderingContext2D& canvas);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                       CanvasRenderingContext2D& canvas);
     // Whether texSubImage2D takes a width x height picture at the offset of the bound
     // texture's level, for sources that copy themselves in (2D canvases); a refusal records
     // its error as texSubImage2D's.
@@ -333,9 +357,10 @@ public:
 
     // --- Read-back ---
     // RGBA / UNSIGNED_BYTE or the GL's own read pair, into an array of the type's kind that
-    // holds the rows padded to the pack alignment.
+    // holds the rows padded to the pack alignment; no array (null) is INVALID_VALUE.
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                     const WebGLArray& pixels);
+    void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, std::nullptr_t);
     // The read-back of the exports and the native renderer: tight rows (whatever the pack
     // alignment) into a buffer of `bufferBytes` whose element size matches the type's bytes
     // per component; false, reading nothing, when the rectangle does not fit.
@@ -384,6 +409,11 @@ protected:
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;
+    // The GL context served another rendering context until this one took it: the GL's
+    // framebuffer, renderbuffer, program, buffers, vertex arrays and every texture unit
+    // become this context's (none bound for a context that bound nothing yet), so that no
+    // call of this context reaches the other one's objects.
+    void takeOverBindings();
     // While the context is being made (until it has its first width and height), the
     // viewport and scissor box cover the drawing buffer, as WebGL initialises them.
     void followDrawingBufferSize();
@@ -394,6 +424,8 @@ protected:
     // After a new canvas size: the backing texture and stencil of an off-screen context at the
     // new size, and the drawing buffer cleared.
     void resizeDrawingBuffer();
+    // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
+    void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
     // into rows of `rowBytes`.
     void readScreenPixels(GLint x, GLint y, GLsizei width, GLsizei height, std::size_t rowBytes, std::uint8_t* out);
@@ -447,6 +479,17 @@ protected:
     // glCopyTexSubImage2D of the part of the rectangle inside the framebuffer.
     void copyInside(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
                     GLsizei height, const ReadSource& source);
+    // A picture's upload: texImage2D's target, level, size, format and type (no float
+    // texels), and texSubImage2D's against the level it replaces texels of.
+    GLenum checkPictureImage(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                             GLsizei width, GLsizei height);
+    GLenum checkPictureSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                                GLsizei width, GLsizei height);
+    // OUT_OF_MEMORY for a picture too large to copy and convert (larger than read-backs take).
+    static GLenum pictureSizeError(GLsizei width, GLsizei height);
+    // The picture's texels as the unpack settings, the format and the type want them: a block
+    // from malloc (freeImageData), or null for an empty picture.
+    std::uint8_t* pictureTexels(const TexturePicture& picture, GLenum format, GLenum type) const;
     // After texParameter: the bound texture's record of the parameter and the GL's sampling.
     void textureParameterSet(GLenum target, GLenum pname, GLint value);
     // The texture the script bound on the active unit for a texture target or a cube face
@@ -492,6 +535,7 @@ protected:
     bool widthGiven_ = false;   // the drawing buffer's first size
     bool heightGiven_ = false;
     bool preserveDrawingBuffer_ = false;
+    bool alpha_ = true;
     std::unique_ptr<ExtensionSupport> extensions_;
     GLint maxViewportDims_[2] = {0, 0};
     GLint maxTextureSize_ = 0;

@@ -199,6 +199,7 @@ void WebGLRenderingContextBase::clear(GLbitfield mask) {
     constexpr GLbitfield kBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (refused((mask & ~kBuffers) != 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
     markDrawn();
+    glContext_->followLayout();
     if (mapsToScreen())
         clearScreenCanvas(mask);
     else
@@ -285,6 +286,7 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
     if (!ensureCurrent()) return;
     const std::int64_t vertices = count == 0 ? 0 : static_cast<std::int64_t>(first) + count;
     if (refused(checkDraw(vertices))) return;
+    glContext_->followLayout();
     glApi().glDrawArrays(mode, first, count);
     ++drawCallCount;
     ++framebufferWrites;
@@ -297,16 +299,24 @@ void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum 
     const int indexSize = webgl1::indexTypeSize(type);
     if (refused(offset % indexSize != 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     if (!ensureCurrent()) return;
-    // Without an element buffer the offset would be read as an address in this process; the
-    // indices must lie within the buffer's data.
+    // Without an element buffer the offset would be read as an address in this process.
     WebGLBuffer* indices = elementArrayBuffer_.get();
-    if (!indices || indices->name() == 0 ||
-        static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(count) * indexSize > indices->byteSize()) {
-        recordError(GL_INVALID_OPERATION);
+    if (refused(!indices || indices->name() == 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
+    // No index is read for a count of 0: wherever the offset points, the draw is checked for
+    // its program and attributes only and draws nothing.
+    if (count == 0) {
+        refused(checkDraw(0));
         return;
     }
-    const std::int64_t vertices = count == 0 ? 0 : indices->maxIndex(type, offset, count) + 1;
+    // The indices must lie within the buffer's data.
+    if (refused(static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(count) * indexSize > indices->byteSize()
+                    ? GL_INVALID_OPERATION
+                    : GL_NO_ERROR)) {
+        return;
+    }
+    const std::int64_t vertices = indices->maxIndex(type, offset, count) + 1;
     if (refused(checkDraw(vertices))) return;
+    glContext_->followLayout();
     if (ImageCache* cache = WebGLHost::imageCache()) {
         cache->drawElements(mode, count, type, offset);
     } else {

@@ -1,6 +1,6 @@
 // The WebGL calls that specify texture images and sample them: texImage2D and texSubImage2D
-// from arrays and images, the compressed forms, the copies from the framebuffer, mipmaps and
-// the sampling parameters.
+// from arrays, images, 2D canvases and image data, the compressed forms, the copies from the
+// framebuffer, mipmaps and the sampling parameters.
 //
 // WebGL 1 keeps rules the GL under the context does not: each texture records the size,
 // format and type of every level the script specified, so that sub-images stay inside their
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/core/foundation/Log.h"
+#include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/PixelRect.h"
@@ -77,17 +78,43 @@ void flipRowsWithStride(std::uint8_t* pixels, GLsizei height, std::size_t rowByt
     }
 }
 
-// Colour components become (c * (a + 1)) >> 8 for 8-bit RGBA and luminance-alpha rows.
-void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum format, std::size_t stride) {
+// A 4-bit component times a 4-bit alpha, rounded.
+unsigned scaledByAlpha4(unsigned c, unsigned a) { return (c * a * 2 + 15) / 30; }
+
+// Premultiplies rows of texels with alpha in place: 8-bit components become
+// (c * (a + 1)) >> 8 (RGBA and luminance-alpha), the 16-bit RGBA types and floats scale each
+// colour component by their alpha.
+void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                     std::size_t stride) {
     for (GLsizei y = 0; y < height; ++y) {
         std::uint8_t* row = pixels + stride * static_cast<std::size_t>(y);
-        if (format == GL_RGBA) {
+        if (type == GL_UNSIGNED_BYTE && format == GL_RGBA) {
             premultiplyAlpha(4, row, width, 1);
             continue;
         }
         for (GLsizei x = 0; x < width; ++x) {
-            std::uint8_t* p = row + 2 * x;
-            p[0] = static_cast<std::uint8_t>((p[0] * (p[1] + 1)) >> 8);
+            if (type == GL_UNSIGNED_BYTE) {
+                std::uint8_t* p = row + 2 * x;
+                p[0] = static_cast<std::uint8_t>((p[0] * (p[1] + 1)) >> 8);
+            } else if (type == GL_FLOAT) {
+                const std::size_t components = format == GL_RGBA ? 4 : 2;
+                float p[4];
+                std::uint8_t* at = row + components * sizeof(float) * static_cast<std::size_t>(x);
+                std::memcpy(p, at, components * sizeof(float));
+                for (std::size_t c = 0; c + 1 < components; ++c) p[c] *= p[components - 1];
+                std::memcpy(at, p, components * sizeof(float));
+            } else {
+                std::uint16_t t;
+                std::memcpy(&t, row + 2 * x, 2);
+                if (type == GL_UNSIGNED_SHORT_4_4_4_4) {
+                    const unsigned a = t & 0xF;
+                    t = static_cast<std::uint16_t>(scaledByAlpha4(t >> 12, a) << 12 | scaledByAlpha4(t >> 8 & 0xF, a) << 8 |
+                                                   scaledByAlpha4(t >> 4 & 0xF, a) << 4 | a);
+                } else if ((t & 1) == 0) {  // 5_5_5_1: a colour of alpha 0 is black
+                    t = 0;
+                }
+                std::memcpy(row + 2 * x, &t, 2);
+            }
         }
     }
 }
@@ -193,7 +220,8 @@ GLenum WebGLRenderingContextBase::checkPixels(GLsizei width, GLsizei height, GLe
 const void* WebGLRenderingContextBase::unpackPixels(const WebGLArray& pixels, GLsizei width, GLsizei height,
                                                     GLenum format, GLenum type, std::uint64_t needed,
                                                     std::vector<std::uint8_t>& copy) const {
-    const bool premultiply = unpackPremultiplyAlpha_ && type == GL_UNSIGNED_BYTE &&
+    // Only texels with alpha change; 5_6_5 and the formats without alpha have none.
+    const bool premultiply = unpackPremultiplyAlpha_ && type != GL_UNSIGNED_SHORT_5_6_5 &&
                              (format == GL_RGBA || format == GL_LUMINANCE_ALPHA);
     const bool flip = GLStateCache::current->unpackFlipY && height > 1;
     if (needed == 0 || (!premultiply && !flip)) return pixels.data;
@@ -202,7 +230,7 @@ const void* WebGLRenderingContextBase::unpackPixels(const WebGLArray& pixels, GL
     copy.assign(source, source + static_cast<std::size_t>(needed));
     const int bytesPerPixel = webgl1::bytesPerPixel(format, type);
     const std::size_t stride = rowStride(width, bytesPerPixel, GLStateCache::current->unpackAlignment);
-    if (premultiply) premultiplyRows(copy.data(), width, height, format, stride);
+    if (premultiply) premultiplyRows(copy.data(), width, height, format, type, stride);
     if (flip) {
         const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel);
         flipRowsWithStride(copy.data(), height, rowBytes, stride);
@@ -371,18 +399,16 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         refused(checkSubImage(target, level, xoffset, yoffset, 0, 0, format, type))) {
         return;
     }
-    int components = channelsForFormat(format);
-    if (components == 0) return;
     int width = 0;
     int height = 0;
     bool premultiply = unpackPremultiplyAlpha_;
     bool flip = GLStateCache::current->unpackFlipY;
     std::uint8_t* pixels = nullptr;
     if (image->kind() == Image::FromPath) {
-        pixels = decodeImageFile(image->path(), &width, &height, type, components, premultiply, flip);
+        pixels = decodeTexelsFromFile(image->path(), &width, &height, format, type, premultiply, flip);
     } else if (image->encodedData().size() > 0) {
-        pixels = decodeImageData(image->encodedData().data(), image->encodedData().size(), &width, &height, type,
-                                 components, premultiply, flip);
+        pixels = decodeTexels(image->encodedData().data(), image->encodedData().size(), &width, &height, format, type,
+                              premultiply, flip);
     }
     if (!pixels) return;
     // The decoded picture must fit in the level from the offset on.
@@ -392,6 +418,142 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         });
     }
     freeImageData(pixels);
+}
+
+// --- Pictures: 2D canvases, image data and canvases without a context ---
+//
+// A picture is RGBA rows of 8-bit components, top row first, its colour premultiplied (a 2D
+// canvas keeps it so) or not (image data). It reaches the texture as the unpack settings say:
+// premultiplied only with UNPACK_PREMULTIPLY_ALPHA_WEBGL, upside down with
+// UNPACK_FLIP_Y_WEBGL, then packed into the texels of the format and type asked for (alpha
+// only, luminance from red, the 16-bit types with the bits they hold), into the level of the
+// target on the texture the script bound on the active unit of this context.
+
+namespace {
+
+// A block from malloc, freed with its owner.
+struct PictureTexels {
+    std::uint8_t* bytes = nullptr;
+    ~PictureTexels() { freeImageData(bytes); }
+};
+
+}  // namespace
+
+GLenum WebGLRenderingContextBase::checkPictureImage(GLenum target, GLint level, GLenum internalformat, GLenum format,
+                                                    GLenum type, GLsizei width, GLsizei height) {
+    if (GLenum error = webgl1::checkTexImage(target, level, width, height, 0, maxTextureSize_, maxCubeMapTextureSize_))
+        return error;
+    // Pictures are 8-bit: no float texels from them.
+    if (GLenum error = webgl1::checkFormatAndType(internalformat, format, type, false)) return error;
+    if (level > 0 && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) return GL_INVALID_VALUE;
+    return noTextureError(target);
+}
+
+GLenum WebGLRenderingContextBase::checkPictureSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                                       GLenum format, GLenum type, GLsizei width, GLsizei height) {
+    if (GLenum error = webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height)) return error;
+    if (GLenum error = webgl1::checkFormatAndType(format, format, type, false)) return error;
+    if (GLenum error = noTextureError(target)) return error;
+    return checkSubImage(target, level, xoffset, yoffset, width, height, format, type);
+}
+
+GLenum WebGLRenderingContextBase::pictureSizeError(GLsizei width, GLsizei height) {
+    // A picture is copied and converted in memory: one larger than a read-back may be is
+    // refused as a GL refuses storage it cannot have.
+    return width > 0 && height > 0 && !exportSizeFits(width, height) ? GL_OUT_OF_MEMORY : GL_NO_ERROR;
+}
+
+std::uint8_t* WebGLRenderingContextBase::pictureTexels(const TexturePicture& picture, GLenum format,
+                                                       GLenum type) const {
+    const std::size_t bytes = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4;
+    if (bytes == 0) return nullptr;
+    std::vector<std::uint8_t> rgba(bytes, 0);
+    if (picture.rgba) {
+        rgba.assign(picture.rgba, picture.rgba + bytes);
+        if (picture.premultiplied && !unpackPremultiplyAlpha_) unpremultiplyAlpha(rgba.data(), bytes);
+        if (!picture.premultiplied && unpackPremultiplyAlpha_)
+            premultiplyAlpha(4, rgba.data(), picture.width, picture.height);
+    }
+    if (GLStateCache::current->unpackFlipY) flipRows(rgba.data(), picture.width, picture.height, 4);
+    return packTexels(rgba.data(), picture.width, picture.height, format, type);
+}
+
+void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
+                                           GLenum type, const TexturePicture& picture) {
+    if (!ensureCurrent() ||
+        refused(checkPictureImage(target, level, internalformat, format, type, picture.width, picture.height)) ||
+        refused(pictureSizeError(picture.width, picture.height))) {
+        return;
+    }
+    PictureTexels texels{pictureTexels(picture, format, type)};
+    withTightRows([&] {
+        GLCalls::glTexImage2D(target, level, static_cast<GLint>(format), picture.width, picture.height, 0, format,
+                              type, texels.bytes);
+    });
+    recordImage(target, level, picture.width, picture.height, format, type);
+}
+
+void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format,
+                                              GLenum type, const TexturePicture& picture) {
+    if (!ensureCurrent() ||
+        refused(checkPictureSubImage(target, level, xoffset, yoffset, format, type, picture.width, picture.height)) ||
+        refused(pictureSizeError(picture.width, picture.height))) {
+        return;
+    }
+    PictureTexels texels{pictureTexels(picture, format, type)};
+    if (!texels.bytes) return;
+    withTightRows([&] {
+        GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, picture.width, picture.height, format, type,
+                                 texels.bytes);
+    });
+}
+
+// A 2D canvas keeps premultiplied 8-bit RGBA: a texture that wants exactly that at level 0 of
+// a 2D target gets the picture drawn into it on the GL; every other upload reads the picture
+// back and converts it.
+void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
+                                           GLenum type, CanvasRenderingContext2D& canvas) {
+    const GLsizei width = canvas.width(), height = canvas.height();
+    if (!ensureCurrent() || refused(checkPictureImage(target, level, internalformat, format, type, width, height))) {
+        return;
+    }
+    const bool flip = GLStateCache::current->unpackFlipY;
+    if (target == GL_TEXTURE_2D && level == 0 && format == GL_RGBA && type == GL_UNSIGNED_BYTE &&
+        unpackPremultiplyAlpha_) {
+        const GLuint name = boundTexture(target)->name();
+        canvas.drawPictureInto(name, flip);
+        ensureCurrent();
+        // The texture records the image and takes the script's sampling parameters back.
+        WebGLTexture::canvasImageDrawn(*GLStateCache::current, name, width, height);
+        return;
+    }
+    if (refused(pictureSizeError(width, height))) return;
+    std::vector<std::uint8_t> rgba;
+    canvas.readPicture(rgba);
+    ensureCurrent();
+    texImage2D(target, level, internalformat, format, type, TexturePicture{rgba.data(), width, height, true});
+}
+
+void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format,
+                                              GLenum type, CanvasRenderingContext2D& canvas) {
+    const GLsizei width = canvas.width(), height = canvas.height();
+    if (!ensureCurrent() ||
+        refused(checkPictureSubImage(target, level, xoffset, yoffset, format, type, width, height))) {
+        return;
+    }
+    if (format == GL_RGBA && type == GL_UNSIGNED_BYTE && unpackPremultiplyAlpha_) {
+        const GLuint name = boundTexture(target)->name();
+        const bool copied =
+            canvas.copyPictureInto(name, target, level, xoffset, yoffset, GLStateCache::current->unpackFlipY);
+        ensureCurrent();
+        // The copy bound the texture in the canvas's context; this context's bindings stay.
+        if (copied) return;
+    }
+    if (refused(pictureSizeError(width, height))) return;
+    std::vector<std::uint8_t> rgba;
+    canvas.readPicture(rgba);
+    ensureCurrent();
+    texSubImage2D(target, level, xoffset, yoffset, format, type, TexturePicture{rgba.data(), width, height, true});
 }
 
 // --- Compressed images ---
@@ -450,8 +612,8 @@ void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint lev
 GLenum WebGLRenderingContextBase::readFramebuffer(ReadSource& source) {
     source = {};
     if (!framebuffer_) {
-        // The drawing buffer: RGBA of the canvas size.
-        source.format = GL_RGBA;
+        // The drawing buffer: RGBA of the canvas size, RGB when it was made without alpha.
+        source.format = alpha_ ? GL_RGBA : GL_RGB;
         source.width = width_;
         source.height = height_;
         return GL_NO_ERROR;

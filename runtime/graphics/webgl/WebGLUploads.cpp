@@ -181,13 +181,27 @@ void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
     const std::size_t alignment = static_cast<std::size_t>(std::max(GLStateCache::current->packAlignment, 1));
     const std::size_t rowBytes =
         (static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes) + alignment - 1) / alignment * alignment;
+    auto* out = static_cast<std::uint8_t*>(const_cast<void*>(pixels.data));
     if (mapsToScreen() && format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
-        readScreenPixels(x, y, width, height, rowBytes, static_cast<std::uint8_t*>(const_cast<void*>(pixels.data)));
-        return;
+        readScreenPixels(x, y, width, height, rowBytes, out);
+    } else {
+        // Pixels outside the framebuffer are left as they are.
+        readPixelsClipped(x, y, width, height, surfaceWidth, surfaceHeight, format, type, pixelBytes, rowBytes, out);
     }
-    // Pixels outside the framebuffer are left as they are.
-    readPixelsClipped(x, y, width, height, surfaceWidth, surfaceHeight, format, type, pixelBytes, rowBytes,
-                      const_cast<void*>(pixels.data));
+    if (!framebuffer_ && format == GL_RGBA && type == GL_UNSIGNED_BYTE) opaqueRows(out, width, height, rowBytes);
+}
+
+void WebGLRenderingContextBase::opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height,
+                                           std::size_t rowBytes) const {
+    if (alpha_) return;
+    for (GLsizei y = 0; y < height; ++y) {
+        std::uint8_t* row = rows + rowBytes * static_cast<std::size_t>(y);
+        for (GLsizei x = 0; x < width; ++x) row[4 * static_cast<std::size_t>(x) + 3] = 255;
+    }
+}
+
+void WebGLRenderingContextBase::readPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, std::nullptr_t) {
+    if (ensureCurrent()) recordError(GL_INVALID_VALUE);
 }
 
 GLenum WebGLRenderingContextBase::readSurface(GLsizei& width, GLsizei& height) {
@@ -251,6 +265,9 @@ bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, 
     // are.
     readPixelsClipped(x, y, width, height, surfaceWidth, surfaceHeight, format, type, pixelBytes,
                       static_cast<std::size_t>(width) * static_cast<std::size_t>(pixelBytes), buffer);
+    if (!framebuffer_ && format == GL_RGBA && type == GL_UNSIGNED_BYTE) {
+        opaqueRows(static_cast<std::uint8_t*>(buffer), width, height, static_cast<std::size_t>(width) * 4);
+    }
     return true;
 }
 
@@ -312,6 +329,7 @@ bool WebGLRenderingContextBase::readDrawingBuffer(std::vector<std::uint8_t>& pix
     else
         readPixelsClipped(0, 0, width_, height_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, 4, rowBytes, pixels.data());
     if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
+    opaqueRows(pixels.data(), width_, height_, rowBytes);
     return true;
 }
 

@@ -48,21 +48,26 @@ void ZelJHMenuSubViewCell::layoutSubviews() {
     ui::Rect frame{0, 0, contentView()->bounds().size.width, ZelJHLandscapeScale(kRowHeight)};
     bgImage()->setFrame(frame);
     label()->setFrame(frame);
+    fitTitle();
 }
 
 void ZelJHMenuSubViewCell::binData(const std::shared_ptr<List>& level, const std::string& menuId) {
     menu_id_ = menuId;
-    std::string title = level ? level->title.value_or("") : "";
-    if (level && level->is_open != 0) {
-        label()->setText(title);
-        return;
-    }
-    const char* lock = isBlueMenu(menuId) ? "ZelFUNSDK.bundle/gifts/image_blue_lock" : "ZelFUNSDK.bundle/gifts/image_lock";
-    ui::AttributedString text("");
-    text.append(ui::AttributedString::withAttachment(
-        {ui::Image::named(lock), {ZelJHLandscapeScale(-2), 0, ZelJHLandscapeScale(10), ZelJHLandscapeScale(10)}}));
-    text.append(ui::AttributedString(title));
-    label()->setAttributedText(text);
+    title_ = level ? level->title.value_or("") : "";
+    locked_ = !level || level->is_open == 0;
+    fitTitle();
+}
+
+void ZelJHMenuSubViewCell::fitTitle() {
+    // One line, a long title cut with "…" and a closed level's lock kept in front: the whole
+    // line centred in the row lost both its ends, the lock with them.
+    std::optional<ui::TextAttachment> lock;
+    if (locked_)
+        lock = ui::TextAttachment{
+            ui::Image::named(isBlueMenu(menu_id_) ? "ZelFUNSDK.bundle/gifts/image_blue_lock"
+                                                  : "ZelFUNSDK.bundle/gifts/image_lock"),
+            {ZelJHLandscapeScale(-2), 0, ZelJHLandscapeScale(10), ZelJHLandscapeScale(10)}};
+    showFittedTitle(*label(), title_, 1, lock);
 }
 
 void ZelJHMenuSubViewCell::setSelected(bool selected, bool animated) {

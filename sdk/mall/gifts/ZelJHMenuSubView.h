@@ -41,10 +41,14 @@ public:
 private:
     void didInit();
     void applyLook(bool selected);
+    // The title on the row's line, cut with "…" when longer, a closed level's lock in front.
+    void fitTitle();
 
     std::shared_ptr<ui::Label> label_;
     std::shared_ptr<ui::ImageView> bgImage_;
     std::string menu_id_;
+    std::string title_;
+    bool locked_ = false;
 };
 
 class ZelJHMenuSubView : public ui::TableView, public ui::TableViewDataSource, public ui::TableViewDelegate {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeCell.h"
@@ -216,6 +217,9 @@ void ZelJHPrivilegeCell::sponsorLogic() {
         case rules::SponsorState::Waiting:
             buttons_.buy->setHidden(false);
             rules::applyLook(*buttons_.buy, rules::buyLook(*level), font);
+            // A long price widens the button from its design size.
+            buttons_.buy->setFrame(jhPrivilegeRect(kJHPrivilegeLook.buy));
+            fitButtonTitle(*buttons_.buy, font);
             if (level->refresh_time >= 1) {
                 countLabel_->setText(rules::countdownText(static_cast<double>(level->refresh_time)));
                 countLabel_->setHidden(false);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -118,6 +119,7 @@ void ZelPorPrivilegeRightCell::sponsorLogic() {
         buttons_.buy->setHidden(false);
         buttons_.buy->setFrame(porPrivilegeRect(look.buy));
         rules::applyLook(*buttons_.buy, rules::buyLook(*level), ZelJHPortraitScale(look.buyFont));
+        fitButtonTitle(*buttons_.buy, ZelJHPortraitScale(look.buyFont));
         return;
     }
     buttons_.claim->setHidden(false);

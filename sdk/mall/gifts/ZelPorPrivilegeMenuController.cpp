@@ -1,5 +1,7 @@
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelLabel.h"
@@ -42,6 +44,7 @@ void ZelPorPrivilegeMenuCell::layoutSubviews() {
     const ui::Size size = contentView()->frame().size;
     bgImage_->setFrame({0, 0, size.width, size.height});
     label_->setFrame({2, 2, size.width - 2, size.height - 2});
+    fitTitle();
 }
 
 void ZelPorPrivilegeMenuCell::setSelected(bool selected, bool animated) {
@@ -63,15 +66,20 @@ void ZelPorPrivilegeMenuCell::binData(const TCList& level, const std::string& me
 }
 
 void ZelPorPrivilegeMenuCell::showTitle(const std::string& title, bool locked) {
-    if (!locked) {
-        label_->setText(title);
-        return;
-    }
-    ui::AttributedString text = ui::AttributedString::withAttachment(
-        {ui::Image::named("ZelFUNSDK.bundle/gifts/image_lock"),
-         {ZelJHPortraitScale(-2), 0, ZelJHPortraitScale(10), ZelJHPortraitScale(10)}});
-    text.append(ui::AttributedString(title));
-    label_->setAttributedText(text);
+    title_ = title;
+    locked_ = locked;
+    fitTitle();
+}
+
+void ZelPorPrivilegeMenuCell::fitTitle() {
+    // Lines of the whole title overflowed the row above and below, the lock with them.
+    const double line = ui::TextMeasurer::current().lineHeight(label_->font());
+    const int lines = line > 0 ? std::max(1, static_cast<int>(label_->bounds().height() / line)) : 1;
+    std::optional<ui::TextAttachment> lock;
+    if (locked_)
+        lock = ui::TextAttachment{ui::Image::named("ZelFUNSDK.bundle/gifts/image_lock"),
+                                  {ZelJHPortraitScale(-2), 0, ZelJHPortraitScale(10), ZelJHPortraitScale(10)}};
+    showFittedTitle(*label_, title_, lines, lock);
 }
 
 // Level list

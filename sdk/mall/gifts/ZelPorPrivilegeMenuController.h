@@ -40,10 +40,15 @@ public:
 private:
     void didInit();
     void showTitle(const std::string& title, bool locked);
+    // The title on the lines the label's height holds, cut with "…" when longer, a closed
+    // level's lock in front.
+    void fitTitle();
 
     std::shared_ptr<ui::ImageView> bgImage_;
     std::shared_ptr<ui::Label> label_;
     std::string menu_id_;
+    std::string title_;
+    bool locked_ = false;
 };
 
 class ZelPorPrivilegeMenuController : public ui::TableViewController {

@@ -52,6 +52,9 @@ const std::shared_ptr<ui::Label>& ZelHallCell::nosetLabel() {
     return nosetLabel_;
 }
 
+// The design's brown reads at 2.3:1 on the dark face.
+void ZelHallCell::showNoticeOnDarkFace() { nosetLabel()->setTextColor(ui::Color::rgb255(255, 236, 204)); }
+
 const std::shared_ptr<ZelJHPropsGiftsViewModel>& ZelHallCell::viewModel() {
     if (!viewModel_) viewModel_ = ZelJHPropsGiftsViewModel::create();
     return viewModel_;

@@ -54,6 +54,9 @@ public:
 
     const std::shared_ptr<ui::Button>& dayGiftImage();
     const std::shared_ptr<ui::Label>& nosetLabel();
+    // The notice's text in a light colour, for a cell whose notice lies on the window's dark
+    // face (the portrait skin's cells, and a landscape cell that hides its light picture).
+    void showNoticeOnDarkFace();
     // The cell's own request view models, made on first use and kept.
     const std::shared_ptr<ZelJHPropsGiftsViewModel>& viewModel();
     const std::shared_ptr<ZelEventHandleViewModel>& handleModel();

@@ -15,6 +15,7 @@ void ZelPorContentMallCell::drawIt() {
     bottomTips()->setFrame(scaledRect(32, 25, 270, 40));
     ZelHallCell::drawIt();
     nosetLabel()->setFrame(scaledRect(80, 180, 260, 46));
+    showNoticeOnDarkFace();
 }
 
 const std::shared_ptr<ui::Label>& ZelPorContentMallCell::bottomTips() {

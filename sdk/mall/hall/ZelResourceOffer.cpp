@@ -1,11 +1,13 @@
 #include "sdk/mall/hall/ZelResourceOffer.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/foundation/MoneyText.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 
 namespace mall {
@@ -74,13 +76,11 @@ void layoutOfferRewards(ui::ScrollView& scroll, const ZelOfferRewardLabels& labe
 
 void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, ui::ScrollView& scroll,
                       double contentWidth) {
-    const double sw = scroll.frame().size.width;
-    // A list keeps its x and width and takes the height of its lines.
-    auto fit = [sw](ui::Label& label, const std::string& text) {
+    // A list keeps its x and width and takes the height of its lines at that width.
+    auto fit = [](ui::Label& label, const std::string& text) {
         label.setText(text);
-        double h = offerRewardHeight(label, text, sw - 30);
         ui::Rect f = label.frame();
-        label.setFrame({f.origin.x, f.origin.y, f.size.width, h});
+        label.setFrame({f.origin.x, f.origin.y, f.size.width, offerRewardHeight(label, text, f.size.width)});
     };
     // Moves a label down or up to `y`; its x and size stay.
     auto moveTo = [](ui::Label& label, double y) {
@@ -102,11 +102,15 @@ void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, u
         return shown;
     };
 
-    showKind(*labels.nowTitle, *labels.nowDesc, "立即领取", entry.free_items);
-    if (!showKind(*labels.dayTitle, *labels.dayDesc, "每日领取", entry.items)) return;
-    moveTo(*labels.dayTitle, labels.nowDesc->frame().maxY());
-    moveTo(*labels.dayDesc, labels.dayTitle->frame().maxY());
-    scroll.setContentSize({contentWidth, labels.dayDesc->frame().maxY()});
+    const bool now = showKind(*labels.nowTitle, *labels.nowDesc, "立即领取", entry.free_items);
+    const bool daily = showKind(*labels.dayTitle, *labels.dayDesc, "每日领取", entry.items);
+    if (daily) {
+        moveTo(*labels.dayTitle, labels.nowDesc->frame().maxY());
+        moveTo(*labels.dayDesc, labels.dayTitle->frame().maxY());
+    }
+    // The panel scrolls down to the last list shown, whichever kinds the offer has.
+    const double bottom = daily ? labels.dayDesc->frame().maxY() : now ? labels.nowDesc->frame().maxY() : 0;
+    scroll.setContentSize({contentWidth, bottom});
 }
 
 std::string offerPriceTitle(const RPList& entry) {
@@ -114,10 +118,11 @@ std::string offerPriceTitle(const RPList& entry) {
     return price ? *price + "元激活" : kOfferNoPriceTitle;
 }
 
-ZelOfferStateViews::ZelOfferStateViews(const Look& look) : look_(look) {
+ZelOfferStateViews::ZelOfferStateViews(const Look& look)
+    : look_(look), buttonFont_(ui::Font::named("FZZhengHeiS-B-GB", look.buttonFontSize * look.scale(1))) {
     const double s = look.scale(1);
     const char* folder = look.portrait ? "ZelFUNSDK.bundle/portrait/" : "ZelFUNSDK.bundle/mall/";
-    ui::Font buttonFont = ui::Font::named("FZZhengHeiS-B-GB", look.buttonFontSize * s);
+    const ui::Font& buttonFont = buttonFont_;
 
     stateBtn_ = ui::make<ui::Button>();
     stateBtn_->setBackgroundImage(ui::Image::named(std::string(folder) + "btn_lottery_normal"));
@@ -152,7 +157,7 @@ void ZelOfferStateViews::setStateTitle(const std::string& title) {
         return;
     }
     ui::TextAttributes style;
-    style.font = stateBtn_->titleLabel()->font();
+    style.font = buttonFont_;
     style.foregroundColor = ui::Color::rgb255(143, 62, 13);
     style.shadow = ui::Shadow{ui::Color::rgb255(252, 232, 109), {0, 1}, 0};
     // The plain title stays in step, so the button reads the same either way.
@@ -172,22 +177,28 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
     stateBtn_->setHidden(true);
     disableBtn_->setHidden(true);
     countLabel_->setHidden(true);
+    // Each state starts from the look's size: a long price shrank the title before.
+    stateBtn_->titleLabel()->setFont(buttonFont_);
+    disableBtn_->titleLabel()->setFont(buttonFont_);
+    const double size = buttonFont_.pointSize;
     switch (offerState(entry)) {
         case ZelOfferState::ClaimedToday:
             disableBtn_->setHidden(false);
             disableBtn_->setTitle(kOfferClaimedTitle);
             disableBtn_->setFrame(frames.single);
+            fitButtonTitle(*disableBtn_, size);
             return;
         case ZelOfferState::ClaimWaiting:
             showStateButton(true);
             setStateTitle(kOfferClaimTitle);
             stateBtn_->setFrame(frames.single);
+            fitButtonTitle(*stateBtn_, size);
             return;
         case ZelOfferState::WaitingForFree:
             countLabel_->setHidden(false);
             countLabel_->setFrame(frames.count);
             [[fallthrough]];
-        case ZelOfferState::NotActivated:
+        case ZelOfferState::NotActivated: {
             // An offer whose price is no number cannot be activated by paying: its price
             // button keeps the disabled look and shows no price.
             showStateButton(foundation::money::text(entry.money.value_or("")).has_value());
@@ -196,7 +207,22 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
             disableBtn_->setHidden(false);
             disableBtn_->setTitle(kOfferFreeTitle);
             disableBtn_->setFrame(frames.free);
+            // The price is never cut: its button grows when the price is long, and when the
+            // two buttons no longer fit side by side they stand one under the other in the
+            // middle of their parent, the price first.
+            const ui::Rect price = fitButtonTitle(*stateBtn_, size);
+            const ui::Rect free = fitButtonTitle(*disableBtn_, size);
+            constexpr double kGap = 2;
+            const bool sideBySide = std::abs(price.origin.y - free.origin.y) < price.size.height;
+            if (sideBySide && price.maxX() + kGap > free.origin.x && free.maxX() + kGap > price.origin.x) {
+                const ui::View* parent = stateBtn_->superview();
+                const double middle = parent ? parent->bounds().midX() : (price.midX() + free.midX()) / 2;
+                stateBtn_->setFrame({middle - price.size.width / 2, price.origin.y, price.size.width, price.size.height});
+                disableBtn_->setFrame(
+                    {middle - free.size.width / 2, price.maxY() + kGap, free.size.width, free.size.height});
+            }
             return;
+        }
     }
 }
 

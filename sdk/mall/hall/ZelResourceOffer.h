@@ -64,8 +64,8 @@ void layoutOfferRewards(ui::ScrollView& scroll, const ZelOfferRewardLabels& labe
                         double (*scale)(double));
 // Shows the offer's rewards in the labels laid out by layoutOfferRewards: a heading and its
 // list for each kind of reward the offer has (the others hidden), each list as tall as its
-// lines, the daily ones under the rewards at once, and then the scroll view's content at
-// `contentWidth` down to the daily list.
+// lines at its own width, the daily ones under the rewards at once, and then the scroll
+// view's content at `contentWidth` down to the last list shown.
 void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, ui::ScrollView& scroll,
                       double contentWidth);
 
@@ -98,7 +98,10 @@ public:
     // Adds the display-only button, the state button and the label to the parent, in
     // this order.
     void addTo(ui::View& parent) const;
-    // Hides all three, then shows the state of the entry with its titles.
+    // Hides all three, then shows the state of the entry with its titles, each fitted to
+    // its button (fitButtonTitle): a price too long for the design's button widens it, and
+    // when the price and free buttons then no longer fit side by side, the free one goes
+    // under the price, both in the middle of their parent.
     void show(const RPList& entry, const Frames& frames);
 
     const std::shared_ptr<ui::Button>& stateBtn() const { return stateBtn_; }
@@ -111,6 +114,7 @@ private:
     void showStateButton(bool takesTaps);
 
     Look look_;
+    ui::Font buttonFont_;
     std::shared_ptr<ui::Button> stateBtn_, disableBtn_;
     std::shared_ptr<ui::Label> countLabel_;
 };

@@ -159,8 +159,10 @@ template <class Base>
 void ZelSponsorCard<Base>::fitRule() {
     ui::Label& rule = *ruleContent();
     const ui::Rect band = ruleBand();
-    // Half a point at a time, down to two thirds of the full size.
-    const double full = scale(9), least = scale(6), step = scale(0.5);
+    // Half a point at a time, down to two thirds of the full size but not below the size a
+    // player reads.
+    const double full = scale(9), least = std::min(full, std::max(scale(6), kZelReadableTextSize)),
+                 step = scale(0.5);
     double size = full;
     rule.setNumberOfLines(0);
     rule.setFont(rule.font().withSize(size));
@@ -387,6 +389,7 @@ const std::shared_ptr<ui::Label>& ZelSponsorVIPPropsCell::ruleContent() {
 void ZelSponsorVIPPropsCell::drawIt() {
     ZelPropsRightBaseCell::drawIt();
     cellContentImage()->setHidden(true);
+    showNoticeOnDarkFace();
     contentView()->addSubview(scrollView());
     scrollView()->setFrame(scaledRect(15, 88, 445, 226));
     scrollView()->setContentSize(scrollView()->frame().size);

@@ -381,7 +381,12 @@ void ZelTurnTable::bindTexts(const Info& wheel) {
     else giftTitle()->setFrame({s(24), s(34), s(135), std::ceil(h) + 5});
     ui::Rect t = giftTitle()->frame();
     ui::Size box = portrait_ ? ui::Size{190, 100} : config_.giftContentSize;
-    giftContent()->setFrame({t.origin.x - s(4), maxY(t) - s(4), s(box.width), s(box.height)});
+    // The rule text starts under the title and ends where it ends under a one-line title:
+    // a longer title leaves the rule less room (it scrolls), not the draw buttons below.
+    const double oneLine = std::ceil(ui::measureText(title.empty() ? " " : title, giftTitle()->font(), 0, 1).height) + 5;
+    const double taller = std::max(0.0, t.size.height - oneLine);
+    giftContent()->setFrame(
+        {t.origin.x - s(4), maxY(t) - s(4), s(box.width), std::max(s(box.height) - taller, s(box.height) / 3)});
 }
 
 // ---- draws and spin

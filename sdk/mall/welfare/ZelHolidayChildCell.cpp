@@ -1,5 +1,7 @@
 #include "sdk/mall/welfare/ZelHolidayChildCell.h"
 
+#include <algorithm>
+
 #include "platform/foundation/MoneyText.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
@@ -75,6 +77,9 @@ void ZelHolidayChildCell::setupChilds() {
     ruleBg_->setFrame(ZelJHScaledRect(24, 66, 105, 20));
     ruleLabel_->setFrame(ZelJHScaledRect(0, 0, 105, 20));
     ruleLabel_->setFont(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(13)));
+    // The amount is never cut: a long one shrinks the line, not below a readable size.
+    ruleLabel_->setAdjustsFontSizeToFitWidth(true);
+    ruleLabel_->setMinimumScaleFactor(std::min(1.0, kZelReadableTextSize / ZelJHScale(13)));
     // In landscape above the design's place (200): clear of the home indicator.
     getBtn_->setFrame(ZelJHScaledRect(42, ZelJHIsLandscape() ? 180 : 195, 70, 25));
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", publisher::ZelJHLandscapeScale(12)));

@@ -3,6 +3,7 @@
 #include "platform/foundation/MoneyText.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -127,6 +128,9 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
     style.strokeWidth = -2;
     style.strokeColor = kLimitBuyBrown;
     getBtn_->setAttributedTitle(ui::AttributedString(*price + "元购买", style));
+    // A long price widens the button from its design size.
+    getBtn_->setFrame(ZelJHRectByScale(s, skin_->getBtn));
+    fitButtonTitle(*getBtn_, s(12));
 }
 
 void ZelLimitBuyRow::getBtnClick() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "UiTest.h"
 #include "platform/foundation/Utf16.h"
@@ -176,6 +177,53 @@ TEST_F(RealTextTest, ALongOneLineLabelShowsThePrefixThatFits) {
     auto next = std::upper_bound(bounds.begin(), bounds.end(), at);
     ASSERT_NE(next, bounds.end());
     EXPECT_GT(realWidth(text.substr(0, *next) + kEllipsis, Font::systemFont(15)), 300 - 0.5);
+}
+
+TEST_F(RealTextTest, AnAttributedLineCutAtItsTailIsDrawnAsItsBeginningAndAnEllipsis) {
+    // A centred title of one line: drawn whole, its ends would fall off both sides and the
+    // player would read a middle part ("2.34元激活" for "12.34元激活").
+    TextAttributes red;
+    red.font = Font::systemFont(12);
+    red.foregroundColor = Color::rgb255(200, 0, 0);
+    TextAttributes blue = red;
+    blue.foregroundColor = Color::rgb255(0, 0, 200);
+    AttributedString title("白银一档", red);
+    title.append(AttributedString("·限时开放的超值特权礼包", blue));
+    auto label = make<Label>(Rect{0, 0, 90, 20});
+    label->setTextAlignment(TextAlignment::Center);
+    label->setAttributedText(title);
+    auto shown = label->displayedAttributedText();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->string(), label->displayedLines().front());
+    EXPECT_EQ(shown->string().rfind("白银一档·", 0), 0u) << shown->string();
+    EXPECT_EQ(shown->string().substr(shown->string().size() - kEllipsis.size()), kEllipsis);
+    // Each kept character keeps its colour; the ellipsis takes the last one's.
+    EXPECT_EQ(shown->attributesAt(0).foregroundColor, red.foregroundColor);
+    EXPECT_EQ(shown->attributesAt(4).foregroundColor, blue.foregroundColor);
+    EXPECT_EQ(shown->attributesAt(shown->length() - 1).foregroundColor, blue.foregroundColor);
+    // The picture: its first letter starts at the label's left edge, its last ends inside.
+    auto picture = snapshotView(*label, 1);
+    ASSERT_TRUE(picture);
+    int first = -1, last = -1;
+    for (int x = 0; x < picture->pixelWidth(); ++x)
+        for (int y = 0; y < picture->pixelHeight(); ++y)
+            if (picture->pixelAt(x, y).red > 0.5 || picture->pixelAt(x, y).blue > 0.5) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    EXPECT_GE(first, 0);
+    EXPECT_LE(first, 3);
+    EXPECT_LT(last, picture->pixelWidth() - 1);
+    // One that fits, or one of more lines, or one that clips, is drawn as it is.
+    for (auto change : std::initializer_list<std::function<void(Label&)>>{
+             [](Label& l) { l.setFrame({0, 0, 400, 20}); }, [](Label& l) { l.setNumberOfLines(2); },
+             [](Label& l) { l.setLineBreakMode(LineBreakMode::Clip); }}) {
+        auto other = make<Label>(Rect{0, 0, 90, 20});
+        other->setAttributedText(title);
+        change(*other);
+        EXPECT_EQ(other->displayedAttributedText(), title);
+    }
 }
 
 }  // namespace

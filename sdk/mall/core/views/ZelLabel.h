@@ -3,9 +3,13 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
 
 namespace mall {
+
+// The smallest text a player reads on the mall's screens, in points.
+inline constexpr double kZelReadableTextSize = 9;
 
 // A label in the font and colour. The alignment and the number of lines (0: as many as its
 // text takes) are set only when given: an unset line count leaves the label without a line
@@ -19,5 +23,11 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, ui::Color color,
 std::shared_ptr<ui::Label> makeLabel(ui::Color color,
                                      std::optional<ui::TextAlignment> alignment = std::nullopt,
                                      std::optional<int> lines = std::nullopt);
+
+// Shows a server's title in the label on at most `lines` lines of the label's width, cut
+// with "…" when it is longer, and `picture` (a lock), when given, in front of its first
+// line: however long the title, the picture stays in sight and the text within the label.
+void showFittedTitle(ui::Label& label, const std::string& title, int lines,
+                     const std::optional<ui::TextAttachment>& picture = std::nullopt);
 
 }  // namespace mall

@@ -3,6 +3,8 @@
 // codes in their order, and the game shifted above the keyboard.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -137,6 +139,11 @@ TEST_F(TextInputTest, EditorsTakeTheGameFrameScaledAndTheirSettings) {
     }
     // Without "maxLength" the limit reads as 0.
     EXPECT_EQ(field()->maxLength(), 0);
+    // A colour number past the int range is held to it (white), not cast out of range.
+    input().show(1, 4, "{\"font_color\":1e308}");
+    EXPECT_EQ(field()->textColor(), ui::Color::rgb255(255, 255, 255));
+    input().show(1, 5, "{\"font_color\":-1e308}");
+    EXPECT_EQ(field()->textColor(), ui::Color::rgb255(0, 0, 0));
 
     // The text area: setBound scales y and height, setText sets text and colour.
     run(runtime,
@@ -167,6 +174,11 @@ TEST_F(TextInputTest, MaxLengthCutsWholeComposedCharacters) {
          {"abc", "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5"}, "notify 1 abc", "abc"},
         {"-1 is no limit", 1, "-1", {"abcdefgh"}, "notify 1 abcdefgh", "abcdefgh"},
         {"no maxLength is a limit of 0", 1, "", {"x"}, "notify 1 ", ""},
+        // Numbers past the int range are held to it, as the canvas layout holds its sizes.
+        {"a limit past the int range is still a limit", 1, "2147483648", {"abcdefgh"}, "notify 1 abcdefgh",
+         "abcdefgh"},
+        {"one far below it is none", 1, "-1e300", {"abcdefgh"}, "notify 1 abcdefgh", "abcdefgh"},
+        {"a fraction is cut toward zero", 1, "2.9", {"abc"}, "notify 1 ab", "ab"},
         {"the text area reports everything", 2, "2", {"abcdef"}, "notify 1 abcdef", "abcdef"},
     };
     for (const Case& c : cases) {
@@ -181,6 +193,9 @@ TEST_F(TextInputTest, MaxLengthCutsWholeComposedCharacters) {
         EXPECT_EQ(c.type == 1 ? field()->text() : area()->text(), c.fieldText);
         input().hide();
     }
+    input().show(1, 1, "{\"maxLength\":2147483648}");
+    EXPECT_EQ(field()->maxLength(), INT_MAX);
+    input().hide();
 
     // While a candidate is being composed the field keeps its text; the game gets the cut one.
     input().show(1, 1, "{\"maxLength\":3}");

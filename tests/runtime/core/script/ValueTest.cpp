@@ -1,7 +1,9 @@
 // Conversions between native values and JavaScript values, and the typed-array views.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ScriptFixture.h"
 #include "runtime/core/script/NativeValue.h"
@@ -37,10 +39,10 @@ TEST_F(ValueTest, FromScriptGivesTheNaturalKind) {
         {"true", NativeValue::Bool, 0, 0, 0},
         {"null", NativeValue::Object, 0, 0, 0},
         {"'h\\u00e9'", NativeValue::String, 0, 3, 0},
-        {"new Uint8ClampedArray(5)", NativeValue::Uint8Array, NativeValue::Borrowed, 5, 0},
-        {"new Float64Array(3)", NativeValue::Float64Array, NativeValue::Borrowed, 3, 0},
-        {"new Int16Array(8).subarray(2, 6)", NativeValue::Int16Array, NativeValue::Borrowed, 4, 0},
-        {"new ArrayBuffer(12)", NativeValue::ArrayBuffer, NativeValue::Borrowed, 12, 0},
+        {"new Uint8ClampedArray(5)", NativeValue::Uint8Array, NativeValue::Allocated, 5, 0},
+        {"new Float64Array(3)", NativeValue::Float64Array, NativeValue::Allocated, 3, 0},
+        {"new Int16Array(8).subarray(2, 6)", NativeValue::Int16Array, NativeValue::Allocated, 4, 0},
+        {"new ArrayBuffer(12)", NativeValue::ArrayBuffer, NativeValue::Allocated, 12, 0},
     };
     for (const Case& c : cases) {
         NativeValue v = NativeValue::fromScript(ctx, eval(c.source));
@@ -92,9 +94,26 @@ TEST_F(ValueTest, FromScriptAsTypedArrayNeedsTheMatchingType) {
         EXPECT_EQ(v.tag, c.kind) << c.source;
         EXPECT_EQ(v.length, c.length) << c.source;
         EXPECT_EQ(v.payload.bytes == nullptr, c.length == 0) << c.source;
-        EXPECT_EQ(v.flags, NativeValue::Borrowed) << c.source;
+        EXPECT_EQ(v.flags, NativeValue::Allocated) << c.source;
         NativeValue::release(v);
     }
+}
+
+// A typed array taken from the script is a copy: what the script does to its buffer
+// afterwards (writes, a transfer that detaches it) leaves the value as it was.
+TEST_F(ValueTest, FromScriptCopiesTheScriptsBytes) {
+    eval("var bytes = new Uint8Array([1, 2, 3, 4]);");
+    NativeValue natural = NativeValue::fromScript(ctx, eval("bytes"));
+    NativeValue asked = NativeValue::fromScriptAs(NativeValue::ArrayBuffer, ctx, eval("bytes.buffer"));
+    eval("bytes[0] = 9; if (bytes.buffer.transfer) bytes.buffer.transfer(); else bytes[1] = 9;");
+    const auto* a = static_cast<const std::uint8_t*>(natural.payload.bytes);
+    const auto* b = static_cast<const std::uint8_t*>(asked.payload.bytes);
+    ASSERT_EQ(natural.length, 4u);
+    ASSERT_EQ(asked.length, 4u);
+    EXPECT_EQ(std::vector<int>(a, a + 4), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{1, 2, 3, 4}));
+    NativeValue::release(natural);
+    NativeValue::release(asked);
 }
 
 TEST_F(ValueTest, FromScriptAsOtherKinds) {
@@ -397,26 +416,53 @@ TEST_F(ValueTest, ViewsRefuseResizableAndSharedBuffers) {
 }
 
 // While a view of a call's bytes is open, the call runs no page script: an object argument
-// converted then reads as undefined, and its valueOf is not called.
+// converted then reads as undefined, and its valueOf is not called. A number converted before
+// the view keeps its value.
 TEST_F(ValueTest, AnOpenViewStopsConversionsThatRunScript) {
     eval("var calls = 0; var sized = {valueOf: function () { calls++; return 4; }};");
-    JSValueRef args[3] = {eval("new Uint8Array(16)"), eval("sized"), eval("[1, 2]")};
+    JSValueRef args[4] = {eval("new Uint8Array(16)"), eval("sized"), eval("[1, 2]"), eval("sized")};
     JSValueRef thrown = nullptr;
-    ScriptCall call{ctx, nullptr, 3, args, &thrown};
+    ScriptCall call{ctx, nullptr, 4, args, &thrown};
     EXPECT_EQ(call.toInt(1), 4);
     {
         TypedArrayView view(call, 0);
         EXPECT_EQ(call.openViews, 1u);
-        EXPECT_EQ(call.toInt(1), 0);
-        EXPECT_EQ(call.toNumber(1), 0);
-        EXPECT_EQ(call.toString(1), "undefined");
+        EXPECT_EQ(call.toInt(1), 4);
+        EXPECT_EQ(call.toInt(3), 0);
+        EXPECT_EQ(call.toString(3), "undefined");
         // A plain array's copy would run script too.
         Float32ArrayView copy(call, 2);
         EXPECT_EQ(copy.data, nullptr);
     }
     EXPECT_EQ(call.openViews, 0u);
     EXPECT_EQ(evalString("calls"), "1");
-    EXPECT_EQ(call.toInt(1), 4);
+}
+
+// An exception thrown by an argument's conversion becomes the call's, and no later
+// conversion of the call runs page script; each number is converted once however often it
+// is read.
+TEST_F(ValueTest, AThrowingConversionIsTheCallsExceptionAndTheLastScriptRun) {
+    eval("var calls = 0; var counted = {valueOf: function () { calls++; return 7; }};"
+         "var throwing = {valueOf: function () { throw new Error('from valueOf'); },"
+         "                toString: function () { throw new Error('from toString'); }};");
+    JSValueRef args[3] = {eval("counted"), eval("throwing"), eval("counted")};
+    JSValueRef thrown = nullptr;
+    ScriptCall call{ctx, nullptr, 3, args, &thrown};
+    EXPECT_EQ(call.toInt(0), 7);
+    EXPECT_EQ(call.toFloat(0), 7.0f);
+    EXPECT_FALSE(call.numbers(3));
+    ASSERT_TRUE(call.threw());
+    EXPECT_EQ(ScriptValue::stringOf(ctx, thrown), "Error: from valueOf");
+    EXPECT_EQ(call.toInt(2), 0);
+    EXPECT_EQ(call.toString(1), "undefined");
+    EXPECT_EQ(ScriptValue::stringOf(ctx, thrown), "Error: from valueOf");
+    EXPECT_EQ(evalString("calls"), "1");
+
+    // A string conversion throws the same way.
+    JSValueRef again = nullptr;
+    ScriptCall text{ctx, nullptr, 3, args, &again};
+    EXPECT_EQ(text.toString(1), "");
+    EXPECT_EQ(ScriptValue::stringOf(ctx, again), "Error: from toString");
 }
 
 TEST_F(ValueTest, ArrayBuilders) {

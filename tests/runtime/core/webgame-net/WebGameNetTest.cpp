@@ -463,8 +463,9 @@ TEST_F(WebGameNetTest, XhrFollowsEveryRedirectAsBrowsersDo) {
 
 // setRequestHeader takes what HTTP can carry: a name that is no token and a value with a
 // line break or NUL throw SyntaxError, a value with a character past U+00FF TypeError
-// (nothing of them is sent); white space around a value
-// goes; a request that is not opened, or already sent, takes no header (InvalidStateError).
+// (nothing of them is sent); characters from U+0080 to U+00FF go out as one byte each, not
+// as UTF-8; white space around a value goes; a request that is not opened, or already
+// sent, takes no header (InvalidStateError).
 TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
     std::mutex mutex;
     std::string arrived;
@@ -481,7 +482,8 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
                  "record('unopened ' + tryHeader('X-Early', 'v'));"
                  "x.open('GET', '" + server.baseUrl() + "/headers');"
                  "record([['X-Ok', 'fine'], ['X-Crlf', 'a\\r\\nInjected: 1'], ['X-Lf', 'a\\nb'], ['X-Nul', 'a\\u0000b'],"
-                 "        ['Bad Name', 'v'], ['', 'v'], ['X:Colon', 'v'], ['X-Trim', '  spaced \\t'], ['X-Wide', 'a\\u20acb']].map(function (h) {"
+                 "        ['Bad Name', 'v'], ['', 'v'], ['X:Colon', 'v'], ['X-Trim', '  spaced \\t'], ['X-Wide', 'a\\u20acb'],"
+                 "        ['X-Latin', 'caf\\u00e9 \\u0080\\u00ff']].map(function (h) {"
                  "  return h[0] + ' ' + tryHeader(h[0], h[1]);"
                  "}).join('|'));"
                  "x.onload = function () { record('sent'); };"
@@ -492,10 +494,10 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
                              "unopened InvalidStateErrortrue",
                              "X-Ok ok|X-Crlf SyntaxErrortrue|X-Lf SyntaxErrortrue|X-Nul SyntaxErrortrue|"
                              "Bad Name SyntaxErrortrue| SyntaxErrortrue|X:Colon SyntaxErrortrue|X-Trim ok|"
-                             "X-Wide TypeErrorfalse",
+                             "X-Wide TypeErrorfalse|X-Latin ok",
                              "after send InvalidStateErrortrue", "sent"}));
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(arrived, "X-Ok=fine;X-Trim=spaced;");
+    EXPECT_EQ(arrived, "X-Latin=caf\xE9 \x80\xFF;X-Ok=fine;X-Trim=spaced;");
 }
 
 // Requests of a page run six to a host at once, as a browser runs them: a game's asset
@@ -939,6 +941,58 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "wrong:  | extra:  | true true true true 0.30000000000000004 12345678901234568",
                              "count 1"}));
+}
+
+// A store without a key path keeps a value given with its key as that value: get, getAll
+// and cursors give it back alone, in this run and the next (the key stays out of it, also
+// from a value with properties named as the key column), cursors give the key, and a put
+// replaces the value. A record given without a key, as earlier versions also kept values
+// given with one, reads as its properties.
+TEST_F(WebGameNetTest, IndexedDbValuesGivenWithTheirKeyComeBackAsThemselves) {
+    const std::string openStore =
+        "function openStore(then) {"
+        "  var open = indexedDB.open('outofline', 1);"
+        "  open.onupgradeneeded = function (e) { e.target.result.createObjectStore('s'); };"
+        "  open.onsuccess = function () { then(open.result); };"
+        "}";
+    startBlank();
+    run(runtime, openStore +
+                 "openStore(function (db) {"
+                 "  var s = db.transaction(['s'], 'readwrite').objectStore('s');"
+                 "  s.put({id: 'own', value: 'mine', n: [1, 2]}, 1); s.put('text', 'two'); s.add(0.1 + 0.2, 3);"
+                 "  s.put(null, 4); s.put([1, {a: true}], 5); s.put('first', 6); s.add({id: 9, value: ['old']});"
+                 "  s.put('x', 6).onsuccess = function (e) { record('put ' + e.target.result); };"
+                 "});");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    startBlank();
+    run(runtime, openStore +
+                 // Cursors go in the order the table gives; sorted, the lists do not depend on it.
+                 "function walk(request, name) {"
+                 "  var seen = [];"
+                 "  request.onsuccess = function (e) {"
+                 "    var cursor = e.target.result;"
+                 "    if (!cursor) return record(name + ' ' + seen.sort().join(' '));"
+                 "    seen.push(JSON.stringify(cursor.key) + (cursor.value === undefined ? '' : '=' + JSON.stringify(cursor.value)));"
+                 "    cursor.continue();"
+                 "  };"
+                 "}"
+                 "openStore(function (db) {"
+                 "  var s = db.transaction(['s']).objectStore('s');"
+                 "  s.get(1).onsuccess = function (g) { record('get ' + JSON.stringify(g.target.result)); };"
+                 "  s.get(4).onsuccess = function (g) { record('null ' + g.target.result); };"
+                 "  s.getAll().onsuccess = function (g) { record('all ' + JSON.stringify(g.target.result)); };"
+                 "  walk(s.openCursor(), 'cursor');"
+                 "  walk(s.openKeyCursor(), 'keys');"
+                 "});");
+    ASSERT_TRUE(recorded(5)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "get {\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]}",
+                             "null null",
+                             "all [{\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]},\"text\",0.30000000000000004,null,"
+                             "[1,{\"a\":true}],\"x\",{\"id\":9,\"value\":[\"old\"]}]",
+                             "cursor \"two\"=\"text\" 1={\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]} "
+                             "3=0.30000000000000004 4=null 5=[1,{\"a\":true}] 6=\"x\" 9={\"id\":9,\"value\":[\"old\"]}",
+                             "keys \"two\" 1 3 4 5 6 9"}));
 }
 
 TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {

@@ -239,6 +239,30 @@ TEST_F(WebGameTest, ACanvasWithoutASizeIs300By150AndTheMainCanvasTakesTheWindows
               "300x150,64x150,{\"x\":0,\"y\":0,\"left\":0,\"top\":0,\"width\":300,\"height\":150,\"right\":300,\"bottom\":150}");
 }
 
+// A canvas's width and height are unsigned longs as HTML reflects them: a value beyond
+// 2^31 - 1 (a negative one among them) gives the default size. ImageData checks its data
+// against its size and keeps both read-only.
+TEST_F(WebGameTest, CanvasSizesAndImageDataFollowHTML) {
+    startPage();
+    eval("var c = document.createElement('canvas');"
+         "function sizeOf(w, h) { c.width = w; c.height = h; return c.width + 'x' + c.height; }"
+         "function thrown(f) { try { f(); return 'none'; } catch (e) { return e.name; } }");
+    EXPECT_EQ(evalString("sizeOf(-1, -5)"), "300x150");
+    EXPECT_EQ(evalString("sizeOf(4294967301, 2147483648)"), "5x150");
+    EXPECT_EQ(evalString("sizeOf('12', 7.9)"), "12x7");
+    EXPECT_EQ(evalString("sizeOf(NaN, 0)"), "0x0");
+    EXPECT_EQ(evalString("var d = new ImageData(new Uint8ClampedArray(24), 2); d.width = 9;"
+                         "[d.width, d.height, d.data.length].join()"),
+              "2,3,24");
+    EXPECT_EQ(evalString("[new ImageData(3, '2').data.length, new ImageData(new Uint8ClampedArray(8), 1, 2).height].join()"),
+              "24,2");
+    EXPECT_EQ(evalString("[thrown(function () { new ImageData(new Uint8ClampedArray(24), 2, 4); }),"
+                         " thrown(function () { new ImageData(new Uint8ClampedArray(24), 5); }),"
+                         " thrown(function () { new ImageData(new Uint8ClampedArray(6), 1); }),"
+                         " thrown(function () { new ImageData(0, 4); })].join()"),
+              "IndexSizeError,IndexSizeError,InvalidStateError,IndexSizeError");
+}
+
 TEST_F(WebGameTest, ACanvasDrawnOffTheScreenIsShownWhenItJoinsThePage) {
     startPage();
     eval("var shown = [];"

@@ -235,6 +235,60 @@ TEST_F(CanvasScriptTest, ImageDataRoundTripsThroughScript) {
     EXPECT_EQ(evalString("Array.prototype.slice.call(out, 64, 80).join()"), "0,0,0,0,0,0,0,0,0,0,255,255,0,0,255,255");
 }
 
+// Image data sizes are numbers as the web converts them: a negative size counts from the
+// other edge, 0 is an IndexSizeError, and image data given to createImageData gives its size.
+TEST_F(CanvasScriptTest, ImageDataSizesAreNumbers) {
+    eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
+         "c.fillStyle = 'red'; c.fillRect(0, 0, 1, 1);"
+         "function shape(d) { return typeof d.width + ' ' + d.width + 'x' + d.height + ' ' + d.data.length; }");
+    EXPECT_EQ(evalString("shape(c.createImageData(-2, '3'))"), "number 2x3 24");
+    EXPECT_EQ(evalString("shape(c.createImageData(c.createImageData(4, 1)))"), "number 4x1 16");
+    EXPECT_EQ(evalString("shape(c.createImageData({ valueOf: function () { return 2; } }, 1.9))"), "number 2x1 8");
+    // One pixel to the left of x = 1 is the red one.
+    EXPECT_EQ(evalString("var left = c.getImageData(1, 0, -1, 1); shape(left) + ' ' + Array.prototype.join.call(left.data)"),
+              "number 1x1 4 255,0,0,255");
+    for (const char* call : {"c.createImageData(0, 4)", "c.createImageData(4, 0)", "c.getImageData(0, 0, 0, 1)"}) {
+        std::string thrown;
+        eval(call, &thrown);
+        EXPECT_NE(thrown.find("is 0"), std::string::npos) << call << ": " << thrown;
+    }
+}
+
+// An exception thrown while a call's arguments are converted reaches the page, and the call
+// does nothing.
+TEST_F(CanvasScriptTest, ExceptionsFromArgumentConversionsReachThePage) {
+    const char* calls[] = {
+        "c.fillRect(bad, 0, 8, 8)", "c.clearRect(0, bad, 8, 8)", "c.translate(bad, 0)", "c.scale(1, bad)",
+        "c.rotate(bad)", "c.setTransform(bad, 0, 0, 1, 0, 0)", "c.moveTo(bad, 0)", "c.rect(0, 0, bad, 8)",
+        "c.bezierCurveTo(0, 0, 0, 0, bad, 0)", "c.arc(bad, 0, 1, 0, 1)", "c.fillText('a', bad, 4)",
+        "c.strokeText('a', 0, bad)", "c.drawImage({ context: other }, bad, 0)", "c.getImageData(bad, 0, 1, 1)",
+        "c.putImageData(c.createImageData(1, 1), bad, 0)", "c.globalAlpha = bad", "c.lineWidth = bad",
+        "c.measureText({ toString: function () { throw new Error('boom'); } })",
+    };
+    for (const char* call : calls) {
+        eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
+             "c.fillStyle = 'red'; c.fillRect(0, 0, 8, 8); c.fillStyle = 'blue';"
+             "var other = C.create(false); other.setCanvasWidth(8); other.setCanvasHeight(8);"
+             "var bad = { valueOf: function () { throw new Error('boom'); } };");
+        std::string thrown;
+        eval(std::string(call) + "; c.fillRect(0, 0, 8, 8);", &thrown);
+        EXPECT_EQ(thrown.rfind("Error: boom", 0), 0u) << call << ": " << thrown;
+        EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(4, 4, 1, 1).data)"), "255,0,0,255") << call;
+    }
+}
+
+// A dash list of finite, non-negative lengths is kept (an odd one doubled); any other, and a
+// list claiming more entries than a dash pattern needs, changes nothing and is not read
+// through.
+TEST_F(CanvasScriptTest, LineDashesAreCheckedAndBounded) {
+    eval("var c = C.create(false); var reads = 0;"
+         "var huge = new Proxy([], { get: function (t, k) { if (k === 'length') return 1e9; reads++; return 1; } });");
+    EXPECT_EQ(evalString("c.setLineDash([1, 2, 3]); c.getLineDash().join()"), "1,2,3,1,2,3");
+    EXPECT_EQ(evalString("c.setLineDash([4, -1]); c.setLineDash([4, NaN]); c.getLineDash().join()"), "1,2,3,1,2,3");
+    EXPECT_EQ(evalString("c.setLineDash(huge); c.getLineDash().length + ' ' + reads"), "6 0");
+    EXPECT_EQ(evalString("c.setLineDash([]); c.getLineDash().length"), "0");
+}
+
 TEST_F(CanvasScriptTest, ShortPixelBuffersAreRefused) {
     eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
          "c.fillStyle = 'red'; c.fillRect(0, 0, 8, 8);"

@@ -104,7 +104,10 @@ TEST_F(GLBatchPageTest, CanvasCallsGoThroughTheBatch) {
     EXPECT_EQ(list.back(), "after 1 true");
 }
 
-TEST_F(GLBatchPageTest, TextureUploadsFromA2DCanvasAreQueuedOnTheCanvas) {
+// A texture upload from a 2D canvas takes the texture's target, level, format and type and
+// the unpack settings queued before it: the queue runs first (the canvas's drawing with it),
+// then the upload itself.
+TEST_F(GLBatchPageTest, TextureUploadsFromA2DCanvasRunAfterTheQueue) {
     start("YES");
     run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
                  "var s = document.createElement('canvas'); s.width = 2; s.height = 2;"
@@ -112,16 +115,22 @@ TEST_F(GLBatchPageTest, TextureUploadsFromA2DCanvasAreQueuedOnTheCanvas) {
                  "gl.bindTexture(3553, gl.createTexture()); gl.texImage2D(3553, 0, 6408, 4, 4, 0, 6408, 5121, null);"
                  "var seen = [], counted = nimbo_native.GLBatch.prototype.nativeFlushCmd;"
                  "nimbo_native.GLBatch.prototype.nativeFlushCmd = function (b, n) {"
-                 "  seen.push(Array.prototype.slice.call(new Uint32Array(b, 0, n)).join(' '));"
+                 "  seen.push(' ' + Array.prototype.slice.call(new Uint32Array(b, 0, n)).join(' ') + ' ');"
                  "  return counted.call(this, b, n);"
                  "};"
+                 "source.fillRect(0, 0, 1, 1);"
+                 "gl.pixelStorei(37441, 1);"
                  "gl.texSubImage2D(3553, 0, 1, 2, 6408, 5121, source.canvas);"
+                 "var afterSub = seen.length;"
                  "gl.texImage2D(3553, 0, 6408, 6408, 5121, source.canvas);"
                  "gl.finish();");
-    // One buffer: both copies on the source canvas's target (the sizes went with the flush of
-    // the texture's allocation).
-    EXPECT_EQ(eval("seen.length + ' ' + seen[0].slice(seen[0].indexOf('4001 ' + source.nid))"),
-              eval("'1 4001 ' + source.nid + ' 3010 3553 0 1 2 3009 3553 0 6408'"));
+    // The drawing and the unpack setting went with the flush before the first upload; no
+    // buffer queues an upload of the canvas.
+    EXPECT_EQ(eval("afterSub"), "1");
+    EXPECT_NE(eval("seen[0].indexOf(' 4001 ' + source.nid + ' 3036 ')"), "-1");
+    EXPECT_NE(eval("seen[0].indexOf(' 46 37441 1 ')"), "-1");
+    EXPECT_EQ(eval("seen.filter(function (b) { return / 30(09|10) /.test(b); }).length"), "0");
+    EXPECT_EQ(eval("gl.getError()"), "0");
 }
 
 TEST_F(GLBatchPageTest, StringsLongerThanTheSharedBufferGoDirectly) {

@@ -63,8 +63,11 @@ TEST_F(RendererObjectTest, InitialisationSetsBlendingBuffersAndTheTextureProgram
     gl->clear();
     OpenGLRenderer fresh;
     fresh.initGL();
-    // The first calls; the text context's own GL set-up follows later.
+    // The first calls after the fresh renderer's context took the screen's GL context from
+    // the fixture's (and unbound that one's textures); the text context's own GL set-up
+    // follows later.
     Texts state = gl->texts({"glDisable", "glEnable", "glBlendFunc", "glColorMask", "glActiveTexture"});
+    state.erase(state.begin(), std::find(state.begin(), state.end(), "glDisable(2929)"));
     state.resize(6);
     EXPECT_EQ(state, (Texts{"glDisable(2929)", "glDisable(2884)", "glEnable(3042)", "glBlendFunc(1, 771)",
                             "glColorMask(1, 1, 1, 1)", "glActiveTexture(33984)"}));

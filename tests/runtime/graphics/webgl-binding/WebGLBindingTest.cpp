@@ -140,6 +140,19 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
             << script;
         EXPECT_TRUE(gl->calls().empty()) << script;
     }
+
+    // An exception thrown while an argument converts reaches the page, and the call reaches
+    // no GL call.
+    eval("var bad = { valueOf: function () { throw new Error('boom'); } };");
+    for (const char* script : {"gl.viewport(bad, 0, 1, 1)", "gl.scissor(0, 0, bad, 1)", "gl.clearColor(1, bad, 0, 1)",
+                               "gl.enable(bad)", "gl.uniform1f(3, bad)", "gl.drawArrays(4, bad, 3)",
+                               "gl.texImage2D(3553, 0, 6408, 1, bad, 0, 6408, 5121, null)",
+                               "gl.texImage2D(3553, 0, 6408, 6408, bad, new N.Image())"}) {
+        gl->clear();
+        EXPECT_EQ(evalString(std::string("try { ") + script + "; 'no error' } catch (e) { e.message }"), "boom")
+            << script;
+        EXPECT_TRUE(gl->calls().empty()) << script;
+    }
 }
 
 TEST_F(WebGLBindingTest, ResultsConvertByTheirRules) {

@@ -100,6 +100,10 @@ TEST_F(WebGLInvalidCallsTest, RefusedCallsGiveWebGLErrorsAndTouchNothing) {
                                         "gl.texImage2D(3553, 0, 6407, 2, 2, 0, 6407, 5121, new Uint8Array(11))",
          kInvalidOperation},
         {"texture border", "gl.texImage2D(3553, 0, 6408, 1, 1, 1, 6408, 5121, null)", kInvalidValue},
+        // A picture (here a canvas without a context) too large to convert in memory.
+        {"picture of 8192 x 8192", "gl.bindTexture(3553, gl.createTexture());"
+                                   "gl.texImageRGBA(3553, 0, 6408, 6408, 5121, 8192, 8192, null)",
+         0x0505},
         {"read-back of another pair", "gl.readPixels(0, 0, 2, 2, 6407, 5126, new Float32Array(64))",
          kInvalidOperation},
         {"read-back into a short array", "gl.readPixels(0, 0, 2, 2, 6408, 5121, new Uint8Array(15))",

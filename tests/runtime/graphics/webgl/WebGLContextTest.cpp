@@ -201,12 +201,13 @@ TEST_F(WebGLTest, ClearOfACanvasSmallerThanTheScreenStaysInside) {
     EXPECT_EQ(gl.texts(calls),
               (Texts{"glScissor(130, 80, 20, 20)", "glClear(16384)", "glScissor(130, 80, 40, 20)"}));
     EXPECT_TRUE(main.stateCache()->isEnabled(GL_SCISSOR_TEST));
-    // A canvas that fills the screen clears as it is.
+    // A canvas that fills the screen clears as it is (its scissor box first follows the new
+    // layout).
     gltest::setLayout(2, 100, 100, 100, 100);
     context->disable(GL_SCISSOR_TEST);
     gl.clear();
     context->clear(GL_COLOR_BUFFER_BIT);
-    EXPECT_EQ(gl.texts(calls), (Texts{"glClear(16384)"}));
+    EXPECT_EQ(gl.texts(calls), (Texts{"glScissor(80, 0, 40, 20)", "glClear(16384)"}));
 }
 
 // The size the canvas gives the context when it makes it sets the viewport and scissor box to

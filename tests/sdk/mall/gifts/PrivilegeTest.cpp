@@ -11,6 +11,7 @@
 #include "platform/ui/HUD.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
+#include "sdk/mall/gifts/ZelJHMenuSubView.h"
 #include "sdk/mall/gifts/ZelJHPrivilegeCell.h"
 #include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 #include "sdk/mall/gifts/ZelPorContentViewController.h"
@@ -593,6 +594,43 @@ TEST_F(PrivilegeTest, TheLevelListLocksClosedLevelsAndSelectsSilently) {
     list->setDataType(7);
     table->reloadData();
     EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(PrivilegeTest, ALongLevelTitleKeepsToItsRowWithItsLockInFrontInBothSkins) {
+    // The portrait level list's row and the landscape drop-down's row: a title longer than the
+    // row holds ends with "…" within the row, a closed level's lock still first.
+    const std::string longTitle = "白银一档·限时开放的超值特权礼包，充值达到档位即可领取，每个账号限领一次";
+    struct Case {
+        const char* name;
+        std::string title;
+        long open;
+    } cases[] = {{"short open", "白银一档", 1}, {"long open", longTitle, 1}, {"long closed", longTitle, 0}};
+    auto portraitRow = ui::make<mall::ZelPorPrivilegeMenuCell>(ui::TableViewCellStyle::Default, "row");
+    portraitRow->setFrame({0, 0, publisher::ZelJHPortraitScale(43), publisher::ZelJHPortraitScale(50)});
+    auto dropDownRow = ui::make<mall::ZelJHMenuSubViewCell>(ui::TableViewCellStyle::Default, "row");
+    dropDownRow->setFrame({0, 0, publisher::ZelJHLandscapeScale(96), publisher::ZelJHLandscapeScale(30)});
+    for (const Case& c : cases) {
+        auto level = std::make_shared<mall::List>();
+        level->title = c.title;
+        level->is_open = c.open;
+        portraitRow->binData(*level, "3");
+        dropDownRow->binData(level, "3");
+        for (const auto& label : {portraitRow->label(), dropDownRow->label()}) {
+            SCOPED_TRACE(std::string(c.name) + (label == portraitRow->label() ? " portrait" : " drop-down"));
+            label->superview()->superview()->layoutIfNeeded();
+            const std::string shown = label->text();
+            const std::string lock = c.open ? "" : ui::AttributedString::kAttachmentCharacter;
+            if (c.title.size() < 20) {
+                EXPECT_EQ(shown, lock + c.title);
+            } else {
+                EXPECT_EQ(shown.rfind(lock + "白银一档", 0), 0u) << shown;
+                EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+            }
+            EXPECT_EQ(label->attributedText() && label->attributedText()->attributesAt(0).attachment, !c.open);
+            EXPECT_FALSE(label->isTruncated());
+            EXPECT_LE(label->sizeThatFits({label->bounds().width(), 0}).height, label->bounds().height() + 0.5);
+        }
+    }
 }
 
 TEST_F(PrivilegeTest, APortraitLevelPickReachesTheGiftCentreOpenedFromTheFacade) {

@@ -1,6 +1,9 @@
 // The sponsor VIP offers (menu 14) in both skins: the card states, the cards' countdowns,
 // the entry counts per skin, and the claims and orders against the mall server's stand-in.
+#include <cmath>
+
 #include "platform/ui/HUD.h"
+#include "platform/ui/render/Snapshot.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 #include "sdk/mall/offers/OffersFixture.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -109,16 +112,47 @@ TEST_F(SponsorVIPTest, CardsShowTheirRewardTextsAndRule) {
         EXPECT_TRUE(label->isHidden());
 }
 
+TEST_F(SponsorVIPTest, RewardsScrollDownToTheLastOneWhicheverKindsAnOfferHas) {
+    // Each reward list is as tall as its lines at the width it is drawn at, and the panel
+    // scrolls down to the last list shown: with claim-now rewards only as well.
+    auto s = &publisher::ZelJHLandscapeScale;
+    auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, s(108), s(226)});
+    auto row = ui::make<ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
+    const struct {
+        int now, daily;
+    } kinds[] = {{6, 0}, {0, 5}, {4, 3}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(std::to_string(kind.now) + " now, " + std::to_string(kind.daily) + " daily");
+        auto entry = entryOf(offer("8", "月卡", 1, 0, 0, 0, kind.now, kind.daily));
+        card->setModel(entry);
+        row->bindWithModel(entry);
+        for (bool landscape : {true, false}) {
+            auto& scroll = landscape ? *card->scrollView() : *row->scrollView();
+            auto nowDesc = landscape ? card->getnowDesc() : row->getnowDesc();
+            auto dayDesc = landscape ? card->getdayDesc() : row->getdayDesc();
+            const auto& last = kind.daily > 0 ? dayDesc : nowDesc;
+            for (const auto& list : {nowDesc, dayDesc}) {
+                if (list->isHidden()) continue;
+                EXPECT_FALSE(list->isTruncated()) << list->text();
+                EXPECT_NEAR(list->frame().size.height,
+                            std::ceil(list->sizeThatFits({list->frame().size.width, 0}).height) + 1, 1e-6);
+            }
+            EXPECT_DOUBLE_EQ(scroll.contentSize().height, last->frame().maxY());
+        }
+    }
+}
+
 TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
     auto land = &publisher::ZelJHLandscapeScale;
     auto card = ui::make<ZelSponsorItemsView>(ui::Rect{0, 0, land(108), land(226)});
     auto row = ui::make<ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
-    // The last: a server's rule far too long for the card keeps to the band, cut.
+    // The last two: a rule longer than the band holds at the smallest size a player reads
+    // keeps to the band, cut.
     const std::string endless(600, 'x');
-    for (const std::string& rule : {std::string("每日领取钻石。"), std::string("每日领取元宝与体力。"),
-                                    std::string("每日领取元宝、体力与钻石各一份, 连领七天。"), endless}) {
+    const std::string longer = "每日领取元宝、体力与钻石各一份, 连领七天。";
+    for (const std::string& rule : {std::string("每日领取钻石。"), std::string("每日领取元宝与体力。"), longer, endless}) {
         SCOPED_TRACE(rule.substr(0, 40));
-        const bool whole = rule != endless;
+        const bool whole = rule != endless && rule != longer;
         Value json = offer("8", "月卡", 1, 0, 0, 0);
         json.set("rule_content", rule);
         card->setModel(entryOf(json));
@@ -128,6 +162,7 @@ TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
         const auto& cardRule = *card->ruleContent();
         EXPECT_EQ(cardRule.text(), rule);
         EXPECT_EQ(cardRule.isTruncated(), !whole);
+        EXPECT_GE(cardRule.font().pointSize, std::min(land(9), 9.0) - 1e-9);
         EXPECT_GE(cardRule.frame().minX(), 0);
         EXPECT_LE(cardRule.frame().maxX(), card->frame().size.width);
         EXPECT_GE(cardRule.frame().minY(), card->propsName()->frame().maxY() - 1e-6);
@@ -136,6 +171,7 @@ TEST_F(SponsorVIPTest, ARuleShowsWholeBetweenTheTitleAndThePictureInBothSkins) {
         // Portrait: on the picture's frame, under the title's plate and above the picture.
         const auto& rowRule = *row->ruleContent();
         EXPECT_EQ(rowRule.isTruncated(), !whole);
+        EXPECT_GE(rowRule.font().pointSize, std::min(publisher::ZelJHPortraitScale(9), 9.0) - 1e-9);
         const ui::Rect inRow = rowRule.convertRectToView(rowRule.bounds(), row->descBg().get());
         EXPECT_GE(inRow.minX(), 0);
         EXPECT_LE(inRow.maxX(), row->descBg()->frame().size.width);
@@ -187,6 +223,50 @@ TEST_F(SponsorVIPTest, LandscapeShowsAtMostFourCardsAndPortraitARowPerEntry) {
         EXPECT_FALSE(cell->nosetLabel()->isHidden());
         EXPECT_TRUE(cell->tableView()->isHidden());
         EXPECT_EQ(cell->tableView()->numberOfRowsInSection(0), 0);
+    }
+}
+
+// The contrast ratio of two opaque colours by their relative luminance.
+double contrastOf(ui::Color a, ui::Color b) {
+    auto luminance = [](ui::Color c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST_F(SponsorVIPTest, AnEmptyListSaysItsNoticeReadablyInEitherSkin) {
+    // The notice "此活动为限时活动，活动时间已结束。" read against the window's pixels
+    // where its letters lie: the window's dark face in portrait and in the landscape sponsor
+    // cell, which hides its light picture; that picture in the other landscape cells.
+    const struct {
+        const char* menu;
+        bool portrait;
+    } cases[] = {{"14", true}, {"14", false}, {"11", true}, {"11", false}, {"12", true}, {"12", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + (c.portrait ? " portrait" : " landscape"));
+        std::shared_ptr<mall::ZelHallCell> cell = open<mall::ZelHallCell>(c.menu, offers({}), c.portrait);
+        ASSERT_TRUE(cell);
+        auto notice = cell->nosetLabel();
+        ASSERT_FALSE(notice->isHidden());
+        notice->setHidden(true);
+        auto picture = ui::snapshotView(*window, 1);
+        notice->setHidden(false);
+        ASSERT_TRUE(picture);
+        // What lies under the text (the icon before it aside): the contrast with most of its
+        // pixels.
+        const ui::Rect where = notice->convertRectToView(notice->bounds(), window.get());
+        const double textEnd = where.minX() + notice->sizeThatFits({0, 0}).width;
+        std::vector<double> contrasts;
+        for (int y = static_cast<int>(where.minY()) + 8; y < static_cast<int>(where.maxY()) - 8; ++y)
+            for (int x = static_cast<int>(where.minX()) + 60; x < static_cast<int>(textEnd); x += 3)
+                contrasts.push_back(contrastOf(notice->textColor(), picture->pixelAt(x, y)));
+        ASSERT_FALSE(contrasts.empty());
+        std::sort(contrasts.begin(), contrasts.end());
+        EXPECT_GE(contrasts[contrasts.size() / 10], 4.5);
+        hall->dissmiss();
+        settle();
     }
 }
 

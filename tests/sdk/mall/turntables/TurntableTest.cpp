@@ -232,6 +232,32 @@ TEST_F(TurntableTest, ALongPrizeNameShowsWholeOnItsSlotInBothSkins) {
     }
 }
 
+TEST_F(TurntableTest, ALongTitleLeavesTheRuleLessRoomNotTheDrawButtons) {
+    // Under a title of three lines the rule box ends where it ends under a one-line title,
+    // above the draw buttons.
+    for (bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        double bottoms[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            Value info = welfareInfo(prizes(8));
+            if (k == 1) info.set("title", "幸运转盘·限时开放的超值奖池，每日登录即可获得抽奖次数，奖品通过邮件发放");
+            auto* wheel = open("12", info, portrait);
+            ASSERT_TRUE(wheel);
+            bottoms[k] = wheel->giftContent()->frame().maxY();
+            const ui::Rect content = wheel->giftContent()->convertRectToView(wheel->giftContent()->bounds(), nullptr);
+            for (const auto& button : {wheel->lotteryBtnOne(), wheel->lotteryBtnfive()}) {
+                const ui::Rect r = button->convertRectToView(button->bounds(), nullptr);
+                EXPECT_FALSE(r.minX() < content.maxX() && content.minX() < r.maxX() && r.minY() < content.maxY() &&
+                             content.minY() < r.maxY())
+                    << "the rule box lies over a draw button";
+            }
+            hall->dissmiss();
+            settle();
+        }
+        EXPECT_NEAR(bottoms[1], bottoms[0], 1e-6);
+    }
+}
+
 TEST_F(TurntableTest, ProgressTowardsTheCentreGiftIsClampedToItsTrack) {
     struct Case {
         long used, needed;

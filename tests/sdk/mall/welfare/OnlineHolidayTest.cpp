@@ -442,6 +442,23 @@ TEST_F(OnlineHolidayTest, AColumnTitleIsWrittenTopToBottomOneCharacterALine) {
     EXPECT_EQ(column->titleLabel()->text(), "");
 }
 
+TEST_F(OnlineHolidayTest, AColumnsAmountShowsWholeAtAReadableSize) {
+    // "累计充值%@元" of a long amount shrinks its line rather than cut the amount.
+    auto column = ui::make<mall::ZelHolidayChildCell>(ui::Rect{}, "c");
+    column->layoutIfNeeded();
+    for (const char* amount : {"6", "6000.50", "12345.67"}) {
+        SCOPED_TRACE(amount);
+        Value data = holidayColumn("c", 1, 0, 0);
+        data.set("total_money", amount);
+        column->binData(mall::modelWithJSON<mall::HGProp_List>(data));
+        column->layoutIfNeeded();
+        const auto& label = *column->ruleLabel();
+        EXPECT_EQ(label.text(), std::string("累计充值") + amount + "元");
+        EXPECT_FALSE(label.isTruncated());
+        EXPECT_GE(label.font().pointSize * label.minimumScaleFactor(), 9 - 1e-9);
+    }
+}
+
 // ---- tips
 
 TEST_F(OnlineHolidayTest, PropTipsShowBesideTheRewardInLandscapeAndOverTheGiftCentreInPortrait) {

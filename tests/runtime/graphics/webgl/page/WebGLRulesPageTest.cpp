@@ -15,7 +15,7 @@ TEST_F(WebGLRulesPageTest, TexturesAndTheDrawingBufferFollowWebGL) {
             gamepages::RunResult run =
                 runPageUntil(server.baseUrl() + "/page/index.html" + query, "webgl rules done", option);
             EXPECT_EQ(run.status, 0) << run.output;
-            EXPECT_NE(run.output.find("webgl rules done: 31 passed, failed: ."), std::string::npos)
+            EXPECT_NE(run.output.find("webgl rules done: 36 passed, failed: ."), std::string::npos)
                 << query << " " << option << "\n" << run.output;
             EXPECT_EQ(run.output.find("JS:ERROR"), std::string::npos) << run.output;
             EXPECT_EQ(run.output.find("@onJSError"), std::string::npos) << run.output;
