@@ -65,15 +65,17 @@ function(nimbo_bench name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# nimbo_fuzz(NAME SOURCES ... LIBS ... LABEL label [SECONDS n]): a libFuzzer program (with
+# nimbo_fuzz(NAME SOURCES ... LIBS ... LABEL label [CORPUS dir]): a libFuzzer program (with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and a ctest test, labelled `fuzz` and
-# the given label, that runs it for n seconds (10 by default) from an empty corpus; an
-# input that runs for more than 40 s fails it with that input's stack, rather than the
-# whole test overrunning its time. Built only with NIMBO_FUZZ on and a compiler that
-# supports -fsanitize=fuzzer (clang); otherwise nothing is added. The sources listed are
-# instrumented for coverage; list there the parser's own .cpp files as well.
+# the given label, that runs it once over every input of its corpus (by default
+# tests/fixtures/fuzz/NAME), in the order of their names: the same inputs every time, so the
+# step never fails at random. An input that runs for more than 40 s or takes more than 2 GB
+# fails it with that input's stack. The random search that finds new inputs for the corpus
+# is a command a developer runs (scripts/fuzz NAME). Built only with NIMBO_FUZZ on and a
+# compiler that supports -fsanitize=fuzzer (clang); otherwise nothing is added. The sources
+# listed are instrumented for coverage; list there the parser's own .cpp files as well.
 function(nimbo_fuzz name)
-  cmake_parse_arguments(A "" "LABEL;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT NIMBO_FUZZ)
     return()
   endif()
@@ -91,8 +93,8 @@ function(nimbo_fuzz name)
     message(STATUS "${name}: ${CMAKE_CXX_COMPILER_ID} has no -fsanitize=fuzzer; not built")
     return()
   endif()
-  if(NOT A_SECONDS)
-    set(A_SECONDS 10)
+  if(NOT A_CORPUS)
+    set(A_CORPUS ${CMAKE_SOURCE_DIR}/tests/fixtures/fuzz/${name})
   endif()
   add_executable(${name} ${A_SOURCES})
   set_property(GLOBAL APPEND PROPERTY NIMBO_TEST_TARGETS ${name})
@@ -100,7 +102,8 @@ function(nimbo_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -timeout=40 -rss_limit_mb=2048 -print_final_stats=1)
-  math(EXPR _timeout "${A_SECONDS} + 60")
-  set_tests_properties(${name} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT ${_timeout})
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${A_CORPUS}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}-run -P ${CMAKE_SOURCE_DIR}/cmake/RunFuzzCorpus.cmake)
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz;${A_LABEL}" TIMEOUT 600)
 endfunction()

@@ -3,8 +3,10 @@
 // hostile page (tests/fixtures/pages/hostile.html) feeds the graphics surfaces wrong enums,
 // sizes, offsets, values that are no finite numbers, deleted and foreign objects and random
 // display-list buffers; every step must run to its end (a refusal is an error code or a
-// caught exception, never a crash). The views page makes each call that views a typed
-// array's bytes while page script takes the bytes away.
+// caught exception, never a crash). The hostile WebGL page asks for canvases of 16384 x 16384
+// and copies them into textures, and sends shaders the GL would expand without end: it gets
+// smaller drawing buffers and refused shaders, in a few seconds and a bounded memory. The views page makes
+// each call that views a typed array's bytes while page script takes the bytes away.
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
 namespace {
@@ -39,14 +41,19 @@ TEST_P(PagesTest, RunsToItsEndWithoutAReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PagesTest,
-    ::testing::Values(Page{"Hostile", "/pages/hostile.html", "hostile page done",
-                           "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
-                      Page{"Phaser", "/engines/phaser.html", "phaser page drew 5 frames", "JS:INFO:phaser page drew"},
-                      Page{"Pixi", "/engines/pixi.html", "pixi page drew 5 frames", "JS:INFO:pixi page drew"},
-                      Page{"Sprites", "/engines/sprites.html?count=2000", nullptr, "JS:INFO:sprites page drew 2000 sprites"},
-                      Page{"BusyCanvas", "/engines/busy-canvas.html?report=3", "busy canvas frames",
-                           "JS:INFO:busy canvas frames: busy"},
-                      Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"}),
+    ::testing::Values(
+        Page{"Hostile", "/pages/hostile.html", "hostile page done",
+             "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
+        Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
+             "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
+             " on-screen copy 0 0 outside, errors 0 0; shaders refused 8 of 8"},
+        Page{"Phaser", "/engines/phaser.html", "phaser page drew 5 frames", "JS:INFO:phaser page drew"},
+        Page{"Pixi", "/engines/pixi.html", "pixi page drew 5 frames", "JS:INFO:pixi page drew"},
+        Page{"Sprites", "/engines/sprites.html?count=2000", nullptr,
+             "JS:INFO:sprites page drew 2000 sprites"},
+        Page{"BusyCanvas", "/engines/busy-canvas.html?report=3", "busy canvas frames",
+             "JS:INFO:busy canvas frames: busy"},
+        Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 
 // One page per call that views a typed array's bytes (tests/fixtures/pages/views.html): a

@@ -116,17 +116,7 @@
                      preserveDrawingBuffer: !!preserve, failIfMajorPerformanceCaveat: false };
         };
         gl.isContextLost = function () { return false; };
-        // The drawing buffer is the canvas size clamped to the GL's largest texture and
-        // renderbuffer side (the runtime allocates no larger one) and at least 1 x 1; the
-        // limit is asked once.
-        var largestSide = 0;
-        function bufferSide(requested) {
-            if (!largestSide) {
-                largestSide = Math.min(gl.getParameter(3379 /* MAX_TEXTURE_SIZE */),
-                                       gl.getParameter(34024 /* MAX_RENDERBUFFER_SIZE */)) || Infinity;
-            }
-            return Math.max(1, Math.min(requested, largestSide));
-        }
-        Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return bufferSide(canvas.width); }, configurable: true });
-        Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return bufferSide(canvas.height); }, configurable: true });
+        // The drawing buffer the runtime gave the canvas, which can be smaller than the canvas.
+        Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return gl.getDrawingBufferWidth(); }, configurable: true });
+        Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return gl.getDrawingBufferHeight(); }, configurable: true });
     }

@@ -10,6 +10,7 @@ namespace {
 
 // Stand-ins for extension functions the GL does not offer.
 void noDiscardFramebuffer(GLenum, GLsizei, const GLenum*) {}
+void noBlitFramebuffer(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) {}
 
 GLApi makeRealApi() {
     GLApi api;
@@ -19,6 +20,9 @@ GLApi makeRealApi() {
     api.glDiscardFramebufferEXT =
         reinterpret_cast<decltype(api.glDiscardFramebufferEXT)>(eglGetProcAddress("glDiscardFramebufferEXT"));
     if (!api.glDiscardFramebufferEXT) api.glDiscardFramebufferEXT = &noDiscardFramebuffer;
+    api.glBlitFramebuffer =
+        reinterpret_cast<decltype(api.glBlitFramebuffer)>(eglGetProcAddress("glBlitFramebuffer"));
+    if (!api.glBlitFramebuffer) api.glBlitFramebuffer = &noBlitFramebuffer;
     return api;
 }
 

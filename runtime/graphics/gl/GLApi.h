@@ -183,9 +183,11 @@ using GLvoid = void;
     X(void, glVertexAttribPointer, (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer), (index, size, type, normalized, stride, pointer)) \
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))
 
-// Extension functions, looked up at run time; a no-op where the GL lacks them.
+// Extension functions, looked up at run time; a no-op where the GL lacks them (and
+// glBlitFramebuffer, of OpenGL ES 3, is called only on such a GL).
 #define NIMBO_GL_EXTENSION_FUNCTIONS(X) \
-    X(void, glDiscardFramebufferEXT, (GLenum target, GLsizei numAttachments, const GLenum *attachments), (target, numAttachments, attachments))
+    X(void, glDiscardFramebufferEXT, (GLenum target, GLsizei numAttachments, const GLenum *attachments), (target, numAttachments, attachments)) \
+    X(void, glBlitFramebuffer, (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter), (srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter))
 
 struct GLApi {
 #define NIMBO_GL_MEMBER(R, name, params, args) R(*name) params = nullptr;

@@ -167,6 +167,17 @@ NIMBO_I1(generateMipmap)
 NIMBO_I1(stencilMask)
 NIMBO_I1(setCanvasWidth)
 NIMBO_I1(setCanvasHeight)
+
+// The drawing buffer's size, which can be smaller than the canvas's (the script's
+// drawingBufferWidth and drawingBufferHeight).
+JSValueRef getDrawingBufferWidth(Ctx& gl, Call& c) {
+    gl.ensureCurrent();
+    return c.number(gl.width());
+}
+JSValueRef getDrawingBufferHeight(Ctx& gl, Call& c) {
+    gl.ensureCurrent();
+    return c.number(gl.height());
+}
 NIMBO_I2(blendEquationSeparate)
 NIMBO_I2(blendFunc)
 NIMBO_I2(hint)
@@ -812,6 +823,7 @@ ScriptClass& contextClass() {
         "WebGLRenderingContext",
         {
             NIMBO_FN(drawToDrawingBuffer), NIMBO_FN(setCanvasWidth), NIMBO_FN(setCanvasHeight),
+            NIMBO_FN(getDrawingBufferWidth), NIMBO_FN(getDrawingBufferHeight),
             NIMBO_FN(activeTexture), NIMBO_FN(attachShader), NIMBO_FN(bindAttribLocation), NIMBO_FN(bindBuffer),
             NIMBO_FN(bindFramebuffer), NIMBO_FN(bindRenderbuffer), NIMBO_FN(bindTexture), NIMBO_FN(blendColor),
             NIMBO_FN(blendEquation), NIMBO_FN(blendEquationSeparate), NIMBO_FN(blendFunc),

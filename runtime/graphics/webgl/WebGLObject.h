@@ -18,6 +18,7 @@
 #include "runtime/core/script/ScriptTypes.h"
 #include "runtime/graphics/gl/GLApi.h"
 #include "runtime/graphics/image/ImageCache.h"
+#include "runtime/graphics/webgl/WebGLShaderChecks.h"
 
 namespace nimbo {
 
@@ -143,10 +144,13 @@ public:
     // log of the checks that failed.
     bool checksPassed() const { return checksPassed_; }
     const std::string& checkLog() const { return checkLog_; }
-    void setCheckResult(bool passed, std::string log) {
+    void setCheckResult(bool passed, std::string log, webgl1::ShaderSummary summary) {
         checksPassed_ = passed;
         checkLog_ = std::move(log);
+        summary_ = std::move(summary);
     }
+    // What the last compile that passed the checks told of the shader for a link.
+    const webgl1::ShaderSummary& summary() const { return summary_; }
     // Whether the GL shader holds the script's source (not the stand-in of a refused one).
     bool glHasSource() const { return glHasSource_; }
     void setGLHasSource(bool has) { glHasSource_ = has; }
@@ -164,6 +168,7 @@ private:
     std::string source_;
     bool checksPassed_ = true;
     std::string checkLog_;
+    webgl1::ShaderSummary summary_;
     bool glHasSource_ = false;
     bool deletePending_ = false;
     int attachments_ = 0;
@@ -205,12 +210,16 @@ public:
     }
     // How many links the program went through: a uniform location names the link it came from.
     unsigned linkCount() const { return linkCount_; }
+    // Why the last link was refused before it reached the GL (empty when it was not).
+    const std::string& linkCheckLog() const { return linkCheckLog_; }
+    void setLinkCheckLog(std::string log) { linkCheckLog_ = std::move(log); }
 
 private:
     // Deletes the GL program (which detaches its shaders there) and lets the shaders go.
     void free();
     bool linked_ = false;
     unsigned linkCount_ = 0;
+    std::string linkCheckLog_;
     std::vector<GLint> attribLocations_;
     ObjectRef<WebGLShader> vertexShader_;
     ObjectRef<WebGLShader> fragmentShader_;

@@ -150,14 +150,18 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_MAX_TEXTURE_IMAGE_UNITS:
         case GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS:
         case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS:
-        case GL_STENCIL_BACK_REF:
-        case GL_MAX_VERTEX_UNIFORM_VECTORS:
-        case GL_MAX_VARYING_VECTORS:
-        case GL_MAX_FRAGMENT_UNIFORM_VECTORS: {
+        case GL_STENCIL_BACK_REF: {
             GLint value = 0;
             glApi().glGetIntegerv(pname, &value);
             return NativeValue::makeNumber(value);
         }
+        // What the shader checks hold shaders to.
+        case GL_MAX_VERTEX_UNIFORM_VECTORS:
+            return NativeValue::makeNumber(static_cast<double>(shaderLimits_.vertexUniformVectors));
+        case GL_MAX_FRAGMENT_UNIFORM_VECTORS:
+            return NativeValue::makeNumber(static_cast<double>(shaderLimits_.fragmentUniformVectors));
+        case GL_MAX_VARYING_VECTORS:
+            return NativeValue::makeNumber(static_cast<double>(shaderLimits_.varyingVectors));
         case GL_LINE_WIDTH:
         case GL_DEPTH_CLEAR_VALUE:
         case GL_POLYGON_OFFSET_UNITS:
@@ -331,6 +335,7 @@ GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum 
 
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
     if (!program || !ensureCurrent()) return {};
+    if (!program->linkCheckLog().empty() && program->name() != 0) return program->linkCheckLog();
     return nimbo::getProgramInfoLog(program->name());
 }
 

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/core/foundation/Log.h"
@@ -64,9 +65,29 @@ GLenum WebGLRenderingContextBase::takeRecordedError() {
 
 bool WebGLRenderingContextBase::isOnScreen() const { return glContext_ && glContext_->isMain(); }
 
-GLContextOwner::Rect WebGLRenderingContextBase::mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height) {
-    CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(x, y, width, height);
+GLContextOwner::Rect WebGLRenderingContextBase::toCanvasUnits(const Rect& r) const {
+    if (width_ == requestedWidth_ && height_ == requestedHeight_) return r;
+    const double sx = static_cast<double>(std::max(requestedWidth_, 1)) / width_;
+    const double sy = static_cast<double>(std::max(requestedHeight_, 1)) / height_;
+    auto scale = [](GLint v, double by) {
+        return static_cast<GLint>(std::clamp(v * by, -2147483648.0, 2147483647.0));
+    };
+    return {scale(r.x, sx), scale(r.y, sy), scale(r.width, sx), scale(r.height, sy)};
+}
+
+GLContextOwner::Rect WebGLRenderingContextBase::mapToScreen(GLint x, GLint y, GLsizei width,
+                                                            GLsizei height) const {
+    const Rect c = toCanvasUnits({x, y, width, height});
+    CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(c.x, c.y, c.width, c.height);
     return {r.x, r.y, r.width, r.height};
+}
+
+GLContextOwner::Rect WebGLRenderingContextBase::ownerViewport() const {
+    return mapsToScreen() ? toCanvasUnits(viewport_) : viewport_;
+}
+
+GLContextOwner::Rect WebGLRenderingContextBase::ownerScissor() const {
+    return mapsToScreen() ? toCanvasUnits(scissor_) : scissor_;
 }
 
 bool WebGLRenderingContextBase::mapsToScreen() const {
@@ -95,9 +116,21 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     GLCalls::glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeMapTextureSize_);
     GLCalls::glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize_);
-    width_ = drawingBufferSide(width_);
-    height_ = drawingBufferSide(height_);
+    sizeDrawingBuffer();
     GLCalls::glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &maxCombinedTextureUnits_);
+    GLint counts[5] = {0, 0, 0, 0, 0};
+    GLCalls::glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &counts[0]);
+    GLCalls::glGetIntegerv(GL_MAX_FRAGMENT_UNIFORM_VECTORS, &counts[1]);
+    GLCalls::glGetIntegerv(GL_MAX_VARYING_VECTORS, &counts[2]);
+    GLCalls::glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &counts[3]);
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &counts[4]);
+    // The GL's counts up to the checks' ceilings (a GL that answers none gets the ceilings).
+    auto limit = [](GLint gl, long ceiling) { return gl > 0 ? std::min<long>(gl, ceiling) : ceiling; };
+    shaderLimits_.vertexUniformVectors = limit(counts[0], webgl1::kMaxVertexUniformVectors);
+    shaderLimits_.fragmentUniformVectors = limit(counts[1], webgl1::kMaxFragmentUniformVectors);
+    shaderLimits_.varyingVectors = limit(counts[2], webgl1::kMaxVaryingVectors);
+    shaderLimits_.vertexTextureUnits = counts[3] > 0 ? counts[3] : webgl1::kDefaultTextureUnits;
+    shaderLimits_.fragmentTextureUnits = counts[4] > 0 ? counts[4] : webgl1::kDefaultTextureUnits;
     GLint maxVertexAttribs = 0;
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
     attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));
@@ -108,7 +141,9 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     const GLubyte* version = glApi().glGetString(GL_VERSION);
     const char* text = version ? reinterpret_cast<const char*>(version) : "";
     const char* es = std::strstr(text, "OpenGL ES ");
-    WebGLTexture::setSwizzleControl(es && es[10] >= '3' && es[10] <= '9');
+    const bool es3 = es && es[10] >= '3' && es[10] <= '9';
+    WebGLTexture::setSwizzleControl(es3);
+    canBlit_ = es3;
     unpackPremultiplyAlpha_ = false;
     depthMask_ = true;
     clearDepth_ = 1.0f;
@@ -201,26 +236,40 @@ void WebGLRenderingContextBase::allocateBackingTexture() {
     GLCalls::glBindTexture(GL_TEXTURE_2D, bound ? bound->name() : 0);
 }
 
-GLint WebGLRenderingContextBase::drawingBufferSide(GLint requested) const {
-    // 0 until a GL context is adopted; the sizes are clamped again then. A side below 1 is 1.
-    const GLint limit = std::min(maxTextureSize_, maxRenderbufferSize_);
-    requested = std::max<GLint>(requested, 1);
-    return limit > 0 ? std::min(requested, limit) : requested;
+void WebGLRenderingContextBase::sizeDrawingBuffer() {
+    // The GL's limits are 0 until a GL context is adopted; the size is made again then.
+    double width = std::max(requestedWidth_, 1), height = std::max(requestedHeight_, 1);
+    for (GLint limit : {maxTextureSize_, maxRenderbufferSize_}) {
+        if (limit > 0) width = std::min<double>(width, limit), height = std::min<double>(height, limit);
+    }
+    if (maxViewportDims_[0] > 0) width = std::min<double>(width, maxViewportDims_[0]);
+    if (maxViewportDims_[1] > 0) height = std::min<double>(height, maxViewportDims_[1]);
+    if (width * height > static_cast<double>(kMaxDrawingBufferPixels)) {
+        const double by = std::sqrt(static_cast<double>(kMaxDrawingBufferPixels) / (width * height));
+        width = std::max(1.0, std::floor(width * by));
+        height = std::max(1.0, std::floor(height * by));
+    }
+    width_ = static_cast<GLint>(width);
+    height_ = static_cast<GLint>(height);
 }
 
 void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
-    width_ = drawingBufferSide(width);
-    resizeDrawingBuffer();
+    const bool wasSmaller = width_ != requestedWidth_ || height_ != requestedHeight_;
+    requestedWidth_ = width;
+    sizeDrawingBuffer();
+    resizeDrawingBuffer(wasSmaller || width_ != requestedWidth_ || height_ != requestedHeight_);
     widthGiven_ = true;
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(GLint height) {
-    height_ = drawingBufferSide(height);
-    resizeDrawingBuffer();
+    const bool wasSmaller = width_ != requestedWidth_ || height_ != requestedHeight_;
+    requestedHeight_ = height;
+    sizeDrawingBuffer();
+    resizeDrawingBuffer(wasSmaller || width_ != requestedWidth_ || height_ != requestedHeight_);
     heightGiven_ = true;
 }
 
-void WebGLRenderingContextBase::resizeDrawingBuffer() {
+void WebGLRenderingContextBase::resizeDrawingBuffer(bool remap) {
     if (!glContext_) return;
     followDrawingBufferSize();
     if (!isOnScreen()) {
@@ -234,8 +283,11 @@ void WebGLRenderingContextBase::resizeDrawingBuffer() {
         glContext_->attachStencil(width_, height_);
         if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
         // Making the stencil storage set the GL's viewport: the script's goes back.
-        if (glContext_->owner == this) glContext_->applyViewportAndScissor(true);
+        remap = true;
     }
+    // On the screen the script's viewport and scissor map anew when the drawing buffer is,
+    // or was, smaller than the canvas.
+    if (remap && glContext_->owner == this) glContext_->applyViewportAndScissor(true);
     // A resized drawing buffer starts cleared.
     clearDrawingBuffer();
 }

@@ -33,6 +33,7 @@
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/webgl/WebGLExtension.h"
 #include "runtime/graphics/webgl/WebGLObject.h"
+#include "runtime/graphics/webgl/WebGLShaderChecks.h"
 
 namespace nimbo {
 
@@ -75,6 +76,9 @@ struct WebGLShaderPrecisionFormat {
     GLint precision = 0;
 };
 
+// The most pixels a drawing buffer has (64 MiB of RGBA): a larger canvas gets a smaller one.
+inline constexpr std::int64_t kMaxDrawingBufferPixels = 4096 * 4096;
+
 class WebGLRenderingContextBase : public ScriptObject, public GLContextOwner {
 public:
     ~WebGLRenderingContextBase() override;
@@ -88,9 +92,10 @@ public:
     // attaches nothing.
     virtual void attachGLContext(GLContext* context) {}
 
-    // GLContextOwner: the last viewport and scissor set by the script, in canvas units.
-    Rect ownerViewport() const override { return viewport_; }
-    Rect ownerScissor() const override { return scissor_; }
+    // GLContextOwner: the last viewport and scissor set by the script, in drawing-buffer
+    // pixels; in canvas units while they map to the screen.
+    Rect ownerViewport() const override;
+    Rect ownerScissor() const override;
     bool isWebGLContext() const override { return true; }
     bool preservesDrawingBuffer() const override { return preserveDrawingBuffer_; }
     // Shown through the on-screen context: a buffer that is not preserved starts the next
@@ -105,11 +110,15 @@ public:
     void setAlpha(bool alpha) { alpha_ = alpha; }
     bool alpha() const { return alpha_; }
 
-    // The canvas size sets the drawing buffer's, clamped to what a texture and a renderbuffer
-    // of the GL can hold (a smaller drawing buffer than asked, as WebGL allows) and at least
-    // 1: every read and copy of the drawing buffer is bounded by it. A new size clears the
-    // drawing buffer; the viewport and scissor box stay as they are (the first size, given
-    // when the canvas made the context, sets them to the whole drawing buffer).
+    // The canvas size sets the drawing buffer's: each side at least 1 and within what a
+    // texture, a renderbuffer and a viewport of the GL can hold, and no more than
+    // kMaxDrawingBufferPixels in all (both sides made smaller alike): a smaller drawing
+    // buffer than asked, as WebGL allows and browsers do, which width() and height() (the
+    // script's drawingBufferWidth and drawingBufferHeight) tell. Every read and copy of the
+    // drawing buffer is bounded by it; on the screen it still covers the whole canvas. A new
+    // size clears the drawing buffer; the viewport and scissor box stay as they are (the
+    // first size, given when the canvas made the context, sets them to the whole drawing
+    // buffer).
     virtual void setCanvasWidth(GLint width);
     virtual void setCanvasHeight(GLint height);
     // Shows this context on the screen: it takes the free on-screen GL context, or it
@@ -403,9 +412,12 @@ protected:
     void adoptGLContext(GLContext* context);
     // (Re)allocates the backing texture at the drawing-buffer size and attaches it.
     void allocateBackingTexture();
-    // Canvas units to drawable pixels with the canvas layout's scale and offset, in single
-    // precision, truncated toward zero.
-    static Rect mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height);
+    // Drawing-buffer pixels to drawable pixels: to canvas units (the same unless the drawing
+    // buffer is smaller than the canvas), then with the canvas layout's scale and offset, in
+    // single precision, truncated toward zero.
+    Rect mapToScreen(GLint x, GLint y, GLsizei width, GLsizei height) const;
+    // Drawing-buffer pixels to canvas units.
+    Rect toCanvasUnits(const Rect& r) const;
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;
@@ -420,10 +432,18 @@ protected:
     // Clears the drawing buffer (the default framebuffer) to colour (0, 0, 0, 0), depth 1 and
     // stencil 0 whatever the script's masks, clear values, scissor and binding, which stay.
     void clearDrawingBuffer();
-    GLint drawingBufferSide(GLint requested) const;
+    // The drawing buffer's size for the canvas size asked (see setCanvasWidth).
+    void sizeDrawingBuffer();
     // After a new canvas size: the backing texture and stencil of an off-screen context at the
-    // new size, and the drawing buffer cleared.
-    void resizeDrawingBuffer();
+    // new size, and the drawing buffer cleared; the viewport and scissor set again when
+    // `remap`.
+    void resizeDrawingBuffer(bool remap);
+    // Copies the drawing buffer into the texture `texture` bound on the on-screen context for
+    // the target, at the level (allocated first at the drawing buffer's size when `allocate`)
+    // and the offset, turned as that context's unpack flip says, by the GL alone. False,
+    // copying nothing, where the GL cannot (the caller reads the pixels back then).
+    bool blitDrawingBuffer(GLenum target, GLint level, GLuint texture, GLint xoffset, GLint yoffset,
+                           bool allocate);
     // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
     void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
@@ -542,6 +562,9 @@ protected:
     GLint maxCubeMapTextureSize_ = 0;
     GLint maxRenderbufferSize_ = 0;
     GLint maxCombinedTextureUnits_ = 0;
+    bool canBlit_ = false;  // the GL copies between framebuffers (OpenGL ES 3)
+    // The uniform and varying vectors shaders get: the GL's, up to the checks' ceilings.
+    webgl1::ShaderLimits shaderLimits_;
     std::vector<WebGLVertexAttrib> attribs_;
     bool unpackPremultiplyAlpha_ = false;
     // Only answered: images are uploaded as they decode, whatever the setting.
@@ -558,8 +581,10 @@ protected:
     ObjectRef<WebGLFramebuffer> framebuffer_;
     GLContext* glContext_ = nullptr;
     GLuint defaultFramebuffer_ = 0;
-    GLint width_ = 1;
+    GLint width_ = 1;  // the drawing buffer
     GLint height_ = 1;
+    GLint requestedWidth_ = 1;  // the canvas
+    GLint requestedHeight_ = 1;
     ObjectRef<WebGLTexture> backingTexture_;
     // The errors the refused calls recorded, one flag each (enum, value, operation, out of
     // memory, framebuffer operation), reported by getError before the GL's.

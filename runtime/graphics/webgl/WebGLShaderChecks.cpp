@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/graphics/webgl/WebGLShaderTree.h"
+
 namespace nimbo::webgl1 {
 
 namespace {
@@ -82,9 +84,10 @@ std::vector<std::string> tokensOf(const std::string& line) {
     return tokens;
 }
 
-// Counts what the preprocessor's macro expansion makes of a source, without keeping it, and
-// stops at a budget: a few lines of macros that double each other expand to billions of
-// tokens, which would hold the preprocessor (the front end's and the GL's) for good. The
+// Counts the tokens the preprocessor's macro expansion makes from a source, without keeping
+// them, and stops at a budget: a few lines of macros that double each other expand to
+// billions of tokens, which would hold the preprocessor (the front end's and the GL's) for
+// good. The source's own tokens are not counted: its length is bounded apart. The
 // expansion is the usual one (a macro's tokens replace its name and are scanned again with
 // what follows, a macro is not expanded inside itself, arguments are substituted and scanned
 // with the result), so what it counts is what the preprocessor would make.
@@ -177,7 +180,7 @@ private:
             auto found = macros_.find(token.text);
             const Macro* m = found == macros_.end() ? nullptr : found->second.get();
             if (!m || hides(token, m) || (m->function && (work.empty() || work.front().text != "("))) {
-                if (++made_ > budget_) return false;
+                // A token passed on as it is: counted when a macro made it, not again.
                 if (out) out->push_back(std::move(token));
                 continue;
             }
@@ -331,8 +334,10 @@ bool frontEndReady() {
 
 }  // namespace
 
-bool checkShaderSource(GLenum type, const std::string& source, std::string& log) {
+bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimits& limits, std::string& log,
+                       ShaderSummary* summary) {
     log.clear();
+    if (summary) summary->varyings.clear();
     if (type != GL_VERTEX_SHADER && type != GL_FRAGMENT_SHADER) {
         fail(log, "not a vertex or fragment shader");
         return false;
@@ -385,7 +390,19 @@ bool checkShaderSource(GLenum type, const std::string& source, std::string& log)
         fail(log, "'#version' : WebGL 1 takes GLSL ES 1.00 shaders only (#version 100)");
         return false;
     }
-    return true;
+    return checkShaderTree(*tree, stage == EShLangVertex, limits, log, summary);
+}
+
+bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment,
+                          const ShaderLimits& limits, std::string& log) {
+    log.clear();
+    const std::string room =
+        " do not fit in the " + std::to_string(limits.varyingVectors) + " varying vectors\n";
+    if (!fitsPacking(vertex.varyings, limits.varyingVectors))
+        log += "ERROR: the varyings the vertex shader writes" + room;
+    if (!fitsPacking(fragment.varyings, limits.varyingVectors))
+        log += "ERROR: the varyings the fragment shader reads" + room;
+    return log.empty();
 }
 
 }  // namespace nimbo::webgl1

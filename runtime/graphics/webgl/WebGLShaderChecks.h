@@ -13,16 +13,30 @@
 //   - after macros are expanded: identifiers and numbers of at most kMaxTokenLength
 //     characters, no identifier that starts "webgl_" or "_webgl_", and no statement of more
 //     than kMaxStatementComplexity operators (an expression that deep is refused by
-//     browsers too, and would overflow the GL compiler's stack).
+//     browsers too, and would overflow the GL compiler's stack);
+//   - within what the GL can compile and run in bounded time and memory: structures nested
+//     at most kMaxStructNesting deep; no recursion; at most kMaxShaderSize operations once
+//     every call is inlined and every loop short enough for the GL to unroll is unrolled,
+//     and at most kMaxShaderRun operations run for a vertex or fragment with every loop of
+//     constant bounds run in full; the uniforms it uses packed into the stage's uniform
+//     vectors, its samplers within the stage's texture units and its arrays within as many
+//     vectors as its uniforms. The GL's compiler expands all of these:
+//     a few hundred bytes of source could otherwise hold it for minutes or take all memory.
+// A program links only when the varyings its shaders use pack into the context's varying
+// vectors (the GL's linker trusts that they do).
 //
 //   std::string log;
-//   if (!webgl1::checkShaderSource(GL_FRAGMENT_SHADER, source, log)) ... // log says why
+//   webgl1::ShaderSummary summary;
+//   if (!webgl1::checkShaderSource(GL_FRAGMENT_SHADER, source, limits, log, &summary)) ... // log says why
+//   if (!webgl1::checkProgramVaryings(vertexSummary, summary, limits, log)) ...          // no link
 //
 // Main thread only.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "runtime/graphics/gl/GLApi.h"
+#include "runtime/graphics/webgl/WebGLShaderPacking.h"
 
 namespace nimbo::webgl1 {
 
@@ -31,9 +45,47 @@ inline constexpr int kMaxShaderNesting = 256;
 inline constexpr int kMaxStatementComplexity = 1024;
 inline constexpr std::size_t kMaxTokenLength = 256;
 inline constexpr std::size_t kMaxExpandedTokens = 1 << 18;
+inline constexpr int kMaxStructNesting = 4;
+inline constexpr unsigned long kMaxShaderSize = 1 << 15;
+inline constexpr unsigned long kMaxShaderRun = 1 << 20;
+
+// The most uniform and varying vectors a context offers, whatever more its GL has: a GL
+// compiles a shader that reads a thousand separate uniform vectors into code that takes it
+// minutes to build.
+inline constexpr long kMaxVertexUniformVectors = 256;
+inline constexpr long kMaxFragmentUniformVectors = 224;
+inline constexpr long kMaxVaryingVectors = 32;
+// The texture units a shader may use when the GL does not say.
+inline constexpr long kDefaultTextureUnits = 16;
+
+// What the context offers a shader.
+struct ShaderLimits {
+    long vertexUniformVectors = kMaxVertexUniformVectors;
+    long fragmentUniformVectors = kMaxFragmentUniformVectors;
+    long varyingVectors = kMaxVaryingVectors;
+    long vertexTextureUnits = kDefaultTextureUnits;
+    long fragmentTextureUnits = kDefaultTextureUnits;
+};
+
+// What a link needs to know of a shader that passed: the varyings it statically uses (a
+// vertex shader's outputs, a fragment shader's inputs).
+struct ShaderSummary {
+    std::vector<PackedVariable> varyings;
+};
 
 // True when the source of a VERTEX_SHADER or FRAGMENT_SHADER may go to the GL; false with
-// the reasons, one "ERROR: ..." line each, in `log`.
-bool checkShaderSource(GLenum type, const std::string& source, std::string& log);
+// the reasons, one "ERROR: ..." line each, in `log`. `summary`, when given, receives what a
+// link needs of the shader.
+bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimits& limits, std::string& log,
+                       ShaderSummary* summary = nullptr);
+inline bool checkShaderSource(GLenum type, const std::string& source, std::string& log) {
+    return checkShaderSource(type, source, ShaderLimits(), log);
+}
+
+// True when a program of shaders with these summaries may link: the varyings each uses pack
+// into the context's varying vectors (the GL builds every element of a varying the vertex
+// shader writes, read or not). False with the reason in `log`.
+bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment,
+                          const ShaderLimits& limits, std::string& log);
 
 }  // namespace nimbo::webgl1

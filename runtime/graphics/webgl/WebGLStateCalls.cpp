@@ -234,8 +234,10 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
     // The GL compiles the source only when it passed WebGL 1's checks; otherwise it compiles
     // a source that fails, so the shader's status and every link with it fail too.
     std::string log;
-    const bool passed = webgl1::checkShaderSource(shader->type(), shader->source(), log);
-    shader->setCheckResult(passed, std::move(log));
+    webgl1::ShaderSummary summary;
+    const bool passed =
+        webgl1::checkShaderSource(shader->type(), shader->source(), shaderLimits_, log, &summary);
+    shader->setCheckResult(passed, std::move(log), std::move(summary));
     if (!passed || !shader->glHasSource()) {
         static const std::string kRefused = "#error the source failed the WebGL checks\n";
         const std::string& source = passed ? shader->source() : kRefused;
@@ -417,6 +419,29 @@ GLint attribSlots(GLenum type) {
 
 void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     if (!program || !ensureCurrent()) return;
+    // Varyings that do not pack into the context's varying vectors never reach the GL's
+    // linker, which trusts that they do: the GL links the program without its shaders
+    // instead, which fails and leaves it unlinked as WebGL wants. (A shader that failed its
+    // checks has no summary: the GL refuses the link for it.)
+    std::string log;
+    const WebGLShader* vertex = program->vertexShader();
+    const WebGLShader* fragment = program->fragmentShader();
+    static const webgl1::ShaderSummary kNone;
+    const webgl1::ShaderSummary& vertexSummary = vertex ? vertex->summary() : kNone;
+    const webgl1::ShaderSummary& fragmentSummary = fragment ? fragment->summary() : kNone;
+    if (!webgl1::checkProgramVaryings(vertexSummary, fragmentSummary, shaderLimits_, log)) {
+        GLuint attached[8] = {};
+        GLsizei count = 0;
+        glApi().glGetAttachedShaders(program->name(), 8, &count, attached);
+        count = std::clamp<GLsizei>(count, 0, 8);
+        for (GLsizei i = 0; i < count; ++i) glApi().glDetachShader(program->name(), attached[i]);
+        GLCalls::glLinkProgram(program->name());
+        for (GLsizei i = 0; i < count; ++i) GLCalls::glAttachShader(program->name(), attached[i]);
+        program->setLinkCheckLog(std::move(log));
+        program->setLinkResult(false, {});
+        return;
+    }
+    program->setLinkCheckLog({});
     GLCalls::glLinkProgram(program->name());
     // The draws check the attributes the program reads: remember their locations.
     GLint status = 0;

@@ -316,14 +316,18 @@ void turnForUpload(std::vector<std::uint8_t>& pixels, GLsizei width, GLsizei hei
 
 void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum target, GLint level, GLenum) {
     WebGLTexture* texture = copyDestination(target);
-    std::vector<std::uint8_t> pixels;
-    if (!texture || level < 0 || level > 31 || !readDrawingBuffer(pixels)) return;
-    turnForUpload(pixels, width_, height_);
-    // The texture is bound there already: the image goes straight in.
-    WebGLHost::mainContext()->makeCurrent();
-    withTightRows([&] {
-        glApi().glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    });
+    if (!texture || level < 0 || level > 31) return;
+    if (!blitDrawingBuffer(target, level, texture->name(), 0, 0, true)) {
+        std::vector<std::uint8_t> pixels;
+        if (!readDrawingBuffer(pixels)) return;
+        turnForUpload(pixels, width_, height_);
+        // The texture is bound there already: the image goes straight in.
+        WebGLHost::mainContext()->makeCurrent();
+        withTightRows([&] {
+            glApi().glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 pixels.data());
+        });
+    }
     texture->setLevel(target, level, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE);
     texture->applySampling();
 }
@@ -334,8 +338,10 @@ void WebGLRenderingContextBase::copyTexSubImage2DToCurrentTexture(GLenum target,
     const WebGLTexture::Level* image = texture ? texture->level(target, level) : nullptr;
     if (!image || image->format != GL_RGBA || image->type != GL_UNSIGNED_BYTE) return;
     const PixelRect inside = PixelRect::clip(xoffset, yoffset, width_, height_, image->width, image->height);
+    if (inside.width != width_ || inside.height != height_) return;
+    if (blitDrawingBuffer(target, level, texture->name(), xoffset, yoffset, false)) return;
     std::vector<std::uint8_t> pixels;
-    if (inside.width != width_ || inside.height != height_ || !readDrawingBuffer(pixels)) return;
+    if (!readDrawingBuffer(pixels)) return;
     turnForUpload(pixels, width_, height_);
     WebGLHost::mainContext()->makeCurrent();
     withTightRows([&] {

@@ -84,4 +84,169 @@ TEST_F(WebGLBindingPixelTest, ARefusedShaderNeverCompilesOrLinks) {
     EXPECT_EQ(evalString("gl.drawArrays(4, 0, 3); gl.getError()"), "0");
 }
 
+// The drawing buffer is the canvas size within the GL's sides and 4096 x 4096 pixels in all,
+// both sides made smaller alike; the page reads what it got.
+TEST_F(WebGLBindingPixelTest, ADrawingBufferLargerThanAllowedComesSmaller) {
+    eval(
+        "var gl = N.WebGLRenderingContext.create(true);"
+        "function sized(w, h) { gl.setCanvasWidth(w); gl.setCanvasHeight(h);"
+        " return gl.getDrawingBufferWidth() + 'x' + gl.getDrawingBufferHeight(); }");
+    const std::pair<const char*, const char*> cases[] = {
+        {"sized(300, 150)", "300x150"},
+        {"sized(8192, 2048)", "8192x2048"},
+        {"sized(16384, 16384)", "4096x4096"},
+        {"sized(100000, 100000)", "4096x4096"},
+        {"sized(20000, 100)", "16384x100"},
+        {"sized(16384, 4096)", "8192x2048"},
+        {"sized(0, -5)", "1x1"},
+    };
+    for (const auto& [script, size] : cases) EXPECT_EQ(evalString(script), size) << script;
+}
+
+// A copy of the drawing buffer into a texture comes upright (its first row the picture's top
+// row) unless UNPACK_FLIP_Y_WEBGL is set, whole or into part of a larger image, and leaves
+// the script's framebuffer, scissor and colour mask as they were.
+TEST_F(WebGLBindingPixelTest, TheDrawingBufferCopiesIntoATextureUpright) {
+    eval(kPage);
+    eval(R"(
+gl.clearColor(1, 0, 0, 1); gl.clear(16384);
+gl.enable(3089); gl.scissor(0, 8, 16, 8); gl.clearColor(0, 0, 1, 1); gl.clear(16384);
+gl.colorMask(true, false, true, true);
+// Row `y` of the texture's level 0, as colour names.
+function row(texture, y, width) {
+    var fb = gl.createFramebuffer(); gl.bindFramebuffer(36160, fb);
+    gl.framebufferTexture2D(36160, 36064, 3553, texture, 0);
+    var px = new Uint8Array(width * 4); gl.readPixels(0, y, width, 1, 6408, 5121, px);
+    gl.bindFramebuffer(36160, null); gl.deleteFramebuffer(fb);
+    var names = [];
+    for (var i = 0; i < width; i++) {
+        var p = [px[4 * i], px[4 * i + 1], px[4 * i + 2], px[4 * i + 3]].join(',');
+        names.push({'255,0,0,255': 'R', '0,0,255,255': 'B', '0,0,0,0': '-'}[p] || p);
+    }
+    return names.join('');
+}
+function copy(flip) {
+    var t = gl.createTexture(); gl.bindTexture(3553, t);
+    gl.pixelStorei(37440, flip); gl.copyTexImage2DToCurrentTexture(3553, 0, 6408); gl.pixelStorei(37440, false);
+    return t;
+}
+)");
+    {
+        // The GL copies from framebuffer to framebuffer: no pixels are read back.
+        RecordingGL calls(RecordingGL::Forward);
+        eval("var t = copy(false);");
+        EXPECT_EQ(calls.count("glBlitFramebuffer"), 1);
+        EXPECT_EQ(calls.count("glReadPixels"), 0);
+    }
+    EXPECT_EQ(evalString("[row(t, 0, 16), row(t, 15, 16)].join(' ')"), "BBBBBBBBBBBBBBBB RRRRRRRRRRRRRRRR");
+    EXPECT_EQ(evalString("var f = copy(true); [row(f, 0, 16), row(f, 15, 16)].join(' ')"),
+              "RRRRRRRRRRRRRRRR BBBBBBBBBBBBBBBB");
+    // Into a 24 x 24 image of zeros, at (4, 2).
+    EXPECT_EQ(evalString("var big = gl.createTexture(); gl.bindTexture(3553, big);"
+                         "gl.texImage2D(3553, 0, 6408, 24, 24, 0, 6408, 5121, new Uint8Array(24 * 24 * 4));"
+                         "gl.copyTexSubImage2DToCurrentTexture(3553, 0, 4, 2);"
+                         "[row(big, 1, 24), row(big, 2, 24), row(big, 17, 24)].join(' ')"),
+              "------------------------ ----BBBBBBBBBBBBBBBB---- ----RRRRRRRRRRRRRRRR----");
+    EXPECT_EQ(evalString("[String(gl.getParameter(36006)), gl.isEnabled(3089), gl.getParameter(3107).join(), "
+                         "gl.getError()]"
+                         ".join(' ')"),
+              "null true true,false,true,true 0");
+}
+
+// Shaders a hostile page sends: each is refused before the GL compiles or links it (the GL
+// would take minutes, all memory, or its own stack), with a log the page reads; the program
+// in use keeps drawing. A shader that reached the GL would hold this test far past its time.
+TEST_F(WebGLBindingPixelTest, ShadersBeyondTheLimitsAreRefusedWithALogThePageReads) {
+    eval(kPage);
+    eval(R"(
+function rep(n, f) { var s = ''; for (var i = 0; i < n; i++) s += f(i); return s; }
+var FS = 'precision mediump float; uniform float u;\n';
+function compiled(type, source) {
+    var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s); return s;
+}
+// 'compile: <log>' when the shader is refused, else 'link: <log>' when the program is, else 'ok'.
+function tryProgram(vs, fs) {
+    var v = compiled(35633, vs), f = compiled(35632, fs);
+    if (!gl.getShaderParameter(v, 35713)) return 'compile: ' + gl.getShaderInfoLog(v);
+    if (!gl.getShaderParameter(f, 35713)) return 'compile: ' + gl.getShaderInfoLog(f);
+    var p = gl.createProgram(); gl.attachShader(p, v); gl.attachShader(p, f); gl.linkProgram(p);
+    return gl.getProgramParameter(p, 35714) ? 'ok' : 'link: ' + gl.getProgramInfoLog(p);
+}
+var VS = 'attribute vec4 p; void main() { gl_Position = p; }';
+function varyings(count, read) {
+    var decl = rep(count, function (i) { return 'varying vec4 v' + i + ';'; });
+    return tryProgram('attribute vec4 p;' + decl + 'void main() { gl_Position = p;' +
+                          rep(count, function (i) { return 'v' + i + ' = p;'; }) + '}',
+                      'precision mediump float;' + decl + 'void main() { vec4 s = vec4(0.0);' +
+                          rep(read, function (i) { return 's += v' + i + ';'; }) + 'gl_FragColor = s; }');
+}
+function fragment(body, head) { return tryProgram(VS, FS + (head || '') + 'void main() {' + body + '}'); }
+)");
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* step;     // where tryProgram stops: "ok", "compile: " or "link: "
+        const char* logPart;  // in the log it answers
+    };
+    const Case cases[] = {
+        {"32 varyings read", "varyings(32, 32)", "ok", ""},
+        {"33 varyings read", "varyings(33, 33)",
+         "link: ", "ERROR: the varyings the fragment shader reads do not fit in the 32 varying vectors"},
+        {"500 varyings read", "varyings(500, 500)", "link: ", "the varyings the fragment shader reads"},
+        {"200 varyings written, 8 read", "varyings(200, 8)",
+         "link: ", "the varyings the vertex shader writes"},
+        {"a varying of 100000 vectors written", R"(tryProgram('attribute vec4 p; varying vec4 v[100000];' +
+             'void main() { gl_Position = p; v[5] = p; }', FS + 'void main() { gl_FragColor = vec4(u); }'))",
+         "link: ", "ERROR: the varyings the vertex shader writes do not fit"},
+        {"calls 14 deep, each calling twice",
+         R"(tryProgram(VS, FS + 'float f0(float x) { return x * 1.1 + u; }' + rep(14, function (i) {
+             return 'float f' + (i + 1) + '(float x) { return f' + i + '(x) + f' + i + '(x * 0.5); }'; }) +
+             'void main() { gl_FragColor = vec4(f14(u)); }'))",
+         "compile: ", "ERROR: 0:0: the shader is too large"},
+        {"60 nested loops of two",
+         R"(fragment('float s = 0.0;' + rep(60, function (i) { return 'for (int i' + i + ' = 0; i' + i +
+             ' < 2; i' + i + '++) {'; }) + 's += u * s + 1.0;' + rep(60, function () { return '}'; }) +
+             'gl_FragColor = vec4(s);'))",
+         "compile: ", "ERROR: 0:0: the shader is too large"},
+        {"uniform structures nested 26 deep",
+         R"(fragment('gl_FragColor = vec4(u);', 'struct S0 { float f; };' + rep(26, function (i) {
+             return 'struct S' + (i + 1) + ' { S' + i + ' a; S' + i + ' b; };'; }) + 'uniform S26 deep;'))",
+         "compile: ", "'S26' : structures may be nested at most 4 levels deep"},
+        {"2000 vec4 uniforms used",
+         R"(fragment('vec4 s = vec4(0.0);' + rep(2000, function (i) { return 's += w' + i + ';'; }) +
+             'gl_FragColor = s;', rep(2000, function (i) { return 'uniform vec4 w' + i + ';'; })))",
+         "compile: ", "the uniforms the shader uses do not fit in the 224 uniform vectors"},
+        {"a local array of 2000 vectors",
+         "fragment('vec4 a[2000]; a[int(u)] = vec4(u); gl_FragColor = a[int(u) + 1];')",
+         "compile: ", "'a' : the arrays of a fragment shader may take at most 224 vectors"},
+    };
+    for (const Case& c : cases) {
+        const std::string result = evalString(c.script);
+        EXPECT_EQ(result.rfind(c.step, 0), 0u) << c.what << ": " << result;
+        EXPECT_NE(result.find(c.logPart), std::string::npos) << c.what << ": " << result;
+    }
+    // The limits the page is told are the ones the checks hold it to.
+    EXPECT_EQ(evalString("[gl.getParameter(36347), gl.getParameter(36349), gl.getParameter(36348)].join()"),
+              "256,224,32");
+    // A program that linked, linked again with varyings that do not pack, is no longer
+    // drawable; the one in use before keeps drawing.
+    EXPECT_EQ(evalString(R"(
+        var v = compiled(35633, 'attribute vec4 p; varying vec4 a; void main() { gl_Position = p; a = p; }');
+        var p2 = gl.createProgram(); gl.attachShader(p2, v);
+        var f = compiled(35632, 'precision mediump float; varying vec4 a; void main() { gl_FragColor = a; }');
+        gl.attachShader(p2, f); gl.linkProgram(p2);
+        var first = gl.getProgramParameter(p2, 35714);
+        gl.detachShader(p2, f);
+        gl.attachShader(p2, compiled(35632, 'precision mediump float;' + rep(40, function (i) {
+            return 'varying vec4 v' + i + ';'; }) + 'void main() { vec4 s = vec4(0.0);' + rep(40, function (i) {
+            return 's += v' + i + ';'; }) + 'gl_FragColor = s; }'));
+        gl.linkProgram(p2);
+        var second = gl.getProgramParameter(p2, 35714);
+        gl.useProgram(p2);
+        var useError = gl.getError();
+        gl.drawArrays(4, 0, 3);
+        [first, second, useError, gl.getError(), gl.getProgramInfoLog(p2).indexOf('varying vectors') > 0].join())"),
+              "true,false,1282,0,true");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/graphics/webgl/WebGLShaderChecks.h"
 
@@ -88,4 +89,238 @@ TEST(WebGLShaderChecksTest, OnlyWebGL1ShadersWithinTheLimitsPass) {
     EXPECT_FALSE(checkShaderSource(GL_VERTEX_SHADER, "void main() { gl_FragColor = vec4(1.0); }", log));
 }
 
+// Functions each calling the one before twice, `depth` of them.
+std::string callChain(int depth) {
+    std::string out = kHead + "float f0(float x) { return x * 1.1 + a; }\n";
+    for (int i = 1; i <= depth; ++i) {
+        const std::string f = "f" + std::to_string(i), g = "f" + std::to_string(i - 1);
+        out += "float " + f + "(float x) { return " + g + "(x) + " + g + "(x * 0.5); }\n";
+    }
+    return out + "void main() { gl_FragColor = vec4(f" + std::to_string(depth) + "(a)); }\n";
+}
+
+// Loops of two iterations nested `depth` deep around one statement.
+std::string nestedLoops(int depth) {
+    std::string out = kHead + "void main() { float s = 0.0;\n";
+    for (int i = 0; i < depth; ++i) {
+        const std::string v = "i" + std::to_string(i);
+        out += "for (int " + v + " = 0; " + v + " < 2; " + v + "++) {\n";
+    }
+    return out + "s += a * s + 1.0;" + repeat("}", depth) + " gl_FragColor = vec4(s); }\n";
+}
+
+// A loop with the given header around a small body.
+std::string loop(const std::string& header) {
+    return kHead + "void main() { float s = 0.0; for (" + header +
+           ") { s += a * s + 1.0; } gl_FragColor = vec4(s); }";
+}
+
+// A uniform of a structure that holds the one before, `levels` structures in all.
+std::string nestedStructs(int levels) {
+    std::string out = kHead + "struct S1 { float f; };\n";
+    for (int i = 2; i <= levels; ++i)
+        out += "struct S" + std::to_string(i) + " { S" + std::to_string(i - 1) + " a; S" +
+               std::to_string(i - 1) + " b; };\n";
+    return out + "uniform S" + std::to_string(levels) + " u; void main() { gl_FragColor = vec4(a); }\n";
+}
+
+// `count` uniforms of a type, `used` of them read.
+std::string uniforms(const char* type, int count, int used, bool vertex = false) {
+    std::string out = vertex ? "" : "precision mediump float;\n";
+    for (int i = 0; i < count; ++i) out += std::string("uniform ") + type + " u" + std::to_string(i) + ";\n";
+    out += "void main() { vec4 s = vec4(0.0);\n";
+    for (int i = 0; i < used; ++i) out += "s += vec4(u" + std::to_string(i) + ");\n";
+    return out + (vertex ? "gl_Position = s; }\n" : "gl_FragColor = s; }\n");
+}
+
+// An array declared with the declaration and read at an index the shader cannot know.
+std::string array(const std::string& declaration) {
+    return "precision mediump float; uniform int k;\n" + declaration +
+           "\nvoid main() { a[k] = vec4(1.0); gl_FragColor = vec4(a[k + 1]); }\n";
+}
+
+// What the GL's compiler would expand beyond any bound is refused before it: calls inlined,
+// loops unrolled or run, nested structures, uniforms and arrays past the context's vectors.
+TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
+    struct Case {
+        const char* what;
+        GLenum type;
+        std::string source;
+        const char* logPart;  // "" when the shader passes
+    };
+    const GLenum F = GL_FRAGMENT_SHADER, V = GL_VERTEX_SHADER;
+    const Case cases[] = {
+        {"calls 8 deep, each calling twice", F, callChain(8), ""},
+        {"calls 14 deep, each calling twice", F, callChain(14), "too large"},
+        {"calls 3000 deep, each calling twice", F, callChain(3000), "too large"},
+        {"loops of two nested 8 deep", F, nestedLoops(8), ""},
+        {"loops of two nested 60 deep", F, nestedLoops(60), "too large"},
+        {"a loop of 1000 iterations", F, loop("int i = 0; i < 1000; i++"), ""},
+        {"a loop of 100000 iterations", F, loop("int i = 0; i < 100000; i++"), "too costly to run"},
+        {"the same counted down", F, loop("int i = 100000; i > 0; i -= 1"), "too costly to run"},
+        {"the same with the bound first", F, loop("int i = 0; 100000 >= i; ++i"), "too costly to run"},
+        {"the same in small float steps", F, loop("float x = 0.0; x < 1.0; x += 0.00001"),
+         "too costly to run"},
+        {"a loop whose bound is not constant", F, loop("int i = 0; i < int(a); i++"), ""},
+        {"a loop that never ends by its header", F, loop("int i = 0; i < 10; i--"), ""},
+        {"loops inside a function called in a loop", F,
+         kHead + "float g() { float s = 0.0; for (int i = 0; i < 1000; i++) s += a; return s; }\n"
+                 "void main() { float s = 0.0; for (int j = 0; j < 1000; j++) s += g(); gl_FragColor = "
+                 "vec4(s); }",
+         "too costly to run"},
+        {"two functions calling each other", F,
+         kHead +
+             "float f(float x);\nfloat g(float x) { return f(x); }\nfloat f(float x) { return g(x) + 1.0; }\n"
+             "void main() { gl_FragColor = vec4(f(a)); }",
+         "may not call itself"},
+        {"a function calling itself, never called", F,
+         kHead +
+             "float f(float x) { return x > 0.0 ? f(x - 1.0) : x; }\nvoid main() { gl_FragColor = vec4(a); }",
+         "may not call itself"},
+        {"structures nested 4 deep", F, nestedStructs(4), ""},
+        {"structures nested 5 deep", F, nestedStructs(5),
+         "'S5' : structures may be nested at most 4 levels deep"},
+        {"structures nested 200 deep", F, nestedStructs(200), "nested at most 4"},
+        {"224 vec4 uniforms used", F, uniforms("vec4", 224, 224), ""},
+        {"225 vec4 uniforms used", F, uniforms("vec4", 225, 225), "224 uniform vectors of a fragment shader"},
+        {"2000 vec4 uniforms used", F, uniforms("vec4", 2000, 2000), "224 uniform vectors"},
+        {"2000 vec4 uniforms, one used", F, uniforms("vec4", 2000, 1), ""},
+        {"896 float uniforms, four to a vector", F, uniforms("float", 896, 896), ""},
+        {"a uniform array of 225 vectors", F,
+         "precision mediump float; uniform vec4 u[225]; uniform int k; void main() { gl_FragColor = u[k]; }",
+         "uniform vectors"},
+        {"a uniform float array of 225, one vector an element", F,
+         "precision mediump float; uniform float u[225]; uniform int k; void main() { gl_FragColor = "
+         "vec4(u[k]); }",
+         "uniform vectors"},
+        {"a uniform of a billion vectors", F,
+         "precision mediump float; uniform vec4 u[1000000000]; uniform int k; void main() { gl_FragColor = "
+         "u[k]; }",
+         "uniform vectors"},
+        {"16 samplers and 224 vectors", F,
+         "precision mediump float; uniform sampler2D s[16]; uniform vec4 u[223]; uniform int k;"
+         " void main() { gl_FragColor = texture2D(s[0], u[k].xy); }",
+         ""},
+        {"17 samplers", F,
+         "precision mediump float; struct T { sampler2D s; float f; }; uniform T t[17];"
+         " void main() { gl_FragColor = texture2D(t[0].s, vec2(t[1].f)); }",
+         "16 texture units of a fragment shader"},
+        {"a hundred million samplers", F,
+         "precision mediump float; uniform sampler2D s[100000000];"
+         " void main() { gl_FragColor = texture2D(s[0], vec2(0.5)); }",
+         "texture units"},
+        {"256 vec4 uniforms in a vertex shader", V, uniforms("vec4", 256, 256, true), ""},
+        {"257 vec4 uniforms in a vertex shader", V, uniforms("vec4", 257, 257, true),
+         "256 uniform vectors of a vertex shader"},
+        {"an array of 224 vectors", F, array("vec4 a[224];"), ""},
+        {"an array of 2000 vectors", F, array("vec4 a[2000];"), "'a' : the arrays of a fragment shader"},
+        {"arrays of 200 and 100 vectors, one used", F, array("vec4 a[200]; vec4 b[100];"), ""},
+        {"arrays of 200 and 100 vectors, both used", F,
+         "precision mediump float; uniform int k; vec4 a[200];\n"
+         "void main() { vec4 b[100]; a[k] = vec4(1.0); b[k] = a[k]; gl_FragColor = b[k + 1]; }",
+         "'b' : the arrays of a fragment shader may take at most 224 vectors"},
+        {"an array of a billion floats, unused", F,
+         "precision mediump float; float big[1000000000]; void main() { gl_FragColor = vec4(1.0); }", ""},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        const bool passes = *c.logPart == '\0';
+        EXPECT_EQ(checkShaderSource(c.type, c.source, log), passes) << c.what << "\n" << log;
+        if (!passes) {
+            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
+        }
+    }
+}
+
+// Macros are counted by what they make: a long shader that defines none is not refused for
+// them (before, the source's own tokens counted too), and is refused for its size instead.
+TEST(WebGLShaderChecksTest, AShaderWithoutMacrosIsNotRefusedForThem) {
+    std::string body;
+    for (int i = 0; i < 40000; ++i) body += "s=s*a+" + std::to_string(i % 10) + ".;";
+    const std::string source = kHead + "void main(){float s=0.;" + body + "gl_FragColor=vec4(s);}";
+    ASSERT_LT(source.size(), nimbo::webgl1::kMaxShaderSourceLength);
+    std::string log;
+    EXPECT_FALSE(checkShaderSource(GL_FRAGMENT_SHADER, source, log));
+    EXPECT_EQ(log.find("macro"), std::string::npos) << log;
+    EXPECT_NE(log.find("too large"), std::string::npos) << log;
+}
+
 }  // namespace
+
+// The packing rules of GLSL ES 1.00 on 8 vectors: whole rows first, pairs from the top and
+// then into the right half of the bottom rows, single components last in the column they
+// fill best; an array is never split.
+TEST(WebGLShaderPackingTest, VariablesPackAsTheRulesLayThemOut) {
+    using nimbo::webgl1::PackedVariable;
+    const PackedVariable vec4{4, 1, 1}, vec3{3, 1, 1}, vec2{2, 1, 1}, flt{1, 1, 1}, mat4{4, 4, 1},
+        mat3{3, 3, 1}, mat2{4, 2, 1};
+    auto times = [](PackedVariable v, long n) {
+        v.elements *= n;
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<PackedVariable> variables;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"nothing", {}, true},
+        {"8 vec4", std::vector<PackedVariable>(8, vec4), true},
+        {"9 vec4", std::vector<PackedVariable>(9, vec4), false},
+        {"16 vec2, the last 8 in the right halves", std::vector<PackedVariable>(16, vec2), true},
+        {"17 vec2", std::vector<PackedVariable>(17, vec2), false},
+        {"32 floats", std::vector<PackedVariable>(32, flt), true},
+        {"33 floats", std::vector<PackedVariable>(33, flt), false},
+        {"float[8]", {times(flt, 8)}, true},
+        {"float[9]: an array is not split", {times(flt, 9)}, false},
+        {"8 vec3 and 8 floats beside them",
+         [&] {
+             std::vector<PackedVariable> v(8, vec3);
+             v.insert(v.end(), 8, flt);
+             return v;
+         }(),
+         true},
+        {"8 vec3 and a vec2: no right half is free",
+         [&] {
+             std::vector<PackedVariable> v(8, vec3);
+             v.push_back(vec2);
+             return v;
+         }(),
+         false},
+        {"6 vec4 and 4 vec2",
+         [&] {
+             std::vector<PackedVariable> v(6, vec4);
+             v.insert(v.end(), 4, vec2);
+             return v;
+         }(),
+         true},
+        {"6 vec4, 4 vec2 and a float",
+         [&] {
+             std::vector<PackedVariable> v(6, vec4);
+             v.insert(v.end(), 4, vec2);
+             v.push_back(flt);
+             return v;
+         }(),
+         false},
+        {"7 vec4, a vec3 and a vec2: no right half is free",
+         {vec4, vec4, vec4, vec4, vec4, vec4, vec4, vec2, vec3},
+         false},
+        {"two mat4", {mat4, mat4}, true},
+        {"two mat4 and a float", {mat4, mat4, flt}, false},
+        {"four mat2 take whole rows", {mat2, mat2, mat2, mat2}, true},
+        {"four mat2 and a float", {mat2, mat2, mat2, mat2, flt}, false},
+        {"a mat3, 5 vec3 and 8 floats",
+         [&] {
+             std::vector<PackedVariable> v{mat3};
+             v.insert(v.end(), 5, vec3);
+             v.insert(v.end(), 8, flt);
+             return v;
+         }(),
+         true},
+        {"4 vec3, float[8] in the free column and three float[4] under the vectors",
+         {vec3, vec3, vec3, vec3, times(flt, 4), times(flt, 8), times(flt, 4), times(flt, 4)},
+         true},
+        {"a billion elements", {times(vec4, 1000000000)}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nimbo::webgl1::fitsPacking(c.variables, 8), c.fits) << c.what;
+}
