@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "app/ScreenPixels.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Utf16.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
@@ -107,6 +111,74 @@ std::string shortNameOf(const ui::View& view) {
         if (picture && !picture->name().empty()) return name + " [" + picture->name() + "]";
     }
     return name;
+}
+
+// The words drawn into a bundle picture, as scripts/make-pictures.py lists them beside the
+// pictures (each bundle's picture-words.json): the picture's size and each run of words
+// with its height, in the picture's points.
+struct PictureWords {
+    ui::Size size;
+    std::vector<std::pair<std::string, double>> words;  // text, points
+};
+
+const PictureWords* drawnWordsOf(const std::string& pictureName) {
+    static std::map<std::string, std::map<std::string, PictureWords>> bundles;
+    const auto cut = pictureName.find(".bundle/");
+    if (cut == std::string::npos) return nullptr;
+    const std::string bundle = pictureName.substr(0, cut + 7);
+    // Named with or without its file's ending and scale ("name@2x.png").
+    std::string name = pictureName.substr(cut + 8);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) name.resize(name.size() - 4);
+    if (name.size() > 3 && name[name.size() - 3] == '@' && name.back() == 'x') name.resize(name.size() - 3);
+    auto known = bundles.find(bundle);
+    if (known == bundles.end()) {
+        std::map<std::string, PictureWords> table;
+        std::ifstream file(foundation::Bundle::mainBundle().resourcePath() + "/" + bundle +
+                           "/picture-words.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        const foundation::Value listed = foundation::Value::fromJSON(text.str());
+        if (listed.isDictionary())
+            for (const auto& [picture, entry] : listed.asDictionary()) {
+                PictureWords words{{entry["size"].at(0).doubleValue(), entry["size"].at(1).doubleValue()},
+                                   {}};
+                for (const foundation::Value& run :
+                     entry["words"].isArray() ? entry["words"].asArray() : foundation::Value::Array{})
+                    words.words.emplace_back(run["text"].stringValue(), run["points"].doubleValue());
+                table.emplace(picture, std::move(words));
+            }
+        known = bundles.emplace(bundle, std::move(table)).first;
+    }
+    auto found = known->second.find(name);
+    return found == known->second.end() ? nullptr : &found->second;
+}
+
+// How much larger than it is drawn (points for points) the view shows its picture, for
+// its letters' height: by its content mode, the picture filling or fitting its rectangle.
+double shownScale(const ui::View& view, ui::Size picture, ui::Size shown) {
+    if (picture.width <= 0 || picture.height <= 0) return 1;
+    const double sx = shown.width / picture.width, sy = shown.height / picture.height;
+    switch (view.contentMode()) {
+        case ui::ContentMode::ScaleToFill:
+            return sy;
+        case ui::ContentMode::ScaleAspectFit:
+            return std::min(sx, sy);
+        case ui::ContentMode::ScaleAspectFill:
+            return std::max(sx, sy);
+        default:
+            return 1;
+    }
+}
+
+// How much the view's transforms and those above it scale what it draws (1 when none do;
+// a turn alone keeps the size).
+double transformScale(const ui::View& view) {
+    double scale = 1;
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        const ui::AffineTransform& t = v->transform();
+        scale *= std::sqrt(std::abs(t.a * t.d - t.b * t.c));
+    }
+    return scale;
 }
 
 std::string number(double v, const char* format = "%.1f") {
@@ -313,6 +385,7 @@ struct Walk {
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (!drawn[i].covered && !drawn[i].veiled) {
                 plainPicture(i);
+                pictureWords(i);
                 emptyList(i);
             }
     }
@@ -448,11 +521,20 @@ struct Walk {
         const bool title = &owner != label;
         const std::string what = title ? "its title" : "its text";
         bool bold = false;
-        const double size = shownTextSize(*label, bold);
+        const double size = shownTextSize(*label, bold) * transformScale(*label);
         const ui::Rect whole = onScreen(*label);
-        // Letters turned or scaled on the screen are not read (a ribbon's slanted text).
+        // Letters turned or scaled on the screen are not read (a ribbon's slanted text, a
+        // wheel's names); their size counts all the same.
         const ui::Rect bounds = label->bounds();
-        if (std::abs(whole.width() - bounds.width()) > 0.5 || std::abs(whole.height() - bounds.height()) > 0.5) return;
+        if (std::abs(whole.width() - bounds.width()) > 0.5 ||
+            std::abs(whole.height() - bounds.height()) > 0.5) {
+            if (size < kSmallestText - 0.05 && !intersection(whole, uncut(index)).isEmpty())
+                add(owner,
+                    "is too small to read: " + what + " is " + number(size, "%g") + " points (at least " +
+                        number(kSmallestText, "%g") + ")",
+                    intersection(whole, d.shown));
+            return;
+        }
         // The mask is drawn where the label falls within the screen's pixels.
         const double s = picture->scale();
         const ui::Point pixel{std::floor(whole.minX() * s + 1e-6), std::floor(whole.minY() * s + 1e-6)};
@@ -628,6 +710,28 @@ struct Walk {
         if (!plain || carried(index)) return;
         ui::View& owner = view->isInternalSubview() && view->superview() ? *view->superview() : *view;
         add(owner, "shows a plain picture that says nothing: \"" + image->name() + "\" has no word or mark", rect);
+    }
+
+    // The words drawn into a bundle picture, at the size the view shows them.
+    void pictureWords(std::size_t index) {
+        const Shown& d = drawn[index];
+        auto* view = dynamic_cast<ui::ImageView*>(d.view);
+        auto image = view ? view->displayedImage() : nullptr;
+        const PictureWords* words = image ? drawnWordsOf(image->name()) : nullptr;
+        if (!words || words->words.empty()) return;
+        const ui::Rect rect = intersection(d.rect, d.shown);
+        if (rect.isEmpty()) return;
+        const double scale = shownScale(*view, words->size, view->bounds().size) * transformScale(*view);
+        const auto smallest =
+            std::min_element(words->words.begin(), words->words.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        const double shown = smallest->second * scale;
+        if (shown >= kSmallestText - 0.05) return;
+        ui::View& owner = view->isInternalSubview() && view->superview() ? *view->superview() : *view;
+        add(owner,
+            "is too small to read: the words \"" + smallest->first + "\" drawn into \"" + image->name() +
+                "\" are " + number(shown) + " points (at least " + number(kSmallestText, "%g") + ")",
+            rect);
     }
 
     void emptyList(std::size_t index) {

@@ -7,11 +7,17 @@ state tells itself apart from its siblings, a badge carries its words or figure,
 carries its title, and a decoration keeps clear of what it lies over.
 
 Each picture is written as PNG at @2x (or at the scales its row names) under resources/.
+The words drawn into the pictures are listed beside them, in each bundle's
+picture-words.json: per picture its size in points and each run of words with its height
+(the font's size) and box, in the picture's points. The layout check reads it: a picture
+shown smaller than drawn shows its words smaller, and words under 9 points are too small to
+read.
 Run it with the system's Python after a change (it needs Pillow, python3-pil, and the CJK face
 of fonts-wqy-microhei, both installed by scripts/setup):
     scripts/make-pictures.py            # every picture
     scripts/make-pictures.py NAME...    # the pictures whose names contain one of the words
 """
+import json
 import math
 import os
 import sys
@@ -112,6 +118,14 @@ class Picture:
         self.w, self.h = w, h
         self.img = Image.new("RGBA", (max(1, round(w * scale)), max(1, round(h * scale))), (0, 0, 0, 0))
         self.d = ImageDraw.Draw(self.img)
+        # The words drawn: their text, their size (points) and their box (points).
+        self.words = []
+
+    def take_words(self, other, x, y):
+        """Counts the words of a picture laid into this one with its top left at (x, y)."""
+        for w in other.words:
+            bx, by, bw, bh = w["box"]
+            self.words.append(dict(w, box=[round(bx + x, 1), round(by + y, 1), bw, bh]))
 
     def px(self, v):
         return v * self.s
@@ -179,6 +193,9 @@ class Picture:
         x = int(round(cx * self.s - layer.size[0] / 2))
         y = int(round(cy * self.s - layer.size[1] / 2))
         self.img.alpha_composite(layer, (max(0, x), max(0, y)), (max(0, -x), max(0, -y)))
+        self.words.append({"text": words.replace("\n", " "), "points": round(size_px / self.s, 2),
+                           "box": [round(x / self.s, 1), round(y / self.s, 1), round(layer.size[0] / self.s, 1),
+                                   round(layer.size[1] / self.s, 1)]})
 
 
 # ---- shapes: each draws a picture from its words, its colour set and its options
@@ -226,6 +243,7 @@ def window(p, words, c, radius=14, header=None, title=None):
         ribbon_box = Picture(tw, 30, p.s)
         ribbon(ribbon_box, title, SETS["red"], notch=10, size=16)
         p.img.alpha_composite(ribbon_box.img, (round((p.w - tw) / 2 * p.s), round(10 * p.s)))
+        p.take_words(ribbon_box, (p.w - tw) / 2, 10)
 
 
 def button(p, words, c, radius=None, size=None):
@@ -241,7 +259,7 @@ def button(p, words, c, radius=None, size=None):
                width=p.w - p.h * 0.6)
 
 
-def tab(p, words, c, selected=False, radius=6, word_y=None):
+def tab(p, words, c, selected=False, radius=6, word_y=None, size=None):
     """A tab: the selected one is raised with a heavy rim and a mark under it, the others lie
     flat and pale; its word (if any) in the middle."""
     p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], radius)
@@ -253,8 +271,8 @@ def tab(p, words, c, selected=False, radius=6, word_y=None):
         # A bright band along the top edge marks the chosen tab, clear of its title.
         p.rect(4, 1.5, p.w - 4, 3.5, c["shine"], 1)
     if words:
-        p.text(p.w / 2, p.h / 2 if word_y is None else word_y, words, min(p.h * 0.55, 15), c["ink"], c["outline"],
-               width=p.w - 6)
+        p.text(p.w / 2, p.h / 2 if word_y is None else word_y, words, size or min(p.h * 0.55, 15), c["ink"],
+               c["outline"], width=p.w - 6)
 
 
 def close(p, words, c, square=False):
@@ -315,14 +333,14 @@ def plate(p, words, c, size=None, radius=None):
         p.text(p.w / 2, p.h / 2, words, size or min(p.h * 0.56, 20), c["ink"], c["outline"], width=p.w - p.h * 1.1)
 
 
-def strip(p, words, c, radius=None, rim=True):
+def strip(p, words, c, radius=None, rim=True, size=None):
     """A strip that the screens lay a text on: a plain shaded band."""
     r = p.h / 2 if radius is None else radius
     p.shade(0, 0, p.w, p.h, c["top"], c["bottom"], r)
     if rim:
         p.rect(0, 0, p.w, p.h, None, r, c["rim"], max(0.8, p.h / 20))
     if words:
-        p.text(p.w / 2, p.h / 2, words, min(p.h * 0.6, 14), c["ink"], c["outline"], width=p.w - 8)
+        p.text(p.w / 2, p.h / 2, words, size or min(p.h * 0.6, 14), c["ink"], c["outline"], width=p.w - 8)
 
 
 def bar(p, words, c, striped=False, radius=None):
@@ -806,10 +824,12 @@ def comment_ribbon(p, words, c):
 
 
 def comment_banner(p, words, c):
+    """The comment page's banner, as wide as the page and 44 points high: its title over
+    its invitation, both read at the size drawn."""
     p.rect(0, 0, p.w, p.h, PURPLE)
-    p.rect(12, 12, p.w - 12, p.h - 12, rgb("7856F0"), 10)
-    p.text(p.w / 2, 32, "评论有奖", 20, WHITE)
-    p.text(p.w / 2, 56, "优质评论可获金币奖励，点此选择角色", 12, rgb("F4F0FF"))
+    p.rect(10, 3, p.w - 10, p.h - 3, rgb("7856F0"), 8)
+    p.text(p.w / 2, 15, "评论有奖", 14, WHITE)
+    p.text(p.w / 2, 31.5, "优质评论可获金币奖励，点此选择角色", 11, rgb("F4F0FF"))
 
 
 def shortcut(kind):
@@ -982,7 +1002,7 @@ PICTURES = [
     (CHANNEL + "vt_tab_ping_gold3", 70, 70, "comment_ribbon", "", "level_high"),
     (CHANNEL + "vt_tab_ping_good0", 16, 16, "heart", "", "channel"),
     (CHANNEL + "vt_tab_ping_good1", 16, 16, "heart_filled", "", "channel"),
-    (CHANNEL + "vt_tab_ping_topPic", 375, 80, "comment_banner", "", "channel"),
+    (CHANNEL + "vt_tab_ping_topPic", 375, 44, "comment_banner", "", "channel"),
     (CHANNEL + "vt_tab_webMore", 25, 25, "dots", "", "channel_ink"),
     (CHANNEL + "vt_tabbar_one0", 25, 25, "tab_icon_one0", "", "channel"),
     (CHANNEL + "vt_tabbar_one1", 25, 25, "tab_icon_one1", "", "channel"),
@@ -1026,7 +1046,7 @@ PICTURES = [
     (MALL + "gifts/menu_hint", 10, 10, "dot", "", "red"),
     (MALL + "portrait/frame_propsbg", 320, 240, "window", "", "mall_window", {"radius": 12}),
     (MALL + "portrait/frame_bgprops", 360, 286, "window", "", "mall_window"),
-    (MALL + "portrait/frame_bgprops_ruletitle", 58, 15, "strip", "规则说明", "gold"),
+    (MALL + "portrait/frame_bgprops_ruletitle", 58, 15, "strip", "规则说明", "gold", {"size": 11}),
     (MALL + "luck/img_luck", 575, 310, "lucky_banner", "", "red", {}, (1,)),
     (MALL + "luck/btn_luck", 110, 45, "button", "领 取", "red", {}, (1,)),
 
@@ -1105,21 +1125,21 @@ PICTURES = [
     (MALL + "gifts/bg_infiniterecharge", 570, 367, "window", "", "discount"),
     (MALL + "portrait/bg_infiniterecharge", 365, 520, "window", "", "discount"),
     (MALL + "gifts/Infinite_countbg", 80, 26, "strip", "", "brown"),
-    (MALL + "gifts/Infinite_counticon", 34, 26, "badge", "次数", "gold", {"size": 9}),
+    (MALL + "gifts/Infinite_counticon", 34, 26, "badge", "次数", "gold", {"size": 11.5}),
     (MALL + "gifts/Infinite_buy", 26, 26, "plus", "", "green"),
     (MALL + "gifts/Infinite_processimg", 326, 20, "bar", "", "mall_dark"),
     (MALL + "gifts/Infinite_process", 326, 20, "bar_fill", "", "orange"),
     (MALL + "gifts/Infinite_propsimg", 104, 115, "panel", "", "mall_dark", {"radius": 10, "inner": True}),
     (MALL + "gifts/Infinite_chooselight", 82, 82, "rays", "", "light"),
     (MALL + "gifts/Infinite_chooseimage", 140, 50, "badge", "快速点击!", "red", {"size": 18}),
-    (MALL + "gifts/Infinite_timeget_select", 60, 15, "tab_selected", "在线奖励", "gold", {"radius": 4}),
-    (MALL + "gifts/Infinite_timeget_unselect", 60, 15, "tab", "在线奖励", "grey", {"radius": 4}),
-    (MALL + "gifts/Infinite_payget_select", 60, 15, "tab_selected", "充值奖励", "gold", {"radius": 4}),
-    (MALL + "gifts/Infinite_payget_unselect", 60, 15, "tab", "充值奖励", "grey", {"radius": 4}),
+    (MALL + "gifts/Infinite_timeget_select", 60, 15, "tab_selected", "在线奖励", "gold", {"radius": 4, "size": 11}),
+    (MALL + "gifts/Infinite_timeget_unselect", 60, 15, "tab", "在线奖励", "grey", {"radius": 4, "size": 11}),
+    (MALL + "gifts/Infinite_payget_select", 60, 15, "tab_selected", "充值奖励", "gold", {"radius": 4, "size": 11}),
+    (MALL + "gifts/Infinite_payget_unselect", 60, 15, "tab", "充值奖励", "grey", {"radius": 4, "size": 11}),
     (MALL + "gifts/Infinite_line_select", 40, 2, "line", "", "orange"),
-    (MALL + "gifts/Infinite_status0", 65, 20, "badge", "未达成", "grey"),
-    (MALL + "gifts/Infinite_status1", 65, 20, "badge", "可领取", "orange"),
-    (MALL + "gifts/Infinite_status2", 65, 20, "badge", "已领取", "green"),
+    (MALL + "gifts/Infinite_status0", 65, 20, "badge", "未达成", "grey", {"size": 13}),
+    (MALL + "gifts/Infinite_status1", 65, 20, "badge", "可领取", "orange", {"size": 13}),
+    (MALL + "gifts/Infinite_status2", 65, 20, "badge", "已领取", "green", {"size": 13}),
     # The round's prize: its plate names it.
     (MALL + "gifts/Infinite_successbg", 300, 280, "window", "", "mall_window", {"title": "恭喜获得"}),
     (MALL + "gifts/Infinite_sure", 60, 25, "button", "确定", "orange"),
@@ -1146,15 +1166,17 @@ PICTURES = [
     # Landscape tabs: the tab faces, and the titles laid on them.
     (MALL + "gifts/btn_shop_select", 130, 30, "tab_selected", "", "gold", {"radius": 8}),
     (MALL + "gifts/btn_shop_normal", 105, 25, "tab", "", "sand", {"radius": 8}),
-    (MALL + "gifts/btn_reco_title", 72, 18, "strip", "推荐游戏", "gold", {"rim": False}),
-    (MALL + "gifts/btn_shop_title", 55, 15, "strip", "泽鹿商城", "gold", {"rim": False}),
+    # The selected tab shows its title at 72 x 18, the other at 55 x 15: words of 10.5
+    # points or more either way.
+    (MALL + "gifts/btn_reco_title", 72, 18, "strip", "推荐游戏", "gold", {"rim": False, "size": 13}),
+    (MALL + "gifts/btn_shop_title", 55, 15, "strip", "泽鹿商城", "gold", {"rim": False, "size": 11}),
     # Portrait tabs carry their own words, in their top part (the list lies over the rest):
     # the recommended games and the coin shop.
     (MALL + "portrait/btn_reco_select", 100, 58, "tab_selected", "推荐游戏", "gold", {"radius": 10, "word_y": 14}),
     (MALL + "portrait/btn_reco_normal", 100, 58, "tab", "推荐游戏", "sand", {"radius": 10, "word_y": 14}),
     (MALL + "portrait/btn_shop_select", 100, 58, "tab_selected", "泽鹿商城", "gold", {"radius": 10, "word_y": 14}),
     (MALL + "portrait/btn_shop_normal", 100, 58, "tab", "泽鹿商城", "sand", {"radius": 10, "word_y": 14}),
-    (MALL + "portrait/frame_gifttitle", 100, 15, "strip", "兑换礼品", "gold"),
+    (MALL + "portrait/frame_gifttitle", 100, 15, "strip", "兑换礼品", "gold", {"size": 11}),
     (MALL + "gifts/fontchange", 169, 20, "bar", "", "gold", {"radius": 0}),
 
     # Time-limited gifts and the boot popups.
@@ -1203,8 +1225,8 @@ PICTURES = [
     (MALL + "gifts/card_choosebg", 138, 216, "frame", "", "light", {"width": 4, "radius": 12, "glow": True}),
     (MALL + "gifts/card_choosepointbg", 60, 55, "hand", "", "light"),
     (MALL + "gifts/card_countbg", 120, 20, "strip", "", "mall_dark"),
-    (MALL + "gifts/card_count_baijin", 16, 16, "badge", "白", "platinum", {"shape": "disc", "size": 9}),
-    (MALL + "gifts/card_count_zhizun", 16, 16, "badge", "尊", "supreme", {"shape": "disc", "size": 9}),
+    (MALL + "gifts/card_count_baijin", 16, 16, "badge", "白", "platinum", {"shape": "disc", "size": 10.5}),
+    (MALL + "gifts/card_count_zhizun", 16, 16, "badge", "尊", "supreme", {"shape": "disc", "size": 10.5}),
     (MALL + "gifts/card_buybg", 20, 20, "plus", "", "gold"),
     (MALL + "gifts/card_frame_baiijin", 48, 48, "slot", "", "platinum"),
     (MALL + "gifts/card_frame_zhizun", 48, 48, "slot", "", "supreme"),
@@ -1253,8 +1275,8 @@ PICTURES = [
     (MALL + "portrait/bg_reitem_normal", 98, 95, "panel", "", "sand", {"radius": 8, "band": (52, rgb("8A4A1C"))}),
     (MALL + "portrait/bg_reitem_select", 98, 95, "panel", "", "picked",
      {"radius": 8, "rim": 3, "band": (52, rgb("A03C14"))}),
-    (MALL + "mall/getforfreetips", 47.5, 47.5, "corner_sash", "免费", "red", {"size": 8}),
-    (MALL + "portrait/getforfreetips", 45, 12, "badge", "免费领取", "red", {"size": 8.5}),
+    (MALL + "mall/getforfreetips", 47.5, 47.5, "corner_sash", "免费", "red", {"size": 10.5}),
+    (MALL + "portrait/getforfreetips", 45, 12, "badge", "免费", "red", {"size": 10.5}),
     (MALL + "portrait/bg_propsicon", 46, 46, "slot", "", "slot"),
     (MALL + "mall/frame_item", 40, 40, "slot", "", "slot"),
     (MALL + "mall/frame_specialitem", 40, 40, "slot", "", "gold"),
@@ -1310,12 +1332,34 @@ def token_board(p, words, c):
 SHAPES["token_board"] = token_board
 
 
+WORDS = "picture-words.json"
+
+
+def read_words(bundle):
+    path = os.path.join(ROOT, bundle, WORDS)
+    if not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def write_words(bundle, table):
+    """One picture a line, in name order, written to a temporary and renamed."""
+    path = os.path.join(ROOT, bundle, WORDS)
+    lines = ["  %s: %s" % (json.dumps(name, ensure_ascii=False), json.dumps(table[name], ensure_ascii=False))
+             for name in sorted(table)]
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write("{\n" + ",\n".join(lines) + "\n}\n")
+    os.replace(path + ".tmp", path)
+
+
 def main():
     wanted = sys.argv[1:]
     if not os.path.exists(FONT):
         sys.exit("make-pictures: the CJK face %s is missing: install fonts-wqy-microhei (scripts/setup does)" % FONT)
     names = set()
     count = 0
+    drawn_words = {bundle: read_words(bundle) for bundle in (MALL, CHANNEL)}
     for row in PICTURES:
         name, w, h, shape, words, colours = row[:6]
         options = row[6] if len(row) > 6 else {}
@@ -1334,7 +1378,15 @@ def main():
             # Written to a temporary and renamed, so a failed run leaves the old picture.
             p.img.save(path + ".tmp", "PNG", optimize=True)
             os.replace(path + ".tmp", path)
+        bundle = MALL if name.startswith(MALL) else CHANNEL
+        key = name[len(bundle):]
+        if p.words:
+            drawn_words[bundle][key] = {"size": [w, h], "words": p.words}
+        else:
+            drawn_words[bundle].pop(key, None)
         count += 1
+    for bundle, table in drawn_words.items():
+        write_words(bundle, table)
     print("make-pictures: %d pictures" % count)
 
 

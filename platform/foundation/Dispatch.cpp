@@ -1,5 +1,9 @@
 #include "platform/foundation/Dispatch.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -213,6 +217,12 @@ void after(double seconds, const QueuePtr& queue, Task task) {
         return;
     }
     RunLoop::main().addTimer(fire, 0, [queue, task = std::move(task)]() mutable { queue->async(std::move(task)); });
+}
+
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 std::shared_ptr<TimerSource> TimerSource::create(QueuePtr queue) {

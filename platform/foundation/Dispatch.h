@@ -36,6 +36,21 @@ QueuePtr createConcurrentQueue(const std::string& label);
 // Runs the task on the queue once `seconds` of the current clock have passed.
 void after(double seconds, const QueuePtr& queue, Task task);
 
+// Hands the memory the process freed back to the system (the allocator would otherwise
+// keep the pages of a large structure freed on another thread for that thread).
+void returnFreedMemory();
+
+// Lets go of a large object on a global queue, then hands what it held back to the
+// system: freeing a list of 100,000 records takes a while, and not on the main thread.
+template <class T>
+void releaseInBackground(std::shared_ptr<T> object) {
+    if (!object) return;
+    globalQueue()->async([object = std::move(object)]() mutable {
+        object.reset();
+        returnFreedMemory();
+    });
+}
+
 // A timer source: fires its handler on its queue at start, then every interval, until
 // cancelled. Destroying the last reference cancels it.
 class TimerSource : public std::enable_shared_from_this<TimerSource> {

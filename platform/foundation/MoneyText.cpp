@@ -50,7 +50,7 @@ std::optional<std::string> text(const std::optional<std::string>& price, std::st
 }
 
 std::string figure(const std::optional<std::string>& amount, std::string_view field) {
-    return text(amount, field).value_or("");
+    return text(amount, field).value_or(kNoFigure);
 }
 
 }  // namespace foundation::money

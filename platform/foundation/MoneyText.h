@@ -25,8 +25,10 @@ std::optional<std::string> text(const std::optional<std::string>& price, std::st
 // space), as every SDK that places or pays an order reads it. " 6 ", "+6", "6元", "1e1",
 // "-6" and digits of other scripts are none.
 bool isAmount(std::string_view amount);
-// An amount inside a line of text ("累计充值：%@元"): its money text, or "" when it is
-// missing or no number (logged as above), so the line shows no figure.
+// An amount inside a line of text ("累计充值：%@元"): its money text, or kNoFigure when it
+// is missing or no number (logged as above), so the line reads as a figure not known
+// ("累计充值：--元") rather than a broken sentence.
+inline constexpr const char* kNoFigure = "--";
 std::string figure(const std::optional<std::string>& amount, std::string_view field);
 
 }  // namespace foundation::money

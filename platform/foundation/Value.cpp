@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/foundation/JsonEvents.h"
 #include "platform/foundation/Utf16.h"
 
 namespace foundation {
@@ -84,35 +85,25 @@ namespace {
 
 constexpr int kMaxJSONDepth = 512;
 
-// Builds a Value from the parser's events without recursion; the depth limit keeps
-// hostile input from nesting deep enough to exhaust the stack when the value is freed.
-struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuilder> {
-    std::vector<Value> stack;
-    std::vector<std::string> keys;
-    Value root;
+// Turns the parser's events into the reader's: numbers and strings become Values, and the
+// depth limit keeps hostile input from nesting deep enough to exhaust the stack when what
+// was built from it is freed.
+struct EventAdapter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventAdapter> {
+    explicit EventAdapter(JsonEvents& e) : events(e) {}
+    JsonEvents& events;
+    int depth = 0;
 
-    bool add(Value v) {
-        if (stack.empty()) {
-            root = std::move(v);
-        } else if (stack.back().isDictionary()) {
-            stack.back().asDictionary()[std::move(keys.back())] = std::move(v);
-            keys.pop_back();
-        } else {
-            stack.back().asArray().push_back(std::move(v));
-        }
-        return true;
-    }
-    bool Null() { return add(Value::null()); }
-    bool Bool(bool b) { return add(Value(b)); }
-    bool Int(int i) { return add(Value(i)); }
-    bool Uint(unsigned u) { return add(Value(u)); }
-    bool Int64(std::int64_t i) { return add(Value(static_cast<long long>(i))); }
+    bool Null() { return events.scalar(Value::null()); }
+    bool Bool(bool b) { return events.scalar(Value(b)); }
+    bool Int(int i) { return events.scalar(Value(i)); }
+    bool Uint(unsigned u) { return events.scalar(Value(u)); }
+    bool Int64(std::int64_t i) { return events.scalar(Value(static_cast<long long>(i))); }
     bool Uint64(std::uint64_t u) {
         if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return add(Value(static_cast<double>(u)));
-        return add(Value(static_cast<long long>(u)));
+            return events.scalar(Value(static_cast<double>(u)));
+        return events.scalar(Value(static_cast<long long>(u)));
     }
-    bool Double(double d) { return add(Value(d)); }
+    bool Double(double d) { return events.scalar(Value(d)); }
     // Numbers arrive as their text, converted here: the parser's own exact conversion meets
     // undefined behaviour on a zero with a large exponent ("0e200", any server can send it).
     // Whole numbers that fit 64 bits stay integers; the rest is the nearest double, zero
@@ -138,36 +129,71 @@ struct ValueBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ValueBuild
         }
         return Double(d);
     }
-    bool String(const char* s, rapidjson::SizeType n, bool) {
+    bool String(const char* s, rapidjson::SizeType n, bool) { return events.scalar(Value(repaired(s, n))); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return events.key(repaired(s, n)); }
+    bool StartObject() { return ++depth <= kMaxJSONDepth && events.startObject(); }
+    bool EndObject(rapidjson::SizeType) {
+        --depth;
+        return events.endObject();
+    }
+    bool StartArray() { return ++depth <= kMaxJSONDepth && events.startArray(); }
+    bool EndArray(rapidjson::SizeType) {
+        --depth;
+        return events.endArray();
+    }
+    // The parser writes a lone low surrogate escape ("\udc00") as the three bytes of its
+    // unit, which are no UTF-8: they read as U+FFFD, the same length.
+    static std::string repaired(const char* s, rapidjson::SizeType n) {
         std::string text(s, n);
-        // The parser writes a lone low surrogate escape ("\udc00") as the three bytes of its
-        // unit, which are no UTF-8: they read as U+FFFD, the same length.
         for (std::size_t at = text.find('\xED'); at != std::string::npos && at + 2 < text.size();
              at = text.find('\xED', at + 1)) {
             if ((static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0xA0) text.replace(at, 3, "\xEF\xBF\xBD");
         }
-        return add(Value(std::move(text)));
+        return text;
     }
-    bool Key(const char* s, rapidjson::SizeType n, bool) {
-        keys.emplace_back(s, n);
+};
+
+// Builds a Value from the events without recursion.
+struct ValueBuilder : JsonEvents {
+    std::vector<Value> stack;
+    std::vector<std::string> keys;
+    Value root;
+
+    bool add(Value v) {
+        if (stack.empty()) {
+            root = std::move(v);
+        } else if (stack.back().isDictionary()) {
+            stack.back().asDictionary()[std::move(keys.back())] = std::move(v);
+            keys.pop_back();
+        } else {
+            stack.back().asArray().push_back(std::move(v));
+        }
         return true;
     }
-    bool StartObject() {
-        if (stack.size() >= kMaxJSONDepth) return false;
+    bool scalar(Value v) override { return add(std::move(v)); }
+    bool key(std::string k) override {
+        keys.push_back(std::move(k));
+        return true;
+    }
+    bool startObject() override {
         stack.emplace_back(Value::Dictionary{});
         return true;
     }
-    bool EndObject(rapidjson::SizeType) { return endContainer(); }
-    bool StartArray() {
-        if (stack.size() >= kMaxJSONDepth) return false;
+    bool endObject() override { return endContainer(); }
+    bool startArray() override {
         stack.emplace_back(Value::Array{});
         return true;
     }
-    bool EndArray(rapidjson::SizeType) { return endContainer(); }
+    bool endArray() override { return endContainer(); }
     bool endContainer() {
         Value done = std::move(stack.back());
         stack.pop_back();
         return add(std::move(done));
+    }
+    void restart() override {
+        stack.clear();
+        keys.clear();
+        root = Value();
     }
 };
 
@@ -262,34 +288,40 @@ std::string withLoneSurrogatesReplaced(std::string_view text) {
     return out;
 }
 
-rapidjson::ParseResult parseJSON(std::string_view text, ValueBuilder& builder) {
+rapidjson::ParseResult parseJSON(std::string_view text, JsonEvents& events) {
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(text.data(), text.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
                                 rapidjson::kParseNumbersAsStringsFlag;
-    return reader.Parse<kFlags>(is, builder);
+    EventAdapter adapter(events);
+    return reader.Parse<kFlags>(is, adapter);
 }
 
 }  // namespace
 
-Value Value::fromJSON(std::string_view text, std::string* error) {
-    ValueBuilder builder;
-    rapidjson::ParseResult result = parseJSON(text, builder);
+bool readJSON(std::string_view text, JsonEvents& events, std::string* error) {
+    rapidjson::ParseResult result = parseJSON(text, events);
     if (result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid) {
         // A lone surrogate half stands for a character that cannot be shown: it reads as
         // U+FFFD, as invalid UTF-8 does, and the rest of the text is kept.
-        builder = ValueBuilder();
-        result = parseJSON(withLoneSurrogatesReplaced(text), builder);
+        events.restart();
+        result = parseJSON(withLoneSurrogatesReplaced(text), events);
     }
     if (!result) {
         if (error) {
             *error = std::string(rapidjson::GetParseError_En(result.Code())) + " at offset " +
                      std::to_string(result.Offset());
         }
-        return Value();
+        return false;
     }
     if (error) error->clear();
+    return true;
+}
+
+Value Value::fromJSON(std::string_view text, std::string* error) {
+    ValueBuilder builder;
+    if (!readJSON(text, builder, error)) return Value();
     return std::move(builder.root);
 }
 

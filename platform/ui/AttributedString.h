@@ -96,6 +96,11 @@ public:
     // boxes of their bounds, paragraph spacing and line spacing added. maxWidth <= 0: no
     // wrapping. The default font is used where no run sets one.
     Size boundingSize(double maxWidth, const Font& defaultFont = Font::systemFont(12)) const;
+    // The room laid above a line that starts at the byte of the text, beside the lines' own
+    // heights, as measured above and drawn: none above the first line, the paragraph
+    // spacing above the first line of a later paragraph, else the paragraph's line spacing
+    // (the paragraph style at the paragraph's first character).
+    double spaceAboveLineAt(std::size_t byte) const;
     bool operator==(const AttributedString&) const = default;
 
 private:

@@ -99,6 +99,15 @@ Size AttributedString::boundingSize(double maxWidth, const Font& defaultFont) co
     return {std::ceil(width), std::ceil(height)};
 }
 
+double AttributedString::spaceAboveLineAt(std::size_t byte) const {
+    if (byte == 0 || byte > text_.size()) return 0;
+    const std::size_t before = text_.rfind('\n', byte - 1);
+    const std::size_t start = before == std::string::npos ? 0 : before + 1;
+    ParagraphStyle ps;
+    if (auto p = attributesAt(utf16::utf16Range(text_, {start, 0}).location).paragraphStyle) ps = *p;
+    return start == byte ? ps.paragraphSpacing : ps.lineSpacing;
+}
+
 Size TextMeasurer::attributedSize(const AttributedString& text, double maxWidth, const Font& defaultFont) {
     return text.boundingSize(maxWidth, defaultFont);
 }

@@ -39,12 +39,14 @@ void TextView::setText(const std::string& text) {
     attributed_.reset();
     edit_.reset(utf16::toValidUtf8(text));
     updateContentSize();
+    keepCaretInSight();
 }
 
 void TextView::setAttributedText(const AttributedString& text) {
     attributed_ = text;
     edit_.reset(text.string());
     updateContentSize();
+    keepCaretInSight();
 }
 
 void TextView::setFont(const Font& f) {
@@ -93,14 +95,30 @@ double TextView::usedTextHeight() const {
 }
 
 void TextView::scrollRangeToVisible(TextRange range) {
-    // The text up to the range's end decides how far down the range lies.
-    std::string upTo = utf16::substringTo(edit_.text, std::min(range.end(), edit_.length()));
-    TextMeasurer& m = TextMeasurer::current();
-    double w = std::max(0.0, bounds().size.width - textContainerInset_.left - textContainerInset_.right - 2 * kLinePadding);
-    double lineH = m.lineHeight(font_);
-    double bottom = textContainerInset_.top +
-                    std::max<std::size_t>(1, m.breakLines(upTo, font_, w, LineBreakMode::WordWrap).size()) * lineH;
-    scrollRectToVisible({0, bottom - lineH, bounds().size.width, lineH}, false);
+    const Rect caret = caretRectForPosition(std::min(range.end(), edit_.length()));
+    const double height = bounds().size.height;
+    const double end = std::max(0.0, contentSize().height - height);
+    double y = std::clamp(contentOffset().y, 0.0, end);
+    // The whole line, with the container's inset beside it where the line is the first or
+    // the last.
+    const double top = caret.minY() - textContainerInset_.top;
+    const double bottom = caret.maxY() + textContainerInset_.bottom;
+    if (top < y)
+        y = top;
+    else if (bottom > y + height)
+        y = bottom - height;
+    y = std::clamp(y, 0.0, end);
+    if (y != contentOffset().y) setContentOffset({contentOffset().x, y});
+}
+
+void TextView::keepCaretInSight() {
+    if (editing_) {
+        scrollRangeToVisible(edit_.selection);
+        return;
+    }
+    const double end = std::max(0.0, contentSize().height - bounds().size.height);
+    const double y = std::clamp(contentOffset().y, 0.0, end);
+    if (y != contentOffset().y) setContentOffset({contentOffset().x, y});
 }
 
 void TextView::updateContentSize() {
@@ -108,7 +126,10 @@ void TextView::updateContentSize() {
     setContentSize({b.width, textHeight(b.width)});
 }
 
-void TextView::layoutSubviews() { updateContentSize(); }
+void TextView::layoutSubviews() {
+    updateContentSize();
+    keepCaretInSight();
+}
 
 Size TextView::sizeThatFits(Size size) const {
     double w = size.width > 0 ? size.width : bounds().size.width;
@@ -123,6 +144,7 @@ bool TextView::perform(const std::optional<EditableText::Edit>& e) {
     edit_.apply(*e);
     attributed_.reset();
     updateContentSize();
+    keepCaretInSight();
     if (auto d = textViewDelegate()) d->textViewDidChange(*this);
     foundation::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, this);
     return true;
@@ -200,9 +222,10 @@ std::vector<std::vector<TextView::GlyphBox>> TextView::layoutGlyphBoxes() const 
     std::vector<std::vector<GlyphBox>> lines;
     const std::string& s = edit_.text;
     if (s.empty()) return lines;
+    // The text lies in the content, which scrolls: its first line at the container's top.
     EdgeInsets in = textContainerInset_;
     Rect b = bounds();
-    double originX = b.origin.x + in.left + kLinePadding, originY = b.origin.y + in.top;
+    double originX = in.left + kLinePadding, originY = in.top;
     float maxWidth = static_cast<float>(std::max(0.0, b.size.width - in.left - in.right - 2 * kLinePadding));
     // The fonts of the attributed runs, as the renderer lays them out.
     std::vector<text::TextSpan> spans;
@@ -215,7 +238,9 @@ std::vector<std::vector<TextView::GlyphBox>> TextView::layoutGlyphBoxes() const 
     }
     text::Font base = platformFont(font_);
     text::TextBlock block = text::layoutStyledText(s, spans, base, maxWidth, text::LineBreakMode::WordWrap);
+    double spacing = 0;  // the line and paragraph spacing above the line so far
     for (const text::TextLine& line : block.lines) {
+        if (attributed_) spacing += attributed_->spaceAboveLineAt(line.start);
         double x0 = originX;
         if (alignment_ == TextAlignment::Center) x0 += (maxWidth - line.width) / 2;
         else if (alignment_ == TextAlignment::Right) x0 += maxWidth - line.width;
@@ -228,7 +253,7 @@ std::vector<std::vector<TextView::GlyphBox>> TextView::layoutGlyphBoxes() const 
                 box.location = utf16::utf16Range(s, {0, byte}).length;
                 box.left = x0 + lr.x + g.x;
                 box.right = box.left + g.advance;
-                box.top = originY + line.top;
+                box.top = originY + spacing + line.top;
                 box.bottom = box.top + line.height();
                 boxes.push_back(box);
             }
@@ -240,7 +265,7 @@ std::vector<std::vector<TextView::GlyphBox>> TextView::layoutGlyphBoxes() const 
             GlyphBox empty;
             empty.location = empty.end = utf16::utf16Range(s, {0, line.start}).length;
             empty.left = empty.right = x0;
-            empty.top = originY + line.top;
+            empty.top = originY + spacing + line.top;
             empty.bottom = empty.top + line.height();
             boxes.push_back(empty);
         }
@@ -273,6 +298,40 @@ std::size_t TextView::closestPositionToPoint(Point p) const {
     for (const GlyphBox& box : *line)
         if (box.end > box.location && p.x < (box.left + box.right) / 2) return box.location;
     return line->back().end;
+}
+
+Rect TextView::caretRectForPosition(std::size_t position) const {
+    constexpr double kCaretWidth = 2;
+    const EdgeInsets in = textContainerInset_;
+    const double width = std::max(0.0, bounds().size.width - in.left - in.right - 2 * kLinePadding);
+    // Where an empty line's caret stands, by the alignment.
+    double lineStart = in.left + kLinePadding;
+    if (alignment_ == TextAlignment::Center)
+        lineStart += width / 2;
+    else if (alignment_ == TextAlignment::Right)
+        lineStart += width;
+    const double lineHeight = platformFont(font_).metrics().lineHeight;
+    const auto lines = layoutGlyphBoxes();
+    if (lines.empty()) return {lineStart, in.top, kCaretWidth, lineHeight};
+    position = std::min(position, edit_.length());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<GlyphBox>& line = lines[i];
+        const std::size_t end = line.back().end;
+        // After a line's last character: on this line when a line break (or the text's end)
+        // follows, else (a wrapped line) at the start of the next.
+        const bool lastLine = i + 1 == lines.size();
+        const bool hardBreak = !lastLine && lines[i + 1].front().location > end;
+        if (position > end || (position == end && !lastLine && !hardBreak)) continue;
+        for (const GlyphBox& box : line)
+            if (position >= box.location && position < box.end)
+                return {box.left, box.top, kCaretWidth, box.bottom - box.top};
+        const GlyphBox& last = line.back();
+        return {last.right, last.top, kCaretWidth, last.bottom - last.top};
+    }
+    // Past every line: the text ends with a line break, and the caret stands on the new line.
+    const GlyphBox& last = lines.back().back();
+    const double space = attributed_ ? attributed_->spaceAboveLineAt(edit_.text.size()) : 0;
+    return {lineStart, last.bottom + space, kCaretWidth, lineHeight};
 }
 
 void TextView::dumpProperties(DumpProperties& out) const {

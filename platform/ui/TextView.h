@@ -2,8 +2,10 @@
 // A scrolling, multi-line text view. Editable views take the keyboard as text fields do
 // (each change offered to the delegate's shouldChangeTextInRange, then didChange and the
 // text-did-change notification); the return key types a line feed. The content size
-// follows the text's measured height. Links in the attributed text are followed through
-// the delegate's shouldInteractWithURL (then the URL opener hook when it agrees).
+// follows the text's measured height, line and paragraph spacing included, and the text
+// scrolls with the content: while editing, a change and a new size keep the caret in
+// sight. Links in the attributed text are followed through the delegate's
+// shouldInteractWithURL (then the URL opener hook when it agrees).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,8 +68,13 @@ public:
     void setPlaceholderColor(Color c) { placeholderColor_ = c; }
     // Height of the laid-out text (without the container insets).
     double usedTextHeight() const;
-    // Scrolls so that the lines of the range show.
+    // Scrolls as little as needed for the line of the range's end to show whole (never
+    // past the end of the text).
     void scrollRangeToVisible(TextRange range);
+    // Where the caret stands before the text position (a UTF-16 index from 0 to the
+    // length), in the view's coordinates (which scroll with the text), as drawn: as high as
+    // its line, at the start of the next line after a line break.
+    Rect caretRectForPosition(std::size_t position) const;
     // The colour links are drawn in.
     Color linkColor() const { return linkColor_; }
     void setLinkColor(Color c) { linkColor_ = c; }
@@ -129,6 +136,8 @@ private:
     // coordinates.
     std::vector<std::vector<GlyphBox>> layoutGlyphBoxes() const;
     void updateContentSize();
+    // Keeps the content offset within the text, and while editing the caret in sight.
+    void keepCaretInSight();
     double textHeight(double width) const;
 
     EditableText edit_;

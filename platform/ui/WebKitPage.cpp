@@ -442,6 +442,7 @@ public:
         g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
         g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
         g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessEnded), this);
         g_signal_connect(view_, "notify::title", G_CALLBACK(onTitle), this);
         g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
         g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
@@ -991,10 +992,45 @@ private:
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
         std::string url = uri ? uri : "", description = error ? error->message : "";
         const bool provisional = event != WEBKIT_LOAD_COMMITTED;
-        self->later([self, url, description, provisional] {
-            self->client_.pageLoadFailed(url, description, provisional);
+        const long code = urlErrorCodeOf(error);
+        self->later([self, url, code, description, provisional] {
+            self->client_.pageLoadFailed(url, code, description, provisional);
         });
         return TRUE;
+    }
+
+    // The URL error code of the engine's network error, where one says the same; -1 else.
+    static long urlErrorCodeOf(const GError* error) {
+        if (!error) return -1;
+        if (error->domain == G_RESOLVER_ERROR) return net::URLErrorCannotFindHost;
+        if (error->domain == G_TLS_ERROR) return net::URLErrorUserCancelledAuthentication;
+        if (error->domain == G_IO_ERROR) {
+            switch (error->code) {
+                case G_IO_ERROR_TIMED_OUT:
+                    return net::URLErrorTimedOut;
+                case G_IO_ERROR_CONNECTION_REFUSED:
+                case G_IO_ERROR_HOST_UNREACHABLE:
+                case G_IO_ERROR_NETWORK_UNREACHABLE:
+                    return net::URLErrorCannotConnectToHost;
+                case G_IO_ERROR_CONNECTION_CLOSED:
+                case G_IO_ERROR_PARTIAL_INPUT:
+                    return net::URLErrorNetworkConnectionLost;
+                default:
+                    return -1;
+            }
+        }
+        return -1;
+    }
+
+    // The web process died: a document it was loading for the web view will not finish,
+    // and the next one is loaded by a new process.
+    static void onProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitPage* self) {
+        foundation::logf(foundation::LogLevel::Warning, kTag, "the page's process ended (%s)",
+                         reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended");
+        self->ownLoad_ = false;
+        self->pendingShows_.clear();
+        ++self->showGeneration_;
+        self->later([self] { self->client_.pageProcessEnded(); });
     }
 
     static void onTitle(WebKitWebView* view, GParamSpec*, WebKitPage* self) {

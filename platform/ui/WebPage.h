@@ -39,12 +39,17 @@ public:
     // A document handed to show() is loaded (with its images, style sheets and scripts).
     virtual void pageShown(const std::string& url) = 0;
     // The main-frame load of a navigation the page started: started, redirected, committed
-    // (url: where it landed), finished, failed (before or after the commit).
+    // (url: where it landed), finished, failed (before or after the commit; code: a URL
+    // error code where the engine's error maps to one, else -1).
     virtual void pageLoadStarted() = 0;
     virtual void pageLoadRedirected(const std::string& url) = 0;
     virtual void pageLoadCommitted(const std::string& url) = 0;
     virtual void pageLoadFinished() = 0;
-    virtual void pageLoadFailed(const std::string& url, const std::string& description, bool provisional) = 0;
+    virtual void pageLoadFailed(const std::string& url, long code, const std::string& description,
+                                bool provisional) = 0;
+    // The engine's process that showed the page ended (it crashed or was killed): what it
+    // was loading will not finish, and the page is gone. The next document starts a new one.
+    virtual void pageProcessEnded() = 0;
 
     virtual void pageTitleChanged(const std::string& title) = 0;
     // A new picture of the page, at the web view's size and the screen's scale.

@@ -13,6 +13,7 @@
 #include "platform/net/URLSession.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
@@ -116,7 +117,9 @@ public:
                                                     const net::URLError& error) {
             WebLoadResult r;
             r.url = url;
-            if (response) {
+            // A reply cut off after its head (the connection lost mid-body) is a failure: its
+            // part of a page is never shown as the page.
+            if (response && !error) {
                 r.ok = true;
                 r.statusCode = response->statusCode;
                 r.url = response->url.empty() ? url : response->url;
@@ -291,6 +294,7 @@ public:
         if (view_.cancelLoad_) view_.cancelLoad_();
         view_.cancelLoad_ = nullptr;
         view_.loading_ = true;
+        view_.hideFailure();
         view_.record("start", {});
         if (auto d = view_.navigationDelegate()) d->didStartProvisionalNavigation(view_);
     }
@@ -317,9 +321,12 @@ public:
         view_.finishLoad(url);
     }
     void pageLoadFinished() override { view_.finishLoad(view_.URL()); }
-    void pageLoadFailed(const std::string& url, const std::string& description, bool provisional) override {
-        view_.fail({-1, "WebKitErrorDomain", description, url}, provisional);
+    void pageLoadFailed(const std::string& url, long code, const std::string& description,
+                        bool provisional) override {
+        view_.fail({code, code == -1 ? "WebKitErrorDomain" : "NSURLErrorDomain", description, url},
+                   provisional);
     }
+    void pageProcessEnded() override { view_.pageEngineStopped(); }
 
     void pageTitleChanged(const std::string& title) override {
         if (!title.empty()) view_.title_ = title;
@@ -422,8 +429,9 @@ void WebView::didInit() {
 
 void WebView::layoutSubviews() {
     scrollView_->setFrame(bounds());
-    if (!contentView_) return;
     const Rect area = pageArea();
+    if (failureLabel_) failureLabel_->setFrame(area.insetBy({0, kFailureMargin, 0, kFailureMargin}));
+    if (!contentView_) return;
     contentView_->setFrame(area);
     if (page_) page_->resize(area.size, Screen::main().scale());
 }
@@ -443,6 +451,11 @@ Rect WebView::pageArea() const {
         return bar->convertRectToView(bar->bounds(), this);
     };
     auto overlapsAcross = [&](const Rect& r) { return r.maxX() > 0 && r.minX() < size.width; };
+    // The sides the screen does not show well (the notch and the rounded corners in
+    // landscape) are left to the background, as a web view insets its page by them.
+    const EdgeInsets safe = safeAreaInsets();
+    in.left = safe.left;
+    in.right = safe.right;
     if (auto* nav = owner ? owner->navigationController() : nullptr; nav && !nav->isNavigationBarHidden())
         if (auto r = shownRect(nav->navigationBar());
             r && overlapsAcross(*r) && r->maxY() > 0 && r->minY() < size.height / 2)
@@ -540,6 +553,7 @@ void WebView::startLoad(const net::URLRequest& request, long historyTarget, int 
     loading_ = true;
     if (first) {
         provisionalURL_ = request.url;
+        hideFailure();
         record("start", request.url);
         if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this);
     }
@@ -617,7 +631,9 @@ void WebView::handleResult(const net::URLRequest& request, long historyTarget, i
             if (policy == NavigationActionPolicy::Cancel) {
                 self->loading_ = false;
                 // A cancelled redirect ends the navigation as a failed one.
-                self->fail({102, "WebKitErrorDomain", "Frame load interrupted", next.url}, true);
+                self->fail(
+                    {kFrameLoadInterruptedError, "WebKitErrorDomain", "Frame load interrupted", next.url},
+                    true);
                 return;
             }
             self->record("allow", next.url);
@@ -682,6 +698,7 @@ void WebView::finishLoad(const std::string& url) {
 void WebView::fail(const WebError& error, bool provisional) {
     auto keep = sharedSelf<WebView>();
     loading_ = false;
+    showFailure(error);
     record("fail", error.failingURL, std::to_string(error.code) + " " + error.description);
     foundation::logf(foundation::LogLevel::Debug, kTag, "load failed: %ld %s", error.code, error.description.c_str());
     if (auto d = navigationDelegate()) {
@@ -690,11 +707,96 @@ void WebView::fail(const WebError& error, bool provisional) {
     }
 }
 
+// ---- failures in words
+
+std::string WebView::failureTextFor(const WebError& error) {
+    std::string why;
+    switch (error.code) {
+        case net::URLErrorCannotFindHost:
+        case net::URLErrorCannotConnectToHost:
+        case net::URLErrorNotConnectedToInternet:
+            why = "无法连接到服务器，请检查网络后重试";
+            break;
+        case net::URLErrorTimedOut:
+            why = "服务器没有响应，请稍后重试";
+            break;
+        case net::URLErrorNetworkConnectionLost:
+            why = "连接中断，网页没有完整收到，请重试";
+            break;
+        case net::URLErrorBadServerResponse: {
+            why = "服务器出错了，请稍后重试";
+            // "bad server response: HTTP 503" names the status.
+            const auto at = error.description.rfind("HTTP ");
+            if (at != std::string::npos) why += "（" + error.description.substr(at) + "）";
+            break;
+        }
+        case net::URLErrorBadURL:
+        case net::URLErrorUnsupportedURL:
+            why = "无法打开这个网址";
+            break;
+        case net::URLErrorHTTPTooManyRedirects:
+            why = "网页跳转次数过多";
+            break;
+        case net::URLErrorUserCancelledAuthentication:
+            why = "无法建立安全连接";
+            break;
+        case kPageEngineStoppedError:
+            why = "网页意外停止运行，请返回后重新打开";
+            break;
+        default:
+            why = "网络错误（" + std::to_string(error.code) + "），请稍后重试";
+            break;
+    }
+    return "网页加载失败\n" + why;
+}
+
+std::string WebView::failureText() const {
+    return failureLabel_ && !failureLabel_->isHidden() ? failureLabel_->text() : std::string();
+}
+
+void WebView::showFailure(const WebError& error) {
+    // A load the app stopped, or a navigation its delegate turned away (a payment app's
+    // link, a page opened elsewhere), is no failure the player needs to read about.
+    if (error.code == net::URLErrorCancelled || error.code == kFrameLoadInterruptedError) return;
+    if (!failureLabel_) {
+        failureLabel_ = make<Label>();
+        failureLabel_->setNumberOfLines(0);
+        failureLabel_->setTextAlignment(TextAlignment::Center);
+        failureLabel_->setFont(Font::systemFont(15));
+        failureLabel_->setTextColor(Color::white(0.33));
+        // Opaque: what the page had painted before it failed does not show through.
+        failureLabel_->setBackgroundColor(Color::whiteColor());
+        addSubview(failureLabel_);
+    }
+    failureLabel_->setText(failureTextFor(error));
+    failureLabel_->setHidden(false);
+    bringSubviewToFront(failureLabel_.get());
+    setNeedsLayout();
+}
+
+void WebView::hideFailure() {
+    if (failureLabel_) failureLabel_->setHidden(true);
+}
+
+void WebView::pageEngineStopped() {
+    const WebError stopped{kPageEngineStoppedError, "WKErrorDomain", "the page's process ended", URL()};
+    if (loading_) {
+        // The load ends as failed: after its commit when its document was being shown.
+        const bool provisional = showing_.empty();
+        showing_.clear();
+        fail(stopped, provisional);
+        return;
+    }
+    // The page that showed is gone; nothing was loading, so no load ends.
+    showFailure(stopped);
+}
+
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
     stopLoading();
     std::string url = baseURL.empty() ? "about:blank" : baseURL;
     provisionalURL_ = url;
     loading_ = true;
+    hideFailure();
     record("start", url);
     if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this);
     auto weak = weakSelf<WebView>();

@@ -22,6 +22,12 @@
 // HTTP error without a body fails the load (there is no page to show). Every load ends in
 // one finish or one failure. The web engine's cookies and the URL sessions' are one jar.
 // Every step is recorded in the WebViewRecorder.
+//
+// A failed load is said in words over the page: a server that cannot be reached or does
+// not answer, a page cut off before its end (never shown as if whole), an error without a
+// page, and a page engine that stopped while it showed the page. A navigation the delegate
+// cancels or a load stopped by the app says nothing. The page is laid out clear of the
+// screen's side insets (the notch in landscape); the view's own background shows there.
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +45,7 @@ class WebView;
 class WebPage;
 class WebPageClient;
 class WebContentView;
+class Label;
 
 enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 enum class NavigationActionPolicy { Cancel, Allow };
@@ -201,6 +208,10 @@ public:
     bool isLoading() const { return loading_; }
     // The body of the committed page.
     const std::string& pageContent() const { return content_; }
+    // The words shown over the page for the failure of the last load ("" while none shows).
+    std::string failureText() const;
+    // The words for a failure: a line that says the page did not open, and one with why.
+    static std::string failureTextFor(const WebError& error);
     // URLs of the back-forward list, oldest first, and the current index in it.
     std::vector<std::string> backForwardURLs() const;
     long currentHistoryIndex() const { return current_; }
@@ -222,6 +233,12 @@ public:
     // The loader for every web view (null: the platform's HTTP stack).
     static void setPageLoader(std::shared_ptr<WebPageLoader> loader);
     static constexpr int kMaximumRedirects = 20;
+    // The error of a load whose page engine stopped (its process ended), and that of a
+    // redirect the delegate cancelled.
+    static constexpr long kPageEngineStoppedError = 2;
+    static constexpr long kFrameLoadInterruptedError = 102;
+    // Room left and right of the failure's words (points).
+    static constexpr double kFailureMargin = 16;
 
     void layoutSubviews() override;
     void didMoveToWindow() override;
@@ -246,6 +263,11 @@ private:
     // Hands the page engine the message names and user scripts of the configuration.
     void updatePageContent();
     void fail(const WebError& error, bool provisional);
+    // The page engine stopped (its process ended): a load under way fails, and the page it
+    // showed is gone.
+    void pageEngineStopped();
+    void showFailure(const WebError& error);
+    void hideFailure();
     void record(const std::string& event, const std::string& url, const std::string& detail = {},
                 const net::HTTPHeaderFields* headers = nullptr);
 
@@ -264,6 +286,7 @@ private:
     std::unique_ptr<WebPageClient> pageClient_;
     std::unique_ptr<WebPage> page_;
     std::shared_ptr<WebContentView> contentView_;
+    std::shared_ptr<Label> failureLabel_;
     // The document the page engine is loading for the current navigation.
     std::string showing_;
     unsigned long showingGeneration_ = 0;

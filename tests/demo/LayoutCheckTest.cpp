@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/LayoutCheck.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -495,6 +496,41 @@ TEST_F(LayoutCheckTest, PlainPicturesThatSayNothingAreNamedUnlessTheyCarryATitle
     EXPECT_EQ(containing(findings(), "plain picture"),
               std::vector<std::string>{"Button shows a plain picture that says nothing: \"Demo.bundle/plain\" has no "
                                        "word or mark"});
+}
+
+// Words drawn into a bundle picture are read at the size the view shows them (the bundles
+// list them, scripts/make-pictures.py writes the list), and turned letters, whose colours
+// are not read, by their size all the same.
+TEST_F(LayoutCheckTest, WordsInPicturesAndTurnedLettersAreReadByTheSizeTheyShow) {
+    foundation::Bundle::setMainBundlePath(NIMBO_SOURCE_DIR "/resources");
+    auto window = makeWindow();
+    auto picture = [&](const char* id, const char* name, ui::Rect frame) {
+        auto view = ui::make<ui::ImageView>(frame);
+        view->setImage(ui::Image::named(name));
+        view->setAccessibilityIdentifier(id);
+        window->addSubview(view);
+    };
+    // Drawn at 65 x 20 with words of 13 points: whole, and at half its size.
+    picture("whole", "ZelFUNSDK.bundle/gifts/Infinite_status0", {20, 100, 65, 20});
+    picture("half", "ZelFUNSDK.bundle/gifts/Infinite_status0", {20, 150, 32.5, 10});
+    // A tab's picture as a button's face, at the size it is drawn.
+    auto tab = ui::make<ui::Button>(ui::Rect{20, 200, 60, 15});
+    tab->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/Infinite_timeget_select"));
+    window->addSubview(tab);
+    for (const auto& [id, size] : {std::pair{"turned small", 8.0}, std::pair{"turned", 12.0}}) {
+        auto turned = label("铜钱 * 10000", {200, size < 10 ? 100.0 : 200.0, 90, 16});
+        turned->setAccessibilityIdentifier(id);
+        turned->setFont(ui::Font::boldSystemFont(size));
+        turned->setTransform(ui::AffineTransform::rotation(0.6));
+        window->addSubview(turned);
+    }
+
+    EXPECT_EQ(
+        containing(findings(), "too small"),
+        (std::vector<std::string>{
+            "Label#turned small \"铜钱 * 10000\" is too small to read: its text is 8 points (at least 9)",
+            "ImageView#half is too small to read: the words \"未达成\" drawn into "
+            "\"ZelFUNSDK.bundle/gifts/Infinite_status0\" are 6.5 points (at least 9)"}));
 }
 
 class DemoRows : public ui::TableViewDataSource {

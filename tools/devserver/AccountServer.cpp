@@ -174,11 +174,15 @@ struct AccountServerStandIn::Impl {
         // The mall remembers the run: its data shows what was claimed, drawn, exchanged and
         // bought, and an action the run's state does not allow is refused. A reply that
         // fails on the wire changes nothing.
-        if (mall && reply->status == 200 && !reply->garbage && !reply->closeConnection)
-            body = std::make_shared<const std::string>(
+        if (mall && reply->status == 200 && !reply->garbage && !reply->closeConnection) {
+            std::string answered =
                 memory.answer(rec, *body, [this](const std::string& path, const std::string& menuId) {
                     return scriptData(path, menuId);
-                }));
+                });
+            // Unchanged, the script's own text goes (and its rewrite with the address is kept
+            // for the next request), rather than a copy of it per request.
+            if (answered != *body) body = std::make_shared<const std::string>(std::move(answered));
+        }
         if (!mall && endpoint == "/order/index" && reply->status == 200) memory.rememberOrder(rec, *body);
         // Replies may name the server's own address (pictures of the demo's data set).
         if (server && body->find("{base}") != std::string::npos) body = withBase(std::move(body));

@@ -4,14 +4,17 @@
 // the cumulative recharge (menu 6, n tiers in a tab), the holiday welfare (menu 10, n reward
 // columns) and the time-limited gifts (menu 2, n packages).
 //
-// Counters: the entries, the reply's size, and `longest_turn_ms`, the longest single turn of
+// Counters: the entries, the reply's size, `longest_turn_ms`, the longest single turn of
 // the main loop between the tap and the page (what a player sees as the longest frame: the
-// parse and the mapping run off the main thread). Figures vary with the machine's load; take
-// the minimum of several repetitions (--benchmark_repetitions=5).
+// reply is read into its models off the main thread), and `peak_MB`, the most memory the
+// process held while the page ran (its resident peak, the dev server's stand-in and its
+// reply text included). Figures vary with the machine's load; take the minimum of several
+// repetitions (--benchmark_repetitions=5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <initializer_list>
 #include <memory>
@@ -19,6 +22,7 @@
 #include <string_view>
 
 #include "bench/sdk/BenchApp.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/URLSession.h"
 #include "platform/ui/Application.h"
@@ -42,9 +46,17 @@ void add(std::string& out, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) out.append(part);
 }
 
+// Where the props' pictures are: the stand-in's address once it runs (the reply then goes
+// out as it stands, not rewritten with the address per request).
+std::string& iconBase() {
+    static std::string base = "{base}";
+    return base;
+}
+
 void addItem(std::string& out, long i) {
-    add(out, {R"({"name":"元宝)", std::to_string(i % 100), R"(","mid":"m)", std::to_string(i), R"(","amount":)",
-              std::to_string(i + 1), R"(,"desc":"可在商城购买道具","icon":"{base}/game/icons/ingot.png"})"});
+    add(out, {R"({"name":"元宝)", std::to_string(i % 100), R"(","mid":"m)", std::to_string(i),
+              R"(","amount":)", std::to_string(i + 1), R"(,"desc":"可在商城购买道具","icon":")", iconBase(),
+              R"(/game/icons/ingot.png"})"});
 }
 
 // An entry's fields, then its two props.
@@ -125,9 +137,9 @@ struct MallApp {
         standInOptions.mallSignKey = foundation::Settings::shared().string("mall.signKey");
         standIn = std::make_unique<devserver::AccountServerStandIn>(*server, standInOptions);
         server->start();
+        iconBase() = server->baseUrl();
         foundation::Settings::shared().set("mall.serverRoot", server->baseUrl() + "/mall");
-        standIn->setReply("/boot/redlist", R"({"code":200,"data":{"list":[]}})");
-        setMenu(kSmallMenu, kSmallReply);
+        clearMenus();
 
         mall::ZelPropsSDK::sharedInstance().props_initDatasWithDevicesInfoPlatformId(
             "6F9619FF-8B86-D011-B42D-00C04FC964FF", "256");
@@ -140,6 +152,14 @@ struct MallApp {
         server->stop();
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
+    }
+
+    // The stand-in with the small menu only: a measured menu's long reply does not stay for
+    // the benchmarks after it.
+    void clearMenus() {
+        standIn->reset();
+        standIn->setReply("/boot/redlist", R"({"code":200,"data":{"list":[]}})");
+        setMenu(kSmallMenu, kSmallReply);
     }
 
     void setMenu(const std::string& menuId, std::string reply) {
@@ -193,6 +213,20 @@ struct MallApp {
     ui::TestDriver driver;
 };
 
+// The process's resident peak (VmHWM) in megabytes, and a fresh start for it from what the
+// process holds now: a benchmark reports its own peak, not the largest of those run before
+// it.
+void resetPeakMemory() {
+    foundation::dispatch::returnFreedMemory();
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;  // kB
+    return 0;
+}
+
 MallApp& app() {
     static MallApp* instance = new MallApp();
     return *instance;
@@ -200,9 +234,12 @@ MallApp& app() {
 
 void measure(benchmark::State& state, const std::string& menuId, std::string (*reply)(long)) {
     MallApp& a = app();
-    const std::string text = reply(state.range(0));
+    a.clearMenus();
+    a.open(kSmallMenu);
+    resetPeakMemory();
+    std::string text = reply(state.range(0));
     const double bytes = static_cast<double>(text.size());
-    a.setMenu(menuId, text);
+    a.setMenu(menuId, std::move(text));
     a.open(menuId);
     double longest = 0;
     for (auto _ : state) {
@@ -216,6 +253,7 @@ void measure(benchmark::State& state, const std::string& menuId, std::string (*r
     state.counters["entries"] = static_cast<double>(state.range(0));
     state.counters["reply_MB"] = bytes / 1e6;
     state.counters["longest_turn_ms"] = longest;
+    state.counters["peak_MB"] = peakMemoryMB();
 }
 
 void BM_CumulativeRechargePage(benchmark::State& state) { measure(state, "6", cumulative); }

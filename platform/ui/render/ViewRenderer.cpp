@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
@@ -162,6 +163,12 @@ struct TextBlockSpec {
     text::LineBreakMode mode = text::LineBreakMode::NoWrap;
     int maxLines = 0;
     bool top = false;  // from the top of the box instead of centred
+    // How far the text's first line lies above the box's top (a scrolled text view shows a
+    // later part of its text).
+    float offset = 0;
+    // The room above a line that starts at a byte (line and paragraph spacing); none when
+    // empty.
+    std::function<double(std::size_t byte)> spaceAbove;
 
     const TextStyle& styleAt(std::size_t byte) const {
         const TextStyle* s = &styles.front().second;
@@ -220,19 +227,24 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
     const int w = static_cast<int>(std::min(pw, static_cast<double>(kMaxTextPictureSide)));
     const int h = static_cast<int>(
         std::min({ph, static_cast<double>(kMaxTextPictureSide), std::max(1.0, std::floor(kMaxTextPictureArea / w))}));
-    text::TextBlock block = layoutShown(spec, box.height);
+    text::TextBlock block = layoutShown(spec, box.height + spec.offset);
     std::size_t lineCount = block.lines.size();
     if (spec.maxLines > 0) lineCount = std::min<std::size_t>(lineCount, spec.maxLines);
-    float height = 0;
+    // The spacing laid above each line, added up.
+    std::vector<float> spaced(lineCount, 0.f);
+    for (std::size_t i = 1; i < lineCount && spec.spaceAbove; ++i)
+        spaced[i] = spaced[i - 1] + static_cast<float>(spec.spaceAbove(block.lines[i].start));
+    float height = lineCount ? spaced.back() : 0;
     for (std::size_t i = 0; i < lineCount; ++i) height += block.lines[i].height();
-    float top = spec.top ? 0.f : static_cast<float>((box.height - height) / 2);
+    float top = (spec.top ? 0.f : static_cast<float>((box.height - height) / 2)) - spec.offset;
     TextPicture picture(w, h);
     const float s = static_cast<float>(scale);
     for (std::size_t i = 0; i < lineCount; ++i) {
         const text::TextLine& line = block.lines[i];
+        const float lineY = top + spaced[i] + line.top;
         // Lines off the picture are not drawn (a line's height of room for what reaches
         // past it: strokes, shadows, tall glyphs).
-        const float lineTop = (top + line.top) * s, lineBottom = (top + line.top + line.height()) * s;
+        const float lineTop = lineY * s, lineBottom = (lineY + line.height()) * s;
         if (lineTop - line.height() * s > static_cast<float>(h)) break;
         if (lineBottom + line.height() * s < 0) continue;
         const std::vector<text::LineRun> runs = text::shapeLine(spec.text, spec.spans, spec.defaultFont, line);
@@ -250,7 +262,7 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
         float x = 0;
         if (spec.alignment == TextAlignment::Center) x = static_cast<float>((box.width - lineWidth) / 2);
         if (spec.alignment == TextAlignment::Right) x = static_cast<float>(box.width - lineWidth);
-        float baseline = top + line.baseline;
+        float baseline = top + spaced[i] + line.baseline;
         float shift = 0;  // what the attachments so far added to the line
         for (const text::LineRun& lr : runs) {
             const TextStyle& style = spec.styleAt(lr.start);
@@ -388,6 +400,23 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
         TextStyle plain;
         plain.fill = color;
         spec.styles.emplace_back(0, plain);
+    }
+    // Line and paragraph spacing, as the text was measured.
+    bool spaced = false;
+    for (const auto& run : s.runs())
+        if (const auto& p = run.attributes.paragraphStyle;
+            p && (p->lineSpacing != 0 || p->paragraphSpacing != 0))
+            spaced = true;
+    if (spaced) {
+        auto text = std::make_shared<const AttributedString>(s);
+        spec.spaceAbove = [text](std::size_t byte) { return text->spaceAboveLineAt(byte); };
+        key += "L";
+        for (const auto& run : s.runs())
+            if (const auto& p = run.attributes.paragraphStyle) {
+                appendNumber(key, static_cast<double>(run.location));
+                appendNumber(key, p->lineSpacing);
+                appendNumber(key, p->paragraphSpacing);
+            }
     }
     return spec;
 }
@@ -801,13 +830,16 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         return;
     }
     if (auto* tv = dynamic_cast<TextView*>(&view)) {
-        // Text from the top left inside the container inset and the line padding, wrapped
-        // at the width; the placeholder while empty; the caret after the text.
+        // Text from the top left of the content inside the container inset and the line
+        // padding, wrapped at the width, scrolled with the content (the part in sight is
+        // drawn); the placeholder while empty; the caret at the selection.
         EdgeInsets in = tv->textContainerInset();
         constexpr double kPadding = 5;
-        Rect textBox{bounds.origin.x + in.left + kPadding, bounds.origin.y + in.top,
+        const double textTop = in.top;
+        const double shownTop = std::max(textTop, bounds.origin.y);
+        Rect textBox{in.left + kPadding, shownTop,
                      std::max(0.0, bounds.size.width - in.left - in.right - 2 * kPadding),
-                     std::max(0.0, bounds.size.height - in.top - in.bottom)};
+                     std::max(0.0, bounds.maxY() - shownTop)};
         const bool placeholder = tv->text().empty();
         std::string key;
         TextBlockSpec spec;
@@ -827,30 +859,22 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         spec.maxWidth = static_cast<float>(textBox.size.width);
         spec.mode = text::LineBreakMode::WordWrap;
         spec.top = true;
+        spec.offset = static_cast<float>(shownTop - textTop);
         appendNumber(key, static_cast<int>(spec.alignment));
+        appendNumber(key, spec.offset);
         key += "T";
         const double scale = scale_;
         if (!spec.text.empty())
             recordText(keyed(key), [&] { return rasterizeBlock(spec, textBox.size, scale); }, textBox, alpha);
         if (tv->isFirstResponder()) {
-            text::Font font = platformFont(tv->font());
-            double x = 0, y = 0, h = font.metrics().lineHeight;
-            if (!placeholder) {
-                text::TextBlock block = text::layoutText(font, tv->text(), spec.maxWidth, text::LineBreakMode::WordWrap);
-                if (!block.lines.empty()) {
-                    const text::TextLine& last = block.lines.back();
-                    x = last.width;
-                    y = last.top;
-                    h = last.height();
-                    if (!tv->text().empty() && tv->text().back() == '\n') {
-                        x = 0;
-                        y = block.height;
-                    }
-                }
-            }
+            // At the selection's end, where the text view lays it out; kept inside the text's
+            // width.
+            Rect at = tv->caretRectForPosition(tv->selectedRange().end());
+            const double right = textBox.origin.x + std::max(0.0, textBox.size.width - at.size.width);
+            at.origin.x = std::clamp(at.origin.x, textBox.origin.x, std::max(textBox.origin.x, right));
             DrawOp caret;
             caret.kind = DrawOp::Kind::Fill;
-            caret.rect = {textBox.origin.x + std::min(x, std::max(0.0, textBox.size.width - 2)), textBox.origin.y + y, 2, h};
+            caret.rect = at;
             caret.color = Color::rgba(0, 0.48, 1, alpha);
             ops_.push_back(caret);
         }

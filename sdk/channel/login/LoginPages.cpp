@@ -7,6 +7,7 @@
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/NibKit.h"
+#include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/login/VTLoginAPI.h"
 
 namespace channel {
@@ -27,12 +28,26 @@ using nibkit::textIn;
 
 constexpr const char* kCodeTitle = "获取验证码";
 
+// The agreement tick: an empty white box with a grey rim, and once ticked a box filled in
+// the links' colour with a white ✓ (both well apart from the page's white and from each
+// other).
+const ui::Color kTickFill = ui::Color::rgb255(184, 82, 0);
+const ui::Color kTickRim = ui::Color::white(0.45);
+
 // The tick and the two agreement links at the foot of a page, each text whole within the
 // page's width.
 std::shared_ptr<ui::Button> addAgreementRow(ui::View& page, double y) {
-    auto tick = nibkit::button(ui::Rect{16, y, 18, 18}, "", ui::Color::whiteColor(), ui::Color::white(0.85));
+    auto tick = nibkit::button(ui::Rect{16, y, 18, 18}, "", ui::Color::whiteColor(), ui::Color::clear());
     tick->setTitle("✓", ui::ControlStateSelected);
-    tick->setBackgroundColor(ui::Color::white(0.85));
+    tick->titleLabel()->setFont(ui::Font::boldSystemFont(14));
+    tick->setBackgroundImage(VTColor::imageWithColor(ui::Color::whiteColor()));
+    tick->setBackgroundImage(VTColor::imageWithColor(kTickFill), ui::ControlStateSelected);
+    tick->setBackgroundImage(VTColor::imageWithColor(kTickFill),
+                             ui::ControlStateSelected | ui::ControlStateHighlighted);
+    tick->layer().setBorderWidth(1);
+    tick->layer().setBorderColor(kTickRim);
+    tick->layer().setCornerRadius(3);
+    tick->setClipsToBounds(true);
     page.addSubview(tick);
     page.addSubview(nibkit::label(ui::Rect{38, y, 80, 18}, "我已阅读并同意", 11, ui::Color::white(0.4)));
     auto link = [&](double x, const char* title, long tag) {

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/Screen.h"
 #include "sdk/channel/core/EndpointPaths.h"
 #include "sdk/channel/core/ShareVale.h"
@@ -81,9 +82,16 @@ void VTSuBillCell::setDic(const Value& dic) {
     if (auto l = extL()) l->setText(dic_["remark"].stringValue());
 }
 
+// The amount through the one money formatter: what is no amount ("0x10", "1e300", "inf",
+// nothing) shows as a figure not known, never as sent.
 void VTSuBillCell::setIsGet(bool isGet) {
     isGet_ = isGet;
-    if (auto l = numL()) l->setText(std::string(isGet ? "+" : "-") + dic_["money"].stringValue());
+    const Value& sent = dic_["money"];
+    const auto amount = foundation::money::text(
+        sent.isString() || sent.isNumber() ? std::optional<std::string>(sent.stringValue()) : std::nullopt,
+        "money");
+    if (auto l = numL())
+        l->setText(amount ? std::string(isGet ? "+" : "-") + *amount : foundation::money::kNoFigure);
 }
 
 // ---- the page

@@ -1,5 +1,7 @@
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/foundation/Dispatch.h"
@@ -12,6 +14,7 @@
 #include "sdk/mall/core/ZelJHNetworkManager.h"
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
+#include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 namespace mall {
 namespace {
@@ -44,6 +47,60 @@ std::shared_ptr<ZelFeatureModel> make(const Value& data) {
     return modelWithJSON<Model>(data);
 }
 
+// A menu's reply read from its text, its data straight into the menu's model.
+using MenuReply = ReplyWithModel<ZelFeatureModel>;
+template <class Model>
+MenuReply read(std::string_view text) {
+    auto read = replyWithDataModel<Model>(text);
+    return {std::move(read.reply), std::move(read.data)};
+}
+
+// The model class of a menu: made from a parsed value, or read from a reply's text.
+struct FeatureModelClass {
+    std::shared_ptr<ZelFeatureModel> (*fromValue)(const Value& data);
+    MenuReply (*fromText)(std::string_view text);
+};
+
+template <class Model>
+constexpr FeatureModelClass modelClass() {
+    return {&make<Model>, &read<Model>};
+}
+
+std::optional<FeatureModelClass> modelClassForMenuID(const std::string& menuId) {
+    switch (Value(menuId).integerValue()) {
+        case 2:
+            return modelClass<ZelTimeLimitGiftModel>();
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+        case 9:
+        case 18:
+            return modelClass<ZelJHPropsModel>();
+        case 6:
+            return modelClass<ZelTotalChargeModel>();
+        case 8:
+            return modelClass<ZelOnlineTimeModel>();
+        case 10:
+            return modelClass<ZelHolidayGiftModel>();
+        case 11:
+        case 14:
+            return modelClass<ZelResourcesPropsModel>();
+        case 12:
+            return modelClass<ZelTurnTablePropsModel>();
+        case 13:
+            return modelClass<ZelSuperTurnTableModel>();
+        case 15:
+            return modelClass<ZelBugTurnTableModel>();
+        case 19:
+            return modelClass<ZelJHLuckFlopModel>();
+        case 20:
+            return modelClass<ZelJHInfiniteRechargeModel>();
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<ZelJHPropsGiftsViewModel> ZelJHPropsGiftsViewModel::create() {
@@ -52,26 +109,8 @@ std::shared_ptr<ZelJHPropsGiftsViewModel> ZelJHPropsGiftsViewModel::create() {
 
 std::shared_ptr<ZelFeatureModel> ZelJHPropsGiftsViewModel::featureModelForMenuID(const std::string& menuId,
                                                                                  const Value& data) {
-    switch (Value(menuId).integerValue()) {
-        case 2: return make<ZelTimeLimitGiftModel>(data);
-        case 3:
-        case 4:
-        case 5:
-        case 7:
-        case 9:
-        case 18: return make<ZelJHPropsModel>(data);
-        case 6: return make<ZelTotalChargeModel>(data);
-        case 8: return make<ZelOnlineTimeModel>(data);
-        case 10: return make<ZelHolidayGiftModel>(data);
-        case 11:
-        case 14: return make<ZelResourcesPropsModel>(data);
-        case 12: return make<ZelTurnTablePropsModel>(data);
-        case 13: return make<ZelSuperTurnTableModel>(data);
-        case 15: return make<ZelBugTurnTableModel>(data);
-        case 19: return make<ZelJHLuckFlopModel>(data);
-        case 20: return make<ZelJHInfiniteRechargeModel>(data);
-        default: return nullptr;
-    }
+    const auto modelClass = modelClassForMenuID(menuId);
+    return modelClass ? modelClass->fromValue(data) : nullptr;
 }
 
 void ZelJHPropsGiftsViewModel::setEventDataModelWithIDAndDic(const std::string& menuId, const Value& data) {
@@ -115,7 +154,7 @@ auto replyBlocks(std::weak_ptr<Self> weak, std::function<void()> answered, Handl
 }  // namespace
 
 void ZelJHPropsGiftsViewModel::get(const std::string& path, const Value& query, Handler handler,
-                                   FailureBlock failure, std::function<void(const Value& reply)> reader) {
+                                   FailureBlock failure, std::function<Value(std::string_view body)> reader) {
     auto [replied, failed] =
         replyBlocks(weak_from_this(), std::exchange(answerHook_, nullptr), std::move(handler), std::move(failure));
     ZelJHNetworkManager::getWithURL(ZelJHNetworkManager::urlForPath(path), query, std::move(replied),
@@ -180,14 +219,20 @@ void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const
             if (success) success(self.mDict_);
             // The menu's previous model (the page has let go of it by now) is freed off the
             // main thread: a list of 100,000 entries takes a while to free.
-            if (replaced) foundation::dispatch::globalQueue()->async([replaced = std::move(replaced)] {});
+            foundation::dispatch::releaseInBackground(std::move(replaced));
         },
         failure,
-        [menuId, model](const Value& reply) {
-            if (!isSuccess(reply)) return;
-            static const Value none = Value::dictionary();
-            const Value& data = reply["data"].isDictionary() ? reply["data"] : none;
-            *model = featureModelForMenuID(menuId, data);
+        // The reply's text is read straight into the menu's model (a list of 100,000 entries
+        // costs its models, with no parsed copy of the reply besides); the handlers get the
+        // reply without its data.
+        [menuId, model](std::string_view body) {
+            const auto modelClass = modelClassForMenuID(menuId);
+            if (!modelClass) return publisher::ZelJHFunDataFormat::dictionaryWithJsonString(body);
+            MenuReply read = modelClass->fromText(body);
+            // A reply without a data object still gives the menu its (empty) model.
+            if (isSuccess(read.reply))
+                *model = read.data ? std::move(read.data) : modelClass->fromValue(Value::dictionary());
+            return std::move(read.reply);
         });
 }
 

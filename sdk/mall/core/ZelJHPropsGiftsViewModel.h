@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -150,7 +151,7 @@ private:
     // failure block, when given, gets the failure text of a failed transfer.
     // A reader, when given, reads the parsed reply off the main thread first.
     void get(const std::string& path, const Value& query, Handler handler, FailureBlock failure,
-             std::function<void(const Value& reply)> reader = nullptr);
+             std::function<Value(std::string_view body)> reader = nullptr);
     void post(const std::string& path, const Value& form, Handler handler, FailureBlock failure);
     // A signed long-form POST whose "200" reply hands the data object to the success block.
     void postForData(const std::string& path, const Role& role, const std::string& menuId,

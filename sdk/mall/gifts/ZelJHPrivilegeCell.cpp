@@ -1,5 +1,7 @@
 #include "sdk/mall/gifts/ZelJHPrivilegeCell.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/ui/Image.h"
@@ -46,6 +48,11 @@ const JHPrivilegeLook kJHPrivilegeLook{
 };
 
 ui::Rect jhPrivilegeRect(const ui::Rect& r) { return publisher::ZelJHRectByScale(&ZelJHLandscapeScale, r); }
+
+// Where the title's row ends (design units, just left of the recharge button), and the
+// smallest size a long title takes before it is cut.
+constexpr double kTitleRowEnd = 310;
+constexpr double kSmallestTitleSize = 14;
 
 }  // namespace
 
@@ -135,20 +142,48 @@ void ZelJHPrivilegeCell::binDataWithEvent(const std::string& menuId, const Model
     else if (menu == 4) sponsorLogic();
 }
 
-// The title sits at its measured size; the subtitle follows it on the right.
+// The title and the level's threshold (the subtitle) share the row left of the buttons'
+// column (the recharge, claim and close buttons lie beyond it): the title at its measured
+// size with the subtitle right after it. A title too long for that row takes a smaller size
+// and a second line (cut at its end when it still does not fit), and the subtitle stays
+// whole at the row's end, after the title's last line.
 void ZelJHPrivilegeCell::layoutTitles() {
     const std::string title = menuNumber() == 4 ? propsmodel()->title.value_or("") : listModel()->title.value_or("");
-    const ui::Size titleSize = showMeasuredTitle(title);
+    if (!titleFont_) titleFont_ = titleLabel()->font();
+    const std::shared_ptr<ui::Label>& titleView = titleLabel();
+    titleView->setFont(*titleFont_);
+    titleView->setNumberOfLines(1);
+    showMeasuredTitle(title);
 
     const std::string amount = listModel()->total_money.value_or("");
-    const std::string subtitle = "(累计充值" + amount + "元领取)";
-    subtitleLabel_->setText(subtitle);
     subtitleLabel_->setAttributedText(rules::subtitleText(amount, ZelJHLandscapeScale(10)));
-    const ui::Rect titleFrame = titleLabel()->frame();
-    subtitleLabel_->setFrame({titleSize.width + ZelJHLandscapeScale(35),
-                              titleFrame.origin.y + titleFrame.size.height - ZelJHLandscapeScale(18),
-                              ZelJHLandscapeScale(ui::TextMeasurer::current().lineWidth(subtitle, subtitleLabel_->font())),
-                              ZelJHLandscapeScale(15)});
+    auto& measurer = ui::TextMeasurer::current();
+    const std::string subtitle = subtitleLabel_->attributedText()->string();
+    const double subtitleWidth = std::ceil(measurer.lineWidth(subtitle, subtitleLabel_->font()));
+    const double gap = ZelJHLandscapeScale(5), rowEnd = ZelJHLandscapeScale(kTitleRowEnd);
+
+    ui::Rect titleFrame = titleView->frame();
+    if (titleFrame.maxX() + gap + subtitleWidth > rowEnd) {
+        const double width = std::max(0.0, rowEnd - gap - subtitleWidth - titleFrame.origin.x);
+        ui::Font font = *titleFont_;
+        const double smallest = ZelJHLandscapeScale(kSmallestTitleSize);
+        while (font.pointSize - 1 >= smallest &&
+               measurer.breakLines(title, font, width, ui::LineBreakMode::WordWrap).size() > 2)
+            font = font.withSize(font.pointSize - 1);
+        const std::size_t lines = std::clamp<std::size_t>(
+            measurer.breakLines(title, font, width, ui::LineBreakMode::WordWrap).size(), 1, 2);
+        titleView->setFont(font);
+        titleView->setNumberOfLines(2);
+        titleView->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+        titleFrame.size = {width, std::ceil(static_cast<double>(lines) * measurer.lineHeight(font))};
+        titleView->setFrame(titleFrame);
+    }
+    // The line under the title stays under its last line.
+    titleBottomLine()->setFrame({ZelJHLandscapeScale(28),
+                                 std::max(ZelJHLandscapeScale(90), titleFrame.maxY() + 1),
+                                 ZelJHLandscapeScale(125), ZelJHLandscapeScale(1)});
+    subtitleLabel_->setFrame({titleFrame.maxX() + gap, titleFrame.maxY() - ZelJHLandscapeScale(18),
+                              subtitleWidth, ZelJHLandscapeScale(15)});
 }
 
 void ZelJHPrivilegeCell::VIPGiftLogic() {

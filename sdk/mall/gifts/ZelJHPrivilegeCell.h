@@ -9,6 +9,7 @@
 // from menu 4 for menu 3 shows no buy button or countdown. An offer without levels shows
 // its title and the ended notice in place of the panel.
 #include <memory>
+#include <optional>
 
 #include "platform/ui/ImageView.h"
 #include "sdk/mall/gifts/ZelPrivilegeChildCell.h"
@@ -48,6 +49,8 @@ private:
     std::shared_ptr<ui::ImageView> contentBg_, moneyBg_;
     std::shared_ptr<ui::Label> subtitleLabel_, moneyLabel_, countLabel_;
     LevelButtons buttons_;
+    // The title's own font, which a long title leaves for a smaller one.
+    std::optional<ui::Font> titleFont_;
 };
 
 }  // namespace mall

@@ -1,5 +1,7 @@
 #include "sdk/mall/hall/ZelPieceTurnView.h"
 
+#include <algorithm>
+
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelLabel.h"
@@ -9,6 +11,12 @@ namespace mall {
 
 using publisher::ZelJHScale;
 using publisher::ZelJHScaledRect;
+
+namespace {
+// The prize name's size, and the least it shrinks to for a long name (points).
+constexpr double kNameSize = 10.5;
+constexpr double kSmallestNameSize = 9;
+}  // namespace
 
 void ZelPieceTurnView::didInit() {
     addSubview(maskingBg());
@@ -21,8 +29,11 @@ void ZelPieceTurnView::didInit() {
     maskingBg()->setFrame(ZelJHScaledRect(30, 38, 32, 32));
     iconBg()->setFrame(ZelJHScaledRect(26, 34, 40, 40));
     icon()->setFrame(ZelJHScaledRect(6, 5, 28, 28));
-    name()->setFrame(ZelJHScaledRect(18, 15, 60, 13));
-    name()->setFont(ui::Font::boldSystemFont(ZelJHScale(9)));
+    // The name reads at 10.5 points across the slot's width (a wheel's segment has that
+    // room at the rim), and never shrinks under 9 (a longer one is cut in its middle).
+    name()->setFrame(ZelJHScaledRect(10, 13, 72, 16));
+    name()->setFont(ui::Font::boldSystemFont(ZelJHScale(kNameSize)));
+    name()->setMinimumScaleFactor(std::min(1.0, kSmallestNameSize / ZelJHScale(kNameSize)));
     selectBtn()->setFrame(ZelJHScaledRect(0, 0, 95, 118));
     arrow()->setFrame(ZelJHScaledRect(36, 68, 21, 45));
     tipsBtn()->setFrame(ZelJHScaledRect(26, 0, 40, 74));
@@ -54,7 +65,6 @@ const std::shared_ptr<ui::Label>& ZelPieceTurnView::name() {
         // A long prize name ("铜钱 * 10000") takes a smaller size to show whole on its one
         // line: the slot has no room for a second.
         name_->setAdjustsFontSizeToFitWidth(true);
-        name_->setMinimumScaleFactor(0.7);
     }
     return name_;
 }

@@ -50,16 +50,16 @@ void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Suc
                 });
                 return;
             }
-            // Parsed here, on the loader's delivery queue: a long list is read while the main
-            // thread goes on drawing.
-            auto reply = std::make_shared<const foundation::Value>(ZelJHFunDataFormat::dictionaryWithJsonString(data));
-            if (reader) reader(*reply);
+            // Parsed (or read by the reader) here, on the loader's delivery queue: a long list
+            // is read while the main thread goes on drawing.
+            auto reply = std::make_shared<const foundation::Value>(
+                reader ? reader(data) : ZelJHFunDataFormat::dictionaryWithJsonString(data));
             foundation::dispatch::mainQueue()->async([isPost, success, reply]() mutable {
                 if (isPost && SZelJHNetworkManager::textOf((*reply)["code"]) == "400")
                     ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(*reply));
                 if (success) success(*reply);
                 // A long reply takes long to free as well: not on the main thread.
-                foundation::dispatch::globalQueue()->async([reply = std::move(reply)] {});
+                foundation::dispatch::releaseInBackground(std::move(reply));
             });
         });
     task->resume();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Value.h"
 #include "platform/net/URLRequest.h"
@@ -30,15 +31,17 @@ public:
     static void PostWithURL(const std::string& url, const foundation::Value& params, Success success,
                             Failure failure);
 
-    // Reads a parsed reply off the main thread, before the success block runs with it: a
-    // caller maps a long list there (into what its success block then takes over).
-    using Reader = std::function<void(const foundation::Value& reply)>;
+    // Reads a reply's body itself, off the main thread, before the success block runs: a
+    // caller reads a long list straight into its models there (which its success block then
+    // takes over), with no parsed copy of the whole reply besides. What it returns is the
+    // reply the blocks see.
+    using Reader = std::function<foundation::Value(std::string_view body)>;
 
     // Sends a built request on the shared loader and hands its outcome to the blocks on
     // the main queue; a POST reply with code "400" shows its "msg" on the HUD first. A
     // request without an answer, or with an answer outside 2xx, goes to the failure block
-    // with the message for its error code or HTTP status. The body is parsed, and given to
-    // the reader, on the loader's delivery queue, so a long reply does not stop the frames.
+    // with the message for its error code or HTTP status. The body is parsed (or read by
+    // the reader) on the loader's delivery queue, so a long reply does not stop the frames.
     static void send(const net::URLRequest& request, bool isPost, Success success, Failure failure,
                      Reader reader = nullptr);
 

@@ -39,10 +39,11 @@ TEST(MoneyText, AnythingElseIsNoPriceAndTheLogNamesTheField) {
         if (tag == "money") lines.emplace_back(text);
     });
     EXPECT_FALSE(money::text(std::optional<std::string>("0x10"), "gift_money"));
-    EXPECT_EQ(money::figure(std::optional<std::string>(std::string(1000, '9')), "total_money"), "");
+    EXPECT_EQ(money::figure(std::optional<std::string>(std::string(1000, '9')), "total_money"), "--");
     // Missing and empty prices are left out without a word.
     EXPECT_FALSE(money::text(std::optional<std::string>(), "money"));
-    EXPECT_EQ(money::figure(std::optional<std::string>(""), "money"), "");
+    EXPECT_EQ(money::figure(std::optional<std::string>(""), "money"), "--");
+    EXPECT_EQ(money::figure(std::nullopt, "money"), "--");
     EXPECT_EQ(money::figure(std::optional<std::string>("12.5"), "money"), "12.5");
     foundation::setLogSink(old);
     ASSERT_EQ(lines.size(), 2u);

@@ -3,7 +3,13 @@
 // drags and typing reaching the page. On a virtual X server when no display is named.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "app/window/X11Driver.h"
 #include "platform/device/UrlOpener.h"
@@ -16,11 +22,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebPage.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/render/Snapshot.h"
 #include "tools/devserver/DevServer.h"
 
 using namespace ui;
@@ -72,6 +80,14 @@ protected:
         });
         server.get("/whoami", [](const devserver::Request& r, devserver::Response& out) { out.body = r.header("Cookie"); });
         server.get("/empty", [](const devserver::Request&, devserver::Response& out) { out.body.clear(); });
+        // An image that does not come until the test lets it (or gives up on it).
+        server.get("/held.png", [this](const devserver::Request&, devserver::Response& out) {
+            std::unique_lock<std::mutex> lock(mutex);
+            heldAsked = true;
+            held.notify_all();
+            held.wait_for(lock, std::chrono::seconds(30), [this] { return heldReleased; });
+            out.status = 404;
+        });
         server.get("/empty404", [](const devserver::Request&, devserver::Response& out) {
             out.status = 404;
             out.body.clear();
@@ -84,6 +100,11 @@ protected:
         window->makeKeyAndVisible();
     }
     void TearDown() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            heldReleased = true;
+        }
+        held.notify_all();
         window.reset();
         server.stop();
         Application::reset();
@@ -136,7 +157,30 @@ protected:
     std::shared_ptr<Window> window;
     std::mutex mutex;
     std::string pixelCookie;
+    std::condition_variable held;
+    bool heldAsked = false, heldReleased = false;
 };
+
+// The web engine's page processes that this test process started, by their ids.
+std::vector<pid_t> pageProcesses() {
+    std::vector<pid_t> out;
+    const std::string parent = std::to_string(getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == parent) out.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return out;
+}
 
 // Counts pixels of a colour (within a tolerance per channel) in a rectangle of points.
 int countPixels(const Image& image, Rect points, std::uint32_t rgb, int tolerance = 40) {
@@ -510,6 +554,77 @@ TEST_F(WebEngineTest, APageAndItsImagesGoOutWithOneUserAgent) {
     EXPECT_FALSE(document.empty());
     EXPECT_EQ(image, document);
     EXPECT_TRUE(pageSays(*web, "navigator.userAgent", "\"" + document + "\""));
+}
+
+// A page whose engine process dies while it loads (an image of it still on the way) does not
+// stay loading: the load fails once, and the view says so over the page in words.
+TEST_F(WebEngineTest, APageWhoseProcessDiesWhileItLoadsFailsAndSaysSo) {
+    struct Ends : WebNavigationDelegate {
+        int finished = 0, failed = 0;
+        void didFinishNavigation(WebView&) override { ++finished; }
+        void didFailNavigation(WebView&, const WebError&) override { ++failed; }
+        void didFailProvisionalNavigation(WebView&, const WebError&) override { ++failed; }
+    };
+    auto ends = std::make_shared<Ends>();
+    auto web = make<WebView>(Rect{0, 0, 240, 200});
+    web->setNavigationDelegate(ends);
+    window->addSubview(web);
+    TestDriver().layout();
+    page = "<body><p>Almost</p><img src='/held.png'></body>";
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return heldAsked;
+    }));
+    ASSERT_TRUE(web->isLoading());
+    const std::vector<pid_t> processes = pageProcesses();
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes) kill(pid, SIGKILL);
+
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    waitFor([] { return false; }, 0.3);  // nothing more comes
+    EXPECT_EQ(ends->finished, 0);
+    EXPECT_EQ(ends->failed, 1);
+    EXPECT_NE(web->failureText().find("网页意外停止运行"), std::string::npos) << web->failureText();
+    // The words show on the screen, dark on white.
+    TestDriver().layout();
+    auto shot = snapshotView(*web, 2);
+    ASSERT_TRUE(shot);
+    EXPECT_GT(countPixels(*shot, {0, 0, 240, 200}, 0x555555, 60), 50);
+
+    // A new page loads in a new process and takes the words away.
+    web->loadURL(base + "/colours");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && ends->finished == 1; }));
+    EXPECT_EQ(web->failureText(), "");
+}
+
+// In landscape the page lies clear of the screen's side insets (the notch): its text does
+// not start under them.
+TEST_F(WebEngineTest, InLandscapeThePageLiesClearOfTheSideInsets) {
+    auto profile = Screen::main().profile();
+    profile.orientation = InterfaceOrientation::LandscapeRight;
+    profile.safeAreaInsets = {0, 44, 21, 44};
+    Screen::main().setProfile(profile);
+    auto wide = make<Window>();
+    wide->makeKeyAndVisible();
+    const Rect screen = Screen::main().bounds();
+    auto web = make<WebView>(screen);
+    wide->addSubview(web);
+    TestDriver().layout();
+    web->loadURL(base + "/colours");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && picture(*web); }));
+    ViewPtr content;
+    for (const auto& sub : web->subviews())
+        if (sub->className() == "WebContentView") content = sub;
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->frame(), (Rect{44, 0, screen.width() - 88, screen.height()}));
+    // The page's red block starts right of the left inset, at the page's own left edge.
+    auto shot = snapshotView(*web, 1);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(countPixels(*shot, {0, 0, 44, 40}, 0xff0000, 8), 0);
+    EXPECT_GE(countPixels(*shot, {46, 2, 76, 36}, 0xff0000, 8), 76 * 36);
+    wide.reset();
+    Screen::main().reloadProfile();
 }
 
 // The page's bridge answers its own top document only. A frame of another origin (another

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
+#include "support/ScriptedServer.h"
 #include "tools/devserver/DevServer.h"
 
 using namespace ui;
@@ -131,6 +132,8 @@ TEST_F(WebViewTest, DelegateCancelsAPaymentAppNavigationAndTheRecorderShowsIt) {
     ASSERT_EQ(cancels.size(), 1u);
     EXPECT_EQ(cancels[0].url, "weixin://wap/pay?prepayid=wx1&package=2");
     EXPECT_EQ(policy->finished, 0);
+    // The delegate turned the navigation away on purpose (the payment app opens): no words.
+    EXPECT_EQ(web->failureText(), "");
 
     // Loaded directly, the cancelled navigation never starts.
     WebViewRecorder::shared().clear();
@@ -203,31 +206,66 @@ TEST_F(WebViewTest, DelegateReplacesANavigationWithARewrittenRequest) {
 }
 
 // Every load ends in one finish or one failure, whatever comes back: an empty page and an
-// error page of the server's finish; an error without a body (nothing to show) and a
-// connection that cannot be made fail.
-TEST_F(WebViewTest, EveryLoadEndsInOneFinishOrOneFailure) {
+// error page of the server's finish; an error without a body (nothing to show), a
+// connection that cannot be made, a page cut off mid-body and a server that never answers
+// fail, and the view says why in words (a part of a page is never shown as the page).
+TEST_F(WebViewTest, EveryLoadEndsInOneFinishOrOneFailureAndAFailureIsSaidInWords) {
+    testsupport::ScriptedServer faulty([](int, const std::string& request, int fd,
+                                          testsupport::ScriptedServer& self) {
+        if (request.find("/cut") != std::string::npos)
+            testsupport::ScriptedServer::send(fd,
+                                              "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                                              "1000\r\n\r\n<title>Half</title><p>");
+        else
+            self.waitForPeerClose(fd);  // never answers
+    });
     struct Case {
         std::string url;
         bool finishes;
         long code;
+        std::string words;
+        double timeout = 60;
     } cases[] = {
-        {base + "/empty", true, 0},
-        {base + "/missing-page", true, 0},
-        {base + "/missing-empty", false, -1011},
-        {"http://127.0.0.1:1/refused", false, 0},
+        {base + "/empty", true, 0, ""},
+        {base + "/missing-page", true, 0, ""},
+        {base + "/missing-empty", false, -1011, "服务器出错了，请稍后重试（HTTP 404）"},
+        {"http://127.0.0.1:1/refused", false, 0, "无法连接到服务器"},
+        {faulty.url("/cut"), false, -1005, "连接中断，网页没有完整收到"},
+        {faulty.url("/silent"), false, -1001, "服务器没有响应", 0.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        auto web = make<WebView>();
+        auto web = make<WebView>(Rect{0, 0, 320, 480});
         auto policy = std::make_shared<Policy>();
         web->setNavigationDelegate(policy);
-        web->loadURL(c.url);
+        web->loadRequest(net::URLRequest(c.url, c.timeout));
         ASSERT_TRUE(waitFor([&] { return policy->finished + policy->failed > 0; }));
         waitFor([] { return false; }, 0.2);  // nothing more comes
         EXPECT_EQ(policy->finished, c.finishes ? 1 : 0);
         EXPECT_EQ(policy->failed, c.finishes ? 0 : 1);
         EXPECT_FALSE(web->isLoading());
         if (c.code) EXPECT_EQ(policy->lastError.code, c.code);
+        if (c.finishes) {
+            EXPECT_EQ(web->failureText(), "");
+            continue;
+        }
+        EXPECT_EQ(web->failureText().rfind("网页加载失败\n", 0), 0u) << web->failureText();
+        EXPECT_NE(web->failureText().find(c.words), std::string::npos) << web->failureText();
+        EXPECT_EQ(web->pageContent(), "");
+        EXPECT_EQ(web->title(), "");
+        // The words lie over the page, inside the view, on top.
+        ViewPtr words;
+        for (const auto& sub : web->subviews())
+            if (sub->displayText() == web->failureText()) words = sub;
+        ASSERT_NE(words, nullptr);
+        web->layoutIfNeeded();
+        EXPECT_FALSE(words->frame().isEmpty());
+        EXPECT_EQ(web->subviews().back(), words);
+
+        // The next load that shows a page takes the words away.
+        web->loadURL(base + "/second");
+        ASSERT_TRUE(waitFor([&] { return policy->finished == 1; }));
+        EXPECT_EQ(web->failureText(), "");
     }
 }
 

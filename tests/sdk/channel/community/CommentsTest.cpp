@@ -21,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/render/Snapshot.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "tests/sdk/channel/community/CommunityFixture.h"
 
@@ -170,6 +171,67 @@ TEST_F(InputBarTest, MarkedTextIsNotRestyledWhileTheInputMethodHoldsIt) {
     EXPECT_EQ(bar->plainText(), "abnic");
     EXPECT_TRUE(bar->textView()->attributedText());
     EXPECT_EQ(bar->textView()->selectedRange(), (foundation::TextRange{5, 0}));
+}
+
+// The rows of a picture's area (in pixels) that hold the text's dark ink, grouped into
+// lines: the first row of each line.
+std::vector<int> inkLineTops(const ui::Image& picture, int left, int right, int top, int bottom) {
+    std::vector<int> tops;
+    bool inLine = false;
+    for (int y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = left; x < right && !ink; ++x) {
+            const std::uint8_t* p = picture.pixels().data() + (std::size_t(y) * picture.pixelWidth() + x) * 4;
+            ink = p[0] < 120 && p[1] < 120 && p[2] < 120;
+        }
+        if (ink && !inLine) tops.push_back(y);
+        inLine = ink;
+    }
+    return tops;
+}
+
+// A comment longer than the bar's four lines: the bar shows its last lines with the caret
+// after the last character, the text scrolled up to them, its lines 5 points apart beyond
+// their own height, as the bar measures them.
+TEST_F(InputBarTest, ALongCommentShowsItsLastLinesTheCaretAndTheLineSpacing) {
+    auto bar = makeBar(true);
+    ASSERT_TRUE(bar->textView()->becomeFirstResponder());
+    std::string comment;
+    for (int i = 1; i <= 9; ++i) comment += "第" + std::to_string(i) + "行评论写得很长很长很长很长很长";
+    ui::Keyboard::shared().type(comment);
+    advance(1);
+    driver.layout();
+    const auto& tv = bar->textView();
+    EXPECT_DOUBLE_EQ(bar->frame().size.height, bar->heightWithLine(4) + 25) << "the bar stops at four lines";
+    ASSERT_GT(tv->contentSize().height, tv->bounds().height() + 20) << "the comment is longer than the bar";
+
+    // The text is scrolled to its end, and the caret stands in sight after the last character.
+    const ui::Rect caret = tv->caretRectForPosition(tv->selectedRange().end());
+    EXPECT_EQ(tv->selectedRange().end(), foundation::utf16::length(comment));
+    EXPECT_GT(tv->contentOffset().y, 0);
+    EXPECT_GE(caret.minY(), tv->bounds().minY() - 0.5);
+    EXPECT_LE(caret.maxY(), tv->bounds().maxY() + 0.5);
+    EXPECT_NEAR(tv->contentOffset().y, tv->contentSize().height - tv->bounds().height(), 0.5)
+        << "not past the end";
+
+    // The bar's picture: the caret's blue, and lines of text a line and 5 points apart.
+    auto picture = ui::snapshotView(*bar, 2);
+    ASSERT_TRUE(picture);
+    const ui::Rect field = tv->frame();
+    int caretPixels = 0;
+    for (std::size_t i = 0; i + 3 < picture->pixels().size(); i += 4) {
+        const std::uint8_t* p = picture->pixels().data() + i;
+        if (p[0] < 40 && p[1] > 90 && p[1] < 160 && p[2] > 220) ++caretPixels;
+    }
+    EXPECT_GT(caretPixels, 20) << "the caret shows";
+    const std::vector<int> tops = inkLineTops(*picture, int(field.minX() * 2), int(field.maxX() * 2),
+                                              int(field.minY() * 2), int(field.maxY() * 2));
+    ASSERT_GE(tops.size(), 3u);
+    const double pitch =
+        (bar->heightWithLine(2) - bar->heightWithLine(1)) * 2;  // a line and its spacing, in pixels
+    for (std::size_t i = 1; i + 1 < tops.size(); ++i) EXPECT_NEAR(tops[i + 1] - tops[i], pitch, 3) << i;
+    // The last line drawn is the comment's last: its words show near the field's foot.
+    EXPECT_GT(tops.back(), field.maxY() * 2 - pitch * 1.5);
 }
 
 TEST_F(InputBarTest, EmojiButtonTakesTouchesBeyondItsFrame) {

@@ -91,11 +91,11 @@ TEST_F(UserCentreHomeTest, SummaryFillsThePage) {
     EXPECT_EQ(home->ptbL()->text(), "");
     EXPECT_EQ(home->couponNumL()->text(), "共张");
     EXPECT_TRUE(home->msgNumL()->isHidden());
-    // A voucher total that is no money shows no figure.
+    // A voucher total that is no money shows as a figure not known.
     channelServer->setReply(e::sdkhomexiaoIndex, R"({"a":1,"c":{"coupon":{"money":"1e300","count":1}}})");
     home->loadData();
     waitForRequests(e::sdkhomexiaoIndex, ++summaries);
-    EXPECT_EQ(home->couponMoneyL()->text(), "￥");
+    EXPECT_EQ(home->couponMoneyL()->text(), "￥--");
 }
 
 TEST_F(UserCentreHomeTest, SummaryRequestCarriesTheAccountAndTheChosenSubAccount) {

@@ -319,6 +319,32 @@ TEST_F(UserCentreListsTest, ReplyOfAReplacedListIsDropped) {
     EXPECT_EQ(cellAt<VTSuBillCell>(*page, 0)->numL()->text(), "-3");
 }
 
+// A bill's amount goes through the one money formatter: what is no amount shows as a figure
+// not known, never as sent ("+0x10", "+1e300", "+inf"), nor as a bare sign.
+TEST_F(UserCentreListsTest, BillAmountsAreShownAsMoneyOrAsNotKnown) {
+    struct Case {
+        const char* money;  // the row's "money" as JSON; nullptr: none
+        const char* shown;
+    } cases[] = {
+        {R"("5")", "+5"},     {"5", "+5"},        {R"("12.50")", "+12.50"}, {R"("0x10")", "--"},
+        {R"("1e300")", "--"}, {R"("inf")", "--"}, {"1e300", "--"},          {R"("")", "--"},
+        {"null", "--"},       {nullptr, "--"},
+    };
+    std::string rows;
+    for (const Case& c : cases)
+        rows += std::string(rows.empty() ? "" : ",") + R"({"time":"t","remark":"r")" +
+                (c.money ? std::string(R"(,"money":)") + c.money : std::string()) + "}";
+    channelServer->setReply(e::sdkhomeGetdjqlog,
+                            R"({"a":1,"c":{"lists":[)" + rows + R"(],"now_page":1,"total_page":1}})");
+    auto page = openFromHome<VTSuBillVC>(&VTSuUserVC::goToBillVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomeGetdjqlog, 1);
+    ASSERT_EQ(page->dataSource().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cellAt<VTSuBillCell>(*page, static_cast<long>(i))->numL()->text(), cases[i].shown)
+            << (cases[i].money ? cases[i].money : "(none)");
+}
+
 // ---- claimable vouchers
 
 constexpr const char* kVouchers =
@@ -535,14 +561,14 @@ TEST_F(UserCentreListsTest, MyVouchersByStatusTab) {
         EXPECT_EQ(channelServer->count(e::sdkhomexiaoMycoupon), asked) << "the selected tab again sends nothing";
     }
 
-    // A voucher without values shows its texts without them.
+    // A voucher without values shows its figures as not known, not as broken sentences.
     channelServer->setReply(e::sdkhomexiaoMycoupon, R"({"lists":[{}],"now_page":1,"total_page":1})");
     page->tableViewDidTriggerHeaderRefresh();
     landPage(e::sdkhomexiaoMycoupon, ++asked);
     cell = cellAt<VTSuMyCouponCell>(*page, 0);
-    EXPECT_EQ(cell->moneyL()->attributedText()->string(), "¥");
-    EXPECT_EQ(cell->manL()->text(), "满可用");
-    EXPECT_EQ(cell->showL()->text(), "满减");
+    EXPECT_EQ(cell->moneyL()->attributedText()->string(), "¥--");
+    EXPECT_EQ(cell->manL()->text(), "满--可用");
+    EXPECT_EQ(cell->showL()->text(), "满--减--");
     EXPECT_EQ(cell->timeL()->text(), "到期");
 }
 

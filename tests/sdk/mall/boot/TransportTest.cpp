@@ -137,7 +137,8 @@ TEST_F(MallTransportTest, TheStandInChoosesRepliesByAFieldsValue) {
 
 // A menu of 20,000 entries, each naming the server's address: the stand-in sends it as it
 // stands (no compression, though the client accepts it) with every address filled in, and
-// the reader maps it off the main thread before the success block runs with it.
+// the reader reads its text off the main thread before the success block runs with the
+// reply the reader made of it.
 TEST_F(MallTransportTest, ALongReplyArrivesWholeAndIsReadOffTheMainThread) {
     constexpr int kEntries = 20000;
     std::string list;
@@ -159,9 +160,11 @@ TEST_F(MallTransportTest, ALongReplyArrivesWholeAndIsReadOffTheMainThread) {
             reply = r;
         },
         nullptr,
-        [read](const Value& r) {
+        [read](std::string_view body) {
             read->offMain = !foundation::RunLoop::main().isCurrentThread();
+            Value r = Value::fromJSON(body);
             read->entries = static_cast<int>(r["data"].count());
+            return r;
         });
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return reply.has_value(); }, 30.0));
     EXPECT_TRUE(read->offMain);

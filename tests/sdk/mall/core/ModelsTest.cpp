@@ -1,7 +1,8 @@
 // Feature models mapped from menu replies: "id" into `ID`, lenient numbers and texts,
 // unset texts apart from empty ones, element classes that skip non-objects, nested
 // objects, ids that are only texts or numbers, and the models of the resource hall and the
-// activity features.
+// activity features. Every case holds both ways a model is made: from the parsed value, and
+// read straight from the reply's text.
 #include <gtest/gtest.h>
 
 #include "sdk/mall/core/models/ActivityModels.h"
@@ -12,12 +13,22 @@ namespace {
 
 using foundation::Value;
 
+// Whether the cases read their models straight from the text.
+bool fromText = false;
+
+class ModelsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { fromText = GetParam(); }
+};
+
 template <class Model>
 std::shared_ptr<Model> map(const char* json) {
-    return modelWithJSON<Model>(Value::fromJSON(json));
+    if (!fromText) return modelWithJSON<Model>(Value::fromJSON(json));
+    // The text as a reply's data, read straight into the model.
+    return replyWithDataModel<Model>(std::string(R"({"code": 200, "data": )") + json + "}").data;
 }
 
-TEST(ModelsTest, EnvelopeAndLenientFields) {
+TEST_P(ModelsTest, EnvelopeAndLenientFields) {
     auto model = map<ZelResourcesPropsModel>(R"({
         "id": 7, "menu_id": 11, "title": "资源柜", "rule_1": "", "rule_2": null, "day_gift_get": "1",
         "menu_info": {"list": [{"id": "o1", "is_open": "1", "free_times": 3600.9, "money": 6,
@@ -54,7 +65,7 @@ TEST(ModelsTest, EnvelopeAndLenientFields) {
     EXPECT_FALSE(map<ZelResourcesPropsModel>("not json"));
 }
 
-TEST(ModelsTest, AnIdIsATextWithSomethingInItOrANumber) {
+TEST_P(ModelsTest, AnIdIsATextWithSomethingInItOrANumber) {
     const struct {
         const char* json;
         std::optional<std::string> id;
@@ -73,7 +84,7 @@ TEST(ModelsTest, AnIdIsATextWithSomethingInItOrANumber) {
     }
 }
 
-TEST(ModelsTest, TurntablesNestedObjectsAndImmediateRewards) {
+TEST_P(ModelsTest, TurntablesNestedObjectsAndImmediateRewards) {
     auto buyGift = map<ZelBugTurnTableModel>(R"({"menu_id": "15", "menu_info": {"list": {
         "id": 3, "bugs_nums": 2, "rare_items": {"mid": 99, "icon": "http://x/y.png"},
         "rules": [{"id": 1, "online_times": null, "get_nums": 1}, {"id": 2, "online_times": "", "get_nums": 2},
@@ -109,7 +120,7 @@ TEST(ModelsTest, TurntablesNestedObjectsAndImmediateRewards) {
     EXPECT_FALSE(welfare->menu_info->rare_items);  // an array where one object is declared
 }
 
-TEST(ModelsTest, ActivityFeatures) {
+TEST_P(ModelsTest, ActivityFeatures) {
     auto props = map<ZelJHPropsModel>(R"({"menu_id": "7", "menu_info": {"total_money": 120, "list": [
         {"good_id": "g1", "good_name": "限购", "lost_time": "3600", "money": "6", "is_buy": 0,
          "id": 5, "items": [{"name": "i", "type": "2", "bind": 1}]}]}})");
@@ -149,12 +160,61 @@ TEST(ModelsTest, ActivityFeatures) {
     EXPECT_EQ(config.online_time_rules.at(0)->online_times, 30);
 }
 
-TEST(ModelsTest, WindowsKeepModelsByTheirEnvelope) {
+TEST_P(ModelsTest, WindowsKeepModelsByTheirEnvelope) {
     std::shared_ptr<ZelFeatureModel> cached = map<ZelBugTurnTableModel>(R"({"menu_id": "15", "rule_1": "tip"})");
     EXPECT_EQ(cached->rule_1, "tip");
     EXPECT_TRUE(std::dynamic_pointer_cast<ZelBugTurnTableModel>(cached));
     EXPECT_FALSE(std::dynamic_pointer_cast<ZelResourcesPropsModel>(cached));
 }
+
+// Read from its text, a reply keeps its other members as values and gives its data as the
+// model only: skipped containers, odd list elements, a repaired escape, duplicate keys and
+// broken texts come out as a parse of the whole text would give them.
+TEST(ModelReplyTest, AReplyReadFromItsTextKeepsItsMembersAndGivesItsDataAsTheModel) {
+    const std::string text = R"({"code": 200, "msg": ["ok", {"n": 1}], "extra": {"deep": [[[{"x": 1}]]]},
+        "data": {"menu_id": "6", "title": "\ud800累充", "ignored": {"list": [1, {"a": [2]}]},
+            "menu_info": {"total_money": "128", "total_money": 130, "list": [
+                1, "x", null, [{"id": "inner"}],
+                {"id": "t1", "list": [{"full_id": "f1", "items": [{"name": "a"}, 7, {"name": "b", "icon": null}]},
+                                      {"full_id": 2, "is_get": "1"}]}]}}})";
+    const auto read = replyWithDataModel<ZelTotalChargeModel>(text);
+    const Value parsed = Value::fromJSON(text);
+    Value withoutData = parsed;
+    withoutData.remove("data");
+    EXPECT_EQ(read.reply, withoutData);
+    ASSERT_TRUE(read.data);
+    EXPECT_EQ(read.data->menu_id, "6");
+    EXPECT_EQ(read.data->title, "\xEF\xBF\xBD累充") << "a lone surrogate escape reads as U+FFFD";
+    ASSERT_TRUE(read.data->menu_info);
+    EXPECT_EQ(read.data->menu_info->total_money, "130") << "the last of two keys holds";
+    ASSERT_EQ(read.data->menu_info->list.size(), 1u) << "only object elements become tabs";
+    const TCList& tab = *read.data->menu_info->list[0];
+    EXPECT_EQ(tab.ID, "t1");
+    ASSERT_EQ(tab.list.size(), 2u);
+    EXPECT_EQ(tab.list[0]->full_id, "f1");
+    ASSERT_EQ(tab.list[0]->items.size(), 2u);
+    EXPECT_EQ(tab.list[0]->items[1]->name, "b");
+    EXPECT_EQ(tab.list[0]->items[1]->icon, std::nullopt);
+    EXPECT_EQ(tab.list[1]->full_id, "2");
+    EXPECT_EQ(tab.list[1]->is_get, 1);
+
+    // A data that is no object stays in the reply; texts that are no object or no JSON.
+    const auto listData = replyWithDataModel<ZelTotalChargeModel>(R"({"code": 200, "data": [1]})");
+    EXPECT_FALSE(listData.data);
+    EXPECT_EQ(listData.reply, Value::fromJSON(R"({"code": 200, "data": [1]})"));
+    EXPECT_EQ(replyWithDataModel<ZelTotalChargeModel>("[1, {}]").reply, Value::fromJSON("[1, {}]"));
+    EXPECT_EQ(replyWithDataModel<ZelTotalChargeModel>("7").reply, Value(7));
+    for (const char* broken : {"", "{\"code\": 200, \"data\": {\"menu_id\": ", "not json"}) {
+        const auto none = replyWithDataModel<ZelTotalChargeModel>(broken);
+        EXPECT_TRUE(none.reply.isNil()) << broken;
+        EXPECT_FALSE(none.data) << broken;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ModelsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FromText" : "FromValue";
+                         });
 
 }  // namespace
 }  // namespace mall

@@ -218,6 +218,45 @@ TEST_F(PrivilegeTest, LevelGiftButtonsFollowTheLevelAndTheRechargeSetting) {
     }
 }
 
+// In landscape a level's title and its threshold share the row left of the buttons: a title
+// of 24 characters takes a smaller size and two lines there, whole, and the threshold stays
+// whole beside it; a short title after it is back at its own size on one line.
+TEST_F(PrivilegeTest, ALongLevelTitleInLandscapeKeepsLeftOfTheButtonsAndTheThresholdWhole) {
+    setOpenRecharge("<string>1</string>");
+    auto offer = makeOffer("3", {{"11", 1, 0}});
+    auto l = landscapeCell();
+    bind(*l, offer);
+    const ui::Font ownFont = l->titleLabel()->font();
+    ASSERT_EQ(l->titleLabel()->numberOfLines(), 1);
+    ASSERT_FALSE(l->chargeBtn()->isHidden());
+    const double buttons = l->chargeBtn()->frame().minX();
+    auto& measurer = ui::TextMeasurer::current();
+
+    offer->menu_info->list[0]->title = "至尊黄金特权专属礼包第一档位限时超值豪华大礼包";  // 24 characters
+    bind(*l, offer);
+    const ui::Rect title = l->titleLabel()->frame(), subtitle = l->subtitleLabel()->frame();
+    EXPECT_LE(title.maxX(), buttons);
+    EXPECT_LE(subtitle.maxX(), buttons) << "the threshold stays on the panel, left of the buttons";
+    EXPECT_GE(subtitle.minX(), title.maxX());
+    EXPECT_GE(subtitle.width(),
+              measurer.lineWidth(l->subtitleLabel()->attributedText()->string(), l->subtitleLabel()->font()))
+        << "the threshold shows whole";
+    EXPECT_EQ(l->titleLabel()->numberOfLines(), 2);
+    EXPECT_GE(l->titleLabel()->font().pointSize, ZelJHLandscapeScale(14));
+    EXPECT_LT(l->titleLabel()->font().pointSize, ownFont.pointSize);
+    EXPECT_FALSE(l->titleLabel()->isTruncated()) << "the title shows whole on its two lines";
+    EXPECT_LE(title.maxY(), l->ruleLabel()->frame().minY() + ZelJHLandscapeScale(12))
+        << "the title keeps above the rules";
+    EXPECT_GE(l->titleBottomLine()->frame().minY(), title.maxY()) << "the line under the title lies under it";
+
+    offer->menu_info->list[0]->title = "档位11";
+    bind(*l, offer);
+    EXPECT_EQ(l->titleLabel()->numberOfLines(), 1);
+    EXPECT_EQ(l->titleLabel()->font(), ownFont);
+    EXPECT_EQ(l->titleBottomLine()->frame().minY(), ZelJHLandscapeScale(90));
+    EXPECT_EQ(l->subtitleLabel()->frame().minX(), l->titleLabel()->frame().maxX() + ZelJHLandscapeScale(5));
+}
+
 TEST_F(PrivilegeTest, SponsorButtonsFollowTheLevelStateInBothSkins) {
     setOpenRecharge("<string>1</string>");
     struct Case {

@@ -165,9 +165,9 @@ TEST_F(OnlineHolidayTest, TheOnlinePageShowsTheTotalsInWholeMinutesWithTheirFigu
     EXPECT_EQ(money.string(), "累计充值：128元");
     ASSERT_EQ(money.length(), 9u);
     for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(colourOf(money, i), i >= 5 ? kTipRed : kTipDark) << i;
-    // A missing amount leaves the figure empty.
+    // A missing amount reads as a figure not known, not as a broken sentence.
     bind(*page, "8", tierMenu("60", Value(), 3, rows));
-    EXPECT_EQ(page->moneyLabel()->attributedText()->string(), "累计充值：元");
+    EXPECT_EQ(page->moneyLabel()->attributedText()->string(), "累计充值：--元");
 }
 
 TEST_F(OnlineHolidayTest, EveryOnlineBindingSetsAllTierTitlesAndTheNoticeFollowsTheRows) {

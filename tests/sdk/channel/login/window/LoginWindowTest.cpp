@@ -197,6 +197,68 @@ TEST_F(LoginWindowTest, PagesCheckTheirFieldsInOrderAndSendNothingUntilValid) {
               0);
 }
 
+// The relative luminance of an sRGB pixel, and the contrast ratio of two.
+double luminanceOf(const std::uint8_t* p) {
+    auto linear = [](std::uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+}
+double contrastOf(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The agreement tick on each of the three pages, read from the page's picture: unticked an
+// empty box whose rim stands out from the page; ticked a box filled apart from both the page
+// and the empty box, with a mark that reads on its fill.
+TEST_F(LoginWindowTest, TheAgreementTickReadsTickedOrNotOnEveryPage) {
+    auto phone = Extension::ViewFromXib<VTPhoneLoginView>("VTPhoneLoginView");
+    auto pwd = Extension::ViewFromXib<VTPwdLoginView>("VTPwdLoginView");
+    auto random = Extension::ViewFromXib<VTRandomLoginView>("VTRandomLoginView");
+    ASSERT_TRUE(phone && pwd && random);
+    constexpr double kScale = 3;
+    for (const auto& [page, tick] :
+         {std::pair<ui::View*, std::shared_ptr<ui::Button>>{phone.get(), phone->protocolBtn()},
+          {pwd.get(), pwd->protocolBtn()},
+          {random.get(), random->protocolBtn()}}) {
+        SCOPED_TRACE(page->className());
+        const ui::Rect box = tick->frame();
+        struct Reading {
+            double page, rim, fill, mark;  // luminances
+        };
+        auto read = [&] {
+            page->layoutIfNeeded();
+            auto picture = ui::snapshotView(*page, kScale, true);
+            EXPECT_TRUE(picture);
+            auto at = [&](double x, double y) {
+                return picture->pixels().data() +
+                       (std::size_t(std::floor(y * kScale)) * picture->pixelWidth() +
+                        std::size_t(std::floor(x * kScale))) *
+                           4;
+            };
+            Reading r{luminanceOf(at(box.minX() - 4, box.midY())), 1,
+                      luminanceOf(at(box.minX() + 3, box.minY() + 3)), 0};
+            // The rim: the darkest pixel along the box's left edge; the mark: the lightest
+            // pixel in the box's middle.
+            for (double y = box.minY() + 2; y < box.maxY() - 2; y += 1 / kScale)
+                r.rim = std::min(r.rim, luminanceOf(at(box.minX() + 0.2, y)));
+            for (double y = box.minY() + 4; y < box.maxY() - 4; y += 1 / kScale)
+                for (double x = box.minX() + 4; x < box.maxX() - 4; x += 1 / kScale)
+                    r.mark = std::max(r.mark, luminanceOf(at(x, y)));
+            return r;
+        };
+        tick->setSelected(false);
+        const Reading empty = read();
+        tick->setSelected(true);
+        const Reading ticked = read();
+        EXPECT_GE(contrastOf(empty.rim, empty.page), 3) << "the empty box shows on the page";
+        EXPECT_GE(contrastOf(ticked.fill, ticked.page), 3) << "the ticked box stands out from the page";
+        EXPECT_GE(contrastOf(ticked.fill, empty.fill), 3) << "ticked and unticked look apart";
+        EXPECT_GE(contrastOf(ticked.mark, ticked.fill), 4.5) << "the mark reads on the ticked box";
+    }
+}
+
 TEST_F(LoginWindowTest, SmsButtonCountsDownThirtySecondsAndRecoversFromAFailure) {
     auto phone = Extension::ViewFromXib<VTPhoneLoginView>("VTPhoneLoginView");
     ASSERT_TRUE(phone);
