@@ -67,7 +67,8 @@ const std::shared_ptr<ui::ImageView>& ZelRightViewCell::titleBottomLine() {
 ui::Size ZelRightViewCell::showMeasuredTitle(const std::string& title, double end) {
     auto& measurer = ui::TextMeasurer::current();
     const ui::Font& font = titleLabel()->font();
-    const ui::Size size = placeMeasuredTitle({measurer.lineWidth(title, font), measurer.lineHeight(font)}, end);
+    const ui::Size size =
+        placeMeasuredTitle({measurer.lineWidth(title, font), measurer.lineHeight(font)}, end);
     titleLabel()->setText(title);
     return size;
 }

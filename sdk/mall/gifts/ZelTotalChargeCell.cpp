@@ -306,7 +306,8 @@ void ZelTotalChargeCell::drawIt() {
     auto bar = [&](double y) {
         auto bg = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
         bg->setUserInteractionEnabled(true);
-        bg->setFrame({ZelJHLandscapeScale(kTCPillsLeft), y, ZelJHLandscapeScale(159), ZelJHLandscapeScale(20)});
+        bg->setFrame(
+            {ZelJHLandscapeScale(kTCPillsLeft), y, ZelJHLandscapeScale(159), ZelJHLandscapeScale(20)});
         content->addSubview(bg);
         auto label = makeLabel(ui::Font::named("FZCuYuan-M03S", ZelJHLandscapeScale(12)), kRed,
                                ui::TextAlignment::Right);

@@ -27,7 +27,8 @@ namespace {
 
 // The longest beginning of the text (whole characters) that `fits` takes with "…" after it,
 // with the "…"; the text itself when it fits whole.
-std::string longestFittingBeginning(const std::string& text, const std::function<bool(const std::string&)>& fits) {
+std::string longestFittingBeginning(const std::string& text,
+                                    const std::function<bool(const std::string&)>& fits) {
     if (fits(text)) return text;
     std::vector<std::size_t> ends;
     const std::size_t length = foundation::utf16::length(text);
