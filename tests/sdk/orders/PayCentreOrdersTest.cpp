@@ -298,11 +298,17 @@ TEST_F(PayCentreOrdersTest, ACoinPaymentWhoseReusedConnectionIsCutGoesOutOnceAnd
 }
 
 TEST_F(PayCentreOrdersTest, TheWayOutIsOffWhileAPaymentIsOutAndItsOutcomeIsReported) {
+    // The server holds the payment's answer until the test has tried to leave.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    channelServer->setHandler("TtbpayBillion/ttbnew", [&gate](const devserver::RecordedRequest&) {
+        auto held = gate;
+        held->wait();
+        return reply(R"({"z":1,"c":"支付成功"})");
+    });
     open("6", outcomes);
     auto screen = shown();
     ASSERT_TRUE(screen);
     EXPECT_TRUE(RAveVOR::isPayCentreBusy());
-    channelServer->queueReply("TtbpayBillion/ttbnew", reply(R"({"z":1,"c":"支付成功"})"));
     ASSERT_TRUE(driver.tap(screen->payBtn()));
     // The back arrow is off, and leaving does nothing while the payment is out.
     auto back = backArrow(*screen);
@@ -311,8 +317,8 @@ TEST_F(PayCentreOrdersTest, TheWayOutIsOffWhileAPaymentIsOutAndItsOutcomeIsRepor
     screen->popAction();
     advance(1);
     EXPECT_TRUE(presented());
-    waitForRequests("TtbpayBillion/ttbnew", 1);
-    EXPECT_TRUE(back->isEnabled());
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return back->isEnabled(); })) << "the answer gives the way out back";
     advance(1);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "success");
@@ -322,10 +328,10 @@ TEST_F(PayCentreOrdersTest, TheWayOutIsOffWhileAPaymentIsOutAndItsOutcomeIsRepor
     // A pay centre that goes away anyway with a payment out: the order says its result is
     // unknown, and the answer that comes later finds nothing to settle.
     std::vector<Outcome> second;
+    gate = std::make_shared<testsupport::ReplyGate>();
     open("8", second);
     auto next = shown();
     ASSERT_TRUE(next);
-    channelServer->queueReply("TtbpayBillion/ttbnew", reply(R"({"z":1,"c":"支付成功"})"));
     ASSERT_TRUE(driver.tap(next->payBtn()));
     root->dismissViewControllerAnimated(false);
     next.reset();
@@ -333,6 +339,7 @@ TEST_F(PayCentreOrdersTest, TheWayOutIsOffWhileAPaymentIsOutAndItsOutcomeIsRepor
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, "failure");
     EXPECT_EQ(second[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
+    gate->open();
     waitForRequests("TtbpayBillion/ttbnew", 2);
     advance(1);
     EXPECT_EQ(second.size(), 1u);
@@ -362,7 +369,7 @@ TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilI
         EXPECT_TRUE(outcomes.empty());
     }
     gate->open();
-    waitForRequests("TtbpayBillion/ttbnew", 1);
+    ASSERT_TRUE(waitFor([&] { return back->isEnabled(); })) << "the late answer lands";
     advance(1);
     ASSERT_EQ(outcomes.size(), 1u) << "the late payment is reported to its order";
     EXPECT_EQ(outcomes[0].kind, "success");
