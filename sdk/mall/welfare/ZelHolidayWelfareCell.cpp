@@ -31,8 +31,9 @@ void ZelHolidayWelfareCell::drawIt() {
     leftBg_ = holiday::picture("holiday_leftbg", ZelJHLandscapeRect(12, 70, 102, 88));
     const double pictureLeft = 346;
     rightBg_ = holiday::picture("holiday_rightbg", ZelJHLandscapeRect(pictureLeft, 70, 128, 80));
-    // The banner's title keeps the banner's middle, and clear of the close button over the
-    // banner's right end: a long title ends with "…" there.
+    // The banner's title keeps the banner's middle, and ends 5 units short of the close
+    // button over the banner's right end (the banner starts 10 units into the page): a long
+    // title ends with "…" there.
     const double bannerEnd = kCloseButtonLeft - 10 - 5;
     holidayLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(479 - bannerEnd, 0, 2 * bannerEnd - 479, 30));
     holidayLabel_->setTextAlignment(ui::TextAlignment::Center);
