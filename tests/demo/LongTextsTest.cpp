@@ -1,20 +1,30 @@
 // Screens holding long server data, read from their pixels with the layout check and the
 // letters' masks, measured with the platform's own text layout as the app measures: a price
-// of any length shows whole on its button.
+// of any length shows whole on its button, and long titles, rules and names keep to their
+// room, clear of what stands beside them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/LayoutCheck.h"
 #include "app/ScreenPixels.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiTest.h"
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
+#include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
+#include "sdk/mall/gifts/ZelJHLargeBillCell.h"
+#include "sdk/mall/hall/ZelResourceBtn.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
+#include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
+#include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
+#include "sdk/publisher/ui/ZelJHNoticeView.h"
 
 namespace {
 
@@ -104,6 +114,184 @@ TEST_F(LongTextsTest, ASponsorPriceOfTwoToEightCharactersShowsWholeOnItsButtonIn
                 EXPECT_EQ(finding.view.find("Button \"" + title), std::string::npos) << finding.text();
         }
         card->removeFromSuperview();
+    }
+}
+
+// Server texts of 40 characters and more.
+std::string longServerText(const std::string& head) {
+    return head + "·限时开放的超值特权礼包，充值达到档位即可领取，每个账号限领一次，奖励通过邮件发放";
+}
+
+foundation::Value longNamedProps(int count) {
+    const char* const names[] = {"元宝", "铜钱", "钻石", "体力药水", "经验卷轴", "礼盒"};
+    foundation::Value props = foundation::Value::array();
+    for (int i = 0; i < count; ++i)
+        props.append(foundation::Value::dictionary(
+            {{"name",
+              std::string(names[i % 6]) + "·珍贵道具，可在背包中使用或在商城中出售，换取大量铜钱与经验"},
+             {"mid", "m" + std::to_string(i)},
+             {"amount", 100 * (i + 1)}}));
+    return props;
+}
+
+// A view of the class at the frame on the window.
+template <class View>
+std::shared_ptr<View> addedTo(ui::Window& window, const ui::Rect& frame) {
+    auto view = ui::make<View>(frame);
+    window.addSubview(view);
+    return view;
+}
+
+// A resource-hall offer of a long title and a price of seven characters, with `more` fields.
+std::shared_ptr<mall::RPList> longOffer(const std::string& title,
+                                        foundation::Value more = foundation::Value::dictionary()) {
+    more.set("id", "1");
+    more.set("title", longServerText(title));
+    more.set("money", "3000.50");
+    return mall::modelWithJSON<mall::RPList>(more);
+}
+
+// A feature menu's data: its texts long, its offers in `info`.
+foundation::Value longMenu(const std::string& id, const std::string& title, const foundation::Value& info) {
+    return foundation::Value::dictionary({{"menu_id", id},
+                                          {"title", longServerText(title)},
+                                          {"rule_1", longServerText("活动期间每日零点刷新")},
+                                          {"rule_2", longServerText("奖励通过邮件发放")},
+                                          {"menu_info", info}});
+}
+
+// Shows the feature page of the menu, bound to its data, where a landscape mall window (667 x
+// 375 design units, centred on the screen) puts it, with the window's close button over the
+// page's top right corner (the gift centre's at 577, 28; the super discount's at 587, 38).
+template <class Page>
+void showLandscapePage(ui::Window& window, const foundation::Value& data, ui::Point closeButton) {
+    auto L = &publisher::ZelJHLandscapeScale;
+    const ui::Rect screen = ui::Screen::main().bounds();
+    auto panel = ui::make<ui::View>(ui::Rect{(screen.width() - L(667)) / 2, 0, L(667), L(375)});
+    window.addSubview(panel);
+    auto page = ui::make<Page>(ui::TableViewCellStyle::Default, "page");
+    page->setFrame(publisher::ZelJHLandscapeRect(103, 8, 545, 367));
+    panel->addSubview(page);
+    auto close = ui::make<ui::Button>(publisher::ZelJHLandscapeRect(closeButton.x, closeButton.y, 60, 60));
+    close->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/main_close"), ui::ControlStateNormal);
+    panel->addSubview(close);
+    const std::string menu = data["menu_id"].stringValue();
+    page->binDataWithEvent(menu, {{menu, mall::ZelJHPropsGiftsViewModel::featureModelForMenuID(menu, data)}},
+                           0);
+}
+
+TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) {
+    using foundation::Value;
+    std::shared_ptr<ui::Window> window;  // a window of its own for each screen, as it is held
+    struct Screen {
+        const char* name;
+        bool landscape;
+        // Puts the screen on the window with long texts.
+        std::function<void()> show;
+    };
+    const auto showNotice = [] {
+        auto notice = ui::make<publisher::ZelJHNoticeView>();
+        notice->binData(Value::dictionary(
+            {{"title", longServerText("适龄提示")}, {"content", "本游戏适合12岁以上的玩家。"}}));
+        notice->show();
+    };
+    const Screen screens[] = {
+        // The title beside the countdown, the tip under the close button, the props' names
+        // above the next package's band.
+        {"time-limited gifts", true,
+         [&] {
+             auto package = [&](const std::string& id) {
+                 return Value::dictionary({{"good_id", id},
+                                           {"gift_name", longServerText("限时礼包" + id)},
+                                           {"gift_money", "30"},
+                                           {"is_all_fixed", 0},
+                                           {"fixed_gift", longNamedProps(3)},
+                                           {"optional_gift", longNamedProps(2)}});
+             };
+             showLandscapePage<mall::ZelLimiltTimeGiftCell>(
+                 *window,
+                 longMenu("2", "限时礼包",
+                          Value::dictionary({{"refresh_time", "172797"},
+                                             {"list", Value::array({package("1"), package("2")})}})),
+                 {587, 38});
+         }},
+        // The theme and subtitle beside the picture, the tip and the banner's title by the
+        // close button.
+        {"holiday", true,
+         [&] {
+             const Value column = Value::dictionary({{"id", "c"},
+                                                     {"title", longServerText("暖冬")},
+                                                     {"total_money", "600.50"},
+                                                     {"is_open", 1},
+                                                     {"items", longNamedProps(2)}});
+             const Value activity = Value::dictionary({{"id", "H7"},
+                                                       {"title", longServerText("冬日福利")},
+                                                       {"contents", longServerText("累计充值领好礼")},
+                                                       {"start_time", "2025.12.01"},
+                                                       {"end_time", "2025.12.31"},
+                                                       {"prop_list", Value::array({column})}});
+             showLandscapePage<mall::ZelHolidayWelfareCell>(
+                 *window, longMenu("10", "节日福利", Value::dictionary({{"list", activity}})), {577, 28});
+         }},
+        // Six props a step of 48 apart whose names are 56 wide by design.
+        {"portrait large bill", false,
+         [&] {
+             auto row = ui::make<mall::ZelJHPorLargeBillChildCell>(ui::TableViewCellStyle::Default, "row");
+             row->setFrame({20, 200, publisher::ZelJHPortraitScale(330), publisher::ZelJHPortraitScale(120)});
+             window->addSubview(row);
+             row->binData(
+                 mall::modelWithJSON<mall::List>(Value::dictionary({{"id", "p1"},
+                                                                    {"title", longServerText("648超值礼包")},
+                                                                    {"pay_money", "648"},
+                                                                    {"items", longNamedProps(6)}})));
+         }},
+        // The countdown of a free activation under a long list of rewards.
+        {"sponsor card", true,
+         [&] {
+             auto s = &publisher::ZelJHLandscapeScale;
+             addedTo<mall::ZelSponsorItemsView>(*window, {200, 60, s(108), s(226)})
+                 ->setModel(longOffer("青铜赞助", Value::dictionary({{"free_times", 86400},
+                                                                     {"free_items", longNamedProps(3)},
+                                                                     {"items", longNamedProps(3)}})));
+         }},
+        // An offer's name above the price band of its button.
+        {"resource cabinet entry", true,
+         [&] {
+             auto s = &publisher::ZelJHLandscapeScale;
+             addedTo<mall::ZelResourceBtn>(*window, {200, 100, s(98), s(105)})
+                 ->setModel(longOffer("元宝资源柜"));
+         }},
+        // The notice's light title on its dark plate, in both orientations.
+        {"notice, portrait", false, showNotice},
+        {"notice, landscape", true, showNotice},
+    };
+    // The tour's phone: one pixel a point.
+    auto upright = ui::Screen::main().profile();
+    upright.scale = 1;
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        ui::Screen::main().setProfile(upright);
+        if (screen.landscape) holdInLandscape();
+        window = makeWindow();
+        screen.show();
+        advance(0.1);
+        driver.layout();
+
+        // A text may end with "…" where its room ends; none runs over another, past its
+        // plate or under a button.
+        app::LayoutCheck check;
+        int cut = 0;
+        for (const auto& finding : check.run()) {
+            const std::string text = finding.text();
+            if (text.find("is cut: its") != std::string::npos) {
+                ++cut;
+                continue;
+            }
+            for (const char* fault : {"overlaps", "is hard to read", "is cut by its frame", "does not show"})
+                EXPECT_EQ(text.find(fault), std::string::npos) << text;
+        }
+        EXPECT_GT(cut, 0) << "the long texts were not shown";
+        window->setHidden(true);
     }
 }
 

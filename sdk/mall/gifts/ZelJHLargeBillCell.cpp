@@ -96,10 +96,11 @@ void ZelLargeBillRow::binData(std::shared_ptr<List> entry) {
 
     const double count = static_cast<double>(listmodel_->items.size());
     scrollView_->setTiles(listmodel_->items.size(), {{0, 0, l.itemWidth, 65}, l.itemStep, 0, 0, l.scale},
-                          [entry = listmodel_](std::size_t i) {
+                          [entry = listmodel_, nameWidth = l.scale(l.nameWidth)](std::size_t i) {
                               auto button = ZelJHPropsButton::create();
                               button->setUserInteractionEnabled(false);
                               button->setModel(entry->items[i]);
+                              if (nameWidth > 0) button->setNameWidth(nameWidth);
                               return button;
                           });
     scrollView_->setContentSize({l.scale(l.itemStep * count) + l.contentPadding, l.scale(65)});
@@ -130,6 +131,7 @@ const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {
         .itemStep = 60,
         .itemWidth = 56,
         .contentPadding = 0,
+        .nameWidth = 0,
     };
     return kLandscapeRow;
 }
@@ -147,6 +149,7 @@ const ZelLargeBillRow::Layout& ZelJHPorLargeBillChildCell::layout() const {
         .itemStep = 48,
         .itemWidth = 45,
         .contentPadding = 5,
+        .nameWidth = 44,
     };
     return kPortraitRow;
 }

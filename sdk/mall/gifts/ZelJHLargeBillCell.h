@@ -57,6 +57,9 @@ protected:
         const char* titleBgImage;
         double itemStep, itemWidth;
         double contentPadding;  // points added to the items' width
+        // The width a prop's name takes at most, in design units (0: the button's own):
+        // names no wider than the step between the buttons stay clear of each other.
+        double nameWidth;
     };
     virtual const Layout& layout() const = 0;
 

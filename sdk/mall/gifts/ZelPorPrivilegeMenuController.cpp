@@ -14,7 +14,9 @@ using publisher::ZelJHPortraitScale;
 
 namespace {
 const ui::Color kSelectedText = ui::Color::rgb255(85, 53, 61);
-const ui::Color kUnselectedText = ui::Color::rgb255(117, 99, 58);
+// Darker than the design's (157, 132, 78), which reads at under 4.5:1 on the unselected
+// plate, down to its lighter foot where a third line stands.
+const ui::Color kUnselectedText = ui::Color::rgb255(107, 90, 53);
 }  // namespace
 
 bool isPrivilegeMenu(long type) {

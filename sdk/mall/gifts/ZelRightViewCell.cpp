@@ -23,7 +23,8 @@ void ZelRightViewCell::drawIt() {
     content->addSubview(dayGiftImage());
     dayGiftImage()->setFrame(dayGiftClaimableFrame());
     content->addSubview(topTipLabel());
-    topTipLabel()->setFrame(ZelJHLandscapeRect(12, 22, 533, 22));
+    // The tip runs across the page up to the window's close button, not under it.
+    topTipLabel()->setFrame(ZelJHLandscapeRect(12, 22, kCloseButtonLeft - 12, 22));
     content->addSubview(titleLeftLine());
     titleLeftLine()->setFrame(ZelJHLandscapeRect(20, 70, 2, 16));
     content->addSubview(titleLabel());
@@ -63,19 +64,21 @@ const std::shared_ptr<ui::ImageView>& ZelRightViewCell::titleBottomLine() {
     return titleBottomLine_;
 }
 
-ui::Size ZelRightViewCell::showMeasuredTitle(const std::string& title) {
+ui::Size ZelRightViewCell::showMeasuredTitle(const std::string& title, double end) {
     auto& measurer = ui::TextMeasurer::current();
     const ui::Font& font = titleLabel()->font();
-    const ui::Size size = placeMeasuredTitle({measurer.lineWidth(title, font), measurer.lineHeight(font)});
+    const ui::Size size =
+        placeMeasuredTitle({measurer.lineWidth(title, font), measurer.lineHeight(font)}, end);
     titleLabel()->setText(title);
     return size;
 }
 
-ui::Size ZelRightViewCell::placeMeasuredTitle(ui::Size size) {
+ui::Size ZelRightViewCell::placeMeasuredTitle(ui::Size size, double end) {
     const double x = ZelJHLandscapeScale(30);
     // The content view's width once the row has one, else the screen's.
     double right = contentView()->bounds().size.width;
     if (right <= 0) right = ui::Screen::main().bounds().size.width;
+    right = std::min(right, ZelJHLandscapeScale(end));
     size.width = std::min(size.width, std::max(0.0, right - x));
     titleLabel()->setFrame({x, ZelJHLandscapeScale(62), size.width, size.height});
     return size;

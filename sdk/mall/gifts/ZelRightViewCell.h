@@ -25,13 +25,19 @@ public:
     const std::shared_ptr<ui::ImageView>& titleLeftLine();
     const std::shared_ptr<ui::ImageView>& titleBottomLine();
 
+    // Where the window's close button begins over the cell's top right corner, in design
+    // units of the content view (the gift centre's button stands at 577 in a window whose
+    // cells start at 103; the super discount's further right): the tip and the title end
+    // there.
+    static constexpr double kCloseButtonLeft = 474;
+
 protected:
-    // Shows the title at (30, 62) in the size it takes in its font (points); returns that
-    // size.
-    ui::Size showMeasuredTitle(const std::string& title);
-    // Puts the title label at (30, 62) in the size, but no wider than the content view
-    // leaves it (a longer title is cut at the page's edge); returns the size given it.
-    ui::Size placeMeasuredTitle(ui::Size size);
+    // Shows the title at (30, 62) in the size it takes in its font (points), but no wider
+    // than `end` (design units; the close button's edge unless given); returns that size.
+    ui::Size showMeasuredTitle(const std::string& title, double end = kCloseButtonLeft);
+    // Puts the title label at (30, 62) in the size, but no wider than the content view and
+    // `end` leave it (a longer title is cut with "…"); returns the size given it.
+    ui::Size placeMeasuredTitle(ui::Size size, double end = kCloseButtonLeft);
     ui::Rect dayGiftClaimableFrame() const override;
     ui::Rect dayGiftClaimedFrame() const override;
 

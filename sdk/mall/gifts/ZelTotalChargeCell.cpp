@@ -23,6 +23,9 @@ const ui::Color kRed = ui::Color::rgb255(186, 50, 50);
 
 using publisher::ZelJHLandscapeRect;
 
+// Where the total's and the countdown's pills begin at the page's right (design units).
+constexpr double kTCPillsLeft = 321;
+
 // The tier row's design scale in the orientation.
 auto tcRowScale(bool landscape) -> double (*)(double) {
     return landscape ? &ZelJHLandscapeScale : &ZelJHPortraitScale;
@@ -303,7 +306,8 @@ void ZelTotalChargeCell::drawIt() {
     auto bar = [&](double y) {
         auto bg = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_titlebg_right"));
         bg->setUserInteractionEnabled(true);
-        bg->setFrame({ZelJHLandscapeScale(321), y, ZelJHLandscapeScale(159), ZelJHLandscapeScale(20)});
+        bg->setFrame(
+            {ZelJHLandscapeScale(kTCPillsLeft), y, ZelJHLandscapeScale(159), ZelJHLandscapeScale(20)});
         content->addSubview(bg);
         auto label = makeLabel(ui::Font::named("FZCuYuan-M03S", ZelJHLandscapeScale(12)), kRed,
                                ui::TextAlignment::Right);
@@ -330,7 +334,8 @@ void ZelTotalChargeCell::binDataWithEvent(const std::string& menuId, const Model
     takeOffer(it == data.end() ? nullptr : it->second);
     const std::shared_ptr<ZelTotalChargeModel>& model = tcmodel();
     topTipLabel()->setText(model ? model->rule_1.value_or("") : "");
-    showMeasuredTitle(model ? model->title.value_or("") : "");
+    // The title ends short of the pills at its right, cut with "…" when longer.
+    showMeasuredTitle(model ? model->title.value_or("") : "", kTCPillsLeft - 5);
     if (model) bindDayGift(*model);
 
     const std::vector<std::shared_ptr<TCList>> none;

@@ -79,7 +79,9 @@ void ZelPorPropsMallView::drawIt() {
     menuStrip->setFrame(scaledRect(36, 77, 309, 41));
     mainBg()->addSubview(menuStrip);
     mainBg()->addSubview(topTipLabel());
-    topTipLabel()->setFrame(scaledRect(210, 42, 140, 45));
+    // The tip stands beside the title, above the menu strip (which starts at 77): a long
+    // rule keeps to the lines that room holds, cut with "…", rather than wrap onto the strip.
+    topTipLabel()->setFrame(scaledRect(210, 42, 140, 35));
     addSubview(makeCloseButton("ZelFUNSDK.bundle/portrait/main_hallclose", {0, 601, 66, 66}));
 }
 
@@ -92,7 +94,7 @@ void ZelPorPropsMallView::showMenuLook(const std::string& menuId, const ModelCac
     if (!isHallMenu(menuId)) return;
     auto it = data.find(menuId);
     std::string rule = it != data.end() && it->second ? it->second->rule_1.value_or("") : "";
-    topTipLabel()->setAttributedText(ZelJHDataFormat::attContentText(rule));
+    showFittedText(*topTipLabel(), rule, &ZelJHDataFormat::attContentText);
 }
 
 }  // namespace mall

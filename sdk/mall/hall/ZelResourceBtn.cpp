@@ -77,7 +77,8 @@ void ZelResourceBtn::didInit() {
            .badgeImage = "ZelFUNSDK.bundle/mall/getforfreetips",
            .badge = {0, 0, 47.5, 47.5},
            .icon = {28, 12, 40, 40},
-           .name = {0, 52, 95, 30},
+           // The name's two lines end where the price band of the picture begins (77).
+           .name = {0, 52, 95, 25},
            .money = {0, 80, 95, 20}});
     name()->setFont(ui::Font::boldSystemFont(ZelJHLandscapeScale(10)));
     name()->setTextColor(ui::Color::rgb255(132, 68, 8));
@@ -99,6 +100,9 @@ void ZelPorResourceBtn::didInit() {
            .icon = {25, 15, 40, 40},
            .name = {0, 55, 98, 20},
            .money = {0, 72, 95, 22}});
+    // The name's frame holds one line between the picture and the price: a longer name
+    // ends with "…" there rather than spill over both.
+    name()->setNumberOfLines(1);
 }
 
 void ZelPorResourceBtn::showTexts(const RPList& entry) {
@@ -126,7 +130,7 @@ void ZelPorPropsBtn::didInit() {
     num_->layer().setCornerRadius(2);
     num_->setClipsToBounds(true);
     iconBg_->addSubview(num_);
-    name_ = makeLabel(ui::Font::named("FZCuYuan-M03S", s(9)), ui::Color::rgb255(101, 80, 46),
+    name_ = makeLabel(ui::Font::named("FZCuYuan-M03S", s(9)), ZelJHPropsButton::nameColor(),
                       ui::TextAlignment::Center, ZelJHPropsButton::kNameLines);
     addSubview(name_);
 }

@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kSponsorMenuId = "14";
 constexpr const char* kSponsorClaimPath = "/getprop/supportpower";
 constexpr const char* kRowClass = "ZelPorSponsorItemsCell";
+// How far above the landscape card's foot its countdown stands (design units): 15 above the
+// buttons, which stand 40 above it.
+constexpr double kCountdownAboveFoot = 55;
 
 }  // namespace
 
@@ -222,7 +225,9 @@ void ZelSponsorItemsView::drawIt() {
     descBg()->addSubview(propsImg());
     propsImg()->setFrame(scaledRect(36, 50, 32, 32));
     descBg()->addSubview(scrollView());
-    scrollView()->setFrame({scale(5), scale(96), W - scale(10), H - scale(146)});
+    // The rewards end where the free activation's countdown begins, so that a long list
+    // scrolls under nothing.
+    scrollView()->setFrame({scale(5), scale(96), W - scale(10), H - scale(96 + kCountdownAboveFoot)});
     scrollView()->setContentSize(scrollView()->frame().size);
     layoutRewardsAndState();
 }
@@ -246,7 +251,7 @@ ZelOfferStateViews::Frames ZelSponsorItemsView::stateFrames() {
             .price = price,
             .free = free,
             // The countdown a little above the buttons, clear of their rims.
-            .count = {free.origin.x - scale(60), free.origin.y - scale(15), scale(100), scale(12)}};
+            .count = {free.origin.x - scale(60), H - scale(kCountdownAboveFoot), scale(100), scale(12)}};
 }
 
 // ---- portrait row

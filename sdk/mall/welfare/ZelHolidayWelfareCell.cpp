@@ -21,23 +21,31 @@ constexpr auto& holidayScale = ZelJHLandscapeScale;
 
 void ZelHolidayWelfareCell::drawIt() {
     ZelRightViewCell::drawIt();
-    // The tip stands above the banner's ribbon (which starts at 32), not under it.
-    topTipLabel()->setFrame(ZelJHLandscapeRect(12, 9, 533, 22));
+    // The tip stands above the banner's ribbon (which starts at 32), not under it, and ends
+    // at the window's close button.
+    topTipLabel()->setFrame(ZelJHLandscapeRect(12, 9, kCloseButtonLeft - 12, 22));
     titleLeftLine()->setHidden(true);
     titleBottomLine()->setHidden(true);
     const ui::ViewPtr& content = contentView();
     topBg_ = holiday::picture("holiday_topbg", ZelJHLandscapeRect(10, 32, 479, 35));
     leftBg_ = holiday::picture("holiday_leftbg", ZelJHLandscapeRect(12, 70, 102, 88));
-    rightBg_ = holiday::picture("holiday_rightbg", ZelJHLandscapeRect(346, 70, 128, 80));
-    holidayLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(0, 0, 479, 30));
+    const double pictureLeft = 346;
+    rightBg_ = holiday::picture("holiday_rightbg", ZelJHLandscapeRect(pictureLeft, 70, 128, 80));
+    // The banner's title keeps the banner's middle, and ends 5 units short of the close
+    // button over the banner's right end (the banner starts 10 units into the page): a long
+    // title ends with "…" there.
+    const double bannerEnd = kCloseButtonLeft - 10 - 5;
+    holidayLabel_ = ui::make<ui::Label>(ZelJHLandscapeRect(479 - bannerEnd, 0, 2 * bannerEnd - 479, 30));
     holidayLabel_->setTextAlignment(ui::TextAlignment::Center);
     const ui::Color theme = ui::Color::rgb255(160, 78, 24);
     themeLabel_ =
         makeLabel(ui::Font::named("YouSheBiaoTiHei", holidayScale(20)), theme, ui::TextAlignment::Left);
-    themeLabel_->setFrame(ZelJHLandscapeRect(94, 67, 407, 20));
+    // The theme and the subtitle end where the picture at their right begins: a long one is
+    // cut with "…" there rather than run over the picture and under the close button.
+    themeLabel_->setFrame(ZelJHLandscapeRect(94, 67, pictureLeft - 94, 20));
     subtitleLabel_ =
         makeLabel(ui::Font::named("YouSheBiaoTiHei", holidayScale(20)), theme, ui::TextAlignment::Left);
-    subtitleLabel_->setFrame(ZelJHLandscapeRect(124, 92, 444, 20));
+    subtitleLabel_->setFrame(ZelJHLandscapeRect(124, 92, pictureLeft - 124, 20));
     timeLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", holidayScale(12)),
                            ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center);
     timeLabel_->setFrame(ZelJHLandscapeRect(0, 120, 479, 20));

@@ -46,8 +46,8 @@ void ZelJHFixButton::didInit() {
     maskingIcon_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_gift_masking"));
     maskingIcon_->setHidden(true);
     iconBg_->addSubview(maskingIcon_);
-    name_ = makeLabel(ui::Font::named(kFont, s(9)), ui::Color::rgb255(0x65, 0x50, 0x2E),
-                      ui::TextAlignment::Center, ZelJHPropsButton::kNameLines);
+    name_ = makeLabel(ui::Font::named(kFont, s(9)), ZelJHPropsButton::nameColor(), ui::TextAlignment::Center,
+                      ZelJHPropsButton::kNameLines);
     addSubview(name_);
 
     if (landscape) {

@@ -155,7 +155,11 @@ ui::Rect ZelLimiltTimeGiftCell::tableFrame() {
 void ZelLimiltTimeGiftCell::showTexts(const ZelTimeLimitGiftModel& model) {
     topTipLabel()->setText(model.rule_1.value_or(""));
     titleLabel()->setText(model.title.value_or(""));
-    placeMeasuredTitle(PUXGeneral::pux_sizeForFont(titleLabel()->text(), titleLabel()->font(), {DBL_MAX, DBL_MAX}, 0));
+    // The title ends short of the countdown's line at its right: a long one is cut with "…"
+    // rather than run over the countdown's letters.
+    placeMeasuredTitle(
+        PUXGeneral::pux_sizeForFont(titleLabel()->text(), titleLabel()->font(), {DBL_MAX, DBL_MAX}, 0),
+        layout().countLabel.origin.x - 5);
     ruleLabel()->setText(model.rule_2.value_or(""));
 }
 

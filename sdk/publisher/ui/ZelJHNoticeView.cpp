@@ -50,11 +50,25 @@ void ZelJHNoticeView::layoutForOrientation() {
     titleLabel_->setFont(ui::Font::named("FZCuYuan-M03S", ZelJHScale(18)));
     textView_->setFrame(landscape ? ZelJHScaledRect(30, 78, 375, 260) : ZelJHScaledRect(30, 78, 300, 420));
     textView_->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHScale(16)));
+    fitTitleToPlate();
+}
+
+// The light title reads on its dark plate only: a title wider than the plate (between the
+// gold marks at its ends) keeps within it, cut with "…", instead of running past the plate
+// onto the light page.
+void ZelJHNoticeView::fitTitleToPlate() {
+    const ui::Rect plate = titleBackground_->frame();
+    const double inset = ZelJHScale(16);
+    const double width = ui::TextMeasurer::current().lineWidth(titleLabel_->text(), titleLabel_->font());
+    if (width > plate.width() - 2 * inset)
+        titleLabel_->setFrame({plate.minX() + inset, titleLabel_->frame().minY(), plate.width() - 2 * inset,
+                               titleLabel_->frame().height()});
 }
 
 void ZelJHNoticeView::binData(const foundation::Value& data) {
     titleLabel_->setText(data["title"].stringValue());
     textView_->setText(data["content"].stringValue());
+    fitTitleToPlate();
 }
 
 void ZelJHNoticeView::show() {

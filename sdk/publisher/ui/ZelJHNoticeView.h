@@ -31,6 +31,7 @@ public:
 private:
     void didInit();
     void layoutForOrientation();
+    void fitTitleToPlate();
 
     std::shared_ptr<ui::Button> cover_;
     std::shared_ptr<ui::ImageView> background_;

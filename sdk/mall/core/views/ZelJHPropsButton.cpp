@@ -66,7 +66,7 @@ const std::shared_ptr<ui::Label>& ZelJHPropsButton::num() {
 
 const std::shared_ptr<ui::Label>& ZelJHPropsButton::name() {
     if (!name_) {
-        name_ = makeLabel(ui::Color::rgb255(101, 80, 46), ui::TextAlignment::Center, kNameLines);
+        name_ = makeLabel(nameColor(), ui::TextAlignment::Center, kNameLines);
     }
     return name_;
 }
@@ -104,6 +104,13 @@ void ZelJHPropsButton::setModel(std::shared_ptr<Items> item) {
     double w = std::ceil(measureTitle(num()->text(), num()->font(), s(44)).width);
     name()->setFrame({0, s(40), s(56), nameHeight});
     num()->setFrame({s(34) - w, s(28), badgeWidth(w, s(6), s(40)), s(10)});
+}
+
+void ZelJHPropsButton::setNameWidth(double width) {
+    const double middle = iconBg()->frame().midX();
+    const ui::Rect name = this->name()->frame();
+    this->name()->setFrame({middle - width / 2, name.origin.y, width,
+                            std::ceil(nameHeight(this->name()->text(), this->name()->font(), width)) + 1});
 }
 
 void ZelJHPropsButton::bindModel(std::shared_ptr<Items> item) {

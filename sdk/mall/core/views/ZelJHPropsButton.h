@@ -20,8 +20,14 @@ public:
     using ui::Button::Button;
 
     // Lines a prop's name shows at most under its picture (a longer name ends with "…"),
-    // in this button and in the other prop tiles.
-    static constexpr int kNameLines = 3;
+    // in this button and in the other prop tiles: a tile 65 units tall holds its 40-unit
+    // picture and two lines of the 9-point name, and the strips and grids that hold the
+    // tiles give them no more room before the next row or their own edge.
+    static constexpr int kNameLines = 2;
+    // The colour of a prop's name, in this button and in the other prop tiles: darker than
+    // the design's RGB (101, 80, 46), so that a second line that meets a row's rim or the
+    // next row's band below it still reads at 4.5:1.
+    static ui::Color nameColor() { return ui::Color::rgb255(88, 68, 38); }
     // The height of a name in the font laid out at the width, on kNameLines lines at most.
     static double nameHeight(const std::string& name, const ui::Font& font, double width);
 
@@ -33,6 +39,9 @@ public:
     void setModel(std::shared_ptr<Items> item);
     // The compact layout, on the upright portrait scale whatever the orientation.
     void bindModel(std::shared_ptr<Items> item);
+    // Holds the bound name to `width` points around the picture's middle, on the lines that
+    // width takes: for a strip whose buttons stand closer together than their names are wide.
+    void setNameWidth(double width);
     // The item last bound.
     const std::shared_ptr<Items>& model() const { return model_; }
 

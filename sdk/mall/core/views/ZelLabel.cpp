@@ -23,6 +23,33 @@ std::shared_ptr<ui::Label> makeLabel(ui::Color color, std::optional<ui::TextAlig
     return label;
 }
 
+namespace {
+
+// The longest beginning of the text (whole characters) that `fits` takes with "…" after it,
+// with the "…"; the text itself when it fits whole.
+std::string longestFittingBeginning(const std::string& text,
+                                    const std::function<bool(const std::string&)>& fits) {
+    if (fits(text)) return text;
+    std::vector<std::size_t> ends;
+    const std::size_t length = foundation::utf16::length(text);
+    for (std::size_t at = 0; at < length;) {
+        const auto range = foundation::utf16::rangeOfComposedCharacterSequenceAtIndex(text, at);
+        at = range.location + std::max<std::size_t>(range.length, 1);
+        ends.push_back(at);
+    }
+    auto cutAt = [&](std::size_t count) {
+        return (count ? foundation::utf16::substringTo(text, ends[count - 1]) : std::string()) + "…";
+    };
+    std::size_t fit = 0, fails = ends.size();
+    while (fails - fit > 1) {
+        const std::size_t middle = (fit + fails) / 2;
+        (fits(cutAt(middle)) ? fit : fails) = middle;
+    }
+    return cutAt(fit);
+}
+
+}  // namespace
+
 void showFittedTitle(ui::Label& label, const std::string& title, int lines,
                      const std::optional<ui::TextAttachment>& picture) {
     label.setNumberOfLines(lines);
@@ -35,23 +62,19 @@ void showFittedTitle(ui::Label& label, const std::string& title, int lines,
         shown.append(ui::AttributedString(text));
         label.setAttributedText(shown);
     };
-    show(title);
-    if (!label.isTruncated()) return;
-    // The longest beginning of the title (whole characters) that fits with "…" after it.
-    std::vector<std::size_t> ends;
-    const std::size_t length = foundation::utf16::length(title);
-    for (std::size_t at = 0; at < length;) {
-        const auto range = foundation::utf16::rangeOfComposedCharacterSequenceAtIndex(title, at);
-        at = range.location + std::max<std::size_t>(range.length, 1);
-        ends.push_back(at);
-    }
-    std::size_t fits = 0, fails = ends.size();
-    while (fails - fits > 1) {
-        const std::size_t middle = (fits + fails) / 2;
-        show(foundation::utf16::substringTo(title, ends[middle - 1]) + "…");
-        (label.isTruncated() ? fails : fits) = middle;
-    }
-    show((fits ? foundation::utf16::substringTo(title, ends[fits - 1]) : std::string()) + "…");
+    show(longestFittingBeginning(title, [&](const std::string& text) {
+        show(text);
+        return !label.isTruncated();
+    }));
+}
+
+void showFittedText(ui::Label& label, const std::string& text,
+                    const std::function<ui::AttributedString(const std::string&)>& style) {
+    const ui::Size room = label.bounds().size;
+    label.setAttributedText(style(longestFittingBeginning(text, [&](const std::string& shown) {
+        return ui::TextMeasurer::current().attributedSize(style(shown), room.width, label.font()).height <=
+               room.height + 1e-6;
+    })));
 }
 
 }  // namespace mall

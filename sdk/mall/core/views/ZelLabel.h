@@ -1,7 +1,9 @@
 #pragma once
 // The mall's label builder: the labels of the mall's views start here.
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
@@ -29,5 +31,11 @@ std::shared_ptr<ui::Label> makeLabel(ui::Color color,
 // line: however long the title, the picture stays in sight and the text within the label.
 void showFittedTitle(ui::Label& label, const std::string& title, int lines,
                      const std::optional<ui::TextAttachment>& picture = std::nullopt);
+
+// Shows a server's text in the label as `style` makes it an attributed text (its line and
+// paragraph spacing counted), on no more lines than the label's height holds at its width,
+// cut with "…" when it is longer.
+void showFittedText(ui::Label& label, const std::string& text,
+                    const std::function<ui::AttributedString(const std::string&)>& style);
 
 }  // namespace mall
