@@ -4,9 +4,11 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -183,7 +185,16 @@ private:
         // connections it may not accept.
         curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
         thread_ = std::thread([this] { run(); });
-        thread_.detach();
+        // The loop is stopped and joined when the process exits. curl_global_init above
+        // initialised the TLS library, which registered its exit handler then; this one,
+        // registered after it, runs before it frees what a transfer in flight may use.
+        std::atexit([] { shared().stopAtExit(); });
+    }
+
+    void stopAtExit() {
+        exiting_ = true;
+        curl_multi_wakeup(multi_);
+        if (thread_.get_id() != std::this_thread::get_id()) thread_.join();
     }
 
     static URLSessionTask::Transfer& transferOf(URLSessionTask& task) {
@@ -205,7 +216,7 @@ private:
     }
 
     void run() {
-        for (;;) {
+        while (!exiting_) {
             std::deque<std::function<void()>> commands;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -744,6 +755,7 @@ private:
 
     CURLM* multi_ = nullptr;
     std::thread thread_;
+    std::atomic<bool> exiting_{false};
     std::mutex mutex_;
     std::deque<std::function<void()>> commands_;
     std::map<CURL*, std::shared_ptr<URLSessionTask>> active_;

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -42,14 +43,31 @@ constexpr auto kCloseWait = std::chrono::seconds(10);
 // The time the connection, TLS and HTTP handshakes may take together.
 constexpr auto kHandshakeWait = std::chrono::seconds(30);
 
-// The network thread shared by every WebSocket client.
+// The network thread shared by every WebSocket client. It is stopped and joined when the
+// process exits, before the TLS library's exit handler frees the state a connection's
+// teardown (posted by a client's destructor) may still be using. The context itself is
+// left alone then: what it still holds is never run.
+struct NetworkThread {
+    asio::io_context context;
+    asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+    std::thread thread{[this] { context.run(); }};
+};
+
+NetworkThread* networkThread = nullptr;
+
+void stopNetworkThread() {
+    networkThread->context.stop();
+    if (networkThread->thread.get_id() != std::this_thread::get_id()) networkThread->thread.join();
+}
+
 asio::io_context& networkContext() {
     static asio::io_context* context = [] {
-        auto* ctx = new asio::io_context();
-        auto* guard = new asio::executor_work_guard<asio::io_context::executor_type>(ctx->get_executor());
-        (void)guard;
-        std::thread([ctx] { ctx->run(); }).detach();
-        return ctx;
+        // The TLS library registers its exit handler when it is first initialised; doing that
+        // first makes stopNetworkThread run before it (exit handlers run in reverse order).
+        OPENSSL_init_ssl(0, nullptr);
+        networkThread = new NetworkThread();
+        std::atexit(stopNetworkThread);
+        return &networkThread->context;
     }();
     return *context;
 }
