@@ -72,6 +72,13 @@ int DomDocument::tagOf(const std::string& name) { return gumbo_tag_enum(name.c_s
 
 int DomDocument::unknownTag() { return GUMBO_TAG_UNKNOWN; }
 
+std::string DomDocument::tagNameOf(int tag) {
+    if (tag < 0 || tag >= GUMBO_TAG_UNKNOWN) return {};
+    std::string name = gumbo_normalized_tagname(static_cast<GumboTag>(tag));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 int DomDocument::scriptTag() { return GUMBO_TAG_SCRIPT; }
 
 bool DomDocument::runsAsJavaScript(const DomNode& script) {

@@ -71,6 +71,9 @@ public:
 
     // The tag number of a name (case-insensitive), the unknown tag for other names.
     static int tagOf(const std::string& name);
+    // The HTML name of a tag number in upper case, as an element's tagName gives it; empty
+    // for the unknown tag.
+    static std::string tagNameOf(int tag);
     static int unknownTag();
     static int scriptTag();
     // Whether a script element is JavaScript: no type, an empty one, "module" or a

@@ -96,6 +96,13 @@ JSValueRef getElementById(DomParser& self, ScriptCall& call) {
     return searchFirst(self, call, attributeEquals("id", call.toString(0)));
 }
 
+// The tag name of an element of this document (empty for an unknown tag or another object).
+JSValueRef tagNameOf(DomParser&, ScriptCall& call) {
+    Node* element = call.object<Node>(0);
+    if (!element || !element->node || !element->node->isElement()) return call.string("");
+    return call.string(DomDocument::tagNameOf(element->node->tag));
+}
+
 JSValueRef write(DomParser& self, ScriptCall& call) {
     if (DomDocument* document = self.document()) document->write(call.toString(0));
     return call.undefined();
@@ -122,6 +129,7 @@ ScriptClass& DomParser::scriptClass() {
                                             {"querySelectorAll", bindMethod<DomParser, querySelectorAll>},
                                             {"querySelector", bindMethod<DomParser, querySelector>},
                                             {"getElementById", bindMethod<DomParser, getElementById>},
+                                            {"tagNameOf", bindMethod<DomParser, tagNameOf>},
                                             {"write", bindMethod<DomParser, write>},
                                             {"createElement", bindMethod<DomParser, createElement>},
                                         });

@@ -87,11 +87,14 @@
                 configurable: true
             });
         });
-        // The tag of an element made or found by tag here, else the one its class stands for.
+        // The tag of an element made or found by tag here, else the one the document's tree
+        // gives it, else the one its class stands for.
         var classTags = [['HTMLCanvasElement', 'CANVAS'], ['HTMLScriptElement', 'SCRIPT'], ['HTMLInputElement', 'INPUT'],
                          ['HTMLTextAreaElement', 'TEXTAREA'], ['HTMLAnchorElement', 'A'], ['HTMLVideoElement', 'VIDEO']];
         var tagOf = function (element) {
             var tag = privateOf(element).tagName;
+            if (tag) return tag;
+            tag = parserCall('tagNameOf', element);
             if (tag) return tag;
             for (var i = 0; i < classTags.length; i++)
                 if (isElementOf(element, classTags[i][0])) return classTags[i][1];

@@ -125,7 +125,8 @@ TEST_F(GamePagesTest, ScriptsAddedByScriptRunBeforeTheirLoadEvent) {
 //   missing file included) and fires once, with the document complete; a script added
 //   after it holds nothing and still runs.
 // - document-queries: simple selectors (an id, a tag, a class) find what the id, tag and
-//   class queries find, and the root element measures the viewport.
+//   class queries find, elements found tell their tag names, and the root element measures
+//   the viewport.
 TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
@@ -135,7 +136,7 @@ TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
     } cases[] = {
         {"boot-loader", "boot loader: load saw a,b,c complete; late script ran 1 time, window load fired 1 time"},
         {"document-queries", "document queries: #stage ok, canvas ok, .hud ok, #none ok, all div ok, all #game ok, "
-                             "root client size ok, root border and scroll ok"},
+                             "tag names ok, root client size ok, root border and scroll ok"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
