@@ -45,11 +45,12 @@ protected:
         fs::remove_all(work, ec);
     }
 
-    // scripts/demo in a window on the display, its output in work/demo.log.
+    // scripts/demo in a window on the display, its output in work/demo.log and its frames in
+    // work/demo-frames (not the build tree's, where a user's own demo run keeps them).
     std::unique_ptr<xtest::Process> startDemo(const xtest::VirtualDisplay& display) {
         return std::make_unique<xtest::Process>(
             std::vector<std::string>{"bash", NIMBO_SOURCE_DIR "/scripts/demo"},
-            std::vector<std::string>{"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1",
+            std::vector<std::string>{"BUILD_DIR=" NIMBO_BINARY_DIR, "DEMO_SKIP_BUILD=1", "DEMO_OUT=" + work + "/demo-frames",
                                      "ALSOFT_DRIVERS=null", "DISPLAY=" + display.name()},
             work + "/demo.log");
     }
