@@ -180,6 +180,36 @@ void showLandscapePage(ui::Window& window, const foundation::Value& data, ui::Po
                            0);
 }
 
+// A large bill's long title keeps to the flat plate of its ribbon, between the folded ends
+// (14 points of the picture at each side), so the price it begins with stays readable.
+TEST_F(LongTextsTest, ALargeBillsLongTitleBeginsOnItsRibbonsPlateInBothSkins) {
+    using foundation::Value;
+    for (bool portrait : {true, false}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        if (!portrait) holdInLandscape();
+        auto window = makeWindow();
+        std::shared_ptr<mall::ZelLargeBillRow> row;
+        if (portrait)
+            row = ui::make<mall::ZelJHPorLargeBillChildCell>(ui::TableViewCellStyle::Default, "row");
+        else
+            row = ui::make<mall::ZelJHLargeBillChildCell>(ui::TableViewCellStyle::Default, "row");
+        row->setFrame({20, 100, 500, 140});
+        window->addSubview(row);
+        row->binData(mall::modelWithJSON<mall::List>(Value::dictionary(
+            {{"id", "p1"}, {"title", longServerText("648超值礼包")}, {"pay_money", "648"}})));
+        const double fold = (portrait ? publisher::ZelJHPortraitScale : publisher::ZelJHLandscapeScale)(14);
+        const ui::Rect plate = row->titleBg()->frame();
+        const ui::Rect title = row->titleLabel()->frame();
+        EXPECT_GE(title.minX(), plate.minX() + fold - 1e-6);
+        EXPECT_LE(title.maxX(), plate.maxX() - fold + 1e-6);
+        ASSERT_TRUE(row->titleLabel()->attributedText());
+        const std::string& shown = row->titleLabel()->attributedText()->string();
+        EXPECT_EQ(shown.rfind("648超值礼包", 0), 0u) << shown;
+        EXPECT_TRUE(shown.ends_with("…")) << shown;
+        window->setHidden(true);
+    }
+}
+
 TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) {
     using foundation::Value;
     std::shared_ptr<ui::Window> window;  // a window of its own for each screen, as it is held
@@ -290,7 +320,16 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
             for (const char* fault : {"overlaps", "is hard to read", "is cut by its frame", "does not show"})
                 EXPECT_EQ(text.find(fault), std::string::npos) << text;
         }
-        EXPECT_GT(cut, 0) << "the long texts were not shown";
+        // The long texts show: cut by their labels, or fitted to them with "…" beforehand.
+        const std::function<int(const ui::View&)> fitted = [&](const ui::View& view) {
+            int count = 0;
+            if (auto* label = dynamic_cast<const ui::Label*>(&view))
+                count += (label->attributedText() ? label->attributedText()->string() : label->text())
+                             .ends_with("…");
+            for (const auto& child : view.subviews()) count += fitted(*child);
+            return count;
+        };
+        EXPECT_GT(cut + fitted(*window), 0) << "the long texts were not shown";
         window->setHidden(true);
     }
 }

@@ -86,7 +86,9 @@ void ZelLargeBillRow::binData(std::shared_ptr<List> entry) {
     listmodel_ = std::move(entry);
     if (!listmodel_) return;
     const Layout& l = layout();
-    titleLabel_->setAttributedText(packageTitle(listmodel_->title.value_or("")));
+    // The title keeps to the ribbon's plate, between its folded ends, and ends with "…"
+    // when longer: a price at its start is never hidden under a fold.
+    showFittedText(*titleLabel_, listmodel_->title.value_or(""), packageTitle);
 
     bool bought = listmodel_->is_buy == 1;
     getBtn_->setUserInteractionEnabled(!bought);
@@ -123,7 +125,7 @@ const ZelLargeBillRow::Layout& ZelJHLargeBillChildCell::layout() const {
         .scale = &ZelJHLandscapeScale,
         .contentBg = {0, 14, 465, 105},
         .titleBg = {12, 0, 440, 35},
-        .titleLabel = {12, 0, 440, 28},
+        .titleLabel = {26, 0, 412, 28},
         .scrollView = {30, 40, 330, 65},
         .getBtn = {375, 54, 75, 30},
         .initialContent = {330, 64},
@@ -141,7 +143,7 @@ const ZelLargeBillRow::Layout& ZelJHPorLargeBillChildCell::layout() const {
         .scale = &ZelJHPortraitScale,
         .contentBg = {0, 14, 330, 105},
         .titleBg = {12, 0, 306, 35},
-        .titleLabel = {12, 0, 306, 28},
+        .titleLabel = {26, 0, 278, 28},
         .scrollView = {5, 40, 255, 65},
         .getBtn = {260, 50, 60, 25},
         .initialContent = {252, 70},
