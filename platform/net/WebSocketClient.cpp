@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/Trim.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/net/TlsTrust.h"
 #include "platform/net/WebSocketFrameReader.h"
@@ -142,9 +143,7 @@ bool hasToken(beast::string_view value, const char* token) {
     while (at <= list.size()) {
         size_t end = list.find(',', at);
         if (end == std::string::npos) end = list.size();
-        std::string item = list.substr(at, end - at);
-        item.erase(0, item.find_first_not_of(" \t"));
-        item.erase(item.find_last_not_of(" \t") + 1);
+        std::string item = foundation::trimmed(std::string_view(list).substr(at, end - at), " \t");
         if (strcasecmp(item.c_str(), token) == 0) return true;
         at = end + 1;
     }

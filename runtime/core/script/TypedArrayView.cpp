@@ -156,6 +156,12 @@ bool TypedArrayView::mayCopy(const ScriptCall& call) {
 }
 
 bool TypedArrayView::viewArgument(const ScriptCall& call, size_t i, uint8_t onlyKind, Accepts accepts) {
+    // A conversion of the call threw: the call has that exception to throw and does nothing,
+    // so it gets no bytes to act on.
+    if (call.threw()) {
+        refused = true;
+        return false;
+    }
     JSContextRef ctx = call.ctx;
     JSValueRef value = call.arg(i);
     if (!ScriptValue::isObject(ctx, value)) return false;

@@ -7,7 +7,8 @@
 //
 // A view over a resizable ArrayBuffer is refused, and so is one over shared memory unless
 // the call takes it (SharedMemory), as the web's bindings refuse them: the call has a
-// TypeError to throw (`refused`) and must stop.
+// TypeError to throw (`refused`) and must stop. Every view of a call whose conversion threw
+// (a page's valueOf) is refused too: the call has that exception to throw.
 #include <cstddef>
 #include <cstdint>
 
@@ -48,7 +49,7 @@ struct TypedArrayView {
     size_t byteLength = 0;
     uint8_t elementKind = None;
     bool ownsCopy = false;  // data is a copy that the view frees
-    bool refused = false;   // the buffer was refused: the call throws a TypeError
+    bool refused = false;   // refused: the call has an exception to throw and stops
 
     // The kind a view of the value would have (DataView for a DataView), or None when it is
     // no typed array, DataView or ArrayBuffer; opens nothing and runs no page script.

@@ -283,6 +283,8 @@ namespace {
 
 std::uint8_t* packDecoded(std::uint8_t* rgba, int width, int height, unsigned glFormat, unsigned glType) {
     if (!rgba) return nullptr;
+    // Decoded RGBA already is what an RGBA / UNSIGNED_BYTE upload takes: no second copy.
+    if (glFormat == GL_RGBA && glType == GL_UNSIGNED_BYTE) return rgba;
     std::uint8_t* texels = packTexels(rgba, width, height, glFormat, glType);
     std::free(rgba);
     return texels;

@@ -254,19 +254,21 @@ void WebGLRenderingContextBase::sizeDrawingBuffer() {
 }
 
 void WebGLRenderingContextBase::setCanvasWidth(GLint width) {
-    const bool wasSmaller = width_ != requestedWidth_ || height_ != requestedHeight_;
-    requestedWidth_ = width;
-    sizeDrawingBuffer();
-    resizeDrawingBuffer(wasSmaller || width_ != requestedWidth_ || height_ != requestedHeight_);
+    requestCanvasSize(width, requestedHeight_);
     widthGiven_ = true;
 }
 
 void WebGLRenderingContextBase::setCanvasHeight(GLint height) {
+    requestCanvasSize(requestedWidth_, height);
+    heightGiven_ = true;
+}
+
+void WebGLRenderingContextBase::requestCanvasSize(GLint width, GLint height) {
     const bool wasSmaller = width_ != requestedWidth_ || height_ != requestedHeight_;
+    requestedWidth_ = width;
     requestedHeight_ = height;
     sizeDrawingBuffer();
     resizeDrawingBuffer(wasSmaller || width_ != requestedWidth_ || height_ != requestedHeight_);
-    heightGiven_ = true;
 }
 
 void WebGLRenderingContextBase::resizeDrawingBuffer(bool remap) {

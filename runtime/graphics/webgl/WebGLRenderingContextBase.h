@@ -434,6 +434,9 @@ protected:
     void clearDrawingBuffer();
     // The drawing buffer's size for the canvas size asked (see setCanvasWidth).
     void sizeDrawingBuffer();
+    // A new canvas size: the drawing buffer sized and resized for it, the viewport and
+    // scissor mapped again when it is, or was, smaller than the canvas.
+    void requestCanvasSize(GLint width, GLint height);
     // After a new canvas size: the backing texture and stencil of an off-screen context at the
     // new size, and the drawing buffer cleared; the viewport and scissor set again when
     // `remap`.

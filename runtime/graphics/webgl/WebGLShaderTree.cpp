@@ -88,8 +88,8 @@ public:
     // Whether the type is an array or holds one.
     bool holdsArray(const TType& type) { return type.isArray() || measureElement(type).array; }
 
-    // The type as packing entries, each element of an array of structures on its own, times
-    // `times`; samplers take no room. Call only for types whose components are bounded.
+    // The type as packing entries, each element of an array of structures on its own;
+    // samplers take no room. Call only for types whose components are bounded.
     void appendPacked(const TType& type, std::vector<PackedVariable>& out) {
         if (components(type) == 0) return;
         const Cost count = elements(type);

@@ -2,8 +2,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
-#include <algorithm>
-
+#include "platform/foundation/Trim.h"
+#include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/services/net/WebSocketImplIOS.h"
 
@@ -29,14 +29,9 @@ std::string WebSocket::normalizeUrl(const std::string& url) {
 
 std::vector<std::string> WebSocket::protocolList(const std::string& text) {
     std::vector<std::string> list;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = std::min(text.find(',', at), text.size());
-        std::string name = text.substr(at, end - at);
-        name.erase(0, name.find_first_not_of(" \t"));
-        name.erase(name.find_last_not_of(" \t") + 1);
-        if (!name.empty()) list.push_back(name);
-        at = end + 1;
+    for (const std::string& part : splitString(text, ',')) {
+        std::string name = foundation::trimmed(part, " \t");
+        if (!name.empty()) list.push_back(std::move(name));
     }
     return list;
 }

@@ -1,6 +1,5 @@
 #include "sdk/mall/core/views/ZelLabel.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/foundation/Utf16.h"
@@ -30,16 +29,10 @@ namespace {
 std::string longestFittingBeginning(const std::string& text,
                                     const std::function<bool(const std::string&)>& fits) {
     if (fits(text)) return text;
-    std::vector<std::size_t> ends;
-    const std::size_t length = foundation::utf16::length(text);
-    for (std::size_t at = 0; at < length;) {
-        const auto range = foundation::utf16::rangeOfComposedCharacterSequenceAtIndex(text, at);
-        at = range.location + std::max<std::size_t>(range.length, 1);
-        ends.push_back(at);
-    }
-    auto cutAt = [&](std::size_t count) {
-        return (count ? foundation::utf16::substringTo(text, ends[count - 1]) : std::string()) + "…";
-    };
+    // The byte offsets where each character ends, in one pass over the text.
+    std::vector<std::size_t> ends = foundation::utf16::graphemeBoundaries(text);
+    ends.erase(ends.begin());
+    auto cutAt = [&](std::size_t count) { return text.substr(0, count ? ends[count - 1] : 0) + "…"; };
     std::size_t fit = 0, fails = ends.size();
     while (fails - fit > 1) {
         const std::size_t middle = (fit + fails) / 2;

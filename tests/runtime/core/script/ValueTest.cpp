@@ -465,6 +465,29 @@ TEST_F(ValueTest, AThrowingConversionIsTheCallsExceptionAndTheLastScriptRun) {
     EXPECT_EQ(ScriptValue::stringOf(ctx, again), "Error: from toString");
 }
 
+// A call whose conversion threw gets no bytes: each view of it is refused, a plain array is
+// not copied, and the exception stays the conversion's. (A binding that went on would act
+// on the number 0 that the thrown conversion read as.)
+TEST_F(ValueTest, ViewsOfACallThatThrewAreRefused) {
+    eval("var throwing = {valueOf: function () { throw new Error('from valueOf'); }};");
+    JSValueRef args[4] = {eval("throwing"), eval("new Float32Array(4)"), eval("[1, 2]"), eval("new Uint8Array(4)")};
+    JSValueRef thrown = nullptr;
+    ScriptCall call{ctx, nullptr, 4, args, &thrown};
+    EXPECT_EQ(call.toInt(0), 0);
+    ASSERT_TRUE(call.threw());
+    TypedArrayView view(call, 1);
+    Float32ArrayView copy(call, 2);
+    ByteArrayView bytes(call, 3);
+    for (const TypedArrayView* v : {static_cast<const TypedArrayView*>(&view), static_cast<const TypedArrayView*>(&copy),
+                                    static_cast<const TypedArrayView*>(&bytes)}) {
+        EXPECT_TRUE(v->refused);
+        EXPECT_EQ(v->data, nullptr);
+        EXPECT_EQ(v->byteLength, 0u);
+    }
+    EXPECT_EQ(call.openViews, 0u);
+    EXPECT_EQ(ScriptValue::stringOf(ctx, thrown), "Error: from valueOf");
+}
+
 TEST_F(ValueTest, ArrayBuilders) {
     JSObjectRef strings = makeStringArray(ctx, {"a", "\xE4\xBD\xA0"});
     setGlobal("s", strings);

@@ -598,13 +598,20 @@ TEST_F(PrivilegeTest, TheLevelListLocksClosedLevelsAndSelectsSilently) {
 
 TEST_F(PrivilegeTest, ALongLevelTitleKeepsToItsRowWithItsLockInFrontInBothSkins) {
     // The portrait level list's row and the landscape drop-down's row: a title longer than the
-    // row holds ends with "…" within the row, a closed level's lock still first.
+    // row holds ends with "…" within the row, a closed level's lock still first. A server's
+    // title of 100 kB is cut as quickly as any (reading it character by character from its
+    // start each time held the main thread for seconds).
     const std::string longTitle = "白银一档·限时开放的超值特权礼包，充值达到档位即可领取，每个账号限领一次";
+    std::string hugeTitle;
+    while (hugeTitle.size() < 100'000) hugeTitle += longTitle;
     struct Case {
         const char* name;
         std::string title;
         long open;
-    } cases[] = {{"short open", "白银一档", 1}, {"long open", longTitle, 1}, {"long closed", longTitle, 0}};
+    } cases[] = {{"short open", "白银一档", 1},
+                 {"long open", longTitle, 1},
+                 {"long closed", longTitle, 0},
+                 {"100 kB closed", hugeTitle, 0}};
     auto portraitRow = ui::make<mall::ZelPorPrivilegeMenuCell>(ui::TableViewCellStyle::Default, "row");
     portraitRow->setFrame({0, 0, publisher::ZelJHPortraitScale(43), publisher::ZelJHPortraitScale(50)});
     auto dropDownRow = ui::make<mall::ZelJHMenuSubViewCell>(ui::TableViewCellStyle::Default, "row");
