@@ -522,17 +522,18 @@ struct Walk {
         const std::string what = title ? "its title" : "its text";
         bool bold = false;
         const double size = shownTextSize(*label, bold) * transformScale(*label);
+        auto tooSmall = [&](const ui::Rect& where) {
+            if (size < kSmallestText - 0.05)
+                add(owner, "is too small to read: " + what + " is " + number(size, "%g") + " points (at least " +
+                               number(kSmallestText, "%g") + ")", where);
+        };
         const ui::Rect whole = onScreen(*label);
         // Letters turned or scaled on the screen are not read (a ribbon's slanted text, a
         // wheel's names); their size counts all the same.
         const ui::Rect bounds = label->bounds();
         if (std::abs(whole.width() - bounds.width()) > 0.5 ||
             std::abs(whole.height() - bounds.height()) > 0.5) {
-            if (size < kSmallestText - 0.05 && !intersection(whole, uncut(index)).isEmpty())
-                add(owner,
-                    "is too small to read: " + what + " is " + number(size, "%g") + " points (at least " +
-                        number(kSmallestText, "%g") + ")",
-                    intersection(whole, d.shown));
+            if (!intersection(whole, uncut(index)).isEmpty()) tooSmall(intersection(whole, d.shown));
             return;
         }
         // The mask is drawn where the label falls within the screen's pixels.
@@ -546,9 +547,7 @@ struct Walk {
         if (!reading.read) return;
         d.ink = reading.ink;
         if (!cut(*label)) runsPastItsFrame(*label, owner, what, reading.ink);
-        if (size < kSmallestText - 0.05)
-            add(owner, "is too small to read: " + what + " is " + number(size, "%g") + " points (at least " +
-                           number(kSmallestText, "%g") + ")", reading.ink);
+        tooSmall(reading.ink);
         if (!reading.shows) {
             add(owner, "does not show " + what + ": something lies over its letters", reading.ink);
             return;

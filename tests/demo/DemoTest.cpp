@@ -1,13 +1,20 @@
 // The app's main job end to end: nimbo-app asks the dev server for the game configuration
 // and runs the sample game headless, and pages built on real engines run in nimbo-run. The
 // frames the programs write are probed for what the game drew.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "demo/DemoSupport.h"
 #include "tools/devserver/DevServer.h"
@@ -189,6 +196,46 @@ TEST_F(DemoTest, ImageLoadsFromADataUrl) {
     RunResult run = runPage(server.baseUrl() + "/engines/data-image.html", "data image loaded");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:data image loaded 2x1")) << run.output;
+}
+
+// A client of the dev server's WebSocket echo that names a frame larger than it takes (a
+// length of 2^62 bytes) has its connection dropped; the server, which serves the demo's
+// stand-ins in the same process, goes on serving.
+TEST_F(DemoTest, TheDevServersWebSocketEchoDropsAFrameTooLargeAndServesOn) {
+    ASSERT_TRUE(server.start());
+    // A scripted connection's handshake; the socket, its answer's first line in `status`.
+    auto open = [&](std::string& status) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(server.webSocketPort()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval bound{60, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fd;
+        const std::string hello =
+            "GET /late HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        (void)!::write(fd, hello.data(), hello.size());
+        std::string head;
+        char c;
+        while (head.find("\r\n\r\n") == std::string::npos && ::read(fd, &c, 1) == 1) head += c;
+        status = head.substr(0, head.find("\r\n"));
+        return fd;
+    };
+    std::string status;
+    const int fd = open(status);
+    ASSERT_EQ(status, "HTTP/1.1 101 Switching Protocols");
+    std::vector<unsigned char> frame = {0x81, 0x80 | 127, 0x40, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 'a', 'b', 'c'};
+    (void)!::write(fd, frame.data(), frame.size());
+    char byte;
+    EXPECT_EQ(::read(fd, &byte, 1), 0) << "the connection is dropped";
+    ::close(fd);
+    const std::vector<std::string> log = server.webSocketLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "dropped"), log.end());
+    const int again = open(status);
+    EXPECT_EQ(status, "HTTP/1.1 101 Switching Protocols");
+    ::close(again);
 }
 
 }  // namespace

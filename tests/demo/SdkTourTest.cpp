@@ -262,11 +262,9 @@ TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
     // prices of seven, lists of none and of fifty, eleven prizes. It plays through, and
     // every layout finding is a known fault of that data set, none of them stale.
     const char* const orientations[] = {"portrait", "landscape"};
+    // Its WeChat payments are made on a web page: the tour needs its display.
     xtest::VirtualDisplay display(true);
-    if (!display.ok()) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-    }
+    ASSERT_TRUE(display.ok()) << display.error();
     const std::string dataSet = "demo-data-long.json";
     for (auto& stand : stands) {
         std::string error;

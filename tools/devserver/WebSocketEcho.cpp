@@ -52,7 +52,12 @@ std::string acceptKeyFor(const std::string& key) {
     return std::string(reinterpret_cast<const char*>(encoded), static_cast<size_t>(length));
 }
 
-// One frame from the client, unmasked; false when the connection ended.
+// The largest frame a scripted connection takes, as the echo's own reader: a larger one
+// ends the connection rather than asking for its length in memory.
+constexpr uint64_t kLargestFrame = 16 * 1024 * 1024;
+
+// One frame from the client, unmasked; false when the connection ended or the frame is
+// larger than the scripted connections take.
 template <class Stream>
 bool readClientFrame(Stream& stream, int& opcode, std::string& payload) {
     unsigned char head[2];
@@ -69,6 +74,7 @@ bool readClientFrame(Stream& stream, int& opcode, std::string& payload) {
         length = 0;
         for (size_t i = 0; i < bytes; ++i) length = (length << 8) | extended[i];
     }
+    if (length > kLargestFrame) return false;
     unsigned char mask[4] = {0, 0, 0, 0};
     if (head[1] & 0x80) {
         asio::read(stream, asio::buffer(mask), ec);
