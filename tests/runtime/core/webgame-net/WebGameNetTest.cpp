@@ -921,9 +921,10 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
                  "  try { s.put({id: 2, f: function () {}}); record('no throw'); } catch (e) { record(e.name); }"
                  "  s.put({id: 1, stale: 'gone'});"
                  "  s.put(values()).onsuccess = function () { record('stored'); };"
+                 "  s.transaction.oncomplete = function () { record('complete'); };"
                  "});");
-    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
-    EXPECT_EQ(records(), (std::vector<std::string>{"DataCloneError", "stored"}));
+    ASSERT_TRUE(recorded(3)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"DataCloneError", "stored", "complete"}));
     startBlank();
     run(runtime, values +
                  "openStore(function (db) {"
@@ -945,9 +946,8 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
 
 // A store without a key path keeps a value given with its key as that value: get, getAll
 // and cursors give it back alone, in this run and the next (the key stays out of it, also
-// from a value with properties named as the key column), cursors give the key, and a put
-// replaces the value. A record given without a key, as earlier versions also kept values
-// given with one, reads as its properties.
+// from a value with properties named as the key column), in key order, cursors give the
+// key, and a put replaces the value. A value given without a key there is refused.
 TEST_F(WebGameNetTest, IndexedDbValuesGivenWithTheirKeyComeBackAsThemselves) {
     const std::string openStore =
         "function openStore(then) {"
@@ -960,18 +960,20 @@ TEST_F(WebGameNetTest, IndexedDbValuesGivenWithTheirKeyComeBackAsThemselves) {
                  "openStore(function (db) {"
                  "  var s = db.transaction(['s'], 'readwrite').objectStore('s');"
                  "  s.put({id: 'own', value: 'mine', n: [1, 2]}, 1); s.put('text', 'two'); s.add(0.1 + 0.2, 3);"
-                 "  s.put(null, 4); s.put([1, {a: true}], 5); s.put('first', 6); s.add({id: 9, value: ['old']});"
+                 "  s.put(null, 4); s.put([1, {a: true}], 5); s.put('first', 6);"
+                 "  try { s.add({id: 9, value: ['old']}); } catch (e) { record(e.name); }"
                  "  s.put('x', 6).onsuccess = function (e) { record('put ' + e.target.result); };"
+                 "  s.transaction.oncomplete = function () { record('complete'); };"
                  "});");
-    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    ASSERT_TRUE(recorded(3)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"DataError", "put 6", "complete"}));
     startBlank();
     run(runtime, openStore +
-                 // Cursors go in the order the table gives; sorted, the lists do not depend on it.
                  "function walk(request, name) {"
                  "  var seen = [];"
                  "  request.onsuccess = function (e) {"
                  "    var cursor = e.target.result;"
-                 "    if (!cursor) return record(name + ' ' + seen.sort().join(' '));"
+                 "    if (!cursor) return record(name + ' ' + seen.join(' '));"
                  "    seen.push(JSON.stringify(cursor.key) + (cursor.value === undefined ? '' : '=' + JSON.stringify(cursor.value)));"
                  "    cursor.continue();"
                  "  };"
@@ -988,11 +990,11 @@ TEST_F(WebGameNetTest, IndexedDbValuesGivenWithTheirKeyComeBackAsThemselves) {
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "get {\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]}",
                              "null null",
-                             "all [{\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]},\"text\",0.30000000000000004,null,"
-                             "[1,{\"a\":true}],\"x\",{\"id\":9,\"value\":[\"old\"]}]",
-                             "cursor \"two\"=\"text\" 1={\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]} "
-                             "3=0.30000000000000004 4=null 5=[1,{\"a\":true}] 6=\"x\" 9={\"id\":9,\"value\":[\"old\"]}",
-                             "keys \"two\" 1 3 4 5 6 9"}));
+                             "all [{\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]},0.30000000000000004,null,"
+                             "[1,{\"a\":true}],\"x\",\"text\"]",
+                             "cursor 1={\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]} "
+                             "3=0.30000000000000004 4=null 5=[1,{\"a\":true}] 6=\"x\" \"two\"=\"text\"",
+                             "keys 1 3 4 5 6 \"two\""}));
 }
 
 TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {
