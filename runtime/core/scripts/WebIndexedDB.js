@@ -403,12 +403,12 @@
         return failure;
     }
     function rethrow(failure) { if (failure) throw failure.error; }
-    function eventPath(request) {
+    function requestEventPath(request) {
         var transaction = request.transaction;
         return transaction ? [request, transaction, privateOf(transaction).db] : [request];
     }
     // The request succeeded: "success", and a listener that threw aborts its transaction.
-    function requestSucceeded(request, result) {
+    function idbRequestSucceeded(request, result) {
         request.readyState = 'done';
         request.result = result;
         request.error = null;
@@ -418,12 +418,12 @@
     }
     // The request failed: "error", which aborts its transaction unless a listener prevented
     // it (and a listener that threw aborts it all the same).
-    function requestFailed(request, error) {
+    function idbRequestFailed(request, error) {
         request.readyState = 'done';
         request.result = undefined;
         request.error = error;
         var event = new Event('error', { bubbles: true, cancelable: true });
-        var failure = sendCatching(eventPath(request), event);
+        var failure = sendCatching(requestEventPath(request), event);
         if (request.transaction && (failure || !event.defaultPrevented))
             abortTransaction(request.transaction, failure ? idbError('AbortError') : error);
         rethrow(failure);
@@ -559,7 +559,7 @@
             open.forEach(function (request) {
                 request.result = undefined;
                 request.error = idbError('AbortError', 'The transaction was aborted.');
-                failure = failure || sendCatching(eventPath(request), new Event('error', { bubbles: true, cancelable: true }));
+                failure = failure || sendCatching(requestEventPath(request), new Event('error', { bubbles: true, cancelable: true }));
             });
             failure = failure || sendCatching([transaction, state.db], new Event('abort', { bubbles: true }));
             if (state.onAbort) state.onAbort();
@@ -605,12 +605,12 @@
             succeed: function (result) {
                 if (privateOf(request).aborted || state.finished) return;
                 settled();
-                requestSucceeded(request, result);
+                idbRequestSucceeded(request, result);
             },
             fail: function (error) {
                 if (privateOf(request).aborted || state.finished) return;
                 settled();
-                requestFailed(request, error);
+                idbRequestFailed(request, error);
             }
         };
         var run = function () {
@@ -1063,7 +1063,7 @@
         function succeed() {
             request.transaction = null;
             finish();
-            requestSucceeded(request, db);
+            idbRequestSucceeded(request, db);
         }
         entry.start = function () {
             nativeDB.open(name, version, {
@@ -1138,7 +1138,7 @@
                 nativeDB.deleteDatabase(String(name));
                 later(function () {
                     leaveQueue(String(name), entry);
-                    requestSucceeded(request, undefined);
+                    idbRequestSucceeded(request, undefined);
                 });
             };
             enqueue(String(name), entry);
