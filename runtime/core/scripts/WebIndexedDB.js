@@ -520,7 +520,7 @@
         var queued = state.queued;
         state.queued = [];
         queued.forEach(function (run) { run(); });
-        later(function () { finishIfDone(transaction); });
+        soon(function () { finishIfDone(transaction); });
     }
     // A transaction whose requests are all done, and none placed since, commits.
     function finishIfDone(transaction) {
@@ -578,7 +578,9 @@
         var state = privateOf(this);
         name = String(name);
         if (state.finished) throw idbError('InvalidStateError', 'The transaction has finished.');
-        if ((state.scope && state.scope.indexOf(name) < 0) || !state.native.trans_objectStore(name))
+        // The stores of a transaction's scope exist while it runs (only an upgrade changes
+        // them, and it runs alone).
+        if (state.scope ? state.scope.indexOf(name) < 0 : !state.native.trans_objectStore(name))
             throw idbError('NotFoundError', 'No object store named ' + name + ' in this transaction.');
         return state.stores[name] || (state.stores[name] = makeObjectStore(this, name));
     };
@@ -589,7 +591,7 @@
     IDBTransaction.prototype.commit = function () {
         var state = privateOf(this);
         if (state.finished) throw idbError('InvalidStateError', 'The transaction has finished.');
-        if (state.entry().running) later(function () { finishIfDone(this); }.bind(this));
+        if (state.entry().running) soon(function () { finishIfDone(this); }.bind(this));
     };
     // Runs (or, before the transaction starts, queues) a request's native call; what the
     // call delivers settles the request, unless the transaction ended first.
@@ -599,7 +601,7 @@
         state.requests.push(request);
         function settled() {
             state.pending--;
-            later(function () { finishIfDone(transaction); });
+            soon(function () { finishIfDone(transaction); });
         }
         var callbacks = {
             succeed: function (result) {
@@ -648,18 +650,26 @@
     }
 
     /* Object stores. */
+    // What the store keeps (its key column, key path and generator), read once a connection
+    // (and again after an upgrade changed its stores).
+    function storeInfo(db, name) {
+        var dbState = privateOf(db), infos = dbState.infos || (dbState.infos = {});
+        if (infos[name]) return infos[name];
+        var info = {};
+        try { info = JSON.parse(dbState.native.store_info(name) || '{}'); } catch (e) { info = {}; }
+        info.column = info.column || 'id';
+        info.keyPath = info.keyPath === undefined ? null : info.keyPath;
+        // The key is a property of the record itself: the record's properties are the row.
+        info.inline = typeof info.keyPath === 'string' && info.keyPath !== '' && info.keyPath.indexOf('.') < 0;
+        return infos[name] = info;
+    }
     function IDBObjectStore() { throw new TypeError('Illegal constructor'); }
     function makeObjectStore(transaction, name) {
         var store = Object.create(IDBObjectStore.prototype);
         var state = privateOf(store);
         state.transaction = transaction;
         state.native = privateOf(transaction).native;
-        var info = {};
-        try { info = JSON.parse(state.native.store_info(name) || '{}'); } catch (e) { info = {}; }
-        info.column = info.column || 'id';
-        info.keyPath = info.keyPath === undefined ? null : info.keyPath;
-        // The key is a property of the record itself: the record's properties are the row.
-        info.inline = typeof info.keyPath === 'string' && info.keyPath !== '' && info.keyPath.indexOf('.') < 0;
+        var info = storeInfo(privateOf(transaction).db, name);
         state.info = info;
         store.name = name;
         store.transaction = transaction;
@@ -1004,6 +1014,7 @@
         if (state.native.trans_objectStore(name)) throw idbError('ConstraintError', 'An object store with the specified name already exists.');
         var given = { autoIncrement: autoIncrement };
         if (keyPath !== null) given.keyPath = keyPath;
+        if (state.infos) delete state.infos[name];
         if (!state.native.db_createObjectStore(name, given))
             throw idbError('UnknownError', 'The object store could not be made.');
         var stores = privateOf(upgrade).stores;
@@ -1015,6 +1026,7 @@
         if (!upgrade) throw idbError('InvalidStateError', 'The database is not running a version change transaction.');
         if (!privateOf(this).native.trans_objectStore(name)) throw idbError('NotFoundError', 'No object store named ' + name + '.');
         privateOf(this).native.db_deleteObjectStore(name);
+        if (privateOf(this).infos) delete privateOf(this).infos[name];
         delete privateOf(upgrade).stores[name];
     };
     IDBDatabase.prototype.transaction = function (storeNames, mode) {
@@ -1093,7 +1105,7 @@
                         oldVersion: Number(oldVersion) || 0, newVersion: db.version
                     }));
                     if (failure) abortTransaction(upgrade, idbError('AbortError'));
-                    else later(function () { finishIfDone(upgrade); });
+                    else soon(function () { finishIfDone(upgrade); });
                     rethrow(failure);
                 },
                 onSuccess: function (native) {

@@ -648,13 +648,14 @@ void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string&
     exec(handle_, "DROP INDEX " + quoteSqlIdentifier(index));
 }
 
-void IndexedDBDatabase::addMissingColumns(const std::string& store, const IndexedDBRecord& record) {
+std::set<std::string> IndexedDBDatabase::addMissingColumns(const std::string& store, const IndexedDBRecord& record) {
     std::set<std::string> columns = columnsOf(handle_, store);
-    if (columns.empty()) return;  // no such store: the write that follows fails
+    if (columns.empty()) return columns;  // no such store: the write that follows fails
     for (const IndexedDBField& field : record) {
         if (!isWritable(field) || !columns.insert(field.name).second) continue;
         exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(field.name));
     }
+    return columns;
 }
 
 int IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& record) {
@@ -737,8 +738,7 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
 
     // The stored row takes the record's values, and loses the properties the record does
     // not have: a put replaces the record.
-    addMissingColumns(store, record);
-    std::set<std::string> cleared = columnsOf(handle_, store);
+    std::set<std::string> cleared = addMissingColumns(store, record);
     std::string assignments;
     std::vector<const IndexedDBField*> values;
     for (const IndexedDBField& field : record) {
@@ -770,10 +770,11 @@ void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, c
     if (store.empty()) return;
     std::vector<std::string> rows;
     std::string bytes;
+    // A key path that names no column fails the select, and matches no row.
     bool ok = !keyPath.empty() && handle_ &&
-              (lacksColumn(handle_, store, keyPath) ||
-               selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), &key, rows,
-                          bytes));
+              (selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), &key, rows,
+                          bytes) ||
+               lacksColumn(handle_, store, keyPath));
     deliverRows(callbacks, ok, rows, std::move(bytes), false);
 }
 

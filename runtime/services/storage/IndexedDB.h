@@ -26,6 +26,7 @@
 // record did not have left out.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -161,8 +162,9 @@ private:
     bool beginWrite(std::shared_ptr<bool>& failed);
     // Inserts the record; SQLite's result code (SQLITE_MISUSE when nothing writable is in it).
     int insert(const std::string& store, const IndexedDBRecord& record);
-    // Adds the columns that the store does not have yet.
-    void addMissingColumns(const std::string& store, const IndexedDBRecord& record);
+    // Adds the columns that the store does not have yet; the store's columns (none when
+    // there is no such store).
+    std::set<std::string> addMissingColumns(const std::string& store, const IndexedDBRecord& record);
     // Runs a select and collects its rows as JSON objects (the byte blocks of structured
     // values appended to `bytes`); false when it failed.
     bool selectRows(const std::string& sql, const IndexedDBField* key, std::vector<std::string>& rows,

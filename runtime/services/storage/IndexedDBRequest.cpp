@@ -1,5 +1,7 @@
 #include "runtime/services/storage/IndexedDBRequest.h"
 
+#include <JavaScriptCore/JavaScript.h>
+
 #include <utility>
 
 #include "runtime/core/script/NativeValue.h"
@@ -23,11 +25,23 @@ struct Delivery {
     std::string text;
     // The second argument: the bytes beside a text, the stored version of an upgrade, the
     // error of a failure.
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<std::string> bytes;
     double number = -1;
     const char* error = nullptr;
     std::shared_ptr<const bool> failed;
     bool settleUpgrade = false;
+
+    // The bytes as an ArrayBuffer that owns them (none when there are none): they are not
+    // copied again on their way to the page.
+    JSObjectRef bytesBuffer(JSContextRef ctx) const {
+        if (!ctx || !bytes || bytes->empty()) return nullptr;
+        auto* owner = new std::shared_ptr<std::string>(bytes);
+        JSObjectRef buffer = JSObjectMakeArrayBufferWithBytesNoCopy(
+            ctx, (*owner)->data(), (*owner)->size(),
+            [](void*, void* context) { delete static_cast<std::shared_ptr<std::string>*>(context); }, owner, nullptr);
+        if (!buffer) delete owner;
+        return buffer;
+    }
 
     void operator()() const {
         if (settleUpgrade && database) database->settleUpgrade();
@@ -41,10 +55,8 @@ struct Delivery {
             case Payload::Empty: arguments[0] = NativeValue::makeString(""); break;
             case Payload::Text:
                 arguments[0] = NativeValue::makeString(text);
-                if (bytes && !bytes->empty()) {
-                    arguments[1] = NativeValue::makeTypedArray(NativeValue::ArrayBuffer,
-                                                               const_cast<char*>(bytes->data()), bytes->size(), false);
-                    arguments[1].length = static_cast<uint32_t>(bytes->size());
+                if (JSObjectRef buffer = bytesBuffer(target->scriptContext())) {
+                    arguments[1] = NativeValue::makeRaw(buffer);
                     count = 2;
                 }
                 break;
@@ -98,7 +110,7 @@ void postText(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, con
     Delivery d = delivery(callbacks, database, ok, Payload::Text);
     if (ok) {
         d.text = text;
-        if (!bytes.empty()) d.bytes = std::make_shared<const std::string>(std::move(bytes));
+        if (!bytes.empty()) d.bytes = std::make_shared<std::string>(std::move(bytes));
     }
     post(std::move(d));
 }

@@ -198,17 +198,16 @@ void BM_PageIndexedDBPutAndGet(benchmark::State& state) {
     player->start();
     nimbo::iOSNativeContext* runtime = player->getContext();
     nimbo::ScriptEngine* engine = runtime->scriptEngine.get();
-    auto number = [engine](const char* expression) {
-        nimbo::NativeValue value = engine->evaluate(expression, "check.js");
-        double n = value.tag == nimbo::NativeValue::Raw ? JSValueToNumber(engine->context(), value.payload.raw, nullptr)
-                                                        : -1;
-        nimbo::NativeValue::release(value);
-        return n;
+    // The page's flag benchDone, read without running script.
+    JSStringRef doneName = JSStringCreateWithUTF8CString("benchDone");
+    auto done = [engine, doneName] {
+        JSContextRef ctx = engine->context();
+        return JSValueToBoolean(ctx, JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), doneName, nullptr));
     };
     // Frames until the page says it is done (or a while has passed: a fault, reported).
     auto runUntilDone = [&] {
         for (int frame = 0; frame < 100000; ++frame) {
-            if (number("window.benchDone ? 1 : 0") == 1) return true;
+            if (done()) return true;
             runtime->tick(1.0f / 60.0f);
         }
         return false;
@@ -218,7 +217,19 @@ void BM_PageIndexedDBPutAndGet(benchmark::State& state) {
                        "for (var i = 0; i < benchBytes.length; i += 4096) benchBytes[i] = i & 255;"
                        "var open = indexedDB.open('bench', 1);"
                        "open.onupgradeneeded = function () { open.result.createObjectStore('saves', {keyPath: 'id'}); };"
-                       "open.onsuccess = function () { window.benchDb = open.result; benchDone = true; };")
+                       "open.onsuccess = function () { window.benchDb = open.result; benchDone = true; };"
+                       // A put in its transaction until "complete", then a get until "success".
+                       "window.benchSave = function () {"
+                       "  benchDone = false;"
+                       "  var tx = benchDb.transaction('saves', 'readwrite');"
+                       "  tx.objectStore('saves').put({id: 1, data: benchBytes});"
+                       "  tx.oncomplete = function () {"
+                       "    benchDb.transaction('saves').objectStore('saves').get(1).onsuccess = function (e) {"
+                       "      var data = e.target.result.data, at = 4096 % data.length;"
+                       "      benchDone = data.length === benchBytes.length && data[at] === benchBytes[at];"
+                       "    };"
+                       "  };"
+                       "};")
                           .c_str(),
                       "open.js", 0);
     if (!runUntilDone()) {
@@ -234,16 +245,7 @@ void BM_PageIndexedDBPutAndGet(benchmark::State& state) {
     double pageSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        engine->runScript("benchDone = false;"
-                          "var tx = benchDb.transaction('saves', 'readwrite');"
-                          "tx.objectStore('saves').put({id: 1, data: benchBytes});"
-                          "tx.oncomplete = function () {"
-                          "  benchDb.transaction('saves').objectStore('saves').get(1).onsuccess = function (e) {"
-                          "    var data = e.target.result.data;"
-                          "    benchDone = data.length === benchBytes.length && data[4096 % data.length] === benchBytes[4096 % data.length];"
-                          "  };"
-                          "};",
-                          "save.js", 0);
+        engine->runScript("benchSave();", "save.js", 0);
         if (!runUntilDone()) state.SkipWithError("the page's value did not come back");
         auto middle = std::chrono::steady_clock::now();
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
@@ -267,6 +269,7 @@ void BM_PageIndexedDBPutAndGet(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
     }
     sqlite3_close(raw);
+    JSStringRelease(doneName);
     player->destroy();
     std::filesystem::remove_all(home, ec);
     state.counters["sqlite_ms"] = 1000 * rawSeconds / std::max<double>(1, state.iterations());
@@ -279,7 +282,7 @@ BENCHMARK(BM_PageIndexedDBPutAndGet)
     ->Arg(10 * 1000 * 1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(100);
 
 BENCHMARK(BM_IndexedDBPutsInOneTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexedDBPut)->Unit(benchmark::kMillisecond)->Iterations(1);
