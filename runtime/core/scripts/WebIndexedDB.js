@@ -366,10 +366,16 @@
 
     /* Requests and events. A request's "success" goes to it alone; its "error" travels on to
      * its transaction and database and may be prevented. */
-    function IDBRequest() { throw new TypeError('Illegal constructor'); }
+    // The page's IndexedDB objects are event targets by their prototypes.
+    function idbClass(Base) {
+        var Class = function () { throw new TypeError('Illegal constructor'); };
+        Class.prototype = Object.create(Base.prototype);
+        Class.prototype.constructor = Class;
+        return Class;
+    }
+    var IDBRequest = idbClass(EventTarget);
     function makeRequest(proto, source, transaction) {
         var request = Object.create(proto);
-        makeEventTarget(request);
         request.result = undefined;
         request.error = null;
         request.source = source || null;
@@ -379,9 +385,7 @@
         request.onerror = null;
         return request;
     }
-    function IDBOpenDBRequest() { throw new TypeError('Illegal constructor'); }
-    IDBOpenDBRequest.prototype = Object.create(IDBRequest.prototype);
-    IDBOpenDBRequest.prototype.constructor = IDBOpenDBRequest;
+    var IDBOpenDBRequest = idbClass(IDBRequest);
     function IDBVersionChangeEvent(type, init) {
         Event.call(this, type, init);
         this.oldVersion = init && init.oldVersion !== undefined ? init.oldVersion : 0;
@@ -472,10 +476,9 @@
     }
 
     /* Transactions. */
-    function IDBTransaction() { throw new TypeError('Illegal constructor'); }
+    var IDBTransaction = idbClass(EventTarget);
     function makeTransaction(db, scope, mode, upgrade) {
         var transaction = Object.create(IDBTransaction.prototype);
-        makeEventTarget(transaction);
         transaction.mode = mode;
         transaction.db = db;
         transaction.error = null;
@@ -974,10 +977,9 @@
         names.item = function (i) { return names[i] === undefined ? null : names[i]; };
         return names;
     }
-    function IDBDatabase() { throw new TypeError('Illegal constructor'); }
+    var IDBDatabase = idbClass(EventTarget);
     function makeDatabase(native, name) {
         var db = Object.create(IDBDatabase.prototype);
-        makeEventTarget(db);
         var state = privateOf(db);
         state.native = native;
         state.live = [];

@@ -207,9 +207,9 @@ bool parseNumber(const std::string& text, double& out) {
 }
 
 // SQLite's result code of the statement.
-int execCode(sqlite3* handle, const std::string& sql) {
+int execCode(sqlite3* handle, const std::string& sql, SqlStatementCache* cache = nullptr) {
     if (!handle || sql.empty()) return SQLITE_MISUSE;
-    SqlStatement stmt(handle, sql);
+    SqlStatement stmt(handle, sql, cache);
     if (!stmt.prepared()) return stmt.prepareCode();
     int rc;
     while ((rc = stmt.step()) == SQLITE_ROW) {
@@ -217,7 +217,9 @@ int execCode(sqlite3* handle, const std::string& sql) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool exec(sqlite3* handle, const std::string& sql) { return execCode(handle, sql) == SQLITE_OK; }
+bool exec(sqlite3* handle, const std::string& sql, SqlStatementCache* cache = nullptr) {
+    return execCode(handle, sql, cache) == SQLITE_OK;
+}
 
 // Runs a prepared write; SQLite's result code (SQLITE_OK when it finished).
 int runCode(SqlStatement& stmt) {
@@ -285,9 +287,9 @@ std::shared_ptr<bool> joinBatch(sqlite3* handle) {
 }
 
 // The columns of a table; empty when there is no such table.
-std::set<std::string> columnsOf(sqlite3* handle, const std::string& table) {
+std::set<std::string> columnsOf(sqlite3* handle, const std::string& table, SqlStatementCache* cache = nullptr) {
     std::set<std::string> columns;
-    SqlStatement info(handle, "SELECT name FROM pragma_table_info(?1)");
+    SqlStatement info(handle, "SELECT name FROM pragma_table_info(?1)", cache);
     info.bindText(1, table);
     while (info.step() == SQLITE_ROW) columns.insert(info.columnText(0));
     return columns;
@@ -295,8 +297,9 @@ std::set<std::string> columnsOf(sqlite3* handle, const std::string& table) {
 
 // Whether the store exists without that column: such a key path names nothing, and
 // matches no row.
-bool lacksColumn(sqlite3* handle, const std::string& store, const std::string& column) {
-    std::set<std::string> columns = columnsOf(handle, store);
+bool lacksColumn(sqlite3* handle, const std::string& store, const std::string& column,
+                 SqlStatementCache* cache = nullptr) {
+    std::set<std::string> columns = columnsOf(handle, store, cache);
     return !columns.empty() && columns.count(column) == 0;
 }
 
@@ -430,6 +433,7 @@ void IndexedDB::closeAll() {
     auto& map = connections();
     for (auto& [handle, database] : map) {
         if (database) {
+            database->statements_.clear();
             database->handle_ = nullptr;
             database->inTransaction_ = false;
         }
@@ -473,7 +477,7 @@ bool IndexedDBDatabase::beginTransaction() {
     }
     if (inTransaction_) return false;
     commitBatch();
-    if (!exec(handle_, "BEGIN")) return false;
+    if (!exec(handle_, "BEGIN", &statements_)) return false;
     inTransaction_ = true;
     return true;
 }
@@ -483,7 +487,7 @@ std::string IndexedDBDatabase::commitTransaction() {
     bool upgrade = upgrading_;
     inTransaction_ = false;
     upgrading_ = false;
-    int rc = sqlite3_get_autocommit(handle_) ? SQLITE_ABORT : execCode(handle_, "COMMIT");
+    int rc = sqlite3_get_autocommit(handle_) ? SQLITE_ABORT : execCode(handle_, "COMMIT", &statements_);
     if (rc == SQLITE_OK) return std::string();
     // Rolled back by SQLite itself (after a full disk, say), or the commit failed.
     if (!sqlite3_get_autocommit(handle_)) exec(handle_, "ROLLBACK");
@@ -537,6 +541,7 @@ void IndexedDBDatabase::deleteObjectStore(const std::string& store) {
 int IndexedDBDatabase::close() {
     if (!handle_) return SQLITE_MISUSE;
     if (writeBatch().handle == handle_) commitBatch();
+    statements_.clear();
     connections().erase(handle_);
     int rc = sqlite3_close(handle_);
     handle_ = nullptr;
@@ -547,7 +552,7 @@ int IndexedDBDatabase::close() {
 bool IndexedDBDatabase::hasObjectStore(const std::string& store) {
     if (store.empty() || store == kStoreInfoTable || !handle_) return false;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"));
+    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"), &statements_);
     stmt.bindText(1, store);
     return stmt.step() == SQLITE_ROW;
 }
@@ -567,7 +572,7 @@ std::string IndexedDBDatabase::getKeyPath(const std::string& store) {
     std::string key = "id";
     if (!handle_) return key;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)");
+    SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)", &statements_);
     stmt.bindText(1, store);
     while (stmt.step() == SQLITE_ROW)
         if (stmt.columnInt64(1) != 0) key = stmt.columnText(0);
@@ -649,7 +654,7 @@ void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string&
 }
 
 std::set<std::string> IndexedDBDatabase::addMissingColumns(const std::string& store, const IndexedDBRecord& record) {
-    std::set<std::string> columns = columnsOf(handle_, store);
+    std::set<std::string> columns = columnsOf(handle_, store, &statements_);
     if (columns.empty()) return columns;  // no such store: the write that follows fails
     for (const IndexedDBField& field : record) {
         if (!isWritable(field) || !columns.insert(field.name).second) continue;
@@ -673,7 +678,8 @@ int IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& r
     }
     if (values.empty() || !handle_) return SQLITE_MISUSE;
     addMissingColumns(store, record);
-    SqlStatement stmt(handle_, "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")");
+    SqlStatement stmt(handle_, "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")",
+                      &statements_);
     for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
     return runCode(stmt);
 }
@@ -682,7 +688,7 @@ bool IndexedDBDatabase::selectRows(const std::string& sql, const IndexedDBField*
                                    std::string& bytes) {
     if (!handle_) return false;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, sql);
+    SqlStatement stmt(handle_, sql, &statements_);
     if (key) bindField(stmt, 1, *key);
     int rc;
     while ((rc = stmt.step()) == SQLITE_ROW) rows.push_back(rowJson(stmt, bytes));
@@ -725,8 +731,9 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
 
     bool exists = false;
     if (key) {
-        SqlStatement find(handle_, selectSql("1", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1") +
-                                       " LIMIT 1");
+        SqlStatement find(handle_,
+                          selectSql("1", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1") + " LIMIT 1",
+                          &statements_);
         bindField(find, 1, *key);
         exists = find.step() == SQLITE_ROW;
     }
@@ -756,8 +763,10 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
     }
     int rc = SQLITE_OK;
     if (!assignments.empty()) {
-        SqlStatement stmt(handle_, "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
-                                       quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1));
+        SqlStatement stmt(handle_,
+                          "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
+                              quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1),
+                          &statements_);
         for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
         bindField(stmt, static_cast<int>(values.size() + 1), *key);
         rc = runCode(stmt);
@@ -774,7 +783,7 @@ void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, c
     bool ok = !keyPath.empty() && handle_ &&
               (selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), &key, rows,
                           bytes) ||
-               lacksColumn(handle_, store, keyPath));
+               lacksColumn(handle_, store, keyPath, &statements_));
     deliverRows(callbacks, ok, rows, std::move(bytes), false);
 }
 
@@ -783,8 +792,10 @@ void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* cal
     std::shared_ptr<bool> failed;
     int rc = SQLITE_ABORT;
     if (beginWrite(failed)) {
-        SqlStatement stmt(handle_, "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " +
-                                       quoteSqlIdentifier(getKeyPath(store)) + " = ?1");
+        SqlStatement stmt(handle_,
+                          "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " +
+                              quoteSqlIdentifier(getKeyPath(store)) + " = ?1",
+                          &statements_);
         bindField(stmt, 1, key);
         rc = runCode(stmt);
     }

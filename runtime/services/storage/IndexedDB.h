@@ -34,6 +34,7 @@
 
 #include "runtime/core/script/NativeValue.h"
 #include "runtime/core/script/ScriptObject.h"
+#include "runtime/services/storage/SqlStatement.h"
 
 struct sqlite3;
 
@@ -173,6 +174,8 @@ private:
                      bool list);
 
     sqlite3* handle_;
+    // The statements of the requests, prepared once (finalized before the handle closes).
+    SqlStatementCache statements_;
     uint64_t version_;
     bool inTransaction_ = false;
     // An open's upgrade is under way in the transaction; `upgradeTaken_`: the script took it.
