@@ -500,6 +500,66 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
     EXPECT_EQ(arrived, "X-Latin=caf\xE9 \x80\xFF;X-Ok=fine;X-Trim=spaced;");
 }
 
+// Headers the web forbids a page to set go nowhere: the transport sends the connection's
+// own (Host, Content-Length, ...) as the request needs them, so the old form-post idiom that
+// sets Content-length to the text's length in characters still delivers every byte of a
+// body with Chinese in it, and a GET given a length completes. A name set twice in two
+// cases goes out once with both values. The cookies a response sets stay hidden from the
+// page, whose other headers it reads.
+TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
+    std::mutex mutex;
+    std::vector<std::string> arrived;
+    auto note = [&](const devserver::Request& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string line = request.method + " [" + request.body + "]";
+        for (const char* name : {"Content-Length", "Host", "Cookie", "Origin", "Referer", "Connection", "Date",
+                                 "Sec-Fetch-Mode", "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case"})
+            if (!request.header(name).empty()) line += std::string(" ") + name + "=" + request.header(name);
+        arrived.push_back(line);
+    };
+    for (const char* method : {"GET", "POST"}) {
+        server.handle(method, "/form", [&](const devserver::Request& request, devserver::Response& response) {
+            note(request);
+            response.setHeader("Set-Cookie", "session=secret");
+            response.setHeader("Set-Cookie2", "old=secret");
+            response.setHeader("X-Visible", "yes");
+            response.body = "ok";
+        });
+    }
+    startBlank();
+    run(runtime, "var params = 'name=\\u5f20\\u4e09&score=100';"
+                 "var post = new XMLHttpRequest();"
+                 "post.open('POST', '" + server.baseUrl() + "/form');"
+                 "post.setRequestHeader('Content-type', 'application/x-www-form-urlencoded');"
+                 "post.setRequestHeader('Content-length', params.length);"
+                 "[['Host', 'evil.example'], ['Cookie', 'stolen=1'], ['Origin', 'http://evil.example'],"
+                 " ['Referer', 'http://evil.example/'], ['Connection', 'close'], ['Date', 'yesterday'],"
+                 " ['Sec-Fetch-Mode', 'cors'], ['Proxy-Authorization', 'Basic eA=='],"
+                 " ['X-HTTP-Method-Override', 'GET, trace'], ['X-Case', 'a'], ['x-case', 'b']].forEach(function (h) {"
+                 "  post.setRequestHeader(h[0], h[1]);"
+                 "});"
+                 "post.onload = function () {"
+                 "  record('post ' + post.status + ' ' + post.getResponseHeader('Set-Cookie') + ' ' +"
+                 "         post.getResponseHeader('set-cookie2') + ' ' + post.getResponseHeader('X-Visible') + ' ' +"
+                 "         /cookie/i.test(post.getAllResponseHeaders()) + ' ' + /x-visible: yes/.test(post.getAllResponseHeaders()));"
+                 "};"
+                 "post.send(params);"
+                 "var get = new XMLHttpRequest();"
+                 "get.open('GET', '" + server.baseUrl() + "/form?get');"
+                 "get.setRequestHeader('Content-Length', '5');"
+                 "get.onload = function () { record('get ' + get.status + ' ' + get.responseText); };"
+                 "get.send();");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"get 200 ok", "post 200 null null yes false true"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    std::sort(arrived.begin(), arrived.end());
+    const std::string host = "Host=" + server.baseUrl().substr(server.baseUrl().find("//") + 2);
+    EXPECT_EQ(arrived, (std::vector<std::string>{
+                           "GET [] " + host,
+                           "POST [name=\xE5\xBC\xA0\xE4\xB8\x89&score=100] Content-Length=21 " + host + " X-Case=a, b",
+                       }));
+}
+
 // Requests of a page run six to a host at once, as a browser runs them: a game's asset
 // loading is neither queued one after the other nor a flood of connections that a small
 // server drops. The server holds each request until six are in it together (or a long
