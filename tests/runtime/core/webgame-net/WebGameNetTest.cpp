@@ -746,9 +746,11 @@ TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
 }
 
 // Sockets end as the web reports it: a server's close code and reason (a kick is not a
-// normal close), a cut or refused connection as 1006 and not clean, a server that breaks
-// the protocol as an error then 1006; a message sent after close() and before the
-// server's close frame arrives. The subprotocol the server chose is `protocol`. What the
+// normal close), not clean when the server drops the connection without reading our
+// answer to its close frame, a cut or refused connection as 1006 and not clean, a server
+// that breaks the protocol as an error then 1006; a message the server sends after
+// close() and before its close frame is dropped. The subprotocol the server chose is
+// `protocol`. What the
 // web refuses throws: a bad address or subprotocol list (SyntaxError), send() while
 // connecting (InvalidStateError), a close code a page may not send (InvalidAccessError), a
 // reason past 123 bytes (SyntaxError).
@@ -770,6 +772,7 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                  "}"
                  "function thrown(fn) { try { fn(); return 'none'; } catch (e) { return e.name; } }"
                  "watch('kick', '" + base + "/close/4001/kicked');"
+                 "watch('slam', '" + base + "/slam/4002');"
                  "watch('cut', '" + base + "/cut');"
                  "watch('refused', 'ws://127.0.0.1:1/');"
                  "watch('late', '" + base + "/late', undefined, function (s) {"
@@ -790,7 +793,7 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                  "  thrown(function () { new WebSocket('ws://h/', ['a', 'a']); }) + ' ' +"
                  "  thrown(function () { new WebSocket('ws://h/', 'two words'); }));"
                  "var named = new WebSocket('HTTP://LocalHost:80/x?y#z'); record('url: ' + named.url); named.close();");
-    ASSERT_TRUE(recorded(11)) << ::testing::PrintToString(records());
+    ASSERT_TRUE(recorded(12)) << ::testing::PrintToString(records());
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "early: InvalidStateError",
                              "made: SyntaxError,SyntaxError,SyntaxError,SyntaxError SyntaxError SyntaxError",
@@ -800,9 +803,10 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                              "cut: open, message bye, close 1006 [] false",
                              "early: error, close 1006 [] false",
                              "kick: open, close 4001 [kicked] true",
-                             "late: open, message late, close 4000 [] true",
+                             "late: open, close 4000 [] true",
                              "proto: open b, close 1000 [] true",
                              "refused: error, close 1006 [] false",
+                             "slam: open, close 4002 [] false",
                          }));
     for (const char* seen : {"offered a, b", "close 4001 ", "close 4000 done", "close 1002 "}) {
         EXPECT_TRUE(pumpUntil([&] {
