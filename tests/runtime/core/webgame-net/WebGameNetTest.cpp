@@ -512,9 +512,11 @@ TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
     auto note = [&](const devserver::Request& request) {
         std::lock_guard<std::mutex> lock(mutex);
         std::string line = request.method + " [" + request.body + "]";
-        for (const char* name : {"Content-Length", "Host", "Cookie", "Origin", "Referer", "Connection", "Date",
-                                 "Sec-Fetch-Mode", "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case"})
+        for (const char* name : {"Content-Length", "Host", "Origin", "Referer", "Connection", "Date", "Sec-Fetch-Mode",
+                                 "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case"})
             if (!request.header(name).empty()) line += std::string(" ") + name + "=" + request.header(name);
+        // The runtime's own cookies (the one a response set) go out; the page's never do.
+        if (request.header("Cookie").find("stolen") != std::string::npos) line += " Cookie=" + request.header("Cookie");
         arrived.push_back(line);
     };
     for (const char* method : {"GET", "POST"}) {
@@ -622,8 +624,9 @@ TEST_F(WebGameNetTest, SynchronousRequestOfAnEmptyErrorGivesItsStatus) {
 }
 
 // The page's credentials stay with their origin: a request redirected to another origin
-// arrives without its Authorization, Cookie and token headers; within the origin it keeps
-// them. Asynchronous and synchronous requests alike.
+// arrives without its Authorization and token headers; within the origin it keeps them.
+// Asynchronous and synchronous requests alike. (A Cookie header is never the page's to
+// send.)
 TEST_F(WebGameNetTest, RequestsRedirectedToAnotherOriginCarryNoCredentials) {
     std::mutex mutex;
     std::vector<std::string> arrived;
@@ -645,7 +648,6 @@ TEST_F(WebGameNetTest, RequestsRedirectedToAnotherOriginCarryNoCredentials) {
                  "  var x = new XMLHttpRequest();"
                  "  x.open('GET', '" + base + "/go?to=' + encodeURIComponent(to + '?n=' + name), !sync);"
                  "  x.setRequestHeader('Authorization', 'Bearer s3cret');"
-                 "  x.setRequestHeader('Cookie', 'sid=42');"
                  "  x.setRequestHeader('X-Auth-Token', 't0ken');"
                  "  x.setRequestHeader('X-Custom', 'kept');"
                  "  x.onloadend = function () { record(name + ' ' + x.status); };"
@@ -658,7 +660,7 @@ TEST_F(WebGameNetTest, RequestsRedirectedToAnotherOriginCarryNoCredentials) {
     EXPECT_EQ(sorted(), (std::vector<std::string>{"other 200", "other-sync 200", "same 200"}));
     std::lock_guard<std::mutex> lock(mutex);
     std::sort(arrived.begin(), arrived.end());
-    const std::string credentials = "Authorization=Bearer s3cret;Cookie=sid=42;X-Auth-Token=t0ken;X-Custom=kept;";
+    const std::string credentials = "Authorization=Bearer s3cret;Cookie=;X-Auth-Token=t0ken;X-Custom=kept;";
     const std::string none = "Authorization=;Cookie=;X-Auth-Token=;X-Custom=kept;";
     EXPECT_EQ(arrived, (std::vector<std::string>{"other " + none, "other-sync " + none, "same " + credentials}));
 }
