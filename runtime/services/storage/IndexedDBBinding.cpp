@@ -59,6 +59,9 @@ IndexedDBField fieldOf(JSContextRef ctx, JSValueRef value, std::string name) {
                 for (uint32_t i = 0; i < count; ++i) {
                     JSValueRef block = ScriptValue::getPropertyAtIndex(ctx, array, i);
                     int type = ScriptValue::typedArrayType(ctx, block);
+                    // Anything but binary data (a hole of a huge array, say) is no value the
+                    // page script encoded: the property is left out.
+                    if (type == kScriptNotTypedArray) return field;
                     ScriptValue::TypedArrayData data = ScriptValue::getTypedArrayData(ctx, block, type);
                     blocks.emplace_back(static_cast<const char*>(data.data ? data.data : ""), data.byteLength);
                 }
