@@ -2,8 +2,8 @@
 // Timers: the runtime's JavaScript timers, on which the built-in scripts build setTimeout
 // and setInterval. They fire in the frame loop: each frame's tick calls the timers that
 // fell due by the time the tick began, in the order they fell due (timers due at the same
-// time in id order), so a timer fires in the first frame at or after its time, never
-// before it.
+// time in id order, an interval's next beat after those due with it), so a timer fires in
+// the first frame at or after its time, never before it.
 //
 // Time is the page's clock (performance.now(), in milliseconds): a timer counts from the
 // moment it is made, wherever that is (script load, an animation frame, a timer's or a
@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace nimbo {

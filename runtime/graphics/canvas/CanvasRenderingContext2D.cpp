@@ -412,10 +412,12 @@ void CanvasRenderingContext2D::nativeReset() {
     if (ensureContext()) {
         if (readsScreen()) {
             // The frame's drawing so far goes onto the screen and is cleared with the rest;
-            // what the frame draws next goes over the cleared screen.
+            // what the frame draws next goes over the cleared screen, which is shown even
+            // when nothing more is drawn.
             drawFrameSoFar();
             clearScreen();
             screenHoldsFrame_ = true;
+            glContext_->drawn = true;
         } else {
             clearPicture();
         }

@@ -155,8 +155,10 @@ TEST_F(CanvasContextTest, AResetClearsThePictureAndTheWholeState) {
         canvas->clip();
         canvas->fillRect(0, 0, 10, 10);
         if (onScreen) main->endFrame();  // the red square on the screen
+        main->drawn = false;
 
         canvas->nativeReset();
+        EXPECT_EQ(main->drawn, onScreen);  // the cleared screen is shown
         const float identity[6] = {1, 0, 0, 1, 0, 0};
         EXPECT_TRUE(std::equal(identity, identity + 6, canvas->currentTransform()));
         EXPECT_EQ(canvas->fillColour(), kBlack);
