@@ -322,17 +322,21 @@ TEST_F(GamePagesTest, GameCanvasReadsBackWhatTheScreenShowsInAnyFrame) {
 // (set to the size it has) and an off-screen one (set to another size): its styles read
 // their defaults, a restore finds nothing saved, and a square filled at the origin lands
 // there, black, with no clip, over a cleared picture. The game's canvas keeps the transform
-// and colour it was given before it joined the page and grew to the window.
+// and colour it was given before it joined the page and grew to the window. The same with
+// the calls going through the WebGL command batch.
 TEST_F(GamePagesTest, SettingACanvasSizeStartsItsContextOver) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
-    RunResult run = runPageUntil(server.baseUrl() + "/probes/canvas-resize.html", "canvas resize:");
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::string over = "#000000,#000000,1,1,10px sans-serif origin 0/0/0/255 translated 0/0/0/0";
-    EXPECT_NE(run.output.find("JS:INFO:canvas resize: grown to the window true #00ff00 0/255/0/255; game " + over +
-                              "; off-screen " + over + "\n"),
-              std::string::npos)
-        << run.output;
+    for (const std::string options : {"", "--option nativeGLBatch=true"}) {
+        SCOPED_TRACE(options);
+        RunResult run = runPageUntil(server.baseUrl() + "/probes/canvas-resize.html", "canvas resize:", options);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string over = "#000000,#000000,1,1,10px sans-serif origin 0/0/0/255 translated 0/0/0/0";
+        EXPECT_NE(run.output.find("JS:INFO:canvas resize: grown to the window true #00ff00 0/255/0/255; game " +
+                                  over + "; off-screen " + over + "\n"),
+                  std::string::npos)
+            << run.output;
+    }
 }
 
 }  // namespace
