@@ -153,10 +153,10 @@ TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
 }
 
 // A loader's script elements added at once with async false run in the order it added them,
-// whatever order their files arrive in: the server holds a.js back until every other file of
-// the page has been answered, so that it arrives last. A file missing from the list fires
-// error in its turn and the list goes on; a file added without async false runs as it
-// arrives; window's load waits for them all.
+// whatever order their files arrive in: the server holds a.js back until the page's other
+// files have been answered and the file added without async false (which runs as it arrives,
+// not in the list) has run, so that a.js arrives last. A file missing from the list fires
+// error in its turn and the list goes on; window's load waits for them all.
 TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
     std::mutex mutex;
     std::condition_variable answered;
@@ -177,13 +177,14 @@ TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
         // Never longer than a minute, so that a runtime that waits for a.js before asking for
         // the others shows as a failure and not as a hung suite.
         answered.wait_for(lock, std::chrono::minutes(1), [&] {
-            for (const char* name : {"b.js", "c.js", "missing.js", "free.js"})
+            for (const char* name : {"b.js", "c.js", "missing.js"})
                 if (!served.count(std::string("/probes/loaders/ordered/") + name)) return false;
-            return true;
+            return served.count("/signal/free-ran") > 0;
         });
         res.contentType = "text/javascript";
         res.body = "ran.push('a'); window.fromA = function () {};";
     });
+    slow.get("/signal/free-ran", [](const devserver::Request&, devserver::Response& res) { res.status = 204; });
     ASSERT_TRUE(slow.start());
     RunResult run = runPageUntil(slow.baseUrl() + "/probes/loaders/ordered.html", "ordered scripts:");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -199,7 +200,8 @@ TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
 // What loaders and bundlers ask of elements and script sources, page by page, each summed up
 // in one line:
 // - elements: an img and an audio element made by createElement join the page (styled,
-//   found, taken away again) and still load their picture and sound, with their events.
+//   found, taken away again) and still load their picture (which draws) and sound, with
+//   their events.
 // - urls (reached through a redirect): URL attributes read back as whole addresses against
 //   the page's own, after the redirect; a bundle finds its public path from the page's
 //   script elements as webpack 5 does, and loads its chunk from there.
@@ -218,7 +220,7 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
         std::vector<std::string> lines;  // the page's lines, in the order it logs them
     } cases[] = {
         {"/probes/loaders/elements.html",
-         {"elements: img true true IMG true true 12px 3x2 true true true listener true,onload; "
+         {"elements: img true true IMG true true 12px 3x2 true 255/0/0/255 true true listener true,onload; "
           "audio true true AUDIO tick.wav true"}},
         {"/moved/urls.html",
          {"urls: " + base + "/probes/loaders/pixel.png | " + base + "/probes/other/page.html?q=1#top | "
