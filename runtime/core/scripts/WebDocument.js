@@ -378,7 +378,7 @@
             for (i = 0; i < body.length; i++) {
                 var digit = base64Digits.indexOf(body.charAt(i));
                 if (digit < 0) return null;
-                bits = (bits << 6) | digit;
+                bits = ((bits << 6) | digit) & 0xFFFF;
                 count += 6;
                 if (count >= 8) {
                     count -= 8;
@@ -395,7 +395,10 @@
             } else if (ch < 0x80) {
                 bytes.push(ch);
             } else {
-                Array.prototype.push.apply(bytes, Array.from(utf8Bytes(body.charAt(i))));
+                // A character the page left unescaped goes as its UTF-8 bytes.
+                var codePoint = body.codePointAt(i);
+                if (codePoint > 0xFFFF) i++;
+                Array.prototype.push.apply(bytes, Array.from(utf8Bytes(String.fromCodePoint(codePoint))));
             }
         }
         return bytes;
@@ -410,7 +413,9 @@
         if (src instanceof Blob || /^data:/i.test(src)) {
             var isBlob = src instanceof Blob;
             var bytes = isBlob ? blobBytes(src) : dataUrlBytes(src);
-            var name = isBlob ? 'blob:' + currentLocation.origin + '/' + (++blobScripts) : src;
+            // The name its errors are reported under (a long data: URL cut short).
+            var name = isBlob ? 'blob:' + currentLocation.origin + '/' + (++blobScripts)
+                : src.length > 256 ? src.slice(0, 256) + '...' : src;
             later(function () {
                 if (bytes === null) {
                     downloadFailed(name, 0);

@@ -218,6 +218,7 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
     const struct {
         std::string entry;
         std::vector<std::string> lines;  // the page's lines, in the order it logs them
+        std::string reported = {};       // an error the page's scripts must report
     } cases[] = {
         {"/probes/loaders/elements.html",
          {"elements: img true true IMG true true 12px 3x2 true 255/0/0/255 true true listener true,onload; "
@@ -228,8 +229,9 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
           base + "/probes/loaders/pixel.png?v=2 | " + base + "/root.html | true | 5 | true",
           "bundle: public path " + base + "/probes/loaders/bundle/, chunk one ran"}},
         {"/probes/loaders/sources.html",
-         {"sources: ran inline,plain,escaped \u00e9\u4e2d,base64,throws,blob \u00e9,fetched; events plain load, "
-          "escaped load, base64 load, throws load, blob load, fetched load"}},
+         {"sources: ran inline,plain,escaped \u00e9\u4e2d,unescaped \u00e9\U0001F600,base64,throws,blob \u00e9,fetched; "
+          "events plain load, escaped load, unescaped load, base64 load, throws load, blob load, fetched load"},
+         "Error: thrown by a data script"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -238,6 +240,7 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
         ASSERT_EQ(run.status, 0) << run.output;
         for (const std::string& line : c.lines)
             EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
+        if (!c.reported.empty()) EXPECT_NE(run.output.find(c.reported), std::string::npos) << run.output;
     }
 }
 
