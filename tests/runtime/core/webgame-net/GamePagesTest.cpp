@@ -1,7 +1,12 @@
 // Whole game pages run headless in nimbo-run against the dev server: the frames the runner
 // presents must show what the page drew, and the page must report no script error.
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
@@ -144,6 +149,98 @@ TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
         RunResult run = runPageUntil(server.baseUrl() + "/probes/" + c.page + ".html", line.substr(0, line.find(':')));
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
+    }
+}
+
+// A loader's script elements added at once with async false run in the order it added them,
+// whatever order their files arrive in: the server holds a.js back until the page's other
+// files have been answered and the file added without async false (which runs as it arrives,
+// not in the list) has run, so that a.js arrives last. A file missing from the list fires
+// error in its turn and the list goes on; window's load waits for them all.
+TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::set<std::string> served;
+    devserver::DevServer::Options options;
+    options.webSocketEcho = false;
+    options.requestRecord = [&](const std::string&, const std::string& path, int) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            served.insert(path);
+        }
+        answered.notify_all();
+    };
+    devserver::DevServer slow(options);
+    ASSERT_TRUE(slow.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    slow.get("/slow/a\\.js", [&](const devserver::Request&, devserver::Response& res) {
+        std::unique_lock<std::mutex> lock(mutex);
+        // Never longer than a minute, so that a runtime that waits for a.js before asking for
+        // the others shows as a failure and not as a hung suite.
+        answered.wait_for(lock, std::chrono::minutes(1), [&] {
+            for (const char* name : {"b.js", "c.js", "missing.js"})
+                if (!served.count(std::string("/probes/loaders/ordered/") + name)) return false;
+            return served.count("/signal/free-ran") > 0;
+        });
+        res.contentType = "text/javascript";
+        res.body = "ran.push('a'); window.fromA = function () {};";
+    });
+    slow.get("/signal/free-ran", [](const devserver::Request&, devserver::Response& res) { res.status = 204; });
+    ASSERT_TRUE(slow.start());
+    RunResult run = runPageUntil(slow.baseUrl() + "/probes/loaders/ordered.html", "ordered scripts:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:ordered scripts: ran free,a,b,c; events free.js load, a.js load, b.js load, "
+                              "missing.js error, c.js load; b saw a true; async true/false true/false "
+                              "true/false true/false true/true\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Downloading ordered/missing.js FAILED. errorCode: 404"), std::string::npos)
+        << run.output;
+}
+
+// What loaders and bundlers ask of elements and script sources, page by page, each summed up
+// in one line:
+// - elements: an img and an audio element made by createElement join the page (styled,
+//   found, taken away again) and still load their picture (which draws) and sound, with
+//   their events.
+// - urls (reached through a redirect): URL attributes read back as whole addresses against
+//   the page's own, after the redirect; a bundle finds its public path from the page's
+//   script elements as webpack 5 does, and loads its chunk from there.
+// - sources: data: and Blob URL scripts run in the order added and fire load; an inline
+//   script added by script runs at once and fires none.
+TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    server.get("/moved/urls\\.html", [](const devserver::Request&, devserver::Response& res) {
+        res.status = 302;
+        res.setHeader("Location", "/probes/loaders/urls.html");
+    });
+    ASSERT_TRUE(server.start());
+    const std::string base = server.baseUrl();
+    const struct {
+        std::string entry;
+        std::vector<std::string> lines;  // the page's lines, in the order it logs them
+        std::string reported = {};       // an error the page's scripts must report
+    } cases[] = {
+        {"/probes/loaders/elements.html",
+         {"elements: img true true IMG true true 12px 3x2 true 255/0/0/255 true true listener true,onload; "
+          "audio true true AUDIO tick.wav true"}},
+        {"/moved/urls.html",
+         {"urls: " + base + "/probes/loaders/pixel.png | " + base + "/probes/other/page.html?q=1#top | "
+          "../other/page.html?q=1#top | " + base + "/probes/loaders/bundle/never-added.js | bundle/never-added.js | " +
+          base + "/probes/loaders/pixel.png?v=2 | " + base + "/root.html | true | 5 | true",
+          "bundle: public path " + base + "/probes/loaders/bundle/, chunk one ran"}},
+        {"/probes/loaders/sources.html",
+         {"sources: ran inline,plain,escaped \u00e9\u4e2d,unescaped \u00e9\U0001F600,base64,throws,blob \u00e9,fetched; "
+          "events plain load, escaped load, unescaped load, base64 load, throws load, blob load, fetched load"},
+         "Error: thrown by a data script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string& last = c.lines.back();
+        RunResult run = runPageUntil(base + c.entry, last.substr(0, last.find(':') + 1));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
+        if (!c.reported.empty()) EXPECT_NE(run.output.find(c.reported), std::string::npos) << run.output;
     }
 }
 
