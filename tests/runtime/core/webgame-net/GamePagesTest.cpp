@@ -328,7 +328,9 @@ TEST_F(GamePagesTest, CanvasSmallerThanTheScreenIsDrawnAndTouchedWhereThePagePut
 // Timers measured by the page on the runner's manual clock, sixty frames a second: a
 // 100 ms timeout fires six frames after the one it was made in (never before its time),
 // an interval of 20 ms ticks 50 times a second, none of them early, and two timers due in
-// the same frame run in the order they fall due.
+// the same frame run in the order they fall due. A chain of zero-delay timeouts runs six
+// links at once; each later link waits 4 ms from the moment it is made, so the next frame
+// runs it.
 TEST_F(GamePagesTest, TimersKeepTheirTime) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
@@ -336,9 +338,102 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(
                   "JS:INFO:timers probe: timeout 100 fired after 100 ms; interval 20 ticked 50 times in "
-                  "a second; due order 1 ms, 2 ms; a chain of 20 zero-delay timeouts took 67 ms\n"),
+                  "a second; due order 1 ms, 2 ms; a chain of 20 zero-delay timeouts took 233 ms\n"),
               std::string::npos)
         << run.output;
+}
+
+// Timers on the real clock, as the page measures them with performance.now(): a timer made
+// after work (while the page's script loads, in an animation frame, in a timer's and in a
+// request's callback) never fires before its delay has passed since it was made, and
+// intervals of 10 and 5 ms keep their pace between the frames: none of their beats early,
+// and more beats than frames (at sixty frames a second about 1.7 and 3.3 times as many; a
+// loaded machine's slower frames give more beats a frame, not fewer).
+TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortIntervals) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/real-clock-timers.html", "real clock timers:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"script load 1000 ms after 300 ms of work never early",
+                             "animation frame 500 ms after 300 ms of work never early",
+                             "timer callback 100 ms after 60 ms of work never early",
+                             "request callback 100 ms after 60 ms of work never early"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    const struct {
+        int interval;
+        double beatsPerFrame;
+    } paces[] = {{10, 1.3}, {5, 2.5}};
+    for (const auto& pace : paces) {
+        SCOPED_TRACE(pace.interval);
+        const std::string label = "interval " + std::to_string(pace.interval) + ": ";
+        const size_t at = run.output.find(label);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        int beats = 0, frames = 0;
+        char early[8] = {};
+        ASSERT_EQ(std::sscanf(run.output.c_str() + at + label.size(), "%d beats, %d frames, %7s", &beats, &frames,
+                              early),
+                  3)
+            << run.output;
+        EXPECT_STREQ(early, "none") << run.output;
+        EXPECT_LE(beats, 1000 / pace.interval) << run.output;
+        EXPECT_GT(frames, 0) << run.output;
+        EXPECT_GE(beats, pace.beatsPerFrame * frames) << run.output;
+    }
+}
+
+// The game's 2D canvas after thirty frames that drew nothing reads back what the screen
+// shows, the right way up: with getImageData, drawn into another canvas and through
+// toDataURL; the screen kept the picture all along. A frame that draws again starts from a
+// cleared canvas: the next picture shows only its blue square.
+TEST_F(GamePagesTest, GameCanvasReadsBackWhatTheScreenShowsInAnyFrame) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/canvas-readback.html", "fresh frame:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string picture = "centre 255/0/0/255 corner 0/255/0/255";
+    EXPECT_NE(run.output.find("JS:INFO:readback: getImageData " + picture + "; drawImage " + picture +
+                              "; toDataURL " + picture + "\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(
+                  "JS:INFO:fresh frame: centre 0/0/0/0 corner 0/0/0/0 square 0/0/255/255\n"),
+              std::string::npos)
+        << run.output;
+    auto red = [](int r, int g, int b) { return r > 200 && g < 50 && b < 50; };
+    auto blue = [](int r, int g, int b) { return r < 50 && g < 50 && b > 200; };
+    // The frames that drew nothing were not presented: the red picture stayed on the screen
+    // until the blue one replaced it.
+    int lastRed = 0, firstBlue = 0, frame = 1;
+    for (int count; (count = countPixels(frame, red)) >= 0; ++frame) {
+        if (count > 10000) lastRed = frame;
+        if (firstBlue == 0 && countPixels(frame, blue) > 100) firstBlue = frame;
+    }
+    EXPECT_GT(lastRed, 0) << run.output;
+    EXPECT_EQ(firstBlue, lastRed + 1) << run.output;
+    EXPECT_EQ(countPixels(0, red), 0);
+    EXPECT_GT(countPixels(0, blue), 100);
+}
+
+// Setting a canvas's width starts its 2D context over as on the web, for the game's canvas
+// (set to the size it has) and an off-screen one (set to another size): its styles read
+// their defaults, a restore finds nothing saved, and a square filled at the origin lands
+// there, black, with no clip, over a cleared picture. The game's canvas keeps the transform
+// and colour it was given before it joined the page and grew to the window. The same with
+// the calls going through the WebGL command batch.
+TEST_F(GamePagesTest, SettingACanvasSizeStartsItsContextOver) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    for (const std::string options : {"", "--option nativeGLBatch=true"}) {
+        SCOPED_TRACE(options);
+        RunResult run = runPageUntil(server.baseUrl() + "/probes/canvas-resize.html", "canvas resize:", options);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string over = "#000000,#000000,1,1,10px sans-serif origin 0/0/0/255 translated 0/0/0/0";
+        EXPECT_NE(run.output.find("JS:INFO:canvas resize: grown to the window true #00ff00 0/255/0/255; game " +
+                                  over + "; off-screen " + over + "\n"),
+                  std::string::npos)
+            << run.output;
+    }
 }
 
 }  // namespace

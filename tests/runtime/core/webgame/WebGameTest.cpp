@@ -55,14 +55,13 @@ TEST_F(WebGameTest, TimersRunFunctionsAndTextHandlers) {
          "var cancelled = setTimeout(function () { log.push('cancelled'); }, 5);"
          "clearTimeout(cancelled);");
     EXPECT_EQ(evalString("typeof textId"), "number");
-    // The frame they were made in runs only what is due at once; the next frames run the
-    // rest in the order it falls due.
+    // Each runs in the first frame at or after its time, in the order they fall due.
     advance(16);
-    EXPECT_EQ(evalString("log.join()"), "args xy");
+    EXPECT_EQ(evalString("log.join()"), "args xy,text object,tick");
     advance(32);
     eval("clearInterval(every)");
     advance(48);
-    EXPECT_EQ(evalString("log.join()"), "args xy,text object,tick,tick");
+    EXPECT_EQ(evalString("log.join()"), "args xy,text object,tick,tick,tick");
 }
 
 TEST_F(WebGameTest, ColourTable) {
