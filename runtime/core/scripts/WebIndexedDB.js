@@ -105,7 +105,7 @@
      * as ["key", it]. What structured clone refuses (a function, a symbol, a weak
      * collection, a promise, an object of the page's environment such as an element or a
      * request) throws DataCloneError, as on the web. */
-    var base64Digits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    // The bytes of an earlier version's Base64 (with the digits of WebDocument.js).
     function base64ToBytes(text) {
         text = String(text).replace(/=+$/, '');
         var bytes = new Uint8Array((text.length * 3) >> 2), at = 0, n = 0, bits = 0;
