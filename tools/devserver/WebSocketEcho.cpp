@@ -109,9 +109,8 @@ std::string closeEntry(const std::string& payload) {
 }
 
 bool isScripted(const std::string& path, const std::string& query) {
-    return path.rfind("/close/", 0) == 0 || path.rfind("/slam/", 0) == 0 || path == "/cut" || path == "/late" ||
-           path == "/bad" ||
-           query.rfind("protocol=", 0) == 0;
+    return path.rfind("/close/", 0) == 0 || path.rfind("/slam/", 0) == 0 || path == "/cut" ||
+           path == "/late" || path == "/bad" || query.rfind("protocol=", 0) == 0;
 }
 
 // A scripted connection after its handshake request; `note` takes its log entries.
@@ -142,7 +141,8 @@ void serveScripted(Stream& stream, const http::request<http::empty_body>& reques
     }
     if (path.rfind("/slam/", 0) == 0) {
         int code = std::atoi(path.substr(6).c_str());
-        writeServerFrame(stream, 8, std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+        writeServerFrame(stream, 8,
+                         std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
         auto& socket = beast::get_lowest_layer(stream);
         socket.wait(tcp::socket::wait_read, ec);
         socket.close(ec);
