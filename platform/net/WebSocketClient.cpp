@@ -534,14 +534,12 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         writing = true;
         auto self = shared_from_this();
         withStream([&](auto& stream) {
-            asio::async_write(stream, buffersOf(outbox.front()),
-                              [self](beast::error_code ec, std::size_t) {
-                                  self->writing = false;
-                                  if (!self->outbox.empty()) self->outbox.pop_front();
-                                  if (self->finished || ec)
-                                      return;  // the read side hears of a broken connection
-                                  self->flush();
-                              });
+            asio::async_write(stream, buffersOf(outbox.front()), [self](beast::error_code ec, std::size_t) {
+                self->writing = false;
+                if (!self->outbox.empty()) self->outbox.pop_front();
+                if (self->finished || ec) return;  // the read side hears of a broken connection
+                self->flush();
+            });
         });
     }
 

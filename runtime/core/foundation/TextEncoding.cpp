@@ -106,8 +106,11 @@ size_t utf16ToUtf8Size(const char16_t* units, size_t n) {
 
 void writeUtf8(const char16_t* units, size_t n, char* out) {
     forEachCodePoint(units, n, [&](uint32_t cp) {
-        if (cp < 0x80) *out++ = static_cast<char>(cp);  // most text: no call per character
-        else out += utf8EncodeChar(cp, out);
+        // Most text is ASCII: no call for each of its characters.
+        if (cp < 0x80)
+            *out++ = static_cast<char>(cp);
+        else
+            out += utf8EncodeChar(cp, out);
     });
 }
 

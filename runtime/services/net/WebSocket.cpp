@@ -146,7 +146,8 @@ JSValueRef jsSend(WebSocket& self, ScriptCall& call) {
     int type = ScriptValue::typedArrayType(call.ctx, data);
     if (type == kScriptNotTypedArray) return call.undefined();
     ScriptValue::TypedArrayData bytes = ScriptValue::getTypedArrayData(call.ctx, data, type);
-    self.sendBinary(bytes.data ? std::string(static_cast<const char*>(bytes.data), bytes.byteLength) : std::string());
+    self.sendBinary(bytes.data ? std::string(static_cast<const char*>(bytes.data), bytes.byteLength)
+                               : std::string());
     return call.undefined();
 }
 

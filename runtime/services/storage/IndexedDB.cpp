@@ -36,7 +36,9 @@ bool isWritable(const NativeValue& value) {
     return value.tag == NativeValue::Number || value.tag == NativeValue::Bool || value.tag == NativeValue::String;
 }
 
-bool isWritable(const IndexedDBField& field) { return field.clone || isWritable(field.value); }
+bool isWritable(const IndexedDBField& field) {
+    return field.clone || isWritable(field.value);
+}
 
 // What starts the blob of a structured value, and tells it from the 8 bytes of a NaN: the
 // form of this version (the encoded text, a NUL and the byte blocks), and the one of earlier
@@ -47,9 +49,12 @@ constexpr std::string_view kOldClonePrefix = "clone:";
 // The web's name of the error behind a failed statement's result code.
 const char* errorName(int rc) {
     switch (rc & 0xFF) {
-        case SQLITE_CONSTRAINT: return "ConstraintError";
-        case SQLITE_FULL: return "QuotaExceededError";
-        default: return "UnknownError";
+        case SQLITE_CONSTRAINT:
+            return "ConstraintError";
+        case SQLITE_FULL:
+            return "QuotaExceededError";
+        default:
+            return "UnknownError";
     }
 }
 
@@ -64,14 +69,16 @@ void bindValue(SqlStatement& stmt, int index, const NativeValue& value) {
         case NativeValue::Number:
             if (std::isnan(value.payload.number)) {
                 double nan = value.payload.number;
-                if (stmt.handle()) sqlite3_bind_blob(stmt.handle(), index, &nan, sizeof nan, SQLITE_TRANSIENT);
+                if (stmt.handle())
+                    sqlite3_bind_blob(stmt.handle(), index, &nan, sizeof nan, SQLITE_TRANSIENT);
             } else {
                 stmt.bindDouble(index, value.payload.number);
             }
             break;
         case NativeValue::Bool: stmt.bindInt64(index, value.payload.boolean ? 1 : 0); break;
         case NativeValue::String:
-            stmt.bindText(index, std::string_view(value.payload.string ? value.payload.string : "", value.length));
+            stmt.bindText(index,
+                          std::string_view(value.payload.string ? value.payload.string : "", value.length));
             break;
         default: stmt.bindNull(index); break;
     }
@@ -123,7 +130,8 @@ uint64_t readLength(const char* at) {
 // A structured value's blob as {"clone": text, "bytes": [[offset, length], ...]}, its byte
 // blocks appended to `bytes`. A blob cut short (a damaged file) keeps the blocks it holds
 // whole.
-void writeClone(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_view blob, std::string& bytes) {
+void writeClone(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_view blob,
+                std::string& bytes) {
     size_t end = blob.find('\0');
     std::string_view text = blob.substr(0, end);
     writer.StartObject();
@@ -163,10 +171,13 @@ std::string rowJson(const SqlStatement& stmt, std::string& bytes) {
         writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
         switch (type) {
             case SQLITE_INTEGER: writer.Bool(stmt.columnInt64(i) != 0); break;
-            case SQLITE_FLOAT: writeNumber(writer, sqlite3_column_double(stmt.handle(), i)); break;
+            case SQLITE_FLOAT:
+                writeNumber(writer, sqlite3_column_double(stmt.handle(), i));
+                break;
             case SQLITE_BLOB: {
                 const char* data = static_cast<const char*>(sqlite3_column_blob(stmt.handle(), i));
-                std::string_view blob(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), i)));
+                std::string_view blob(data ? data : "",
+                                      static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), i)));
                 if (blob.substr(0, kClonePrefix.size()) == kClonePrefix) {
                     writeClone(writer, blob.substr(kClonePrefix.size()), bytes);
                 } else if (blob.substr(0, kOldClonePrefix.size()) == kOldClonePrefix) {
@@ -287,7 +298,8 @@ std::shared_ptr<bool> joinBatch(sqlite3* handle) {
 }
 
 // The columns of a table; empty when there is no such table.
-std::set<std::string> columnsOf(sqlite3* handle, const std::string& table, SqlStatementCache* cache = nullptr) {
+std::set<std::string> columnsOf(sqlite3* handle, const std::string& table,
+                                SqlStatementCache* cache = nullptr) {
     std::set<std::string> columns;
     SqlStatement info(handle, "SELECT name FROM pragma_table_info(?1)", cache);
     info.bindText(1, table);
@@ -517,14 +529,18 @@ bool IndexedDBDatabase::createObjectStore(const std::string& store, const std::v
     bool hasKeyPath = !keyPaths.empty();
     std::string keyPath = hasKeyPath ? keyPaths.front() : std::string();
     std::string column = isPropertyName(keyPath) ? keyPath : std::string("id");
-    if (!exec(handle_, "CREATE TABLE " + quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(column) + " PRIMARY KEY)"))
+    if (!exec(handle_, "CREATE TABLE " + quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(column) +
+                           " PRIMARY KEY)"))
         return false;
     std::string info = quoteSqlIdentifier(kStoreInfoTable);
-    exec(handle_, "CREATE TABLE IF NOT EXISTS " + info + " (\"name\" PRIMARY KEY, \"keyPath\", \"autoIncrement\", \"current\")");
+    exec(handle_, "CREATE TABLE IF NOT EXISTS " + info +
+                      " (\"name\" PRIMARY KEY, \"keyPath\", \"autoIncrement\", \"current\")");
     SqlStatement keep(handle_, "INSERT OR REPLACE INTO " + info + " VALUES (?1, ?2, ?3, 1)");
     keep.bindText(1, store);
-    if (hasKeyPath) keep.bindText(2, keyPath);
-    else keep.bindNull(2);
+    if (hasKeyPath)
+        keep.bindText(2, keyPath);
+    else
+        keep.bindNull(2);
     keep.bindInt64(3, autoIncrement ? 1 : 0);
     return keep.run();
 }
@@ -533,7 +549,8 @@ void IndexedDBDatabase::deleteObjectStore(const std::string& store) {
     std::shared_ptr<bool> failed;
     if (store.empty() || store == kStoreInfoTable || !beginWrite(failed)) return;
     if (!exec(handle_, "DROP TABLE " + quoteSqlIdentifier(store))) return;
-    SqlStatement forget(handle_, "DELETE FROM " + quoteSqlIdentifier(kStoreInfoTable) + " WHERE \"name\" = ?1");
+    SqlStatement forget(handle_,
+                        "DELETE FROM " + quoteSqlIdentifier(kStoreInfoTable) + " WHERE \"name\" = ?1");
     forget.bindText(1, store);
     forget.run();  // fails harmlessly when no store kept settings
 }
@@ -552,7 +569,8 @@ int IndexedDBDatabase::close() {
 bool IndexedDBDatabase::hasObjectStore(const std::string& store) {
     if (store.empty() || store == kStoreInfoTable || !handle_) return false;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"), &statements_);
+    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"),
+                      &statements_);
     stmt.bindText(1, store);
     return stmt.step() == SQLITE_ROW;
 }
@@ -561,8 +579,9 @@ std::vector<std::string> IndexedDBDatabase::objectStoreNames() {
     std::vector<std::string> names;
     if (!handle_) return names;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                                                                  "ESCAPE '\\' AND name <> ?1"));
+    SqlStatement stmt(handle_, selectSql("name", "sqlite_master",
+                                         "type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                         "ESCAPE '\\' AND name <> ?1"));
     stmt.bindText(1, kStoreInfoTable);
     while (stmt.step() == SQLITE_ROW) names.push_back(stmt.columnText(0));
     return names;
@@ -587,7 +606,8 @@ std::string IndexedDBDatabase::storeInfo(const std::string& store) {
     writer.StartObject();
     writer.Key("column");
     writer.String(column.c_str());
-    SqlStatement read(handle_, selectSql("\"keyPath\", \"autoIncrement\"", quoteSqlIdentifier(kStoreInfoTable), "\"name\" = ?1"));
+    SqlStatement read(handle_, selectSql("\"keyPath\", \"autoIncrement\"",
+                                         quoteSqlIdentifier(kStoreInfoTable), "\"name\" = ?1"));
     read.bindText(1, store);
     if (read.step() == SQLITE_ROW) {
         writer.Key("keyPath");
@@ -653,7 +673,8 @@ void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string&
     exec(handle_, "DROP INDEX " + quoteSqlIdentifier(index));
 }
 
-std::set<std::string> IndexedDBDatabase::addMissingColumns(const std::string& store, const IndexedDBRecord& record) {
+std::set<std::string> IndexedDBDatabase::addMissingColumns(const std::string& store,
+                                                           const IndexedDBRecord& record) {
     std::set<std::string> columns = columnsOf(handle_, store, &statements_);
     if (columns.empty()) return columns;  // no such store: the write that follows fails
     for (const IndexedDBField& field : record) {
@@ -678,14 +699,15 @@ int IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& r
     }
     if (values.empty() || !handle_) return SQLITE_MISUSE;
     addMissingColumns(store, record);
-    SqlStatement stmt(handle_, "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")",
+    SqlStatement stmt(handle_,
+                      "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")",
                       &statements_);
     for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
     return runCode(stmt);
 }
 
-bool IndexedDBDatabase::selectRows(const std::string& sql, const IndexedDBField* key, std::vector<std::string>& rows,
-                                   std::string& bytes) {
+bool IndexedDBDatabase::selectRows(const std::string& sql, const IndexedDBField* key,
+                                   std::vector<std::string>& rows, std::string& bytes) {
     if (!handle_) return false;
     settleBatch(handle_);
     SqlStatement stmt(handle_, sql, &statements_);
@@ -731,9 +753,10 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
 
     bool exists = false;
     if (key) {
-        SqlStatement find(handle_,
-                          selectSql("1", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1") + " LIMIT 1",
-                          &statements_);
+        SqlStatement find(
+            handle_,
+            selectSql("1", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1") + " LIMIT 1",
+            &statements_);
         bindField(find, 1, *key);
         exists = find.step() == SQLITE_ROW;
     }
@@ -781,13 +804,14 @@ void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, c
     std::string bytes;
     // A key path that names no column fails the select, and matches no row.
     bool ok = !keyPath.empty() && handle_ &&
-              (selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), &key, rows,
-                          bytes) ||
+              (selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"),
+                          &key, rows, bytes) ||
                lacksColumn(handle_, store, keyPath, &statements_));
     deliverRows(callbacks, ok, rows, std::move(bytes), false);
 }
 
-void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* callbacks, const IndexedDBField& key) {
+void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* callbacks,
+                                     const IndexedDBField& key) {
     if (store.empty()) return;
     std::shared_ptr<bool> failed;
     int rc = SQLITE_ABORT;
@@ -805,7 +829,8 @@ void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* cal
 void IndexedDBDatabase::clear(const std::string& store, ScriptObject* callbacks) {
     if (store.empty()) return;
     std::shared_ptr<bool> failed;
-    int rc = beginWrite(failed) ? execCode(handle_, "DELETE FROM " + quoteSqlIdentifier(store)) : SQLITE_ABORT;
+    int rc =
+        beginWrite(failed) ? execCode(handle_, "DELETE FROM " + quoteSqlIdentifier(store)) : SQLITE_ABORT;
     IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
 }
 

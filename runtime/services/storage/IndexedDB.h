@@ -144,7 +144,8 @@ public:
     void add(const std::string& store, ScriptObject* callbacks, const IndexedDBRecord& record);
     void put(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
              const IndexedDBRecord& record);
-    void get(const std::string& store, ScriptObject* callbacks, const std::string& keyPath, const IndexedDBField& key);
+    void get(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
+             const IndexedDBField& key);
     void deleteRecord(const std::string& store, ScriptObject* callbacks, const IndexedDBField& key);
     void clear(const std::string& store, ScriptObject* callbacks);
     // Counts the rows, or with a key text the rows whose key equals it (as a number or as a
@@ -170,8 +171,8 @@ private:
     // values appended to `bytes`); false when it failed.
     bool selectRows(const std::string& sql, const IndexedDBField* key, std::vector<std::string>& rows,
                     std::string& bytes);
-    void deliverRows(ScriptObject* callbacks, bool ok, const std::vector<std::string>& rows, std::string bytes,
-                     bool list);
+    void deliverRows(ScriptObject* callbacks, bool ok, const std::vector<std::string>& rows,
+                     std::string bytes, bool list);
 
     sqlite3* handle_;
     // The statements of the requests, prepared once (finalized before the handle closes).

@@ -63,7 +63,8 @@ IndexedDBField fieldOf(JSContextRef ctx, JSValueRef value, std::string name) {
                     // page script encoded: the property is left out.
                     if (type == kScriptNotTypedArray) return field;
                     ScriptValue::TypedArrayData data = ScriptValue::getTypedArrayData(ctx, block, type);
-                    blocks.emplace_back(static_cast<const char*>(data.data ? data.data : ""), data.byteLength);
+                    blocks.emplace_back(static_cast<const char*>(data.data ? data.data : ""),
+                                        data.byteLength);
                 }
             }
             field.clone = true;
@@ -156,7 +157,8 @@ JSValueRef jsCreateObjectStore(IndexedDBDatabase& db, ScriptCall& call) {
     JSValueRef options = call.arg(1);
     if (options && JSValueIsObject(call.ctx, options)) {
         JSObjectRef object = const_cast<JSObjectRef>(options);
-        autoIncrement = ScriptValue::toBool(call.ctx, ScriptValue::getProperty(call.ctx, object, "autoIncrement"));
+        autoIncrement =
+            ScriptValue::toBool(call.ctx, ScriptValue::getProperty(call.ctx, object, "autoIncrement"));
         JSValueRef keyPath = ScriptValue::getProperty(call.ctx, object, "keyPath");
         if (keyPath && JSValueIsString(call.ctx, keyPath)) keyPaths.push_back(ScriptValue::stringOf(call.ctx, keyPath));
     }
@@ -188,18 +190,26 @@ JSValueRef jsObjectStoreNames(IndexedDBDatabase& db, ScriptCall& call) {
     return call.string(std::string(out.GetString(), out.GetSize()));
 }
 
-JSValueRef jsVersion(IndexedDBDatabase& db, ScriptCall& call) { return call.number(static_cast<double>(db.version())); }
+JSValueRef jsVersion(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.number(static_cast<double>(db.version()));
+}
 
-JSValueRef jsBeginTransaction(IndexedDBDatabase& db, ScriptCall& call) { return call.boolean(db.beginTransaction()); }
+JSValueRef jsBeginTransaction(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.boolean(db.beginTransaction());
+}
 
-JSValueRef jsCommitTransaction(IndexedDBDatabase& db, ScriptCall& call) { return call.string(db.commitTransaction()); }
+JSValueRef jsCommitTransaction(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.string(db.commitTransaction());
+}
 
 JSValueRef jsAbortTransaction(IndexedDBDatabase& db, ScriptCall& call) {
     db.abortTransaction();
     return call.undefined();
 }
 
-JSValueRef jsStoreInfo(IndexedDBDatabase& db, ScriptCall& call) { return call.string(db.storeInfo(call.toString(0))); }
+JSValueRef jsStoreInfo(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.string(db.storeInfo(call.toString(0)));
+}
 
 // store_generateKey(store): the generator's next key; store_generateKey(store, number): a
 // key the page gave, which the generator moves past.
@@ -283,30 +293,31 @@ JSValueRef jsStoreOpenCursor(IndexedDBDatabase& db, ScriptCall& call) {
 }  // namespace
 
 ScriptClass& IndexedDBDatabase::scriptClass() {
-    static ScriptClass cls("indexedDB", {
-                                            {"db_createObjectStore", bindMethod<IndexedDBDatabase, jsCreateObjectStore>},
-                                            {"db_deleteObjectStore", bindMethod<IndexedDBDatabase, jsDeleteObjectStore>},
-                                            {"db_close", bindMethod<IndexedDBDatabase, jsCloseDatabase>},
-                                            {"trans_objectStore", bindMethod<IndexedDBDatabase, jsObjectStore>},
-                                            {"store_add", bindMethod<IndexedDBDatabase, jsStoreAdd>},
-                                            {"store_clear", bindMethod<IndexedDBDatabase, jsStoreClear>},
-                                            {"store_count", bindMethod<IndexedDBDatabase, jsStoreCount>},
-                                            {"store_get", bindMethod<IndexedDBDatabase, jsStoreGet>},
-                                            {"store_getKeyPath", bindMethod<IndexedDBDatabase, jsStoreGetKeyPath>},
-                                            {"store_put", bindMethod<IndexedDBDatabase, jsStorePut>},
-                                            {"store_delete", bindMethod<IndexedDBDatabase, jsStoreDelete>},
-                                            {"store_createIndex", bindMethod<IndexedDBDatabase, jsStoreCreateIndex>},
-                                            {"store_deleteIndex", bindMethod<IndexedDBDatabase, jsStoreDeleteIndex>},
-                                            {"store_openKeyCursor", bindMethod<IndexedDBDatabase, jsStoreOpenKeyCursor>},
-                                            {"store_openCursor", bindMethod<IndexedDBDatabase, jsStoreOpenCursor>},
-                                            {"db_objectStoreNames", bindMethod<IndexedDBDatabase, jsObjectStoreNames>},
-                                            {"db_version", bindMethod<IndexedDBDatabase, jsVersion>},
-                                            {"trans_begin", bindMethod<IndexedDBDatabase, jsBeginTransaction>},
-                                            {"trans_commit", bindMethod<IndexedDBDatabase, jsCommitTransaction>},
-                                            {"trans_abort", bindMethod<IndexedDBDatabase, jsAbortTransaction>},
-                                            {"store_info", bindMethod<IndexedDBDatabase, jsStoreInfo>},
-                                            {"store_generateKey", bindMethod<IndexedDBDatabase, jsStoreGenerateKey>},
-                                        });
+    static ScriptClass cls("indexedDB",
+                           {
+                               {"db_createObjectStore", bindMethod<IndexedDBDatabase, jsCreateObjectStore>},
+                               {"db_deleteObjectStore", bindMethod<IndexedDBDatabase, jsDeleteObjectStore>},
+                               {"db_close", bindMethod<IndexedDBDatabase, jsCloseDatabase>},
+                               {"trans_objectStore", bindMethod<IndexedDBDatabase, jsObjectStore>},
+                               {"store_add", bindMethod<IndexedDBDatabase, jsStoreAdd>},
+                               {"store_clear", bindMethod<IndexedDBDatabase, jsStoreClear>},
+                               {"store_count", bindMethod<IndexedDBDatabase, jsStoreCount>},
+                               {"store_get", bindMethod<IndexedDBDatabase, jsStoreGet>},
+                               {"store_getKeyPath", bindMethod<IndexedDBDatabase, jsStoreGetKeyPath>},
+                               {"store_put", bindMethod<IndexedDBDatabase, jsStorePut>},
+                               {"store_delete", bindMethod<IndexedDBDatabase, jsStoreDelete>},
+                               {"store_createIndex", bindMethod<IndexedDBDatabase, jsStoreCreateIndex>},
+                               {"store_deleteIndex", bindMethod<IndexedDBDatabase, jsStoreDeleteIndex>},
+                               {"store_openKeyCursor", bindMethod<IndexedDBDatabase, jsStoreOpenKeyCursor>},
+                               {"store_openCursor", bindMethod<IndexedDBDatabase, jsStoreOpenCursor>},
+                               {"db_objectStoreNames", bindMethod<IndexedDBDatabase, jsObjectStoreNames>},
+                               {"db_version", bindMethod<IndexedDBDatabase, jsVersion>},
+                               {"trans_begin", bindMethod<IndexedDBDatabase, jsBeginTransaction>},
+                               {"trans_commit", bindMethod<IndexedDBDatabase, jsCommitTransaction>},
+                               {"trans_abort", bindMethod<IndexedDBDatabase, jsAbortTransaction>},
+                               {"store_info", bindMethod<IndexedDBDatabase, jsStoreInfo>},
+                               {"store_generateKey", bindMethod<IndexedDBDatabase, jsStoreGenerateKey>},
+                           });
     return cls;
 }
 

@@ -38,7 +38,8 @@ struct Delivery {
         auto* owner = new std::shared_ptr<std::string>(bytes);
         JSObjectRef buffer = JSObjectMakeArrayBufferWithBytesNoCopy(
             ctx, (*owner)->data(), (*owner)->size(),
-            [](void*, void* context) { delete static_cast<std::shared_ptr<std::string>*>(context); }, owner, nullptr);
+            [](void*, void* context) { delete static_cast<std::shared_ptr<std::string>*>(context); }, owner,
+            nullptr);
         if (!buffer) delete owner;
         return buffer;
     }
@@ -52,7 +53,9 @@ struct Delivery {
         NativeValue arguments[2] = {NativeValue::undefined(), NativeValue::undefined()};
         int count = 1;
         switch (lost ? Payload::False : payload) {
-            case Payload::Empty: arguments[0] = NativeValue::makeString(""); break;
+            case Payload::Empty:
+                arguments[0] = NativeValue::makeString("");
+                break;
             case Payload::Text:
                 arguments[0] = NativeValue::makeString(text);
                 if (JSObjectRef buffer = bytesBuffer(target->scriptContext())) {
@@ -60,7 +63,9 @@ struct Delivery {
                     count = 2;
                 }
                 break;
-            case Payload::Count: arguments[0] = NativeValue::makeNumber(static_cast<double>(number)); break;
+            case Payload::Count:
+                arguments[0] = NativeValue::makeNumber(static_cast<double>(number));
+                break;
             case Payload::Database:
                 arguments[0] = NativeValue::makeObject(database.get());
                 if (number >= 0) {
@@ -97,8 +102,8 @@ void post(Delivery d) { AsyncTaskManager::runOnMainThread(std::move(d)); }
 
 }  // namespace
 
-void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, std::shared_ptr<const bool> failed,
-              const char* error) {
+void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok,
+              std::shared_ptr<const bool> failed, const char* error) {
     Delivery d = delivery(callbacks, database, ok, Payload::Empty);
     d.failed = std::move(failed);
     d.error = error;
@@ -121,7 +126,8 @@ void postCount(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, in
     post(std::move(d));
 }
 
-void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgradeNeeded, uint64_t storedVersion) {
+void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgradeNeeded,
+              uint64_t storedVersion) {
     if (!database) {
         post(delivery(callbacks, nullptr, false, Payload::False));
         return;

@@ -18,8 +18,8 @@ namespace IndexedDBRequest {
 // onSuccess("") or onError(false, error); a write whose turn's transaction failed after it
 // ran (the flag `failed` set by the time the result is delivered) also gets onError(false,
 // "UnknownError"). `error` names the web's error of a failed request.
-void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, std::shared_ptr<const bool> failed = nullptr,
-              const char* error = "UnknownError");
+void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok,
+              std::shared_ptr<const bool> failed = nullptr, const char* error = "UnknownError");
 // onSuccess(text), with an ArrayBuffer of `bytes` as a second argument when there are any,
 // or onError(false, "UnknownError").
 void postText(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, const std::string& text,
@@ -29,7 +29,8 @@ void postCount(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, in
 // onUpgradeNeeded(database, stored version) when upgrading, then onSuccess(database), before
 // which an upgrade the script did not take over is committed; with no database,
 // onError(false, "UnknownError").
-void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgradeNeeded, uint64_t storedVersion = 0);
+void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgradeNeeded,
+              uint64_t storedVersion = 0);
 
 }  // namespace IndexedDBRequest
 

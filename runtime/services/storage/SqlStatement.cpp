@@ -13,7 +13,8 @@ sqlite3_stmt* SqlStatementCache::take(sqlite3* db, std::string_view sql, int& co
         return stmt;
     }
     sqlite3_stmt* stmt = nullptr;
-    code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                              nullptr);
     if (code != SQLITE_OK && stmt) {
         sqlite3_finalize(stmt);
         stmt = nullptr;
@@ -62,8 +63,10 @@ SqlStatement::SqlStatement(sqlite3* db, std::string_view sql, SqlStatementCache*
 
 SqlStatement::~SqlStatement() {
     if (!stmt_) return;
-    if (cache_) cache_->give(std::move(sql_), stmt_);
-    else sqlite3_finalize(stmt_);
+    if (cache_)
+        cache_->give(std::move(sql_), stmt_);
+    else
+        sqlite3_finalize(stmt_);
 }
 
 void SqlStatement::bindText(int index, std::string_view text) {

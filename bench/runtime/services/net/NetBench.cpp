@@ -33,7 +33,8 @@ void pageWebSocketSend(benchmark::State& state, const char* message) {
     JSStringRef openName = JSStringCreateWithUTF8CString("benchOpen");
     auto flag = [engine, openName] {
         JSContextRef ctx = engine->context();
-        return JSValueToNumber(ctx, JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), openName, nullptr), nullptr);
+        return JSValueToNumber(
+            ctx, JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), openName, nullptr), nullptr);
     };
     // Frames until the flag reaches `value` (the socket opened, the echoes came back), for
     // at most a minute.
@@ -46,8 +47,12 @@ void pageWebSocketSend(benchmark::State& state, const char* message) {
         return false;
     };
     engine->runScript(("window.benchOpen = 0; var size = 16 * 1000 * 1000;"
-                       "window.benchMessage = " + std::string(message) + ";"
-                       "window.benchSocket = new WebSocket('" + server.webSocketUrl() + "/echo');"
+                       "window.benchMessage = " +
+                       std::string(message) +
+                       ";"
+                       "window.benchSocket = new WebSocket('" +
+                       server.webSocketUrl() +
+                       "/echo');"
                        "benchSocket.onopen = function () { benchOpen = 1; };"
                        "benchSocket.onmessage = function () { benchOpen++; };")
                           .c_str(),
@@ -59,7 +64,8 @@ void pageWebSocketSend(benchmark::State& state, const char* message) {
         for (auto _ : state) {
             auto start = std::chrono::steady_clock::now();
             engine->runScript("benchSocket.send(benchMessage);", "send.js", 0);
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             ++sent;
             // The echo's answer is taken before the next send, outside the time measured.
             state.PauseTiming();
@@ -79,7 +85,9 @@ void pageWebSocketSend(benchmark::State& state, const char* message) {
     std::filesystem::remove_all(home, ec);
 }
 
-void BM_PageWebSocketSend16MBBinary(benchmark::State& state) { pageWebSocketSend(state, "new Uint8Array(size)"); }
+void BM_PageWebSocketSend16MBBinary(benchmark::State& state) {
+    pageWebSocketSend(state, "new Uint8Array(size)");
+}
 void BM_PageWebSocketSend16MBText(benchmark::State& state) {
     pageWebSocketSend(state, "new Array(size / 4 + 1).join('abcd')");
 }

@@ -202,7 +202,8 @@ void BM_PageIndexedDBPutAndGet(benchmark::State& state) {
     JSStringRef doneName = JSStringCreateWithUTF8CString("benchDone");
     auto done = [engine, doneName] {
         JSContextRef ctx = engine->context();
-        return JSValueToBoolean(ctx, JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), doneName, nullptr));
+        return JSValueToBoolean(ctx,
+                                JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), doneName, nullptr));
     };
     // Frames until the page says it is done (or a while has passed: a fault, reported).
     auto runUntilDone = [&] {
@@ -212,26 +213,27 @@ void BM_PageIndexedDBPutAndGet(benchmark::State& state) {
         }
         return false;
     };
-    engine->runScript(("window.benchDone = false; window.benchBytes = new Uint8Array(" + std::to_string(size) +
-                       ");"
-                       "for (var i = 0; i < benchBytes.length; i += 4096) benchBytes[i] = i & 255;"
-                       "var open = indexedDB.open('bench', 1);"
-                       "open.onupgradeneeded = function () { open.result.createObjectStore('saves', {keyPath: 'id'}); };"
-                       "open.onsuccess = function () { window.benchDb = open.result; benchDone = true; };"
-                       // A put in its transaction until "complete", then a get until "success".
-                       "window.benchSave = function () {"
-                       "  benchDone = false;"
-                       "  var tx = benchDb.transaction('saves', 'readwrite');"
-                       "  tx.objectStore('saves').put({id: 1, data: benchBytes});"
-                       "  tx.oncomplete = function () {"
-                       "    benchDb.transaction('saves').objectStore('saves').get(1).onsuccess = function (e) {"
-                       "      var data = e.target.result.data, at = 4096 % data.length;"
-                       "      benchDone = data.length === benchBytes.length && data[at] === benchBytes[at];"
-                       "    };"
-                       "  };"
-                       "};")
-                          .c_str(),
-                      "open.js", 0);
+    engine->runScript(
+        ("window.benchDone = false; window.benchBytes = new Uint8Array(" + std::to_string(size) +
+         ");"
+         "for (var i = 0; i < benchBytes.length; i += 4096) benchBytes[i] = i & 255;"
+         "var open = indexedDB.open('bench', 1);"
+         "open.onupgradeneeded = function () { open.result.createObjectStore('saves', {keyPath: 'id'}); };"
+         "open.onsuccess = function () { window.benchDb = open.result; benchDone = true; };"
+         // A put in its transaction until "complete", then a get until "success".
+         "window.benchSave = function () {"
+         "  benchDone = false;"
+         "  var tx = benchDb.transaction('saves', 'readwrite');"
+         "  tx.objectStore('saves').put({id: 1, data: benchBytes});"
+         "  tx.oncomplete = function () {"
+         "    benchDb.transaction('saves').objectStore('saves').get(1).onsuccess = function (e) {"
+         "      var data = e.target.result.data, at = 4096 % data.length;"
+         "      benchDone = data.length === benchBytes.length && data[at] === benchBytes[at];"
+         "    };"
+         "  };"
+         "};")
+            .c_str(),
+        "open.js", 0);
     if (!runUntilDone()) {
         state.SkipWithError("the page could not open its database");
         player->destroy();
@@ -262,7 +264,8 @@ void BM_PageIndexedDBPutAndGet(benchmark::State& state) {
             back.assign(static_cast<const char*>(sqlite3_column_blob(read, 0)),
                         static_cast<size_t>(sqlite3_column_bytes(read, 0)));
         sqlite3_finalize(read);
-        if (!wrote || back.size() != bytes.size()) state.SkipWithError("the store's table did not keep the bytes");
+        if (!wrote || back.size() != bytes.size())
+            state.SkipWithError("the store's table did not keep the bytes");
         auto end = std::chrono::steady_clock::now();
         pageSeconds += std::chrono::duration<double>(middle - start).count();
         rawSeconds += std::chrono::duration<double>(end - middle).count();

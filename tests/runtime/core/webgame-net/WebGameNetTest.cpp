@@ -512,11 +512,12 @@ TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
     auto note = [&](const devserver::Request& request) {
         std::lock_guard<std::mutex> lock(mutex);
         std::string line = request.method + " [" + request.body + "]";
-        for (const char* name : {"Content-Length", "Host", "Origin", "Referer", "Connection", "Date", "Sec-Fetch-Mode",
-                                 "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case"})
+        for (const char* name : {"Content-Length", "Host", "Origin", "Referer", "Connection", "Date",
+                                 "Sec-Fetch-Mode", "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case"})
             if (!request.header(name).empty()) line += std::string(" ") + name + "=" + request.header(name);
         // The runtime's own cookies (the one a response set) go out; the page's never do.
-        if (request.header("Cookie").find("stolen") != std::string::npos) line += " Cookie=" + request.header("Cookie");
+        if (request.header("Cookie").find("stolen") != std::string::npos)
+            line += " Cookie=" + request.header("Cookie");
         arrived.push_back(line);
     };
     for (const char* method : {"GET", "POST"}) {
@@ -1034,9 +1035,10 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
                  "  s.count().onsuccess = function (c) { record('count ' + c.target.result); };"
                  "});");
     ASSERT_TRUE(recorded(3)) << ::testing::PrintToString(records());
-    EXPECT_EQ(records(), (std::vector<std::string>{"wrong:  | extra:  | true true true true 0.30000000000000004 "
-                                                   "12345678901234568 text/plain false 1,2,3,4",
-                                                   "count 1", "sent"}));
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "wrong:  | extra:  | true true true true 0.30000000000000004 12345678901234568 "
+                             "text/plain false 1,2,3,4",
+                             "count 1", "sent"}));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(posted, std::string("h\xC3\xA9\x00\xFF", 5));
 }
@@ -1299,8 +1301,9 @@ TEST_F(WebGameNetTest, IndexedDbUpgradesSeeTheStoredDatabaseAndAbortWhole) {
                  "  });"
                  "});");
     ASSERT_TRUE(recorded(6)) << ::testing::PrintToString(records());
-    EXPECT_EQ(records(), (std::vector<std::string>{"upgrade 1 to 2 a,b", "opened 2 a,b,c", "open up 3: AbortError",
-                                                   "then 2 a,b,c", "records 0", "open up 1: VersionError"}));
+    EXPECT_EQ(records(), (std::vector<std::string>{"upgrade 1 to 2 a,b", "opened 2 a,b,c",
+                                                   "open up 3: AbortError", "then 2 a,b,c", "records 0",
+                                                   "open up 1: VersionError"}));
 }
 
 TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageIsTheMainOne) {
