@@ -72,6 +72,19 @@ advance 1
 shot wechat | 微信支付
 )";
 
+// A dev server without its WebSocket echo: a second origin of pages.
+devserver::DevServer::Options pagesOnly() {
+    devserver::DevServer::Options o;
+    o.webSocketEcho = false;
+    return o;
+}
+
+// A script expression: the notice's "openurl" message for the link (a script text in
+// single quotes).
+std::string openurl(const std::string& link) {
+    return "JSON.stringify({action:'openurl',data:JSON.stringify({link:'" + link + "'})})";
+}
+
 class WebPagesInAppTest : public ::testing::Test, protected DemoStandIns {
 protected:
     void SetUp() override {
@@ -79,10 +92,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         work = pattern;
         std::filesystem::create_directories(work + "/home");
-        devserver::DevServer::Options options;
-        options.webSocketEcho = false;
         std::string error;
-        ASSERT_TRUE(load(options, "web-publisher-key", "web-mall-key", error)) << error;
+        ASSERT_TRUE(load(pagesOnly(), "web-publisher-key", "web-mall-key", error)) << error;
         channel->setReply("Agreement/xieyi",
                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户协议</title></head>"
                           "<body style=\"margin:0;background:#fff\"><div style=\"height:" +
@@ -181,14 +192,7 @@ TEST_F(WebPagesInAppTest, TheAgreementAndTheWeChatPayPageShowTheirPagesOnADispla
 // and none through its parent), and nimbo-app ends cleanly run after run (the web view
 // goes down with the window before the process exits).
 TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEveryRun) {
-    devserver::DevServer other{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
-    auto openurl = [](const std::string& link) {
-        return "JSON.stringify({action:'openurl',data:JSON.stringify({link:'" + link + "'})})";
-    };
+    devserver::DevServer other{pagesOnly()};
     other.get("/notice/frame", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
         out.body = "<script>var m=" + openurl("https://frame.example/") +
@@ -235,14 +239,7 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEvery
 // redirects to another origin shows that page without the handlers; and a page that posts
 // 300 "openurl" without a tap opens one link, the rest dropped and logged.
 TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLinkOfABurst) {
-    devserver::DevServer other{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
-    auto openurl = [](const std::string& link) {
-        return "JSON.stringify({action:'openurl',data:JSON.stringify({link:'" + link + "'})})";
-    };
+    devserver::DevServer other{pagesOnly()};
     const std::string red = "<body style=\"margin:0;background:#e02020\"><p>开服活动</p>";
     other.get("/notice/outer", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
@@ -265,9 +262,8 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
     });
     server->get("/notice/inner", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
-        out.body = "<script>var link=location.search.slice(6);top.webkit.messageHandlers.eventComplete.postMessage("
-                   "JSON.stringify({action:'openurl',data:JSON.stringify({link:link})}));"
-                   "top.postMessage('tried','*');</script>";
+        out.body = "<script>var link=location.search.slice(6);top.webkit.messageHandlers.eventComplete.postMessage(" +
+                   openurl("'+link+'") + ");top.postMessage('tried','*');</script>";
     });
     server->get("/notice/away", [&](const devserver::Request&, devserver::Response& out) {
         out.status = 302;

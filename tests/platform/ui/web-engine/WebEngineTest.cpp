@@ -48,6 +48,19 @@ const char* const kColours =
     "<div style='width:80px;height:40px;background:#f00'></div>"
     "<p style='margin:0;font:bold 28px sans-serif;color:#00f'>Blue text line</p></body></html>";
 
+// A dev server without its WebSocket echo: these tests load pages only.
+devserver::DevServer::Options pagesOnly() {
+    devserver::DevServer::Options o;
+    o.webSocketEcho = false;
+    return o;
+}
+
+// The texts of the messages a web view's page posts, in order.
+struct HeardTexts : ScriptMessageHandler {
+    std::vector<std::string> got;
+    void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override { got.push_back(m.body.stringValue()); }
+};
+
 class WebEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,6 +137,15 @@ protected:
         return web;
     }
 
+    // A web view in the window whose page's "eventComplete" messages the handler hears.
+    std::shared_ptr<WebView> hearing(const std::shared_ptr<ScriptMessageHandler>& handler) {
+        WebViewConfiguration configuration;
+        configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
+        auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
+        window->addSubview(web);
+        return web;
+    }
+
     // The page's picture laid into the view.
     static std::shared_ptr<const Image> picture(const WebView& web) {
         for (const auto& sub : web.subviews())
@@ -147,11 +169,7 @@ protected:
         return waitFor([&] { return ask(web, script) == expected; });
     }
 
-    devserver::DevServer server{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
+    devserver::DevServer server{pagesOnly()};
     std::string base;
     std::string page;
     std::shared_ptr<Window> window;
@@ -632,17 +650,7 @@ TEST_F(WebEngineTest, InLandscapeThePageLiesClearOfTheSideInsets) {
 // no handlers, reaches none through its parent, and cannot take the page to its own origin
 // without a tap; with a tap it can, and that page's messages are not heard either.
 TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
-    struct Handler : ScriptMessageHandler {
-        std::vector<std::string> got;
-        void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override {
-            got.push_back(m.body.stringValue());
-        }
-    };
-    devserver::DevServer other{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
+    devserver::DevServer other{pagesOnly()};
     std::string otherBase;
     // The frame posts every way it can, tells its parent how that went, then tries to move
     // the top (through a redirect) and offers a link to the top.
@@ -673,11 +681,8 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     ASSERT_TRUE(other.start());
     otherBase = other.baseUrl();
 
-    auto handler = std::make_shared<Handler>();
-    WebViewConfiguration configuration;
-    configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
-    auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
-    window->addSubview(web);
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
     TestDriver().layout();
     page =
         "<body "
@@ -716,17 +721,7 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
 // a function, from a timer's text, and one right in the page. The page's frames count as
 // the page made them: the handlers add none it can see.
 TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
-    struct Handler : ScriptMessageHandler {
-        std::vector<std::string> got;
-        void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override {
-            got.push_back(m.body.stringValue());
-        }
-    };
-    devserver::DevServer other{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
+    devserver::DevServer other{pagesOnly()};
     other.get("/outer", [this](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
         out.body = "<iframe src='" + base + "/inner?link=https://chosen.example/'></iframe>";
@@ -743,11 +738,8 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
     });
     ASSERT_TRUE(other.start());
 
-    auto handler = std::make_shared<Handler>();
-    WebViewConfiguration configuration;
-    configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
-    auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
-    window->addSubview(web);
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
     page = "<body><script>var tries=0;addEventListener('message',function(e){"
            "if(e.data==='tried'&&++tries===3)window.webkit.messageHandlers.eventComplete.postMessage('top')});"
            "</script><iframe src='" + other.baseUrl() + "/outer'></iframe>"
@@ -764,15 +756,7 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
 // another origin is shown without them (and so when it is loaded again), one a redirect
 // kept at that origin has them.
 TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers) {
-    struct Handler : ScriptMessageHandler {
-        int got = 0;
-        void didReceiveScriptMessage(WebView&, const ScriptMessage&) override { ++got; }
-    };
-    devserver::DevServer other{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
+    devserver::DevServer other{pagesOnly()};
     const char* const landing =
         "<script>document.title=window.webkit?'handlers':'none';"
         "try{window.webkit.messageHandlers.eventComplete.postMessage('landed')}catch(e){}</script>";
@@ -793,18 +777,15 @@ TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers
     const std::pair<std::string, bool> cases[] = {{"/away", false}, {"/home", true}};
     for (const auto& [path, heard] : cases) {
         SCOPED_TRACE(path);
-        auto handler = std::make_shared<Handler>();
-        WebViewConfiguration configuration;
-        configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
-        auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
-        window->addSubview(web);
+        auto handler = std::make_shared<HeardTexts>();
+        auto web = hearing(handler);
         web->loadURL(base + path);
         for (int load = 1; load <= 2; ++load) {
             ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
             EXPECT_EQ(web->URL(), heard ? base + "/page" : other.baseUrl() + "/landing");
             EXPECT_TRUE(pageSays(*web, "document.title", heard ? "\"handlers\"" : "\"none\""));
-            if (heard) EXPECT_TRUE(waitFor([&] { return handler->got == load; }));
-            else EXPECT_EQ(handler->got, 0);
+            if (heard) EXPECT_TRUE(waitFor([&] { return handler->got.size() == std::size_t(load); }));
+            else EXPECT_TRUE(handler->got.empty());
             if (load == 1) web->reload();
         }
         web->removeFromSuperview();
