@@ -5,9 +5,9 @@
 // web engine the app plays the same screens with the pages blank, saying once why.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
