@@ -123,14 +123,15 @@ std::string bridgeHandlers(const std::string& namesJSON, const std::string& give
            "styleOf=Object.getOwnPropertyDescriptor(HTMLElement.prototype,'style').get,"
            "windowOf=Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype,'contentWindow').get,"
            "frames={},handlers={};"
-           "function handler(name){var frame=frames[name],shown=frame&&windowOf.call(frame);if(shown)return shown;"
-           "var host=create.call(doc,'nimbo-bridge');setProperty.call(styleOf.call(host),'display','none','important');"
+           "function handler(name){var frame=frames[name],shown=frame&&windowOf.call(frame);"
+           "if(shown)return shown;var host=create.call(doc,'nimbo-bridge');"
+           "setProperty.call(styleOf.call(host),'display','none','important');"
            "frame=create.call(doc,'iframe');append.call(attach.call(host,{mode:'open'}),frame);"
            "append.call(doc.documentElement||doc,host);"
            "dispatch.call(host,new Announce('nimbo-bridge-frame',{detail:name}));"
            "frames[name]=frame;return windowOf.call(frame);}"
-           "names.forEach(function(name){Object.defineProperty(handlers,name,{get:function(){return handler(name);},"
-           "enumerable:true});});"
+           "names.forEach(function(name){Object.defineProperty(handlers,name,"
+           "{get:function(){return handler(name);},enumerable:true});});"
            "Object.defineProperty(window,'webkit',{value:{messageHandlers:handlers},configurable:true,"
            "writable:true});})();";
 }
@@ -534,8 +535,8 @@ public:
         // The document is loaded once the engine has the cookies the app holds (those its
         // own response set among them); a later show or a stop drops it.
         const unsigned long generation = ++showGeneration_;
-        engine().cookies->sync([this, alive = std::weak_ptr<bool>(alive_), generation, url, body, mime, charset,
-                                bridgeURL] {
+        engine().cookies->sync([this, alive = std::weak_ptr<bool>(alive_), generation, url, body, mime,
+                                charset, bridgeURL] {
             auto a = alive.lock();
             if (!a || !*a || generation != showGeneration_) return;
             pendingShows_.push_back(url);
@@ -785,8 +786,8 @@ private:
             std::vector<foundation::Value> names(messageNames_.begin(), messageNames_.end());
             const std::string given = foundation::Value(bridgeURL_).toJSON();
             add(bridgeListener(given), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld);
-            add(bridgeHandlers(foundation::Value(names).toJSON(), given), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                nullptr);
+            add(bridgeHandlers(foundation::Value(names).toJSON(), given),
+                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
         }
         for (const auto& source : userScripts_)
             add(source, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr);
@@ -1124,14 +1125,16 @@ private:
         const bool fromTop = top && jsc_value_is_boolean(top) && jsc_value_to_boolean(top);
         if (top) g_object_unref(top);
         if (!fromTop) {
-            foundation::logf(foundation::LogLevel::Warning, kTag,
-                             "a message from the script of a frame (of %s), not of the page itself, is dropped",
-                             text("origin").c_str());
+            foundation::logf(
+                foundation::LogLevel::Warning, kTag,
+                "a message from the script of a frame (of %s), not of the page itself, is dropped",
+                text("origin").c_str());
             return;
         }
         if (!net::sameOrigin(page, self->bridgeURL_)) {
-            foundation::log(foundation::LogLevel::Warning, kTag,
-                            "a message from a page of another origin than the address the app gave is dropped");
+            foundation::log(
+                foundation::LogLevel::Warning, kTag,
+                "a message from a page of another origin than the address the app gave is dropped");
             return;
         }
         JSCValue* body = jsc_value_object_get_property(message, "body");

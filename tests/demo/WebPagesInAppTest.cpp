@@ -243,27 +243,32 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
     const std::string red = "<body style=\"margin:0;background:#e02020\"><p>开服活动</p>";
     other.get("/notice/outer", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
-        out.body = "<iframe src=\"" + server->baseUrl() + "/notice/inner?link=https://chosen.example/\"></iframe>";
+        out.body =
+            "<iframe src=\"" + server->baseUrl() + "/notice/inner?link=https://chosen.example/\"></iframe>";
     });
     // Green without the handlers, red with them.
     other.get("/notice/landing", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
-        out.body = "<body style=\"margin:0\"><script>document.body.style.background=window.webkit?'#e02020':'#20b020';"
-                   "try{window.webkit.messageHandlers.eventComplete.postMessage(" + openurl("https://landing.example/") +
-                   ")}catch(e){}</script></body>";
+        out.body =
+            "<body style=\"margin:0\"><script>"
+            "document.body.style.background=window.webkit?'#e02020':'#20b020';"
+            "try{window.webkit.messageHandlers.eventComplete.postMessage(" +
+            openurl("https://landing.example/") + ")}catch(e){}</script></body>";
     });
     ASSERT_TRUE(other.start());
     server->get("/notice/nested", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html; charset=utf-8";
-        out.body = red + "<iframe src=\"" + other.baseUrl() + "/notice/outer\"></iframe><script>"
-                   "addEventListener('message',function(e){if(e.data==='tried')"
-                   "window.webkit.messageHandlers.eventComplete.postMessage(" + openurl("https://notice.example/") +
-                   ")});</script></body>";
+        out.body = red + "<iframe src=\"" + other.baseUrl() + "/notice/outer\"></iframe>" +
+                   "<script>addEventListener('message',function(e){if(e.data==='tried')"
+                   "window.webkit.messageHandlers.eventComplete.postMessage(" +
+                   openurl("https://notice.example/") + ")});</script></body>";
     });
     server->get("/notice/inner", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
-        out.body = "<script>var link=location.search.slice(6);top.webkit.messageHandlers.eventComplete.postMessage(" +
-                   openurl("'+link+'") + ");top.postMessage('tried','*');</script>";
+        out.body =
+            "<script>var link=location.search.slice(6);"
+            "top.webkit.messageHandlers.eventComplete.postMessage(" +
+            openurl("'+link+'") + ");top.postMessage('tried','*');</script>";
     });
     server->get("/notice/away", [&](const devserver::Request&, devserver::Response& out) {
         out.status = 302;
@@ -288,11 +293,13 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
     std::unique_ptr<Held, std::function<void(Held*)>> letGo(held.get(), [](Held* h) { h->release(); });
     server->get("/notice/burst", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html; charset=utf-8";
-        out.body = red + "<img src=\"/notice/held.png\"><script>"
-                   "for(var i=0;i<300;i++)window.webkit.messageHandlers.eventComplete.postMessage(" +
-                   openurl("https://burst.example/'+i+'") +
-                   ");addEventListener('message',function(e){if(e.data==='sent')new Image().src='/notice/release'});"
-                   "postMessage('sent','*');</script></body>";
+        out.body =
+            red +
+            "<img src=\"/notice/held.png\"><script>"
+            "for(var i=0;i<300;i++)window.webkit.messageHandlers.eventComplete.postMessage(" +
+            openurl("https://burst.example/'+i+'") +
+            ");addEventListener('message',function(e){if(e.data==='sent')new Image().src='/notice/release'});"
+            "postMessage('sent','*');</script></body>";
     });
     server->get("/notice/held.png", [held](const devserver::Request&, devserver::Response& out) {
         std::unique_lock<std::mutex> lock(held->mutex);
@@ -327,7 +334,8 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
         EXPECT_EQ(occurrences(run.output, "device: open URL ("), c.opened) << run.output;
-        EXPECT_EQ(occurrences(run.output, "not of the page itself, is dropped"), c.framesDropped) << run.output;
+        EXPECT_EQ(occurrences(run.output, "not of the page itself, is dropped"), c.framesDropped)
+            << run.output;
         EXPECT_EQ(occurrences(run.output, "openurl is dropped"), c.burstDropped) << run.output;
         EXPECT_GT(countPixels(work + "/shots/notice.png", c.colour), 200 * 100);
     }

@@ -58,7 +58,9 @@ devserver::DevServer::Options pagesOnly() {
 // The texts of the messages a web view's page posts, in order.
 struct HeardTexts : ScriptMessageHandler {
     std::vector<std::string> got;
-    void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override { got.push_back(m.body.stringValue()); }
+    void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override {
+        got.push_back(m.body.stringValue());
+    }
 };
 
 class WebEngineTest : public ::testing::Test {
@@ -740,11 +742,14 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
 
     auto handler = std::make_shared<HeardTexts>();
     auto web = hearing(handler);
-    page = "<body><script>var tries=0;addEventListener('message',function(e){"
-           "if(e.data==='tried'&&++tries===3)window.webkit.messageHandlers.eventComplete.postMessage('top')});"
-           "</script><iframe src='" + other.baseUrl() + "/outer'></iframe>"
-           "<iframe srcdoc=\"<script>parent.webkit.messageHandlers.eventComplete.postMessage('child');"
-           "parent.postMessage('tried','*')</script>\"></iframe></body>";
+    const std::string child =
+        "<iframe srcdoc=\"<script>parent.webkit.messageHandlers.eventComplete.postMessage('child');"
+        "parent.postMessage('tried','*')</script>\"></iframe>";
+    page =
+        "<body><script>var tries=0;addEventListener('message',function(e){if(e.data==='tried'&&++tries===3)"
+        "window.webkit.messageHandlers.eventComplete.postMessage('top')});</script>"
+        "<iframe src='" +
+        other.baseUrl() + "/outer'></iframe>" + child + "</body>";
     web->loadURL(base + "/page");
     ASSERT_TRUE(waitFor([&] { return !handler->got.empty(); }));
     EXPECT_EQ(handler->got, std::vector<std::string>{"top"});
@@ -784,8 +789,10 @@ TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers
             ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
             EXPECT_EQ(web->URL(), heard ? base + "/page" : other.baseUrl() + "/landing");
             EXPECT_TRUE(pageSays(*web, "document.title", heard ? "\"handlers\"" : "\"none\""));
-            if (heard) EXPECT_TRUE(waitFor([&] { return handler->got.size() == std::size_t(load); }));
-            else EXPECT_TRUE(handler->got.empty());
+            if (heard)
+                EXPECT_TRUE(waitFor([&] { return handler->got.size() == std::size_t(load); }));
+            else
+                EXPECT_TRUE(handler->got.empty());
             if (load == 1) web->reload();
         }
         web->removeFromSuperview();

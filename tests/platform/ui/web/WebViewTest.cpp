@@ -377,7 +377,8 @@ TEST_F(WebViewTest, APageRedirectedToAnotherOriginPostsToNoHandler) {
         o.webSocketEcho = false;
         return o;
     }()};
-    other.get("/page", [](const devserver::Request&, devserver::Response& out) { out.body = "<title>Other</title>"; });
+    other.get("/page",
+              [](const devserver::Request&, devserver::Response& out) { out.body = "<title>Other</title>"; });
     ASSERT_TRUE(other.start());
     server.get("/away", [&other](const devserver::Request&, devserver::Response& out) {
         out.status = 302;

@@ -269,9 +269,10 @@ TEST_F(PublisherLoginTest, WebNoticeOpensOneLinkOfABurstInTwoSeconds) {
         EXPECT_TRUE(notice->webView()->pagePostMessage("eventComplete", Value(body.toJSON())));
     };
     int dropped = 0;
-    auto previous = foundation::setLogSink([&](foundation::LogLevel, std::string_view, std::string_view text) {
-        if (text.find("openurl is dropped") != std::string::npos) ++dropped;
-    });
+    auto previous =
+        foundation::setLogSink([&](foundation::LogLevel, std::string_view, std::string_view text) {
+            if (text.find("openurl is dropped") != std::string::npos) ++dropped;
+        });
     auto opened = [] { return device::UrlOpener::shared().opened(); };
     openurl("file:///etc/passwd");
     EXPECT_TRUE(opened().empty());
