@@ -597,32 +597,34 @@
         if (state.entry().running) soon(function () { finishIfDone(this); }.bind(this));
     };
     // Runs (or, before the transaction starts, queues) a request's native call; what the
-    // call delivers settles the request, unless the transaction ended first.
+    // call delivers settles the request, unless the transaction ended first. An outcome the
+    // call knows at once (a refusal) is heard on a later turn all the same.
     function placeRequest(transaction, request, call) {
-        var state = privateOf(transaction);
+        var state = privateOf(transaction), calling = false;
         state.pending++;
         state.requests.push(request);
-        function settled() {
-            state.pending--;
-            soon(function () { finishIfDone(transaction); });
+        function settle(hear) {
+            var run = function () {
+                if (privateOf(request).aborted || state.finished) return;
+                state.pending--;
+                soon(function () { finishIfDone(transaction); });
+                hear();
+            };
+            if (calling) soon(run);
+            else run();
         }
         var callbacks = {
-            succeed: function (result) {
-                if (privateOf(request).aborted || state.finished) return;
-                settled();
-                idbRequestSucceeded(request, result);
-            },
-            fail: function (error) {
-                if (privateOf(request).aborted || state.finished) return;
-                settled();
-                idbRequestFailed(request, error);
-            }
+            succeed: function (result) { settle(function () { idbRequestSucceeded(request, result); }); },
+            fail: function (error) { settle(function () { idbRequestFailed(request, error); }); }
         };
         var run = function () {
+            calling = true;
             try {
                 call(state.native, callbacks);
             } catch (e) {
                 callbacks.fail(e instanceof DOMException ? e : idbError('UnknownError', String(e)));
+            } finally {
+                calling = false;
             }
         };
         if (state.entry().running) run();
