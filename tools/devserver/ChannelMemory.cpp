@@ -381,6 +381,15 @@ struct ChannelMemory::Impl {
         p.vouchers.push_back(v);
     }
 
+    // Whether the game's account `player` is the account's own: the account itself, or a
+    // sub-account of it (the one it pays with, "tr", or one of its list).
+    bool playsAs(const std::string& user, const std::string& subAccount, const std::string& player) const {
+        if (player == user || (!subAccount.empty() && player == subAccount)) return true;
+        auto subs = subAccounts.find(user);
+        return subs != subAccounts.end() && std::any_of(subs->second.begin(), subs->second.end(),
+                                                        [&](const SubAccount& sub) { return sub.userName == player; });
+    }
+
     // What the server charges for a payment of the game's order: the order's money (the
     // game's server tells it; the request's own "p" when no game's server is asked), less
     // the voucher, times the discount in force (the subsidy's with "sb" 1), rounded down to
@@ -398,7 +407,8 @@ struct ChannelMemory::Impl {
         if (orderLookup) {
             const auto known = orderLookup(order);
             if (!known) return {0, "订单不存在"};
-            if (!known->user.empty() && known->user != user) return {0, "订单不属于该账号"};
+            if (!known->user.empty() && !playsAs(user, request.field("tr"), known->user))
+                return {0, "订单不属于该账号"};
             money = known->money;
         } else {
             money = json::cents(request.field("p"));

@@ -102,8 +102,8 @@ public:
     using PaymentListener = std::function<void(const std::string& orderId)>;
     void setPaymentListener(PaymentListener listener);
     // The game's order a payment names, as the game's server knows it: its money in cents,
-    // and the channel account it was made for ("" when that is not known); nothing for an
-    // order it does not know. Remembering the run, the server charges an order's money
+    // and the channel account (or sub-account) it was made for ("" when that is not known);
+    // nothing for an order it does not know. Remembering the run, the server charges an order's money
     // (less the voucher, times the discount) and refuses a payment of an unknown order or
     // of another account's.
     struct GameOrder {
