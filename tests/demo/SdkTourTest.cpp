@@ -392,24 +392,30 @@ TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
             std::snprintf(rounded, sizeof rounded, "%.f", figure);
             EXPECT_EQ(payCentreBalance(payCentre, balance), rounded);
         }
-        long count = 0, cents = 0;
-        for (int page = 1;; ++page) {
-            httplib::Client client(stand.server->baseUrl());
-            auto res = client.Get("/sdkapicoupon2/Sdkhomexiao/mycoupon",
-                                  httplib::Params{{"username", "demo01"}, {"gid", "1"}, {"cpsId", "1"}, {"appid", "1"},
-                                                  {"status", "1"}, {"pagecode", std::to_string(page)}},
-                                  httplib::Headers{});
-            ASSERT_TRUE(res);
-            rapidjson::Document list;
-            list.Parse(res->body.c_str());
-            ASSERT_TRUE(list.IsObject() && list["lists"].IsArray()) << res->body;
-            if (list["lists"].Empty()) break;
-            for (const auto& v : list["lists"].GetArray()) {
-                if (std::string(v["cid"].GetString()) == "31") continue;
-                ++count;
-                cents += std::lround(std::strtod(v["coupon_money"].GetString(), nullptr) * 100);
+        // Each row of a list of the account's (its pages one after the other) to `visit`.
+        const auto eachRow = [&](const std::string& path, httplib::Params params, const char* rows,
+                                 const std::function<void(const rapidjson::Value&)>& visit) {
+            for (int page = 1; page < 100; ++page) {
+                params.erase("pagecode");
+                params.emplace("pagecode", std::to_string(page));
+                httplib::Client client(stand.server->baseUrl());
+                auto res = client.Get(("/sdkapicoupon2/" + path).c_str(), params, httplib::Headers{});
+                ASSERT_TRUE(res);
+                rapidjson::Document list;
+                list.Parse(res->body.c_str());
+                ASSERT_TRUE(list.IsObject() && list.HasMember(rows) && list[rows].IsArray()) << res->body;
+                if (list[rows].Empty()) return;
+                for (const auto& row : list[rows].GetArray()) visit(row);
             }
-        }
+        };
+        long count = 0, cents = 0;
+        eachRow("Sdkhomexiao/mycoupon",
+                {{"username", "demo01"}, {"gid", "1"}, {"cpsId", "1"}, {"appid", "1"}, {"status", "1"}}, "lists",
+                [&](const rapidjson::Value& v) {
+                    if (std::string(v["cid"].GetString()) == "31") return;
+                    ++count;
+                    cents += std::lround(std::strtod(v["coupon_money"].GetString(), nullptr) * 100);
+                });
         // Money as the server writes it: "50248.5", "379".
         std::string total = std::to_string(cents / 100);
         if (cents % 100) total += "." + std::string(cents % 10 ? std::to_string(100 + cents % 100).substr(1)
@@ -417,20 +423,8 @@ TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
         EXPECT_EQ(home.at("vouchers"), "￥" + total);
         EXPECT_EQ(home.at("voucher count"), "共" + std::to_string(count) + "张");
         long unread = 0;
-        for (int page = 1;; ++page) {
-            httplib::Client client(stand.server->baseUrl());
-            auto res = client.Get(
-                "/sdkapicoupon2/Mynews/listnews",
-                httplib::Params{{"username", "demo01"}, {"channel", "1"}, {"pagecode", std::to_string(page)}},
-                httplib::Headers{});
-            ASSERT_TRUE(res);
-            rapidjson::Document list;
-            list.Parse(res->body.c_str());
-            ASSERT_TRUE(list.IsObject() && list["c"].IsArray()) << res->body;
-            if (list["c"].Empty()) break;
-            for (const auto& message : list["c"].GetArray())
-                unread += std::string(message["status"].GetString()) == "0";
-        }
+        eachRow("Mynews/listnews", {{"username", "demo01"}, {"channel", "1"}}, "c",
+                [&](const rapidjson::Value& message) { unread += std::string(message["status"].GetString()) == "0"; });
         EXPECT_EQ(home.at("unread"), std::to_string(unread));
     }
 }
