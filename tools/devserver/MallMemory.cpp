@@ -201,8 +201,6 @@ Value* claimedRecord(Value& data, const std::string& goodId, const std::string& 
     return found;
 }
 
-}  // namespace
-
 // What the mall remembers of one player (a publisher account, its "super_user_id"): what
 // the player's actions changed of each endpoint's data, and the recharge of the player's
 // paid orders. Every player starts from the script's data.
@@ -461,6 +459,8 @@ struct MallPlayer {
         return bought;
     }
 };
+
+}  // namespace
 
 struct MallMemory::Impl {
     std::mutex mutex;
