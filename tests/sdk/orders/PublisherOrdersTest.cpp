@@ -87,6 +87,10 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         // Past 64 bits the reader keeps only the nearest double: not the server's order.
         R"({"code":200,"msg":"success","data":{"order_id":12345678901234567890,"extend_status":"0"}})",
         R"({"code":200,"msg":"success","data":{"order_id":1.2345678901234567e19,"extend_status":"0"}})",
+        // A double of 2^53 or more may stand for its neighbour: 2^53 + 1 reads as 2^53.
+        R"({"code":200,"msg":"success","data":{"order_id":9007199254740992.0,"extend_status":"0"}})",
+        R"({"code":200,"msg":"success","data":{"order_id":9007199254740993.0,"extend_status":"0"}})",
+        R"({"code":200,"msg":"success","data":{"order_id":-9007199254740993e0,"extend_status":"0"}})",
     };
     std::size_t answered = 0;
     for (const char* reply : cases) {
@@ -103,9 +107,16 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         EXPECT_FALSE(driver.findByClass("ZelJHPayView")) << "no pay sheet";
         advance(1.1);
     }
-    // A number is an order id, sent on as its digits, the largest 64-bit one among them.
-    const std::pair<const char*, const char*> numbers[] = {{"90017", "90017"},
-                                                           {"9223372036854775807", "9223372036854775807"}};
+    // A number is an order id, sent on as its digits, the largest 64-bit one among them; a
+    // double below 2^53 is one too, and a text is one as it stands.
+    const std::pair<const char*, const char*> numbers[] = {
+        {"90017", "90017"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"9007199254740991.0", "9007199254740991"},
+        {"9007199254740993", "9007199254740993"},
+        {R"("9007199254740992")", "9007199254740992"},
+        {R"("9007199254740993")", "9007199254740993"},
+    };
     for (const auto& [sent, paid] : numbers) {
         accounts->queueReply("/order/index", orderReply(std::string(R"({"code":200,"data":{"order_id":)") +
                                                         sent + R"(,"extend_status":"0"}})"));
