@@ -144,6 +144,9 @@ TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPriceOrABlankFieldPlacesNoOrder
     }
     cases.push_back({R"({"itemId":"g1","itemName":"钻石","billNo":" ","pay":"6"})", "订单号为空"});
     cases.push_back({R"({"itemId":"g1","itemName":"","billNo":"B-9","pay":"6"})", "商品名称为空"});
+    // A boolean is no amount (true is not 1 yuan).
+    cases.push_back({R"({"itemId":"g1","itemName":"钻石","billNo":"B-10","pay":true})", "支付金额为空"});
+    cases.push_back({R"({"itemId":"g1","itemName":"钻石","billNo":"B-11","pay":false})", "支付金额为空"});
     std::size_t answered = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);
