@@ -7,6 +7,7 @@
 #include "sdk/channel/core/HTTPParameters.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/TransportError.h"
 
 namespace channel::VTPayAPI {
 namespace {
@@ -42,9 +43,22 @@ void post(const std::string& path, const Body& body, OnReply onReply, std::funct
     });
 }
 
-// A request that went out but whose answer never came whole: the server may have acted.
+// A request that went out but whose answer never came whole or sound: the server may have
+// acted. A time-out, a connection lost mid-answer (cut in its body too), an answer the
+// transport could not read, and a server error (5xx: the server may have failed after
+// taking the payment). A refusal of the request itself (4xx) and a request that never
+// reached the server (no connection, no host) are no payment.
 bool answerLost(const net::URLError& error) {
-    return error.code == net::URLErrorTimedOut || error.code == net::URLErrorNetworkConnectionLost;
+    switch (error.code) {
+        case net::URLErrorTimedOut:
+        case net::URLErrorNetworkConnectionLost:
+        case net::URLErrorCannotDecodeContentData: return true;
+        case net::URLErrorBadServerResponse: {
+            const auto status = unacceptableStatusOf(error);
+            return !status || *status >= 500;
+        }
+        default: return false;
+    }
 }
 
 // A reply that decoded to nothing reads as a reply without keys.
@@ -86,9 +100,12 @@ void balancePayment(const char* path, const char* kind, const PayOrder& o,
     b.put("tr", s->subUserName()).put("h", o.serverId).put("l", o.productDesc).put("os", "ios");
     postWithError(
         path, b,
-        [success = std::move(success), failed](const Value& raw) {
-            const Value& reply = orEmpty(raw);
-            if (is(reply["z"], 1)) {
+        [success = std::move(success), failed](const Value& reply) {
+            if (reply.isNil()) {
+                // Bytes that are no reply (a body cut where it seemed whole): what the server
+                // did with the payment is not known.
+                if (failed) failed(Value(kPaymentUnknownMessage), Value(kNetworkFailureCode));
+            } else if (is(reply["z"], 1)) {
                 if (success) success(Model::responseWithDic(reply));
             } else if (failed) {
                 failed(reply["c"], reply["z"]);

@@ -1,8 +1,9 @@
 // The pay centre pays each order at most once, against the order the player sees, and
 // its outcome says how the order really ended: a refusal leaves the order open for
-// another try, a second opening is refused, a lost answer is told as such, a status
-// outside 2xx is no payment, a payment slower than the tap guard keeps the player in until
-// it answers, and a pay page that is no web page is not loaded.
+// another try, a second opening is refused, a lost answer or a server error is told as a
+// result not known, a request the server turned away is no payment, a payment slower than
+// the tap guard keeps the player in until it answers, and a pay page that is no web page
+// is not loaded.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -196,7 +197,7 @@ TEST_F(PayCentreOrdersTest, ASecondOpeningIsRefusedAndTheFirstOrderIsChargedItsO
     EXPECT_TRUE(third.empty());
 }
 
-TEST_F(PayCentreOrdersTest, AnAnswerThatIsLostOrNotA2xxIsNoPayment) {
+TEST_F(PayCentreOrdersTest, AnAnswerThatIsLostOrAServerErrorIsUnknownAndA4xxIsNoPayment) {
     struct Case {
         const char* name;
         ChannelServer::Reply reply;
@@ -206,7 +207,12 @@ TEST_F(PayCentreOrdersTest, AnAnswerThatIsLostOrNotA2xxIsNoPayment) {
     cut.closeConnection = true;
     const Case cases[] = {
         {"connection cut mid-answer", cut, VTPayAPI::kPaymentUnknownMessage},
-        {"500 whose body says paid", reply(R"({"z":1,"c":"支付成功"})", 500), "服务器错误"},
+        // The server may have failed after taking the coins: a retry would be refused
+        // "订单已支付", or pay twice.
+        {"500 whose body says paid", reply(R"({"z":1,"c":"支付成功"})", 500), VTPayAPI::kPaymentUnknownMessage},
+        {"503 without a body", reply("", 503), VTPayAPI::kPaymentUnknownMessage},
+        // The server turned the request away: nothing was paid.
+        {"404", reply(R"({"z":1,"c":"支付成功"})", 404), "服务器错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
