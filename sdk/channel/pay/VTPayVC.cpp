@@ -93,8 +93,11 @@ std::string discounted(const std::string& amount, double factor, const std::stri
 }
 // A discount factor of the pay-way reply, read in single precision as the server's clients
 // read it: a number, or a text that is wholly one, in (0, 1]. Anything else ("2", "-0.5",
-// "abc", "NaN", "0", none at all) is not applied.
-std::optional<double> discountFactor(const Value& sent) {
+// "abc", "NaN", "0", none at all) is not applied. Nor is a factor so small that the order
+// would go out for nothing: one the server is told as "0.00" ("1e-9" is "0.000000" as a
+// multiplier), or one that leaves less than the smallest unit (0.01 yuan) of a price above
+// nothing. A voucher may bring an order to nothing; a discount does not.
+std::optional<double> discountFactor(const Value& sent, const std::string& price) {
     std::optional<double> value;
     if (sent.isInteger() || sent.isDouble())
         value = sent.doubleValue();
@@ -103,6 +106,10 @@ std::optional<double> discountFactor(const Value& sent) {
     if (!value) return std::nullopt;
     const float factor = static_cast<float>(*value);
     if (!(factor > 0.0f && factor <= 1.0f)) return std::nullopt;
+    if (format("%.2f", static_cast<double>(factor)) == "0.00") return std::nullopt;
+    const auto full = decimalOf(price);
+    const auto due = decimalOf(times(price, factor));
+    if (full && *full > 0 && !(due && *due >= 0.01)) return std::nullopt;
     return factor;
 }
 
@@ -394,12 +401,13 @@ void VTPayVC::applyPayWays(const Value& reply) {
     djq_ = reply["djq"].floatValue();
     ptb_ = reply["ttb"].floatValue();
     xin_ = reply["starcoin"].floatValue();
-    // A factor outside (0, 1] is not applied: the plain discount charges the full price,
-    // and the subsidy is not offered.
-    const auto plain = discountFactor(reply["discount"]);
-    const auto subsidy = discountFactor(reply["b_discount"]);
+    // A factor outside (0, 1], or one that leaves nothing to pay, is not applied: the plain
+    // discount charges the full price, and the subsidy is not offered.
+    const std::string& price = order().aliPayMoney;
+    const auto plain = discountFactor(reply["discount"], price);
+    const auto subsidy = discountFactor(reply["b_discount"], price);
     if (!plain || !subsidy)
-        foundation::log(foundation::LogLevel::Warning, "VTPay", "a discount outside (0, 1] is not applied");
+        foundation::log(foundation::LogLevel::Warning, "VTPay", "a discount outside (0, 1] or below a fen is not applied");
     discount_ = plain.value_or(1);
     const bool billion = reply["billion"].boolValue() && subsidy.has_value();
     if (auto h = billionViewH()) h->setConstant(billion ? kBillionBarHeight : 0);
