@@ -25,22 +25,32 @@ Value advertisingId() { return Value(device::DeviceFacts::advertisingIdentifier(
 // The reply as the transport decoded it: nil when the bytes decoded to nothing.
 using OnReply = std::function<void(const Value& reply)>;
 
+// Which requests answer across a logout: a payment's (and a payment order's) answer says
+// what became of money and reaches its blocks whatever the login did; a query's answer is
+// the login's and is dropped once it ended.
+enum class Answer { ForThisLogin, AcrossLogins };
+
 void postWithError(const std::string& path, const Body& body, OnReply onReply,
-                   std::function<void(const net::URLError&)> onFailure) {
-    NetWorkManager::sharedInstance()->PostCouponURL(
-        path, body.value(),
-        [onReply = std::move(onReply)](const Value& reply) {
-            if (onReply) onReply(reply);
-        },
-        [onFailure = std::move(onFailure)](const net::URLError& error) {
-            if (onFailure) onFailure(error);
-        });
+                   std::function<void(const net::URLError&)> onFailure, Answer answer = Answer::ForThisLogin) {
+    auto replied = [onReply = std::move(onReply)](const Value& reply) {
+        if (onReply) onReply(reply);
+    };
+    auto failed = [onFailure = std::move(onFailure)](const net::URLError& error) {
+        if (onFailure) onFailure(error);
+    };
+    auto manager = NetWorkManager::sharedInstance();
+    if (answer == Answer::AcrossLogins) manager->PostPaymentURL(path, body.value(), std::move(replied), std::move(failed));
+    else manager->PostCouponURL(path, body.value(), std::move(replied), std::move(failed));
 }
 
-void post(const std::string& path, const Body& body, OnReply onReply, std::function<void()> onFailure) {
-    postWithError(path, body, std::move(onReply), [onFailure = std::move(onFailure)](const net::URLError&) {
-        if (onFailure) onFailure();
-    });
+void post(const std::string& path, const Body& body, OnReply onReply, std::function<void()> onFailure,
+          Answer answer = Answer::ForThisLogin) {
+    postWithError(
+        path, body, std::move(onReply),
+        [onFailure = std::move(onFailure)](const net::URLError&) {
+            if (onFailure) onFailure();
+        },
+        answer);
 }
 
 // A request that went out but whose answer never came whole or sound: the server may have
@@ -115,7 +125,8 @@ void balancePayment(const char* path, const char* kind, const PayOrder& o,
             // A payment carries no order number the server could match a second try
             // against: a lost answer is told as such, not as a plain failure to retry.
             if (failed) failed(Value(answerLost(error) ? kPaymentUnknownMessage : kServerError), Value(kNetworkFailureCode));
-        });
+        },
+        Answer::AcrossLogins);
 }
 
 // z 1 hands on the model; z 11 is a free order; anything else fails with the reply's "b".
@@ -142,7 +153,8 @@ void doAlipayAppPayWithMoney(const PayOrder& order, std::function<void(const std
     Body b;
     b.put("z", "zfb").put("sb", order.sb);
     addOrderKeys(b, order, share()->idfaStr());
-    post(order.url.stringValue(), b, zOrder<AlipayInfo>(std::move(success), failed, true), failWith(failed, kServerError));
+    post(order.url.stringValue(), b, zOrder<AlipayInfo>(std::move(success), failed, true), failWith(failed, kServerError),
+         Answer::AcrossLogins);
 }
 
 void doWxPayWithMoney(const PayOrder& order, std::function<void(const std::shared_ptr<NotifyServer>&)> success,
@@ -163,7 +175,7 @@ void doWxPayWithMoney(const PayOrder& order, std::function<void(const std::share
                 failed(is(reply["code"], 11) ? Value(kFreeOrderCode) : reply["msg"]);
             }
         },
-        failWith(failed, kServerError));
+        failWith(failed, kServerError), Answer::AcrossLogins);
 }
 
 void doH5PayWithMoney(const PayOrder& order, std::function<void(const std::shared_ptr<NotifyServer>&)> success,

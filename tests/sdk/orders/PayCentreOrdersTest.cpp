@@ -331,24 +331,30 @@ TEST_F(PayCentreOrdersTest, TheWayOutIsOffWhileAPaymentIsOutAndItsOutcomeIsRepor
     EXPECT_FALSE(presented());
     EXPECT_FALSE(RAveVOR::isPayCentreBusy());
 
-    // A pay centre that goes away anyway with a payment out: the order says its result is
-    // unknown, and the answer that comes later finds nothing to settle.
+    // A pay centre that goes away anyway with a payment out (the app's restart after a
+    // logout dismisses it): its order waits for the answer, and reports what it says, once.
     std::vector<Outcome> second;
     gate = std::make_shared<testsupport::ReplyGate>();
     open("8", second);
     auto next = shown();
     ASSERT_TRUE(next);
     ASSERT_TRUE(driver.tap(next->payBtn()));
+    ASSERT_TRUE(waitFor([&] { return channelServer->count("TtbpayBillion/ttbnew") == 2; }));
+    channel::logins().end();
     root->dismissViewControllerAnimated(false);
     next.reset();
     advance(1);
-    ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0].kind, "failure");
-    EXPECT_EQ(second[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
+    EXPECT_TRUE(second.empty()) << "nothing is known before the answer";
+    EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 1u);
     gate->open();
-    waitForRequests("TtbpayBillion/ttbnew", 2);
+    ASSERT_TRUE(waitFor([&] { return second.size() == 1; }));
+    EXPECT_EQ(second[0].kind, "success");
+    EXPECT_EQ(second[0].message, Value("支付成功"));
+    EXPECT_EQ(second[0].money, "8");
+    settle();
     advance(1);
     EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 0u);
 }
 
 TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilItAnswers) {
@@ -382,9 +388,15 @@ TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilI
     EXPECT_EQ(outcomes[0].money, "6");
     EXPECT_FALSE(presented());
 
-    // A logout drops the payment's answer: then the way out comes back at the guard's
-    // time-out, and the order says its result is unknown.
+    // A logout does not drop the payment's answer: the way out stays off past the guard's
+    // time-out, and the answer, when it comes, settles the order as the server says (a
+    // refusal here: the screen stays for another try, and leaving reports it).
     gate = std::make_shared<testsupport::ReplyGate>();
+    channelServer->setHandler("TtbpayBillion/ttbnew", [&gate](const devserver::RecordedRequest&) {
+        auto held = gate;
+        held->wait();
+        return reply(R"({"z":0,"c":"平台币余额不足"})");
+    });
     std::vector<Outcome> second;
     open("8", second);
     auto next = shown();
@@ -393,17 +405,17 @@ TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilI
     ASSERT_TRUE(waitFor([&] { return channelServer->count("TtbpayBillion/ttbnew") == 2; }));
     channel::logins().end();
     advance(ui::RequestGuard::kDefaultTimeout + 1);
-    ASSERT_TRUE(backArrow(*next)->isEnabled());
+    EXPECT_FALSE(backArrow(*next)->isEnabled());
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return backArrow(*next)->isEnabled(); }));
+    EXPECT_EQ(toasts().back(), "平台币余额不足");
+    EXPECT_TRUE(second.empty());
     next->popAction();
     advance(1);
     EXPECT_FALSE(presented());
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, "failure");
-    EXPECT_EQ(second[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
-    gate->open();
-    settle();
-    advance(1);
-    EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].message, Value("平台币余额不足"));
 }
 
 }  // namespace

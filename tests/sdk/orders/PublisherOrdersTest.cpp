@@ -4,7 +4,8 @@
 // server order, an order reply without an order id (a text or a number whose digits were
 // kept) pays nothing and tells the game, an order whose reply is lost with its
 // connection is sent once and tells the game, a channel pay result is reported with the
-// ids of the order it ended, and every refused login (a token that is no text among them)
+// ids of the order it ended, a payment that answers after the game's logout still answers
+// the game's order, once, and every refused login (a token that is no text among them)
 // answers the game's login once.
 #include <memory>
 #include <mutex>
@@ -12,12 +13,41 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/pay/PayCentreOrder.h"
+#include "sdk/channel/pay/VTPayVC.h"
+#include "sdk/publisher/ZelJHChannelSDK.h"
 #include "sdk/publisher/bridge/BridgeFixture.h"
 #include "sdk/publisher/core/SZelJHNetworkManager.h"
 #include "support/KeepAliveCutter.h"
+#include "support/ReplyGate.h"
+#include "tools/devserver/ChannelServer.h"
 
 namespace publishertest {
 namespace {
+
+// The channel SDK itself behind the adapter for its pay centre and logout, against the
+// channel server's stand-in; its login stays the recording stand-in's, which the test
+// answers.
+class ChannelWithPayCentre : public RecordingChannel {
+public:
+    void loadToPayVCWithroleid(const std::string& roleId, const std::string& money, const std::string& serverId,
+                               const std::string& productName, const std::string& productDesc,
+                               const std::string& attach, std::function<void(const foundation::Value&)> success,
+                               std::function<void(const foundation::Value&)> faild) override {
+        payCalls.push_back({roleId, money, serverId, productName, productDesc, attach});
+        sdk.loadToPayVCWithroleid(roleId, money, serverId, productName, productDesc, attach, std::move(success),
+                                  std::move(faild));
+    }
+    bool isPayCentreBusy() override { return sdk.isPayCentreBusy(); }
+    void LoginOut() override {
+        ++logouts;
+        sdk.LoginOut();
+    }
+
+    publisher::ZelJHChannelSDK sdk;
+};
 
 class PublisherOrdersTest : public PublisherBridgeTest {
 protected:
@@ -261,6 +291,69 @@ TEST_F(PublisherOrdersTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnceAndTells
     EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "连接丢失，请稍后重试！");
     EXPECT_TRUE(channel->payCalls.empty()) << "no pay centre for an order nobody saw";
     EXPECT_FALSE(JHLCoreEntity::sharedInstance()->isOrderInFlight());
+}
+
+// The game pays an order in the channel's pay centre; the coins go out, the server holds
+// its answer, and the game logs out meanwhile (the app restarts, the pay centre goes).
+// The answer still lands, on the order it belongs to: the game hears {"code": 0} once.
+TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrderOnce) {
+    devserver::DevServer channelHost{devserver::DevServer::Options{}};
+    devserver::ChannelServer channelServer(channelHost);
+    ASSERT_TRUE(channelHost.start());
+    auto& settings = foundation::Settings::shared();
+    settings.set("channel.baseURL", channelServer.baseUrl());
+    // However busy the machine, the held answer comes before the transport gives up.
+    settings.set("channel.requestTimeout", 30.0);
+    auto share = ::channel::ShareVale::sharedInstance();
+    share->setAppID("77");
+    share->setGameID("88");
+    share->setUserName("player01");
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    channelServer.setHandler("TtbpayBillion/ttbnew", [gate](const devserver::RecordedRequest&) {
+        gate->wait();
+        devserver::ChannelServer::Reply paid;
+        paid.json = R"({"z":1,"c":"支付成功","b":"D1"})";
+        return paid;
+    });
+    auto payCentre = std::make_shared<ChannelWithPayCentre>();
+    channel = payCentre;
+    publisher::libZelJHLightChannel::setChannelFacade(payCentre);
+
+    ready();
+    accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":"SO-L","extend_status":"0"}})"));
+    pay("B-L");
+    std::shared_ptr<::channel::VTPayVC> centre;
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.1);
+        auto window = ui::Application::shared().keyWindow();
+        auto shown = window && window->rootViewController() ? window->rootViewController()->presentedViewController()
+                                                             : nullptr;
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
+        centre = nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->topViewController()) : nullptr;
+        return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
+    })) << logDump();
+    driver.layout();
+    ASSERT_TRUE(driver.tap(centre->payBtn())) << "the platform coins, the first pay way";
+    ASSERT_TRUE(waitFor([&] { return channelServer.count("TtbpayBillion/ttbnew") == 1; }));
+    centre.reset();
+
+    const int configs = server.hitCount(kConfigPath);
+    send("__logout", "");
+    ASSERT_TRUE(waitFor([&] { return server.hitCount(kConfigPath) == configs + 1; })) << "the game restarts";
+    advance(1);
+    EXPECT_TRUE(replies("__pay").empty()) << "nothing is known before the answer";
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; })) << logDump();
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
+    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-L"});
+    settle();
+    advance(2);
+    settle();
+    EXPECT_EQ(replies("__pay").size(), 1u) << "answered once";
+    EXPECT_EQ(channelServer.count("TtbpayBillion/ttbnew"), 1);
+    EXPECT_EQ(::channel::PayCentreOrder::shared().awaitingAnswers(), 0u);
+    channelHost.stop();
+    ::channel::ShareVale::distroyInstance();
 }
 
 TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {
