@@ -495,7 +495,8 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
 
 // An Alipay or WeChat order is placed, not paid: it is paid when the payment company says
 // so (its notice of the Alipay order, the WeChat page's pay button), and only then does
-// the mall offer read bought and the result poll read paid.
+// the mall offer read bought and the result poll read paid (for the account's last such
+// order).
 TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo) {
     std::string error;
     channel->setAccountStandIn(true);
@@ -519,7 +520,13 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
         return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     };
 
-    // Alipay: the order string names where the payment company tells of the payment.
+    const auto poll = [&](const char* user) {
+        return numberOrText(channelPost("Pay/getUserSuccess", std::string(R"({"z":")") + user + R"("})"),
+                            "/z");
+    };
+
+    // Alipay: the order string names where the payment company tells of the payment; the
+    // result poll reads paid once it told.
     const std::string alipay = order("lb1");
     ASSERT_FALSE(alipay.empty());
     const std::string signature = numberOrText(appOrder("AlipayappBillion/apppay", alipay), "/c");
@@ -527,21 +534,20 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
               std::string::npos)
         << signature;
     EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(poll("demo01"), "0");
     EXPECT_EQ(notice(alipay, "TRADE_CLOSED"), "400 fail");
     EXPECT_EQ(notice("SO-UNKNOWN", "TRADE_SUCCESS"), "400 fail");
     EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(poll("demo01"), "0");
     EXPECT_EQ(notice(alipay, "TRADE_SUCCESS"), "200 success");
     EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "1");
+    EXPECT_EQ(poll("demo01"), "1");
     EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay), "/b"), "订单已支付");
 
     // WeChat: the order's page on the pay desk; the poll reads paid once its button paid.
     const std::string wechat = publisherOrder("MO-WX", "6");
     const std::string page = numberOrText(appOrder("Wxh5Billion/h5pay", wechat), "/data");
     ASSERT_EQ(page, server->baseUrl() + "/paydesk/wechat?order=" + wechat);
-    const auto poll = [&](const char* user) {
-        return numberOrText(channelPost("Pay/getUserSuccess", std::string(R"({"z":")") + user + R"("})"),
-                            "/z");
-    };
     EXPECT_EQ(poll("demo01"), "0");
     auto shown = client.Get(page.substr(server->baseUrl().size()).c_str());
     ASSERT_TRUE(shown);

@@ -146,7 +146,8 @@ struct ChannelMemory::Impl {
         std::string time, money, remark;
     };
     // What one account holds: what its balances paid (with the bills of it), the packs and
-    // vouchers it claimed, the vouchers it used, and the last order it placed on a pay page.
+    // vouchers it claimed, the vouchers it used, and the last order it placed that the
+    // payment company pays (a pay page's or Alipay's).
     struct Purse {
         long spent[kBalances] = {0, 0, 0};
         std::vector<Bill> bills[kBalances];  // oldest first
@@ -488,7 +489,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
         const std::string order = request.field("n"), user = request.field("c");
         if (!order.empty()) {
             d.orders[order] = {user, yuan(cents(request.field("b"))), request.field("cid"), false};
-            if (!isAlipayOrder(path)) d.purse(user).pageOrder = order;
+            d.purse(user).pageOrder = order;
             if (Value* signature = json::member(doc, "c");
                 isAlipayOrder(path) && signature && signature->IsString())
                 signature->SetString(
@@ -498,7 +499,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
                     a);
         }
     }
-    // The result poll answers for the account's last page order.
+    // The result poll answers for the account's last order the payment company pays.
     if (path == e::payGetUserSuccess && doc.IsObject()) {
         const Impl::Purse* purse = d.findPurse(request.field("z"));
         auto order = purse ? d.orders.find(purse->pageOrder) : d.orders.end();
