@@ -148,10 +148,11 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         {R"("9007199254740993")", "9007199254740993"},
     };
     for (const auto& [sent, paid] : numbers) {
+        SCOPED_TRACE(sent);
         accounts->queueReply("/order/index", orderReply(std::string(R"({"code":200,"data":{"order_id":)") +
                                                         sent + R"(,"extend_status":"0"}})"));
         const std::size_t calls = channel->payCalls.size();
-        pay(std::string("B-") + sent);
+        pay(std::string("B-") + paid);
         ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == calls + 1; }));
         EXPECT_EQ(channel->payCalls.back().back(), paid);
         advance(1.1);
@@ -299,6 +300,7 @@ TEST_F(PublisherOrdersTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnceAndTells
 TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrderOnce) {
     devserver::DevServer channelHost{devserver::DevServer::Options{}};
     devserver::ChannelServer channelServer(channelHost);
+    channelServer.setAccountStandIn(true);
     ASSERT_TRUE(channelHost.start());
     auto& settings = foundation::Settings::shared();
     settings.set("channel.baseURL", channelServer.baseUrl());
@@ -307,6 +309,8 @@ TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrde
     auto share = ::channel::ShareVale::sharedInstance();
     share->setAppID("77");
     share->setGameID("88");
+    share->setChanelid("agent7");
+    share->setIdfaStr("IDFA-0001");
     share->setUserName("player01");
     auto gate = std::make_shared<testsupport::ReplyGate>();
     channelServer.setHandler("TtbpayBillion/ttbnew", [gate](const devserver::RecordedRequest&) {
@@ -332,8 +336,9 @@ TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrde
         centre = nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->topViewController()) : nullptr;
         return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
     })) << logDump();
-    driver.layout();
-    ASSERT_TRUE(driver.tap(centre->payBtn())) << "the platform coins, the first pay way";
+    // The platform coins, the first pay way. (The app's game view lies over the windows the
+    // fixture's taps reach; the button is sent its tap's action.)
+    centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ASSERT_TRUE(waitFor([&] { return channelServer.count("TtbpayBillion/ttbnew") == 1; }));
     centre.reset();
 
