@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiTest.h"
+#include "platform/ui/render/Snapshot.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
@@ -23,6 +27,8 @@
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
+#include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
+#include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/ui/ZelJHNoticeView.h"
 
@@ -331,6 +337,117 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
         };
         EXPECT_GT(cut + fitted(*window), 0) << "the long texts were not shown";
         window->setHidden(true);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The contrast of a title's letters with what lies just around them, read from the
+// screen's pixels: the letters' pixels (where the title's mask covers at least half a
+// pixel) against the pixels within two of them that the mask leaves bare, each by its
+// median light.
+double contrastOnScreen(ui::Label& title, double core = 0.5) {
+    const double scale = ui::Screen::main().scale();
+    const ui::Rect screen = ui::Screen::main().bounds();
+    ui::ViewRenderer renderer(scale);
+    renderer.update();
+    ui::PixelCanvas canvas(static_cast<int>(std::ceil(screen.width() * scale)),
+                           static_cast<int>(std::ceil(screen.height() * scale)), scale);
+    canvas.clear(ui::Color::black());
+    renderer.replay(canvas);
+    const auto shot = canvas.toImage(scale);
+    const ui::Rect where = title.convertRectToView(title.bounds(), nullptr);
+    const int ox = static_cast<int>(std::floor(where.minX() * scale)), oy = static_cast<int>(std::floor(where.minY() * scale));
+    const auto mask = app::pixels::textMask(title, scale, {where.minX() - ox / scale, where.minY() - oy / scale});
+    if (!mask) return 0;
+    const int w = mask->pixelWidth(), h = mask->pixelHeight();
+    auto alpha = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : mask->pixelAt(x, y).alpha; };
+    std::vector<ui::Color> letters, around;
+    for (int y = -2; y < h + 2; ++y)
+        for (int x = -2; x < w + 2; ++x) {
+            const ui::Color seen = shot->pixelAt(ox + x, oy + y);
+            if (alpha(x, y) >= core) {
+                letters.push_back(seen);
+                continue;
+            }
+            if (alpha(x, y) > 0.02) continue;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx) near = alpha(x + dx, y + dy) >= 0.5;
+            if (near) around.push_back(seen);
+        }
+    if (letters.empty() || around.empty()) return 0;
+    auto median = [](std::vector<ui::Color>& colours) {
+        auto light = [](const ui::Color& c) { return app::pixels::contrastRatio(c, ui::Color::black()); };
+        std::sort(colours.begin(), colours.end(), [&](const ui::Color& a, const ui::Color& b) { return light(a) < light(b); });
+        return colours[colours.size() / 2];
+    };
+    return app::pixels::contrastRatio(median(letters), median(around));
+}
+
+// A price too long for its button shrinks (to 9 points at the least) and keeps its
+// contrast with the button's plate, read from the screen's pixels: the outlined price of a
+// limited purchase ("1800.50元购买") reads 4.5:1 and more, its letters no longer drowned in
+// their outline, and no shrunk price reads worse than its button's title at its own size.
+TEST_F(LongTextsTest, AShrunkPriceTitleKeepsItsContrastWithItsButtonInBothSkins) {
+    auto window = makeWindow();
+    for (bool portrait : {true, false}) {
+        if (!portrait) {
+            holdInLandscape();
+            window = makeWindow();
+        }
+        auto s = portrait ? &publisher::ZelJHPortraitScale : &publisher::ZelJHLandscapeScale;
+        std::shared_ptr<mall::ZelLimitBuyRow> row;
+        if (portrait) row = ui::make<mall::ZelPorLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row");
+        else row = ui::make<mall::ZelLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row");
+        row->setFrame({20, 200, s(portrait ? 330 : 458), s(98)});
+        window->addSubview(row);
+        auto sponsor = ui::make<mall::ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
+        std::shared_ptr<mall::ZelSponsorItemsView> landscapeCard;
+        std::shared_ptr<ui::View> card = sponsor;
+        if (portrait) {
+            sponsor->setFrame({40, 400, s(296), s(120)});
+        } else {
+            landscapeCard = ui::make<mall::ZelSponsorItemsView>(ui::Rect{600, 60, s(108), s(226)});
+            card = landscapeCard;
+        }
+        window->addSubview(card);
+        auto show = [&](const char* price) {
+            row->binData(mall::modelWithJSON<mall::List>(foundation::Value::dictionary(
+                {{"good_id", "1"}, {"good_name", "礼包"}, {"money", price}, {"is_buy", 0}, {"lost_time", 0}})));
+            auto offer = mall::modelWithJSON<mall::RPList>(foundation::Value::dictionary(
+                {{"id", "1"}, {"title", "青铜赞助"}, {"money", price}, {"is_open", 0}, {"is_buy", 0},
+                 {"prop_get", 0}, {"free_times", 0}}));
+            if (portrait) sponsor->bindWithModel(offer);
+            else landscapeCard->setModel(offer);
+            driver.layout();
+        };
+        auto buy = row->getBtn();
+        auto activate = portrait ? sponsor->stateBtn() : landscapeCard->stateBtn();
+        show("6");
+        const double buyAtSize = contrastOnScreen(*buy->titleLabel());
+        const double activateAtSize = contrastOnScreen(*activate->titleLabel());
+        for (const char* price : {"1800.50", "12345.67"}) {
+            SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + price);
+            show(price);
+            for (const auto& [button, atSize, least] :
+                 {std::tuple{buy, buyAtSize, 4.5}, std::tuple{activate, activateAtSize, 0.0}}) {
+                SCOPED_TRACE(button->currentTitle());
+                auto title = button->titleLabel();
+                EXPECT_LT(title->font().pointSize, s(12) - 0.1) << "the price is shrunk";
+                EXPECT_GE(title->font().pointSize, 9 - 1e-9);
+                const double shrunk = contrastOnScreen(*title);
+                EXPECT_GE(shrunk, least);
+                EXPECT_GE(shrunk, atSize - 0.05) << "it reads worse than at its own size";
+            }
+            app::LayoutCheck check;
+            for (const auto& finding : check.run())
+                EXPECT_EQ(finding.text().find("is hard to read"), std::string::npos) << finding.text();
+        }
+        row->removeFromSuperview();
+        card->removeFromSuperview();
     }
 }
 
