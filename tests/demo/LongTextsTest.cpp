@@ -23,6 +23,7 @@
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
+#include "sdk/mall/gifts/ZelPorPrivilegeCell.h"
 #include "sdk/mall/hall/ZelResourceBtn.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
@@ -186,6 +187,24 @@ void showLandscapePage(ui::Window& window, const foundation::Value& data, ui::Po
                            0);
 }
 
+// Shows the feature page of the menu, bound to its data, where a portrait mall window (375 x
+// 667 design units, centred on the screen) puts it, its daily gift not claimed yet; the
+// page.
+template <class Page>
+std::shared_ptr<Page> showPortraitPage(ui::Window& window, const foundation::Value& data) {
+    auto P = &publisher::ZelJHPortraitScale;
+    const ui::Rect screen = ui::Screen::main().bounds();
+    auto panel = ui::make<ui::View>(ui::Rect{0, (screen.height() - P(667)) / 2, P(375), P(667)});
+    window.addSubview(panel);
+    auto page = ui::make<Page>(ui::TableViewCellStyle::Default, "page");
+    page->setFrame(publisher::ZelJHPortraitRect(0, 77, 375, 525));
+    panel->addSubview(page);
+    const std::string menu = data["menu_id"].stringValue();
+    page->binDataWithEvent(menu, {{menu, mall::ZelJHPropsGiftsViewModel::featureModelForMenuID(menu, data)}},
+                           0);
+    return page;
+}
+
 // A large bill's long title keeps to the flat plate of its ribbon, between the folded ends
 // (14 points of the picture at each side), so the price it begins with stays readable.
 TEST_F(LongTextsTest, ALargeBillsLongTitleBeginsOnItsRibbonsPlateInBothSkins) {
@@ -219,6 +238,7 @@ TEST_F(LongTextsTest, ALargeBillsLongTitleBeginsOnItsRibbonsPlateInBothSkins) {
 TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) {
     using foundation::Value;
     std::shared_ptr<ui::Window> window;  // a window of its own for each screen, as it is held
+    std::shared_ptr<mall::ZelPorContentGiftCell> footPage;  // a portrait page with its foot tip
     struct Screen {
         const char* name;
         bool landscape;
@@ -297,6 +317,28 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
              addedTo<mall::ZelResourceBtn>(*window, {200, 100, s(98), s(105)})
                  ->setModel(longOffer("元宝资源柜"));
          }},
+        // The tip at the foot of the portrait gift centre's and super discount's pages, clear
+        // of the daily-gift button over its right end.
+        {"portrait gift centre", false,
+         [&] {
+             const Value level = Value::dictionary({{"id", "31"},
+                                                    {"title", longServerText("白银一档")},
+                                                    {"total_money", "30"},
+                                                    {"items", longNamedProps(2)}});
+             footPage = showPortraitPage<mall::ZelPorPrivilegeCell>(
+                 *window, longMenu("3", "白银特权",
+                                   Value::dictionary({{"total_money", "12"}, {"list", Value::array({level})}})));
+         }},
+        {"portrait super discount", false,
+         [&] {
+             const Value package = Value::dictionary({{"good_id", "1"},
+                                                      {"gift_name", longServerText("限时礼包")},
+                                                      {"gift_money", "30"},
+                                                      {"is_all_fixed", 0},
+                                                      {"fixed_gift", longNamedProps(3)}});
+             footPage = showPortraitPage<mall::ZelPorLimiltTimeGiftCell>(
+                 *window, longMenu("2", "限时礼包", Value::dictionary({{"list", Value::array({package})}})));
+         }},
         // The notice's light title on its dark plate, in both orientations.
         {"notice, portrait", false, showNotice},
         {"notice, landscape", true, showNotice},
@@ -336,6 +378,17 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
             return count;
         };
         EXPECT_GT(cut + fitted(*window), 0) << "the long texts were not shown";
+        if (footPage) {
+            // The letters of the tip at the foot stay clear of the daily-gift button.
+            auto& tip = *footPage->bottomTipLabel();
+            const auto& gift = footPage->dayGiftImage();
+            ASSERT_TRUE(gift->currentBackgroundImage()) << "the daily gift shows";
+            const ui::Rect ink = tip.convertRectToView(inkOf(tip), nullptr);
+            const ui::Rect button = gift->convertRectToView(gift->bounds(), nullptr);
+            EXPECT_FALSE(ink.isEmpty());
+            EXPECT_LE(ink.maxX(), button.minX() + 0.5) << "the tip runs under the daily-gift button";
+            footPage.reset();
+        }
         window->setHidden(true);
     }
 }
