@@ -18,7 +18,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiTest.h"
 #include "platform/ui/render/Snapshot.h"
-#include "platform/ui/render/ViewRenderer.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
@@ -393,35 +392,27 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The contrast of a title's letters with what lies just around them, read from the
 // screen's pixels: the letters' pixels (where the title's mask covers at least half a
 // pixel) against the pixels within two of them that the mask leaves bare, each by its
 // median light.
-double contrastOnScreen(ui::Label& title, double core = 0.5) {
+double contrastOnScreen(ui::Label& title) {
+    ui::View* window = &title;
+    while (window->superview()) window = window->superview();
     const double scale = ui::Screen::main().scale();
-    const ui::Rect screen = ui::Screen::main().bounds();
-    ui::ViewRenderer renderer(scale);
-    renderer.update();
-    ui::PixelCanvas canvas(static_cast<int>(std::ceil(screen.width() * scale)),
-                           static_cast<int>(std::ceil(screen.height() * scale)), scale);
-    canvas.clear(ui::Color::black());
-    renderer.replay(canvas);
-    const auto shot = canvas.toImage(scale);
-    const ui::Rect where = title.convertRectToView(title.bounds(), nullptr);
-    const int ox = static_cast<int>(std::floor(where.minX() * scale)), oy = static_cast<int>(std::floor(where.minY() * scale));
+    const auto shot = ui::snapshotView(*window, scale);
+    const ui::Rect where = title.convertRectToView(title.bounds(), window);
+    const int ox = static_cast<int>(std::floor(where.minX() * scale));
+    const int oy = static_cast<int>(std::floor(where.minY() * scale));
     const auto mask = app::pixels::textMask(title, scale, {where.minX() - ox / scale, where.minY() - oy / scale});
-    if (!mask) return 0;
+    if (!shot || !mask) return 0;
     const int w = mask->pixelWidth(), h = mask->pixelHeight();
     auto alpha = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : mask->pixelAt(x, y).alpha; };
     std::vector<ui::Color> letters, around;
     for (int y = -2; y < h + 2; ++y)
         for (int x = -2; x < w + 2; ++x) {
             const ui::Color seen = shot->pixelAt(ox + x, oy + y);
-            if (alpha(x, y) >= core) {
+            if (alpha(x, y) >= 0.5) {
                 letters.push_back(seen);
                 continue;
             }
@@ -434,7 +425,8 @@ double contrastOnScreen(ui::Label& title, double core = 0.5) {
     if (letters.empty() || around.empty()) return 0;
     auto median = [](std::vector<ui::Color>& colours) {
         auto light = [](const ui::Color& c) { return app::pixels::contrastRatio(c, ui::Color::black()); };
-        std::sort(colours.begin(), colours.end(), [&](const ui::Color& a, const ui::Color& b) { return light(a) < light(b); });
+        std::sort(colours.begin(), colours.end(),
+                  [&](const ui::Color& a, const ui::Color& b) { return light(a) < light(b); });
         return colours[colours.size() / 2];
     };
     return app::pixels::contrastRatio(median(letters), median(around));

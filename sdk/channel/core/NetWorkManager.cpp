@@ -64,8 +64,11 @@ void NetWorkManager::send(const std::string& url, const foundation::Value& param
             failure(reply.error);
         }
     };
-    if (forThisLoginOnly) client_.send(requestWithURL(url, parameters), logins().forThisLogin(std::move(answer)), std::move(options));
-    else client_.send(requestWithURL(url, parameters), std::move(answer), std::move(options));
+    net::URLRequest request = requestWithURL(url, parameters);
+    if (forThisLoginOnly)
+        client_.send(std::move(request), logins().forThisLogin(std::move(answer)), std::move(options));
+    else
+        client_.send(std::move(request), std::move(answer), std::move(options));
 }
 
 }  // namespace channel

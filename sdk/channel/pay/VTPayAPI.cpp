@@ -39,8 +39,10 @@ void postWithError(const std::string& path, const Body& body, OnReply onReply,
         if (onFailure) onFailure(error);
     };
     auto manager = NetWorkManager::sharedInstance();
-    if (answer == Answer::AcrossLogins) manager->PostPaymentURL(path, body.value(), std::move(replied), std::move(failed));
-    else manager->PostCouponURL(path, body.value(), std::move(replied), std::move(failed));
+    if (answer == Answer::AcrossLogins)
+        manager->PostPaymentURL(path, body.value(), std::move(replied), std::move(failed));
+    else
+        manager->PostCouponURL(path, body.value(), std::move(replied), std::move(failed));
 }
 
 void post(const std::string& path, const Body& body, OnReply onReply, std::function<void()> onFailure,
@@ -153,8 +155,8 @@ void doAlipayAppPayWithMoney(const PayOrder& order, std::function<void(const std
     Body b;
     b.put("z", "zfb").put("sb", order.sb);
     addOrderKeys(b, order, share()->idfaStr());
-    post(order.url.stringValue(), b, zOrder<AlipayInfo>(std::move(success), failed, true), failWith(failed, kServerError),
-         Answer::AcrossLogins);
+    post(order.url.stringValue(), b, zOrder<AlipayInfo>(std::move(success), failed, true),
+         failWith(failed, kServerError), Answer::AcrossLogins);
 }
 
 void doWxPayWithMoney(const PayOrder& order, std::function<void(const std::shared_ptr<NotifyServer>&)> success,

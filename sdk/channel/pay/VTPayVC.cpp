@@ -406,7 +406,8 @@ void VTPayVC::applyPayWays(const Value& reply) {
     const auto plain = discountFactor(reply["discount"], price);
     const auto subsidy = discountFactor(reply["b_discount"], price);
     if (!plain || !subsidy)
-        foundation::log(foundation::LogLevel::Warning, "VTPay", "a discount outside (0, 1] or below a fen is not applied");
+        foundation::log(foundation::LogLevel::Warning, "VTPay",
+                        "a discount outside (0, 1] or below a fen is not applied");
     discount_ = plain.value_or(1);
     const bool billion = reply["billion"].boolValue() && subsidy.has_value();
     if (auto h = billionViewH()) h->setConstant(billion ? kBillionBarHeight : 0);

@@ -147,15 +147,7 @@ protected:
     // Opens the chooser from the slot and picks the prop with the mid.
     void choose(mall::ZelFeatureCell& page, long tag, const std::string& mid) {
         driver.tap(slot(*row(page, 0), tag));
-        auto c = chooser();
-        ASSERT_TRUE(c);
-        for (const auto& v : c->scrollView()->subviews())
-            if (auto b = std::dynamic_pointer_cast<ZelJHFixButton>(v); b && b->model()->mid == mid) {
-                driver.tap(b);
-                settle();
-                return;
-            }
-        FAIL() << "not offered: " << mid;
+        pick(mid);
     }
 };
 
