@@ -655,8 +655,9 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
 
 // An Alipay or WeChat order is placed, not paid: it is paid when the payment company says
 // so (its notice of the Alipay order, for the order's amount; the WeChat page's pay
-// button), and only then does the mall offer read bought and the result poll read paid. An
-// order is its account's: another cannot place it again.
+// button), and only then does the mall offer read bought and the result poll read paid
+// (for the account's last such order). An order is its account's: another cannot place it
+// again.
 TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo) {
     std::string error;
     channel->setAccountStandIn(true);
@@ -683,8 +684,13 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
         return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     };
 
+    const auto poll = [&](const char* user) {
+        return numberOrText(channelPost("Pay/getUserSuccess", std::string(R"({"z":")") + user + R"("})"),
+                            "/z");
+    };
+
     // Alipay: the order string names where the payment company tells of the payment, and
-    // the amount.
+    // the amount; the result poll reads paid once it told.
     const std::string alipay = order("lb1");
     ASSERT_FALSE(alipay.empty());
     EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay, "648"), "/b"), "支付金额与订单不符");
@@ -696,13 +702,16 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
     // Another account cannot take the order over, at any price.
     EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay, "635.04", "new01"), "/b"), "订单不属于该账号");
     EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(poll("demo01"), "0");
     EXPECT_EQ(notice(alipay, "TRADE_CLOSED", "635.04"), "400 fail");
     EXPECT_EQ(notice("SO-UNKNOWN", "TRADE_SUCCESS", "635.04"), "400 fail");
     EXPECT_EQ(notice(alipay, "TRADE_SUCCESS", "0.01"), "400 fail") << "a notice of another amount";
     EXPECT_EQ(notice(alipay, "TRADE_SUCCESS", nullptr), "400 fail") << "a notice of no amount";
     EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(poll("demo01"), "0");
     EXPECT_EQ(notice(alipay, "TRADE_SUCCESS", "635.04"), "200 success");
     EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "1");
+    EXPECT_EQ(poll("demo01"), "1");
     EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay, "635.04"), "/b"), "订单已支付");
 
     // WeChat: the order's page on the pay desk; the poll reads paid once its button paid.
@@ -720,10 +729,6 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
                                              wechat + R"(","os":"ios"})"),
         "/data");
     ASSERT_EQ(page, server->baseUrl() + "/paydesk/wechat?order=" + wechat);
-    const auto poll = [&](const char* user) {
-        return numberOrText(channelPost("Pay/getUserSuccess", std::string(R"({"z":")") + user + R"("})"),
-                            "/z");
-    };
     EXPECT_EQ(poll("demo01"), "0");
     auto shown = client.Get(page.substr(server->baseUrl().size()).c_str());
     ASSERT_TRUE(shown);

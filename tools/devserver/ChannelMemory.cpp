@@ -226,8 +226,8 @@ struct ChannelMemory::Impl {
     };
     // What one account holds beyond what every account starts with (the server's lists and
     // pay ways): what its balances paid (with the bills of it), the packs and vouchers it
-    // claimed, the vouchers it used, the messages it read, and the last order it placed on
-    // a pay page.
+    // claimed, the vouchers it used, the messages it read, and the last order it placed that
+    // the payment company pays (a pay page's or Alipay's).
     struct Purse {
         long spent[kBalances] = {0, 0, 0};
         std::vector<Bill> bills[kBalances];  // oldest first
@@ -702,7 +702,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
         if (!order.empty()) {
             const long amount = d.dueOf(request, terms).amount;
             d.orders[order] = {user, amount, request.field("cid"), false};
-            if (!isAlipayOrder(path)) d.purse(user).pageOrder = order;
+            d.purse(user).pageOrder = order;
             if (Value* signature = json::member(doc, "c");
                 isAlipayOrder(path) && signature && signature->IsString())
                 signature->SetString(
@@ -713,7 +713,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
                     a);
         }
     }
-    // The result poll answers for the account's last page order.
+    // The result poll answers for the account's last order the payment company pays.
     if (path == e::payGetUserSuccess && doc.IsObject()) {
         const Impl::Purse* purse = d.findPurse(request.field("z"));
         auto order = purse ? d.orders.find(purse->pageOrder) : d.orders.end();
