@@ -874,6 +874,10 @@ void VTPayVC::awaitServersWord(const std::string& paidStatus) {
 
 VTPayVC::~VTPayVC() {
     pause();
+    // Its notice goes with it: the cover lies on the top window, which outlives the pay
+    // centre (the app's restart after a logout keeps the window), and nothing would answer
+    // its buttons.
+    if (coverView_) coverView_->removeFromSuperview();
     // A pay centre that went away without closing ends its order (which keeps asking the
     // server when its payment is with the payment app or on the pay page).
     if (ownsOpenOrder()) PayCentreOrder::shared().close();

@@ -19,6 +19,7 @@
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/pay/PayCentreOrder.h"
+#include "sdk/channel/pay/VTPayNoticeView.h"
 #include "sdk/channel/pay/VTPayVC.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
 #include "sdk/publisher/ZelJHChannelSDK.h"
@@ -397,11 +398,11 @@ TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrde
     EXPECT_EQ(::channel::PayCentreOrder::shared().awaitingAnswers(), 0u);
 }
 
-// A payment already with the payment app (Alipay) or on the pay page (WeChat) when the
-// game logs out: the pay centre goes with the app's restart, and the order keeps asking the
-// server for its result, for the player who paid. The payment app's later "paid" has the
-// server asked again; the game hears what the server says, once: paid when it confirms,
-// not paid when it never does.
+// A payment already with the payment app (Alipay), or back from the pay page and waiting
+// for the server (WeChat), when the game logs out: the pay centre goes with the app's
+// restart, and the order keeps asking the server for its result, for the player who
+// paid. The payment app's later "paid" has the server asked again; the game hears what
+// the server says, once: paid when it confirms, not paid when it never does.
 TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswersItsOrderOnce) {
     std::string returnScheme;
     int handedOver = 0;
@@ -444,7 +445,9 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
     EXPECT_EQ(channelServer().count(kResultPoll), after) << "nobody asks any more";
     EXPECT_EQ(::channel::PayCentreOrder::shared().awaitingAnswers(), 0u);
 
-    // WeChat: the pay page has the order and the game logs out; the server never says paid.
+    // WeChat: the player comes back from the pay page, the notice waits for the server in
+    // "支付中...", and the game logs out: the notice goes with its pay centre, and the
+    // server, which never says paid, has the word.
     logIn();
     enterServer();
     channelServer().setReply(kResultPoll, R"({"z":0})");
@@ -452,21 +455,29 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
     ASSERT_TRUE(centre);
     centre->didSelectRowAtIndexPath(*centre->tableView(), ui::IndexPath{0, kWeChatRow});
     centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    std::shared_ptr<::channel::VTWebPayVC> page;
     ASSERT_TRUE(waitFor([&] {
         advance(0.1);
-        return std::dynamic_pointer_cast<::channel::VTWebPayVC>(centre->navigationController()->topViewController()) !=
-               nullptr;
+        page = std::dynamic_pointer_cast<::channel::VTWebPayVC>(centre->navigationController()->topViewController());
+        return page != nullptr;
     })) << logDump();
-    centre.reset();
     const int before = channelServer().count(kResultPoll);
+    page->popAction();
+    page.reset();
+    ASSERT_TRUE(waitFor([&] { return channelServer().count(kResultPoll) > before; }));
+    ASSERT_TRUE(centre->noticeView() && centre->noticeView()->window());
+    EXPECT_EQ(centre->noticeView()->statusL()->text(), "支付中...");
+    std::weak_ptr<::channel::VTPayNoticeView> notice = centre->noticeView();
+    centre.reset();
     logOutAndRestart();
+    EXPECT_TRUE(notice.expired() || !notice.lock()->window()) << "no notice of a gone pay centre stays up";
     ASSERT_TRUE(waitFor([&] {
         advance(2);
         return replies("__pay").size() == 2;
     })) << logDump();
     EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
     EXPECT_EQ(loggedResults("支付失败回调:"), std::vector<std::string>{"SO-W"});
-    EXPECT_EQ(channelServer().count(kResultPoll), before + 31);
+    EXPECT_GE(channelServer().count(kResultPoll), before + 31);
     for (int i = 0; i < 5; ++i) advance(2);
     settle();
     EXPECT_EQ(replies("__pay").size(), 2u) << "answered once";
