@@ -46,8 +46,10 @@ inline constexpr int kMaxStatementComplexity = 1024;
 inline constexpr std::size_t kMaxTokenLength = 256;
 inline constexpr std::size_t kMaxExpandedTokens = 1 << 18;
 inline constexpr int kMaxStructNesting = 4;
-inline constexpr unsigned long kMaxShaderSize = 1 << 15;
+inline constexpr unsigned long kMaxShaderSize = 12288;
+inline constexpr int kMaxGlobalDeclarations = 1024;
 inline constexpr unsigned long kMaxShaderRun = 1 << 20;
+inline constexpr int kMaxCallDepth = 256;
 
 // The most uniform and varying vectors a context offers, whatever more its GL has: a GL
 // compiles a shader that reads a thousand separate uniform vectors into code that takes it
