@@ -13,6 +13,11 @@ WebGLRenderingContext* WebGLRenderingContext::create(bool isMain) {
 }
 
 WebGLRenderingContext::~WebGLRenderingContext() {
+    if (ownFramebuffer_ && glContext_) {
+        // The own buffer on the on-screen GL context: its framebuffer is that context's.
+        glContext_->makeCurrent();
+        releaseOwnBuffer();
+    }
     if (backingTexture_ && glContext_) {
         // Delete the GL texture while a context of its sharegroup is current; the units of
         // the own context's cache let it go too.
@@ -49,6 +54,8 @@ void WebGLRenderingContext::attachGLContext(GLContext* context) {
             ownGLContext_.reset();
             context->makeCurrent();
         }
+        // On the screen, or in a buffer of its own when the canvas does not fit on it.
+        chooseDrawingBuffer();
         return;
     }
     backingTexture_ = ObjectRef<WebGLTexture>::adopt(createTexture());
