@@ -223,22 +223,18 @@ std::uint16_t* convert_pixels(const std::uint8_t* pixels, int width, int height,
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     auto* out = static_cast<std::uint16_t*>(std::malloc(count * sizeof(std::uint16_t)));
     if (!out) return nullptr;
-    // Each component is rounded to the nearest value of its bits, as the web converts them
-    // (alpha 127 is clear in 5_5_5_1, 128 is set).
-    auto bits = [](unsigned c, unsigned max) { return (c * max + 127) / 255; };
     for (size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = pixels + i * components;
         unsigned r = p[0], g = p[1], b = p[2];
         switch (glType) {
             case GL_UNSIGNED_SHORT_4_4_4_4:
-                out[i] = static_cast<std::uint16_t>(bits(r, 15) << 12 | bits(g, 15) << 8 | bits(b, 15) << 4 |
-                                                    bits(p[3], 15));
+                out[i] = static_cast<std::uint16_t>((r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (p[3] >> 4));
                 break;
             case GL_UNSIGNED_SHORT_5_5_5_1:
-                out[i] = static_cast<std::uint16_t>(bits(r, 31) << 11 | bits(g, 31) << 6 | bits(b, 31) << 1 |
-                                                    bits(p[3], 1));
+                // The alpha bit keeps alpha's high bit, as the web converts it: 127 is clear.
+                out[i] = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (p[3] >> 7));
                 break;
-            default: out[i] = static_cast<std::uint16_t>(bits(r, 31) << 11 | bits(g, 63) << 5 | bits(b, 31)); break;
+            default: out[i] = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); break;
         }
     }
     return out;

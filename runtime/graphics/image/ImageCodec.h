@@ -31,15 +31,15 @@ void premultiplyAlpha(int components, std::uint8_t* pixels, int width, int heigh
 void unpremultiplyAlpha(std::uint8_t* rgba, std::size_t bytes);
 void flipRows(std::uint8_t* pixels, int width, int height, int components);
 // A new block of one 16-bit value per pixel for GL_UNSIGNED_SHORT_4_4_4_4, _5_5_5_1 (4
-// components) or _5_6_5 (3 components), each component rounded to the nearest value of its
-// bits; null for a wrong component count (logged) or another type.
+// components) or _5_6_5 (3 components), each component keeping its high bits; null for a
+// wrong component count (logged) or another type.
 std::uint16_t* convert_pixels(const std::uint8_t* pixels, int width, int height, int components, unsigned glType);
 // Components per pixel of a GL format (1 to 4), or 0 (logged) for an unknown one.
 int channelsForFormat(unsigned glFormat);
 
 // Texels of a GL format and type, as a texture upload takes them, from RGBA rows of 8-bit
 // components (tight): ALPHA keeps alpha, LUMINANCE red, LUMINANCE_ALPHA red and alpha, RGB
-// the colour; the 16-bit types round each component to their bits (convert_pixels). A new
+// the colour; the 16-bit types keep the high bits of each component (convert_pixels). A new
 // block (free it with freeImageData), or null for a pair without texels (565 is RGB only,
 // 4444 and 5551 RGBA only, other types none).
 std::uint8_t* packTexels(const std::uint8_t* rgba, int width, int height, unsigned glFormat, unsigned glType);
