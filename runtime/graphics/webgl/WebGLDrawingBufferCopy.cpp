@@ -91,6 +91,24 @@ bool WebGLRenderingContextBase::presentOwnBuffer() {
     return true;
 }
 
+void WebGLRenderingContextBase::copyScreenPicture() {
+    if (!ownFramebuffer_ || !canBlit_) return;
+    const GLStateCache& cache = *GLStateCache::current;
+    const GLApi& gl = glApi();
+    const Rect from = shownPicture_;
+    const bool scissor = cache.capabilities[GLStateCache::ScissorTest];
+    gl.glBindFramebuffer(kReadFramebuffer, glContext_->defaultFramebuffer());
+    gl.glBindFramebuffer(kDrawFramebuffer, ownFramebuffer_);
+    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool scaled = from.width != width_ || from.height != height_;
+    gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, 0, 0, width_, height_,
+                         GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    gl.glColorMask(cache.colorMask[0], cache.colorMask[1], cache.colorMask[2], cache.colorMask[3]);
+    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
+}
+
 bool WebGLRenderingContextBase::readPicture(std::vector<std::uint8_t>& rgba) {
     if (!readDrawingBuffer(rgba)) return false;
     flipRows(rgba.data(), width_, height_, 4);

@@ -101,6 +101,11 @@ bool WebGLRenderingContextBase::mapsToScreen() const {
 
 void WebGLRenderingContextBase::markDrawn() {
     if (framebuffer_) return;
+    // Where the picture lies on the screen, for a copy when another context takes the screen.
+    if (drawsOnScreen()) {
+        pictureOnScreen_ = true;
+        shownPicture_ = mapToScreen(0, 0, width_, height_);
+    }
     // The screen's owner drew: its frame reaches the screen, directly, through its own
     // buffer or through the on-screen context's drawing buffer.
     GLContext* screen = isOnScreen() ? glContext_ : WebGLHost::mainContext();
@@ -117,7 +122,7 @@ bool WebGLRenderingContextBase::fitsScreen() const {
            std::int64_t{shown.y} + shown.height <= screenHeight;
 }
 
-bool WebGLRenderingContextBase::chooseDrawingBuffer() {
+bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
     if (!isOnScreen() || choosingBuffer_) return false;
     const bool direct = glContext_->owner == this && (fitsScreen() || !canBlit_);
     if (direct == (ownFramebuffer_ == 0)) return false;
@@ -137,7 +142,9 @@ bool WebGLRenderingContextBase::chooseDrawingBuffer() {
         allocateOwnBuffer();
         if (framebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->name());
         clearDrawingBuffer();
+        if (keepPicture && pictureOnScreen_) copyScreenPicture();
     }
+    pictureOnScreen_ = false;
     // What was shown for the screen's owner before is this context's now.
     if (glContext_->owner == this) glContext_->stopDrawingBuffer();
     choosingBuffer_ = false;
@@ -180,8 +187,11 @@ void WebGLRenderingContextBase::releaseOwnBuffer() {
 }
 
 void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
-    const GLContextOwner* previous = context->owner;
+    GLContextOwner* previous = context->owner;
     context->owner = this;
+    // A WebGL context that drew on the screen keeps its picture in a buffer of its own.
+    auto* other = dynamic_cast<WebGLRenderingContextBase*>(previous);
+    if (other && other != this && other->glContext_ == context) other->chooseDrawingBuffer(true);
     glContext_ = context;
     context->makeCurrent();
     GLCalls::glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportDims_);

@@ -429,8 +429,12 @@ protected:
     void allocateBackingTexture();
     // On the on-screen GL context: draws on the screen or into a framebuffer of its own, as
     // drawsOnScreen says it should now (the canvas's size, its place on the screen and who
-    // owns the screen change it). True when it changed.
-    bool chooseDrawingBuffer();
+    // owns the screen change it). A new own buffer starts cleared, or with the picture this
+    // context left on the screen when `keepPicture` (another context takes the screen). True
+    // when it changed.
+    bool chooseDrawingBuffer(bool keepPicture = false);
+    // Copies the picture this context drew on the screen into its own framebuffer.
+    void copyScreenPicture();
     // Whether the drawing buffer, mapped as the screen shows the canvas, lies within the
     // screen at a scale of at least 1 (or the screen's size is not known yet).
     bool fitsScreen() const;
@@ -624,6 +628,9 @@ protected:
     GLuint ownFramebuffer_ = 0;
     GLuint ownDepthStencil_ = 0;
     bool choosingBuffer_ = false;  // chooseDrawingBuffer runs (its calls make the context current)
+    // Where the screen shows what this context last drew there, while it draws on the screen.
+    bool pictureOnScreen_ = false;
+    Rect shownPicture_;
     // The errors the refused calls recorded, one flag each (enum, value, operation, out of
     // memory, framebuffer operation), reported by getError before the GL's.
     unsigned syntheticErrors_ = 0;
