@@ -240,6 +240,22 @@ INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGL
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });
 
+// The page's WebGL canvas at 2048 x 2048 runs far past the screen: the screen shows its
+// top-left part where the canvas lies (a blue square of 100 canvas pixels in its corner, red
+// around it), and a corner far off the screen reads back as drawn.
+TEST_F(WatchedPageTest, ACanvasLargerThanTheScreenShowsWhereItLiesAndKeepsTheRest) {
+    serve();
+    const WatchedRun watched = runWatched("/pages/webgl-large-canvas.html", "large canvas drew");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("large canvas drew 5 frames, far corner 255 0 0 255"), std::string::npos) << output;
+    auto blue = [](int r, int g, int b) { return r < 10 && g < 10 && b > 245; };
+    auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
+    // The square covers 100 x 100 canvas pixels at the screen's scale (2 or more).
+    EXPECT_EQ(countPixels(0, blue, {0, 0, 150, 150}), 150 * 150);
+    EXPECT_EQ(countPixels(0, red, {400, 400, 700, 1300}), 300 * 900);
+}
+
 // One page per call that views a typed array's bytes (tests/fixtures/pages/views.html): a
 // number argument's valueOf shrinks the resizable buffer under the view (the call refuses
 // the buffer) or transfers a fixed one (the call sees no bytes).
