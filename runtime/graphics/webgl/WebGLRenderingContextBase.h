@@ -481,6 +481,14 @@ protected:
     // The drawing buffer as a picture (rows top first, premultiplied unless made without
     // alpha, when it is opaque); false when it cannot be read.
     bool readPicture(std::vector<std::uint8_t>& rgba);
+    // A WebGL canvas's drawing buffer into the texture bound here for the target, at the level
+    // and offset (an image of at least its size from there), by the GL; false, copying
+    // nothing, where the GL cannot. This context is current again after.
+    bool copyDrawingBuffer(WebGLRenderingContextBase& source, GLenum target, GLint level, GLint xoffset,
+                           GLint yoffset);
+    // A WebGL canvas's drawing buffer as a picture to convert, this context current again
+    // after; false when it is too large to copy in memory (OUT_OF_MEMORY) or cannot be read.
+    bool readSourcePicture(WebGLRenderingContextBase& source, std::vector<std::uint8_t>& rgba);
     // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
     void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,

@@ -298,6 +298,22 @@ bool drawingBufferAsIs(const WebGLRenderingContextBase& source, GLenum format, G
 
 }  // namespace
 
+bool WebGLRenderingContextBase::copyDrawingBuffer(WebGLRenderingContextBase& source, GLenum target, GLint level,
+                                                  GLint xoffset, GLint yoffset) {
+    const GLuint name = boundTexture(target)->name();
+    const bool copied =
+        source.blitDrawingBuffer(glContext_, target, level, name, xoffset, yoffset, GLStateCache::current->unpackFlipY);
+    ensureCurrent();
+    return copied;
+}
+
+bool WebGLRenderingContextBase::readSourcePicture(WebGLRenderingContextBase& source, std::vector<std::uint8_t>& rgba) {
+    if (refused(pictureSizeError(source.width(), source.height()))) return false;
+    const bool read = source.readPicture(rgba);
+    ensureCurrent();
+    return read;
+}
+
 void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
                                            GLenum type, WebGLRenderingContextBase& source) {
     // The source's drawing buffer has its size once it has a GL context.
@@ -305,19 +321,13 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
     const GLsizei width = source.width(), height = source.height();
     if (refused(checkPictureImage(target, level, internalformat, format, type, width, height))) return;
     if (drawingBufferAsIs(source, format, type, unpackPremultiplyAlpha_) && internalformat == format) {
-        const GLuint name = boundTexture(target)->name();
         GLCalls::glTexImage2D(target, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         recordImage(target, level, width, height, format, type);
-        const bool copied = source.blitDrawingBuffer(glContext_, target, level, name, 0, 0,
-                                                     GLStateCache::current->unpackFlipY);
-        ensureCurrent();
-        if (copied) return;
+        if (copyDrawingBuffer(source, target, level, 0, 0)) return;
     }
-    if (refused(pictureSizeError(width, height))) return;
     std::vector<std::uint8_t> rgba;
-    if (!source.readPicture(rgba)) return;
-    ensureCurrent();
-    texImage2D(target, level, internalformat, format, type, TexturePicture{rgba.data(), width, height, true});
+    if (readSourcePicture(source, rgba))
+        texImage2D(target, level, internalformat, format, type, TexturePicture{rgba.data(), width, height, true});
 }
 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
@@ -325,18 +335,13 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     if (!source.ensureCurrent() || !ensureCurrent()) return;
     const GLsizei width = source.width(), height = source.height();
     if (refused(checkPictureSubImage(target, level, xoffset, yoffset, format, type, width, height))) return;
-    if (drawingBufferAsIs(source, format, type, unpackPremultiplyAlpha_)) {
-        const GLuint name = boundTexture(target)->name();
-        const bool copied = source.blitDrawingBuffer(glContext_, target, level, name, xoffset, yoffset,
-                                                     GLStateCache::current->unpackFlipY);
-        ensureCurrent();
-        if (copied) return;
+    if (drawingBufferAsIs(source, format, type, unpackPremultiplyAlpha_) &&
+        copyDrawingBuffer(source, target, level, xoffset, yoffset)) {
+        return;
     }
-    if (refused(pictureSizeError(width, height))) return;
     std::vector<std::uint8_t> rgba;
-    if (!source.readPicture(rgba)) return;
-    ensureCurrent();
-    texSubImage2D(target, level, xoffset, yoffset, format, type, TexturePicture{rgba.data(), width, height, true});
+    if (readSourcePicture(source, rgba))
+        texSubImage2D(target, level, xoffset, yoffset, format, type, TexturePicture{rgba.data(), width, height, true});
 }
 
 // The copies into the texture bound on the on-screen context: that context's active unit, its
