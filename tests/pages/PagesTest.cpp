@@ -242,13 +242,17 @@ INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGL
 
 // The page's WebGL canvas at 2048 x 2048 runs far past the screen: the screen shows its
 // top-left part where the canvas lies (a blue square of 100 canvas pixels in its corner, red
-// around it), and a corner far off the screen reads back as drawn.
+// around it), and a corner far off the screen reads back as drawn. A canvas off the page has
+// a depth buffer, as a browser's drawing buffer has by default.
 TEST_F(WatchedPageTest, ACanvasLargerThanTheScreenShowsWhereItLiesAndKeepsTheRest) {
     serve();
     const WatchedRun watched = runWatched("/pages/webgl-large-canvas.html", "large canvas drew");
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("large canvas drew 5 frames, far corner 255 0 0 255"), std::string::npos) << output;
+    EXPECT_NE(output.find("large canvas drew 5 frames, far corner 255 0 0 255; off the page, the near square 0 255 0 255,"
+                          " depth bits true"),
+              std::string::npos)
+        << output;
     auto blue = [](int r, int g, int b) { return r < 10 && g < 10 && b > 245; };
     auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
     // The square covers 100 x 100 canvas pixels at the screen's scale (2 or more).

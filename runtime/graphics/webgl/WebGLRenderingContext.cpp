@@ -13,8 +13,8 @@ WebGLRenderingContext* WebGLRenderingContext::create(bool isMain) {
 }
 
 WebGLRenderingContext::~WebGLRenderingContext() {
-    if (ownFramebuffer_ && glContext_) {
-        // The own buffer on the on-screen GL context: its framebuffer is that context's.
+    if ((ownFramebuffer_ || ownDepthStencil_) && glContext_) {
+        // The own buffer: its framebuffer is the GL context's.
         glContext_->makeCurrent();
         releaseOwnBuffer();
     }
@@ -51,6 +51,7 @@ void WebGLRenderingContext::attachGLContext(GLContext* context) {
         if (ownGLContext_ && ownGLContext_.get() != context) {
             if (backingTexture_) deleteTexture(backingTexture_.get());
             backingTexture_.reset();
+            releaseOwnBuffer();
             ownGLContext_.reset();
             context->makeCurrent();
         }
@@ -61,6 +62,7 @@ void WebGLRenderingContext::attachGLContext(GLContext* context) {
     backingTexture_ = ObjectRef<WebGLTexture>::adopt(createTexture());
     backingTexture_->setBindTarget(GL_TEXTURE_2D);
     allocateBackingTexture();
+    allocateDepthStencil();
 }
 
 }  // namespace nimbo

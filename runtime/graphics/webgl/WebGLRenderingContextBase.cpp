@@ -134,7 +134,6 @@ bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
         if (!framebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
     } else {
         ownFramebuffer_ = GLCalls::glGenFramebuffers();
-        ownDepthStencil_ = GLCalls::glGenRenderbuffers();
         backingTexture_ = ObjectRef<WebGLTexture>::adopt(made(new WebGLTexture(GLCalls::glGenTextures())));
         backingTexture_->setBindTarget(GL_TEXTURE_2D);
         if (ImageCache* cache = WebGLHost::imageCache()) cache->addTexture(backingTexture_.get());
@@ -162,6 +161,11 @@ bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
 void WebGLRenderingContextBase::allocateOwnBuffer() {
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, ownFramebuffer_);
     allocateBackingTexture();
+    allocateDepthStencil();
+}
+
+void WebGLRenderingContextBase::allocateDepthStencil() {
+    if (!ownDepthStencil_) ownDepthStencil_ = GLCalls::glGenRenderbuffers();
     const GLuint bound = GLStateCache::current->renderbuffer;
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, ownDepthStencil_);
     GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, kDepth24Stencil8, width_, height_);
@@ -171,11 +175,11 @@ void WebGLRenderingContextBase::allocateOwnBuffer() {
 }
 
 void WebGLRenderingContextBase::releaseOwnBuffer() {
-    if (!ownFramebuffer_) return;
-    glApi().glDeleteFramebuffers(1, &ownFramebuffer_);
-    glApi().glDeleteRenderbuffers(1, &ownDepthStencil_);
+    const bool own = ownFramebuffer_ != 0;
+    if (own) glApi().glDeleteFramebuffers(1, &ownFramebuffer_);
+    if (ownDepthStencil_) glApi().glDeleteRenderbuffers(1, &ownDepthStencil_);
     ownFramebuffer_ = ownDepthStencil_ = 0;
-    if (backingTexture_) {
+    if (own && backingTexture_) {
         WebGLTexture* texture = backingTexture_.get();
         const GLuint name = texture->name();
         texture->clearName();
@@ -369,11 +373,10 @@ void WebGLRenderingContextBase::resizeDrawingBuffer(bool remap) {
         // the script has bound now.
         GLuint bound = GLStateCache::current->framebuffer;
         if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-        glContext_->setStencilSize(width_, height_);
         allocateBackingTexture();
-        glContext_->attachStencil(width_, height_);
+        // Depth and stencil, as a WebGL drawing buffer has them by default.
+        allocateDepthStencil();
         if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
-        // Making the stencil storage set the GL's viewport: the script's goes back.
         remap = true;
     }
     // On the screen the script's viewport and scissor map anew when the drawing buffer is,

@@ -440,7 +440,10 @@ protected:
     bool fitsScreen() const;
     // The own framebuffer's images at the drawing buffer's size, with that framebuffer bound.
     void allocateOwnBuffer();
-    // Deletes the own framebuffer, its images and the backing texture.
+    // A depth and stencil renderbuffer of the drawing buffer's size for the bound framebuffer.
+    void allocateDepthStencil();
+    // Deletes the depth-stencil renderbuffer and, on the on-screen GL context, the own
+    // framebuffer and the backing texture.
     void releaseOwnBuffer();
     // Drawing-buffer pixels to drawable pixels: to canvas units (the same unless the drawing
     // buffer is smaller than the canvas), then with the canvas layout's scale and offset, in
@@ -632,8 +635,9 @@ protected:
     GLint requestedHeight_ = 1;
     ObjectRef<WebGLTexture> backingTexture_;
     // On the on-screen GL context, when the drawing buffer is not the screen: the framebuffer
-    // that stands for it (the backing texture and a depth-stencil renderbuffer), else 0.
+    // that stands for it (the backing texture and the depth-stencil renderbuffer), else 0.
     GLuint ownFramebuffer_ = 0;
+    // The drawing buffer's depth and stencil when it is not the screen, or 0.
     GLuint ownDepthStencil_ = 0;
     bool choosingBuffer_ = false;  // chooseDrawingBuffer runs (its calls make the context current)
     // Where the screen shows what this context last drew there, while it draws on the screen.
