@@ -293,8 +293,9 @@ Costs mulCosts(Costs a, Costs b) {
     return {mulCost(a.size, b.size), mulCost(a.run, b.run)};
 }
 
-// A GL compiler unrolls a loop of at most this many iterations, when its unrolled body
-// stays small: at most this many nodes (more than this GL's own budget, to stay above it).
+// A GL compiler unrolls a loop of at most this many iterations whose unrolled code stays
+// small: at most this many nodes, more than this GL allows itself, so that what it unrolls is
+// always counted as unrolled.
 constexpr Cost kUnrolledTrips = 32;
 constexpr Cost kUnrolledNodes = 4096;
 
