@@ -328,9 +328,8 @@ bool checkExpandedText(const std::string& text, std::string& log) {
 }
 
 // The limits of the language as browsers take WebGL 1 shaders: no while or do-while loops.
-// The front end's check of for loops is stricter than theirs (it refuses "++i"), and only
-// that check would let a loop's index count as a constant index: for loops and indexing
-// are left to the GL.
+// The front end's own check of for loops is stricter than theirs (it refuses "++i"): the
+// tree checks (WebGLShaderTree.cpp) hold for loops to their form; indexing is left to the GL.
 const TBuiltInResource& webglResources() {
     static const TBuiltInResource resources = [] {
         TBuiltInResource r = *GetDefaultResources();
