@@ -635,8 +635,8 @@ struct ScenarioRunner::Impl {
     void playOpenUrl(const Step& step, std::string&) { device::UrlOpener::shared().deliverIncoming(step.first); }
     // The payment app ends the payment the app handed it last (an order opened by URL and
     // not played yet) with the result: paid ("9000"), the payment company first tells the
-    // server the order string names (its "notify_url", the order its "out_trade_no") and
-    // waits for its "success"; then the app goes to the background and the payment app
+    // server the order string names (its "notify_url", the order its "out_trade_no", the
+    // amount paid its "total_amount") and waits for its "success"; then the app goes to the background and the payment app
     // opens it again with the result.
     void playPaymentApp(const Step& step, std::string& error) {
         std::string order, scheme;
@@ -659,18 +659,19 @@ struct ScenarioRunner::Impl {
         ui::Application::shared().enterForeground();
     }
     bool tellPaymentServer(const std::string& order, std::string& error) {
-        std::string notice, trade;
+        std::string notice, trade, amount;
         for (const auto& [key, value] : foundation::parseQuery(order)) {
             if (key == "notify_url") notice = value;
             if (key == "out_trade_no") trade = value;
+            if (key == "total_amount") amount = value;
         }
         // An order that names no server has nobody to tell.
         if (notice.empty()) return true;
         net::URLRequest request(notice, 15);
         request.httpMethod = "POST";
         request.setValue("application/x-www-form-urlencoded", "Content-Type");
-        request.httpBody =
-            foundation::buildQuery({{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}});
+        request.httpBody = foundation::buildQuery(
+            {{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}, {"total_amount", amount}});
         struct Answer {
             std::mutex mutex;
             bool done = false;

@@ -27,9 +27,10 @@
 //   payment-app RESULT     the payment app ends the payment the app last handed it (an
 //                          order opened by URL) with RESULT ("9000" paid, "6001"
 //                          cancelled): when paid, the payment company first tells the
-//                          server the order names (its notify_url) and waits for its
-//                          "success"; then the app goes to the background and is opened
-//                          again with the result
+//                          server the order names (its notify_url) of the order and the
+//                          amount paid (its out_trade_no and total_amount) and waits for
+//                          its "success"; then the app goes to the background and is
+//                          opened again with the result
 //   shot NAME | TITLE      once the screen's data and pictures have come (no request
 //                          and no picture load under way; it fails when they never come),
 //                          the web views on screen have shown their pages (the web

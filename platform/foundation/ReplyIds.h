@@ -5,9 +5,10 @@
 // a = 1;\n}", "1" for true, "(null)") never goes out as an id.
 //
 // A number is an id only while the reply's reader holds its digits exactly: a whole number
-// of 64 bits, or a double of at most 2^53 in size. A larger double (twenty digits, a number
-// past 64 bits) has lost digits on the way in; sent back it would name another order
-// ("1.2345678901234567e+19"), so it is none. A whole double goes out as its digits.
+// of 64 bits, or a double below 2^53 in size. A double of 2^53 or more may have lost digits
+// on the way in (9007199254740993.0 reads as 2^53, twenty digits or a number past 64 bits
+// as their nearest double); sent back it would name another order, so it is none. A whole
+// double goes out as its digits.
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -27,7 +28,7 @@ inline std::optional<std::string> replyId(const Value& value) {
     if (!value.isDouble()) return std::nullopt;
     constexpr double kExactLimit = 9007199254740992.0;  // 2^53
     const double number = value.asDouble();
-    if (!std::isfinite(number) || std::fabs(number) > kExactLimit) return std::nullopt;
+    if (!std::isfinite(number) || std::fabs(number) >= kExactLimit) return std::nullopt;
     if (number == std::trunc(number)) {
         char digits[32];
         std::snprintf(digits, sizeof digits, "%.0f", number == 0 ? 0.0 : number);  // no "-0"

@@ -15,7 +15,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -41,6 +43,8 @@ enum Opcode : int { kText = 0x1, kBinary = 0x2, kClose = 0x8, kPong = 0xA };
 
 // How long a close frame waits for the server's.
 constexpr auto kCloseWait = std::chrono::seconds(10);
+// How long, after the closing handshake, the server has to end the connection.
+constexpr auto kEndWait = std::chrono::seconds(2);
 // The time the connection, TLS and HTTP handshakes may take together.
 constexpr auto kHandshakeWait = std::chrono::seconds(30);
 
@@ -150,25 +154,43 @@ bool hasToken(beast::string_view value, const char* token) {
     return false;
 }
 
-// A frame from the client: final, masked with a fresh key.
-std::string encodeFrame(int opcode, const std::string& payload) {
-    std::string frame;
-    frame.reserve(payload.size() + 14);
-    frame += static_cast<char>(0x80 | opcode);
+// A frame from the client (final, masked with a fresh key): its header, and its payload
+// masked where it lies.
+struct Frame {
+    std::string head;
+    std::string payload;
+};
+
+Frame encodeFrame(int opcode, std::string payload) {
+    Frame frame;
+    frame.head += static_cast<char>(0x80 | opcode);
     uint64_t size = payload.size();
     if (size < 126) {
-        frame += static_cast<char>(0x80 | size);
+        frame.head += static_cast<char>(0x80 | size);
     } else if (size < 65536) {
-        frame += static_cast<char>(0x80 | 126);
-        frame += static_cast<char>(size >> 8);
-        frame += static_cast<char>(size & 0xFF);
+        frame.head += static_cast<char>(0x80 | 126);
+        frame.head += static_cast<char>(size >> 8);
+        frame.head += static_cast<char>(size & 0xFF);
     } else {
-        frame += static_cast<char>(0x80 | 127);
-        for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((size >> shift) & 0xFF);
+        frame.head += static_cast<char>(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8) frame.head += static_cast<char>((size >> shift) & 0xFF);
     }
     std::string mask = randomBytes(4);
-    frame += mask;
-    for (size_t i = 0; i < payload.size(); ++i) frame += static_cast<char>(payload[i] ^ mask[i % 4]);
+    frame.head += mask;
+    // Eight bytes at a time: the key twice over.
+    unsigned char key[8];
+    for (int i = 0; i < 8; ++i) key[i] = static_cast<unsigned char>(mask[i % 4]);
+    uint64_t wide;
+    std::memcpy(&wide, key, sizeof wide);
+    size_t i = 0;
+    for (; i + 8 <= payload.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, payload.data() + i, sizeof word);
+        word ^= wide;
+        std::memcpy(payload.data() + i, &word, sizeof word);
+    }
+    for (; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ key[i % 4]);
+    frame.payload = std::move(payload);
     return frame;
 }
 
@@ -205,7 +227,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     beast::flat_buffer readBuffer;
     bool upgraded = false;
     WebSocketFrameReader frames;
-    std::deque<std::string> outbox;  // frames to write, in order
+    std::deque<Frame> outbox;  // frames to write, in order
     bool writing = false;
     bool finished = false;
     bool closeSent = false;      // our close frame is in the outbox or gone
@@ -257,12 +279,11 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     }
 
     void sayGoodbye(int closeCode) {
-        auto frame =
-            std::make_shared<std::string>(encodeFrame(kClose, closePayload(closeCode, std::string())));
+        auto frame = std::make_shared<Frame>(encodeFrame(kClose, closePayload(closeCode, std::string())));
         auto self = shared_from_this();
         writing = true;
         withStream([&](auto& stream) {
-            asio::async_write(stream, asio::buffer(*frame),
+            asio::async_write(stream, buffersOf(*frame),
                               [self, frame](beast::error_code, std::size_t) { self->shutdownSocket(); });
         });
     }
@@ -408,6 +429,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         readFrames();
     }
 
+    static std::array<asio::const_buffer, 2> buffersOf(const Frame& frame) {
+        return {asio::buffer(frame.head), asio::buffer(frame.payload)};
+    }
+
     // Handles the frames that have arrived, then reads more, until the server's close
     // frame or the end.
     void readFrames() {
@@ -460,8 +485,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         }
     }
 
-    // The server's close frame: answered with its code when we have not sent ours, and
-    // the connection closes once our close frame is out.
+    // The server's close frame: answered with its code when we have not sent ours. Then the
+    // server ends the connection: in order (clean), or broken off, as a server that drops
+    // it without taking our close frame does (not clean); one that has not ended it a
+    // while later is left (clean).
     void handleClose(int code, std::string reason) {
         peerCode = code;
         peerReason = std::move(reason);
@@ -471,11 +498,34 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
             state = ReadyState::Closing;
             queueFrame(kClose, closePayload(peerCode, std::string()));
         }
-        if (!writing && outbox.empty()) closed(peerCode, peerReason, true);
+        auto self = shared_from_this();
+        closeTimer.cancel();
+        closeTimer.expires_after(kEndWait);
+        closeTimer.async_wait([self](beast::error_code ec) {
+            if (!ec && !self->finished) self->closed(self->peerCode, self->peerReason, true);
+        });
+        awaitEnd();
     }
 
-    void queueFrame(int opcode, const std::string& payload) {
-        outbox.push_back(encodeFrame(opcode, payload));
+    // Reads (and drops) what comes after the server's close frame until the connection ends.
+    void awaitEnd() {
+        readBuffer.consume(readBuffer.size());
+        auto self = shared_from_this();
+        withStream([&](auto& stream) {
+            stream.async_read_some(readBuffer.prepare(4096), [self](beast::error_code ec, std::size_t n) {
+                if (self->finished) return;
+                if (!ec) {
+                    self->readBuffer.commit(n);
+                    return self->awaitEnd();
+                }
+                bool ended = ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
+                self->closed(self->peerCode, self->peerReason, ended);
+            });
+        });
+    }
+
+    void queueFrame(int opcode, std::string payload) {
+        outbox.push_back(encodeFrame(opcode, std::move(payload)));
         flush();
     }
 
@@ -484,16 +534,12 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         writing = true;
         auto self = shared_from_this();
         withStream([&](auto& stream) {
-            asio::async_write(stream, asio::buffer(outbox.front()),
-                              [self](beast::error_code ec, std::size_t) {
-                                  self->writing = false;
-                                  if (!self->outbox.empty()) self->outbox.pop_front();
-                                  if (self->finished || ec)
-                                      return;  // the read side hears of a broken connection
-                                  if (self->closeReceived && self->outbox.empty())
-                                      return self->closed(self->peerCode, self->peerReason, true);
-                                  self->flush();
-                              });
+            asio::async_write(stream, buffersOf(outbox.front()), [self](beast::error_code ec, std::size_t) {
+                self->writing = false;
+                if (!self->outbox.empty()) self->outbox.pop_front();
+                if (self->finished || ec) return;  // the read side hears of a broken connection
+                self->flush();
+            });
         });
     }
 
@@ -566,20 +612,20 @@ void WebSocketClient::open() {
     });
 }
 
-bool WebSocketClient::sendText(const std::string& text) {
+bool WebSocketClient::sendText(std::string text) {
     if (impl_->state != ReadyState::Open) return false;
     auto impl = impl_;
-    asio::post(networkContext(), [impl, text] {
-        if (!impl->finished && !impl->closeSent) impl->queueFrame(kText, text);
+    asio::post(networkContext(), [impl, text = std::move(text)]() mutable {
+        if (!impl->finished && !impl->closeSent) impl->queueFrame(kText, std::move(text));
     });
     return true;
 }
 
-bool WebSocketClient::sendBinary(const std::string& bytes) {
+bool WebSocketClient::sendBinary(std::string bytes) {
     if (impl_->state != ReadyState::Open) return false;
     auto impl = impl_;
-    asio::post(networkContext(), [impl, bytes] {
-        if (!impl->finished && !impl->closeSent) impl->queueFrame(kBinary, bytes);
+    asio::post(networkContext(), [impl, bytes = std::move(bytes)]() mutable {
+        if (!impl->finished && !impl->closeSent) impl->queueFrame(kBinary, std::move(bytes));
     });
     return true;
 }

@@ -8,8 +8,10 @@
 //   UTF-8, a message past 16 MiB); then the connection is dropped at once (after a close
 //   frame telling the server why, where one can still go).
 // - close: the closing handshake ended (the server's code and reason, or 1005 when its
-//   close frame had none; clean), or the connection was cut or the server never answered
-//   our close frame (1006, not clean).
+//   close frame had none), clean when the server then ended the connection in order (or
+//   had not ended it a while later) and not clean when it broke it off (reset it without
+//   taking our close frame); or the connection was cut or the server never answered our
+//   close frame (1006, not clean).
 // Messages the server sends after close() and before its close frame are delivered.
 #include <atomic>
 #include <memory>
@@ -59,9 +61,10 @@ public:
 
     // Connects (once). A URL that is not ws or wss fails with -1002.
     void open();
-    // Queue a message; false (nothing sent) unless the socket is open.
-    bool sendText(const std::string& text);
-    bool sendBinary(const std::string& bytes);
+    // Queue a message; false (nothing sent) unless the socket is open. Its bytes are framed
+    // on the network thread, where they move without another copy.
+    bool sendText(std::string text);
+    bool sendBinary(std::string bytes);
     // The code that stands for "no code": a close frame without one.
     static constexpr int kNoStatusCode = 1005;
     // Starts the closing handshake with the code (kNoStatusCode: none) and reason; the

@@ -79,27 +79,59 @@ const char* const kEditingWatch =
     "document.addEventListener('focusout',function(){setTimeout(report,0);},true);"
     "})();";
 
-// The page's messages reach the app only from its top document. The app's message
-// channel lives in a world of its own, where only the top document has a listener; the
-// page's own world gets window.webkit.messageHandlers[name] from a script run at the start
-// of the top document alone, which hands each message over as a DOM event. A frame of
-// another origin has neither the handlers nor a way to send that event to the top
-// document. The listener names the document that sent the message, so that only the
-// page's own origin is heard.
+// The page's messages reach the app only from its top document's own script, and only
+// while that document is of the bridge's origin (that of the address the app gave).
+// window.webkit.messageHandlers[name], which a script run at the start of such a top
+// document alone gives the page's own world, is the window of a hidden frame of the top
+// document (in a shadow tree, out of window.frames): its postMessage is the window's own,
+// so each message event names the window whose script called it as its source. The app's
+// message channel lives in a world of its own, out of the page's reach, where the top
+// document's listener hears each hidden frame and hands on what its messages are and who
+// sent them. A frame of another origin cannot reach the top document's objects at all; a
+// frame of the page's own origin (one nested in a frame of another, run with the query
+// that frame chose) reaches them, but posts as itself and is not heard.
 const char* const kBridgeWorld = "nimbo-bridge";
 const char* const kBridgeChannel = "nimboBridge";
-const char* const kBridgeListener =
-    "document.addEventListener('nimbo-bridge-message',function(e){var d=e.detail;"
-    "if(!d||typeof d.name!=='string')return;"
-    "window.webkit.messageHandlers.nimboBridge.postMessage("
-    "{name:d.name,url:location.href,body:d.body===undefined?null:d.body});},true);";
 
-// The page's stand-in of window.webkit.messageHandlers for the names (a JSON array).
-std::string bridgeHandlers(const std::string& namesJSON) {
-    return "(function(){var names=" + namesJSON +
-           ",send=EventTarget.prototype.dispatchEvent,doc=document,Message=CustomEvent,handlers={};"
-           "names.forEach(function(name){handlers[name]={postMessage:function(body){"
-           "send.call(doc,new Message('nimbo-bridge-message',{detail:{name:name,body:body}}));}};});"
+// Whether the top document is of the bridge's origin (givenJSON: the app's address as a
+// JSON text); an opaque origin (data:, about:, a sandbox) is never.
+std::string bridgeOriginTest(const std::string& givenJSON) {
+    return "var given=new URL(" + givenJSON + ").origin;if(given==='null'||given!==location.origin)return;";
+}
+
+// The app's listener: each hidden frame the page's stand-in announces is heard, and its
+// messages are handed on with whether the top document's own script sent them.
+std::string bridgeListener(const std::string& givenJSON) {
+    return "(function(){" + bridgeOriginTest(givenJSON) +
+           "document.addEventListener('nimbo-bridge-frame',function(e){var name=e.detail,host=e.target,"
+           "frame=host&&host.shadowRoot&&host.shadowRoot.firstChild,target=frame&&frame.contentWindow;"
+           "if(typeof name!=='string'||!target)return;"
+           "target.addEventListener('message',function(m){"
+           "window.webkit.messageHandlers.nimboBridge.postMessage({name:name,url:location.href,"
+           "top:m.source===window,origin:m.origin,body:m.data===undefined?null:m.data});});},true);})();";
+}
+
+// The page's stand-in of window.webkit.messageHandlers for the names (a JSON array): each
+// name's hidden frame is made when the page first asks for it, and again when the page has
+// taken it out of the document. The platform's own functions are kept from the start, as
+// the page may replace them later.
+std::string bridgeHandlers(const std::string& namesJSON, const std::string& givenJSON) {
+    return "(function(){" + bridgeOriginTest(givenJSON) + "var names=" + namesJSON +
+           ",doc=document,create=Document.prototype.createElement,append=Node.prototype.appendChild,"
+           "attach=Element.prototype.attachShadow,dispatch=EventTarget.prototype.dispatchEvent,"
+           "Announce=CustomEvent,setProperty=CSSStyleDeclaration.prototype.setProperty,"
+           "styleOf=Object.getOwnPropertyDescriptor(HTMLElement.prototype,'style').get,"
+           "windowOf=Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype,'contentWindow').get,"
+           "frames={},handlers={};"
+           "function handler(name){var frame=frames[name],shown=frame&&windowOf.call(frame);"
+           "if(shown)return shown;var host=create.call(doc,'nimbo-bridge');"
+           "setProperty.call(styleOf.call(host),'display','none','important');"
+           "frame=create.call(doc,'iframe');append.call(attach.call(host,{mode:'open'}),frame);"
+           "append.call(doc.documentElement||doc,host);"
+           "dispatch.call(host,new Announce('nimbo-bridge-frame',{detail:name}));"
+           "frames[name]=frame;return windowOf.call(frame);}"
+           "names.forEach(function(name){Object.defineProperty(handlers,name,"
+           "{get:function(){return handler(name);},enumerable:true});});"
            "Object.defineProperty(window,'webkit',{value:{messageHandlers:handlers},configurable:true,"
            "writable:true});})();";
 }
@@ -482,7 +514,8 @@ public:
         cairo_region_destroy(damage_);
     }
 
-    void show(const std::string& url, const std::string& body, const std::string& contentType) override {
+    void show(const std::string& url, const std::string& body, const std::string& contentType,
+              const std::string& bridgeURL) override {
         ensurePump();
         std::string mime = contentType, charset;
         auto semicolon = mime.find(';');
@@ -502,11 +535,15 @@ public:
         // The document is loaded once the engine has the cookies the app holds (those its
         // own response set among them); a later show or a stop drops it.
         const unsigned long generation = ++showGeneration_;
-        engine().cookies->sync([this, alive = std::weak_ptr<bool>(alive_), generation, url, body, mime, charset] {
+        engine().cookies->sync([this, alive = std::weak_ptr<bool>(alive_), generation, url, body, mime,
+                                charset, bridgeURL] {
             auto a = alive.lock();
             if (!a || !*a || generation != showGeneration_) return;
             pendingShows_.push_back(url);
-            pageURL_ = url;
+            if (bridgeURL != bridgeURL_) {
+                bridgeURL_ = bridgeURL;
+                installScripts();
+            }
             if (body.empty()) {
                 // The engine takes no empty byte load; an empty document is shown as one.
                 webkit_web_view_load_html(view_, "", url.c_str());
@@ -730,8 +767,9 @@ private:
         }
     }
 
-    // The scripts of each top document: the app's focus watch and message channel, then the
-    // web view's own scripts at the document's end.
+    // The scripts of each top document: the app's focus watch and message channel (where
+    // the app's address has an origin of its own), then the web view's own scripts at the
+    // document's end.
     void installScripts() {
         webkit_user_content_manager_remove_all_scripts(manager_);
         auto add = [this](const std::string& source, WebKitUserScriptInjectionTime when, const char* world) {
@@ -744,10 +782,11 @@ private:
             webkit_user_script_unref(script);
         };
         add(kEditingWatch, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld);
-        if (!messageNames_.empty()) {
+        if (!messageNames_.empty() && net::sameOrigin(bridgeURL_, bridgeURL_)) {
             std::vector<foundation::Value> names(messageNames_.begin(), messageNames_.end());
-            add(kBridgeListener, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld);
-            add(bridgeHandlers(foundation::Value(names).toJSON()),
+            const std::string given = foundation::Value(bridgeURL_).toJSON();
+            add(bridgeListener(given), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld);
+            add(bridgeHandlers(foundation::Value(names).toJSON(), given),
                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
         }
         for (const auto& source : userScripts_)
@@ -1063,8 +1102,9 @@ private:
         return TRUE;
     }
 
-    // A message of the top document, with the address of the document that sent it: heard
-    // only from the origin of the document the web view handed over.
+    // A message posted to the top document's handlers, with the top document's address and
+    // whether the top document's own script sent it: heard only then, and only while the
+    // top document is of the bridge's origin.
     static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
         JSCValue* message = webkit_javascript_result_get_js_value(result);
         if (!message || !jsc_value_is_object(message)) return;
@@ -1079,11 +1119,22 @@ private:
             if (value) g_object_unref(value);
             return out;
         };
-        const std::string name = text("name"), sender = text("url");
+        const std::string name = text("name"), page = text("url");
         if (!self->messageNames_.count(name)) return;
-        if (!net::sameOrigin(sender, self->pageURL_)) {
-            foundation::log(foundation::LogLevel::Warning, kTag,
-                            "a message from a document of another origin than the page's is dropped");
+        JSCValue* top = jsc_value_object_get_property(message, "top");
+        const bool fromTop = top && jsc_value_is_boolean(top) && jsc_value_to_boolean(top);
+        if (top) g_object_unref(top);
+        if (!fromTop) {
+            foundation::logf(
+                foundation::LogLevel::Warning, kTag,
+                "a message from the script of a frame (of %s), not of the page itself, is dropped",
+                text("origin").c_str());
+            return;
+        }
+        if (!net::sameOrigin(page, self->bridgeURL_)) {
+            foundation::log(
+                foundation::LogLevel::Warning, kTag,
+                "a message from a page of another origin than the address the app gave is dropped");
             return;
         }
         JSCValue* body = jsc_value_object_get_property(message, "body");
@@ -1142,8 +1193,9 @@ private:
     std::multiset<std::string> approved_;
     std::set<std::string> messageNames_;
     std::vector<std::string> userScripts_;
-    // The document last handed to show(), whose origin alone may post messages.
-    std::string pageURL_;
+    // The address the app gave for the document last handed to show(): top documents of
+    // its origin alone may post messages.
+    std::string bridgeURL_;
     // The top document's address, as last committed.
     std::string topURL_;
     // Navigations the page started, oldest first, until the top document's response.

@@ -81,8 +81,11 @@ public:
     virtual ~WebPage() = default;
 
     // Shows a document the web view loaded: its body, content type (with its charset when
-    // the server named one) and URL (the base of its relative addresses).
-    virtual void show(const std::string& url, const std::string& body, const std::string& contentType) = 0;
+    // the server named one) and URL (the base of its relative addresses). Script messages
+    // are heard only from top documents of bridgeURL's origin (the address the app gave,
+    // before redirects), from this document on.
+    virtual void show(const std::string& url, const std::string& body, const std::string& contentType,
+                      const std::string& bridgeURL) = 0;
     // The view's size in points and the screen's pixels per point.
     virtual void resize(Size size, double scale) = 0;
     // The names pages may post messages to, and scripts run at the end of each document.

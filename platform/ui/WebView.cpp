@@ -308,7 +308,8 @@ public:
         auto& history = view_.history_;
         if (view_.current_ + 1 < static_cast<long>(history.size()))
             history.resize(static_cast<std::size_t>(view_.current_ + 1));
-        history.push_back({net::URLRequest(url), url});
+        // The page moved on by itself: the app's address stays the bridge's.
+        history.push_back({net::URLRequest(url), url, view_.bridgeURL_});
         view_.current_ = static_cast<long>(history.size()) - 1;
         view_.content_.clear();
         view_.title_.clear();
@@ -335,7 +336,7 @@ public:
         if (view_.contentView_) view_.contentView_->setImage(std::move(picture));
     }
     void pageScriptMessage(const std::string& name, const std::string& bodyJSON) override {
-        view_.pagePostMessage(name, foundation::Value::fromJSON(bodyJSON));
+        view_.deliverMessage(name, foundation::Value::fromJSON(bodyJSON));
     }
     void pageDialog(Dialog kind, const std::string& message, const std::string& defaultText,
                     std::function<void(bool, std::optional<std::string>)> done) override {
@@ -553,6 +554,10 @@ void WebView::startLoad(const net::URLRequest& request, long historyTarget, int 
     loading_ = true;
     if (first) {
         provisionalURL_ = request.url;
+        // The bridge goes with the address the app gave (a page of the history keeps its
+        // own), wherever its redirects lead.
+        const bool revisit = historyTarget >= 0 && historyTarget < static_cast<long>(history_.size());
+        bridgeURL_ = revisit ? history_[historyTarget].bridgeURL : request.url;
         hideFailure();
         record("start", request.url);
         if (auto d = navigationDelegate()) d->didStartProvisionalNavigation(*this);
@@ -666,14 +671,14 @@ void WebView::commit(const std::string& url, const net::URLRequest& original, co
     } else {
         // A new page drops the forward list.
         if (current_ + 1 < static_cast<long>(history_.size())) history_.resize(static_cast<std::size_t>(current_ + 1));
-        history_.push_back({original, url});
+        history_.push_back({original, url, bridgeURL_});
         current_ = static_cast<long>(history_.size()) - 1;
     }
     content_ = body;
     title_ = contentType.empty() || lower(contentType).find("html") != std::string::npos ? titleOf(body) : "";
     if (page_) {
         updatePageContent();
-        page_->show(url, body, contentType);
+        page_->show(url, body, contentType, history_[current_].bridgeURL);
     }
     record("commit", url);
     if (auto d = navigationDelegate()) d->didCommitNavigation(*this);
@@ -795,6 +800,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
     stopLoading();
     std::string url = baseURL.empty() ? "about:blank" : baseURL;
     provisionalURL_ = url;
+    bridgeURL_ = url;
     loading_ = true;
     hideFailure();
     record("start", url);
@@ -837,6 +843,15 @@ void WebView::pagePrompt(const std::string& prompt, const std::string& defaultTe
 }
 
 bool WebView::pagePostMessage(const std::string& name, const foundation::Value& body) {
+    const bool committed = current_ >= 0 && current_ < static_cast<long>(history_.size());
+    if (!net::sameOrigin(URL(), committed ? history_[current_].bridgeURL : bridgeURL_)) {
+        record("message", URL(), name + " " + body.toJSON());
+        return false;
+    }
+    return deliverMessage(name, body);
+}
+
+bool WebView::deliverMessage(const std::string& name, const foundation::Value& body) {
     auto h = configuration_.userContentController->handler(name);
     record("message", URL(), name + " " + body.toJSON());
     if (!h) return false;

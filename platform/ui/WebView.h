@@ -15,9 +15,11 @@
 // what a page's scripts would do. Schemes other than http(s), about: and data: fail as
 // unsupported once the delegate allows them; a data: URL shows its decoded content. A
 // redirect leads only to http(s): one to any other scheme fails as unsupported once the
-// delegate allows it. Script messages are heard only from the top document of the page the
-// view loaded, and only while it is of that page's origin (so never from a data: or
-// about: document); a navigation of the top that neither a tap nor a document of the
+// delegate allows it. Script messages are heard only from the top document's own script
+// (never from a frame's, even one of the page's origin), and only while that document is
+// of the origin of the address the app gave (before redirects: a page a redirect took to
+// another origin is shown without the handlers; never from a data: or about: document);
+// a navigation of the top that neither a tap nor a document of the
 // page's origin started (a frame of another origin moving the page) is refused. An
 // HTTP error without a body fails the load (there is no page to show). Every load ends in
 // one finish or one failure. The web engine's cookies and the URL sessions' are one jar.
@@ -221,7 +223,9 @@ public:
     void pageConfirm(const std::string& message, std::function<void(bool)> done);
     void pagePrompt(const std::string& prompt, const std::string& defaultText,
                     std::function<void(std::optional<std::string>)> done);
-    // window.webkit.messageHandlers[name].postMessage(body): false when no handler is there.
+    // window.webkit.messageHandlers[name].postMessage(body) of the top document: false when
+    // no handler is there, or when the page is of another origin than the address the app
+    // gave (a redirect took it elsewhere), which shows it without the handlers.
     bool pagePostMessage(const std::string& name, const foundation::Value& body);
     // A link the user follows on the page (asks the delegate as a link navigation).
     void pageFollowLink(const std::string& url);
@@ -253,6 +257,9 @@ private:
     struct HistoryItem {
         net::URLRequest request;
         std::string url;  // after redirects
+        // The address the app gave (before redirects) for the page, whose origin alone
+        // may post script messages to it; kept when the page moves on by itself.
+        std::string bridgeURL;
     };
     void navigate(net::URLRequest request, NavigationType type, bool isRedirect, long historyTarget);
     void startLoad(const net::URLRequest& request, long historyTarget, int redirects, bool first);
@@ -260,6 +267,8 @@ private:
     void commit(const std::string& url, const net::URLRequest& original, const std::string& body,
                 const std::string& contentType, long historyTarget);
     void finishLoad(const std::string& url);
+    // Hands a message of the page to its handler: false when no handler is there.
+    bool deliverMessage(const std::string& name, const foundation::Value& body);
     // Hands the page engine the message names and user scripts of the configuration.
     void updatePageContent();
     void fail(const WebError& error, bool provisional);
@@ -278,6 +287,8 @@ private:
     std::vector<HistoryItem> history_;
     long current_ = -1;
     std::string provisionalURL_;
+    // The address the app gave for the load under way or last made.
+    std::string bridgeURL_;
     std::string title_;
     std::string content_;
     bool loading_ = false;

@@ -136,7 +136,8 @@ bool NativeContext::init() {
     }
 
     asyncTaskSystem = std::make_unique<AsyncTaskSystem>(this);
-    timers = std::make_unique<Timers>();
+    // The page's timers run on its performance.now() clock.
+    timers = std::make_unique<Timers>([this] { return performance.now(); });
     imageSystem = std::make_unique<ImageSystem>(this);
     mediaSystem = std::make_unique<MediaSystem>(this);
     touchSystem = std::make_unique<TouchSystem>(this);

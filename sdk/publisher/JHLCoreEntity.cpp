@@ -587,21 +587,28 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
     orderInFlight_ = true;
     // A transport failure (the answer lost with its connection among them) pays nothing:
-    // its text, and the payment reported failed. The reply of a login that has ended opens
-    // nothing (the logout ended its order too).
-    postForThisLogin(
+    // its text, and the payment reported failed. The reply of a login that has ended since
+    // opens nothing, but the order is still answered: not paid.
+    const unsigned long login = logins_.current();
+    SZelJHNetworkManager::PostWithURL(
         libZelJHLightChannel::sharedInstance()->orderUrl(), params,
-        [weak, order, params](const Value& reply) {
+        [weak, order, params, login](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
+            if (self->logins_.current() != login) {
+                self->reportPayFailed(order);
+                return;
+            }
             self->orderEnded();
             self->handleOrderReply(order, params, reply);
         },
-        [weak, order](const std::string& message) {
+        [weak, order, login](const std::string& message) {
             auto self = weak.lock();
             if (!self) return;
-            self->orderEnded();
-            ui::HUD::showErrorWithStatus(message);
+            if (self->logins_.current() == login) {
+                self->orderEnded();
+                ui::HUD::showErrorWithStatus(message);
+            }
             self->reportPayFailed(order);
         });
 }
@@ -711,8 +718,8 @@ std::shared_ptr<ZelJFunPayModel> JHLCoreEntity::channelOrderFor(const Value& sta
 }
 
 // The channel's pay centre reports on the order it was opened for (the last answered
-// order when the result names none). After a logout there is none: the result still
-// reaches the game, with empty ids.
+// order when the result names none), also after a logout: a payment that answers then is
+// still its order's, and the game hears of it with that order's ids.
 void JHLCoreEntity::zeljhChannel_getPaySuccessCallBack(const Value& status) { reportPaid(channelOrderFor(status)); }
 void JHLCoreEntity::zeljhChannel_getPayFailCallBack(const Value& status) { reportPayFailed(channelOrderFor(status)); }
 
@@ -739,7 +746,7 @@ void JHLCoreEntity::clearAccount() {
     super_user_id_.clear();
     roleModel_.reset();
     payModel_.reset();
-    channelOrders_.clear();
+    // The orders in the channel's pay centre stay: their payments may still answer.
 }
 
 void JHLCoreEntity::zeljh_logout() {

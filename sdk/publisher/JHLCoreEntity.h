@@ -90,7 +90,9 @@ public:
     // kOrderBusyMessage and is not placed (the game's is answered busy). A "200" reply
     // without an order id (a text with something in it or a number) is a refusal: its
     // message, no payment, and the payment reported failed; so is an order the server
-    // refuses, and one whose reply is lost on the way. An amount that is no plain price
+    // refuses, one whose reply is lost on the way, and one whose reply comes after a logout
+    // (nothing opens for it). A channel payment that answers after a logout is still
+    // reported with its order's ids. An amount that is no plain price
     // (foundation::money::isAmount: " 6 ", "+6", "6元", "-6") places no order: it shows
     // kBadMoneyMessage and the payment is reported failed.
     void zeljh_superOrder(const std::string& orderJson);

@@ -31,6 +31,19 @@ Value gameObject(const std::string& text) {
     return value.isDictionary() ? value : Value::dictionary();
 }
 
+// The game's orders without an answer that the bridge keeps track of.
+constexpr std::size_t kUnansweredPaysKept = 8;
+
+// Takes the bill number out of the list; whether it was there.
+bool takeBillNo(std::deque<std::string>& list, const std::string& billNo) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it != billNo) continue;
+        list.erase(it);
+        return true;
+    }
+    return false;
+}
+
 // Copies the game's members into the facade's keys; a missing member stays absent.
 void copyMembers(const Value& from, Value& to, std::initializer_list<std::pair<const char*, const char*>> keys) {
     for (const auto& [target, source] : keys)
@@ -140,6 +153,16 @@ void PlatformIns::gameBeforeLogin() {
     sdkLoginTokens_ = Value();
     sdkLoginCallback_ = nullptr;
     sdkEnterGameCallback_ = nullptr;
+    // The game's orders still out keep their answer: the coins may be taken after the
+    // login ended, and the game is told what became of them.
+    if (!unansweredPays_.empty() && sdkPayCallback_) {
+        carriedPayCallback_ = sdkPayCallback_;
+        for (auto& billNo : unansweredPays_) {
+            if (carriedPays_.size() >= kUnansweredPaysKept) carriedPays_.pop_front();
+            carriedPays_.push_back(std::move(billNo));
+        }
+    }
+    unansweredPays_.clear();
     sdkPayCallback_ = nullptr;
     sdkGmShopCallback_ = nullptr;
 }
@@ -199,6 +222,11 @@ void PlatformIns::canEnterListenCallBack(const std::string& result) {
 void PlatformIns::pay(const std::string& value) {
     sdkPayCallback_ = replyWith("__pay", [](int code) { return jsonText(Value::dictionary({{"code", code}})); });
     Value game = gameObject(value);
+    // The bill number as the facade's order record reads it, and then reports it.
+    std::string billNo;
+    readRecordText(game, "billNo", billNo);
+    if (unansweredPays_.size() >= kUnansweredPaysKept) unansweredPays_.pop_front();
+    unansweredPays_.push_back(billNo);
     Value order = Value::dictionary();
     copyMembers(game, order,
                 {{"good_id", "itemId"}, {"good_name", "itemName"}, {"game_order_sn", "billNo"}, {"money", "pay"}});
@@ -206,20 +234,41 @@ void PlatformIns::pay(const std::string& value) {
     JHLCoreEntity::sharedInstance()->zeljh_superOrder(jsonText(order));
 }
 
+// A game order out when a login or logout came is answered through the handle it was
+// placed with, once; every other result (the game's orders of this login, the mall's
+// purchases) through the handle of the game's latest __pay.
+void PlatformIns::answerPay(const Value& order, int code) {
+    const std::string billNo = order["cpOrder"].stringValue();
+    if (carriedPayCallback_ && takeBillNo(carriedPays_, billNo)) {
+        const ReplyHandle handle = carriedPayCallback_;
+        if (carriedPays_.empty()) carriedPayCallback_ = nullptr;
+        handle(code, "");
+        return;
+    }
+    takeBillNo(unansweredPays_, billNo);
+    if (sdkPayCallback_) sdkPayCallback_(code, "");
+}
+
 void PlatformIns::getPaySuccessCallBack(const Value& order) {
     bridgeLog("支付成功回调:" + order.toJSON());
-    if (sdkPayCallback_) sdkPayCallback_(0, "");
+    answerPay(order, 0);
 }
 
 void PlatformIns::getPayFailCallBack(const Value& order) {
     bridgeLog("支付失败回调:" + order.toJSON());
-    if (sdkPayCallback_) sdkPayCallback_(-1, "");
+    answerPay(order, -1);
 }
 
 // Not paid (-1), and marked busy: the game's earlier order is still being placed, and
 // its own result follows.
 void PlatformIns::getPayBusyCallBack(const Value& order) {
     bridgeLog("支付忙回调:" + order.toJSON());
+    // The busy order's answer; the earlier order is still out.
+    for (auto it = unansweredPays_.rbegin(); it != unansweredPays_.rend(); ++it) {
+        if (*it != order["cpOrder"].stringValue()) continue;
+        unansweredPays_.erase(std::next(it).base());
+        break;
+    }
     runNimboEvent("__pay", jsonText(Value::dictionary({{"code", -1}, {"busy", true}})));
 }
 

@@ -8,7 +8,11 @@
 //
 // An answered event keeps a reply handle until the next request of the same event
 // replaces it or a login or logout drops them all; a handle answers every result of its
-// kind until then. Main thread only.
+// kind until then. The game's own orders are the exception: each __pay gets exactly one
+// answer with what became of its order, so a login or logout that comes while the order
+// is out keeps its handle for that order's result alone (the game, restarted meanwhile,
+// hears it then). Main thread only.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,7 +59,8 @@ public:
     void sdkOpenGmShop(ReplyHandle handle);
     void sdkOpenResourceStore();
     void sdkOpenSuperDiscount();
-    // Drops every stored reply handle and the last login reply.
+    // Drops every stored reply handle and the last login reply; the game's orders still out
+    // keep the pay handle for their own results.
     void gameBeforeLogin();
     void gameAfterLogin();
     // Restarts the game and asks the player to start the app again.
@@ -81,6 +86,8 @@ private:
     void runNimboEvent(const std::string& name, const std::string& message);
     // A handle that sends the event with the message built from its code.
     ReplyHandle replyWith(const std::string& event, std::function<std::string(int code)> message);
+    // A pay result for the order the ids name ({"order_id", "cpOrder"}).
+    void answerPay(const foundation::Value& order, int code);
 
     std::weak_ptr<GameHost> host_;
     foundation::Value sdkLoginTokens_;
@@ -88,6 +95,13 @@ private:
     ReplyHandle sdkEnterGameCallback_;
     ReplyHandle sdkPayCallback_;
     ReplyHandle sdkGmShopCallback_;
+    // The game's orders (their bill numbers as the facade reports them) that have had no
+    // answer yet, the latest last; a few only (an order the facade's 1 s guard dropped is
+    // never answered).
+    std::deque<std::string> unansweredPays_;
+    // Across a login or logout: the pay handle of the orders that were still out then.
+    ReplyHandle carriedPayCallback_;
+    std::deque<std::string> carriedPays_;
 };
 
 }  // namespace publisher

@@ -4,6 +4,8 @@
 #include <httplib.h>
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <unistd.h>
 
@@ -55,10 +57,11 @@ protected:
                 {"osType", "2"},      {"deviceName", "phone"},  {"sdkVersion", "1"},
                 {"devicesInfo", "01234567-89ab-cdef-0123-456789abcdef"}};
     }
-    // A mall GET's reply body.
+    // A mall GET's reply body, asked by the player.
     std::string mallGet(const std::string& pathAndQuery) {
         httplib::Client client(server->baseUrl());
-        auto res = client.Get(("/mall" + pathAndQuery).c_str(), headers());
+        const char* joint = pathAndQuery.find('?') == std::string::npos ? "?" : "&";
+        auto res = client.Get(("/mall" + pathAndQuery + joint + "super_user_id=" + player).c_str(), headers());
         return res ? res->body : std::string();
     }
     // A signed mall POST (the long form with a menu id, else the short one); the reply's
@@ -66,7 +69,7 @@ protected:
     std::string mallPost(const std::string& path, const std::string& menuId, const std::string& goodId,
                          const std::string& remarks, int* status = nullptr, bool signedRight = true) {
         std::vector<std::pair<std::string, std::string>> fields = {
-            {"platform_id", "256"}, {"super_user_id", "10001"}, {"role_id", "90001"}, {"player_id", "r1"},
+            {"platform_id", "256"}, {"super_user_id", player}, {"role_id", "90001"}, {"player_id", "r1"},
             {"server_id", "s1"},    {"game_id", "1"},           {"remarks", remarks}, {"role_name", "hero"},
             {"random", "12345"}};
         if (!menuId.empty()) fields.insert(fields.begin(), {{"menu_id", menuId}, {"good_id", goodId}});
@@ -89,13 +92,13 @@ protected:
         mallPost(path, menuId, goodId, remarks, &status, signedRight);
         return status;
     }
-    // The publisher's signed order of a mall order: the order id it answers.
+    // The player's publisher's signed order of a mall order: the order id it answers.
     std::string publisherOrder(const std::string& gameOrder, const std::string& money) {
         std::vector<std::pair<std::string, std::string>> fields = {
-            {"super_user_id", "10001"}, {"platform_id", "256"}, {"game_order_sn", gameOrder}, {"game_id", "1"},
-            {"money", money},           {"good_id", "g"},       {"random", "23456"}};
+            {"super_user_id", player}, {"platform_id", "256"}, {"game_order_sn", gameOrder}, {"game_id", "1"},
+            {"money", money},          {"good_id", "g"},       {"random", "23456"}};
         fields.emplace_back("sign", devserver::AccountServerStandIn::expectedSign(
-                                        std::string("10001256") + gameOrder + "1", "23456", "publisher-key"));
+                                        player + "256" + gameOrder + "1", "23456", "publisher-key"));
         httplib::Params params(fields.begin(), fields.end());
         httplib::Client client(server->baseUrl());
         auto res = client.Post("/publisher/order/index", headers(), params);
@@ -129,12 +132,13 @@ protected:
             channelPost("PayBillion/getPayWayios", R"({"z":"1","b":"1","h":")" + device + R"(","os":"ios"})"),
             pointer);
     }
-    // A platform-coin payment of the account, with a voucher when one is named.
-    std::string payCoins(const std::string& user, const std::string& order, const std::string& money,
-                         const std::string& voucher = "") {
+    // A platform-coin payment of the account for the game's order: its money and the amount
+    // due in coins (1 yuan is 10), with a voucher when one is named, the subsidy on.
+    std::string payCoins(const std::string& user, const std::string& order, const std::string& coins,
+                         const std::string& due, const std::string& voucher = "") {
         return channelPost("TtbpayBillion/ttbnew",
-                           R"({"z":"ptb","p":")" + money + R"(","b":")" + money +
-                               R"(","xx":"1.00","sb":"0","c":"d","d":"1","e":"1","f":")" + user +
+                           R"({"z":"ptb","p":")" + coins + R"(","b":")" + due +
+                               R"(","xx":"0.95","sb":"1","c":"d","d":"1","e":"1","f":")" + user +
                                R"(","x":"r1","y":")" + order +
                                R"(","j":"1","k":"p","h":"s1",)"
                                R"("l":"p","os":"ios")" +
@@ -170,9 +174,9 @@ protected:
         if (v->IsNumber()) return std::to_string(v->GetDouble());
         return "";
     }
-    // The project's data set.
-    static std::string dataSetText() {
-        std::ifstream in(NIMBO_SOURCE_DIR "/tools/devserver/demo-data.json", std::ios::binary);
+    // A data set of the project's (tools/devserver).
+    static std::string dataSetText(const std::string& name = "demo-data.json") {
+        std::ifstream in(NIMBO_SOURCE_DIR "/tools/devserver/" + name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -183,6 +187,8 @@ protected:
     }
 
     std::string file;
+    // The mall's player (the publisher's account) of the mall's requests and the orders.
+    std::string player = "10001";
     std::unique_ptr<devserver::DevServer> server;
     std::unique_ptr<devserver::ChannelServer> channel;
     std::unique_ptr<devserver::AccountServerStandIn> account;
@@ -378,19 +384,39 @@ TEST_F(DemoDataTest, TheDemoMallRemembersTheRunAndRefusesWhatItsStateDoesNotAllo
     EXPECT_EQ(menu("3", "/data/menu_info/list/1/is_open"), "1");
 }
 
-// The data set's menus agree on one player: one accumulated recharge, raised alike by a
+// The data sets' menus agree on one player: one accumulated recharge, raised alike by a
 // payment, and one online time, which the online-time grid and the menus' online rules
-// both read.
+// both read. The long data set counts in fen: 6800.50 and a payment of 600.50 make 7401.
 TEST_F(DemoDataTest, TheDemoMenusAgreeOnThePlayersRechargeAndOnlineTime) {
-    std::string error;
-    ASSERT_TRUE(load(dataSetText(), error)) << error;
-    ASSERT_TRUE(server->start());
+    struct Case {
+        const char* dataSet;
+        const char* before;
+        const char* paid;
+        const char* after;
+    };
     const std::pair<const char*, const char*> totals[] = {
         {"3", "/data/menu_info/total_money"},        {"5", "/data/menu_info/total_money"},
         {"6", "/data/menu_info/total_money"},        {"6", "/data/menu_info/list/0/total_money"},
         {"6", "/data/menu_info/list/1/total_money"}, {"8", "/data/menu_info/total_money"},
         {"20", "/data/menu_info/config/total_money"}};
-    for (const auto& [id, pointer] : totals) EXPECT_EQ(menu(id, pointer), "68") << id << pointer;
+    for (const Case& c : {Case{"demo-data.json", "68", "648", "716"}, Case{"demo-data-long.json", "6800.50", "600.50", "7401"}}) {
+        SCOPED_TRACE(c.dataSet);
+        SetUp();
+        std::string error;
+        ASSERT_TRUE(load(dataSetText(c.dataSet), error)) << error;
+        ASSERT_TRUE(server->start());
+        for (const auto& [id, pointer] : totals) EXPECT_EQ(menu(id, pointer), c.before) << id << pointer;
+        const std::string orderId = publisherOrder("MO-RECHARGE", c.paid);
+        ASSERT_TRUE(account->orderPaid(orderId));
+        for (const auto& [id, pointer] : totals) EXPECT_EQ(menu(id, pointer), c.after) << id << pointer;
+        server->stop();
+    }
+}
+
+TEST_F(DemoDataTest, TheDemoMenusOpenWhatTheRechargeAndOnlineTimeReach) {
+    std::string error;
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
     // 75 minutes online: both rows of the grid and the 60-minute rules are reached, the
     // 120-minute ones not.
     EXPECT_EQ(menu("8", "/data/menu_info/online_times"), "4500");
@@ -400,18 +426,56 @@ TEST_F(DemoDataTest, TheDemoMenusAgreeOnThePlayersRechargeAndOnlineTime) {
     EXPECT_EQ(menu("19", "/data/menu_info/config/online_time_rules/1/is_get"), "1");
     EXPECT_EQ(menu("20", "/data/menu_info/config/online_time_rules/2/is_get"), "0");
 
-    // A 648 paid: every total reads 716, and what 98 yuan opens opens everywhere.
+    // A 648 paid: what 98 yuan opens opens everywhere.
     const std::string orderId = publisherOrder(
         numberOrText(mallPost("/neworder/index", "18", "lb1", "lb1"), "/data/order_id"), "648");
     ASSERT_TRUE(account->orderPaid(orderId));
-    for (const auto& [id, pointer] : totals) EXPECT_EQ(menu(id, pointer), "716") << id << pointer;
     EXPECT_EQ(menu("8", "/data/menu_info/list/0/pay_rules/2/is_open"), "1");
     EXPECT_EQ(menu("6", "/data/menu_info/list/1/list/0/is_open"), "1");
     EXPECT_EQ(menu("20", "/data/menu_info/config/pay_rules/1/is_get"), "1");
 }
 
-// The demo's channel keeps each account apart: one account pays, and only its balance,
-// bills, vouchers and packs change; the other's stay as the data set has them.
+// Each player of the mall keeps what the player did: one player's draws, exchanges,
+// recharge and purchases leave the other's menus as the data set has them.
+TEST_F(DemoDataTest, TheDemoMallKeepsEachPlayerApart) {
+    std::string error;
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
+    player = "10001";
+    EXPECT_EQ(numberOrText(mallPost("/getprop/welfare", "12", "1", "1"), "/code"), "200");
+    EXPECT_EQ(numberOrText(mallPost("/shop/exchange", "97", "sg1", "1"), "/data/coins"), "90");
+    const std::string bought =
+        publisherOrder(numberOrText(mallPost("/neworder/index", "18", "lb1", "lb1"), "/data/order_id"), "648");
+    ASSERT_TRUE(account->orderPaid(bought));
+    const auto firstPlayersMenus = [&] {
+        EXPECT_EQ(menu("12", "/data/menu_info/welfare_nums"), "2");
+        EXPECT_EQ(numberOrText(mallPost("/shop/coins", "", "", "1"), "/data/coins"), "90");
+        EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "1");
+        EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "716");
+    };
+    firstPlayersMenus();
+
+    player = "10002";
+    EXPECT_EQ(menu("12", "/data/menu_info/welfare_nums"), "3");
+    EXPECT_EQ(numberOrText(mallPost("/shop/coins", "", "", "1"), "/data/coins"), "120");
+    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "68");
+    // The offer the first player bought is the second's to buy.
+    const std::string second = numberOrText(mallPost("/neworder/index", "18", "lb1", "lb1"), "/data/order_id");
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(account->orderPaid(publisherOrder(second, "648")));
+    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "1");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "716");
+
+    player = "10001";
+    firstPlayersMenus();
+}
+
+// The demo's channel keeps each account's purse: every figure of it, wherever a reply shows
+// it, is the account's own. The pay ways' balances and the balance query are the user
+// centre's; its voucher summary is what its voucher list holds and its unread count what
+// its messages hold. One account pays, and only its figures, bills, vouchers, packs and
+// messages change.
 TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
     std::string error;
     channel->setAccountStandIn(true);
@@ -427,9 +491,70 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
     EXPECT_EQ(login("new01", "pw123456", "device-2"), "1");
     EXPECT_EQ(login("new01", "wrong", "device-2"), "-3");
 
-    // demo01 pays a mall offer with platform coins and a voucher it claimed (cid 31, 5 off
-    // from 50): its balance goes down by what was paid, the order is paid once, and what
-    // its balance does not cover is refused.
+    // Every row of a list, page after page.
+    const auto allRows = [&](const std::function<std::string(int page)>& ask, const char* rows) {
+        std::vector<std::string> out;
+        for (int page = 1; page < 20; ++page) {
+            rapidjson::Document doc;
+            const std::string body = ask(page);
+            doc.Parse(body.c_str(), body.size());
+            const rapidjson::Value* list = doc.HasParseError() ? nullptr : rapidjson::Pointer(rows).Get(doc);
+            if (!list || !list->IsArray() || list->Empty()) break;
+            for (const auto& row : list->GetArray()) {
+                rapidjson::StringBuffer buffer;
+                rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+                row.Accept(writer);
+                out.emplace_back(buffer.GetString(), buffer.GetSize());
+            }
+        }
+        return out;
+    };
+    const auto vouchers = [&](const std::string& user, const std::string& status) {
+        return allRows(
+            [&](int page) {
+                return channelForm("Sdkhomexiao/mycoupon", {{"username", user},
+                                                            {"gid", "1"},
+                                                            {"cpsId", "1"},
+                                                            {"appid", "1"},
+                                                            {"status", status},
+                                                            {"pagecode", std::to_string(page)}});
+            },
+            "/lists");
+    };
+    const auto messages = [&](const std::string& user) {
+        return allRows(
+            [&](int page) {
+                return channelForm("Mynews/listnews",
+                                   {{"username", user}, {"channel", "1"}, {"pagecode", std::to_string(page)}});
+            },
+            "/c");
+    };
+    // The account's figures agree wherever they show; its platform coins as they read.
+    const auto onePurse = [&](const std::string& user, const std::string& device) {
+        SCOPED_TRACE(user);
+        const std::string home = summary(user);
+        EXPECT_EQ(numberOrText(home, "/c/uinfo/money"), payWays(device, "/ttb"));
+        EXPECT_EQ(numberOrText(home, "/c/uinfo/djq"), payWays(device, "/djq"));
+        EXPECT_EQ(numberOrText(home, "/c/uinfo/starcoin"), payWays(device, "/starcoin"));
+        EXPECT_EQ(numberOrText(channelPost("Ttbpay/getTTB", R"({"z":"1","b":")" + user + R"("})"), "/b"),
+                  payWays(device, "/ttb"));
+        long count = 0, money = 0;
+        for (const std::string& row : vouchers(user, "1")) {
+            ++count;
+            money += std::strtol(numberOrText(row, "/coupon_money").c_str(), nullptr, 10);
+        }
+        EXPECT_EQ(numberOrText(home, "/c/coupon/count"), std::to_string(count));
+        EXPECT_EQ(numberOrText(home, "/c/coupon/money"), std::to_string(money));
+        long unread = 0;
+        for (const std::string& row : messages(user)) unread += numberOrText(row, "/status") == "0";
+        EXPECT_EQ(numberOrText(home, "/c/uinfo/weidu"), std::to_string(unread));
+        return numberOrText(home, "/c/uinfo/money");
+    };
+    EXPECT_EQ(onePurse("demo01", "device-1"), "500");
+    EXPECT_EQ(onePurse("new01", "device-2"), "500");
+    EXPECT_EQ(numberOrText(summary("demo01"), "/c/uinfo/weidu"), "3");
+
+    // demo01 claims a voucher (cid 31, 5 off from 50): it joins its usable vouchers.
     const std::string offered = channelForm(
         "Sdkdetailxiao/couponlists", {{"username", "demo01"}, {"type", "1"}, {"cpsId", "1"}, {"gid", "1"}});
     ASSERT_NE(offered.find(R"("cid":31)"), std::string::npos) << offered;
@@ -439,45 +564,72 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
     EXPECT_EQ(
         numberOrText(channelPost("Sdkdetailxiao/getcoupon", R"({"cid":"31","username":"demo01"})"), "/b"),
         "您已领取过该抵扣券");
-    EXPECT_EQ(numberOrText(payVouchers("demo01", "68"), "/data/2/cid"), "31");
-    EXPECT_EQ(numberOrText(payVouchers("demo01", "68"), "/data/2/av"), "1");
-    EXPECT_EQ(numberOrText(payVouchers("demo01", "6"), "/data/2/av"), "0");
-    EXPECT_EQ(numberOrText(payVouchers("new01", "68"), "/data/2/cid"), "");
-    EXPECT_EQ(numberOrText(myVouchers("demo01", "1"), "/lists/0/cid"), "31");
-    EXPECT_EQ(numberOrText(myVouchers("demo01", "1"), "/lists/0/coupon_money"), "5");
-    EXPECT_NE(numberOrText(myVouchers("new01", "1"), "/lists/0/cid"), "31");
+    EXPECT_EQ(numberOrText(vouchers("demo01", "1").front(), "/cid"), "31");
+    EXPECT_EQ(vouchers("demo01", "1").size(), vouchers("new01", "1").size() + 1);
+    // The pay centre's choice for an order of 68: the account's usable vouchers, those the
+    // order reaches first.
+    const std::string choice = payVouchers("demo01", "68");
+    rapidjson::Document chosen;
+    chosen.Parse(choice.c_str());
+    ASSERT_TRUE(chosen.IsObject() && chosen["data"].IsArray()) << choice;
+    EXPECT_EQ(chosen["data"].Size(), vouchers("demo01", "1").size());
+    bool reachedAll = true;
+    for (const auto& v : chosen["data"].GetArray()) {
+        const bool reached = std::strtod(v["pay_money"].GetString(), nullptr) <= 68;
+        EXPECT_EQ(std::string(v["av"].GetString()), reached ? "1" : "0") << v["cid"].GetString();
+        EXPECT_TRUE(reachedAll || !reached) << "the usable ones come first";
+        reachedAll = reachedAll && reached;
+    }
 
-    const std::string mallOrderId = numberOrText(mallPost("/neworder/index", "2", "tl1", "tl1"), "/data/order_id");
-    const std::string orderId = publisherOrder(mallOrderId, "6");
+    // demo01 pays a 6-yuan mall offer with platform coins, the subsidy on and its voucher of
+    // 1 off from 6: (6 - 1) x 0.95 = 4.75 yuan, 48 coins. The server charges its own price:
+    // an amount that is not it, or not positive, is refused.
+    const std::string orderId =
+        publisherOrder(numberOrText(mallPost("/neworder/index", "2", "tl1", "tl1"), "/data/order_id"), "6");
     ASSERT_FALSE(orderId.empty());
+    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "60", "0.01", "12"), "/c"), "支付金额与订单不符");
+    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "60", "-100", "12"), "/c"), "支付金额错误");
+    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "60", "48", "31"), "/c"), "该抵扣券不可用")
+        << "6 yuan do not reach the voucher's 50";
     EXPECT_EQ(payWays("device-1", "/ttb"), "500");
-    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "5.7", "31"), "/z"), "1");
-    EXPECT_EQ(payWays("device-1", "/ttb"), "494.3");
-    EXPECT_EQ(payWays("device-2", "/ttb"), "500");
-    EXPECT_EQ(numberOrText(summary("demo01"), "/c/uinfo/money"), "494.3");
-    EXPECT_EQ(numberOrText(summary("new01"), "/c/uinfo/money"), "500");
-    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "5.7"), "/c"), "订单已支付");
-    EXPECT_EQ(numberOrText(payCoins("demo01", "SO-OTHER", "648"), "/c"), "平台币余额不足");
-    EXPECT_EQ(numberOrText(payCoins("new01", "SO-NEW", "500"), "/z"), "1");
-    EXPECT_EQ(payWays("device-1", "/ttb"), "494.3");
+    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "60", "48", "12"), "/z"), "1");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "452");
+    EXPECT_EQ(numberOrText(payCoins("demo01", orderId, "60", "48", "12"), "/c"), "订单已支付");
+    EXPECT_EQ(numberOrText(payCoins("demo01", "SO-UNKNOWN", "60", "57"), "/c"), "订单不存在");
+    EXPECT_EQ(numberOrText(payCoins("demo01", publisherOrder("MO-648", "648"), "6480", "6156"), "/c"),
+              "平台币余额不足");
+    // new01 pays an order of its own, 6 x 0.95 = 5.7 yuan: 57 coins of its own purse.
+    EXPECT_EQ(numberOrText(payCoins("new01", publisherOrder("MO-NEW", "6"), "60", "57"), "/z"), "1");
     EXPECT_EQ(menu("2", "/data/menu_info/list/0/is_buy"), "1");
+    EXPECT_EQ(onePurse("demo01", "device-1"), "452");
+    EXPECT_EQ(onePurse("new01", "device-2"), "443");
 
-    // The payment shows in demo01's bill of platform coins spent, first; its voucher is
-    // used: gone from the pay centre's choice, listed as used.
+    // The payments show in each account's bill of platform coins spent, first, at the price
+    // charged; the server's own rows follow.
     const auto bills = [&](const std::string& user) {
         return channelForm(
             "Userexpand/payptblog",
             {{"username", user}, {"appid", "1"}, {"type", "ios"}, {"screen", "1"}, {"pagecode", "1"}});
     };
-    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/0/money"), "5.7");
+    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/0/money"), "48");
     EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/0/remark"), "p");
-    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/1/remark"), "游戏充值")
-        << "the server's own rows follow";
-    EXPECT_EQ(numberOrText(bills("new01"), "/c/lists/0/money"), "500");
-    EXPECT_EQ(numberOrText(bills("new01"), "/c/lists/1/remark"), "游戏充值");
-    EXPECT_EQ(payVouchers("demo01", "68").find(R"("cid":"31")"), std::string::npos);
-    EXPECT_EQ(numberOrText(myVouchers("demo01", "2"), "/lists/0/cid"), "31");
-    EXPECT_NE(numberOrText(myVouchers("demo01", "1"), "/lists/0/cid"), "31");
+    EXPECT_EQ(numberOrText(bills("demo01"), "/c/lists/1/remark"), "游戏充值");
+    EXPECT_EQ(numberOrText(bills("new01"), "/c/lists/0/money"), "57");
+
+    // demo01's voucher is used: gone from its usable vouchers and the pay centre's choice,
+    // listed as used, first; no voucher is both usable and used. new01 still holds it.
+    const auto has = [](const std::vector<std::string>& rows, const std::string& cid) {
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return numberOrText(row, "/cid") == cid;
+        });
+    };
+    EXPECT_FALSE(has(vouchers("demo01", "1"), "12"));
+    EXPECT_EQ(payVouchers("demo01", "68").find(R"("cid":"12")"), std::string::npos);
+    EXPECT_EQ(numberOrText(vouchers("demo01", "2").front(), "/cid"), "12");
+    for (const std::string& used : vouchers("demo01", "2"))
+        EXPECT_FALSE(has(vouchers("demo01", "1"), numberOrText(used, "/cid"))) << used;
+    EXPECT_TRUE(has(vouchers("new01", "1"), "12"));
+    EXPECT_FALSE(has(vouchers("new01", "2"), "12"));
 
     // A gift pack claimed by demo01 reads claimed for it alone, and only once.
     const auto packs = [&](const std::string& user) {
@@ -491,11 +643,21 @@ TEST_F(DemoDataTest, TheDemoChannelKeepsEachAccountsPurseAndListsApart) {
     EXPECT_EQ(numberOrText(packs("demo01"), "/1/status"), "1");
     EXPECT_EQ(numberOrText(packs("new01"), "/1/status"), "0");
     EXPECT_EQ(numberOrText(packs("demo01"), "/1/card_context"), numberOrText(packs("demo01"), "/1/excerpt"));
+
+    // A message demo01 reads reads read for it alone, and its unread count goes down.
+    EXPECT_EQ(numberOrText(channelForm("Mynews/news", {{"id", "500"}, {"username", "demo01"}}), "/a"), "1");
+    EXPECT_EQ(numberOrText(messages("demo01").front(), "/status"), "1");
+    EXPECT_EQ(numberOrText(messages("new01").front(), "/status"), "0");
+    onePurse("demo01", "device-1");
+    EXPECT_EQ(numberOrText(summary("demo01"), "/c/uinfo/weidu"), "2");
+    EXPECT_EQ(numberOrText(summary("new01"), "/c/uinfo/weidu"), "3");
 }
 
 // An Alipay or WeChat order is placed, not paid: it is paid when the payment company says
-// so (its notice of the Alipay order, the WeChat page's pay button), and only then does
-// the mall offer read bought and the result poll read paid.
+// so (its notice of the Alipay order, for the order's amount; the WeChat page's pay
+// button), and only then does the mall offer read bought and the result poll read paid
+// (for the account's last such order). An order is its account's: another cannot place it
+// again.
 TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo) {
     std::string error;
     channel->setAccountStandIn(true);
@@ -506,46 +668,72 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
         return publisherOrder(numberOrText(mallPost("/neworder/index", "18", offer, offer), "/data/order_id"),
                               "648");
     };
-    const auto appOrder = [&](const std::string& path, const std::string& id) {
-        return channelPost(
-            path, R"({"z":"zfb","p":"648","b":"648","xx":"1.00","sb":"0","c":"demo01","d":"r1","e":"s1",)"
-                  R"("f":"1","x":"c1","y":"d","j":"1","k":"1","h":"idfa","l":"p","n":")" +
-                      id + R"(","os":"ios"})");
+    // An order of 648 without the subsidy: 648 x 0.98 = 635.04 due.
+    const auto appOrder = [&](const std::string& path, const std::string& id, const std::string& due,
+                              const char* user = "demo01") {
+        return channelPost(path, R"({"z":"zfb","p":"648","b":")" + due +
+                                     R"(","xx":"0.98","sb":"0","c":")" + user + R"(","d":"r1","e":"s1",)"
+                                     R"("f":"1","x":"c1","y":"d","j":"1","k":"1","h":"idfa","l":"p","n":")" +
+                                     id + R"(","os":"ios"})");
     };
     httplib::Client client(server->baseUrl());
-    const auto notice = [&](const std::string& id, const char* status) {
-        auto res =
-            client.Post("/paydesk/notify", httplib::Params{{"out_trade_no", id}, {"trade_status", status}});
+    const auto notice = [&](const std::string& id, const char* status, const char* amount) {
+        httplib::Params params{{"out_trade_no", id}, {"trade_status", status}};
+        if (amount) params.emplace("total_amount", amount);
+        auto res = client.Post("/paydesk/notify", params);
         return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     };
 
-    // Alipay: the order string names where the payment company tells of the payment.
-    const std::string alipay = order("lb1");
-    ASSERT_FALSE(alipay.empty());
-    const std::string signature = numberOrText(appOrder("AlipayappBillion/apppay", alipay), "/c");
-    EXPECT_NE(signature.find("&notify_url=" + server->baseUrl() + "/paydesk/notify&out_trade_no=" + alipay),
-              std::string::npos)
-        << signature;
-    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
-    EXPECT_EQ(notice(alipay, "TRADE_CLOSED"), "400 fail");
-    EXPECT_EQ(notice("SO-UNKNOWN", "TRADE_SUCCESS"), "400 fail");
-    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
-    EXPECT_EQ(notice(alipay, "TRADE_SUCCESS"), "200 success");
-    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "1");
-    EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay), "/b"), "订单已支付");
-
-    // WeChat: the order's page on the pay desk; the poll reads paid once its button paid.
-    const std::string wechat = publisherOrder("MO-WX", "6");
-    const std::string page = numberOrText(appOrder("Wxh5Billion/h5pay", wechat), "/data");
-    ASSERT_EQ(page, server->baseUrl() + "/paydesk/wechat?order=" + wechat);
     const auto poll = [&](const char* user) {
         return numberOrText(channelPost("Pay/getUserSuccess", std::string(R"({"z":")") + user + R"("})"),
                             "/z");
     };
+
+    // Alipay: the order string names where the payment company tells of the payment, and
+    // the amount; the result poll reads paid once it told.
+    const std::string alipay = order("lb1");
+    ASSERT_FALSE(alipay.empty());
+    EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay, "648"), "/b"), "支付金额与订单不符");
+    const std::string signature = numberOrText(appOrder("AlipayappBillion/apppay", alipay, "635.04"), "/c");
+    EXPECT_NE(signature.find("&notify_url=" + server->baseUrl() + "/paydesk/notify&out_trade_no=" + alipay +
+                             "&total_amount=635.04"),
+              std::string::npos)
+        << signature;
+    // Another account cannot take the order over, at any price.
+    EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay, "635.04", "new01"), "/b"), "订单不属于该账号");
+    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(poll("demo01"), "0");
+    EXPECT_EQ(notice(alipay, "TRADE_CLOSED", "635.04"), "400 fail");
+    EXPECT_EQ(notice("SO-UNKNOWN", "TRADE_SUCCESS", "635.04"), "400 fail");
+    EXPECT_EQ(notice(alipay, "TRADE_SUCCESS", "0.01"), "400 fail") << "a notice of another amount";
+    EXPECT_EQ(notice(alipay, "TRADE_SUCCESS", nullptr), "400 fail") << "a notice of no amount";
+    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "0");
+    EXPECT_EQ(poll("demo01"), "0");
+    EXPECT_EQ(notice(alipay, "TRADE_SUCCESS", "635.04"), "200 success");
+    EXPECT_EQ(menu("18", "/data/menu_info/list/0/is_buy"), "1");
+    EXPECT_EQ(poll("demo01"), "1");
+    EXPECT_EQ(numberOrText(appOrder("AlipayappBillion/apppay", alipay, "635.04"), "/b"), "订单已支付");
+
+    // WeChat: the order's page on the pay desk; the poll reads paid once its button paid.
+    // A page of an order the server did not place shows no pay button.
+    auto unknownPage = client.Get("/paydesk/wechat?order=SO-UNKNOWN");
+    ASSERT_TRUE(unknownPage);
+    EXPECT_EQ(unknownPage->status, 404);
+    EXPECT_EQ(unknownPage->body.find("确认支付"), std::string::npos) << unknownPage->body;
+    EXPECT_NE(unknownPage->body.find("订单不存在"), std::string::npos) << unknownPage->body;
+    const std::string wechat = publisherOrder("MO-WX", "6");
+    const std::string page = numberOrText(
+        channelPost("Wxh5Billion/h5pay", R"({"z":"wx","p":"6","b":"5.88","xx":"0.98","sb":"0","c":"demo01",)"
+                                         R"("d":"r1","e":"s1","f":"1","x":"c1","y":"d","j":"1","k":"1","h":"idfa",)"
+                                         R"("l":"p","n":")" +
+                                             wechat + R"(","os":"ios"})"),
+        "/data");
+    ASSERT_EQ(page, server->baseUrl() + "/paydesk/wechat?order=" + wechat);
     EXPECT_EQ(poll("demo01"), "0");
     auto shown = client.Get(page.substr(server->baseUrl().size()).c_str());
     ASSERT_TRUE(shown);
     EXPECT_NE(shown->body.find("确认支付"), std::string::npos) << shown->body;
+    EXPECT_NE(shown->body.find("¥5.88"), std::string::npos) << shown->body;
     EXPECT_EQ(poll("demo01"), "0") << "showing the page pays nothing";
     auto unknown = client.Post("/paydesk/wechat", httplib::Params{{"order", "SO-UNKNOWN"}});
     ASSERT_TRUE(unknown);
@@ -557,18 +745,21 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
     EXPECT_EQ(poll("new01"), "0");
 }
 
-// A phone login with a number bound to an account opens that account; an unbound number
-// opens the phone's own.
-TEST_F(DemoDataTest, APhoneLoginWithABoundNumberOpensItsAccount) {
+// One phone number is bound to one account: a phone login with a bound number opens that
+// account, an unbound number opens the phone's own, and another account cannot bind the
+// number until it is unbound.
+TEST_F(DemoDataTest, APhoneNumberIsBoundToOneAccountAndItsLoginOpensIt) {
     std::string error;
     channel->setAccountStandIn(true);
     ASSERT_TRUE(load(dataSetText(), error)) << error;
     ASSERT_TRUE(server->start());
-    ASSERT_EQ(
-        numberOrText(channelPost("Sdkhome/bdtel", R"({"username":"demo01","tel":"13900139000","newcode":"1",)"
-                                                  R"("cpsId":"1","appid":"1"})"),
-                     "/a"),
-        "1");
+    const auto bind = [&](const char* user, const char* phone) {
+        return channelPost("Sdkhome/bdtel", std::string(R"({"username":")") + user + R"(","tel":")" + phone +
+                                                R"(","newcode":"1","cpsId":"1","appid":"1"})");
+    };
+    ASSERT_EQ(numberOrText(bind("demo01", "13900139000"), "/a"), "1");
+    EXPECT_EQ(numberOrText(bind("demo01", "13900139000"), "/a"), "1") << "its own number again";
+    EXPECT_EQ(numberOrText(bind("new01", "13900139000"), "/b"), "该手机号已绑定其他账号");
     const auto phoneLogin = [&](const char* phone) {
         return channelPost("Login/telregister",
                            std::string(R"({"z":")") + phone +
@@ -578,6 +769,13 @@ TEST_F(DemoDataTest, APhoneLoginWithABoundNumberOpensItsAccount) {
     EXPECT_EQ(numberOrText(bound, "/b"), "demo01");
     EXPECT_EQ(numberOrText(bound, "/tk"), "token-demo01");
     EXPECT_EQ(numberOrText(phoneLogin("13700137000"), "/b"), "tel13700137000");
+
+    ASSERT_EQ(numberOrText(channelPost("Sdkhome/jiebang",
+                                       R"({"code":"1","username":"demo01","cpsId":"1","appid":"1"})"),
+                           "/a"),
+              "1");
+    EXPECT_EQ(numberOrText(bind("new01", "13900139000"), "/a"), "1");
+    EXPECT_EQ(numberOrText(phoneLogin("13900139000"), "/b"), "new01");
 }
 
 }  // namespace

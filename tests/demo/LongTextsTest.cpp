@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -15,14 +17,18 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiTest.h"
+#include "platform/ui/render/Snapshot.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
+#include "sdk/mall/gifts/ZelPorPrivilegeCell.h"
 #include "sdk/mall/hall/ZelResourceBtn.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
+#include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
+#include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/ui/ZelJHNoticeView.h"
 
@@ -180,6 +186,24 @@ void showLandscapePage(ui::Window& window, const foundation::Value& data, ui::Po
                            0);
 }
 
+// Shows the feature page of the menu, bound to its data, where a portrait mall window (375 x
+// 667 design units, centred on the screen) puts it, its daily gift not claimed yet; the
+// page.
+template <class Page>
+std::shared_ptr<Page> showPortraitPage(ui::Window& window, const foundation::Value& data) {
+    auto P = &publisher::ZelJHPortraitScale;
+    const ui::Rect screen = ui::Screen::main().bounds();
+    auto panel = ui::make<ui::View>(ui::Rect{0, (screen.height() - P(667)) / 2, P(375), P(667)});
+    window.addSubview(panel);
+    auto page = ui::make<Page>(ui::TableViewCellStyle::Default, "page");
+    page->setFrame(publisher::ZelJHPortraitRect(0, 77, 375, 525));
+    panel->addSubview(page);
+    const std::string menu = data["menu_id"].stringValue();
+    page->binDataWithEvent(menu, {{menu, mall::ZelJHPropsGiftsViewModel::featureModelForMenuID(menu, data)}},
+                           0);
+    return page;
+}
+
 // A large bill's long title keeps to the flat plate of its ribbon, between the folded ends
 // (14 points of the picture at each side), so the price it begins with stays readable.
 TEST_F(LongTextsTest, ALargeBillsLongTitleBeginsOnItsRibbonsPlateInBothSkins) {
@@ -213,6 +237,7 @@ TEST_F(LongTextsTest, ALargeBillsLongTitleBeginsOnItsRibbonsPlateInBothSkins) {
 TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) {
     using foundation::Value;
     std::shared_ptr<ui::Window> window;  // a window of its own for each screen, as it is held
+    std::shared_ptr<mall::ZelPorContentGiftCell> footPage;  // a portrait page with its foot tip
     struct Screen {
         const char* name;
         bool landscape;
@@ -291,6 +316,28 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
              addedTo<mall::ZelResourceBtn>(*window, {200, 100, s(98), s(105)})
                  ->setModel(longOffer("元宝资源柜"));
          }},
+        // The tip at the foot of the portrait gift centre's and super discount's pages, clear
+        // of the daily-gift button over its right end.
+        {"portrait gift centre", false,
+         [&] {
+             const Value level = Value::dictionary({{"id", "31"},
+                                                    {"title", longServerText("白银一档")},
+                                                    {"total_money", "30"},
+                                                    {"items", longNamedProps(2)}});
+             footPage = showPortraitPage<mall::ZelPorPrivilegeCell>(
+                 *window, longMenu("3", "白银特权",
+                                   Value::dictionary({{"total_money", "12"}, {"list", Value::array({level})}})));
+         }},
+        {"portrait super discount", false,
+         [&] {
+             const Value package = Value::dictionary({{"good_id", "1"},
+                                                      {"gift_name", longServerText("限时礼包")},
+                                                      {"gift_money", "30"},
+                                                      {"is_all_fixed", 0},
+                                                      {"fixed_gift", longNamedProps(3)}});
+             footPage = showPortraitPage<mall::ZelPorLimiltTimeGiftCell>(
+                 *window, longMenu("2", "限时礼包", Value::dictionary({{"list", Value::array({package})}})));
+         }},
         // The notice's light title on its dark plate, in both orientations.
         {"notice, portrait", false, showNotice},
         {"notice, landscape", true, showNotice},
@@ -330,7 +377,122 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
             return count;
         };
         EXPECT_GT(cut + fitted(*window), 0) << "the long texts were not shown";
+        if (footPage) {
+            // The letters of the tip at the foot stay clear of the daily-gift button.
+            auto& tip = *footPage->bottomTipLabel();
+            const auto& gift = footPage->dayGiftImage();
+            ASSERT_TRUE(gift->currentBackgroundImage()) << "the daily gift shows";
+            const ui::Rect ink = tip.convertRectToView(inkOf(tip), nullptr);
+            const ui::Rect button = gift->convertRectToView(gift->bounds(), nullptr);
+            EXPECT_FALSE(ink.isEmpty());
+            EXPECT_LE(ink.maxX(), button.minX() + 0.5) << "the tip runs under the daily-gift button";
+            footPage.reset();
+        }
         window->setHidden(true);
+    }
+}
+
+// The contrast of a title's letters with what lies just around them, read from the
+// screen's pixels: the letters' pixels (where the title's mask covers at least half a
+// pixel) against the pixels within two of them that the mask leaves bare, each by its
+// median light.
+double contrastOnScreen(ui::Label& title) {
+    ui::View* window = &title;
+    while (window->superview()) window = window->superview();
+    const double scale = ui::Screen::main().scale();
+    const auto shot = ui::snapshotView(*window, scale);
+    const ui::Rect where = title.convertRectToView(title.bounds(), window);
+    const int ox = static_cast<int>(std::floor(where.minX() * scale));
+    const int oy = static_cast<int>(std::floor(where.minY() * scale));
+    const auto mask = app::pixels::textMask(title, scale, {where.minX() - ox / scale, where.minY() - oy / scale});
+    if (!shot || !mask) return 0;
+    const int w = mask->pixelWidth(), h = mask->pixelHeight();
+    auto alpha = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : mask->pixelAt(x, y).alpha; };
+    std::vector<ui::Color> letters, around;
+    for (int y = -2; y < h + 2; ++y)
+        for (int x = -2; x < w + 2; ++x) {
+            const ui::Color seen = shot->pixelAt(ox + x, oy + y);
+            if (alpha(x, y) >= 0.5) {
+                letters.push_back(seen);
+                continue;
+            }
+            if (alpha(x, y) > 0.02) continue;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx) near = alpha(x + dx, y + dy) >= 0.5;
+            if (near) around.push_back(seen);
+        }
+    if (letters.empty() || around.empty()) return 0;
+    auto median = [](std::vector<ui::Color>& colours) {
+        auto light = [](const ui::Color& c) { return app::pixels::contrastRatio(c, ui::Color::black()); };
+        std::sort(colours.begin(), colours.end(),
+                  [&](const ui::Color& a, const ui::Color& b) { return light(a) < light(b); });
+        return colours[colours.size() / 2];
+    };
+    return app::pixels::contrastRatio(median(letters), median(around));
+}
+
+// A price too long for its button shrinks (to 9 points at the least) and keeps its
+// contrast with the button's plate, read from the screen's pixels: the outlined price of a
+// limited purchase ("1800.50元购买") reads 4.5:1 and more, its letters no longer drowned in
+// their outline, and no shrunk price reads worse than its button's title at its own size.
+TEST_F(LongTextsTest, AShrunkPriceTitleKeepsItsContrastWithItsButtonInBothSkins) {
+    auto window = makeWindow();
+    for (bool portrait : {true, false}) {
+        if (!portrait) {
+            holdInLandscape();
+            window = makeWindow();
+        }
+        auto s = portrait ? &publisher::ZelJHPortraitScale : &publisher::ZelJHLandscapeScale;
+        std::shared_ptr<mall::ZelLimitBuyRow> row;
+        if (portrait) row = ui::make<mall::ZelPorLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row");
+        else row = ui::make<mall::ZelLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row");
+        row->setFrame({20, 200, s(portrait ? 330 : 458), s(98)});
+        window->addSubview(row);
+        auto sponsor = ui::make<mall::ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
+        std::shared_ptr<mall::ZelSponsorItemsView> landscapeCard;
+        std::shared_ptr<ui::View> card = sponsor;
+        if (portrait) {
+            sponsor->setFrame({40, 400, s(296), s(120)});
+        } else {
+            landscapeCard = ui::make<mall::ZelSponsorItemsView>(ui::Rect{600, 60, s(108), s(226)});
+            card = landscapeCard;
+        }
+        window->addSubview(card);
+        auto show = [&](const char* price) {
+            row->binData(mall::modelWithJSON<mall::List>(foundation::Value::dictionary(
+                {{"good_id", "1"}, {"good_name", "礼包"}, {"money", price}, {"is_buy", 0}, {"lost_time", 0}})));
+            auto offer = mall::modelWithJSON<mall::RPList>(foundation::Value::dictionary(
+                {{"id", "1"}, {"title", "青铜赞助"}, {"money", price}, {"is_open", 0}, {"is_buy", 0},
+                 {"prop_get", 0}, {"free_times", 0}}));
+            if (portrait) sponsor->bindWithModel(offer);
+            else landscapeCard->setModel(offer);
+            driver.layout();
+        };
+        auto buy = row->getBtn();
+        auto activate = portrait ? sponsor->stateBtn() : landscapeCard->stateBtn();
+        show("6");
+        const double buyAtSize = contrastOnScreen(*buy->titleLabel());
+        const double activateAtSize = contrastOnScreen(*activate->titleLabel());
+        for (const char* price : {"1800.50", "12345.67"}) {
+            SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + price);
+            show(price);
+            for (const auto& [button, atSize, least] :
+                 {std::tuple{buy, buyAtSize, 4.5}, std::tuple{activate, activateAtSize, 0.0}}) {
+                SCOPED_TRACE(button->currentTitle());
+                auto title = button->titleLabel();
+                EXPECT_LT(title->font().pointSize, s(12) - 0.1) << "the price is shrunk";
+                EXPECT_GE(title->font().pointSize, 9 - 1e-9);
+                const double shrunk = contrastOnScreen(*title);
+                EXPECT_GE(shrunk, least);
+                EXPECT_GE(shrunk, atSize - 0.05) << "it reads worse than at its own size";
+            }
+            app::LayoutCheck check;
+            for (const auto& finding : check.run())
+                EXPECT_EQ(finding.text().find("is hard to read"), std::string::npos) << finding.text();
+        }
+        row->removeFromSuperview();
+        card->removeFromSuperview();
     }
 }
 

@@ -8,12 +8,18 @@
 // road's outcomes are asserted on the servers. The tour plays once more on the long data
 // set (demo-data-long.json), where every finding is one of that data set's known faults.
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,6 +49,79 @@ double rowsDiffer(const std::string& a, const std::string& b, int top, int botto
     stbi_image_free(p1);
     stbi_image_free(p2);
     return share;
+}
+
+// The labels of a view-tree dump, in order: each one's indent and text ("" for none).
+struct DumpLabel {
+    std::size_t indent = 0;
+    std::string text;
+    bool hidden = false;
+    std::size_t line = 0;
+};
+std::vector<DumpLabel> labelsOf(const std::string& dump, std::vector<std::string>* lines = nullptr) {
+    std::vector<DumpLabel> labels;
+    std::istringstream in(dump);
+    std::size_t number = 0;
+    for (std::string line; std::getline(in, line); ++number) {
+        if (lines) lines->push_back(line);
+        const std::size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos || line.compare(indent, 6, "Label ") != 0) continue;
+        DumpLabel label{indent, "", line.find(" hidden") != std::string::npos, number};
+        if (const std::size_t at = line.find(" text="); at != std::string::npos) {
+            std::size_t from = at + 6, to;
+            // A text with spaces or beyond ASCII is quoted.
+            if (line[from] == '"') to = line.find('"', ++from);
+            else to = line.find(' ', from);
+            label.text = line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        }
+        labels.push_back(label);
+    }
+    return labels;
+}
+
+// The user centre's home as its dump shows it: the figure above each balance's caption, the
+// vouchers' total and count, the unread messages' badge ("0" when hidden).
+std::map<std::string, std::string> homeFigures(const std::string& dump) {
+    std::vector<std::string> lines;
+    const std::vector<DumpLabel> labels = labelsOf(dump, &lines);
+    std::map<std::string, std::string> figures;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::string& text = labels[i].text;
+        if (i > 0 && (text == "平台币" || text == "代金券" || text == "星币") && labels[i - 1].indent == labels[i].indent)
+            figures[text] = labels[i - 1].text;
+        if (text == "我的代金券" && i + 2 < labels.size()) {
+            figures["vouchers"] = labels[i + 1].text;
+            figures["voucher count"] = labels[i + 2].text;
+        }
+    }
+    // The badge lies beside the message centre's button.
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].find("title=\"消息中心\"") == std::string::npos) continue;
+        const std::size_t indent = lines[n].find_first_not_of(' ');
+        for (const DumpLabel& label : labels)
+            if (label.line > n && label.indent == indent) {
+                figures["unread"] = label.hidden ? "0" : label.text;
+                break;
+            }
+        break;
+    }
+    return figures;
+}
+
+// The pay centre's balance of the pay way whose name starts with `way`, as its row shows it
+// ("（余额:60085平台币）" is "60085").
+std::string payCentreBalance(const std::string& dump, const std::string& way) {
+    const std::vector<DumpLabel> labels = labelsOf(dump);
+    for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+        if (labels[i].text.rfind(way, 0) != 0) continue;
+        const std::string& shown = labels[i + 1].text;
+        const std::size_t from = shown.find("余额:");
+        if (from == std::string::npos) continue;
+        std::size_t at = from + std::string("余额:").size(), to = at;
+        while (to < shown.size() && (std::isdigit(static_cast<unsigned char>(shown[to])) || shown[to] == '.')) ++to;
+        return shown.substr(at, to - at);
+    }
+    return "";
 }
 
 constexpr const char* kTourPublisherKey = "tour-publisher-key";
@@ -281,6 +360,72 @@ TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
         EXPECT_TRUE(contains(report, "result\tpassed")) << report.substr(report.size() > 5000 ? report.size() - 5000 : 0);
         EXPECT_TRUE(contains(report, "\tknown\t")) << "the long data set shows its known faults";
         EXPECT_FALSE(contains(report, "\nstale\t")) << report;
+
+        // Every figure of the user centre's home is the account's own, as its purse holds it:
+        // the balances the pay centre showed before them (nothing was paid from them after),
+        // as the server tells them now; the vouchers and unread messages its lists hold (less
+        // the voucher claimed after the home was shot).
+        const std::string folder = work + "/tour/" + orientations[i];
+        const auto home = homeFigures(readFile(folder + "/uc-home.txt"));
+        const std::string payCentre = readFile(folder + "/pay-centre.txt");
+        const Stand& stand = stands[i];
+        const auto ask = [&](const std::string& path, const std::string& json) {
+            const auto table = devserver::ChannelServer::testKeyTable();
+            httplib::Client client(stand.server->baseUrl());
+            auto res = client.Post(("/sdkapicoupon2/" + path).c_str(),
+                                   devserver::ChannelServer::encodeReply(json, table), "text/html");
+            rapidjson::Document doc;
+            const std::string body =
+                res ? devserver::ChannelServer::decodeRequest(res->body, table).value_or("") : std::string();
+            doc.Parse(body.c_str(), body.size());
+            return doc;
+        };
+        const rapidjson::Document coins = ask("Ttbpay/getTTB", R"({"z":"1","b":"demo01"})");
+        ASSERT_TRUE(coins.IsObject() && coins.HasMember("b"));
+        EXPECT_EQ(home.at("平台币"), coins["b"].GetString());
+        for (const char* balance : {"平台币", "代金券", "星币"}) {
+            SCOPED_TRACE(balance);
+            ASSERT_TRUE(home.count(balance));
+            const double figure = std::strtod(home.at(balance).c_str(), nullptr);
+            EXPECT_GE(figure, 0);
+            char rounded[32];
+            std::snprintf(rounded, sizeof rounded, "%.f", figure);
+            EXPECT_EQ(payCentreBalance(payCentre, balance), rounded);
+        }
+        // Each row of a list of the account's (its pages one after the other) to `visit`.
+        const auto eachRow = [&](const std::string& path, httplib::Params params, const char* rows,
+                                 const std::function<void(const rapidjson::Value&)>& visit) {
+            for (int page = 1; page < 100; ++page) {
+                params.erase("pagecode");
+                params.emplace("pagecode", std::to_string(page));
+                httplib::Client client(stand.server->baseUrl());
+                auto res = client.Get(("/sdkapicoupon2/" + path).c_str(), params, httplib::Headers{});
+                ASSERT_TRUE(res);
+                rapidjson::Document list;
+                list.Parse(res->body.c_str());
+                ASSERT_TRUE(list.IsObject() && list.HasMember(rows) && list[rows].IsArray()) << res->body;
+                if (list[rows].Empty()) return;
+                for (const auto& row : list[rows].GetArray()) visit(row);
+            }
+        };
+        long count = 0, cents = 0;
+        eachRow("Sdkhomexiao/mycoupon",
+                {{"username", "demo01"}, {"gid", "1"}, {"cpsId", "1"}, {"appid", "1"}, {"status", "1"}}, "lists",
+                [&](const rapidjson::Value& v) {
+                    if (std::string(v["cid"].GetString()) == "31") return;
+                    ++count;
+                    cents += std::lround(std::strtod(v["coupon_money"].GetString(), nullptr) * 100);
+                });
+        // Money as the server writes it: "50248.5", "379".
+        std::string total = std::to_string(cents / 100);
+        if (cents % 100) total += "." + std::string(cents % 10 ? std::to_string(100 + cents % 100).substr(1)
+                                                               : std::to_string(cents % 100 / 10));
+        EXPECT_EQ(home.at("vouchers"), "￥" + total);
+        EXPECT_EQ(home.at("voucher count"), "共" + std::to_string(count) + "张");
+        long unread = 0;
+        eachRow("Mynews/listnews", {{"username", "demo01"}, {"channel", "1"}}, "c",
+                [&](const rapidjson::Value& message) { unread += std::string(message["status"].GetString()) == "0"; });
+        EXPECT_EQ(home.at("unread"), std::to_string(unread));
     }
 }
 

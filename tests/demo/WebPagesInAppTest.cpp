@@ -5,8 +5,10 @@
 // web engine the app plays the same screens with the pages blank, saying once why.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +72,19 @@ advance 1
 shot wechat | 微信支付
 )";
 
+// A dev server without its WebSocket echo: a second origin of pages.
+devserver::DevServer::Options pagesOnly() {
+    devserver::DevServer::Options o;
+    o.webSocketEcho = false;
+    return o;
+}
+
+// A script expression: the notice's "openurl" message for the link (a script text in
+// single quotes).
+std::string openurl(const std::string& link) {
+    return "JSON.stringify({action:'openurl',data:JSON.stringify({link:'" + link + "'})})";
+}
+
 class WebPagesInAppTest : public ::testing::Test, protected DemoStandIns {
 protected:
     void SetUp() override {
@@ -77,10 +92,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         work = pattern;
         std::filesystem::create_directories(work + "/home");
-        devserver::DevServer::Options options;
-        options.webSocketEcho = false;
         std::string error;
-        ASSERT_TRUE(load(options, "web-publisher-key", "web-mall-key", error)) << error;
+        ASSERT_TRUE(load(pagesOnly(), "web-publisher-key", "web-mall-key", error)) << error;
         channel->setReply("Agreement/xieyi",
                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户协议</title></head>"
                           "<body style=\"margin:0;background:#fff\"><div style=\"height:" +
@@ -179,14 +192,7 @@ TEST_F(WebPagesInAppTest, TheAgreementAndTheWeChatPayPageShowTheirPagesOnADispla
 // and none through its parent), and nimbo-app ends cleanly run after run (the web view
 // goes down with the window before the process exits).
 TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEveryRun) {
-    devserver::DevServer other{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
-    auto openurl = [](const std::string& link) {
-        return "JSON.stringify({action:'openurl',data:JSON.stringify({link:'" + link + "'})})";
-    };
+    devserver::DevServer other{pagesOnly()};
     other.get("/notice/frame", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
         out.body = "<script>var m=" + openurl("https://frame.example/") +
@@ -225,6 +231,115 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEvery
         // The page shows in the notice.
         EXPECT_GT(countPixels(work + "/shots/notice.png", agreementRed), 200 * 100) << run;
     }
+}
+
+// The start-up notice's page on its last edges, each in nimbo-app: a frame of the page's own
+// origin nested in a frame of another (which chose it and its query) reaches the top's
+// handlers and is not heard, while the page's own message is; a notice address the server
+// redirects to another origin shows that page without the handlers; and a page that posts
+// 300 "openurl" without a tap opens one link, the rest dropped and logged.
+TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLinkOfABurst) {
+    devserver::DevServer other{pagesOnly()};
+    const std::string red = "<body style=\"margin:0;background:#e02020\"><p>开服活动</p>";
+    other.get("/notice/outer", [&](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body =
+            "<iframe src=\"" + server->baseUrl() + "/notice/inner?link=https://chosen.example/\"></iframe>";
+    });
+    // Green without the handlers, red with them.
+    other.get("/notice/landing", [&](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body =
+            "<body style=\"margin:0\"><script>"
+            "document.body.style.background=window.webkit?'#e02020':'#20b020';"
+            "try{window.webkit.messageHandlers.eventComplete.postMessage(" +
+            openurl("https://landing.example/") + ")}catch(e){}</script></body>";
+    });
+    ASSERT_TRUE(other.start());
+    server->get("/notice/nested", [&](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html; charset=utf-8";
+        out.body = red + "<iframe src=\"" + other.baseUrl() + "/notice/outer\"></iframe>" +
+                   "<script>addEventListener('message',function(e){if(e.data==='tried')"
+                   "window.webkit.messageHandlers.eventComplete.postMessage(" +
+                   openurl("https://notice.example/") + ")});</script></body>";
+    });
+    server->get("/notice/inner", [&](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body =
+            "<script>var link=location.search.slice(6);"
+            "top.webkit.messageHandlers.eventComplete.postMessage(" +
+            openurl("'+link+'") + ");top.postMessage('tried','*');</script>";
+    });
+    server->get("/notice/away", [&](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", other.baseUrl() + "/notice/landing");
+    });
+    // The burst page's load ends only once it has posted them all (its image is held till
+    // then), so the shot that waits for the page holds the clock over the whole burst.
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable let;
+        bool released = false;
+        void release() {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                released = true;
+            }
+            let.notify_all();
+        }
+    };
+    auto held = std::make_shared<Held>();
+    // However the test ends, the image is let go.
+    std::unique_ptr<Held, std::function<void(Held*)>> letGo(held.get(), [](Held* h) { h->release(); });
+    server->get("/notice/burst", [&](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html; charset=utf-8";
+        out.body =
+            red +
+            "<img src=\"/notice/held.png\"><script>"
+            "for(var i=0;i<300;i++)window.webkit.messageHandlers.eventComplete.postMessage(" +
+            openurl("https://burst.example/'+i+'") +
+            ");addEventListener('message',function(e){if(e.data==='sent')new Image().src='/notice/release'});"
+            "postMessage('sent','*');</script></body>";
+    });
+    server->get("/notice/held.png", [held](const devserver::Request&, devserver::Response& out) {
+        std::unique_lock<std::mutex> lock(held->mutex);
+        held->let.wait_for(lock, std::chrono::seconds(60), [&] { return held->released; });
+        out.status = 404;
+    });
+    server->get("/notice/release", [held](const devserver::Request&, devserver::Response& out) {
+        held->release();
+        out.status = 204;
+    });
+    xtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    // What is not heard says so in the log: a frame's message, and each openurl of a burst
+    // after the first.
+    struct Case {
+        const char* path;
+        std::size_t opened, framesDropped, burstDropped;
+        PixelTest colour;
+    } cases[] = {{"/notice/nested", 1, 1, 0, agreementRed},
+                 {"/notice/away", 0, 0, 0, payGreen},
+                 {"/notice/burst", 1, 0, 299, agreementRed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::error_code ec;
+        std::filesystem::remove_all(work + "/shots", ec);
+        account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
+                                   R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
+                                       server->baseUrl() + c.path + R"("}}})");
+        const std::string steps = std::string("wait 网页公告\nshot notice | 网页公告\n") +
+                                  (c.opened ? "wait-log open URL (opened)\n" : "");
+        RunResult run = play("DISPLAY='" + display.name() + "'", steps);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
+        EXPECT_EQ(occurrences(run.output, "device: open URL ("), c.opened) << run.output;
+        EXPECT_EQ(occurrences(run.output, "not of the page itself, is dropped"), c.framesDropped)
+            << run.output;
+        EXPECT_EQ(occurrences(run.output, "openurl is dropped"), c.burstDropped) << run.output;
+        EXPECT_GT(countPixels(work + "/shots/notice.png", c.colour), 200 * 100);
+    }
+    other.stop();
 }
 
 // Switched off, or without a display, the engine shows nothing: the page loads and ends,

@@ -65,6 +65,7 @@ struct AccountServerStandIn::Impl {
     ReplyScript<RecordedRequest> script;
     std::mutex mutex;
     long nextOrder = 1;
+    std::map<std::string, std::string> accounts;  // the publisher's account ids by channel user
     // What the mall remembers of the run, with the publisher's orders that pay its offers.
     MallMemory memory;
     // The last text sent with the server's address in it, and the text it was made from
@@ -111,10 +112,23 @@ struct AccountServerStandIn::Impl {
         return "";
     }
 
-    std::string defaultReply(const std::string& endpoint) {
+    // The publisher's account of a channel user ("uid" of the login): the first user logged
+    // in is 10001, the next 10002, ...
+    std::string accountOf(const std::string& uid) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = accounts.find(uid);
+        if (it == accounts.end())
+            it = accounts.emplace(uid, std::to_string(10001 + static_cast<long>(accounts.size()))).first;
+        return it->second;
+    }
+
+    std::string defaultReply(const std::string& endpoint, const RecordedRequest& request) {
         if (endpoint == "/init") return R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":{}}})";
-        if (endpoint == "/login/index")
-            return R"({"code":200,"msg":"success","data":{"super_user_id":"10001","token":"tk-standin-10001"}})";
+        if (endpoint == "/login/index") {
+            const std::string id = accountOf(request.field("uid"));
+            return R"({"code":200,"msg":"success","data":{"super_user_id":")" + id + R"(","token":"tk-standin-)" +
+                   id + R"("}})";
+        }
         if (endpoint == "/role/index") return R"({"code":200,"msg":"success","data":{"role_id":"90001"}})";
         if (endpoint == "/order/index") {
             std::lock_guard<std::mutex> lock(mutex);
@@ -170,7 +184,7 @@ struct AccountServerStandIn::Impl {
         std::shared_ptr<const std::string> body =
             !reply->json.empty() ? std::shared_ptr<const std::string>(reply, &reply->json)
                                  : std::make_shared<const std::string>(mall ? defaultMallReply(endpoint)
-                                                                            : defaultReply(endpoint));
+                                                                            : defaultReply(endpoint, rec));
         // The mall remembers the run: its data shows what was claimed, drawn, exchanged and
         // bought, and an action the run's state does not allow is refused. A reply that
         // fails on the wire changes nothing.
@@ -262,9 +276,21 @@ void AccountServerStandIn::setReplyWhen(const std::string& endpoint, const std::
 void AccountServerStandIn::reset() {
     impl_->script.reset();
     impl_->memory.reset();
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->accounts.clear();
 }
 
 bool AccountServerStandIn::orderPaid(const std::string& orderId) { return impl_->memory.orderPaid(orderId); }
+
+std::optional<AccountServerStandIn::Order> AccountServerStandIn::order(const std::string& orderId) const {
+    const auto made = impl_->memory.order(orderId);
+    if (!made) return std::nullopt;
+    Order out{made->money, ""};
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    for (const auto& [user, id] : impl_->accounts)
+        if (id == made->player) out.channelUser = user;
+    return out;
+}
 
 void AccountServerStandIn::setRemembersRun(bool on) { impl_->memory.setRemembersRun(on); }
 

@@ -8,10 +8,11 @@
 // menu_id and good_id, the short form without). A missing or wrong sign, or a nonce
 // outside 10000..99999, is refused with 403. Accepted requests get the reply scripted for
 // their endpoint, else a plausible default; "{base}" in a reply becomes the server's base
-// URL. The mall remembers its accepted claims: the menu's later data ("/newmenu/index")
+// URL; the login's default gives each channel user ("uid") a publisher account of its own
+// ("super_user_id" 10001, 10002, ...). The mall remembers its accepted claims: the menu's later data ("/newmenu/index")
 // shows the claimed records as claimed ("is_get" or "prop_get" 1). Remembering the run
-// as well (the demo's server), it keeps whatever the requests change (MallMemory.h: draws,
-// exchanges, sign-ins, orders and the offers they buy) and refuses an action the run's
+// as well (the demo's server), it keeps whatever the requests change, each player apart
+// (MallMemory.h: draws, exchanges, sign-ins, orders and the offers they buy) and refuses an action the run's
 // state does not allow. Every request is recorded, a refused one with the reason; a mall
 // request's endpoint is its path below the mall root.
 #include <functional>
@@ -73,6 +74,14 @@ public:
     // player's recharge and the mall offer it pays for is bought. False when the order is
     // unknown or was paid already.
     bool orderPaid(const std::string& orderId);
+    // An order the server created: its money ("money" of /order/index) in cents, and the
+    // channel user whose login made its account ("" when no login did); nothing for an
+    // order it does not know.
+    struct Order {
+        long money = 0;
+        std::string channelUser;
+    };
+    std::optional<Order> order(const std::string& orderId) const;
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& endpoint) const;

@@ -1,7 +1,10 @@
 #include "tools/devserver/ChannelMemory.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -31,6 +34,10 @@ const char* const kSpentBills[kBalances] = {e::userexpandPayptblog, e::sdkhomePa
                                             e::sdkhomePaystarcoinlog};
 // How long a voucher claimed in the run can be used.
 constexpr const char* kClaimedVoucherUntil = "2027-01-31";
+// The voucher states of the user centre's voucher list ("status").
+constexpr const char* kUsable = "1";
+constexpr const char* kUsed = "2";
+constexpr const char* kUnusable = "0";
 
 // The balance a payment path spends, or -1.
 int balanceOf(const std::string& path) {
@@ -63,26 +70,13 @@ bool isLogin(const std::string& path) {
     return path == e::loginDologin || path == e::loginTelregister || path == e::loginAutoLogin;
 }
 
-// An amount of money ("5.7", "500", 12) in cents.
-long cents(const Value& v) {
-    if (v.IsNumber()) return std::lround(v.GetDouble() * 100);
-    if (v.IsString()) return std::lround(std::strtod(v.GetString(), nullptr) * 100);
-    return 0;
+// The account a payment names: "f" of a balance payment, "c" of an order of a pay page.
+std::string payerOf(const Recorded& request) {
+    return balanceOf(request.path) >= 0 ? request.field("f") : request.field("c");
 }
-long cents(const std::string& text) { return std::lround(std::strtod(text.c_str(), nullptr) * 100); }
-
-// Cents as the server writes money: "494.3", "500".
-std::string yuan(long amount) {
-    char text[32];
-    if (amount % 100 == 0) std::snprintf(text, sizeof text, "%ld", amount / 100);
-    else if (amount % 10 == 0) std::snprintf(text, sizeof text, "%.1f", amount / 100.0);
-    else std::snprintf(text, sizeof text, "%.2f", amount / 100.0);
-    return text;
-}
-
-void setMoney(Value& v, long amount, json::Allocator& a) {
-    if (v.IsString()) v.SetString(yuan(amount).c_str(), a);
-    else v.SetDouble(amount / 100.0);
+// The game's order a payment is for (the publisher's order id, the pay centre's attach).
+std::string orderOf(const Recorded& request) {
+    return balanceOf(request.path) >= 0 ? request.field("y") : request.field("n");
 }
 
 void setText(Value& object, const char* key, const std::string& text, json::Allocator& a) {
@@ -100,6 +94,20 @@ bool succeeded(Value& reply) {
     for (const char* key : {"z", "code", "a"})
         if (Value* code = json::member(reply, key)) return json::number(*code) == 1;
     return false;
+}
+
+// The refusal of a payment in its path's envelope, with the reason: {"z":0,"c":...} of a
+// balance payment, {"code":0,"msg":...} of a WeChat order, {"z":0,"b":...} of the others.
+ChannelServer::Reply paymentRefused(const std::string& path, const std::string& reason) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key(isWeChat(path) ? "code" : "z");
+    w.Int(0);
+    w.Key(isWeChat(path) ? "msg" : balanceOf(path) >= 0 ? "c" : "b");
+    w.String(reason.c_str());
+    w.EndObject();
+    return jsonReply(std::string(buffer.GetString(), buffer.GetSize()));
 }
 
 ChannelServer::Reply refused(const std::string& json) { return jsonReply(json); }
@@ -125,10 +133,85 @@ bool firstPage(const Recorded& request) {
     return page.empty() || std::strtol(page.c_str(), nullptr, 10) <= 1;
 }
 
+// A voucher (抵扣券) as the lists name it.
+struct Voucher {
+    std::string cid, money, payMoney, gameName, until, name;
+    long gid = 0;
+};
+
+// A voucher of a list's entry (the user centre's, the claimable ones).
+Voucher voucherOf(Value& entry, const std::string& until = "") {
+    Voucher v;
+    v.cid = textAt(entry, "cid");
+    v.money = textAt(entry, "coupon_money");
+    v.payMoney = textAt(entry, "pay_money");
+    v.gameName = textAt(entry, "gamename");
+    v.name = textAt(entry, "coupon_name");
+    v.until = until.empty() ? textAt(entry, "end_time") : until;
+    if (Value* gid = json::member(entry, "gid")) v.gid = json::number(*gid);
+    return v;
+}
+
+std::vector<Voucher> vouchersOf(const std::vector<std::string>& entries, const std::string& until = "") {
+    std::vector<Voucher> out;
+    for (const std::string& text : entries) {
+        rapidjson::Document entry;
+        if (json::parseObject(text, entry) && !textAt(entry, "cid").empty()) out.push_back(voucherOf(entry, until));
+    }
+    return out;
+}
+
+// A row of the user centre's voucher list.
+std::string myVoucherRow(const Voucher& v) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"cid", &v.cid},
+                                     {"coupon_money", &v.money},
+                                     {"pay_money", &v.payMoney},
+                                     {"gamename", &v.gameName},
+                                     {"end_time", &v.until}}) {
+        w.Key(key);
+        w.String(value->c_str());
+    }
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// What the server knows of its pay ways: the balances every account starts with (in
+// cents of the balance's unit: platform coins, yuan), the plain discount and the subsidy's.
+struct PayTerms {
+    long start[kBalances] = {0, 0, 0};
+    double discount = 1, billionDiscount = 1;
+};
+
+PayTerms payTermsOf(const std::string& payWays) {
+    PayTerms terms;
+    rapidjson::Document doc;
+    if (!json::parseObject(payWays, doc)) return terms;
+    for (int b = 0; b < kBalances; ++b)
+        if (Value* v = json::member(doc, kBalanceKeys[b])) terms.start[b] = json::cents(*v);
+    // A factor is a share of the price: one that is none leaves the price whole.
+    const auto factor = [&](const char* key) {
+        Value* v = json::member(doc, key);
+        const double f = v ? json::cents(*v) / 100.0 : 1;
+        return f > 0 && f <= 1 ? f : 1.0;
+    };
+    terms.discount = factor("discount");
+    terms.billionDiscount = factor("b_discount");
+    return terms;
+}
+
 }  // namespace
 
 struct ChannelMemory::Impl {
+    explicit Impl(Sources s) : sources(std::move(s)) {}
+
+    Sources sources;
     mutable std::mutex mutex;
+    // The pay ways' terms, read from the server's pay-way list when first needed.
+    mutable std::optional<PayTerms> terms;
+    OrderLookup orderLookup;
     bool checkingLogins = false;
     std::map<std::string, std::string> passwords;
     std::set<std::string> realNames;
@@ -138,41 +221,53 @@ struct ChannelMemory::Impl {
         std::string role, level, zone;  // the game role played on it, if any
     };
     std::map<std::string, std::vector<SubAccount>> subAccounts;  // by user name, once a list was seen
-    // A voucher (抵扣券) as the lists name it.
-    struct Voucher {
-        std::string cid, money, payMoney, gameName;
-    };
     struct Bill {
         std::string time, money, remark;
     };
-    // What one account holds: what its balances paid (with the bills of it), the packs and
-    // vouchers it claimed, the vouchers it used, and the last order it placed on a pay page.
+    // What one account holds beyond what every account starts with (the server's lists and
+    // pay ways): what its balances paid (with the bills of it), the packs and vouchers it
+    // claimed, the vouchers it used, the messages it read, and the last order it placed that
+    // the payment company pays (a pay page's or Alipay's).
     struct Purse {
         long spent[kBalances] = {0, 0, 0};
         std::vector<Bill> bills[kBalances];  // oldest first
         std::set<std::string> packs;
         std::vector<Voucher> vouchers;  // claimed in the run, in order
         bool everyVoucher = false;
-        std::set<std::string> used;  // voucher ids
+        std::vector<std::string> used;  // voucher ids, in the order used
+        std::set<std::string> read;     // message ids
         std::string pageOrder;
     };
     std::map<std::string, Purse> purses;  // by user name
-    // The balances as the server first told them: every account starts from them.
-    std::optional<long> start[kBalances];
     // The accounts logged in, by the device's advertising id (the pay-way list names the
     // device, not the account), and the last one.
     std::map<std::string, std::string> deviceUsers;
     std::string lastUser;
-    // Orders the payment company pays, by id.
+    // Orders the payment company pays, by id: their account, what is due (in cents) and
+    // the voucher they use.
     struct Order {
-        std::string user, amount, voucher;
+        std::string user;
+        long amount = 0;
+        std::string voucher;
         bool paid = false;
     };
     std::map<std::string, Order> orders;
     std::set<std::string> paid;  // every order paid, by any way
-    // The vouchers the lists offered, by id: a claim or a use names only the id.
-    std::map<std::string, Voucher> knownVouchers;
+    // The claimable vouchers the lists offered, by id: a claim names only the id.
+    std::map<std::string, Voucher> offered;
     int generated = 0;
+
+    // The pay ways' terms (read without the lock held: the server's script may call back).
+    PayTerms payTerms() const {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (terms) return *terms;
+        }
+        PayTerms read = payTermsOf(sources.payWays ? sources.payWays() : std::string());
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!terms) terms = read;
+        return *terms;
+    }
 
     Purse& purse(const std::string& user) { return purses[user]; }
     const Purse* findPurse(const std::string& user) const {
@@ -183,13 +278,79 @@ struct ChannelMemory::Impl {
         const Purse* p = findPurse(user);
         return p ? p->spent[balance] : 0;
     }
-    bool claimedVoucher(const std::string& user, const std::string& cid) const {
+    // What the account's balance holds now, in cents of its unit.
+    long balanceNow(const PayTerms& t, const std::string& user, int balance) const {
+        return t.start[balance] - spentOf(user, balance);
+    }
+    // The account's vouchers of a state as every account starts with them.
+    std::vector<Voucher> startVouchers(const char* status) const {
+        return sources.lists ? vouchersOf(sources.lists->entries(e::sdkhomexiaoMycoupon, status))
+                             : std::vector<Voucher>();
+    }
+    bool usedVoucher(const Purse* p, const std::string& cid) const {
+        return p && std::find(p->used.begin(), p->used.end(), cid) != p->used.end();
+    }
+    // Whether the account holds the voucher, in any state.
+    bool ownsVoucher(const std::string& user, const std::string& cid) const {
         const Purse* p = findPurse(user);
-        if (!p) return false;
-        if (p->everyVoucher) return true;
-        for (const Voucher& v : p->vouchers)
-            if (v.cid == cid) return true;
+        if (p && p->everyVoucher) return true;
+        if (p)
+            for (const Voucher& v : p->vouchers)
+                if (v.cid == cid) return true;
+        for (const char* status : {kUsable, kUsed, kUnusable})
+            for (const Voucher& v : startVouchers(status))
+                if (v.cid == cid) return true;
         return false;
+    }
+    // The account's usable vouchers: those claimed in the run (the newest first), then
+    // those it started with, less the ones used.
+    std::vector<Voucher> usableVouchers(const std::string& user) const {
+        const Purse* p = findPurse(user);
+        std::vector<Voucher> out;
+        std::set<std::string> listed;
+        const auto add = [&](const Voucher& v) {
+            if (!usedVoucher(p, v.cid) && listed.insert(v.cid).second) out.push_back(v);
+        };
+        if (p)
+            for (auto it = p->vouchers.rbegin(); it != p->vouchers.rend(); ++it) add(*it);
+        for (const Voucher& v : startVouchers(kUsable)) add(v);
+        return out;
+    }
+    // The account's used vouchers: those used in the run (the latest first), then those
+    // it started with.
+    std::vector<Voucher> usedVouchers(const std::string& user) const {
+        const Purse* p = findPurse(user);
+        std::vector<Voucher> out;
+        std::set<std::string> listed;
+        if (p) {
+            std::vector<Voucher> held = startVouchers(kUsable);
+            held.insert(held.end(), p->vouchers.begin(), p->vouchers.end());
+            for (auto it = p->used.rbegin(); it != p->used.rend(); ++it)
+                for (const Voucher& v : held)
+                    if (v.cid == *it && listed.insert(v.cid).second) out.push_back(v);
+        }
+        for (const Voucher& v : startVouchers(kUsed))
+            if (listed.insert(v.cid).second) out.push_back(v);
+        return out;
+    }
+    std::optional<Voucher> usableVoucher(const std::string& user, const std::string& cid) const {
+        for (const Voucher& v : usableVouchers(user))
+            if (v.cid == cid) return v;
+        return std::nullopt;
+    }
+    // The account's unread messages.
+    long unreadMessages(const std::string& user) const {
+        if (!sources.lists) return 0;
+        const Purse* p = findPurse(user);
+        long unread = 0;
+        for (const std::string& text : sources.lists->entries(e::mynewsListnews)) {
+            rapidjson::Document message;
+            if (!json::parseObject(text, message)) continue;
+            Value* status = json::member(message, "status");
+            const bool read = (status && json::number(*status) != 0) || (p && p->read.count(textAt(message, "id")));
+            unread += read ? 0 : 1;
+        }
+        return unread;
     }
     // The account a request of the device names: the one logged in on it, else the last.
     std::string userOfDevice(const std::string& device) const {
@@ -197,31 +358,86 @@ struct ChannelMemory::Impl {
         return it != deviceUsers.end() ? it->second : lastUser;
     }
     void useVoucher(const std::string& user, const std::string& cid) {
-        if (!cid.empty() && cid != "0") purse(user).used.insert(cid);
+        if (cid.empty() || cid == "0") return;
+        Purse& p = purse(user);
+        if (!usedVoucher(&p, cid)) p.used.push_back(cid);
     }
     void learnVoucher(Value& entry) {
         const std::string cid = textAt(entry, "cid");
-        if (cid.empty()) return;
-        Voucher& v = knownVouchers[cid];
-        v.cid = cid;
-        v.money = textAt(entry, "coupon_money");
-        v.payMoney = textAt(entry, "pay_money");
-        v.gameName = textAt(entry, "gamename");
+        if (!cid.empty()) offered[cid] = voucherOf(entry, kClaimedVoucherUntil);
     }
     void claimVoucher(const std::string& user, const std::string& cid) {
         Purse& p = purse(user);
         for (const Voucher& v : p.vouchers)
             if (v.cid == cid) return;
-        auto known = knownVouchers.find(cid);
-        p.vouchers.push_back(known != knownVouchers.end() ? known->second : Voucher{cid, "", "", ""});
+        auto known = offered.find(cid);
+        if (known != offered.end()) {
+            p.vouchers.push_back(known->second);
+            return;
+        }
+        Voucher v;
+        v.cid = cid;
+        v.until = kClaimedVoucherUntil;
+        p.vouchers.push_back(v);
     }
-    // The vouchers the account claimed in the run and has not used.
-    std::vector<Voucher> usableVouchers(const std::string& user) const {
-        std::vector<Voucher> out;
-        if (const Purse* p = findPurse(user))
-            for (const Voucher& v : p->vouchers)
-                if (!p->used.count(v.cid)) out.push_back(v);
-        return out;
+
+    // Whether the game's account `player` is the account's own: the account itself, or a
+    // sub-account of it (the one it pays with, "tr", or one of its list).
+    bool playsAs(const std::string& user, const std::string& subAccount, const std::string& player) const {
+        if (player == user || (!subAccount.empty() && player == subAccount)) return true;
+        auto subs = subAccounts.find(user);
+        return subs != subAccounts.end() && std::any_of(subs->second.begin(), subs->second.end(),
+                                                        [&](const SubAccount& sub) { return sub.userName == player; });
+    }
+
+    // What the server charges for a payment of the game's order: the order's money (the
+    // game's server tells it; the request's own "p" when no game's server is asked), less
+    // the voucher, times the discount in force (the subsidy's with "sb" 1), rounded down to
+    // the cent; in the unit the payment is made in (cents of platform coins, of whole yuan
+    // for the voucher and star-coin balances, of yuan for a pay page), as the pay centre
+    // rounds it. Or why the payment is refused.
+    struct Due {
+        long amount = 0;
+        std::string refusal;
+    };
+    Due dueOf(const Recorded& request, const PayTerms& t) const {
+        const int balance = balanceOf(request.path);
+        const std::string user = payerOf(request), order = orderOf(request);
+        long money = 0;
+        if (orderLookup) {
+            const auto known = orderLookup(order);
+            if (!known) return {0, "订单不存在"};
+            if (!known->user.empty() && !playsAs(user, request.field("tr"), known->user))
+                return {0, "订单不属于该账号"};
+            money = known->money;
+        } else {
+            money = json::cents(request.field("p"));
+            if (balance == kPlatformCoins) money /= 10;
+        }
+        if (auto placed = orders.find(order); placed != orders.end() && placed->second.user != user)
+            return {0, "订单不属于该账号"};
+        const std::string cid = request.field("cid");
+        long coupon = 0;
+        if (!cid.empty() && cid != "0") {
+            const auto v = usableVoucher(user, cid);
+            if (!v || money < json::cents(v->payMoney)) return {0, "该抵扣券不可用"};
+            coupon = json::cents(v->money);
+        }
+        const double factor = request.field("sb") == "1" ? t.billionDiscount : t.discount;
+        const long due = static_cast<long>(std::floor(std::max(0L, money - coupon) * factor + 1e-6));
+        if (balance == kPlatformCoins) return {(due + 9) / 10 * 100, ""};  // 1 yuan is 10 coins
+        if (balance >= 0) return {(due + 99) / 100 * 100, ""};
+        return {due, ""};
+    }
+    // Why the payment's amount ("b") is refused against what the server charges, or "".
+    static std::string amountProblem(const Recorded& request, long due) {
+        const long asked = json::cents(request.field("b"));
+        if (asked <= 0) return "支付金额错误";
+        // The pay centre rounds a balance payment up to a whole coin or yuan in single
+        // precision: it may be one off.
+        const long slack = balanceOf(request.path) >= 0 ? 100 : 1;
+        if (std::labs(asked - due) > slack) return "支付金额与订单不符";
+        return "";
     }
 
     // The sub-accounts of a user: the list of the reply when none is known yet.
@@ -287,91 +503,70 @@ struct ChannelMemory::Impl {
         prepend(*list, rows, a);
     }
 
-    // The user centre's vouchers of a state: the usable ones ("1") and the used ones ("2")
-    // of the run go before the server's rows of the first page.
-    void showMyVouchers(const Recorded& request, Value& doc, json::Allocator& a) {
+    // The user centre's vouchers of a state ("1" usable, "2" used, "0" unusable), page by
+    // page: the account's own.
+    void showMyVouchers(const Recorded& request, rapidjson::Document& doc) {
         Value* list = json::member(doc, "lists");
         const std::string user = request.field("username"), status = request.field("status");
-        const Purse* p = findPurse(user);
-        if (!list || !p || !firstPage(request) || (status != "1" && status != "2")) return;
-        std::vector<Voucher> shown;
-        if (status == "1")
-            shown = usableVouchers(user);
-        else
-            for (const std::string& cid : p->used) {
-                auto known = knownVouchers.find(cid);
-                if (known != knownVouchers.end()) shown.push_back(known->second);
-            }
-        std::vector<Value> rows;
-        for (const Voucher& v : shown) {
-            Value row(rapidjson::kObjectType);
-            row.AddMember("cid", Value(v.cid.c_str(), a), a);
-            row.AddMember("coupon_money", Value(v.money.c_str(), a), a);
-            row.AddMember("pay_money", Value(v.payMoney.c_str(), a), a);
-            row.AddMember("gamename", Value(v.gameName.c_str(), a), a);
-            row.AddMember("end_time", Value(kClaimedVoucherUntil, a), a);
-            rows.push_back(std::move(row));
-        }
-        prepend(*list, rows, a);
+        if (!list || !list->IsArray() || (status != kUsable && status != kUsed && status != kUnusable)) return;
+        const std::vector<Voucher> shown = status == kUsable ? usableVouchers(user)
+                                           : status == kUsed ? usedVouchers(user)
+                                                             : startVouchers(kUnusable);
+        std::vector<std::string> rows;
+        for (const Voucher& v : shown) rows.push_back(myVoucherRow(v));
+        rapidjson::Document written;
+        if (json::parseObject(channelusercentre::listReply(request.path, channelusercentre::requestedPage(request), rows),
+                              written))
+            doc.CopyFrom(written, doc.GetAllocator());
     }
 
-    // The pay centre's voucher choice for an order: the vouchers used are gone, and the
-    // ones claimed in the run follow the server's, usable when the order reaches their
-    // threshold.
+    // The pay centre's voucher choice for an order of the money ("mm"): the account's
+    // usable vouchers, usable for the order ("av" 1) when it reaches their threshold, those
+    // first.
     void showPayVouchers(const Recorded& request, Value& doc, json::Allocator& a) {
         Value* data = json::member(doc, "data");
         if (!data || !data->IsArray()) return;
-        const std::string user = request.field("z");
-        for (auto& entry : data->GetArray()) learnVoucher(entry);
-        const Purse* p = findPurse(user);
-        if (!p) return;
-        Value kept(rapidjson::kArrayType);
-        std::set<std::string> listed;
-        for (auto& entry : data->GetArray()) {
-            const std::string cid = textAt(entry, "cid");
-            if (p->used.count(cid)) continue;
-            listed.insert(cid);
-            kept.PushBack(entry, a);
-        }
-        const long money = cents(request.field("mm"));
-        for (const Voucher& v : usableVouchers(user)) {
-            if (listed.count(v.cid)) continue;
+        const long money = json::cents(request.field("mm"));
+        Value usable(rapidjson::kArrayType), others(rapidjson::kArrayType);
+        for (const Voucher& v : usableVouchers(request.field("z"))) {
+            const bool av = money >= json::cents(v.payMoney);
             Value entry(rapidjson::kObjectType);
             entry.AddMember("gamename", Value(v.gameName.c_str(), a), a);
             entry.AddMember("cid", Value(v.cid.c_str(), a), a);
-            entry.AddMember("coupon_name", Value(("满" + v.payMoney + "减" + v.money).c_str(), a), a);
+            const std::string name = v.name.empty() ? "满" + v.payMoney + "减" + v.money : v.name;
+            entry.AddMember("coupon_name", Value(name.c_str(), a), a);
             entry.AddMember("pay_money", Value(v.payMoney.c_str(), a), a);
             entry.AddMember("coupon_money", Value(v.money.c_str(), a), a);
-            entry.AddMember("av_time", Value(kClaimedVoucherUntil, a), a);
-            entry.AddMember("av", Value(money >= cents(v.payMoney) ? "1" : "0", a), a);
-            entry.AddMember("gid", 0, a);
-            kept.PushBack(entry, a);
+            entry.AddMember("av_time", Value(v.until.c_str(), a), a);
+            entry.AddMember("av", Value(av ? "1" : "0", a), a);
+            entry.AddMember("gid", static_cast<int64_t>(v.gid), a);
+            (av ? usable : others).PushBack(entry, a);
         }
-        *data = kept;
+        for (auto& entry : others.GetArray()) usable.PushBack(entry, a);
+        *data = usable;
     }
 
-    // The user centre's summary of an account: its balances as spent, its phone, its real
-    // name, and its vouchers with those claimed in the run and not used.
-    void showSummary(const Recorded& request, Value& doc, json::Allocator& a) {
+    // The user centre's summary of an account, every figure its own: its balances, its
+    // phone, its real name, its unread messages, and its usable vouchers.
+    void showSummary(const Recorded& request, Value& doc, json::Allocator& a, const PayTerms& t) {
         const std::string user = request.field("username");
         if (Value* info = json::firstMember(doc, "uinfo"); info && info->IsObject()) {
             for (int b = 0; b < kBalances; ++b)
-                if (Value* v = json::member(*info, kSummaryKeys[b]))
-                    setMoney(*v, cents(*v) - spentOf(user, b), a);
+                if (Value* v = json::member(*info, kSummaryKeys[b])) json::setMoney(*v, balanceNow(t, user, b), a);
             auto phone = phones.find(user);
             if (Value* v = json::member(*info, "ismobile"))
                 json::setNumber(*v, phone != phones.end() ? 1 : 0, a);
             setText(*info, "mobile", phone != phones.end() ? masked(phone->second) : "", a);
             if (realNames.count(user))
                 if (Value* v = json::member(*info, "id_card")) json::setNumber(*v, 1, a);
+            if (Value* v = json::member(*info, "weidu")) json::setNumber(*v, unreadMessages(user), a);
         }
         if (Value* coupon = json::firstMember(doc, "coupon"); coupon && coupon->IsObject()) {
             const std::vector<Voucher> usable = usableVouchers(user);
             long money = 0;
-            for (const Voucher& v : usable) money += cents(v.money);
-            if (Value* v = json::member(*coupon, "money")) setMoney(*v, cents(*v) + money, a);
-            if (Value* v = json::member(*coupon, "count"))
-                json::setNumber(*v, json::number(*v) + static_cast<long>(usable.size()), a);
+            for (const Voucher& v : usable) money += json::cents(v.money);
+            if (Value* v = json::member(*coupon, "money")) json::setMoney(*v, money, a);
+            if (Value* v = json::member(*coupon, "count")) json::setNumber(*v, static_cast<long>(usable.size()), a);
         }
     }
 
@@ -388,8 +583,14 @@ struct ChannelMemory::Impl {
     }
 };
 
-ChannelMemory::ChannelMemory() : impl_(std::make_unique<Impl>()) {}
+ChannelMemory::ChannelMemory() : ChannelMemory(Sources()) {}
+ChannelMemory::ChannelMemory(Sources sources) : impl_(std::make_unique<Impl>(std::move(sources))) {}
 ChannelMemory::~ChannelMemory() = default;
+
+void ChannelMemory::setOrderLookup(OrderLookup lookup) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->orderLookup = std::move(lookup);
+}
 
 void ChannelMemory::addAccount(const std::string& name, const std::string& password) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -404,8 +605,10 @@ bool ChannelMemory::realNameChecked(const std::string& name) const {
 
 std::optional<ChannelServer::Reply> ChannelMemory::refusal(const Recorded& request) const {
     const Impl& d = *impl_;
-    std::lock_guard<std::mutex> lock(d.mutex);
     const std::string& path = request.path;
+    const bool payment = balanceOf(path) >= 0 || isOrderPayment(path);
+    const PayTerms terms = payment ? d.payTerms() : PayTerms();
+    std::lock_guard<std::mutex> lock(d.mutex);
     if (path == e::loginDologin && d.checkingLogins) {
         auto it = d.passwords.find(request.field("z"));
         if (it == d.passwords.end() || it->second != request.field("b"))
@@ -413,21 +616,30 @@ std::optional<ChannelServer::Reply> ChannelMemory::refusal(const Recorded& reque
     }
     if (path == e::loginRegister && d.passwords.count(request.field("z")))
         return refused(R"({"z":0,"d":"用户名已存在"})");
-    if (const int balance = balanceOf(path); balance >= 0) {
-        if (d.paid.count(request.field("y"))) return refused(R"({"z":0,"c":"订单已支付"})");
-        if (d.start[balance] &&
-            *d.start[balance] - d.spentOf(request.field("f"), balance) < cents(request.field("b")))
-            return refused(std::string(R"({"z":0,"c":")") + kShortOf[balance] + R"("})");
+    // A payment: of an order not paid yet, of the account's own, at the server's price,
+    // which a balance payment's balance covers.
+    if (payment) {
+        if (d.paid.count(orderOf(request))) return paymentRefused(path, "订单已支付");
+        const Impl::Due due = d.dueOf(request, terms);
+        if (!due.refusal.empty()) return paymentRefused(path, due.refusal);
+        if (const std::string problem = Impl::amountProblem(request, due.amount); !problem.empty())
+            return paymentRefused(path, problem);
+        if (const int balance = balanceOf(path);
+            balance >= 0 && d.balanceNow(terms, payerOf(request), balance) < due.amount)
+            return paymentRefused(path, kShortOf[balance]);
     }
-    if (isOrderPayment(path) && d.paid.count(request.field("n")))
-        return refused(isWeChat(path) ? R"({"code":0,"msg":"订单已支付"})" : R"({"z":0,"b":"订单已支付"})");
     const std::string user = request.field("username");
     if (path == e::card1Receive) {
         const Impl::Purse* p = d.findPurse(user);
         if (p && p->packs.count(request.field("cardid"))) return refused(R"({"a":0,"b":"您已领取过该礼包"})");
     }
-    if (path == e::sdkdetailxiaoGetcoupon && d.claimedVoucher(user, request.field("cid")))
+    if (path == e::sdkdetailxiaoGetcoupon && d.ownsVoucher(user, request.field("cid")))
         return refused(R"({"a":0,"b":"您已领取过该抵扣券"})");
+    // One phone number is bound to one account.
+    if (path == e::sdkhomeBdtel)
+        for (const auto& [account, phone] : d.phones)
+            if (phone == request.field("tel") && account != user)
+                return refused(R"({"a":0,"b":"该手机号已绑定其他账号"})");
     if (path == e::sdkhomeJiebang && !d.phones.count(user))
         return refused(R"({"a":0,"b":"您还未绑定手机号"})");
     if (path == e::sdkhomeForgetpassword && d.checkingLogins) {
@@ -446,6 +658,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
     auto& a = doc.GetAllocator();
     const std::string& path = request.path;
     const bool ok = doc.IsObject() && succeeded(doc);
+    const PayTerms terms = d.payTerms();
     std::lock_guard<std::mutex> lock(d.mutex);
 
     if (path == e::loginRegister && ok) d.passwords[request.field("z")] = request.field("b");
@@ -469,36 +682,38 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
         for (const auto& [user, phone] : d.phones)
             if (phone == request.field("phone") && d.passwords.count(user)) d.passwords[user] = request.field("password");
 
-    // A balance payment: the account's balance is spent (with its bill), its voucher used,
-    // and the order is paid (once).
+    // A balance payment: the account's balance is spent by the server's price of the order
+    // (with its bill), its voucher used, and the order is paid (once).
     if (const int balance = balanceOf(path); balance >= 0 && ok) {
         const std::string user = request.field("f");
+        const Impl::Due due = d.dueOf(request, terms);
         Impl::Purse& purse = d.purse(user);
-        const long amount = cents(request.field("b"));
-        purse.spent[balance] += amount;
+        purse.spent[balance] += due.amount;
         const std::string product = request.field("k");
-        purse.bills[balance].push_back({billTime(), yuan(amount), product.empty() ? "游戏充值" : product});
+        purse.bills[balance].push_back({billTime(), json::yuan(due.amount), product.empty() ? "游戏充值" : product});
         d.useVoucher(user, request.field("cid"));
         paidOrder = request.field("y");
         if (!paidOrder.empty()) d.paid.insert(paidOrder);
     }
     // An Alipay or WeChat order is placed, not paid: the payment company tells of its
-    // payment. The Alipay order's string names where it does.
+    // payment. The Alipay order's string names where it does, and the amount.
     if (isOrderPayment(path) && ok) {
         const std::string order = request.field("n"), user = request.field("c");
         if (!order.empty()) {
-            d.orders[order] = {user, yuan(cents(request.field("b"))), request.field("cid"), false};
-            if (!isAlipayOrder(path)) d.purse(user).pageOrder = order;
+            const long amount = d.dueOf(request, terms).amount;
+            d.orders[order] = {user, amount, request.field("cid"), false};
+            d.purse(user).pageOrder = order;
             if (Value* signature = json::member(doc, "c");
                 isAlipayOrder(path) && signature && signature->IsString())
                 signature->SetString(
                     (json::text(*signature) +
-                     "&notify_url={base}/paydesk/notify&out_trade_no=" + encodeQueryValue(order))
+                     "&notify_url={base}/paydesk/notify&out_trade_no=" + encodeQueryValue(order) +
+                     "&total_amount=" + json::yuan(amount))
                         .c_str(),
                     a);
         }
     }
-    // The result poll answers for the account's last page order.
+    // The result poll answers for the account's last order the payment company pays.
     if (path == e::payGetUserSuccess && doc.IsObject()) {
         const Impl::Purse* purse = d.findPurse(request.field("z"));
         auto order = purse ? d.orders.find(purse->pageOrder) : d.orders.end();
@@ -510,17 +725,13 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
     if (path == e::payBillionGetPayWayios && doc.IsObject()) {
         const std::string user = d.userOfDevice(request.field("h"));
         for (int b = 0; b < kBalances; ++b)
-            if (Value* v = json::member(doc, kBalanceKeys[b])) {
-                if (!d.start[b]) d.start[b] = cents(*v);
-                setMoney(*v, *d.start[b] - d.spentOf(user, b), a);
-            }
+            if (Value* v = json::member(doc, kBalanceKeys[b])) json::setMoney(*v, d.balanceNow(terms, user, b), a);
     }
     if ((path == e::ttbpayGetTTB || path == e::ttbpayGetDJQ) && ok)
-        if (Value* v = json::member(doc, "b")) {
-            const int b = path == e::ttbpayGetTTB ? kPlatformCoins : kVouchers;
-            setMoney(*v, cents(*v) - d.spentOf(request.field("b"), b), a);
-        }
-    if (path == e::sdkhomexiaoIndex && doc.IsObject()) d.showSummary(request, doc, a);
+        if (Value* v = json::member(doc, "b"))
+            json::setMoney(*v, d.balanceNow(terms, request.field("b"), path == e::ttbpayGetTTB ? kPlatformCoins : kVouchers),
+                           a);
+    if (path == e::sdkhomexiaoIndex && doc.IsObject()) d.showSummary(request, doc, a, terms);
     if (spentBillOf(path) >= 0 && doc.IsObject()) d.showBills(request, doc, a);
 
     // Sub-accounts: added and renamed ones show in every list.
@@ -539,7 +750,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
         for (auto& sub : d.subAccounts[request.field("username")])
             if (sub.userName == request.field("xiaohao")) sub.nickname = request.field("nickname");
 
-    // Claimed gift packs and vouchers, each account its own.
+    // Claimed gift packs and vouchers, read messages, each account its own.
     const std::string user = request.field("username");
     if (path == e::card1Receive && ok) d.purse(user).packs.insert(request.field("cardid"));
     if (path == e::sdkdetail1Card && doc.IsArray())
@@ -555,8 +766,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
             if (!cid || !json::member(voucher, "is_get")) return;
             d.learnVoucher(voucher);
             offered.push_back(json::text(*cid));
-            if (d.claimedVoucher(user, json::text(*cid)))
-                json::setNumber(*json::member(voucher, "is_get"), 1, a);
+            if (d.ownsVoucher(user, json::text(*cid))) json::setNumber(*json::member(voucher, "is_get"), 1, a);
         });
         // Claimed all at once: the vouchers offered are the account's.
         const Impl::Purse* purse = d.findPurse(user);
@@ -566,10 +776,18 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
     if (path == e::sdkdetailxiaoGetcouponall && ok) {
         Impl::Purse& purse = d.purse(user);
         purse.everyVoucher = true;
-        for (const auto& [cid, voucher] : d.knownVouchers) d.claimVoucher(user, cid);
+        for (const auto& [cid, voucher] : d.offered) d.claimVoucher(user, cid);
     }
-    if (path == e::sdkhomexiaoMycoupon && doc.IsObject()) d.showMyVouchers(request, doc, a);
+    if (path == e::sdkhomexiaoMycoupon && doc.IsObject()) d.showMyVouchers(request, doc);
     if (path == e::payxiaoGetcoupons && doc.IsObject()) d.showPayVouchers(request, doc, a);
+    if (path == e::mynewsNews && ok) d.purse(user).read.insert(request.field("id"));
+    if (path == e::mynewsListnews && doc.IsObject())
+        if (const Impl::Purse* purse = d.findPurse(user); purse && !purse->read.empty())
+            if (Value* list = json::member(doc, "c"); list && list->IsArray())
+                for (auto& message : list->GetArray())
+                    if (Value* status = json::member(message, "status");
+                        status && purse->read.count(textAt(message, "id")))
+                        json::setNumber(*status, 1, a);
     return json::write(doc);
 }
 
@@ -577,14 +795,15 @@ std::optional<ChannelMemory::PlacedOrder> ChannelMemory::placedOrder(const std::
     std::lock_guard<std::mutex> lock(impl_->mutex);
     auto it = impl_->orders.find(orderId);
     if (it == impl_->orders.end()) return std::nullopt;
-    return PlacedOrder{it->second.amount, it->second.paid};
+    return PlacedOrder{json::yuan(it->second.amount), it->second.paid};
 }
 
-bool ChannelMemory::pay(const std::string& orderId) {
+bool ChannelMemory::pay(const std::string& orderId, const std::optional<std::string>& amount) {
     Impl& d = *impl_;
     std::lock_guard<std::mutex> lock(d.mutex);
     auto it = d.orders.find(orderId);
     if (it == d.orders.end() || it->second.paid) return false;
+    if (amount && json::cents(*amount) != it->second.amount) return false;
     it->second.paid = true;
     d.paid.insert(orderId);
     d.useVoucher(it->second.user, it->second.voucher);
@@ -594,18 +813,18 @@ bool ChannelMemory::pay(const std::string& orderId) {
 void ChannelMemory::reset() {
     Impl& d = *impl_;
     std::lock_guard<std::mutex> lock(d.mutex);
+    d.terms.reset();
     d.checkingLogins = false;
     d.passwords.clear();
     d.realNames.clear();
     d.phones.clear();
     d.subAccounts.clear();
     d.purses.clear();
-    for (auto& start : d.start) start.reset();
     d.deviceUsers.clear();
     d.lastUser.clear();
     d.orders.clear();
     d.paid.clear();
-    d.knownVouchers.clear();
+    d.offered.clear();
     d.generated = 0;
 }
 

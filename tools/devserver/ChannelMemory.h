@@ -1,33 +1,57 @@
 #pragma once
 // What the channel's stand-in remembers of a run, as the real channel server would, each
 // account apart: the accounts and their passwords (the ones given and the ones
-// registered), the real-name checks, the phones bound (a phone login opens the account
-// its number is bound to), the sub-accounts added and renamed, the balances that the pay
-// centre's balance payments spend (platform coins, vouchers, star coins) with their bills,
-// the orders placed and paid (each once), and the gift packs and vouchers claimed and used.
-// Later replies show the changes: the balances, the bills, the voucher lists of the user
-// centre and of the pay centre, the pack and voucher lists. A request the run's state
-// does not allow is refused in its path's envelope (a wrong password, a name taken, an
-// order paid already, a balance that does not cover the payment, a pack claimed twice).
+// registered), the real-name checks, the phones bound (one number to one account; a phone
+// login opens the account its number is bound to), the sub-accounts added and renamed,
+// the balances that the pay centre's balance payments spend (platform coins, vouchers, star
+// coins) with their bills, the orders placed and paid (each once), the gift packs and
+// vouchers claimed and used, and the messages read. Every account starts from what the
+// server's pay-way list and its lists hold (ChannelUserCentre.h), and every figure a later
+// reply shows is that account's: the balances of the pay-way list, the balance queries and
+// the user centre's summary, the summary's vouchers and unread messages, the bills, the
+// voucher lists of the user centre (usable, used, unusable) and of the pay centre, the
+// pack and message lists. A request the run's state does not allow is refused in its
+// path's envelope (a wrong password, a name taken, a phone bound to another account, an
+// order paid already or another account's, a payment whose amount is not the server's, a
+// balance that does not cover it, a pack claimed twice).
 //
-// A balance payment is paid when it is accepted. An Alipay or WeChat order is only placed
-// then: it is paid when the payment company says so (its notice of the Alipay order, the
-// WeChat pay page's payment; ChannelServer's pay desk), and the result poll answers paid
-// only for the account's last page order once it is paid.
+// The server charges its own price of an order: the game's order's money (the game's
+// server tells it, OrderLookup), less the voucher used (the account's, whose threshold the
+// order reaches), times the discount in force; a payment whose amount is not positive or
+// not that price is refused. A balance payment is paid when it is accepted. An Alipay or
+// WeChat order is only placed then: it is paid when the payment company says so (its
+// notice of the Alipay order, naming the order's amount; the WeChat pay page's payment;
+// ChannelServer's pay desk), and the result poll answers paid only for the account's last
+// page order once it is paid.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "tools/devserver/ChannelServer.h"
+#include "tools/devserver/ChannelUserCentre.h"
 
 namespace devserver {
 
 class ChannelMemory {
 public:
+    // Where every account starts from: the stand-in's lists (the vouchers and messages it
+    // starts with) and the server's pay-way list now (its balances and discounts).
+    struct Sources {
+        const channelusercentre::Lists* lists = nullptr;
+        std::function<std::string()> payWays;
+    };
+
     ChannelMemory();
+    explicit ChannelMemory(Sources sources);
     ~ChannelMemory();
     ChannelMemory(const ChannelMemory&) = delete;
     ChannelMemory& operator=(const ChannelMemory&) = delete;
+
+    // The game's server's orders (ChannelServer.h). Without a lookup a payment's own money
+    // ("p") is the order's.
+    using OrderLookup = ChannelServer::OrderLookup;
+    void setOrderLookup(OrderLookup lookup);
 
     // An account of the run. Once one is given, the password login accepts only the
     // accounts given or registered.
@@ -47,9 +71,10 @@ public:
         bool paid = false;
     };
     std::optional<PlacedOrder> placedOrder(const std::string& orderId) const;
-    // The payment company paid the placed order: its voucher is used and the result poll
-    // reads paid. False when the order is unknown or was paid already.
-    bool pay(const std::string& orderId);
+    // The payment company paid the placed order (the amount it names, in yuan, when it
+    // names one): its voucher is used and the result poll reads paid. False when the order
+    // is unknown or was paid already, or the amount is not the order's.
+    bool pay(const std::string& orderId, const std::optional<std::string>& amount = std::nullopt);
 
     void reset();
 

@@ -17,6 +17,7 @@
 #include "tools/devserver/ChannelMemory.h"
 #include "tools/devserver/ChannelPayments.h"
 #include "tools/devserver/ChannelUserCentre.h"
+#include "tools/devserver/JsonEdits.h"
 
 namespace devserver {
 namespace {
@@ -147,12 +148,25 @@ struct ChannelServer::Impl {
     std::atomic<bool> accountStandIn{false};
     // What the demo's server remembers of the run (with the account stand-in on).
     std::atomic<bool> remembers{false};
-    ChannelMemory memory;
+    // The lists of the stand-in's own, which every account starts from.
+    channelusercentre::Lists lists;
+    ChannelMemory memory{ChannelMemory::Sources{&lists, [this] { return payWays(); }}};
     mutable std::mutex listenerMutex;  // also guards pictures
     PaymentListener paymentListener;
     std::string pictures;
 
     void record(const RecordedRequest& request) { script.record(request); }
+
+    // What the pay-way list answers now (the script's reply, else the stand-in's own),
+    // without answering a request.
+    std::string payWays() {
+        RecordedRequest request;
+        request.path = channel::endpoint::payBillionGetPayWayios;
+        request.transport = channel::Transport::Encoded;
+        if (auto reply = script.peekReplyFor(request); reply && !reply->json.empty()) return reply->json;
+        auto own = channelpayments::defaultReply(request);
+        return own ? own->json : std::string();
+    }
 
     // The stand-in's own lists name their pictures "{pictures}/NAME": in the pictures'
     // folder when one is set, else none ("").
@@ -194,12 +208,18 @@ struct ChannelServer::Impl {
         record(rec);
     }
 
-    // The order the payment company paid: the memory marks it paid and the publisher's
-    // server hears of it. False when the run knows no such order.
-    bool payOrder(const std::string& order) {
+    // The order the payment company paid (for the amount it names, when it names one): the
+    // memory marks it paid and the publisher's server hears of it. False when the run knows
+    // no such order or the amount is not the order's.
+    bool payOrder(const std::string& order, const std::optional<std::string>& amount = std::nullopt) {
         if (!(accountStandIn && remembers)) return true;
-        if (memory.pay(order)) paid(order);
-        return memory.placedOrder(order).has_value();
+        if (memory.pay(order, amount)) {
+            paid(order);
+            return true;
+        }
+        // A notice told again of an order paid already is answered as before.
+        const auto placed = memory.placedOrder(order);
+        return placed && placed->paid && (!amount || json::cents(*amount) == json::cents(placed->amount));
     }
 
     // GET: the WeChat page of an order; POST: its pay button, which pays the order.
@@ -207,22 +227,25 @@ struct ChannelServer::Impl {
         recordDesk(req, "paydesk/wechat");
         const std::string order = req.param("order");
         res.contentType = "text/html; charset=utf-8";
-        if (order.empty() || (req.method == "POST" && !payOrder(order))) {
+        const bool knowsOrders = accountStandIn && remembers;
+        const auto placed = memory.placedOrder(order);
+        if (order.empty() || (knowsOrders && !placed) || (req.method == "POST" && !payOrder(order))) {
             res.status = 404;
             res.body =
                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>订单不存在</body></html>";
             return;
         }
-        const auto placed = memory.placedOrder(order);
         res.body = weChatPage(order, placed ? placed->amount : std::string(),
                               req.method == "POST" || (placed && placed->paid));
     }
 
-    // The payment company's notice of an Alipay order: "success" once the order is paid.
+    // The payment company's notice of an Alipay order: "success" once the order is paid, for
+    // the order's own amount.
     void payNotice(const Request& req, Response& res) {
         recordDesk(req, "paydesk/notify");
         const bool ok = req.param("trade_status") == "TRADE_SUCCESS" && !req.param("out_trade_no").empty() &&
-                        payOrder(req.param("out_trade_no"));
+                        req.hasParam("total_amount") &&
+                        payOrder(req.param("out_trade_no"), req.param("total_amount"));
         res.status = ok ? 200 : 400;
         res.body = ok ? "success" : "fail";
     }
@@ -270,7 +293,7 @@ struct ChannelServer::Impl {
         if (!reply) reply = script.replyFor(rec);
         if (!reply && accountStandIn) reply = own(channelaccounts::defaultReply(rec));
         if (!reply && accountStandIn) reply = own(channelpayments::defaultReply(rec));
-        if (!reply && accountStandIn) reply = own(channelusercentre::defaultReply(rec));
+        if (!reply && accountStandIn) reply = own(channelusercentre::defaultReply(rec, lists));
         if (!reply) {
             res.status = 404;
             return;
@@ -345,7 +368,14 @@ void ChannelServer::setRemembersRun(bool on) { impl_->remembers = on; }
 
 void ChannelServer::reset() {
     impl_->script.reset();
+    impl_->lists.reset();
     impl_->memory.reset();
+}
+
+void ChannelServer::setOrderLookup(OrderLookup lookup) { impl_->memory.setOrderLookup(std::move(lookup)); }
+
+bool ChannelServer::setList(const std::string& key, const std::string& entries, std::string& error) {
+    return impl_->lists.give(key, entries, error);
 }
 
 void ChannelServer::addAccount(const std::string& name, const std::string& password) {

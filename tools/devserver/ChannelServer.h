@@ -23,10 +23,13 @@
 // orders paid, packs claimed) and refuses what the run's state does not allow.
 // Its pay desk stands for the payment company: "/paydesk/wechat?order=ID" is the WeChat
 // pay page of an order (the stand-in's own reply to a WeChat order names it), whose
-// button (a POST of the order) pays it; a POST to "/paydesk/notify" with out_trade_no and
-// trade_status "TRADE_SUCCESS" tells of a paid Alipay order (the Alipay order's string
-// names it, with the order), answered "success". Their requests are recorded under the
-// paths "paydesk/wechat" and "paydesk/notify".
+// button (a POST of the order) pays it; remembering the run, the page of an order the
+// server did not place answers 404 "订单不存在". A POST to "/paydesk/notify" with
+// out_trade_no, trade_status "TRADE_SUCCESS" and total_amount tells of a paid Alipay order
+// (the Alipay order's string names it, with the order and its amount), answered "success";
+// remembering the run, a notice of an unknown order or of another amount than the
+// order's is answered 400 "fail". Their requests are recorded under the paths
+// "paydesk/wechat" and "paydesk/notify".
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,6 +101,21 @@ public:
     // it is accepted, an app or H5 order when the pay desk hears of its payment.
     using PaymentListener = std::function<void(const std::string& orderId)>;
     void setPaymentListener(PaymentListener listener);
+    // The game's order a payment names, as the game's server knows it: its money in cents,
+    // and the channel account (or sub-account) it was made for ("" when that is not known);
+    // nothing for an order it does not know. Remembering the run, the server charges an order's money
+    // (less the voucher, times the discount) and refuses a payment of an unknown order or
+    // of another account's.
+    struct GameOrder {
+        long money = 0;
+        std::string user;
+    };
+    using OrderLookup = std::function<std::optional<GameOrder>(const std::string& orderId)>;
+    void setOrderLookup(OrderLookup lookup);
+    // Gives the entries of one of the stand-in's own lists (ChannelUserCentre.h, Lists):
+    // key "PATH" or "PATH?FIELD=VALUE", entries a JSON array of objects. False with
+    // `error` when the list is not the stand-in's own or the entries no array of objects.
+    bool setList(const std::string& key, const std::string& entries, std::string& error);
     // Loads standing replies from a JSON file {"<path>": <reply JSON>, ...}; false when it
     // cannot be read or is no object.
     bool loadReplies(const std::string& file);

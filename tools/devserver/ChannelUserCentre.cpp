@@ -1,6 +1,12 @@
 #include "tools/devserver/ChannelUserCentre.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -68,101 +74,79 @@ int pageOf(const Request& request) {
     return std::max(page, 1);
 }
 
-// Rows of one page of a list of `pages` full pages: `row(i)` writes the JSON object of the
-// list's i-th row (from 0). Pages after the last are empty.
+// The entries of a list of `count` rows: `row(i)` writes the JSON object of the i-th (from 0).
 template <class Row>
-std::string rowsOfPage(int page, int pages, Row row) {
-    std::string out = "[";
-    if (page <= pages) {
-        for (int i = 0; i < kPageSize; ++i) {
-            if (i > 0) out += ",";
-            out += row((page - 1) * kPageSize + i);
-        }
-    }
-    return out + "]";
-}
-
-std::string pageNumbers(int page, int pages) {
-    return R"("now_page":)" + std::to_string(page) + R"(,"total_page":)" + std::to_string(pages);
+std::vector<std::string> rows(int count, Row row) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(row(i));
+    return out;
 }
 
 bool receivedBills(std::string_view path) {
     return path == e::userexpandGetptblog || path == e::sdkhomeGetdjqlog || path == e::sdkhomeGetstarcoinlog;
 }
 
-std::string bills(const Request& request) {
-    const int page = pageOf(request);
-    const bool received = receivedBills(request.path);
-    const int pages = received ? kBillPages : kBillPages - 1;
+std::vector<std::string> bills(const std::string& path) {
+    const bool received = receivedBills(path);
     const std::string remark = received ? "后台发放" : "游戏充值";
-    std::string list = rowsOfPage(page, pages, [&](int i) {
+    return rows((received ? kBillPages : kBillPages - 1) * kPageSize, [&](int i) {
         return R"({"time":"2026-12-)" + std::to_string(1 + i % 28) + R"( 10:00","money":")" +
                std::to_string(5 + i) + R"(","remark":")" + remark + R"("})";
     });
-    return R"({"a":1,"b":"","c":{"lists":)" + list + "," + pageNumbers(page, pages) + "}}";
 }
 
-// The demo's claimable vouchers: the second one is claimed already.
-std::string claimable() {
-    return R"({"a":1,"b":"","c":{"data":[)"
-           R"({"cid":31,"coupon_money":"5","pay_money":"50","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"0"},)"
-           R"({"cid":32,"coupon_money":"8","pay_money":"68","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"1"},)"
-           R"({"cid":33,"coupon_money":"10","pay_money":"100","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"0"}]}})";
+// The demo's claimable vouchers: the second one is claimed already (and used: it is among
+// the used vouchers).
+std::vector<std::string> claimable() {
+    return {R"({"cid":31,"coupon_money":"5","pay_money":"50","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"0"})",
+            R"({"cid":32,"coupon_money":"8","pay_money":"68","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"1"})",
+            R"({"cid":33,"coupon_money":"10","pay_money":"100","gamename":"示例游戏","time":"2026-12-31前可领","is_get":"0"})"};
 }
 
-std::string myCoupons(const Request& request) {
-    const int page = pageOf(request);
-    const bool usable = request.field("status") == "1";
-    const int pages = usable ? kCouponPages : 1;
-    std::string list = rowsOfPage(page, pages, [&](int i) {
-        return R"({"cid":)" + std::to_string(100 + i) + R"(,"coupon_money":")" + std::to_string(10 + i) +
-               R"(","pay_money":")" + std::to_string(100 + 10 * i) +
-               R"(","gamename":"示例游戏","end_time":"2027-01-31"})";
-    });
-    return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
+std::string voucher(int cid, int money, int payMoney, const char* until) {
+    return R"({"cid":)" + std::to_string(cid) + R"(,"coupon_money":")" + std::to_string(money) +
+           R"(","pay_money":")" + std::to_string(payMoney) + R"(","gamename":"示例游戏","end_time":")" + until +
+           R"("})";
+}
+
+// The demo account's vouchers by state: usable ("1"; the second a small one that a 6-yuan
+// order may use), used ("2") and unusable, expired ("0"). No voucher is in two states.
+std::vector<std::string> myCoupons(const std::string& status) {
+    if (status == "1")
+        return rows(kCouponPages * kPageSize, [](int i) {
+            return i == 1 ? voucher(12, 1, 6, "2027-01-31") : voucher(100 + i, 10 + i, 100 + 10 * i, "2027-01-31");
+        });
+    if (status == "2") return {voucher(32, 8, 68, "2026-12-31"), voucher(40, 3, 30, "2026-12-31")};
+    if (status == "0") return {voucher(90, 20, 200, "2026-11-30"), voucher(91, 50, 500, "2026-11-30")};
+    return {};
 }
 
 // The demo's messages: the first three are unread.
-std::string messages(const Request& request) {
-    const int page = pageOf(request);
-    std::string list = rowsOfPage(page, kMessagePages, [](int i) {
+std::vector<std::string> messages() {
+    return rows(kMessagePages * kPageSize, [](int i) {
         return R"({"id":)" + std::to_string(500 + i) + R"(,"status":")" + (i < 3 ? "0" : "1") +
                R"(","title":"系统消息)" + std::to_string(i + 1) +
                R"(","content":"欢迎来到游戏","addtime":"2026-12-01","url":"http://127.0.0.1/news/)" +
                std::to_string(500 + i) + R"("})";
     });
-    return R"({"a":1,"b":"","c":)" + list + R"(,"nowpage":)" + std::to_string(page) +
-           R"(,"allnum":)" + std::to_string(kMessagePages) + "}";
 }
 
-std::string bookings(const Request& request) {
-    const int page = pageOf(request);
-    const bool mine = request.path == e::sdkhomeMybookinglist;
-    const int pages = mine ? 1 : kBookingPages;
-    std::string list = rowsOfPage(page, pages, [](int i) {
+std::vector<std::string> bookings(const std::string& path) {
+    const bool mine = path == e::sdkhomeMybookinglist;
+    return rows((mine ? 1 : kBookingPages) * kPageSize, [](int i) {
         return R"({"id":)" + std::to_string(700 + i) + R"(,"gamename":"新游)" + std::to_string(i + 1) +
                R"(","pic1":"{pictures}/game)" + std::to_string(1 + i % 2) +
                R"(.png","welfare":"送VIP","gamesize":"512M","downloadnum":)" + std::to_string(1000 + i) +
                R"(,"fuli":["首充","返利","礼包","福利"],"box_discount":")" + (i % 2 == 0 ? "0.1折" : "") +
                R"(","booking":"已预约"})";
     });
-    return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
 }
 
-std::string welfare() {
-    return R"({"a":1,"b":"","c":{"fanli":"单日充值满100元返10%，联系客服申请","vipList":[)"
-           R"({"item1":"VIP1","item2":"10"},{"item1":"VIP2","item2":"100"},{"item1":"VIP3","item2":"500"},)"
-           R"({"item1":"VIP4","item2":"1000"},{"item1":"VIP5","item2":"5000"}],)"
-           R"("box_content":"\n  1. 每日登录领取礼包\n2. 首充双倍\n3. 累计充值返利\n4. 节日活动\n5. 周末双倍经验  \n"}})";
-}
-
-// The demo's activity posts or strategy articles, page by page.
-std::string posts(const Request& request) {
-    const int page = pageOf(request);
-    const bool activities = request.path == e::sdkdetailGameActivity;
-    const int pages = activities ? kActivityPages : kStrategyPages;
+// The demo's activity posts or strategy articles.
+std::vector<std::string> posts(const std::string& path) {
+    const bool activities = path == e::sdkdetailGameActivity;
     static const char* const kFlags[][2] = {{"活动", "#6137E7"}, {"公告", "FF7300"}, {"福利", "0x2DB84D"}};
-    std::string list = rowsOfPage(page, pages, [&](int i) {
+    return rows((activities ? kActivityPages : kStrategyPages) * kPageSize, [&](int i) {
         const auto& flag = kFlags[i % 3];
         return std::string(R"({"post_title":")") + (activities ? "限时活动" : "新手攻略") + std::to_string(i + 1) +
                R"(","post_date":"2026-12-)" + std::to_string(1 + i % 28) + R"(","flag":")" + flag[0] +
@@ -170,39 +154,31 @@ std::string posts(const Request& request) {
                std::to_string(1 + (activities ? i : i + 1) % 3) + R"(.png","openurl":"http://127.0.0.1/post/)" +
                std::to_string(i + 1) + R"("})";
     });
-    return R"({"lists":)" + list + "," + pageNumbers(page, pages) + "}";
 }
 
 // The demo's gift packs of the type asked for: the first one is claimed. A pack holds the
 // same before and after its claim: its summary and its content name the same props.
-std::string packs(const Request& request) {
-    const std::string lx = request.field("lx");
-    std::string out = "[";
-    for (int i = 0; i < 3; ++i) {
+std::vector<std::string> packs(const std::string& lx) {
+    return rows(3, [&](int i) {
         const std::string id = lx + std::to_string(i + 1);
-        if (i > 0) out += ",";
-        out += R"({"id":)" + id + R"(,"name":"礼包)" + id + R"(","status":)" + (i == 0 ? "1" : "0") +
+        return R"({"id":)" + id + R"(,"name":"礼包)" + id + R"(","status":)" + (i == 0 ? "1" : "0") +
                R"(,"code":"GIFT)" + id +
                R"(","card_context":"金币x1000，体力x50","end_time":"2027-01-31",)"
                R"("excerpt":"金币x1000，体力x50"})";
-    }
-    return out + "]";
+    });
 }
 
-std::string servers(const Request& request) {
-    const int page = pageOf(request);
-    std::string list = rowsOfPage(page, kServerPages, [](int i) {
+std::vector<std::string> servers() {
+    return rows(kServerPages * kPageSize, [](int i) {
         return R"({"servername":"S)" + std::to_string(i + 1) + R"(区","day":"12-)" + std::to_string(1 + i % 28) +
                R"(","hour":"10:00","status":)" + (i < 12 ? "true" : "false") + "}";
     });
-    return R"({"auto":true,"lists":)" + list + "," + pageNumbers(page, kServerPages) + "}";
 }
 
 // Two pages of comments; the third of each page carries a reward, the first a badge.
-std::string comments(const Request& request) {
+std::vector<std::string> comments() {
     constexpr int kCommentPages = 2;
-    const int page = pageOf(request);
-    std::string list = rowsOfPage(page, kCommentPages, [](int i) {
+    return rows(kCommentPages * kPageSize, [](int i) {
         const std::string n = std::to_string(i + 1);
         return R"({"id":)" + n + R"(,"full_name":"玩家)" + n + R"(","content":"好玩😀 评论)" + n +
                R"(","createtime":"12-01 10:00","avatar":"{pictures}/avatar)" + std::to_string(1 + i % 3) +
@@ -210,7 +186,160 @@ std::string comments(const Request& request) {
                R"(,"isgood":0,"level":)" + std::to_string(i % 3 == 2 ? 1 + i % 2 : 0) +
                R"(,"goldcoin":50,"vippic":"","paypic":)" + (i == 0 ? R"({"pic":""})" : "[]") + "}";
     });
-    return R"({"a":1,"b":"","c":{"lists":)" + list + "," + pageNumbers(page, kCommentPages) + "}}";
+}
+
+// The lists of the stand-in's own: the field whose value chooses the list of a path ("" for
+// none), and the demo's entries for a value.
+struct ListKind {
+    const char* path;
+    const char* field;
+    std::vector<std::string> (*demo)(const std::string& path, const std::string& value);
+};
+
+const std::vector<ListKind>& listKinds() {
+    static const std::vector<ListKind> kinds = {
+        {e::userexpandGetptblog, "", [](const std::string& p, const std::string&) { return bills(p); }},
+        {e::userexpandPayptblog, "", [](const std::string& p, const std::string&) { return bills(p); }},
+        {e::sdkhomeGetdjqlog, "", [](const std::string& p, const std::string&) { return bills(p); }},
+        {e::sdkhomePaydjqlog, "", [](const std::string& p, const std::string&) { return bills(p); }},
+        {e::sdkhomeGetstarcoinlog, "", [](const std::string& p, const std::string&) { return bills(p); }},
+        {e::sdkhomePaystarcoinlog, "", [](const std::string& p, const std::string&) { return bills(p); }},
+        {e::sdkdetailxiaoCouponlists, "", [](const std::string&, const std::string&) { return claimable(); }},
+        {e::sdkhomexiaoMycoupon, "status", [](const std::string&, const std::string& v) { return myCoupons(v); }},
+        {e::mynewsListnews, "", [](const std::string&, const std::string&) { return messages(); }},
+        {e::sdkhomeBookinglist, "", [](const std::string& p, const std::string&) { return bookings(p); }},
+        {e::sdkhomeMybookinglist, "", [](const std::string& p, const std::string&) { return bookings(p); }},
+        {e::sdkdetailGameActivity, "", [](const std::string& p, const std::string&) { return posts(p); }},
+        {e::sdkdetailGonglue, "", [](const std::string& p, const std::string&) { return posts(p); }},
+        {e::sdkdetail1Card, "lx", [](const std::string&, const std::string& v) { return packs(v); }},
+        {e::serverLists2, "", [](const std::string&, const std::string&) { return servers(); }},
+        {e::sdkcommentsGet, "", [](const std::string&, const std::string&) { return comments(); }},
+        {e::sdkcommentsListscomments, "", [](const std::string&, const std::string&) { return comments(); }},
+    };
+    return kinds;
+}
+
+const ListKind* listKindOf(const std::string& path) {
+    for (const ListKind& kind : listKinds())
+        if (path == kind.path) return &kind;
+    return nullptr;
+}
+
+std::string joined(const std::vector<std::string>& entries, std::size_t from, std::size_t to) {
+    std::string out = "[";
+    for (std::size_t i = from; i < to && i < entries.size(); ++i) {
+        if (i > from) out += ",";
+        out += entries[i];
+    }
+    return out + "]";
+}
+
+}  // namespace
+
+std::string listReply(const std::string& path, int page, const std::vector<std::string>& entries) {
+    // Lists not paged: the packs and the claimable vouchers.
+    if (path == e::sdkdetail1Card) return joined(entries, 0, entries.size());
+    if (path == e::sdkdetailxiaoCouponlists)
+        return R"({"a":1,"b":"","c":{"data":)" + joined(entries, 0, entries.size()) + "}}";
+    page = std::max(page, 1);
+    const int pages = std::max(1, static_cast<int>((entries.size() + kPageSize - 1) / kPageSize));
+    const std::size_t from = static_cast<std::size_t>(page - 1) * kPageSize;
+    const std::string list = page <= pages ? joined(entries, from, from + kPageSize) : "[]";
+    const std::string numbers =
+        R"("now_page":)" + std::to_string(page) + R"(,"total_page":)" + std::to_string(pages);
+    if (path == e::mynewsListnews)
+        return R"({"a":1,"b":"","c":)" + list + R"(,"nowpage":)" + std::to_string(page) + R"(,"allnum":)" +
+               std::to_string(pages) + "}";
+    if (path == e::serverLists2) return R"({"auto":true,"lists":)" + list + "," + numbers + "}";
+    if (path == e::sdkhomexiaoMycoupon || path == e::sdkhomeBookinglist || path == e::sdkhomeMybookinglist ||
+        path == e::sdkdetailGameActivity || path == e::sdkdetailGonglue)
+        return R"({"lists":)" + list + "," + numbers + "}";
+    return R"({"a":1,"b":"","c":{"lists":)" + list + "," + numbers + "}}";
+}
+
+int requestedPage(const Request& request) { return pageOf(request); }
+
+struct Lists::Impl {
+    mutable std::mutex mutex;
+    // By path, then by the choosing field's value ("" the path's own entries).
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> given;
+};
+
+Lists::Lists() : impl_(std::make_unique<Impl>()) {}
+Lists::~Lists() = default;
+
+bool Lists::has(const std::string& path) { return listKindOf(path) != nullptr; }
+
+std::vector<std::string> Lists::entries(const std::string& path, const std::string& value) const {
+    const ListKind* kind = listKindOf(path);
+    if (!kind) return {};
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (auto byPath = impl_->given.find(path); byPath != impl_->given.end()) {
+            if (auto it = byPath->second.find(value); it != byPath->second.end() && *kind->field) return it->second;
+            if (auto it = byPath->second.find(""); it != byPath->second.end()) return it->second;
+        }
+    }
+    return kind->demo(path, value);
+}
+
+std::vector<std::string> Lists::entries(const Request& request) const {
+    const ListKind* kind = listKindOf(request.path);
+    return kind ? entries(request.path, *kind->field ? request.field(kind->field) : std::string()) : std::vector<std::string>();
+}
+
+bool Lists::give(const std::string& key, const std::string& arrayJson, std::string& error) {
+    const auto question = key.find('?');
+    const std::string path = key.substr(0, question);
+    const ListKind* kind = listKindOf(path);
+    if (!kind) {
+        error = "the stand-in has no list of its own for " + key;
+        return false;
+    }
+    std::string value;
+    if (question != std::string::npos) {
+        const std::string choice = key.substr(question + 1);
+        const std::string field = std::string(kind->field) + "=";
+        if (!*kind->field || choice.rfind(field, 0) != 0) {
+            error = "the list of " + path + " is not chosen by " + choice;
+            return false;
+        }
+        value = choice.substr(field.size());
+    }
+    rapidjson::Document doc;
+    doc.Parse(arrayJson.c_str(), arrayJson.size());
+    if (doc.HasParseError() || !doc.IsArray()) {
+        error = "the list of " + key + " is no array";
+        return false;
+    }
+    std::vector<std::string> out;
+    for (const auto& entry : doc.GetArray()) {
+        if (!entry.IsObject()) {
+            error = "an entry of the list of " + key + " is no object";
+            return false;
+        }
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        entry.Accept(writer);
+        out.emplace_back(buffer.GetString(), buffer.GetSize());
+    }
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->given[path][value] = std::move(out);
+    return true;
+}
+
+void Lists::reset() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->given.clear();
+}
+
+namespace {
+
+std::string welfare() {
+    return R"({"a":1,"b":"","c":{"fanli":"单日充值满100元返10%，联系客服申请","vipList":[)"
+           R"({"item1":"VIP1","item2":"10"},{"item1":"VIP2","item2":"100"},{"item1":"VIP3","item2":"500"},)"
+           R"({"item1":"VIP4","item2":"1000"},{"item1":"VIP5","item2":"5000"}],)"
+           R"("box_content":"\n  1. 每日登录领取礼包\n2. 首充双倍\n3. 累计充值返利\n4. 节日活动\n5. 周末双倍经验  \n"}})";
 }
 
 }  // namespace
@@ -222,28 +351,21 @@ std::string keyProblem(const Request& request) {
     return set ? keySetProblem(*set, request) : std::string();
 }
 
-std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
+std::optional<ChannelServer::Reply> defaultReply(const Request& request, const Lists& lists) {
     const std::string& path = request.path;
     if (!knows(path)) return std::nullopt;
-    if (path == e::sdkdetailxiaoCouponlists) return jsonReply(claimable());
+    if (Lists::has(path)) return jsonReply(listReply(path, pageOf(request), lists.entries(request)));
     if (path == e::sdkdetailxiaoGetcoupon || path == e::sdkdetailxiaoGetcouponall)
         return jsonReply(R"({"a":1,"b":"领取成功"})");
     if (path == e::sdkdetailxiaoRecord || path == e::sdkdetailxiaoAllRecord)
         return jsonReply(R"({"a":1,"b":"","c":[{"id":1,"nickname":"小号1","status":"未领"},)"
                          R"({"id":2,"nickname":"小号2","status":"已领"}]})");
-    if (path == e::sdkhomexiaoMycoupon) return jsonReply(myCoupons(request));
-    if (path == e::mynewsListnews) return jsonReply(messages(request));
     if (path == e::mynewsNews) return jsonReply(R"({"a":1,"b":"ok"})");
-    if (path == e::sdkhomeBookinglist || path == e::sdkhomeMybookinglist) return jsonReply(bookings(request));
     if (path == e::sdkdetailFuli) return jsonReply(welfare());
-    if (path == e::sdkdetailGameActivity || path == e::sdkdetailGonglue) return jsonReply(posts(request));
-    if (path == e::sdkdetail1Card) return jsonReply(packs(request));
     if (path == e::card1Receive) return jsonReply(R"({"a":1,"b":"领取成功"})");
-    if (path == e::serverLists2) return jsonReply(servers(request));
-    if (path == e::sdkcommentsGet || path == e::sdkcommentsListscomments) return jsonReply(comments(request));
     if (path == e::sdkcommentsCommit) return jsonReply(R"({"a":1,"b":"评论成功，审核后展示"})");
     if (path == e::sdkcommentsGood) return jsonReply(R"({"a":1,"b":"点赞成功"})");
-    return jsonReply(bills(request));
+    return std::nullopt;
 }
 
 }  // namespace devserver::channelusercentre

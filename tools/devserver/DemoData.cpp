@@ -166,9 +166,31 @@ bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServer
         pictures && pictures->IsString())
         channel.setPictures(pictures->GetString());
 
+    // The entries of the channel's own lists: {"PATH" or "PATH?FIELD=VALUE": [entries]}.
+    if (const rapidjson::Value* lists = channelSection ? member(*channelSection, "lists") : nullptr) {
+        if (!lists->IsObject()) {
+            error = file + ": channel.lists is no object";
+            return false;
+        }
+        for (const auto& m : lists->GetObject()) {
+            const std::string key(m.name.GetString(), m.name.GetStringLength());
+            if (key.rfind("//", 0) == 0) continue;
+            if (!channel.setList(key, jsonText(m.value), error)) {
+                error = file + ": " + error;
+                return false;
+            }
+        }
+    }
+
     // The channel tells the publisher's server of each payment, as the real servers do:
-    // the order is paid, and the mall offer it pays for is bought.
+    // the order is paid, and the mall offer it pays for is bought. It charges the money of
+    // the publisher's order, which must be the paying account's.
     channel.setPaymentListener([&account](const std::string& orderId) { account.orderPaid(orderId); });
+    channel.setOrderLookup([&account](const std::string& orderId) -> std::optional<ChannelServer::GameOrder> {
+        const auto order = account.order(orderId);
+        if (!order) return std::nullopt;
+        return ChannelServer::GameOrder{order->money, order->channelUser};
+    });
 
     if (!setReplies(doc, "publisher", account, error)) return false;
     account.setHandler("/login/enter", [serverId, serverName](const AccountServerStandIn::RecordedRequest& request) {

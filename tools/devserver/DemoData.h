@@ -4,15 +4,21 @@
 //   {"channel":   {"account": {"name": ..., "password": ..., "askRealName": BOOL},
 //                  "accounts": [{"name": ..., "password": ...}, ...],
 //                  "pictures": URL of the folder of the channel lists' pictures,
+//                  "lists": {PATH: [ENTRY, ...]},
 //                  "replies": {PATH: REPLY}},
 //    "publisher": {"server": {"id": ..., "name": ...}, "replies": {ENDPOINT: REPLY}},
 //    "mall":      {"replies": {ENDPOINT: REPLY}}}
 // The channel's password login accepts the account, the further accounts and those
 // registered in the run
 // ("用户名或密码错误" else), and with askRealName its reply asks for the real-name check
-// after the login until the check is made; the channel tells the account server of each
-// payment (so a mall offer paid reads bought); the account server's entry check lets only
-// the one game server in ("区服不存在" else). The stand-ins remember the run from the
+// after the login until the check is made; the channel charges the money of the account
+// server's order a payment names (which must be the paying account's) and tells the
+// account server of each payment (so a mall offer paid reads bought); the account
+// server's entry check lets only the one game server in ("区服不存在" else). "lists" gives
+// the entries of the channel's own lists (ChannelUserCentre.h): the messages, the vouchers
+// by state ("Sdkhomexiao/mycoupon?status=1"), the claimable vouchers, the gift packs by
+// type ("Sdkdetail1/card?lx=1"), the comments, bills, bookings, activities, strategies and
+// servers, served ten a page; the vouchers and messages are every account's at the start. The stand-ins remember the run from the
 // data set's replies on, every account starting from them and keeping its own
 // (MallMemory.h, ChannelMemory.h). Each
 // REPLY is the JSON the path answers, or a text that is served as it stands (a channel

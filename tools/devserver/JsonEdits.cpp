@@ -3,6 +3,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace devserver::json {
@@ -23,6 +25,38 @@ long number(const Value& v) {
 void setNumber(Value& v, long n, Allocator& allocator) {
     if (v.IsString()) v.SetString(std::to_string(n).c_str(), allocator);
     else v.SetInt64(n);
+}
+
+namespace {
+// Yuan in cents; 0 for what is no amount a server would send (not finite, or beyond a
+// hundred billion).
+long centsOf(double amount) {
+    return std::isfinite(amount) && std::fabs(amount) < 1e11 ? std::lround(amount * 100) : 0;
+}
+}  // namespace
+
+long cents(const Value& v) {
+    if (v.IsNumber()) return centsOf(v.GetDouble());
+    if (v.IsString()) return cents(std::string(v.GetString(), v.GetStringLength()));
+    return 0;
+}
+
+long cents(const std::string& text) { return centsOf(std::strtod(text.c_str(), nullptr)); }
+
+std::string yuan(long amount) {
+    const char* sign = amount < 0 ? "-" : "";
+    const long whole = std::labs(amount) / 100, part = std::labs(amount) % 100;
+    char text[48];
+    if (part == 0) std::snprintf(text, sizeof text, "%s%ld", sign, whole);
+    else if (part % 10 == 0) std::snprintf(text, sizeof text, "%s%ld.%ld", sign, whole, part / 10);
+    else std::snprintf(text, sizeof text, "%s%ld.%02ld", sign, whole, part);
+    return text;
+}
+
+void setMoney(Value& v, long amount, Allocator& allocator) {
+    if (v.IsString()) v.SetString(yuan(amount).c_str(), allocator);
+    else if (amount % 100 == 0) v.SetInt64(amount / 100);
+    else v.SetDouble(static_cast<double>(amount) / 100.0);
 }
 
 void eachObject(Value& v, const std::function<void(Value&)>& visit) {

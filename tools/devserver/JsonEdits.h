@@ -17,6 +17,14 @@ std::string text(const Value& v);
 long number(const Value& v);
 // Sets the value to n keeping its kind: a text stays a text, anything else becomes a number.
 void setNumber(Value& v, long n, Allocator& allocator);
+// An amount of money ("5.7", "6800.50", 12) in cents; 0 for anything else.
+long cents(const Value& v);
+long cents(const std::string& text);
+// Cents as the servers write money: "494.3", "500", "0.05".
+std::string yuan(long amount);
+// Sets the money value to the amount keeping its kind: a text stays a text ("494.3"),
+// anything else becomes a number.
+void setMoney(Value& v, long amount, Allocator& allocator);
 // Every object at or below v, the outer first.
 void eachObject(Value& v, const std::function<void(Value&)>& visit);
 // The first member named `name` at or below v (outer objects first), or null.

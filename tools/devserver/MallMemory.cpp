@@ -41,6 +41,12 @@ long numberAt(Value& record, const char* key) {
     return v ? json::number(*v) : 0;
 }
 
+// Money of a record's member, in cents.
+long centsAt(Value& record, const char* key) {
+    Value* v = json::member(record, key);
+    return v ? json::cents(*v) : 0;
+}
+
 // Whether the reply grants what was asked: its "code" reads 200.
 bool granted(const std::string& body) {
     rapidjson::Document doc;
@@ -130,9 +136,9 @@ Effect bought(std::string goodId) {
     };
 }
 
-// The online-time grid's cells that the total reaches open, in the rows the player's
-// online time ("online_times" of the holder, in seconds; a row's in minutes) reaches: a
-// row's i-th cell belongs to the i-th column title's recharge.
+// The online-time grid's cells that the total (in cents) reaches open, in the rows the
+// player's online time ("online_times" of the holder, in seconds; a row's in minutes)
+// reaches: a row's i-th cell belongs to the i-th column title's recharge.
 void openGridCells(Value& holder, Value& columns, long total, Allocator& a) {
     const long minutes = numberAt(holder, "online_times") / 60;
     eachElement(holder, "list", [&](Value& row) {
@@ -141,32 +147,42 @@ void openGridCells(Value& holder, Value& columns, long total, Allocator& a) {
         for (rapidjson::SizeType i = 0; i < cells->Size() && i < columns.Size(); ++i) {
             Value* title = json::member(columns[i], "title");
             Value* open = json::member((*cells)[i], "is_open");
-            if (title && open && json::number(*title) <= total) json::setNumber(*open, 1, a);
+            if (title && open && json::cents(*title) <= total) json::setNumber(*open, 1, a);
         }
     });
 }
 
-// The player's accumulated recharge grew by `delta`: each record that holds a total
+// The holder's list of levels with their own thresholds ("total_money"): its first array
+// of such records, or its "list" when that is empty (a week without tiers still counts
+// the recharge); null when it has none.
+Value* levelsOf(Value& holder) {
+    for (auto& m : holder.GetObject()) {
+        if (!m.value.IsArray()) continue;
+        if (m.value.Empty() ? m.name == "list" : m.value[0].IsObject() && m.value[0].HasMember("total_money"))
+            return &m.value;
+    }
+    return nullptr;
+}
+
+// The player's accumulated recharge grew by `delta` cents: each record that holds a total
 // ("total_money") and a list of levels with their own thresholds, or the online-time
-// grid's columns, has its total raised, and the levels (or cells) the new total reaches
-// open; a level without an open state (a chance earned by recharging) becomes claimable.
+// grid's columns, has its total raised (as money: "7401", "6800.5"), and the levels (or
+// cells) the new total reaches open; a level without an open state (a chance earned by
+// recharging) becomes claimable.
 void addRecharge(Value& data, long delta, Allocator& a) {
     json::eachObject(data, [&](Value& holder) {
         Value* total = json::member(holder, "total_money");
         if (!total) return;
-        Value* levels = nullptr;
-        for (auto& m : holder.GetObject())
-            if (m.value.IsArray() && !m.value.Empty() && m.value[0].IsObject() && m.value[0].HasMember("total_money"))
-                levels = &m.value;
+        Value* levels = levelsOf(holder);
         Value* columns = json::member(holder, "horizontal_title");
         if (columns && !columns->IsArray()) columns = nullptr;
         if (!levels && !columns) return;
-        const long now = json::number(*total) + delta;
-        json::setNumber(*total, now, a);
+        const long now = json::cents(*total) + delta;
+        json::setMoney(*total, now, a);
         if (columns) openGridCells(holder, *columns, now, a);
         if (!levels) return;
         for (auto& level : levels->GetArray()) {
-            if (numberAt(level, "total_money") > now) continue;
+            if (!level.IsObject() || centsAt(level, "total_money") > now) continue;
             if (Value* open = json::member(level, "is_open"))
                 json::setNumber(*open, 1, a);
             else if (Value* got = json::member(level, "is_get"); got && json::number(*got) == 0)
@@ -185,25 +201,15 @@ Value* claimedRecord(Value& data, const std::string& goodId, const std::string& 
     return found;
 }
 
-}  // namespace
+// What the mall remembers of one player (a publisher account, its "super_user_id"): what
+// the player's actions changed of each endpoint's data, and the recharge of the player's
+// paid orders. Every player starts from the script's data.
+struct MallPlayer {
+    using ScriptData = MallMemory::ScriptData;
 
-struct MallMemory::Impl {
-    std::mutex mutex;
-    bool wholeRun = false;
     // By scope: the menu's data ("/newmenu/index?menu_id=N"), "/shop/coins", "/shop/gift".
     std::map<std::string, std::vector<Effect>> effects;
-    long recharged = 0;
-    long nextOrder = 1;
-    struct MallOrder {
-        std::string menuId, goodId;
-    };
-    std::map<std::string, MallOrder> mallOrders;
-    struct PublisherOrder {
-        std::string gameOrder;
-        long money = 0;
-        bool paid = false;
-    };
-    std::map<std::string, PublisherOrder> orders;
+    long recharged = 0;  // in cents
 
     // Whether the run's recharges show in the menu's data.
     bool showsRecharge(const std::string& menuId) const {
@@ -441,18 +447,43 @@ struct MallMemory::Impl {
         return withBalance(body, balance(scriptData));
     }
 
-    // A mall order: refused for an offer bought already; numbered by the stand-in unless
-    // the script gives the order's id.
-    std::string order(const RecordedRequest& request, std::string body, const ScriptData& scriptData) {
-        const std::string menuId = request.field("menu_id"), goodId = request.field("good_id");
+    // Whether the offer of the menu reads bought for the player.
+    bool boughtAlready(const std::string& menuId, const std::string& goodId, const ScriptData& scriptData) {
         rapidjson::Document doc;
-        if (Value* data = current("/newmenu/index", menuId, scriptData, doc)) {
-            bool boughtAlready = false;
+        Value* data = current("/newmenu/index", menuId, scriptData, doc);
+        bool bought = false;
+        if (data)
             json::eachObject(*data, [&](Value& record) {
-                if (hasId(record, goodId) && numberAt(record, "is_buy") == 1) boughtAlready = true;
+                if (hasId(record, goodId) && numberAt(record, "is_buy") == 1) bought = true;
             });
-            if (boughtAlready) return refusal("该礼包已购买");
-        }
+        return bought;
+    }
+};
+
+}  // namespace
+
+struct MallMemory::Impl {
+    std::mutex mutex;
+    bool wholeRun = false;
+    std::map<std::string, MallPlayer> players;  // by "super_user_id"
+    long nextOrder = 1;
+    struct MallOrder {
+        std::string menuId, goodId, player;
+    };
+    std::map<std::string, MallOrder> mallOrders;
+    struct PublisherOrder {
+        std::string gameOrder, player;
+        long money = 0;  // in cents
+        bool paid = false;
+    };
+    std::map<std::string, PublisherOrder> orders;
+
+    // A mall order: refused for an offer the player bought already; numbered by the
+    // stand-in unless the script gives the order's id.
+    std::string order(MallPlayer& player, const RecordedRequest& request, std::string body,
+                      const ScriptData& scriptData) {
+        const std::string menuId = request.field("menu_id"), goodId = request.field("good_id");
+        if (player.boughtAlready(menuId, goodId, scriptData)) return refusal("该礼包已购买");
         rapidjson::Document reply;
         std::string id;
         if (json::parseObject(body, reply))
@@ -471,7 +502,7 @@ struct MallMemory::Impl {
             made.AddMember("data", data, a);
             body = json::write(made);
         }
-        mallOrders[id] = {menuId, goodId};
+        mallOrders[id] = {menuId, goodId, request.field("super_user_id")};
         return body;
     }
 };
@@ -483,33 +514,34 @@ std::string MallMemory::answer(const RecordedRequest& request, std::string body,
     Impl& d = *impl_;
     std::lock_guard<std::mutex> lock(d.mutex);
     const std::string& path = request.path;
-    if (path == "/newmenu/index") return d.withChanges(menuScope(request.field("menu_id")), request.field("menu_id"), body);
-    if (path == "/shop/coins" || path == "/shop/gift") return d.withChanges(path, "", body);
+    MallPlayer& p = d.players[request.field("super_user_id")];
+    if (path == "/newmenu/index") return p.withChanges(menuScope(request.field("menu_id")), request.field("menu_id"), body);
+    if (path == "/shop/coins" || path == "/shop/gift") return p.withChanges(path, "", body);
     // Other actions count only when the script grants them; the lucky cards' picks are
     // picks whatever their reply.
-    if (d.wholeRun && path == "/getprop/luckflop") return d.flop(request, std::move(body), scriptData);
+    if (d.wholeRun && path == "/getprop/luckflop") return p.flop(request, std::move(body), scriptData);
     if (!granted(body)) return body;
     if (!d.wholeRun) {
         if (path.rfind("/getprop/", 0) == 0)
-            d.effects[menuScope(request.field("menu_id"))].push_back(
+            p.effects[menuScope(request.field("menu_id"))].push_back(
                 claim(request.field("good_id"), request.field("remarks")));
         return body;
     }
-    if (path == "/neworder/index") return d.order(request, std::move(body), scriptData);
+    if (path == "/neworder/index") return d.order(p, request, std::move(body), scriptData);
     // A draw's remarks are its count: one or five.
     const long count = std::strtol(request.field("remarks").c_str(), nullptr, 10);
-    if (path == "/getprop/welfare") return d.draw(request, std::move(body), scriptData, "welfare_nums", count);
+    if (path == "/getprop/welfare") return p.draw(request, std::move(body), scriptData, "welfare_nums", count);
     if (path == "/getprop/superwelfare")
-        return d.draw(request, std::move(body), scriptData, "super_welfare_nums", count, "super_welfare_nums_use");
-    if (path == "/getprop/bug") return d.draw(request, std::move(body), scriptData, "bugs_nums", 1);
-    if (path == "/getprop/superprop") return d.centrePrize(request, std::move(body), scriptData);
-    if (path == "/getprop/daymenu") return d.dailyGift(request, std::move(body), scriptData);
-    if (path.rfind("/getprop/", 0) == 0) return d.claimed(request, std::move(body), scriptData);
-    if (path == "/luckflop/get") return d.tokenRule(request, std::move(body), scriptData);
-    if (path == "/infinitebrush/start") return d.round(request, std::move(body), scriptData);
-    if (path == "/infinitebrush/getall") return d.chances(request, std::move(body), scriptData);
-    if (path == "/shop/signin" || path == "/shop/loopgift") return d.milestone(request, std::move(body), scriptData);
-    if (path == "/shop/exchange") return d.exchange(request, std::move(body), scriptData);
+        return p.draw(request, std::move(body), scriptData, "super_welfare_nums", count, "super_welfare_nums_use");
+    if (path == "/getprop/bug") return p.draw(request, std::move(body), scriptData, "bugs_nums", 1);
+    if (path == "/getprop/superprop") return p.centrePrize(request, std::move(body), scriptData);
+    if (path == "/getprop/daymenu") return p.dailyGift(request, std::move(body), scriptData);
+    if (path.rfind("/getprop/", 0) == 0) return p.claimed(request, std::move(body), scriptData);
+    if (path == "/luckflop/get") return p.tokenRule(request, std::move(body), scriptData);
+    if (path == "/infinitebrush/start") return p.round(request, std::move(body), scriptData);
+    if (path == "/infinitebrush/getall") return p.chances(request, std::move(body), scriptData);
+    if (path == "/shop/signin" || path == "/shop/loopgift") return p.milestone(request, std::move(body), scriptData);
+    if (path == "/shop/exchange") return p.exchange(request, std::move(body), scriptData);
     return body;
 }
 
@@ -520,8 +552,15 @@ void MallMemory::rememberOrder(const RecordedRequest& request, const std::string
     Value* id = data ? json::member(*data, "order_id") : nullptr;
     if (!id || json::text(*id).empty()) return;
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->orders[json::text(*id)] = {request.field("game_order_sn"),
-                                      std::strtol(request.field("money").c_str(), nullptr, 10), false};
+    impl_->orders[json::text(*id)] = {request.field("game_order_sn"), request.field("super_user_id"),
+                                      json::cents(request.field("money")), false};
+}
+
+std::optional<MallMemory::Order> MallMemory::order(const std::string& orderId) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->orders.find(orderId);
+    if (it == impl_->orders.end()) return std::nullopt;
+    return Order{it->second.money, it->second.player};
 }
 
 bool MallMemory::orderPaid(const std::string& orderId) {
@@ -530,9 +569,10 @@ bool MallMemory::orderPaid(const std::string& orderId) {
     auto it = d.orders.find(orderId);
     if (it == d.orders.end() || it->second.paid) return false;
     it->second.paid = true;
-    d.recharged += it->second.money;
+    MallPlayer& player = d.players[it->second.player];
+    player.recharged += it->second.money;
     if (auto mall = d.mallOrders.find(it->second.gameOrder); mall != d.mallOrders.end())
-        d.effects[menuScope(mall->second.menuId)].push_back(bought(mall->second.goodId));
+        d.players[mall->second.player].effects[menuScope(mall->second.menuId)].push_back(bought(mall->second.goodId));
     return true;
 }
 
@@ -544,8 +584,7 @@ void MallMemory::setRemembersRun(bool on) {
 void MallMemory::reset() {
     Impl& d = *impl_;
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.effects.clear();
-    d.recharged = 0;
+    d.players.clear();
     d.nextOrder = 1;
     d.mallOrders.clear();
     d.orders.clear();

@@ -1,16 +1,19 @@
 #pragma once
-// What the mall's stand-in remembers of a run, as the real mall server would: the claims,
-// the draws and the chances they use, the lucky cards' tokens and streaks, the coin shop's
-// balance, sign-ins and exchanges, the daily gifts, the mall's orders and the publisher's
-// orders that pay them, and the offers bought once the channel has paid. The data asked
-// for later (a menu's data, the coin balance, the coin gifts) shows every change on top of
-// what the script answers. A request that the state of the run does not allow (a draw
-// without chances, an exchange the balance does not cover, a claim made twice, an offer
-// bought twice) is refused with code 400 and the reason, which the mall's client shows.
+// What the mall's stand-in remembers of a run, as the real mall server would, each player
+// (a publisher account, its "super_user_id") apart: the claims, the draws and the chances
+// they use, the lucky cards' tokens and streaks, the coin shop's balance, sign-ins and
+// exchanges, the daily gifts, the mall's orders and the publisher's orders that pay them,
+// the recharge they add and the offers bought once the channel has paid. The data a player
+// asks for later (a menu's data, the coin balance, the coin gifts) shows that player's
+// changes on top of what the script answers, which every player starts from. A request
+// that the state of the run does not allow (a draw without chances, an exchange the
+// balance does not cover, a claim made twice, an offer bought twice) is refused with code
+// 400 and the reason, which the mall's client shows.
 // Until it is told to remember the whole run it keeps only the claims ("/getprop/...")
 // and shows them in the menus' data.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tools/devserver/ScriptedReplies.h"
@@ -35,8 +38,15 @@ public:
     std::string answer(const RecordedRequest& request, std::string body, const ScriptData& scriptData);
     // An order the publisher's account server created: its request and its reply's body.
     void rememberOrder(const RecordedRequest& request, const std::string& body);
-    // The channel paid the publisher's order: its money counts toward the player's
-    // recharge and a mall order's offer is bought. False when the order is unknown or was
+    // An order the publisher's account server created: its money in cents and its player
+    // ("super_user_id"); nothing for an order it does not know.
+    struct Order {
+        long money = 0;
+        std::string player;
+    };
+    std::optional<Order> order(const std::string& orderId) const;
+    // The channel paid the publisher's order: its money counts toward its player's
+    // recharge and a mall order's offer is bought for that player. False when the order is unknown or was
     // paid already.
     bool orderPaid(const std::string& orderId);
     // Remember the whole run, not only the claims.

@@ -109,8 +109,8 @@ std::string closeEntry(const std::string& payload) {
 }
 
 bool isScripted(const std::string& path, const std::string& query) {
-    return path.rfind("/close/", 0) == 0 || path == "/cut" || path == "/late" || path == "/bad" ||
-           query.rfind("protocol=", 0) == 0;
+    return path.rfind("/close/", 0) == 0 || path.rfind("/slam/", 0) == 0 || path == "/cut" ||
+           path == "/late" || path == "/bad" || query.rfind("protocol=", 0) == 0;
 }
 
 // A scripted connection after its handshake request; `note` takes its log entries.
@@ -138,6 +138,15 @@ void serveScripted(Stream& stream, const http::request<http::empty_body>& reques
         while (readClientFrame(stream, opcode, payload))
             if (opcode == 8) return note(closeEntry(payload));
         return note("dropped");
+    }
+    if (path.rfind("/slam/", 0) == 0) {
+        int code = std::atoi(path.substr(6).c_str());
+        writeServerFrame(stream, 8,
+                         std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+        auto& socket = beast::get_lowest_layer(stream);
+        socket.wait(tcp::socket::wait_read, ec);
+        socket.close(ec);
+        return note("slammed");
     }
     if (path == "/cut") return writeServerFrame(stream, 1, "bye");
     if (path == "/bad") writeServerFrame(stream, 3, "x");

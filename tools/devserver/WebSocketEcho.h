@@ -6,6 +6,9 @@
 //   /close/CODE/REASON    sends a close frame with the code and reason, then waits for the
 //                         client's answer
 //   /cut                  sends the text "bye" and drops the connection without a close frame
+//   /slam/CODE            sends a close frame with the code, and once the client's answer
+//                         has arrived drops the connection without reading it (the system
+//                         then resets the connection rather than ending it in order)
 //   /late                 echoes; on the client's close frame it first sends the text "late",
 //                         then answers the close
 //   /bad                  sends a frame of the reserved opcode 3 and keeps the connection

@@ -28,15 +28,16 @@ JSValueRef nodeValue(ScriptCall& call, DomDocument* document, DomNode* node) {
     return backing ? call.object(backing) : call.undefined();
 }
 
+// The tree edits answer the node they moved, as the web's do (pages chain them:
+// `parent.appendChild(document.createElement('div')).id = ...`); undefined when nothing moved.
 JSValueRef appendChild(Node& self, ScriptCall& call) {
     DomDocument* document = flushed(self);
     Node* child = call.object<Node>(0);
     if (!document || !child || !child->node) return call.undefined();
-    if (document->insertBefore(self.node, child->node, nullptr)) {
-        NativeValue result = child->callMethod(NativeValue::Undefined, "onAddToDocument", 0, nullptr);
-        NativeValue::release(result);
-    }
-    return call.undefined();
+    if (!document->insertBefore(self.node, child->node, nullptr)) return call.undefined();
+    NativeValue result = child->callMethod(NativeValue::Undefined, "onAddToDocument", 0, nullptr);
+    NativeValue::release(result);
+    return call.arg(0);
 }
 
 JSValueRef insertBefore(Node& self, ScriptCall& call) {
@@ -44,18 +45,18 @@ JSValueRef insertBefore(Node& self, ScriptCall& call) {
     Node* child = call.object<Node>(0);
     Node* ref = call.object<Node>(1);
     if (!document || !child || !child->node) return call.undefined();
-    if (document->insertBefore(self.node, child->node, ref ? ref->node : nullptr)) {
-        NativeValue result = child->callMethod(NativeValue::Undefined, "onAddToDocument", 0, nullptr);
-        NativeValue::release(result);
-    }
-    return call.undefined();
+    if (!document->insertBefore(self.node, child->node, ref ? ref->node : nullptr)) return call.undefined();
+    NativeValue result = child->callMethod(NativeValue::Undefined, "onAddToDocument", 0, nullptr);
+    NativeValue::release(result);
+    return call.arg(0);
 }
 
 JSValueRef removeChild(Node& self, ScriptCall& call) {
     DomDocument* document = flushed(self);
     Node* child = call.object<Node>(0);
-    if (document && child && child->node) document->remove(child->node);
-    return call.undefined();
+    if (!document || !child || !child->node) return call.undefined();
+    document->remove(child->node);
+    return call.arg(0);
 }
 
 JSValueRef contains(Node& self, ScriptCall& call) {

@@ -105,7 +105,13 @@ size_t utf16ToUtf8Size(const char16_t* units, size_t n) {
 }
 
 void writeUtf8(const char16_t* units, size_t n, char* out) {
-    forEachCodePoint(units, n, [&](uint32_t cp) { out += utf8EncodeChar(cp, out); });
+    forEachCodePoint(units, n, [&](uint32_t cp) {
+        // Most text is ASCII: no call for each of its characters.
+        if (cp < 0x80)
+            *out++ = static_cast<char>(cp);
+        else
+            out += utf8EncodeChar(cp, out);
+    });
 }
 
 }  // namespace

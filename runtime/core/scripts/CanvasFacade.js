@@ -49,15 +49,18 @@
         // object costs a lookup through its class on every read: the last canvas's record is
         // kept at hand, as games set many members of one canvas in a row.
         var lastCanvas = null, lastState = null;
+        function defaultState() {
+            return {
+                fillStyle: '#000000', strokeStyle: '#000000', lineWidth: 1, lineCap: 'butt',
+                font: '10px sans-serif', fontFamily: undefined, textBaseline: 'alphabetic', textAlign: 'left',
+                globalAlpha: 1, lineDash: []
+            };
+        }
         function stateOf(canvas) {
             if (canvas === lastCanvas) return lastState;
             var state = canvas.__canvasState;
             if (!state) {
-                state = {
-                    fillStyle: '#000000', strokeStyle: '#000000', lineWidth: 1, lineCap: 'butt',
-                    font: '10px sans-serif', fontFamily: undefined, textBaseline: 'alphabetic', textAlign: 'left',
-                    globalAlpha: 1, lineDash: []
-                };
+                state = defaultState();
                 Object.defineProperty(canvas, '__canvasState', { value: state });
             }
             lastCanvas = canvas;
@@ -108,6 +111,22 @@
             }
             return nativeRestore.apply(this, arguments);
         };
+
+        // The canvas starts over (its element's size was set): the members go back to their
+        // defaults with the native state, and the saves are forgotten.
+        var nativeReset = proto.nativeReset;
+        if (typeof nativeReset === 'function') {
+            proto.nativeReset = function () {
+                var state = stateOf(this), defaults = defaultState();
+                for (var name in defaults) state[name] = defaults[name];
+                var saves = this.__canvasStates;
+                if (saves) {
+                    saves.stack.length = 0;
+                    saves.pending = 0;
+                }
+                return nativeReset.apply(this, arguments);
+            };
+        }
 
         accessor('fillStyle', function () { return stateOf(this).fillStyle; }, function (value) {
             if (value instanceof CanvasGradient) {

@@ -266,7 +266,8 @@
             var value = Object.getOwnPropertyDescriptor(canvasProto2d, name).value;
             if (typeof value === 'function' && name !== 'constructor') native2d[name] = value;
         });
-        ['nativeGetTextWidth', 'nativeGetImageData', 'nativePutImageData', 'toDataURL', 'toTempFilePathSync']
+        ['nativeGetTextWidth', 'nativeGetImageData', 'nativePutImageData', 'toDataURL', 'toTempFilePathSync',
+         'nativeReset']
             .forEach(function (name) { if (native2d[name]) canvas[name] = direct(native2d[name]); });
         ('rotate 3001 f|scale 3002 ff|translate 3003 ff|transform 3004 ffffff|setTransform 3005 ffffff|' +
          'save 3006 |restore 3007 |copyTexImage2DToCurrentTexture 3009 iii|' +

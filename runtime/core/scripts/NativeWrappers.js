@@ -165,6 +165,13 @@
         var setter = name === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
         if (context && isFunction(context[setter])) context[setter](value);
     }
+    // A canvas's width or height set by script: the context takes the size and starts over
+    // as on the web, even at the size it had (a 2D context's picture is cleared and its whole
+    // state goes back to the defaults).
+    function setCanvasContextSide(context, name, value) {
+        resizeCanvasContext(context, name, value);
+        if (context && isFunction(context.nativeReset)) context.nativeReset();
+    }
     // A new context of the kind for the canvas, drawing on the screen when onScreen (a WebGL
     // context draws off screen while the native renderer is in use), sized like the canvas;
     // null when the kind has no class. `prepare(context)` runs before the context is sized.

@@ -373,7 +373,7 @@
                 get: function () { return this.sizes[name]; },
                 set: function (value) {
                     this.sizes[name] = canvasSide(value, name);
-                    resizeCanvasContext(this.context, name, this.sizes[name]);
+                    setCanvasContextSide(this.context, name, this.sizes[name]);
                     if (this === mainCanvas) call(setter, this.sizes[name]);
                 },
                 enumerable: true

@@ -64,29 +64,36 @@
             }
         });
     }
+    function setAudioSource(audio, value, writesAttribute) {
+        var state = privateOf(audio);
+        if (state.src !== undefined) replaceAudioPlayer(audio);
+        state.src = String(value);
+        if (writesAttribute) writeAttribute(audio, 'src', state.src);
+        loadAudio(audio, state.src);
+    }
+    // An Audio is an audio element: made by new Audio() it belongs to no tree; made by
+    // document.createElement('audio') it is an element of the tree (`makeAudioElement`).
     function Audio(src) {
         makeEventTarget(this);
         audioNative(this);
         if (src !== undefined && src !== null && src !== '') this.src = src;
+    }
+    var audioElement = elementBehaviour(Audio.prototype, function (audio, name, value) {
+        if (name === 'src') setAudioSource(audio, value, false);
+    });
+    function makeAudioElement(element) {
+        audioElement(element);
+        audioNative(element);
+        return element;
     }
     Object.defineProperties(Audio.prototype, {
         // The address as the page's own: a relative one resolved against the page's.
         src: {
             get: function () {
                 var src = privateOf(this).src;
-                if (!src) return '';
-                try {
-                    return new URLObject(src, currentLocation.href).href;
-                } catch (e) {
-                    return src;  // a page with no address of its own
-                }
+                return src ? absoluteUrl(src) : '';
             },
-            set: function (value) {
-                var state = privateOf(this);
-                if (state.src !== undefined) replaceAudioPlayer(this);
-                state.src = String(value);
-                loadAudio(this, state.src);
-            },
+            set: function (value) { setAudioSource(this, value, true); },
             enumerable: true
         },
         muted: {
@@ -103,7 +110,8 @@
                 state.muted = !!value;
             }
         },
-        tagName: { value: 'AUDIO' }
+        tagName: { value: 'AUDIO' },
+        nodeName: { value: 'AUDIO' }
     });
     defineAudioProperties(Audio.prototype, audioNative);
     // A volume is a number from 0 to 1: anything else is refused, as on the web.
@@ -152,6 +160,7 @@
         var copy = new Audio();
         var state = privateOf(this), copied = privateOf(copy);
         copied.src = state.src;
+        if (state.src !== undefined) writeAttribute(copy, 'src', state.src);
         copied.sharedPath = state.path;
         if (state.path) audioNative(copy).load(state.path);
         else if (state.src !== undefined) loadAudio(copy, state.src);

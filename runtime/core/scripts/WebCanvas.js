@@ -107,7 +107,7 @@
                     var state = privateOf(this);
                     var wasProbe = isProbe(this);
                     state[name] = canvasSide(value, name);
-                    resizeCanvasContext(state.context, name, state[name]);
+                    setCanvasContextSide(state.context, name, state[name]);
                     if (this !== screenCanvas) return;
                     // A shown probe grown to a real size gives the runtime all of it.
                     if (wasProbe && !isProbe(this)) pushMainCanvas(this);

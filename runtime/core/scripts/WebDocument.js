@@ -102,6 +102,54 @@
         };
         Object.defineProperty(elementProto, 'tagName', { get: function () { return tagOf(this); }, configurable: true });
         Object.defineProperty(elementProto, 'nodeName', { get: function () { return tagOf(this); }, configurable: true });
+        // URL attributes read back as whole addresses, resolved against the page's address
+        // (where the page's own files come from, after redirects), as on the web; bundlers
+        // and engines find their folder from a script's or an image's src. Elements of
+        // other tags have no such property: what a page sets there stays as it is.
+        var urlAttributeTags = {
+            src: ['IMG', 'SCRIPT', 'AUDIO', 'VIDEO', 'IFRAME', 'EMBED', 'SOURCE', 'TRACK', 'INPUT', 'FRAME'],
+            href: ['A', 'LINK', 'AREA', 'BASE']
+        };
+        Object.keys(urlAttributeTags).forEach(function (name) {
+            Object.defineProperty(elementProto, name, {
+                get: function () {
+                    var state = privateOf(this);
+                    if (urlAttributeTags[name].indexOf(tagOf(this)) < 0) return (state.expandos || {})[name];
+                    return urlProperty(this, name);
+                },
+                set: function (value) {
+                    var state = privateOf(this);
+                    if (urlAttributeTags[name].indexOf(tagOf(this)) < 0)
+                        (state.expandos || (state.expandos = {}))[name] = value;
+                    else
+                        setUrlProperty(this, name, value);
+                },
+                configurable: true
+            });
+        });
+    }
+    // A URL text as a whole address against the page's; the text itself when it has none
+    // (a page with no address of its own, or a text that is no URL).
+    function absoluteUrl(text) {
+        try {
+            return resolveUrl(String(text), currentLocation.href);
+        } catch (e) {
+            return String(text);
+        }
+    }
+    // The URL property `name` of an element: its attribute, resolved; an object URL (the Blob
+    // that URL.createObjectURL gives) as it was set; the empty text without the attribute.
+    function urlProperty(element, name) {
+        var objects = privateOf(element).urlObjects;
+        if (objects && objects[name]) return objects[name];
+        var text = element.getAttribute(name);
+        return text === null || text === undefined ? '' : absoluteUrl(text);
+    }
+    function setUrlProperty(element, name, value) {
+        var state = privateOf(element);
+        var objects = state.urlObjects || (state.urlObjects = {});
+        objects[name] = value instanceof Blob ? value : undefined;
+        element.setAttribute(name, value instanceof Blob ? 'blob:' : String(value));
     }
 
     // Every element handed out gets its style object (and its tag when the query knows it).
@@ -111,6 +159,49 @@
             if (tagName && !privateOf(element).tagName) privateOf(element).tagName = String(tagName).toUpperCase();
         }
         return element;
+    }
+    /* Elements whose behaviour this script gives them (img by Image, audio by Audio): the
+     * behaviour's prototype `proto` lies below HTMLElement's, so what its constructor makes
+     * is an element too, of no tree, keeping its attributes itself. The function answered
+     * takes an element of the tree (made by createElement) into the behaviour. Either way
+     * `changed(element, name, value)` hears each attribute that setAttribute sets. */
+    function elementBehaviour(proto, changed) {
+        if (elementProto) Object.setPrototypeOf(proto, elementProto);
+        proto.getAttribute = function (name) {
+            var attributes = ownAttributes(this), key = String(name).toLowerCase();
+            return Object.prototype.hasOwnProperty.call(attributes, key) ? attributes[key] : null;
+        };
+        proto.setAttribute = function (name, value) {
+            var key = String(name).toLowerCase(), text = String(value);
+            ownAttributes(this)[key] = text;
+            changed(this, key, text);
+        };
+        proto.removeAttribute = function (name) { delete ownAttributes(this)[String(name).toLowerCase()]; };
+        return function (element) {
+            // The element's own attribute functions stay its own (the tree's), ahead of the
+            // behaviour's.
+            var getAttribute = element.getAttribute, setAttribute = element.setAttribute;
+            var removeAttribute = element.removeAttribute;
+            Object.setPrototypeOf(element, proto);
+            privateOf(element).writeAttribute = function (name, value) { setAttribute.call(element, name, value); };
+            element.getAttribute = getAttribute;
+            element.removeAttribute = removeAttribute;
+            element.setAttribute = function (name, value) {
+                setAttribute.call(this, name, value);
+                changed(this, String(name).toLowerCase(), String(value));
+            };
+            return element;
+        };
+    }
+    function ownAttributes(element) {
+        var state = privateOf(element);
+        return state.attributes || (state.attributes = {});
+    }
+    // Sets an attribute of such an element without its behaviour hearing it.
+    function writeAttribute(element, name, value) {
+        var write = privateOf(element).writeAttribute;
+        if (write) write(name, String(value));
+        else ownAttributes(element)[name] = String(value);
     }
     function elementList(array, tagName) {
         var list = Array.isArray(array) ? array.slice() : [];
@@ -190,6 +281,8 @@
         var element = parserCall('createElement', tag);
         if (!element) return null;
         adopt(element, tag);
+        // A script made here runs when it joins the document, async unless the page says.
+        if (tag === 'script') privateOf(element).created = privateOf(element).forceAsync = true;
         if (isFunction(element.nativeDomInit)) element.nativeDomInit();
         return element;
     };
@@ -199,17 +292,18 @@
     };
     global.document = document;
 
-    /* Script elements: joining the document loads "src", or runs the element's text. Only
-     * JavaScript runs: a script element of another type (shader sources, templates, data)
-     * keeps its text for the page to read. */
+    /* Script elements: one that a script makes and adds to the document loads its "src", or
+     * runs its text at once. The page's own script elements are the loader's: they have run
+     * (or been passed over) where the page holds them, and adding one elsewhere runs nothing.
+     * Only JavaScript runs: a script element of another type (shader sources, templates,
+     * data) keeps its text for the page to read. */
     var javaScriptTypes = ['', 'module', 'application/ecmascript', 'application/javascript', 'application/x-ecmascript',
                            'application/x-javascript', 'text/ecmascript', 'text/javascript', 'text/javascript1.0',
                            'text/javascript1.1', 'text/javascript1.2', 'text/javascript1.3', 'text/javascript1.4',
                            'text/javascript1.5', 'text/jscript', 'text/livescript', 'text/x-ecmascript',
                            'text/x-javascript'];
     function runsAsJavaScript(element) {
-        var state = privateOf(element);
-        var type = state.type !== undefined ? state.type : element.getAttribute('type');
+        var type = element.getAttribute('type');
         if (type === null || type === undefined) return true;
         return javaScriptTypes.indexOf(String(type).split(';')[0].trim().toLowerCase()) >= 0;
     }
@@ -237,42 +331,208 @@
         if (scriptsDelayingLoad === 0) fn();
         else afterScriptsLoaded.push(fn);
     }
+
+    /* Decoding the text of a data: URL or a Blob: UTF-8 bytes, a bad sequence giving U+FFFD. */
+    function utf8Text(bytes) {
+        var out = '', chunk = [];
+        for (var i = 0; i < bytes.length;) {
+            var b = bytes[i], c = 0xFFFD, need = b < 0x80 ? 0 : b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2
+                : b >= 0xF0 && b < 0xF5 ? 3 : -1;
+            if (need === 0) {
+                c = b;
+                i++;
+            } else if (need < 0) {
+                i++;
+            } else {
+                var value = b & (0x3F >> need), j = 1;
+                for (; j <= need && i + j < bytes.length && (bytes[i + j] & 0xC0) === 0x80; j++)
+                    value = (value << 6) | (bytes[i + j] & 0x3F);
+                var min = need === 1 ? 0x80 : need === 2 ? 0x800 : 0x10000;
+                if (j > need && value >= min && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) c = value;
+                i += j;
+            }
+            if (c > 0xFFFF) {
+                c -= 0x10000;
+                chunk.push(0xD800 + (c >> 10), 0xDC00 + (c & 0x3FF));
+            } else {
+                chunk.push(c);
+            }
+            if (chunk.length >= 8192) {
+                out += String.fromCharCode.apply(null, chunk);
+                chunk = [];
+            }
+        }
+        return out + String.fromCharCode.apply(null, chunk);
+    }
+    var base64Digits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    // The bytes of a data: URL's body: base64 (blanks ignored) or percent-escaped; null for a
+    // text that is no data: URL.
+    function dataUrlBytes(url) {
+        var comma = url.indexOf(',');
+        if (comma < 0 || !/^data:/i.test(url)) return null;
+        var header = url.slice(5, comma), body = url.slice(comma + 1), bytes = [], i;
+        if (/;\s*base64\s*$/i.test(header)) {
+            body = body.replace(/%([0-9a-fA-F]{2})/g, function (m, hex) { return String.fromCharCode(parseInt(hex, 16)); })
+                       .replace(/[\s=]/g, '');
+            var bits = 0, count = 0;
+            for (i = 0; i < body.length; i++) {
+                var digit = base64Digits.indexOf(body.charAt(i));
+                if (digit < 0) return null;
+                bits = ((bits << 6) | digit) & 0xFFFF;
+                count += 6;
+                if (count >= 8) {
+                    count -= 8;
+                    bytes.push((bits >> count) & 0xFF);
+                }
+            }
+            return bytes;
+        }
+        for (i = 0; i < body.length; i++) {
+            var ch = body.charCodeAt(i);
+            if (ch === 0x25 && /^[0-9a-fA-F]{2}$/.test(body.substr(i + 1, 2))) {
+                bytes.push(parseInt(body.substr(i + 1, 2), 16));
+                i += 2;
+            } else if (ch < 0x80) {
+                bytes.push(ch);
+            } else {
+                // A character the page left unescaped goes as its UTF-8 bytes.
+                var codePoint = body.codePointAt(i);
+                if (codePoint > 0xFFFF) i++;
+                Array.prototype.push.apply(bytes, Array.from(utf8Bytes(String.fromCodePoint(codePoint))));
+            }
+        }
+        return bytes;
+    }
+
+    /* Fetching a script's source: answers, on a later turn, with a function that runs it (and
+     * says whether it ran), or with none when it failed. A data: URL and a Blob (the object
+     * URL URL.createObjectURL gives) carry their text; any other address is downloaded and
+     * run from its local copy. */
+    var blobScripts = 0;
+    function fetchScript(src, arrived) {
+        if (src instanceof Blob || /^data:/i.test(src)) {
+            var isBlob = src instanceof Blob;
+            var bytes = isBlob ? blobBytes(src) : dataUrlBytes(src);
+            // The name its errors are reported under (a long data: URL cut short).
+            var name = isBlob ? 'blob:' + currentLocation.origin + '/' + (++blobScripts)
+                : src.length > 256 ? src.slice(0, 256) + '...' : src;
+            later(function () {
+                if (bytes === null) {
+                    downloadFailed(name, 0);
+                    arrived(null);
+                    return;
+                }
+                var text = utf8Text(bytes);
+                arrived(function () {
+                    nativeCall('requireSource', text, name);
+                    return true;
+                });
+            });
+            return;
+        }
+        var status = 200, url = String(src);
+        var fail = function (code) {
+            downloadFailed(url, code);
+            arrived(null);
+        };
+        nimbo.loadResource(url, {
+            onHeader: function (headers, code) { status = code; },
+            onSuccess: function (answered) {
+                // An error page is no script: nothing runs.
+                if (status !== 200) {
+                    fail(status);
+                    return;
+                }
+                // The file runs from its local copy, found again by the address it was
+                // answered from; a copy that is gone counts as not run.
+                arrived(function () { return nativeCall('require', String(answered)) !== false; });
+            },
+            onError: function (record) { fail(errorCode(record)); },
+            onTimeout: function (record) { fail(errorCode(record)); }
+        });
+    }
+    // Runs a fetched script (`run` null: its fetch failed) with its event: load after it ran,
+    // its microtasks before that, as after any script; error when it failed or its copy has
+    // gone (a script that throws has run, and fires load). `done` follows the event's
+    // listeners.
+    function executeScript(element, run, done) {
+        var finished = false;
+        var finish = function () {
+            if (finished) return;
+            finished = true;
+            done();
+        };
+        var fireOutcome = function (type) {
+            try {
+                deliver(element, type, undefined, finish);
+            } catch (e) {
+                finish();
+                throw e;
+            }
+        };
+        if (!run) {
+            fireOutcome('error');
+            return;
+        }
+        var ran = true;
+        runSteps([function () { ran = run(); }, function () { fireOutcome(ran ? 'load' : 'error'); }]);
+    }
+    /* Scripts added with async false (and so no async attribute) run in the order they were
+     * added, each once it and every one before it have arrived: a failed one fires error in
+     * its turn and the list goes on. The others (async is true for an added script unless set
+     * false) run as they arrive. The next of the list runs after the events of the one
+     * before. */
+    var orderedScripts = [];
+    var orderedRunning = false;
+    function runOrderedScripts() {
+        if (orderedRunning || !orderedScripts.length || !orderedScripts[0].arrived) return;
+        var next = orderedScripts.shift();
+        orderedRunning = true;
+        next.execute(function () {
+            orderedRunning = false;
+            runOrderedScripts();
+        });
+    }
+    function scriptRunsInOrder(element) {
+        return privateOf(element).forceAsync === false && element.getAttribute('async') === null;
+    }
+    function scriptSource(element) {
+        var objects = privateOf(element).urlObjects;
+        if (objects && objects.src) return objects.src;
+        var src = element.getAttribute('src');
+        return src === null || src === undefined ? '' : String(src);
+    }
     function loadScriptElement(element) {
         var state = privateOf(element);
-        if (state.started || !runsAsJavaScript(element)) return;
-        var src = state.src !== undefined ? state.src : element.getAttribute('src');
-        var text = state.text !== undefined ? state.text : element.innerText;
+        if (state.started || !state.created || !runsAsJavaScript(element)) return;
+        var src = scriptSource(element);
         if (src) {
             state.started = true;
-            var status = 200;
             var endDelay = delayLoadForScript();
-            var fail = function (code) {
-                downloadFailed(src, code);
-                deliver(element, 'error', undefined, endDelay);
-            };
-            nimbo.loadResource(String(src), {
-                onHeader: function (headers, code) { status = code; },
-                onSuccess: function (url) {
-                    // An error page is no script: nothing runs.
-                    if (status !== 200) {
-                        fail(status);
-                        return;
-                    }
-                    // The file runs from its local copy, found again by the address it was
-                    // answered from; its microtasks run before its load event, as after any
-                    // script. A copy that is gone fires error instead; a script that throws
-                    // has run, and fires load.
-                    var ran = true;
-                    runSteps([function () { ran = nativeCall('require', String(url)) !== false; },
-                              function () { deliver(element, ran ? 'load' : 'error', undefined, endDelay); }]);
-                },
-                onError: function (record) { fail(errorCode(record)); },
-                onTimeout: function (record) { fail(errorCode(record)); }
+            var entry = scriptRunsInOrder(element) ? { arrived: false } : null;
+            if (entry) orderedScripts.push(entry);
+            fetchScript(src, function (run) {
+                var execute = function (next) {
+                    executeScript(element, run, function () {
+                        endDelay();
+                        if (next) next();
+                    });
+                };
+                if (!entry) {
+                    execute(null);
+                    return;
+                }
+                entry.arrived = true;
+                entry.execute = execute;
+                runOrderedScripts();
             });
-        } else if (text) {
+            return;
+        }
+        // A script's text runs at once, with no event.
+        var text = state.text !== undefined ? state.text : element.innerText;
+        if (text) {
             state.started = true;
             nativeCall('requireSource', String(text), 'index');
-            fireLater(element, 'load');
         }
     }
     var scriptProto = protoOf('HTMLScriptElement');
@@ -281,23 +541,53 @@
             privateOf(this).inDocument = true;
             loadScriptElement(this);
         };
-        var scriptProperties = [['src', 'src'], ['innerHTML', 'text'], ['text', 'text'], ['textContent', 'text'],
-                                ['type', 'type']];
-        scriptProperties.forEach(function (pair) {
-            Object.defineProperty(scriptProto, pair[0], {
+        ['innerHTML', 'text', 'textContent'].forEach(function (name) {
+            Object.defineProperty(scriptProto, name, {
                 get: function () {
                     var state = privateOf(this);
-                    if (state[pair[1]] !== undefined) return state[pair[1]];
-                    if (pair[1] === 'text') return this.innerText || '';
-                    return this.getAttribute(pair[1]) || '';
+                    return state.text !== undefined ? state.text : this.innerText || '';
                 },
                 set: function (value) {
                     var state = privateOf(this);
-                    state[pair[1]] = String(value);
-                    if (state.inDocument && pair[1] !== 'type') loadScriptElement(this);
+                    state.text = String(value);
+                    if (state.inDocument) loadScriptElement(this);
                 },
                 configurable: true
             });
+        });
+        Object.defineProperties(scriptProto, {
+            src: {
+                get: function () { return urlProperty(this, 'src'); },
+                set: function (value) {
+                    setUrlProperty(this, 'src', value);
+                    if (privateOf(this).inDocument) loadScriptElement(this);
+                },
+                configurable: true
+            },
+            type: {
+                get: function () { return this.getAttribute('type') || ''; },
+                set: function (value) { this.setAttribute('type', String(value)); },
+                configurable: true
+            },
+            // An added script is async until the page sets async false; the page's own follow
+            // their attribute.
+            async: {
+                get: function () { return privateOf(this).forceAsync === true || this.getAttribute('async') !== null; },
+                set: function (value) {
+                    privateOf(this).forceAsync = false;
+                    if (value) this.setAttribute('async', '');
+                    else this.removeAttribute('async');
+                },
+                configurable: true
+            },
+            defer: {
+                get: function () { return this.getAttribute('defer') !== null; },
+                set: function (value) {
+                    if (value) this.setAttribute('defer', '');
+                    else this.removeAttribute('defer');
+                },
+                configurable: true
+            }
         });
     }
 

@@ -128,13 +128,15 @@
 // @include WebAudioElement.js
 // @include WebAudio.js
 
-    // Images and sounds made by tag are the Image and Audio objects above.
+    // Images and sounds made by tag are elements with the behaviour of Image and Audio
+    // (before the page has a tree to make elements in, the objects of those constructors).
     var createDomElement = document.createElement;
     document.createElement = function (tagName) {
         var tag = String(tagName).toLowerCase();
-        if (tag === 'img') return new Image();
-        if (tag === 'audio') return new Audio();
-        return createDomElement.call(document, tagName);
+        var element = createDomElement.call(document, tagName);
+        if (tag === 'img') return element ? makeImageElement(element) : new Image();
+        if (tag === 'audio') return element ? makeAudioElement(element) : new Audio();
+        return element;
     };
 
 // @include WebVideo.js

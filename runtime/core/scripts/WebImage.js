@@ -52,32 +52,45 @@
         for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
         return nativeCall('btoa_atob', text, true);
     }
+    // A new source: the picture it names loads (a Blob's as a data URL of its type).
+    function setImageSource(image, value, writesAttribute) {
+        var state = imageState(image);
+        state.complete = false;
+        if (value instanceof Blob) {
+            var type = value.type || 'image/png';
+            value = 'data:' + type + ';base64,' + base64OfBytes(blobBytes(value));
+        }
+        var text = String(value === undefined || value === null ? '' : value);
+        if (writesAttribute) writeAttribute(image, 'src', text);
+        if (text === '') return;
+        if (isBase64Source(text)) {
+            if (state.native) state.native.loadByBase64(text);
+            else imageFailed(image);
+        } else {
+            loadImageUrl(image, text);
+        }
+    }
+    // An Image is an img element: made by new Image() it belongs to no tree; made by
+    // document.createElement('img') it is an element of the tree (`imageElement`).
     function Image(width, height) {
         makeEventTarget(this);
         imageState(this);
         if (width !== undefined) privateOf(this).width = width;
         if (height !== undefined) privateOf(this).height = height;
     }
+    var imageElement = elementBehaviour(Image.prototype, function (image, name, value) {
+        if (name === 'src') setImageSource(image, value, false);
+    });
+    function makeImageElement(element) {
+        imageElement(element);
+        imageState(element);
+        return element;
+    }
     Object.defineProperties(Image.prototype, {
+        // The address as the page's own: a relative one resolved against the page's.
         src: {
-            get: function () { return privateOf(this).src || ''; },
-            set: function (value) {
-                var state = imageState(this);
-                state.complete = false;
-                if (value instanceof Blob) {
-                    var type = value.type || 'image/png';
-                    value = 'data:' + type + ';base64,' + base64OfBytes(blobBytes(value));
-                }
-                var text = String(value === undefined || value === null ? '' : value);
-                state.src = text;
-                if (text === '') return;
-                if (isBase64Source(text)) {
-                    if (state.native) state.native.loadByBase64(text);
-                    else imageFailed(this);
-                } else {
-                    loadImageUrl(this, text);
-                }
-            },
+            get: function () { return urlProperty(this, 'src'); },
+            set: function (value) { setImageSource(this, value, true); },
             enumerable: true
         },
         complete: { get: function () { return !!privateOf(this).complete; }, enumerable: true },
@@ -108,8 +121,6 @@
         var n = privateOf(this).native;
         if (n) n.dispose();
     };
-    Image.prototype.getAttribute = function (name) { return name === 'src' ? this.src : null; };
-    Image.prototype.setAttribute = function (name, value) { if (name === 'src') this.src = value; };
     Image.prototype.decode = function () {
         var image = this;
         return new Promise(function (resolve, reject) {

@@ -89,6 +89,29 @@
         xhrState(this, 1);
     };
     var headerNamePattern = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
+    /* The request headers a page may not set (the web's forbidden request headers): the
+     * runtime's transport sets the connection's own (Host, Content-Length, cookies...)
+     * itself, and a page's would cut or hang the request or speak for the user. A page's
+     * attempt is dropped without a word, as browsers drop it. So are the method-override
+     * headers that name a method the web refuses to send. */
+    var forbiddenHeaders = ['accept-charset', 'accept-encoding', 'access-control-request-headers',
+                            'access-control-request-method', 'connection', 'content-length', 'cookie', 'cookie2',
+                            'date', 'dnt', 'expect', 'host', 'keep-alive', 'origin', 'referer', 'set-cookie', 'te',
+                            'trailer', 'transfer-encoding', 'upgrade', 'via'];
+    var methodOverrideHeaders = ['x-http-method', 'x-http-method-override', 'x-method-override'];
+    function isForbiddenHeader(name, value) {
+        name = name.toLowerCase();
+        if (forbiddenHeaders.indexOf(name) >= 0 || /^(proxy|sec)-/.test(name)) return true;
+        return methodOverrideHeaders.indexOf(name) >= 0 && value.split(',').some(function (method) {
+            return forbiddenMethods.indexOf(method.trim().toUpperCase()) >= 0;
+        });
+    }
+    // The name under which a header is kept: the one it was first set with, in any case.
+    function headerNameOf(headers, name) {
+        var lower = name.toLowerCase();
+        for (var key in headers) if (key.toLowerCase() === lower) return key;
+        return name;
+    }
     XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
         var state = privateOf(this);
         if (this.readyState !== 1 || state.sending) {
@@ -111,8 +134,10 @@
             throw new DOMException("Failed to execute 'setRequestHeader' on 'XMLHttpRequest': '" + value +
                                    "' is not a valid HTTP header field value.", 'SyntaxError');
         }
-        var headers = state.requestHeaders;
-        headers[name] = headers[name] !== undefined ? headers[name] + ', ' + value : value;
+        if (isForbiddenHeader(name, value)) return;
+        // A name set again (in any case) adds its value to the first one's.
+        var headers = state.requestHeaders, kept = headerNameOf(headers, name);
+        headers[kept] = headers[kept] !== undefined ? headers[kept] + ', ' + value : value;
     };
     XMLHttpRequest.prototype.overrideMimeType = function () {};
     // Leaves the request's link; the last request to leave aborts the native request.
@@ -154,7 +179,13 @@
         for (var key in headers) if (key.toLowerCase() === name) return String(headers[key]);
         return null;
     }
+    // The cookies a response sets are the runtime's to keep, never the page's to read.
+    function isHiddenResponseHeader(name) {
+        name = String(name).toLowerCase();
+        return name === 'set-cookie' || name === 'set-cookie2';
+    }
     XMLHttpRequest.prototype.getResponseHeader = function (name) {
+        if (isHiddenResponseHeader(name)) return null;
         return headerValue(privateOf(this).responseHeaders || {}, name);
     };
     // The headers as the web lists them: names in lower case, in order of their upper-case
@@ -163,6 +194,7 @@
         var headers = privateOf(this).responseHeaders || {}, joined = {}, names = [];
         for (var key in headers) {
             var name = key.toLowerCase();
+            if (isHiddenResponseHeader(name)) continue;
             if (joined[name] === undefined) {
                 names.push(name);
                 joined[name] = String(headers[key]);

@@ -19,7 +19,7 @@
             return state.player;
         };
         videoProto.load = function () {
-            var player = videoPlayer(this), src = this.src || this.getAttribute('src') || '';
+            var player = videoPlayer(this), src = this.src;
             if (!src) return;
             nimbo.loadResource(String(src), {
                 onSuccess: function (url, path) { player.load(String(path)); },
@@ -43,13 +43,5 @@
         ['duration', 'videoWidth', 'videoHeight'].forEach(function (name) {
             var from = name === 'videoWidth' ? 'width' : name === 'videoHeight' ? 'height' : name;
             Object.defineProperty(videoProto, name, { get: function () { return videoPlayer(this)[from]; }, configurable: true });
-        });
-        Object.defineProperty(videoProto, 'src', {
-            get: function () {
-                var state = privateOf(this);
-                return state.src !== undefined ? state.src : (this.getAttribute('src') || '');
-            },
-            set: function (value) { privateOf(this).src = String(value); },
-            configurable: true
         });
     }

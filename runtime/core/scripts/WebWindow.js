@@ -32,9 +32,11 @@
         platform: String(nativeCall('getPlatform') || ''),
         appVersion: slash >= 0 ? userAgent.slice(slash + 1) : userAgent
     };
-    global.alert = function (text) {
+    // alert() with no message (or undefined) shows the empty text, as on the web.
+    global.alert = function (message) {
+        var text = message === undefined ? '' : String(message);
         console.log('alert ' + text);
-        nativeCall('alert', String(text));
+        nativeCall('alert', text);
     };
     global.scrollTo = function () {};
     global.focus = function () {};

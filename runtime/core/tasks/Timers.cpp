@@ -8,23 +8,29 @@
 
 namespace nimbo {
 
+namespace {
+
+// A browser's clamp: a timer made by a callback nested more than five timers deep (and an
+// interval past its fifth beat) waits at least 4 ms.
+constexpr int kNestingLimit = 5, kClampedDelay = 4;
+
+int clampedDelay(int delay, int nesting) {
+    delay = std::max(delay, 0);
+    return nesting > kNestingLimit + 1 ? std::max(delay, kClampedDelay) : delay;
+}
+
+}  // namespace
+
 Timers::~Timers() { clear(); }
 
 uint32_t Timers::addTimer(bool repeat, int delay, CoreFunction* callback) {
-    // A browser's clamp: a timer made by a callback nested more than five timers deep waits
-    // at least 4 ms.
-    constexpr int kNestingLimit = 5, kClampedDelay = 4;
     if (callback) ScriptObject::retain(callback);
-    const bool immediate = delay <= 0;
-    delay = std::max(delay, 0);
     const int nesting = inTick_ ? callNesting_ + 1 : 1;
-    if (nesting > kNestingLimit + 1) delay = std::max(delay, kClampedDelay);
-    // Made by a timer's callback: a zero delay counts from the time that timer fell due, so
-    // that a chain runs on in this tick; another delay counts from the tick's time. Made
-    // elsewhere: in the frame that the next tick runs (or between frames), it counts from
-    // that tick.
-    const double from = inTick_ && immediate ? callTime_ : now_;
-    pending_.push_back(Timer{++lastId_, delay, callback, repeat, false, inTick_, from + delay, nesting});
+    delay = clampedDelay(delay, nesting);
+    // Counted from this moment; a timer made by a callback of the running tick that need
+    // not wait runs in that tick (the clock has moved past the tick's time meanwhile).
+    const bool immediate = inTick_ && delay == 0;
+    pending_.push_back(Timer{++lastId_, delay, callback, repeat, false, immediate, now() + delay, nesting});
     return lastId_;
 }
 
@@ -51,47 +57,55 @@ bool Timers::removeTimer(uint32_t id) {
     return true;
 }
 
-double Timers::nextBeat(const Timer& timer, double now) {
-    if (timer.interval <= 0) return now;
-    // The beat after the one that fired, so that a late tick does not slow the pace; beats
-    // that passed while the timer waited are skipped rather than fired one per frame.
-    double next = timer.due + timer.interval;
-    if (next <= now) next += (std::floor((now - next) / timer.interval) + 1) * timer.interval;
+bool Timers::dueInTick(const Timer& timer) const {
+    // Frame times are sums of floats: a due time within a microsecond counts as reached.
+    // The page's clock needs no such slack beyond its rounding.
+    const double slack = clock_ ? 1e-6 : 0.001;
+    return !timer.done && (timer.immediate || timer.due <= tickTime_ + slack);
+}
+
+double Timers::nextBeat(Timer& timer, double tickTime) {
+    // Each beat is one nesting level deeper, as the web counts an interval's beats.
+    timer.nesting = std::min(timer.nesting + 1, kNestingLimit + 2);
+    timer.immediate = false;
+    const int period = clampedDelay(timer.interval, timer.nesting);
+    // The beat after the one that fired, so that a late tick does not slow the pace; after
+    // a stall, the beats older than the catch-up window are skipped.
+    double next = timer.due + period;
+    const double oldest = tickTime - kCatchUpMs;
+    if (period > 0 && next < oldest) next += std::ceil((oldest - next) / period) * period;
     return next;
 }
 
-// Frame times are sums of floats: a due time within a microsecond counts as reached.
-constexpr double kDueSlack = 0.001;
+void Timers::insertDue(std::vector<size_t>& due, size_t from, size_t index) {
+    // After the timers due at the same time or earlier: a later id goes after its ties.
+    auto at = std::upper_bound(due.begin() + static_cast<std::ptrdiff_t>(from), due.end(), index,
+                               [this](size_t a, size_t b) { return active_[a].due < active_[b].due; });
+    due.insert(at, index);
+}
 
 void Timers::activatePending(std::vector<size_t>& due, size_t from) {
     // Every pending id is above every active one: appending keeps active_ in id order.
     for (Timer& timer : pending_) {
-        if (!timer.counting) timer.due = now_ + timer.interval;
-        timer.counting = true;
         active_.push_back(timer);
-        if (timer.done || timer.due > now_ + kDueSlack) continue;
-        // In due order after the timers already called; a later id goes after its ties.
-        const size_t index = active_.size() - 1;
-        auto at = std::upper_bound(due.begin() + static_cast<std::ptrdiff_t>(from), due.end(), index,
-                                   [this](size_t a, size_t b) { return active_[a].due < active_[b].due; });
-        due.insert(at, index);
+        if (inTick_ && dueInTick(timer)) insertDue(due, from, active_.size() - 1);
     }
     pending_.clear();
 }
 
 void Timers::tick(float seconds) {
-    if (seconds > 0) now_ += static_cast<double>(seconds) * 1000.0;
+    if (!clock_ && seconds > 0) frameTime_ += static_cast<double>(seconds) * 1000.0;
+    tickTime_ = now();
     std::vector<size_t>& due = due_;
     due.clear();
     activatePending(due, 0);
     if (active_.empty()) return;
 
     bool finished = false;
-    due.clear();
     for (size_t i = 0; i < active_.size(); ++i) {
         if (active_[i].done)
             finished = true;
-        else if (active_[i].due <= now_ + kDueSlack)
+        else if (dueInTick(active_[i]))
             due.push_back(i);
     }
     // In the order they fall due; the indices are in id order, which breaks ties.
@@ -106,7 +120,6 @@ void Timers::tick(float seconds) {
     for (size_t position = 0; position < due.size(); ++position) {
         const size_t i = due[position];
         if (active_[i].done) continue;
-        callTime_ = active_[i].due;
         callNesting_ = active_[i].nesting;
         if (CoreFunction* callback = active_[i].callback) {
             // The callback may remove its own timer; it stays alive until the call returns.
@@ -120,7 +133,9 @@ void Timers::tick(float seconds) {
         if (timer.done) {
             finished = true;
         } else if (timer.repeat) {
-            timer.due = nextBeat(timer, now_);
+            timer.due = nextBeat(timer, tickTime_);
+            // A beat that fell due before the tick began runs in it too.
+            if (dueInTick(timer)) insertDue(due, position + 1, i);
         } else {
             timer.done = true;
             releaseCallback(timer);
@@ -129,7 +144,10 @@ void Timers::tick(float seconds) {
         activatePending(due, position + 1);
     }
     inTick_ = false;
-    if (finished && clears_ == clears) {
+    if (clears_ != clears) return;
+    // Timers made in the tick wait for the next one like any other.
+    for (Timer& timer : active_) timer.immediate = false;
+    if (finished) {
         auto end = std::remove_if(active_.begin(), active_.end(), [](Timer& timer) {
             if (!timer.done) return false;
             releaseCallback(timer);
@@ -145,6 +163,7 @@ void Timers::clear() {
     for (Timer& timer : active_) releaseCallback(timer);
     pending_.clear();
     active_.clear();
+    inTick_ = false;
 }
 
 }  // namespace nimbo

@@ -1,20 +1,27 @@
 #pragma once
 // Timers: the runtime's JavaScript timers, on which the built-in scripts build setTimeout
-// and setInterval. They have no clock of their own: the frame loop advances them once per
-// frame by the frame's time. A timer counts from the frame in which it was made (all script
-// runs inside frames) and fires in the first frame at least its delay later, never earlier;
-// a repeating timer keeps its pace (a tick that comes late brings the next one closer,
-// beats missed altogether are skipped) and fires at most once per frame. Timers due in one
-// frame fire in the order they fall due.
+// and setInterval. They fire in the frame loop: each frame's tick calls the timers that
+// fell due by the time the tick began, in the order they fell due (timers due at the same
+// time in id order, an interval's next beat after those due with it), so a timer fires in
+// the first frame at or after its time, never before it.
 //
-// Inside a tick, a timer's callback runs at the time the timer fell due. A zero-delay
-// timer that a callback makes falls due at that time too, so a chain of them runs on in
-// the same frame as a browser runs it between frames, each link after the one that made
-// it; past the fifth link a delay below 4 ms counts as 4 ms (as on the web), so a chain
-// that never ends advances about four links a frame instead of holding the frame. Main
-// thread only.
+// Time is the page's clock (performance.now(), in milliseconds): a timer counts from the
+// moment it is made, wherever that is (script load, an animation frame, a timer's or a
+// request's callback, however long it worked before). Without a clock (tests that step
+// frames by hand) the time is the sum of the frame times given to the ticks.
+//
+// A repeating timer runs every beat that fell due since the last tick, in due order with
+// the other timers, so an interval shorter than a frame keeps its pace; after a stall only
+// the beats of the last kCatchUpMs are run and the older ones are skipped, so that a slow
+// interval cannot hold the frames for ever. A zero-delay timer made by a callback of the
+// tick runs in that tick, after the timers already due; as on the web, a timer made by a
+// callback nested more than five timers deep (and an interval's beats after its fifth)
+// waits at least 4 ms, counted from the moment it was made, so an endless chain gives the
+// frame back. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace nimbo {
@@ -23,22 +30,28 @@ class CoreFunction;
 
 class Timers {
 public:
+    // The page's clock: milliseconds.
+    using Clock = std::function<double()>;
+    // How far back a repeating timer catches up after a stall, in milliseconds.
+    static constexpr double kCatchUpMs = 250;
+
+    // Timers whose time is the sum of the ticks' frame times.
     Timers() = default;
+    // Timers on the page's clock.
+    explicit Timers(Clock clock) : clock_(std::move(clock)) {}
     Timers(const Timers&) = delete;
     Timers& operator=(const Timers&) = delete;
     ~Timers();
 
     bool init() { return true; }
 
-    // A new timer with the next id (the first is 1; ids are never reused). It keeps a
-    // protecting reference of the callback; it is first visited by the next tick.
+    // A new timer with the next id (the first is 1; ids are never reused), due `delay`
+    // milliseconds from now. It keeps a protecting reference of the callback.
     uint32_t addTimer(bool repeat, int delay, CoreFunction* callback);
     // Marks the timer done and releases its callback; false when no timer has the id.
     bool removeTimer(uint32_t id);
-    // Advances the timers' time by the frame time and calls the ones that are due, in the
-    // order they fall due (timers due at the same time in id order). A timer added by one
-    // of those calls that falls due by the frame's time (a zero delay) is called in the same
-    // tick; the others are first visited in the next tick.
+    // Calls the timers due by now (without a clock, the time first advances by the frame
+    // time), as described above.
     void tick(float seconds);
     // Releases every callback and forgets every timer.
     void clear();
@@ -49,27 +62,33 @@ public:
 private:
     struct Timer {
         uint32_t id;
-        int interval;  // milliseconds, the delay given at creation
+        int interval;  // milliseconds: the delay given at creation, after the clamp
         CoreFunction* callback;
         bool repeat;
         bool done;
-        bool counting;  // whether `due` is set: from the frame the timer was made in
-        double due;     // the timers' time (milliseconds) at which it fires
-        int nesting;    // how many timers' callbacks made it, one inside the other (1 at the top)
+        bool immediate;  // made by a callback of the running tick with no wait: runs in it
+        double due;      // the time (milliseconds) at which it fires next
+        int nesting;     // how many timers' callbacks made it, one inside the other (1 at the top)
     };
+    double now() const { return clock_ ? clock_() : frameTime_; }
+    // Whether the timer is to be called in the running tick.
+    bool dueInTick(const Timer& timer) const;
     static void releaseCallback(Timer& timer);
     static Timer* find(std::vector<Timer>& list, uint32_t id);
-    // The next time a repeating timer that fired at `now` is due.
-    static double nextBeat(const Timer& timer, double now);
-    // Moves the timers added since the last look to the active ones; those due by the
-    // frame's time join the tick's due list (`due`, sorted from `from` on).
+    // The next beat of a repeating timer that just fired, for a tick at `tickTime`.
+    static double nextBeat(Timer& timer, double tickTime);
+    // Puts active_[index] into the tick's due list (`due`) in due order, after `from`.
+    void insertDue(std::vector<size_t>& due, size_t from, size_t index);
+    // Moves the timers added since the last look to the active ones; those due in this
+    // tick join its due list after `from`.
     void activatePending(std::vector<size_t>& due, size_t from);
 
+    Clock clock_;
     uint32_t lastId_ = 0;
-    double now_ = 0;              // milliseconds of frame time summed over the ticks
-    bool inTick_ = false;         // a tick is calling timers: new ones count from its time
-    double callTime_ = 0;         // the due time of the timer whose callback runs
-    int callNesting_ = 0;         // that timer's nesting
+    double frameTime_ = 0;        // without a clock: milliseconds of frame time summed over the ticks
+    double tickTime_ = 0;         // the time the running (or last) tick began
+    bool inTick_ = false;         // a tick is calling timers
+    int callNesting_ = 0;         // the nesting of the timer whose callback runs
     uint64_t clears_ = 0;         // counts clear(), which ends a tick's visit
     std::vector<Timer> active_;   // visited by the tick, in id order
     std::vector<Timer> pending_;  // added since the last tick; ids above every active one

@@ -98,6 +98,7 @@ NIMBO_CONVERTED_CALL(nativeSetFontInfo, 0, 1,
 NIMBO_CALL(drawToDrawingBuffer, canvas.drawToDrawingBuffer())
 NIMBO_CONVERTED_CALL(setCanvasWidth, 0, 1, canvas.setCanvasWidth(intArg(c, 0)))
 NIMBO_CONVERTED_CALL(setCanvasHeight, 0, 1, canvas.setCanvasHeight(intArg(c, 0)))
+NIMBO_CALL(nativeReset, canvas.nativeReset())
 NIMBO_NUMBERS_CALL(clearRect, 4,
                    canvas.clearRect(static_cast<float>(intArg(c, 0)), static_cast<float>(intArg(c, 1)),
                                     static_cast<float>(intArg(c, 2)), static_cast<float>(intArg(c, 3))))
@@ -218,8 +219,8 @@ ScriptClass& canvasClass() {
          NIMBO_FN(save), NIMBO_FN(restore), NIMBO_FN(nativeDrawImage), NIMBO_FN(nativeSetGlobalAlpha),
          NIMBO_FN(nativeSetFillStyle), NIMBO_FN(nativeSetLineWidth), NIMBO_FN(nativeSetLineCap),
          NIMBO_FN(nativeSetStrokeStyle), NIMBO_FN(nativeSetFontInfo), NIMBO_FN(drawToDrawingBuffer),
-         NIMBO_FN(setCanvasWidth), NIMBO_FN(setCanvasHeight), NIMBO_FN(clearRect), NIMBO_FN(beginPath),
-         NIMBO_FN(closePath), NIMBO_FN(clip), NIMBO_FN(fill), NIMBO_FN(stroke), NIMBO_FN(fillRect), NIMBO_FN(rect),
+         NIMBO_FN(setCanvasWidth), NIMBO_FN(setCanvasHeight), NIMBO_FN(nativeReset), NIMBO_FN(clearRect),
+         NIMBO_FN(beginPath), NIMBO_FN(closePath), NIMBO_FN(clip), NIMBO_FN(fill), NIMBO_FN(stroke), NIMBO_FN(fillRect), NIMBO_FN(rect),
          NIMBO_FN(moveTo), NIMBO_FN(lineTo), NIMBO_FN(quadraticCurveTo), NIMBO_FN(bezierCurveTo), NIMBO_FN(nativeArc),
          NIMBO_FN(nativeSetFontPath), NIMBO_FN(nativeGetTextWidth), NIMBO_FN(nativeSetTextBaseline),
          NIMBO_FN(nativeSetTextAlign), NIMBO_FN(strokeText), NIMBO_FN(fillText),

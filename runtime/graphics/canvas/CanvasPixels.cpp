@@ -63,8 +63,7 @@ void CanvasRenderingContext2D::readPixels(int x, int y, int w, int h, std::uint8
     if (!readsScreen()) {
         // Rows top first, whatever the WebGL unpack flip says: this is image data, not a
         // texture for WebGL.
-        if (onScreen_) renderInto(snapshotTexture_, false);
-        else renderSnapshot();
+        renderSnapshot();
         if (!glApi().glIsTexture(snapshotTexture_)) return;
         GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
         // Canvases sharing this context attach their own snapshots: attach ours again.
@@ -188,10 +187,21 @@ void CanvasRenderingContext2D::readPicture(std::vector<std::uint8_t>& rgba) {
     if (!rgba.empty()) readRegion(0, 0, width_, height_, rgba.data());
 }
 
+std::vector<std::uint8_t> CanvasRenderingContext2D::screenPicture(bool flipY) {
+    std::vector<std::uint8_t> rgba;
+    readPicture(rgba);
+    if (flipY && !rgba.empty()) flipRows(rgba.data(), width_, height_, 4);
+    return rgba;
+}
+
 void CanvasRenderingContext2D::drawPictureInto(GLuint texture, bool flipY) {
     if (!texture || !ensureContext()) return;
-    if (onScreen_) {
-        renderInto(texture, flipY);
+    if (readsScreen()) {
+        // The picture the screen shows (with the frame's drawing so far), read back.
+        std::vector<std::uint8_t> rgba = screenPicture(flipY);
+        if (rgba.empty()) return;
+        allocateTexture(texture);
+        GLCalls::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return;
     }
     renderSnapshot();
@@ -201,25 +211,29 @@ void CanvasRenderingContext2D::drawPictureInto(GLuint texture, bool flipY) {
 bool CanvasRenderingContext2D::copyPictureInto(GLuint destination, GLenum target, int level, int xOffset, int yOffset,
                                                bool flipY) {
     if (!destination || !ensureContext()) return false;
-    // The pixels to copy from: the screen, or a texture of the canvas's picture (turned
-    // upside down when asked).
+    const GLenum bindTarget = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+    if (readsScreen()) {
+        // The picture the screen shows, read back at the canvas size.
+        std::vector<std::uint8_t> rgba = screenPicture(flipY);
+        if (rgba.empty()) return false;
+        GLCalls::glBindTexture(bindTarget, destination);
+        GLCalls::glTexSubImage2D(target, level, xOffset, yOffset, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 rgba.data());
+        return true;
+    }
+    // The pixels to copy from: a texture of the canvas's picture (turned upside down when
+    // asked).
     GLuint source = snapshotTexture_, turned = 0;
-    if (onScreen_) {
-        renderInto(snapshotTexture_, flipY);
-    } else {
-        renderSnapshot();
-        if (flipY) {
-            turned = source = GLCalls::glGenTextures();
-            blitSnapshot(turned, true);
-        }
+    renderSnapshot();
+    if (flipY) {
+        turned = source = GLCalls::glGenTextures();
+        blitSnapshot(turned, true);
     }
     bool copied = false;
-    if (readsScreen() || glApi().glIsTexture(source)) {
+    if (glApi().glIsTexture(source)) {
         GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
-        if (!readsScreen())
-            GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+        GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
         if (glApi().glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-            const GLenum bindTarget = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
             GLCalls::glBindTexture(bindTarget, destination);
             GLCalls::glCopyTexSubImage2D(target, level, xOffset, yOffset, 0, 0, width_, height_);
             copied = true;

@@ -131,6 +131,9 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     viewport_ = {0, 0, width_, height_};
     GLCalls::glEnable(GL_BLEND);
     GLCalls::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // A new canvas on the screen shows nothing until it draws; the screen keeps its picture
+    // from then on, so what another owner left there goes now.
+    if (context->isMain()) clearScreen();
 
     if (!snapshot_) {
         snapshot_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
@@ -214,17 +217,21 @@ void CanvasRenderingContext2D::closeFrame(bool flipY) {
 void CanvasRenderingContext2D::flushOnScreen() {
     const bool continues = screenHoldsFrame_;
     screenHoldsFrame_ = false;
-    if (!onScreen_ || !frameOpen_) return;
+    if (!onScreen_ || !(frameOpen_ || pictureChanged_)) return;
     if (!ensureContext()) return;
-    GLContext* main = WebGLHost::mainContext();
     if (!glContext_->isMain()) {
-        // Shown through the on-screen context's drawing buffer: its picture is the snapshot,
-        // rows bottom-up like every texture the drawing buffer shows.
-        renderInto(snapshotTexture_, true);
+        // Shown through the on-screen context's drawing buffer: the frame's picture, rows
+        // bottom-up like every texture the drawing buffer shows. The next frame that draws
+        // starts a new picture.
+        renderSnapshot();
+        if (shown_) blitSnapshot(shown_->texture(), true);
+        pictureChanged_ = false;
+        freshPicture_ = true;
         frameBegun_ = false;
-        if (main) main->drawn = true;
+        if (GLContext* main = WebGLHost::mainContext()) main->drawn = true;
         return;
     }
+    if (!frameOpen_) return;
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
     glContext_->applyViewportAndScissor(false);
     GLCalls::glEnable(GL_BLEND);
@@ -240,6 +247,14 @@ void CanvasRenderingContext2D::flushOnScreen() {
     frameBegun_ = false;
     // The frame loop presents only frames that drew.
     glContext_->drawn = true;
+}
+
+void CanvasRenderingContext2D::clearScreen() {
+    if (glContext_->screenIsClear()) return;
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
+    GLCalls::glClearColor(0, 0, 0, 0);
+    GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    glContext_->screenCleared();
 }
 
 void CanvasRenderingContext2D::applyState() {
@@ -265,10 +280,13 @@ bool CanvasRenderingContext2D::unpackFlipY() {
 void CanvasRenderingContext2D::renderToTexture(GLuint texture) { drawPictureInto(texture, unpackFlipY()); }
 
 void CanvasRenderingContext2D::renderSnapshot() {
-    const bool blank = snapshotWidth_ != width_ || snapshotHeight_ != height_;
+    const bool resized = snapshotWidth_ != width_ || snapshotHeight_ != height_;
     // An unchanged picture needs no GL (nor a switch of the current context).
-    if (!blank && !frameOpen_ && snapshot_) return;
+    if (!resized && !frameOpen_ && snapshot_) return;
     if (!ensureContext()) return;
+    const bool blank = resized || freshPicture_;
+    freshPicture_ = false;
+    if (onScreen_) pictureChanged_ = true;
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, glContext_->defaultFramebuffer());
     sizeContext();
     if (snapshot_->refCount() > 1) {
@@ -330,8 +348,9 @@ void CanvasRenderingContext2D::blitSnapshot(GLuint texture, bool flipY) {
 
 void CanvasRenderingContext2D::clearPicture() {
     // The recording goes onto the old picture, which is then forgotten.
-    if (frameOpen_ && !onScreen_) renderSnapshot();
+    if (frameOpen_ && !readsScreen()) renderSnapshot();
     snapshotWidth_ = snapshotHeight_ = 0;
+    if (onScreen_) pictureChanged_ = true;
 }
 
 void CanvasRenderingContext2D::renderInto(GLuint texture, bool flipY) {
@@ -389,6 +408,29 @@ void CanvasRenderingContext2D::setCanvasHeight(int height) {
     else frameBegun_ = false;
 }
 
+void CanvasRenderingContext2D::nativeReset() {
+    if (ensureContext()) {
+        if (readsScreen()) {
+            // The frame's drawing so far goes onto the screen and is cleared with the rest;
+            // what the frame draws next goes over the cleared screen, which is shown even
+            // when nothing more is drawn.
+            drawFrameSoFar();
+            clearScreen();
+            screenHoldsFrame_ = true;
+            glContext_->drawn = true;
+        } else {
+            clearPicture();
+        }
+    }
+    state_ = CanvasState();
+    savedStates_.clear();
+    unrealizedSaves_ = 0;
+    savedInRenderer_.clear();
+    hasPendingMove_ = false;
+    // The next operation begins a renderer frame from the defaults: no path, no clip.
+    frameBegun_ = false;
+}
+
 void CanvasRenderingContext2D::drawToDrawingBuffer() {
     onScreen_ = true;
     GLContext* main = WebGLHost::mainContext();
@@ -400,9 +442,11 @@ void CanvasRenderingContext2D::drawToDrawingBuffer() {
     if (main->owner == this) return;
     ensureContext();
     // The on-screen context keeps an owner (its end of frame does nothing without one):
-    // this canvas, whose snapshot the drawing buffer shows.
+    // this canvas, whose picture the drawing buffer shows from a copy.
+    if (!shown_) shown_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
+    pictureChanged_ = true;
     main->owner = this;
-    main->useDrawingBuffer(snapshotTexture_);
+    main->useDrawingBuffer(shown_->texture());
 }
 
 // ---- transform and state ----
@@ -716,16 +760,16 @@ CanvasRenderingContext2D::Picture CanvasRenderingContext2D::takePicture() {
     Picture picture;
     picture.width = width_;
     picture.height = height_;
-    if (!onScreen_) {
+    if (!readsScreen()) {
         if (!glContext_ && !ensureContext()) return picture;
         renderSnapshot();
         if (snapshotWidth_ == width_ && snapshotHeight_ == height_) picture.texture = snapshot_;
         return picture;
     }
-    // An on-screen canvas: its picture so far, read back top row first.
+    // The canvas on the screen: the picture the screen shows, read back top row first.
     if (!ensureContext()) return picture;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width_) * height_ * 4);
-    if (!readRegion(0, 0, width_, height_, pixels.data())) return picture;
+    std::vector<std::uint8_t> pixels = screenPicture(false);
+    if (pixels.empty()) return picture;
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), width_, height_, false)));
     return picture;

@@ -5,10 +5,15 @@
 // between the start and the end of a frame and draws them with GL when the frame closes.
 //
 // The on-screen canvas draws on the runtime's on-screen GL context and is flushed into its
-// default framebuffer at the end of every display frame (flushFrame). Off-screen canvases
-// share one secondary GL context; their recording is rendered onto their picture, a kept
-// snapshot texture, only when something reads their pixels or draws them elsewhere. The
-// picture keeps what was drawn before until the canvas is resized.
+// default framebuffer at the end of every display frame that drew (flushFrame), cleared
+// first. The screen keeps that picture until the next frame that draws, so reads of the
+// canvas in any frame see what the screen shows (or this frame's drawing so far, once it
+// drew). Off-screen canvases share one secondary GL context; their recording is rendered
+// onto their picture, a kept snapshot texture, only when something reads their pixels or
+// draws them elsewhere. The picture keeps what was drawn before until the canvas is
+// resized. An off-screen canvas shown on the screen (drawToDrawingBuffer) keeps its picture
+// the same way, each display frame that draws starting a new one, and hands the screen's
+// drawing buffer an upside-down copy of it.
 //
 // Frames: the first style, path or drawing operation after a flush begins a renderer frame
 // at the canvas size, into which the canvas carries its own state (transform, styles and
@@ -77,6 +82,9 @@ public:
     Rect ownerScissor() const override { return scissor_; }
     bool isWebGLContext() const override { return false; }
     void flushFrame() override { flushOnScreen(); }
+    // The screen keeps the on-screen canvas's picture after it was shown: a frame that
+    // draws clears it first, a frame that does not draw leaves it as it is.
+    bool preservesDrawingBuffer() const override { return readsScreen(); }
 
     // Attaches to the context, or with none to the shared secondary context.
     void attach(GLContext* context);
@@ -105,6 +113,11 @@ public:
     // Size and display.
     void setCanvasWidth(int width);
     void setCanvasHeight(int height);
+    // What setting the canvas element's width or height does besides the size: the picture
+    // is cleared (with what was recorded and not yet drawn) and the whole state goes back to
+    // its defaults: transform, styles, line width and cap, alpha, font and text settings,
+    // the path, the clip and the saved states.
+    void nativeReset();
     void drawToDrawingBuffer();
 
     // Transform and state.
@@ -251,10 +264,12 @@ private:
     // Renders the recording into the texture, cleared first.
     void renderInto(GLuint texture, bool flipY);
     // Renders the recording onto the picture of an off-screen canvas (a blank picture of
-    // the canvas size when there is none yet).
+    // the canvas size when there is none yet, or when a new display frame began).
     void renderSnapshot();
     // Draws the picture into the texture (fresh storage), turned upside down on request.
     void blitSnapshot(GLuint texture, bool flipY);
+    // Clears the screen's colour buffer to transparent (nothing when it is clear still).
+    void clearScreen();
     // Whether the on-screen context's WebGL unpack flip is set.
     static bool unpackFlipY();
     // Forgets the picture and the recording not yet drawn (the canvas is blank again).
@@ -270,6 +285,9 @@ private:
     void bindTarget(GLuint texture, bool clearColour);
     // A new texture of the RGBA pixels (nearest filtering when `exact`).
     static GLuint uploadTexture(const std::uint8_t* pixels, int width, int height, bool exact);
+    // The screen's picture of the on-screen canvas, premultiplied, top row first unless
+    // `flipY` (the canvas size; zeros where nothing could be read).
+    std::vector<std::uint8_t> screenPicture(bool flipY);
     void drawPicture(const Picture& picture, const float* numbers, int count);
     int clampToTextureSize(int value, int width, int height);
     void flushPendingMove();
@@ -303,6 +321,12 @@ private:
     // The size of the picture in the snapshot texture; 0 × 0 when there is none.
     int snapshotWidth_ = 0;
     int snapshotHeight_ = 0;
+    // Shown through the screen's drawing buffer: the upside-down copy of the picture that it
+    // shows; whether the picture changed since it was copied; whether the next drawing
+    // starts a new picture (a display frame showed the last one).
+    ObjectRef<CanvasTextureHolder> shown_;
+    bool pictureChanged_ = false;
+    bool freshPicture_ = false;
     bool frameBegun_ = false;
     float pendingMoveX_ = 0, pendingMoveY_ = 0;
     bool hasPendingMove_ = false;

@@ -2,9 +2,12 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <utility>
+
 #include "platform/foundation/Trim.h"
 #include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/net/WebSocketImplIOS.h"
 
 namespace nimbo {
@@ -44,14 +47,21 @@ void WebSocket::open(const std::string& url, CoreObject* listener, const std::st
 }
 
 void WebSocket::send(const NativeValue& data) {
-    if (!impl_) return;
     if (data.tag == NativeValue::String) {
-        impl_->sendText(std::string(data.payload.string ? data.payload.string : "", data.length));
+        sendText(std::string(data.payload.string ? data.payload.string : "", data.length));
     } else if (data.isTypedArray()) {
         const char* bytes = static_cast<const char*>(data.payload.bytes);
         size_t size = NativeValue::byteLength(data);
-        impl_->sendBinary(bytes ? std::string(bytes, size) : std::string());
+        sendBinary(bytes ? std::string(bytes, size) : std::string());
     }
+}
+
+void WebSocket::sendText(std::string text) {
+    if (impl_) impl_->sendText(std::move(text));
+}
+
+void WebSocket::sendBinary(std::string bytes) {
+    if (impl_) impl_->sendBinary(std::move(bytes));
 }
 
 void WebSocket::close(int code, const std::string& reason) {
@@ -77,14 +87,14 @@ void WebSocket::handleOpen(const std::string& protocol) {
 }
 
 void WebSocket::handleText(const std::string& text) {
-    if (state_ != Open && state_ != Closing) return;
+    if (state_ != Open) return;
     NativeValue arg = NativeValue::makeString(text);
     callListener(kNameOnMsg, 1, &arg);
     NativeValue::release(arg);
 }
 
 void WebSocket::handleBinary(const std::string& bytes) {
-    if (state_ != Open && state_ != Closing) return;
+    if (state_ != Open) return;
     NativeValue arg = NativeValue::makeTypedArray(NativeValue::ArrayBuffer, const_cast<char*>(bytes.data()),
                                                   bytes.size(), false);
     arg.length = static_cast<uint32_t>(bytes.size());
@@ -126,10 +136,18 @@ JSValueRef jsOpen(WebSocket& self, ScriptCall& call) {
     return call.undefined();
 }
 
+// A message's bytes are copied once, from the script's string or buffer into the message.
 JSValueRef jsSend(WebSocket& self, ScriptCall& call) {
-    NativeValue data = call.value(0);
-    self.send(data);
-    NativeValue::release(data);
+    JSValueRef data = call.arg(0);
+    if (data && JSValueIsString(call.ctx, data)) {
+        self.sendText(call.toString(0));
+        return call.undefined();
+    }
+    int type = ScriptValue::typedArrayType(call.ctx, data);
+    if (type == kScriptNotTypedArray) return call.undefined();
+    ScriptValue::TypedArrayData bytes = ScriptValue::getTypedArrayData(call.ctx, data, type);
+    self.sendBinary(bytes.data ? std::string(static_cast<const char*>(bytes.data), bytes.byteLength)
+                               : std::string());
     return call.undefined();
 }
 

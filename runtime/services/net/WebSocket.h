@@ -34,6 +34,9 @@ public:
     // Strings go as text messages, typed arrays and ArrayBuffers as binary messages; other
     // values and calls before open do nothing.
     void send(const NativeValue& data);
+    // A text (UTF-8) or binary message, its bytes handed on without another copy.
+    void sendText(std::string text);
+    void sendBinary(std::string bytes);
     // Closes with the code and reason: a code that is neither 1000 nor from 3000 to 4999
     // sends none (and no reason), and a reason longer than 123 bytes is not sent.
     void close(int code = kNoCode, const std::string& reason = std::string());
@@ -42,7 +45,8 @@ public:
     // The close code that stands for none.
     static constexpr int kNoCode = 1005;
 
-    // Events of the bridge, on the main thread.
+    // Events of the bridge, on the main thread. A message that arrives once the page has
+    // closed the socket is dropped, as on the web.
     void handleOpen(const std::string& protocol);
     void handleText(const std::string& text);
     void handleBinary(const std::string& bytes);

@@ -29,8 +29,9 @@ public:
 
     // Starts the connection (once), asking for the subprotocols.
     virtual void connect(const std::string& url, const std::vector<std::string>& protocols) = 0;
-    virtual void sendText(const std::string& text) = 0;
-    virtual void sendBinary(const std::string& bytes) = 0;
+    // The message's bytes move on to the connection's thread, where they are framed.
+    virtual void sendText(std::string text) = 0;
+    virtual void sendBinary(std::string bytes) = 0;
     // Closes with the code (1005: none) and reason.
     virtual void close(int code, const std::string& reason) = 0;
 

@@ -32,12 +32,12 @@ void NimboWebSocketIOS::close(int code, const std::string& reason) {
     if (auto client = websocket()) client->close(code, reason);
 }
 
-void NimboWebSocketIOS::sendMessage(const std::string& text) {
-    if (auto client = websocket()) client->sendText(text);
+void NimboWebSocketIOS::sendMessage(std::string text) {
+    if (auto client = websocket()) client->sendText(std::move(text));
 }
 
-void NimboWebSocketIOS::sendData(const std::string& bytes) {
-    if (auto client = websocket()) client->sendBinary(bytes);
+void NimboWebSocketIOS::sendData(std::string bytes) {
+    if (auto client = websocket()) client->sendBinary(std::move(bytes));
 }
 
 void NimboWebSocketIOS::detach() {
@@ -93,12 +93,12 @@ void WebSocketImplIOS::connect(const std::string& url, const std::vector<std::st
     socket_->open();
 }
 
-void WebSocketImplIOS::sendText(const std::string& text) {
-    if (socket_) socket_->sendMessage(text);
+void WebSocketImplIOS::sendText(std::string text) {
+    if (socket_) socket_->sendMessage(std::move(text));
 }
 
-void WebSocketImplIOS::sendBinary(const std::string& bytes) {
-    if (socket_) socket_->sendData(bytes);
+void WebSocketImplIOS::sendBinary(std::string bytes) {
+    if (socket_) socket_->sendData(std::move(bytes));
 }
 
 void WebSocketImplIOS::close(int code, const std::string& reason) {

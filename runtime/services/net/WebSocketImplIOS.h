@@ -24,8 +24,8 @@ public:
     void open();
     void close(int code = 1000, const std::string& reason = std::string());
     void destroy() { close(); }
-    void sendMessage(const std::string& text);
-    void sendData(const std::string& bytes);
+    void sendMessage(std::string text);
+    void sendData(std::string bytes);
 
     void webSocketDidOpen(net::WebSocketClient& socket) override;
     void webSocketDidReceiveText(net::WebSocketClient& socket, const std::string& text) override;
@@ -51,8 +51,8 @@ public:
 
     // Nothing without a current runtime.
     void connect(const std::string& url, const std::vector<std::string>& protocols) override;
-    void sendText(const std::string& text) override;
-    void sendBinary(const std::string& bytes) override;
+    void sendText(std::string text) override;
+    void sendBinary(std::string bytes) override;
     void close(int code, const std::string& reason) override;
 
 private:

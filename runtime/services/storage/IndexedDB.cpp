@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -36,20 +37,34 @@ bool isWritable(const NativeValue& value) {
 }
 
 bool isWritable(const IndexedDBField& field) {
-    return isWritable(field.value);
+    return field.clone || isWritable(field.value);
 }
 
-// What starts the blob of a structured value's encoded text, and tells it from the 8 bytes
-// of a NaN.
-constexpr std::string_view kClonePrefix = "clone:";
+// What starts the blob of a structured value, and tells it from the 8 bytes of a NaN: the
+// form of this version (the encoded text, a NUL and the byte blocks), and the one of earlier
+// versions (the text alone).
+constexpr std::string_view kClonePrefix = "clone;";
+constexpr std::string_view kOldClonePrefix = "clone:";
+
+// The web's name of the error behind a failed statement's result code.
+const char* errorName(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_CONSTRAINT:
+            return "ConstraintError";
+        case SQLITE_FULL:
+            return "QuotaExceededError";
+        default:
+            return "UnknownError";
+    }
+}
 
 // How values are kept in a store's columns (which carry no declared type, so SQLite keeps
 // each value's own type): numbers as reals, booleans as the integers 1 and 0, strings as
 // text, NaN, which SQLite cannot hold as a real, as a blob of the double's 8 bytes, and a
-// structured value as a blob of "clone:" and its encoded text. A property that a record
-// does not have is NULL in its row. Earlier versions wrote the same, except that their NaN
-// became NULL and they left structured values out.
-void bindValue(SqlStatement& stmt, int index, const NativeValue& value, bool clone = false) {
+// structured value as a blob of its encoding (encodeClone). A property that a record does
+// not have is NULL in its row. Earlier versions wrote the same, except that their NaN
+// became NULL and their structured values were "clone:" and the text.
+void bindValue(SqlStatement& stmt, int index, const NativeValue& value) {
     switch (value.tag) {
         case NativeValue::Number:
             if (std::isnan(value.payload.number)) {
@@ -61,23 +76,20 @@ void bindValue(SqlStatement& stmt, int index, const NativeValue& value, bool clo
             }
             break;
         case NativeValue::Bool: stmt.bindInt64(index, value.payload.boolean ? 1 : 0); break;
-        case NativeValue::String: {
-            std::string_view text(value.payload.string ? value.payload.string : "", value.length);
-            if (!clone) {
-                stmt.bindText(index, text);
-                break;
-            }
-            std::string blob = std::string(kClonePrefix) + std::string(text);
-            if (stmt.handle())
-                sqlite3_bind_blob64(stmt.handle(), index, blob.data(), blob.size(), SQLITE_TRANSIENT);
+        case NativeValue::String:
+            stmt.bindText(index,
+                          std::string_view(value.payload.string ? value.payload.string : "", value.length));
             break;
-        }
         default: stmt.bindNull(index); break;
     }
 }
 
+// The field's value; a structured one's bytes are bound without a copy (the field outlives
+// the statement).
 void bindField(SqlStatement& stmt, int index, const IndexedDBField& field) {
-    bindValue(stmt, index, field.value, field.clone);
+    if (!field.clone) return bindValue(stmt, index, field.value);
+    if (stmt.handle())
+        sqlite3_bind_blob64(stmt.handle(), index, field.encoded.data(), field.encoded.size(), SQLITE_STATIC);
 }
 
 // "SELECT <columns or *> FROM <table> [WHERE <condition>]".
@@ -109,9 +121,46 @@ void writeNumber(rapidjson::Writer<rapidjson::StringBuffer>& writer, double d) {
     writer.EndObject();
 }
 
-// The current row as a JSON object, columns in result order. A NULL column is a property
-// the record did not have, and is left out.
-std::string rowJson(const SqlStatement& stmt) {
+uint64_t readLength(const char* at) {
+    uint64_t n = 0;
+    for (int i = 7; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(at[i]);
+    return n;
+}
+
+// A structured value's blob as {"clone": text, "bytes": [[offset, length], ...]}, its byte
+// blocks appended to `bytes`. A blob cut short (a damaged file) keeps the blocks it holds
+// whole.
+void writeClone(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_view blob,
+                std::string& bytes) {
+    size_t end = blob.find('\0');
+    std::string_view text = blob.substr(0, end);
+    writer.StartObject();
+    writer.Key("clone");
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    if (end != std::string_view::npos && end + 1 < blob.size()) {
+        writer.Key("bytes");
+        writer.StartArray();
+        size_t at = end + 1;
+        while (blob.size() - at >= 8) {
+            uint64_t length = readLength(blob.data() + at);
+            at += 8;
+            if (length > blob.size() - at) break;
+            writer.StartArray();
+            writer.Uint64(bytes.size());
+            writer.Uint64(length);
+            writer.EndArray();
+            bytes.append(blob.data() + at, static_cast<size_t>(length));
+            at += static_cast<size_t>(length);
+        }
+        writer.EndArray();
+    }
+    writer.EndObject();
+}
+
+// The current row as a JSON object, columns in result order, the byte blocks of its
+// structured values appended to `bytes`. A NULL column is a property the record did not
+// have, and is left out.
+std::string rowJson(const SqlStatement& stmt, std::string& bytes) {
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
     writer.StartObject();
@@ -126,13 +175,15 @@ std::string rowJson(const SqlStatement& stmt) {
                 writeNumber(writer, sqlite3_column_double(stmt.handle(), i));
                 break;
             case SQLITE_BLOB: {
-                const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.handle(), i));
-                std::string_view blob(bytes ? bytes : "",
+                const char* data = static_cast<const char*>(sqlite3_column_blob(stmt.handle(), i));
+                std::string_view blob(data ? data : "",
                                       static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), i)));
                 if (blob.substr(0, kClonePrefix.size()) == kClonePrefix) {
+                    writeClone(writer, blob.substr(kClonePrefix.size()), bytes);
+                } else if (blob.substr(0, kOldClonePrefix.size()) == kOldClonePrefix) {
                     // The encoded text goes as a JSON string: whatever the file holds, the
                     // row stays JSON.
-                    blob.remove_prefix(kClonePrefix.size());
+                    blob.remove_prefix(kOldClonePrefix.size());
                     writer.StartObject();
                     writer.Key("clone");
                     writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
@@ -166,18 +217,36 @@ bool parseNumber(const std::string& text, double& out) {
     return end == begin + text.size() && errno == 0 && std::isfinite(out);
 }
 
-bool exec(sqlite3* handle, const std::string& sql) {
-    if (!handle || sql.empty()) return false;
-    SqlStatement stmt(handle, sql);
-    return stmt.run();
+// SQLite's result code of the statement.
+int execCode(sqlite3* handle, const std::string& sql, SqlStatementCache* cache = nullptr) {
+    if (!handle || sql.empty()) return SQLITE_MISUSE;
+    SqlStatement stmt(handle, sql, cache);
+    if (!stmt.prepared()) return stmt.prepareCode();
+    int rc;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// The writes made during one turn of the main queue share one transaction: the first write
-// begins it and posts its commit, which runs before the results of that turn are
-// delivered. A statement on another connection commits it first, so connections never
-// wait on each other's locks. When the commit fails (or SQLite rolled the transaction back
-// itself, after a full disk or an I/O error), the writes of the turn are lost, and their
-// requests are told so through `failed`. Main thread only.
+bool exec(sqlite3* handle, const std::string& sql, SqlStatementCache* cache = nullptr) {
+    return execCode(handle, sql, cache) == SQLITE_OK;
+}
+
+// Runs a prepared write; SQLite's result code (SQLITE_OK when it finished).
+int runCode(SqlStatement& stmt) {
+    if (!stmt.prepared()) return stmt.prepareCode();
+    int rc;
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The writes made outside a script's transaction during one turn of the main queue share
+// one transaction: the first write begins it and posts its commit, which runs before the
+// results of that turn are delivered. A statement on another connection commits it first,
+// so connections never wait on each other's locks. When the commit fails (or SQLite rolled
+// the transaction back itself, after a full disk or an I/O error), the writes of the turn
+// are lost, and their requests are told so through `failed`. Main thread only.
 struct WriteBatch {
     sqlite3* handle = nullptr;
     std::shared_ptr<bool> failed;
@@ -209,7 +278,7 @@ void settleBatch(sqlite3* handle) {
 
 // Joins (or begins) the turn's transaction on `handle`; the flag that tells whether it
 // failed, or none when the write runs on its own.
-std::shared_ptr<bool> beginWrite(sqlite3* handle) {
+std::shared_ptr<bool> joinBatch(sqlite3* handle) {
     if (!handle) return nullptr;
     WriteBatch& batch = writeBatch();
     if (batch.handle == handle) {
@@ -229,9 +298,10 @@ std::shared_ptr<bool> beginWrite(sqlite3* handle) {
 }
 
 // The columns of a table; empty when there is no such table.
-std::set<std::string> columnsOf(sqlite3* handle, const std::string& table) {
+std::set<std::string> columnsOf(sqlite3* handle, const std::string& table,
+                                SqlStatementCache* cache = nullptr) {
     std::set<std::string> columns;
-    SqlStatement info(handle, "SELECT name FROM pragma_table_info(?1)");
+    SqlStatement info(handle, "SELECT name FROM pragma_table_info(?1)", cache);
     info.bindText(1, table);
     while (info.step() == SQLITE_ROW) columns.insert(info.columnText(0));
     return columns;
@@ -239,8 +309,9 @@ std::set<std::string> columnsOf(sqlite3* handle, const std::string& table) {
 
 // Whether the store exists without that column: such a key path names nothing, and
 // matches no row.
-bool lacksColumn(sqlite3* handle, const std::string& store, const std::string& column) {
-    std::set<std::string> columns = columnsOf(handle, store);
+bool lacksColumn(sqlite3* handle, const std::string& store, const std::string& column,
+                 SqlStatementCache* cache = nullptr) {
+    std::set<std::string> columns = columnsOf(handle, store, cache);
     return !columns.empty() && columns.count(column) == 0;
 }
 
@@ -266,7 +337,32 @@ void writeVersion(sqlite3* handle, uint64_t version) {
     exec(handle, "PRAGMA application_id = " + std::to_string(static_cast<int32_t>(version >> 32)));
 }
 
+// A key path that names a property of the record itself (its key column); others (empty,
+// or a path through nested objects) keep their key in the column "id".
+bool isPropertyName(const std::string& keyPath) {
+    return !keyPath.empty() && keyPath.find('.') == std::string::npos;
+}
+
+// The highest key a generator gives.
+constexpr double kLargestGeneratedKey = 9007199254740992.0;  // 2^53
+
 }  // namespace
+
+std::string encodeClone(std::string_view text, const std::vector<std::string_view>& blocks) {
+    size_t size = kClonePrefix.size() + text.size() + 1;
+    for (std::string_view block : blocks) size += 8 + block.size();
+    std::string out;
+    out.reserve(size);
+    out += kClonePrefix;
+    out += text;
+    out += '\0';
+    for (std::string_view block : blocks) {
+        uint64_t length = block.size();
+        for (int i = 0; i < 8; ++i) out += static_cast<char>((length >> (8 * i)) & 0xFF);
+        out += block;
+    }
+    return out;
+}
 
 // ---- IndexedDB ----
 
@@ -309,11 +405,23 @@ void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* ca
         IndexedDBRequest::postOpen(callbacks, nullptr, false);
         return;
     }
+    if (version == 0) version = std::max<uint64_t>(stored, 1);
     bool upgrade = stored < version;
+    // The upgrade is one transaction with the stores it makes: a failed one leaves the
+    // database as it was.
+    if (upgrade && !exec(handle, "BEGIN IMMEDIATE")) {
+        IndexedDBRequest::postOpen(callbacks, nullptr, false);
+        return;
+    }
     if (upgrade) writeVersion(handle, version);
 
-    ObjectRef<IndexedDBDatabase> database = ObjectRef<IndexedDBDatabase>::adopt(new IndexedDBDatabase(handle));
-    IndexedDBRequest::postOpen(callbacks, database.get(), upgrade);
+    ObjectRef<IndexedDBDatabase> database =
+        ObjectRef<IndexedDBDatabase>::adopt(new IndexedDBDatabase(handle, std::max(stored, version)));
+    if (upgrade) {
+        database->inTransaction_ = true;
+        database->upgrading_ = true;
+    }
+    IndexedDBRequest::postOpen(callbacks, database.get(), upgrade, stored);
 }
 
 void IndexedDB::deleteDatabase(const std::string& name) {
@@ -336,7 +444,11 @@ void IndexedDB::closeAll() {
     commitBatch();
     auto& map = connections();
     for (auto& [handle, database] : map) {
-        if (database) database->handle_ = nullptr;
+        if (database) {
+            database->statements_.clear();
+            database->handle_ = nullptr;
+            database->inTransaction_ = false;
+        }
         sqlite3_close(handle);
     }
     map.clear();
@@ -346,7 +458,7 @@ size_t IndexedDB::openConnectionCount() { return connections().size(); }
 
 // ---- IndexedDBDatabase ----
 
-IndexedDBDatabase::IndexedDBDatabase(sqlite3* handle) : handle_(handle) {
+IndexedDBDatabase::IndexedDBDatabase(sqlite3* handle, uint64_t version) : handle_(handle), version_(version) {
     if (handle_) connections()[handle_] = this;
 }
 
@@ -359,75 +471,220 @@ IndexedDBDatabase::~IndexedDBDatabase() {
 
 void IndexedDBDatabase::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
 
-void IndexedDBDatabase::createObjectStore(const std::string& store, const std::vector<std::string>& keyPaths) {
-    if (store.empty()) return;
-    beginWrite(handle_);
-    std::string key = keyPaths.empty() || keyPaths.front().empty() ? std::string("id") : keyPaths.front();
-    exec(handle_, "CREATE TABLE " + quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(key) + " PRIMARY KEY)");
+bool IndexedDBDatabase::beginWrite(std::shared_ptr<bool>& failed) {
+    failed = nullptr;
+    if (!handle_) return false;
+    // SQLite ends a transaction itself after some failures; the writes that would follow
+    // are refused, or they would be kept on their own while the rest were lost.
+    if (inTransaction_) return !sqlite3_get_autocommit(handle_);
+    failed = joinBatch(handle_);
+    return true;
+}
+
+bool IndexedDBDatabase::beginTransaction() {
+    if (!handle_) return false;
+    if (upgrading_ && !upgradeTaken_) {
+        upgradeTaken_ = true;
+        return !sqlite3_get_autocommit(handle_);
+    }
+    if (inTransaction_) return false;
+    commitBatch();
+    if (!exec(handle_, "BEGIN", &statements_)) return false;
+    inTransaction_ = true;
+    return true;
+}
+
+std::string IndexedDBDatabase::commitTransaction() {
+    if (!handle_ || !inTransaction_) return "UnknownError";
+    bool upgrade = upgrading_;
+    inTransaction_ = false;
+    upgrading_ = false;
+    int rc = sqlite3_get_autocommit(handle_) ? SQLITE_ABORT : execCode(handle_, "COMMIT", &statements_);
+    if (rc == SQLITE_OK) return std::string();
+    // Rolled back by SQLite itself (after a full disk, say), or the commit failed.
+    if (!sqlite3_get_autocommit(handle_)) exec(handle_, "ROLLBACK");
+    if (upgrade) readVersion(handle_, version_);
+    return errorName(rc);
+}
+
+void IndexedDBDatabase::abortTransaction() {
+    if (!handle_ || !inTransaction_) return;
+    bool upgrade = upgrading_;
+    inTransaction_ = false;
+    upgrading_ = false;
+    if (!sqlite3_get_autocommit(handle_)) exec(handle_, "ROLLBACK");
+    if (upgrade) readVersion(handle_, version_);
+}
+
+void IndexedDBDatabase::settleUpgrade() {
+    if (!upgrading_ || upgradeTaken_) return;
+    std::string error = commitTransaction();
+    (void)error;  // the next writes fail and tell the script
+}
+
+bool IndexedDBDatabase::createObjectStore(const std::string& store, const std::vector<std::string>& keyPaths,
+                                          bool autoIncrement) {
+    std::shared_ptr<bool> failed;
+    if (store.empty() || store == kStoreInfoTable || !beginWrite(failed)) return false;
+    bool hasKeyPath = !keyPaths.empty();
+    std::string keyPath = hasKeyPath ? keyPaths.front() : std::string();
+    std::string column = isPropertyName(keyPath) ? keyPath : std::string("id");
+    if (!exec(handle_, "CREATE TABLE " + quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(column) +
+                           " PRIMARY KEY)"))
+        return false;
+    std::string info = quoteSqlIdentifier(kStoreInfoTable);
+    exec(handle_, "CREATE TABLE IF NOT EXISTS " + info +
+                      " (\"name\" PRIMARY KEY, \"keyPath\", \"autoIncrement\", \"current\")");
+    SqlStatement keep(handle_, "INSERT OR REPLACE INTO " + info + " VALUES (?1, ?2, ?3, 1)");
+    keep.bindText(1, store);
+    if (hasKeyPath)
+        keep.bindText(2, keyPath);
+    else
+        keep.bindNull(2);
+    keep.bindInt64(3, autoIncrement ? 1 : 0);
+    return keep.run();
 }
 
 void IndexedDBDatabase::deleteObjectStore(const std::string& store) {
-    if (store.empty()) return;
-    beginWrite(handle_);
-    exec(handle_, "DROP TABLE " + quoteSqlIdentifier(store));
+    std::shared_ptr<bool> failed;
+    if (store.empty() || store == kStoreInfoTable || !beginWrite(failed)) return;
+    if (!exec(handle_, "DROP TABLE " + quoteSqlIdentifier(store))) return;
+    SqlStatement forget(handle_,
+                        "DELETE FROM " + quoteSqlIdentifier(kStoreInfoTable) + " WHERE \"name\" = ?1");
+    forget.bindText(1, store);
+    forget.run();  // fails harmlessly when no store kept settings
 }
 
 int IndexedDBDatabase::close() {
     if (!handle_) return SQLITE_MISUSE;
     if (writeBatch().handle == handle_) commitBatch();
+    statements_.clear();
     connections().erase(handle_);
     int rc = sqlite3_close(handle_);
     handle_ = nullptr;
+    inTransaction_ = false;
     return rc;
 }
 
 bool IndexedDBDatabase::hasObjectStore(const std::string& store) {
-    if (store.empty() || !handle_) return false;
+    if (store.empty() || store == kStoreInfoTable || !handle_) return false;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"));
+    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"),
+                      &statements_);
     stmt.bindText(1, store);
     return stmt.step() == SQLITE_ROW;
+}
+
+std::vector<std::string> IndexedDBDatabase::objectStoreNames() {
+    std::vector<std::string> names;
+    if (!handle_) return names;
+    settleBatch(handle_);
+    SqlStatement stmt(handle_, selectSql("name", "sqlite_master",
+                                         "type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                         "ESCAPE '\\' AND name <> ?1"));
+    stmt.bindText(1, kStoreInfoTable);
+    while (stmt.step() == SQLITE_ROW) names.push_back(stmt.columnText(0));
+    return names;
 }
 
 std::string IndexedDBDatabase::getKeyPath(const std::string& store) {
     std::string key = "id";
     if (!handle_) return key;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)");
+    SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)", &statements_);
     stmt.bindText(1, store);
     while (stmt.step() == SQLITE_ROW)
         if (stmt.columnInt64(1) != 0) key = stmt.columnText(0);
     return key;
 }
 
+std::string IndexedDBDatabase::storeInfo(const std::string& store) {
+    if (!hasObjectStore(store)) return std::string();
+    std::string column = getKeyPath(store);
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    writer.StartObject();
+    writer.Key("column");
+    writer.String(column.c_str());
+    SqlStatement read(handle_, selectSql("\"keyPath\", \"autoIncrement\"",
+                                         quoteSqlIdentifier(kStoreInfoTable), "\"name\" = ?1"));
+    read.bindText(1, store);
+    if (read.step() == SQLITE_ROW) {
+        writer.Key("keyPath");
+        if (read.columnType(0) == SQLITE_NULL) {
+            writer.Null();
+        } else {
+            std::string keyPath = read.columnText(0);
+            writer.String(keyPath.data(), static_cast<rapidjson::SizeType>(keyPath.size()));
+        }
+        writer.Key("autoIncrement");
+        writer.Bool(read.columnInt64(1) != 0);
+    } else {
+        writer.Key("keyPath");
+        writer.String(column.c_str());
+        writer.Key("autoIncrement");
+        writer.Bool(false);
+        writer.Key("legacy");
+        writer.Bool(true);
+    }
+    writer.EndObject();
+    return std::string(out.GetString(), out.GetSize());
+}
+
+double IndexedDBDatabase::generateKey(const std::string& store, const double* given) {
+    std::shared_ptr<bool> failed;
+    if (!beginWrite(failed)) return -1;
+    std::string info = quoteSqlIdentifier(kStoreInfoTable);
+    SqlStatement read(handle_, selectSql("\"current\"", info, "\"name\" = ?1"));
+    read.bindText(1, store);
+    if (read.step() != SQLITE_ROW) return -1;
+    double current = read.columnType(0) == SQLITE_NULL ? 1 : sqlite3_column_double(read.handle(), 0);
+    double next = current;
+    if (!given) {
+        if (current > kLargestGeneratedKey) return -1;
+        next = current + 1;
+    } else if (*given >= current) {
+        next = std::floor(std::min(*given, kLargestGeneratedKey)) + 1;
+    }
+    if (next != current) {
+        SqlStatement write(handle_, "UPDATE " + info + " SET \"current\" = ?1 WHERE \"name\" = ?2");
+        write.bindDouble(1, next);
+        write.bindText(2, store);
+        if (!write.run()) return -1;
+    }
+    return given ? next : current;
+}
+
 void IndexedDBDatabase::createIndex(const std::string& store, const std::string& index, const std::string& keyPath,
                                    bool unique) {
-    if (store.empty()) return;
-    beginWrite(handle_);
+    std::shared_ptr<bool> failed;
+    if (store.empty() || !beginWrite(failed)) return;
     // The indexed property becomes a column now, as it would with the first record that
     // has it, so the index covers it from the start.
-    if (handle_ && lacksColumn(handle_, store, keyPath))
+    if (lacksColumn(handle_, store, keyPath))
         exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(keyPath));
     exec(handle_, std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + quoteSqlIdentifier(index) + " ON " +
                       quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(keyPath) + ")");
 }
 
 void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string& index) {
-    if (store.empty()) return;
-    beginWrite(handle_);
+    std::shared_ptr<bool> failed;
+    if (store.empty() || !beginWrite(failed)) return;
     exec(handle_, "DROP INDEX " + quoteSqlIdentifier(index));
 }
 
-void IndexedDBDatabase::addMissingColumns(const std::string& store, const IndexedDBRecord& record) {
-    std::set<std::string> columns = columnsOf(handle_, store);
-    if (columns.empty()) return;  // no such store: the write that follows fails
+std::set<std::string> IndexedDBDatabase::addMissingColumns(const std::string& store,
+                                                           const IndexedDBRecord& record) {
+    std::set<std::string> columns = columnsOf(handle_, store, &statements_);
+    if (columns.empty()) return columns;  // no such store: the write that follows fails
     for (const IndexedDBField& field : record) {
         if (!isWritable(field) || !columns.insert(field.name).second) continue;
         exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(field.name));
     }
+    return columns;
 }
 
-bool IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& record) {
+int IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& record) {
     std::string names, places;
     std::vector<const IndexedDBField*> values;
     for (const IndexedDBField& field : record) {
@@ -440,53 +697,78 @@ bool IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& 
         values.push_back(&field);
         places += '?' + std::to_string(values.size());
     }
-    if (values.empty() || !handle_) return false;
+    if (values.empty() || !handle_) return SQLITE_MISUSE;
     addMissingColumns(store, record);
-    SqlStatement stmt(handle_, "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")");
+    SqlStatement stmt(handle_,
+                      "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")",
+                      &statements_);
     for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
-    return stmt.run();
+    return runCode(stmt);
 }
 
-bool IndexedDBDatabase::selectRows(const std::string& sql, const NativeValue* key, std::vector<std::string>& rows) {
+bool IndexedDBDatabase::selectRows(const std::string& sql, const IndexedDBField* key,
+                                   std::vector<std::string>& rows, std::string& bytes) {
     if (!handle_) return false;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, sql);
-    if (key) bindValue(stmt, 1, *key);
+    SqlStatement stmt(handle_, sql, &statements_);
+    if (key) bindField(stmt, 1, *key);
     int rc;
-    while ((rc = stmt.step()) == SQLITE_ROW) rows.push_back(rowJson(stmt));
+    while ((rc = stmt.step()) == SQLITE_ROW) rows.push_back(rowJson(stmt, bytes));
     return rc == SQLITE_DONE;
+}
+
+void IndexedDBDatabase::deliverRows(ScriptObject* callbacks, bool ok, const std::vector<std::string>& rows,
+                                    std::string bytes, bool list) {
+    size_t size = list ? 2 : 0;
+    for (const std::string& row : rows) size += row.size() + 1;
+    std::string text;
+    text.reserve(size);
+    if (list) text += '[';
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (list && i) text += ',';
+        text += rows[i];
+    }
+    if (list) text += ']';
+    IndexedDBRequest::postText(callbacks, this, ok, text, std::move(bytes));
 }
 
 void IndexedDBDatabase::add(const std::string& store, ScriptObject* callbacks, const IndexedDBRecord& record) {
     if (store.empty() || record.empty()) return;
-    std::shared_ptr<bool> failed = beginWrite(handle_);
-    IndexedDBRequest::postDone(callbacks, this, insert(store, record), failed);
+    std::shared_ptr<bool> failed;
+    int rc = beginWrite(failed) ? insert(store, record) : SQLITE_ABORT;
+    IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
 }
 
 void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
                             const IndexedDBRecord& record) {
     if (store.empty()) return;
-    std::shared_ptr<bool> failed = beginWrite(handle_);
-    // The key is a plain value: a structured one names no row.
-    const NativeValue* key = nullptr;
+    std::shared_ptr<bool> failed;
+    if (!beginWrite(failed)) {
+        IndexedDBRequest::postDone(callbacks, this, false, failed);
+        return;
+    }
+    const IndexedDBField* key = nullptr;
     for (const IndexedDBField& field : record)
-        if (field.name == keyPath && isWritable(field) && !field.clone) key = &field.value;
+        if (field.name == keyPath && isWritable(field)) key = &field;
 
     bool exists = false;
-    if (key && handle_) {
-        std::vector<std::string> rows;
-        selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), key, rows);
-        exists = !rows.empty();
+    if (key) {
+        SqlStatement find(
+            handle_,
+            selectSql("1", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1") + " LIMIT 1",
+            &statements_);
+        bindField(find, 1, *key);
+        exists = find.step() == SQLITE_ROW;
     }
     if (!exists) {
-        IndexedDBRequest::postDone(callbacks, this, insert(store, record), failed);
+        int rc = insert(store, record);
+        IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
         return;
     }
 
     // The stored row takes the record's values, and loses the properties the record does
     // not have: a put replaces the record.
-    addMissingColumns(store, record);
-    std::set<std::string> cleared = columnsOf(handle_, store);
+    std::set<std::string> cleared = addMissingColumns(store, record);
     std::string assignments;
     std::vector<const IndexedDBField*> values;
     for (const IndexedDBField& field : record) {
@@ -502,46 +784,54 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         if (!assignments.empty()) assignments += ',';
         assignments += quoteSqlIdentifier(column) + " = NULL";
     }
-    bool ok = true;
+    int rc = SQLITE_OK;
     if (!assignments.empty()) {
-        SqlStatement stmt(handle_, "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
-                                       quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1));
+        SqlStatement stmt(handle_,
+                          "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
+                              quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1),
+                          &statements_);
         for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
-        bindValue(stmt, static_cast<int>(values.size() + 1), *key);
-        ok = stmt.run();
+        bindField(stmt, static_cast<int>(values.size() + 1), *key);
+        rc = runCode(stmt);
     }
-    IndexedDBRequest::postDone(callbacks, this, ok, failed);
+    IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
 }
 
 void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
-                            const NativeValue& key) {
+                            const IndexedDBField& key) {
     if (store.empty()) return;
     std::vector<std::string> rows;
+    std::string bytes;
+    // A key path that names no column fails the select, and matches no row.
     bool ok = !keyPath.empty() && handle_ &&
-              (lacksColumn(handle_, store, keyPath) ||
-               selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"), &key, rows));
-    std::string text;
-    for (const std::string& row : rows) text += row;
-    IndexedDBRequest::postText(callbacks, this, ok, text);
+              (selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"),
+                          &key, rows, bytes) ||
+               lacksColumn(handle_, store, keyPath, &statements_));
+    deliverRows(callbacks, ok, rows, std::move(bytes), false);
 }
 
-void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* callbacks, const NativeValue& key) {
+void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* callbacks,
+                                     const IndexedDBField& key) {
     if (store.empty()) return;
-    std::shared_ptr<bool> failed = beginWrite(handle_);
-    bool ok = false;
-    if (handle_) {
-        SqlStatement stmt(handle_, "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " +
-                                       quoteSqlIdentifier(getKeyPath(store)) + " = ?1");
-        bindValue(stmt, 1, key);
-        ok = stmt.run();
+    std::shared_ptr<bool> failed;
+    int rc = SQLITE_ABORT;
+    if (beginWrite(failed)) {
+        SqlStatement stmt(handle_,
+                          "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " +
+                              quoteSqlIdentifier(getKeyPath(store)) + " = ?1",
+                          &statements_);
+        bindField(stmt, 1, key);
+        rc = runCode(stmt);
     }
-    IndexedDBRequest::postDone(callbacks, this, ok, failed);
+    IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
 }
 
 void IndexedDBDatabase::clear(const std::string& store, ScriptObject* callbacks) {
     if (store.empty()) return;
-    std::shared_ptr<bool> failed = beginWrite(handle_);
-    IndexedDBRequest::postDone(callbacks, this, exec(handle_, "DELETE FROM " + quoteSqlIdentifier(store)), failed);
+    std::shared_ptr<bool> failed;
+    int rc =
+        beginWrite(failed) ? execCode(handle_, "DELETE FROM " + quoteSqlIdentifier(store)) : SQLITE_ABORT;
+    IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
 }
 
 void IndexedDBDatabase::count(const std::string& store, ScriptObject* callbacks, const std::string& keyText) {
@@ -575,16 +865,11 @@ void IndexedDBDatabase::openCursor(const std::string& store, ScriptObject* callb
 void IndexedDBDatabase::openKeyCursor(const std::string& store, ScriptObject* callbacks, const std::string& keyPath) {
     if (store.empty()) return;
     std::vector<std::string> rows;
+    std::string bytes;
     std::string columns = keyPath.empty() ? std::string() : quoteSqlIdentifier(keyPath);
     bool ok = (!keyPath.empty() && handle_ && lacksColumn(handle_, store, keyPath)) ||
-              selectRows(selectSql(columns, quoteSqlIdentifier(store), ""), nullptr, rows);
-    std::string list = "[";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i) list += ',';
-        list += rows[i];
-    }
-    list += ']';
-    IndexedDBRequest::postText(callbacks, this, ok, list);
+              selectRows(selectSql(columns, quoteSqlIdentifier(store), ""), nullptr, rows, bytes);
+    deliverRows(callbacks, ok, rows, std::move(bytes), true);
 }
 
 }  // namespace nimbo

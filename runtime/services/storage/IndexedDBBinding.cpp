@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "rapidjson/stringbuffer.h"
+#include "rapidjson/writer.h"
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/core/script/ScriptValue.h"
@@ -35,9 +39,45 @@ NativeValue storedValue(JSContextRef ctx, JSValueRef v) {
     return NativeValue::fromScript(ctx, v);
 }
 
+// The page script hands a structured value over as {clone: its encoded text, bytes: [the
+// ArrayBuffers or views of its binary data]}: the field keeps its encoding (encodeClone),
+// the bytes copied once, straight from the script's buffers. Any other value is kept in
+// its natural kind.
+IndexedDBField fieldOf(JSContextRef ctx, JSValueRef value, std::string name) {
+    IndexedDBField field;
+    field.name = std::move(name);
+    if (value && JSValueIsObject(ctx, value) && !JSValueIsArray(ctx, value)) {
+        JSObjectRef object = const_cast<JSObjectRef>(value);
+        JSValueRef text = ScriptValue::getProperty(ctx, object, "clone");
+        if (text && JSValueIsString(ctx, text)) {
+            std::string encoded = ScriptValue::stringOf(ctx, text);
+            std::vector<std::string_view> blocks;
+            JSValueRef list = ScriptValue::getProperty(ctx, object, "bytes");
+            if (list && JSValueIsArray(ctx, list)) {
+                JSObjectRef array = const_cast<JSObjectRef>(list);
+                uint32_t count = ScriptValue::toUInt(ctx, ScriptValue::getProperty(ctx, array, "length"));
+                for (uint32_t i = 0; i < count; ++i) {
+                    JSValueRef block = ScriptValue::getPropertyAtIndex(ctx, array, i);
+                    int type = ScriptValue::typedArrayType(ctx, block);
+                    // Anything but binary data (a hole of a huge array, say) is no value the
+                    // page script encoded: the property is left out.
+                    if (type == kScriptNotTypedArray) return field;
+                    ScriptValue::TypedArrayData data = ScriptValue::getTypedArrayData(ctx, block, type);
+                    blocks.emplace_back(static_cast<const char*>(data.data ? data.data : ""),
+                                        data.byteLength);
+                }
+            }
+            field.clone = true;
+            field.encoded = encodeClone(encoded, blocks);
+            return field;
+        }
+    }
+    field.value = storedValue(ctx, value);
+    return field;
+}
+
 // A record argument: the object's enumerable properties in the engine's order, each value in
-// its natural kind; released with the argument. The page script hands a structured value
-// over as {clone: its encoded text}, which the record keeps as that text.
+// its natural kind or as a structured value's encoding; released with the argument.
 class RecordArg {
 public:
     RecordArg(const ScriptCall& call, size_t i) {
@@ -50,12 +90,7 @@ public:
         for (size_t n = 0; n < count; ++n) {
             JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, n);
             JSValueRef value = JSObjectGetProperty(call.ctx, object, name, nullptr);
-            JSValueRef encoded = cloneText(call.ctx, value);
-            if (encoded)
-                record_.push_back(
-                    {ScriptString::toStdString(name), NativeValue::fromScript(call.ctx, encoded), true});
-            else
-                record_.push_back({ScriptString::toStdString(name), storedValue(call.ctx, value)});
+            record_.push_back(fieldOf(call.ctx, value, ScriptString::toStdString(name)));
         }
         JSPropertyNameArrayRelease(names);
     }
@@ -67,27 +102,21 @@ public:
     const IndexedDBRecord& get() const { return record_; }
 
 private:
-    // The text of a {clone: text} value; none for any other value.
-    static JSValueRef cloneText(JSContextRef ctx, JSValueRef value) {
-        if (!value || !JSValueIsObject(ctx, value) || JSValueIsArray(ctx, value)) return nullptr;
-        JSValueRef text = ScriptValue::getProperty(ctx, const_cast<JSObjectRef>(value), "clone");
-        return text && JSValueIsString(ctx, text) ? text : nullptr;
-    }
-
     IndexedDBRecord record_;
 };
 
-// A value argument in its natural kind, released with the argument.
-class ValueArg {
+// A key argument: a number or string as itself, a structured key as its encoding; released
+// with the argument.
+class KeyArg {
 public:
-    ValueArg(const ScriptCall& call, size_t i) : value_(storedValue(call.ctx, call.arg(i))) {}
-    ~ValueArg() { NativeValue::release(value_); }
-    ValueArg(const ValueArg&) = delete;
-    ValueArg& operator=(const ValueArg&) = delete;
-    const NativeValue& get() const { return value_; }
+    KeyArg(const ScriptCall& call, size_t i) : field_(fieldOf(call.ctx, call.arg(i), std::string())) {}
+    ~KeyArg() { NativeValue::release(field_.value); }
+    KeyArg(const KeyArg&) = delete;
+    KeyArg& operator=(const KeyArg&) = delete;
+    const IndexedDBField& get() const { return field_; }
 
 private:
-    NativeValue value_;
+    IndexedDBField field_;
 };
 
 // ---- functions of the constructor object ----
@@ -124,16 +153,16 @@ JSValueRef jsCmp(ScriptCall& call) { return call.number(IndexedDB::compare(call.
 
 JSValueRef jsCreateObjectStore(IndexedDBDatabase& db, ScriptCall& call) {
     std::vector<std::string> keyPaths;
+    bool autoIncrement = false;
     JSValueRef options = call.arg(1);
     if (options && JSValueIsObject(call.ctx, options)) {
         JSObjectRef object = const_cast<JSObjectRef>(options);
-        // autoIncrement is read but has no effect: keys always come from the records.
-        (void)ScriptValue::toBool(call.ctx, ScriptValue::getProperty(call.ctx, object, "autoIncrement"));
+        autoIncrement =
+            ScriptValue::toBool(call.ctx, ScriptValue::getProperty(call.ctx, object, "autoIncrement"));
         JSValueRef keyPath = ScriptValue::getProperty(call.ctx, object, "keyPath");
         if (keyPath && JSValueIsString(call.ctx, keyPath)) keyPaths.push_back(ScriptValue::stringOf(call.ctx, keyPath));
     }
-    db.createObjectStore(call.toString(0), keyPaths);
-    return call.undefined();
+    return call.boolean(db.createObjectStore(call.toString(0), keyPaths, autoIncrement));
 }
 
 JSValueRef jsDeleteObjectStore(IndexedDBDatabase& db, ScriptCall& call) {
@@ -148,6 +177,49 @@ JSValueRef jsCloseDatabase(IndexedDBDatabase& db, ScriptCall& call) {
 
 JSValueRef jsObjectStore(IndexedDBDatabase& db, ScriptCall& call) {
     return call.boolean(db.hasObjectStore(call.toString(0)));
+}
+
+// The stores' names as a JSON list.
+JSValueRef jsObjectStoreNames(IndexedDBDatabase& db, ScriptCall& call) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    writer.StartArray();
+    for (const std::string& name : db.objectStoreNames())
+        writer.String(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+    writer.EndArray();
+    return call.string(std::string(out.GetString(), out.GetSize()));
+}
+
+JSValueRef jsVersion(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.number(static_cast<double>(db.version()));
+}
+
+JSValueRef jsBeginTransaction(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.boolean(db.beginTransaction());
+}
+
+JSValueRef jsCommitTransaction(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.string(db.commitTransaction());
+}
+
+JSValueRef jsAbortTransaction(IndexedDBDatabase& db, ScriptCall& call) {
+    db.abortTransaction();
+    return call.undefined();
+}
+
+JSValueRef jsStoreInfo(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.string(db.storeInfo(call.toString(0)));
+}
+
+// store_generateKey(store): the generator's next key; store_generateKey(store, number): a
+// key the page gave, which the generator moves past.
+JSValueRef jsStoreGenerateKey(IndexedDBDatabase& db, ScriptCall& call) {
+    JSValueRef given = call.arg(1);
+    if (given && JSValueIsNumber(call.ctx, given)) {
+        double number = call.toNumber(1);
+        return call.number(db.generateKey(call.toString(0), &number));
+    }
+    return call.number(db.generateKey(call.toString(0), nullptr));
 }
 
 JSValueRef jsStoreAdd(IndexedDBDatabase& db, ScriptCall& call) {
@@ -172,7 +244,7 @@ JSValueRef jsStoreCount(IndexedDBDatabase& db, ScriptCall& call) {
 
 JSValueRef jsStoreGet(IndexedDBDatabase& db, ScriptCall& call) {
     CallbacksArg callbacks(call, 1);
-    ValueArg key(call, 3);
+    KeyArg key(call, 3);
     db.get(call.toString(0), callbacks.get(), call.toString(2), key.get());
     return call.undefined();
 }
@@ -191,7 +263,7 @@ JSValueRef jsStorePut(IndexedDBDatabase& db, ScriptCall& call) {
 
 JSValueRef jsStoreDelete(IndexedDBDatabase& db, ScriptCall& call) {
     CallbacksArg callbacks(call, 1);
-    ValueArg key(call, 2);
+    KeyArg key(call, 2);
     db.deleteRecord(call.toString(0), callbacks.get(), key.get());
     return call.undefined();
 }
@@ -221,23 +293,31 @@ JSValueRef jsStoreOpenCursor(IndexedDBDatabase& db, ScriptCall& call) {
 }  // namespace
 
 ScriptClass& IndexedDBDatabase::scriptClass() {
-    static ScriptClass cls("indexedDB", {
-                                            {"db_createObjectStore", bindMethod<IndexedDBDatabase, jsCreateObjectStore>},
-                                            {"db_deleteObjectStore", bindMethod<IndexedDBDatabase, jsDeleteObjectStore>},
-                                            {"db_close", bindMethod<IndexedDBDatabase, jsCloseDatabase>},
-                                            {"trans_objectStore", bindMethod<IndexedDBDatabase, jsObjectStore>},
-                                            {"store_add", bindMethod<IndexedDBDatabase, jsStoreAdd>},
-                                            {"store_clear", bindMethod<IndexedDBDatabase, jsStoreClear>},
-                                            {"store_count", bindMethod<IndexedDBDatabase, jsStoreCount>},
-                                            {"store_get", bindMethod<IndexedDBDatabase, jsStoreGet>},
-                                            {"store_getKeyPath", bindMethod<IndexedDBDatabase, jsStoreGetKeyPath>},
-                                            {"store_put", bindMethod<IndexedDBDatabase, jsStorePut>},
-                                            {"store_delete", bindMethod<IndexedDBDatabase, jsStoreDelete>},
-                                            {"store_createIndex", bindMethod<IndexedDBDatabase, jsStoreCreateIndex>},
-                                            {"store_deleteIndex", bindMethod<IndexedDBDatabase, jsStoreDeleteIndex>},
-                                            {"store_openKeyCursor", bindMethod<IndexedDBDatabase, jsStoreOpenKeyCursor>},
-                                            {"store_openCursor", bindMethod<IndexedDBDatabase, jsStoreOpenCursor>},
-                                        });
+    static ScriptClass cls("indexedDB",
+                           {
+                               {"db_createObjectStore", bindMethod<IndexedDBDatabase, jsCreateObjectStore>},
+                               {"db_deleteObjectStore", bindMethod<IndexedDBDatabase, jsDeleteObjectStore>},
+                               {"db_close", bindMethod<IndexedDBDatabase, jsCloseDatabase>},
+                               {"trans_objectStore", bindMethod<IndexedDBDatabase, jsObjectStore>},
+                               {"store_add", bindMethod<IndexedDBDatabase, jsStoreAdd>},
+                               {"store_clear", bindMethod<IndexedDBDatabase, jsStoreClear>},
+                               {"store_count", bindMethod<IndexedDBDatabase, jsStoreCount>},
+                               {"store_get", bindMethod<IndexedDBDatabase, jsStoreGet>},
+                               {"store_getKeyPath", bindMethod<IndexedDBDatabase, jsStoreGetKeyPath>},
+                               {"store_put", bindMethod<IndexedDBDatabase, jsStorePut>},
+                               {"store_delete", bindMethod<IndexedDBDatabase, jsStoreDelete>},
+                               {"store_createIndex", bindMethod<IndexedDBDatabase, jsStoreCreateIndex>},
+                               {"store_deleteIndex", bindMethod<IndexedDBDatabase, jsStoreDeleteIndex>},
+                               {"store_openKeyCursor", bindMethod<IndexedDBDatabase, jsStoreOpenKeyCursor>},
+                               {"store_openCursor", bindMethod<IndexedDBDatabase, jsStoreOpenCursor>},
+                               {"db_objectStoreNames", bindMethod<IndexedDBDatabase, jsObjectStoreNames>},
+                               {"db_version", bindMethod<IndexedDBDatabase, jsVersion>},
+                               {"trans_begin", bindMethod<IndexedDBDatabase, jsBeginTransaction>},
+                               {"trans_commit", bindMethod<IndexedDBDatabase, jsCommitTransaction>},
+                               {"trans_abort", bindMethod<IndexedDBDatabase, jsAbortTransaction>},
+                               {"store_info", bindMethod<IndexedDBDatabase, jsStoreInfo>},
+                               {"store_generateKey", bindMethod<IndexedDBDatabase, jsStoreGenerateKey>},
+                           });
     return cls;
 }
 

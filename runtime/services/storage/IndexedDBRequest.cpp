@@ -1,5 +1,7 @@
 #include "runtime/services/storage/IndexedDBRequest.h"
 
+#include <JavaScriptCore/JavaScript.h>
+
 #include <utility>
 
 #include "runtime/core/script/NativeValue.h"
@@ -21,25 +23,65 @@ struct Delivery {
     const char* member = "onSuccess";
     Payload payload = Payload::Empty;
     std::string text;
-    int64_t count = 0;
+    // The second argument: the bytes beside a text, the stored version of an upgrade, the
+    // error of a failure.
+    std::shared_ptr<std::string> bytes;
+    double number = -1;
+    const char* error = nullptr;
     std::shared_ptr<const bool> failed;
+    bool settleUpgrade = false;
+
+    // The bytes as an ArrayBuffer that owns them (none when there are none): they are not
+    // copied again on their way to the page.
+    JSObjectRef bytesBuffer(JSContextRef ctx) const {
+        if (!ctx || !bytes || bytes->empty()) return nullptr;
+        auto* owner = new std::shared_ptr<std::string>(bytes);
+        JSObjectRef buffer = JSObjectMakeArrayBufferWithBytesNoCopy(
+            ctx, (*owner)->data(), (*owner)->size(),
+            [](void*, void* context) { delete static_cast<std::shared_ptr<std::string>*>(context); }, owner,
+            nullptr);
+        if (!buffer) delete owner;
+        return buffer;
+    }
 
     void operator()() const {
+        if (settleUpgrade && database) database->settleUpgrade();
         ScriptObject* target = callbacks.get();
         if (!target) return;
         bool lost = failed && *failed;
         const char* name = lost ? "onError" : member;
-        NativeValue argument;
+        NativeValue arguments[2] = {NativeValue::undefined(), NativeValue::undefined()};
+        int count = 1;
         switch (lost ? Payload::False : payload) {
-            case Payload::Empty: argument = NativeValue::makeString(""); break;
-            case Payload::Text: argument = NativeValue::makeString(text); break;
-            case Payload::Count: argument = NativeValue::makeNumber(static_cast<double>(count)); break;
-            case Payload::Database: argument = NativeValue::makeObject(database.get()); break;
-            case Payload::False: argument = NativeValue::makeBool(false); break;
+            case Payload::Empty:
+                arguments[0] = NativeValue::makeString("");
+                break;
+            case Payload::Text:
+                arguments[0] = NativeValue::makeString(text);
+                if (JSObjectRef buffer = bytesBuffer(target->scriptContext())) {
+                    arguments[1] = NativeValue::makeRaw(buffer);
+                    count = 2;
+                }
+                break;
+            case Payload::Count:
+                arguments[0] = NativeValue::makeNumber(static_cast<double>(number));
+                break;
+            case Payload::Database:
+                arguments[0] = NativeValue::makeObject(database.get());
+                if (number >= 0) {
+                    arguments[1] = NativeValue::makeNumber(number);
+                    count = 2;
+                }
+                break;
+            case Payload::False:
+                arguments[0] = NativeValue::makeBool(false);
+                arguments[1] = NativeValue::makeString(lost || !error ? "UnknownError" : error);
+                count = 2;
+                break;
         }
-        NativeValue result = target->callMethod(NativeValue::Undefined, name, 1, &argument);
+        NativeValue result = target->callMethod(NativeValue::Undefined, name, count, arguments);
         NativeValue::release(result);
-        NativeValue::release(argument);
+        for (NativeValue& argument : arguments) NativeValue::release(argument);
     }
 };
 
@@ -60,25 +102,32 @@ void post(Delivery d) { AsyncTaskManager::runOnMainThread(std::move(d)); }
 
 }  // namespace
 
-void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, std::shared_ptr<const bool> failed) {
+void postDone(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok,
+              std::shared_ptr<const bool> failed, const char* error) {
     Delivery d = delivery(callbacks, database, ok, Payload::Empty);
     d.failed = std::move(failed);
+    d.error = error;
     post(std::move(d));
 }
 
-void postText(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, const std::string& text) {
+void postText(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, const std::string& text,
+              std::string bytes) {
     Delivery d = delivery(callbacks, database, ok, Payload::Text);
-    if (ok) d.text = text;
+    if (ok) {
+        d.text = text;
+        if (!bytes.empty()) d.bytes = std::make_shared<std::string>(std::move(bytes));
+    }
     post(std::move(d));
 }
 
 void postCount(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok, int64_t count) {
     Delivery d = delivery(callbacks, database, ok, Payload::Count);
-    d.count = count;
+    d.number = static_cast<double>(count);
     post(std::move(d));
 }
 
-void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgradeNeeded) {
+void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgradeNeeded,
+              uint64_t storedVersion) {
     if (!database) {
         post(delivery(callbacks, nullptr, false, Payload::False));
         return;
@@ -86,9 +135,12 @@ void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgrade
     if (upgradeNeeded) {
         Delivery upgrade = delivery(callbacks, database, true, Payload::Database);
         upgrade.member = "onUpgradeNeeded";
+        upgrade.number = static_cast<double>(storedVersion);
         post(std::move(upgrade));
     }
-    post(delivery(callbacks, database, true, Payload::Database));
+    Delivery success = delivery(callbacks, database, true, Payload::Database);
+    success.settleUpgrade = upgradeNeeded;
+    post(std::move(success));
 }
 
 }  // namespace nimbo::IndexedDBRequest

@@ -4,9 +4,52 @@
 
 namespace nimbo {
 
-SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) {
+sqlite3_stmt* SqlStatementCache::take(sqlite3* db, std::string_view sql, int& code) {
+    code = SQLITE_OK;
+    auto it = statements_.find(std::string(sql));
+    if (it != statements_.end()) {
+        sqlite3_stmt* stmt = it->second;
+        statements_.erase(it);
+        return stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                              nullptr);
+    if (code != SQLITE_OK && stmt) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    if (code == SQLITE_OK && !stmt) code = SQLITE_MISUSE;
+    return stmt;
+}
+
+void SqlStatementCache::give(std::string sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    // The texts a store's writes make are few; a page that makes many (a record of every
+    // new shape) starts the cache over now and then.
+    constexpr size_t kMostKept = 64;
+    if (statements_.size() >= kMostKept) clear();
+    auto [it, added] = statements_.emplace(std::move(sql), stmt);
+    if (!added) sqlite3_finalize(stmt);
+}
+
+void SqlStatementCache::clear() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
+SqlStatement::SqlStatement(sqlite3* db, std::string_view sql, SqlStatementCache* cache) {
     if (!db) {
         prepareCode_ = SQLITE_MISUSE;
+        return;
+    }
+    if (cache) {
+        stmt_ = cache->take(db, sql, prepareCode_);
+        if (stmt_) {
+            cache_ = cache;
+            sql_ = sql;
+        }
         return;
     }
     prepareCode_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
@@ -19,7 +62,11 @@ SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) {
 }
 
 SqlStatement::~SqlStatement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!stmt_) return;
+    if (cache_)
+        cache_->give(std::move(sql_), stmt_);
+    else
+        sqlite3_finalize(stmt_);
 }
 
 void SqlStatement::bindText(int index, std::string_view text) {

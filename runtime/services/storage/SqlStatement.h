@@ -5,16 +5,39 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace nimbo {
 
+// The prepared statements of one connection, kept by their text for the next time the same
+// text runs (SQLite prepares them again itself after a change of the schema). Cleared
+// (finalized) before the connection closes.
+class SqlStatementCache {
+public:
+    SqlStatementCache() = default;
+    ~SqlStatementCache() { clear(); }
+    SqlStatementCache(const SqlStatementCache&) = delete;
+    SqlStatementCache& operator=(const SqlStatementCache&) = delete;
+
+    // The statement for the text, taken out of the cache or prepared; none when preparing
+    // failed (its result code in `code`).
+    sqlite3_stmt* take(sqlite3* db, std::string_view sql, int& code);
+    // Puts a statement taken back, reset.
+    void give(std::string sql, sqlite3_stmt* stmt);
+    void clear();
+
+private:
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
 class SqlStatement {
 public:
-    // Prepares the statement; without a connection nothing is prepared.
-    SqlStatement(sqlite3* db, std::string_view sql);
+    // Prepares the statement (or takes it from the cache, and gives it back when done);
+    // without a connection nothing is prepared.
+    SqlStatement(sqlite3* db, std::string_view sql, SqlStatementCache* cache = nullptr);
     ~SqlStatement();
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
@@ -48,6 +71,8 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     int prepareCode_ = 0;
+    SqlStatementCache* cache_ = nullptr;
+    std::string sql_;  // the text, for the cache
 };
 
 // The name as an SQL identifier: between double quotes, each double quote doubled.

@@ -34,8 +34,18 @@ void NetWorkManager::PostCouponURL(const std::string& path, const foundation::Va
     POST(endpoint::url(path), parameters, std::move(success), std::move(failure));
 }
 
+void NetWorkManager::PostPaymentURL(const std::string& path, const foundation::Value& parameters, Success success,
+                                    Failure failure) {
+    send(endpoint::url(path), parameters, std::move(success), std::move(failure), false);
+}
+
 void NetWorkManager::POST(const std::string& url, const foundation::Value& parameters, Success success,
                           Failure failure) {
+    send(url, parameters, std::move(success), std::move(failure), true);
+}
+
+void NetWorkManager::send(const std::string& url, const foundation::Value& parameters, Success success,
+                          Failure failure, bool forThisLoginOnly) {
     net::HttpRequestOptions options;
     options.timeout = timeout();
     // The body is decoded on the session's delivery queue, off the main thread.
@@ -44,19 +54,21 @@ void NetWorkManager::POST(const std::string& url, const foundation::Value& param
         reply.value = DecodeGzipBase64::decodingJSON(reply.body);
         reply.body.clear();
     };
-    client_.send(requestWithURL(url, parameters),
-                 logins().forThisLogin([success = std::move(success),
-                                        failure = std::move(failure)](const net::HttpReply& reply) {
-                     // An answer outside 2xx is a failure, whatever its body says.
-                     if (!reply.error && (reply.statusCode < 200 || reply.statusCode > 299)) {
-                         if (failure) failure(unacceptableStatusError(reply.statusCode));
-                     } else if (!reply.error) {
-                         if (success) success(reply.value);
-                     } else if (failure) {
-                         failure(reply.error);
-                     }
-                 }),
-                 std::move(options));
+    auto answer = [success = std::move(success), failure = std::move(failure)](const net::HttpReply& reply) {
+        // An answer outside 2xx is a failure, whatever its body says.
+        if (!reply.error && (reply.statusCode < 200 || reply.statusCode > 299)) {
+            if (failure) failure(unacceptableStatusError(reply.statusCode));
+        } else if (!reply.error) {
+            if (success) success(reply.value);
+        } else if (failure) {
+            failure(reply.error);
+        }
+    };
+    net::URLRequest request = requestWithURL(url, parameters);
+    if (forThisLoginOnly)
+        client_.send(std::move(request), logins().forThisLogin(std::move(answer)), std::move(options));
+    else
+        client_.send(std::move(request), std::move(answer), std::move(options));
 }
 
 }  // namespace channel

@@ -31,6 +31,10 @@ public:
     // POST() to the base URL followed by the relative path.
     void PostCouponURL(const std::string& path, const foundation::Value& parameters, Success success,
                        Failure failure);
+    // The same for a payment: its answer says what became of money, which a logout under
+    // way does not change, so it reaches its blocks whatever the login did meanwhile.
+    void PostPaymentURL(const std::string& path, const foundation::Value& parameters, Success success,
+                        Failure failure);
     // The encoded request to a full URL. A 2xx answer's bytes are decoded and handed to
     // success; a request that got no answer (network errors, time-outs) or an answer with
     // another status goes to failure. The reply of a login that has ended since the
@@ -43,6 +47,8 @@ public:
 
 private:
     NetWorkManager();
+    void send(const std::string& url, const foundation::Value& parameters, Success success, Failure failure,
+              bool forThisLoginOnly);
     net::HttpClient client_;
 };
 

@@ -1,7 +1,6 @@
 #include "sdk/channel/pay/PayCentreOrder.h"
 
 #include "platform/foundation/Log.h"
-#include "sdk/channel/pay/VTPayAPI.h"
 
 namespace channel {
 
@@ -66,10 +65,12 @@ void PayCentreOrder::close() {
     if (!open_) return;
     open_ = false;
     if (paymentOut_ && !reported_) {
-        // The screen went with a payment out: whatever it ends in, nobody applies it here.
-        held_ = Held::Failure;
-        heldMessage_ = foundation::Value(VTPayAPI::kPaymentUnknownMessage);
-        heldCode_ = foundation::Value(VTPayAPI::kNetworkFailureCode);
+        // The screen went with a payment out: its answer settles the order (settleClosed).
+        awaiting_.push_back({serial_, success_, failed_, aliPayMoney});
+        paymentOut_ = false;
+        held_ = Held::None;
+        reported_ = true;
+        return;
     }
     paymentOut_ = false;
     const Held held = held_;
@@ -85,6 +86,22 @@ void PayCentreOrder::close() {
     } else {
         auto block = failed_;
         if (block) block(message, code, money);
+    }
+}
+
+void PayCentreOrder::settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
+                                  const foundation::Value& code) {
+    for (auto it = awaiting_.begin(); it != awaiting_.end(); ++it) {
+        if (it->serial != serial) continue;
+        // Taken out first: a block may open a new order.
+        const Awaiting order = std::move(*it);
+        awaiting_.erase(it);
+        if (paid) {
+            if (order.success) order.success(message, order.money);
+        } else if (order.failed) {
+            order.failed(message, code, order.money);
+        }
+        return;
     }
 }
 

@@ -9,9 +9,11 @@
 // last refusal, or what the result notice says), or nothing when it holds none (the back
 // button before any try). A refusal that leaves the screen open does not end the order:
 // the player may try again and pay. An order whose screen goes while a payment request is
-// out reports that the payment's result is unknown: its answer finds no screen to apply it.
+// out (the app's restart after a logout closes it) waits for that request's answer, which
+// comes whatever the login did meanwhile, and reports what the server said then.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -47,9 +49,16 @@ public:
     void paymentSent() { paymentOut_ = open_; }
     void paymentAnswered() { paymentOut_ = false; }
     // The screen closed: reports the outcome held, if nothing was reported yet, clears what
-    // the screen worked out (amounts and voucher), and the order is no longer open.
+    // the screen worked out (amounts and voucher), and the order is no longer open. With a
+    // payment out, nothing is reported yet: the order waits for the payment's answer.
     void close();
     bool hasReported() const { return reported_; }
+    // The answer of the payment that was out when the order of `serial` closed: reported
+    // once, as paid (message) or as a failure (message, code). Nothing for any other order.
+    void settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
+                      const foundation::Value& code);
+    // Orders closed while their payment was out, still waiting for its answer.
+    std::size_t awaitingAnswers() const { return awaiting_.size(); }
 
     std::string roleid, ServiceID, aliPayMoney, realMoney, afterCouponMoney, cpExtend, productName, productDesc;
     foundation::Value cid;  // the chosen voucher's id, nil for none
@@ -65,6 +74,13 @@ private:
     unsigned long serial_ = 0;
     Held held_ = Held::None;
     foundation::Value heldMessage_, heldCode_;
+    struct Awaiting {
+        unsigned long serial;
+        Success success;
+        Failed failed;
+        std::string money;
+    };
+    std::vector<Awaiting> awaiting_;
 };
 
 }  // namespace channel

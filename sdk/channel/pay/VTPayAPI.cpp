@@ -7,6 +7,7 @@
 #include "sdk/channel/core/HTTPParameters.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/core/TransportError.h"
 
 namespace channel::VTPayAPI {
 namespace {
@@ -24,27 +25,52 @@ Value advertisingId() { return Value(device::DeviceFacts::advertisingIdentifier(
 // The reply as the transport decoded it: nil when the bytes decoded to nothing.
 using OnReply = std::function<void(const Value& reply)>;
 
+// Which requests answer across a logout: a payment's (and a payment order's) answer says
+// what became of money and reaches its blocks whatever the login did; a query's answer is
+// the login's and is dropped once it ended.
+enum class Answer { ForThisLogin, AcrossLogins };
+
 void postWithError(const std::string& path, const Body& body, OnReply onReply,
-                   std::function<void(const net::URLError&)> onFailure) {
-    NetWorkManager::sharedInstance()->PostCouponURL(
-        path, body.value(),
-        [onReply = std::move(onReply)](const Value& reply) {
-            if (onReply) onReply(reply);
+                   std::function<void(const net::URLError&)> onFailure, Answer answer = Answer::ForThisLogin) {
+    auto replied = [onReply = std::move(onReply)](const Value& reply) {
+        if (onReply) onReply(reply);
+    };
+    auto failed = [onFailure = std::move(onFailure)](const net::URLError& error) {
+        if (onFailure) onFailure(error);
+    };
+    auto manager = NetWorkManager::sharedInstance();
+    if (answer == Answer::AcrossLogins)
+        manager->PostPaymentURL(path, body.value(), std::move(replied), std::move(failed));
+    else
+        manager->PostCouponURL(path, body.value(), std::move(replied), std::move(failed));
+}
+
+void post(const std::string& path, const Body& body, OnReply onReply, std::function<void()> onFailure,
+          Answer answer = Answer::ForThisLogin) {
+    postWithError(
+        path, body, std::move(onReply),
+        [onFailure = std::move(onFailure)](const net::URLError&) {
+            if (onFailure) onFailure();
         },
-        [onFailure = std::move(onFailure)](const net::URLError& error) {
-            if (onFailure) onFailure(error);
-        });
+        answer);
 }
 
-void post(const std::string& path, const Body& body, OnReply onReply, std::function<void()> onFailure) {
-    postWithError(path, body, std::move(onReply), [onFailure = std::move(onFailure)](const net::URLError&) {
-        if (onFailure) onFailure();
-    });
-}
-
-// A request that went out but whose answer never came whole: the server may have acted.
+// A request that went out but whose answer never came whole or sound: the server may have
+// acted. A time-out, a connection lost mid-answer (cut in its body too), an answer the
+// transport could not read, and a server error (5xx: the server may have failed after
+// taking the payment). A refusal of the request itself (4xx) and a request that never
+// reached the server (no connection, no host) are no payment.
 bool answerLost(const net::URLError& error) {
-    return error.code == net::URLErrorTimedOut || error.code == net::URLErrorNetworkConnectionLost;
+    switch (error.code) {
+        case net::URLErrorTimedOut:
+        case net::URLErrorNetworkConnectionLost:
+        case net::URLErrorCannotDecodeContentData: return true;
+        case net::URLErrorBadServerResponse: {
+            const auto status = unacceptableStatusOf(error);
+            return !status || *status >= 500;
+        }
+        default: return false;
+    }
 }
 
 // A reply that decoded to nothing reads as a reply without keys.
@@ -86,9 +112,12 @@ void balancePayment(const char* path, const char* kind, const PayOrder& o,
     b.put("tr", s->subUserName()).put("h", o.serverId).put("l", o.productDesc).put("os", "ios");
     postWithError(
         path, b,
-        [success = std::move(success), failed](const Value& raw) {
-            const Value& reply = orEmpty(raw);
-            if (is(reply["z"], 1)) {
+        [success = std::move(success), failed](const Value& reply) {
+            if (reply.isNil()) {
+                // Bytes that are no reply (a body cut where it seemed whole): what the server
+                // did with the payment is not known.
+                if (failed) failed(Value(kPaymentUnknownMessage), Value(kNetworkFailureCode));
+            } else if (is(reply["z"], 1)) {
                 if (success) success(Model::responseWithDic(reply));
             } else if (failed) {
                 failed(reply["c"], reply["z"]);
@@ -98,7 +127,8 @@ void balancePayment(const char* path, const char* kind, const PayOrder& o,
             // A payment carries no order number the server could match a second try
             // against: a lost answer is told as such, not as a plain failure to retry.
             if (failed) failed(Value(answerLost(error) ? kPaymentUnknownMessage : kServerError), Value(kNetworkFailureCode));
-        });
+        },
+        Answer::AcrossLogins);
 }
 
 // z 1 hands on the model; z 11 is a free order; anything else fails with the reply's "b".
@@ -125,7 +155,8 @@ void doAlipayAppPayWithMoney(const PayOrder& order, std::function<void(const std
     Body b;
     b.put("z", "zfb").put("sb", order.sb);
     addOrderKeys(b, order, share()->idfaStr());
-    post(order.url.stringValue(), b, zOrder<AlipayInfo>(std::move(success), failed, true), failWith(failed, kServerError));
+    post(order.url.stringValue(), b, zOrder<AlipayInfo>(std::move(success), failed, true),
+         failWith(failed, kServerError), Answer::AcrossLogins);
 }
 
 void doWxPayWithMoney(const PayOrder& order, std::function<void(const std::shared_ptr<NotifyServer>&)> success,
@@ -146,7 +177,7 @@ void doWxPayWithMoney(const PayOrder& order, std::function<void(const std::share
                 failed(is(reply["code"], 11) ? Value(kFreeOrderCode) : reply["msg"]);
             }
         },
-        failWith(failed, kServerError));
+        failWith(failed, kServerError), Answer::AcrossLogins);
 }
 
 void doH5PayWithMoney(const PayOrder& order, std::function<void(const std::shared_ptr<NotifyServer>&)> success,

@@ -9,8 +9,9 @@
 // game-detail and pay-way queries send it as "". Codes tested "is 1" or "is 11" are read
 // by their integer value whatever their JSON type; codes tested "equals the text 1" must
 // be that text. A reply that decodes to nothing is read as an empty reply, a refusal
-// without a message (the WeChat order alone treats it as a server error). Nothing is
-// shown or logged: showing a message is the caller's affair.
+// without a message (the WeChat order treats it as a server error, and a balance payment
+// as a payment whose result is not known). Nothing is shown or logged: showing a message
+// is the caller's affair.
 #include <functional>
 #include <memory>
 
@@ -31,7 +32,8 @@ inline constexpr const char* kNetworkFailureCode = "501";
 // The failure text of a payment that cannot go on (a pay page that is no web page).
 inline constexpr const char* kPayFailedMessage = "支付失败";
 // The failure message of a balance payment whose answer was lost after it was sent (a
-// time-out or a connection cut mid-answer): the server may have taken the money.
+// time-out, a connection cut mid-answer, a server error (5xx) or bytes that are no reply):
+// the server may have taken the money.
 inline constexpr const char* kPaymentUnknownMessage = "支付结果未知，请稍后查看余额";
 // The failure message of an order the server says costs nothing.
 inline constexpr const char* kFreeOrderCode = "11";

@@ -42,10 +42,15 @@ void VTPayPlug::Alipay() {
 
 void VTPayPlug::setAlipayResultDic(const Value& result) {
     alipayResultDic_ = result;
-    // A result without a payment waiting is kept and otherwise ignored.
-    if (!block_) return;
-    // Held for the call: the block may start another payment, which replaces it.
-    const Block block = block_;
+    // A result without a payment out is kept and otherwise ignored.
+    if (!block_) {
+        foundation::log(foundation::LogLevel::Warning, "VTPay", "a payment result with no payment out; ignored");
+        return;
+    }
+    // The payment's one result: the block is let go before it runs (it may start another
+    // payment, whose block it keeps).
+    const Block block = std::move(block_);
+    block_ = nullptr;
     const Value& status = result["resultStatus"];
     const std::string statusText = status.stringValue();
     if (statusText == kPaid) {

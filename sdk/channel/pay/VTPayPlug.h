@@ -1,7 +1,13 @@
 #pragma once
 // The payment bridge: hands the server's signed Alipay order to the payment company's
-// client package, and settles the payment when the payment app returns to this app (the
+// client package, and hands the payment app's result on when it returns to this app (the
 // facade passes the result dictionary of the return URL to setAlipayResultDic).
+//
+// A result applies to the payment now out, once: the first result after doPay goes to its
+// block, which is then let go; a result with no payment out (one delivered again, or a
+// return URL another app opened) is kept and otherwise ignored. The return URL carries no
+// order and anyone can open it, so a "paid" result is only the payment app's word: the
+// pay centre has the server confirm it before anyone is told.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,14 +42,16 @@ public:
     const std::shared_ptr<AlipayInfo>& alipayInfo() const { return alipayInfo_; }
     void setAlipayInfo(std::shared_ptr<AlipayInfo> v) { alipayInfo_ = std::move(v); }
     const foundation::Value& alipayResultDic() const { return alipayResultDic_; }
+    // The block of the payment now out; none once its result came.
     const Block& block() const { return block_; }
 
-    // Keeps the block (also after it ran) and, for the Alipay pay way, pays.
+    // Keeps the block for the payment's result and, for the Alipay pay way, pays.
     void doPay(Block block);
     // Hands the order string to the payment company's client package.
     void Alipay();
     // The payment app's result: "resultStatus" "9000" paid, "6001" cancelled, any other
-    // status failed (carried as the error code), "memo" its note.
+    // status failed (carried as the error code), "memo" its note. It goes to the block of
+    // the payment out, which is let go first.
     void setAlipayResultDic(const foundation::Value& result);
 
 private:

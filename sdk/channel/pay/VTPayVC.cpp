@@ -16,7 +16,6 @@
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/HOBWindowManager.h"
-#include "sdk/channel/core/Logins.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/URLEncode.h"
@@ -93,8 +92,11 @@ std::string discounted(const std::string& amount, double factor, const std::stri
 }
 // A discount factor of the pay-way reply, read in single precision as the server's clients
 // read it: a number, or a text that is wholly one, in (0, 1]. Anything else ("2", "-0.5",
-// "abc", "NaN", "0", none at all) is not applied.
-std::optional<double> discountFactor(const Value& sent) {
+// "abc", "NaN", "0", none at all) is not applied. Nor is a factor so small that the order
+// would go out for nothing: one the server is told as "0.00" ("1e-9" is "0.000000" as a
+// multiplier), or one that leaves less than the smallest unit (0.01 yuan) of a price above
+// nothing. A voucher may bring an order to nothing; a discount does not.
+std::optional<double> discountFactor(const Value& sent, const std::string& price) {
     std::optional<double> value;
     if (sent.isInteger() || sent.isDouble())
         value = sent.doubleValue();
@@ -103,6 +105,10 @@ std::optional<double> discountFactor(const Value& sent) {
     if (!value) return std::nullopt;
     const float factor = static_cast<float>(*value);
     if (!(factor > 0.0f && factor <= 1.0f)) return std::nullopt;
+    if (format("%.2f", static_cast<double>(factor)) == "0.00") return std::nullopt;
+    const auto full = decimalOf(price);
+    const auto due = decimalOf(times(price, factor));
+    if (full && *full > 0 && !(due && *due >= 0.01)) return std::nullopt;
     return factor;
 }
 
@@ -394,12 +400,14 @@ void VTPayVC::applyPayWays(const Value& reply) {
     djq_ = reply["djq"].floatValue();
     ptb_ = reply["ttb"].floatValue();
     xin_ = reply["starcoin"].floatValue();
-    // A factor outside (0, 1] is not applied: the plain discount charges the full price,
-    // and the subsidy is not offered.
-    const auto plain = discountFactor(reply["discount"]);
-    const auto subsidy = discountFactor(reply["b_discount"]);
+    // A factor outside (0, 1], or one that leaves nothing to pay, is not applied: the plain
+    // discount charges the full price, and the subsidy is not offered.
+    const std::string& price = order().aliPayMoney;
+    const auto plain = discountFactor(reply["discount"], price);
+    const auto subsidy = discountFactor(reply["b_discount"], price);
     if (!plain || !subsidy)
-        foundation::log(foundation::LogLevel::Warning, "VTPay", "a discount outside (0, 1] is not applied");
+        foundation::log(foundation::LogLevel::Warning, "VTPay",
+                        "a discount outside (0, 1] or below a fen is not applied");
     discount_ = plain.value_or(1);
     const bool billion = reply["billion"].boolValue() && subsidy.has_value();
     if (auto h = billionViewH()) h->setConstant(billion ? kBillionBarHeight : 0);
@@ -615,14 +623,12 @@ VTPayAPI::PayOrder payOrder(const VTPayVC& vc) {
 // A payment request goes out: the pay button and the back arrow are off until its answer.
 // One payment at a time (the pay button stays off until the answer), so the ticket kept is
 // the one out. The transport ends every request, with its answer or a failure, and the
-// payment's blocks then run: until they do, the payment may still succeed, so the back
-// arrow stays off past the guard's time-out rather than let the player leave an order
-// that is then paid with nobody told. Only a logout, whose replies are dropped, gives it
-// back at the time-out; the order still counts the payment out, so leaving then reports
-// its result as unknown.
+// payment's blocks then run, whatever the login did meanwhile: until they do, the payment
+// may still succeed, so the back arrow stays off past the guard's time-out rather than let
+// the player leave an order that is then paid with nobody told. A screen that goes anyway
+// (the app's restart after a logout) leaves its order waiting for the answer.
 void VTPayVC::paymentSent() {
     if (auto b = payBtn()) b->setEnabled(false);
-    paymentLogin_ = logins().current();
     paymentOut_ = true;
     paymentTicket_ = paymentGuard_.begin({backButton()});
     if (ownsOpenOrder()) order().paymentSent();
@@ -635,7 +641,7 @@ void VTPayVC::paymentAnswered() {
 }
 
 void VTPayVC::paymentGuardLapsed() {
-    if (!paymentOut_ || logins().current() != paymentLogin_) return;
+    if (!paymentOut_) return;
     paymentTicket_ = paymentGuard_.begin({backButton()});
 }
 
@@ -647,9 +653,23 @@ std::shared_ptr<ui::Button> VTPayVC::backButton() {
     return nullptr;
 }
 
+namespace {
+
+// A payment's answer for an order whose screen is gone: the order, closed while it was out,
+// reports it.
+void settleWithoutScreen(unsigned long serial, bool paid, const Value& message, const Value& code = Value()) {
+    PayCentreOrder::shared().settleClosed(serial, paid, message, code);
+}
+
+}  // namespace
+
 void VTPayVC::balancePaid(const Value& message) {
     paymentAnswered();
-    if (ownsOpenOrder()) order().reportSuccess(message);
+    if (!ownsOpenOrder()) {
+        settleWithoutScreen(orderSerial_, true, message);
+        return;
+    }
+    order().reportSuccess(message);
     popAction();
 }
 
@@ -657,9 +677,13 @@ void VTPayVC::balancePaid(const Value& message) {
 // player leaves without paying.
 void VTPayVC::balanceRefused(const Value& message, const Value& code) {
     paymentAnswered();
+    if (!ownsOpenOrder()) {
+        settleWithoutScreen(orderSerial_, false, message, code);
+        return;
+    }
     showMessage(message);
     if (auto b = payBtn()) b->setEnabled(true);
-    if (ownsOpenOrder()) order().refuse(message, code);
+    order().refuse(message, code);
 }
 
 void VTPayVC::goToPtbPay() {
@@ -670,13 +694,17 @@ void VTPayVC::goToPtbPay() {
     p.realMoney = Value(coinsText(o.realMoney));
     p.orderNumber = Value(URLEncode::getOrderNumber());
     auto weak = weakSelf<VTPayVC>();
+    const unsigned long serial = orderSerial_;
     VTPayAPI::doPtbPayWithMoney(
         p,
-        [weak](const std::shared_ptr<PtbPay>& paid) {
-            if (auto self = weak.lock()) self->balancePaid(paid ? paid->mesage() : Value());
+        [weak, serial](const std::shared_ptr<PtbPay>& paid) {
+            const Value message = paid ? paid->mesage() : Value();
+            if (auto self = weak.lock()) self->balancePaid(message);
+            else settleWithoutScreen(serial, true, message);
         },
-        [weak](const Value& message, const Value& code) {
+        [weak, serial](const Value& message, const Value& code) {
             if (auto self = weak.lock()) self->balanceRefused(message, code);
+            else settleWithoutScreen(serial, false, message, code);
         });
 }
 
@@ -689,13 +717,17 @@ void VTPayVC::payFromBalance(BalancePayment payment) {
     p.money = Value(o.aliPayMoney);
     p.realMoney = Value(yuanUpText(o.realMoney));
     auto weak = weakSelf<VTPayVC>();
+    const unsigned long serial = orderSerial_;
     payment(
         p,
-        [weak](const std::shared_ptr<DiscountPayWay>& paid) {
-            if (auto self = weak.lock()) self->balancePaid(paid ? paid->mesage() : Value());
+        [weak, serial](const std::shared_ptr<DiscountPayWay>& paid) {
+            const Value message = paid ? paid->mesage() : Value();
+            if (auto self = weak.lock()) self->balancePaid(message);
+            else settleWithoutScreen(serial, true, message);
         },
-        [weak](const Value& message, const Value& code) {
+        [weak, serial](const Value& message, const Value& code) {
             if (auto self = weak.lock()) self->balanceRefused(message, code);
+            else settleWithoutScreen(serial, false, message, code);
         });
 }
 
@@ -703,16 +735,37 @@ void VTPayVC::goToDjqPay() { payFromBalance(&VTPayAPI::doDjqPayWithMoney); }
 
 void VTPayVC::goToXinPay() { payFromBalance(&VTPayAPI::doStarsPayWithMoney); }
 
+namespace {
+
+bool isFreeOrder(const Value& message) {
+    return message.isString() && message.asString() == VTPayAPI::kFreeOrderCode;
+}
+
+// What an Alipay or WeChat order's answer means for an order whose screen is gone: a
+// refusal is "无法通知服务器" as on the screen, "11" a free payment, and a placed order
+// is a payment nobody made.
+void outsideOrderWithoutScreen(unsigned long serial, bool placed, const Value& message) {
+    if (placed) settleWithoutScreen(serial, false, Value(VTPayAPI::kPayFailedMessage), Value("1"));
+    else if (isFreeOrder(message)) settleWithoutScreen(serial, true, Value("支付成功"));
+    else settleWithoutScreen(serial, false, Value("无法通知服务器"), Value("3"));
+}
+
+}  // namespace
+
 // An Alipay or WeChat order the server did not make: "11" means nothing is owed.
 void VTPayVC::orderRefused(const Value& message) {
     paymentAnswered();
+    if (!ownsOpenOrder()) {
+        outsideOrderWithoutScreen(orderSerial_, false, message);
+        return;
+    }
     if (auto b = payBtn()) b->setEnabled(true);
-    if (message.isString() && message.asString() == VTPayAPI::kFreeOrderCode) {
+    if (isFreeOrder(message)) {
         payWithFree();
         return;
     }
     showMessage(message);
-    if (ownsOpenOrder()) order().refuse(Value("无法通知服务器"), Value("3"));
+    order().refuse(Value("无法通知服务器"), Value("3"));
 }
 
 // A WeChat order whose pay page is no web address: nothing is loaded, the order is
@@ -736,16 +789,18 @@ void VTPayVC::placeOutsideOrder(const std::string& path, OutsideOrder<Placed> pl
     p.orderNumber = Value(URLEncode::getOrderNumber());
     p.url = Value(path);
     auto weak = weakSelf<VTPayVC>();
+    const unsigned long serial = orderSerial_;
     place(
         p,
-        [weak, placed = std::move(placed)](const std::shared_ptr<Placed>& reply) {
+        [weak, serial, placed = std::move(placed)](const std::shared_ptr<Placed>& reply) {
             auto self = weak.lock();
-            if (!self) return;
-            self->paymentAnswered();
-            placed(self, reply);
+            if (self) self->paymentAnswered();
+            if (self && self->ownsOpenOrder()) placed(self, reply);
+            else outsideOrderWithoutScreen(serial, true, Value());
         },
-        [weak](const Value& message) {
+        [weak, serial](const Value& message) {
             if (auto self = weak.lock()) self->orderRefused(message);
+            else outsideOrderWithoutScreen(serial, false, message);
         });
 }
 
@@ -757,7 +812,7 @@ void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
             std::weak_ptr<VTPayVC> weak = self;
             PayHandOver::shared()->payWithAlipay(
                 info, [weak](const std::string& message, const std::optional<PayError>& error) {
-                    if (auto vc = weak.lock()) vc->showNoticeWithStatus(message, message, error);
+                    if (auto vc = weak.lock()) vc->alipayReturned(message, error);
                 });
         });
 }
@@ -776,6 +831,25 @@ void VTPayVC::goToGFWxPayWithUrl(const std::string& path) {
 }
 
 void VTPayVC::payWithFree() { showNoticeWithStatus("支付成功", "支付成功", std::nullopt); }
+
+// The payment app's word on the Alipay payment. A cancel or a failure ends it as the app
+// says. "Paid" comes through a return URL that names no order and that any app can open:
+// the notice waits in "支付中..." holding a failure, and the server's result poll turns it
+// to "充值成功" once the server has the payment, as for WeChat.
+void VTPayVC::alipayReturned(const std::string& message, const std::optional<PayError>& error) {
+    if (!ownsOpenOrder()) return;
+    if (error) {
+        showNoticeWithStatus(message, message, error);
+        return;
+    }
+    awaitServersWord(message);
+}
+
+void VTPayVC::awaitServersWord(const std::string& paidStatus) {
+    pollPaidStatus_ = paidStatus;
+    showNoticeWithStatus("支付中...", "支付失败", PayError{"支付失败", 1, Value()});
+    loadTimer();
+}
 
 // ---- WeChat H5 and the result poll
 
@@ -804,8 +878,7 @@ void VTPayVC::wxPageReturned(const std::shared_ptr<VTWebPayVC>& page) {
             if (nav->topViewController() == page) nav->popViewControllerAnimated(true);
         }
     }
-    showNoticeWithStatus("支付中...", "支付失败", PayError{"支付失败", 1, Value()});
-    loadTimer();
+    awaitServersWord("支付成功");
 }
 
 void VTPayVC::loadTimer() {
@@ -851,7 +924,7 @@ void VTPayVC::pollReplied(const Value& reply, unsigned long session) {
     if (session != pollSession_) return;
     const Value& z = reply["z"];
     if (!(z.isNumber() || z.isString()) || z.intValue() != 1) return;
-    showNoticeWithStatus("支付成功", "支付成功", std::nullopt);
+    showNoticeWithStatus(pollPaidStatus_, pollPaidStatus_, std::nullopt);
     pause();
 }
 

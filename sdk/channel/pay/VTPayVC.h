@@ -96,10 +96,15 @@ public:
     // The user came back from the pay page: the page pops, the notice shows "支付中..."
     // holding a failure, and the result poll starts.
     void wxPageReturned(const std::shared_ptr<VTWebPayVC>& page);
+    // ---- Alipay
+    // The payment app's result: a cancel or failure shows at once; "paid" shows "支付中..."
+    // holding a failure until the result poll finds the payment on the server ("充值成功").
+    void alipayReturned(const std::string& message, const std::optional<PayError>& error);
 
     // The result poll: "Pay/getUserSuccess" at once and every 2 s, at most 31 times, until
-    // the server says the user paid (the notice then turns to "支付成功"). Closing the pay
-    // centre stops it, and replies that arrive after the close change nothing.
+    // the server says the user paid (the notice then turns to "支付成功", or "充值成功" for
+    // Alipay). Closing the pay centre stops it, and replies that arrive after the close
+    // change nothing.
     static constexpr double kPollInterval = 2;
     static constexpr int kPollCountdown = 30;
     void loadTimer();
@@ -183,6 +188,9 @@ private:
     void closeNotice(const std::optional<PayError>& error, const std::string& status, bool apply);
     void pollFired();
     void pollReplied(const foundation::Value& reply, unsigned long session);
+    // The notice waits in "支付中..." (a failure held) and the poll starts; a paid reply
+    // turns it to `paidStatus`.
+    void awaitServersWord(const std::string& paidStatus);
 
     foundation::Value dataSource_ = foundation::Value::array();
     long selectedIndex_ = -1;
@@ -195,14 +203,15 @@ private:
     std::shared_ptr<ui::View> coverView_;
     std::shared_ptr<foundation::dispatch::TimerSource> timer_;
     int countdown_ = 0;
+    // What the notice says once the poll finds the payment: "支付成功" (WeChat) or
+    // "充值成功" (Alipay).
+    std::string pollPaidStatus_ = "支付成功";
     // Bumped when the pay centre closes: replies of polls sent before are dropped.
     unsigned long pollSession_ = 0;
     // A payment request out: the back arrow off, until its answer (see paymentSent).
     ui::RequestGuard paymentGuard_;
     ui::RequestGuard::Ticket paymentTicket_;
     bool paymentOut_ = false;
-    // The login the payment went out under: its answer is dropped once that login ends.
-    unsigned long paymentLogin_ = 0;
     // The number of the order this screen was opened for.
     unsigned long orderSerial_ = 0;
 

@@ -83,13 +83,13 @@ void VTSuBillCell::setDic(const Value& dic) {
 }
 
 // The amount through the one money formatter: what is no amount ("0x10", "1e300", "inf",
-// nothing) shows as a figure not known, never as sent.
+// a boolean, nothing) shows as a figure not known, never as sent.
 void VTSuBillCell::setIsGet(bool isGet) {
     isGet_ = isGet;
     const Value& sent = dic_["money"];
-    const auto amount = foundation::money::text(
-        sent.isString() || sent.isNumber() ? std::optional<std::string>(sent.stringValue()) : std::nullopt,
-        "money");
+    const bool figure = sent.isString() || sent.isInteger() || sent.isDouble();
+    const auto amount =
+        foundation::money::text(figure ? std::optional<std::string>(sent.stringValue()) : std::nullopt, "money");
     if (auto l = numL())
         l->setText(amount ? std::string(isGet ? "+" : "-") + *amount : foundation::money::kNoFigure);
 }

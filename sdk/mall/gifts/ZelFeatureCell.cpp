@@ -77,6 +77,7 @@ void ZelFeatureCell::showDayGiftClaimable() {
     button->setUserInteractionEnabled(true);
     button->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/img_float_gift"));
     button->setFrame(dayGiftClaimableFrame());
+    dayGiftPlaced();
 }
 
 void ZelFeatureCell::showDayGiftClaimed() {
@@ -85,6 +86,7 @@ void ZelFeatureCell::showDayGiftClaimed() {
     button->setUserInteractionEnabled(false);
     button->setFrame(dayGiftClaimedFrame());
     if (button->superview()) button->superview()->bringSubviewToFront(button.get());
+    dayGiftPlaced();
 }
 
 void ZelFeatureCell::dayGiftImageClick() {

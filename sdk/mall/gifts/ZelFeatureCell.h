@@ -70,6 +70,8 @@ protected:
     // The button's frames in the skin.
     virtual ui::Rect dayGiftClaimableFrame() const = 0;
     virtual ui::Rect dayGiftClaimedFrame() const = 0;
+    // The button took its look and frame: a skin keeps its texts clear of it.
+    virtual void dayGiftPlaced() {}
     // The ended notice: its icon then its text, at the skin's scale.
     static ui::AttributedString endedNoticeText(double (*scale)(double));
 

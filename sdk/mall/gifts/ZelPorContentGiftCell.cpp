@@ -1,5 +1,7 @@
 #include "sdk/mall/gifts/ZelPorContentGiftCell.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Dispatch.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -67,6 +69,19 @@ ui::Rect ZelPorContentGiftCell::dayGiftClaimableFrame() const {
 
 ui::Rect ZelPorContentGiftCell::dayGiftClaimedFrame() const {
     return ZelJHPortraitRect(305, 470, 68, 55);
+}
+
+void ZelPorContentGiftCell::dayGiftPlaced() {
+    const auto& tip = bottomTipLabel();
+    const auto& gift = dayGiftImage();
+    if (!tip->superview() || tip->superview() != gift->superview()) return;
+    const ui::Rect button = gift->frame();
+    ui::Rect frame = tip->frame();
+    const bool meets = button.minX() < frame.maxX() && frame.minX() < button.maxX() && button.minY() < frame.maxY() &&
+                       frame.minY() < button.maxY();
+    if (!meets) return;
+    frame.size.width = std::max(0.0, button.minX() - ZelJHPortraitScale(4) - frame.origin.x);
+    tip->setFrame(frame);
 }
 
 }  // namespace mall

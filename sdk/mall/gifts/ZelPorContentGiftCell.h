@@ -39,6 +39,9 @@ protected:
     void bindDayGiftInFront(const ZelFeatureModel& model);
     ui::Rect dayGiftClaimableFrame() const override;
     ui::Rect dayGiftClaimedFrame() const override;
+    // The tip at the bottom ends before the daily-gift button, which stands over its right
+    // end: a long tip's lines run clear of the button.
+    void dayGiftPlaced() override;
 
 private:
     SelectBlock selectBlock_;

@@ -1,6 +1,6 @@
 #include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Value.h"
@@ -21,6 +21,9 @@ namespace {
 using Scale = double (*)(double);
 
 Scale skinScale() { return publisher::ZelJHIsLandscape() ? ZelJHLandscapeScale : ZelJHPortraitScale; }
+
+// A choosing package's slots are shown as many as it names, up to this many.
+constexpr long kMostSlots = 100000;
 
 using Rect = ui::Rect (*)(double x, double y, double width, double height);
 
@@ -73,7 +76,9 @@ void ZelTimeLimitChildCell::didInit() {
         },
         ui::ControlEventTouchUpInside);
     content->addSubview(buyBtn_);
-    fixView_ = ui::make<ui::View>(landscape ? rect(0, 28, 378, 65) : rect(5, 28, 252, 65));
+    fixView_ = ui::make<ZelItemStrip>(landscape ? rect(0, 28, 378, 65) : rect(5, 28, 252, 65));
+    fixView_->setShowsHorizontalScrollIndicator(false);
+    fixView_->setShowsVerticalScrollIndicator(false);
     content->addSubview(fixView_);
 }
 
@@ -83,8 +88,14 @@ const std::shared_ptr<ZelJHOptionalGiftView>& ZelTimeLimitChildCell::propsView()
 }
 
 void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
+    // The same package bound again (the page's table reloads after each choice) keeps the
+    // strip where the player scrolled it.
+    const bool samePackage = package && package == listModel_;
+    const ui::Point scrolled = fixView_->contentOffset();
     listModel_ = std::move(package);
-    for (const auto& sub : std::vector<ui::ViewPtr>(fixView_->subviews())) sub->removeFromSuperview();
+    fixView_->clearTiles();
+    if (plusSign_) plusSign_->removeFromSuperview();
+    plusSign_.reset();
     if (!listModel_) return;
     const TLList& p = *listModel_;
     giftNameLabel_->setText(p.gift_name.value_or(""));
@@ -99,60 +110,79 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
 
     const bool landscape = publisher::ZelJHIsLandscape();
     Scale s = skinScale();
-    Rect rect = timeLimitSkinRect();
     const bool choosing = p.is_all_fixed == 1;
-    const long f = static_cast<long>(p.fixed_gift.size());
-    // The strip does not scroll: only the tiles that end inside it are built, however many
-    // props or slots the package names (its slot count is taken as sent, so it may be huge).
-    // A tile past the strip's end would lie over the buy button and take its taps.
-    const long rest = choosing ? std::max(0L, p.optional_num) : static_cast<long>(p.optional_gift.size());
-    const long n = rest > std::numeric_limits<long>::max() - f ? std::numeric_limits<long>::max() : f + rest;
-    const double stripWidth = fixView_->bounds().size.width;
-    auto weak = weakSelf<ZelTimeLimitChildCell>();
-    for (long i = 0; i < n; ++i) {
-        const double gap = i >= f && f > 0 ? (landscape ? 55 : 20) : 0;
-        const ui::Rect frame = landscape ? rect(56.0 * static_cast<double>(i) + gap, 0, 50, 65)
-                                         : rect(45.0 * static_cast<double>(i) + gap, 5, 40, 65);
-        if (frame.origin.x + frame.size.width > stripWidth + 0.5) break;
-        auto button = ui::make<ZelJHFixButton>();
-        button->addTarget(
-            [weak](ui::Control& control) {
-                auto self = weak.lock();
-                auto tapped = std::dynamic_pointer_cast<ZelJHFixButton>(control.sharedSelf<ui::View>());
-                if (self && tapped) self->clickFixedBtn(tapped);
-            },
-            ui::ControlEventTouchUpInside);
-        fixView_->addSubview(button);
-        std::shared_ptr<Optional_Gift> prop;
-        button->setFrame(frame);
-        if (i < f) {
-            prop = p.fixed_gift[i];
+    // The props the package gives are shown as given; a choosing package's slots are filled
+    // as their tiles come into view.
+    for (const auto& prop : p.fixed_gift)
+        if (prop) prop->state = 1;
+    if (!choosing)
+        for (const auto& prop : p.optional_gift)
             if (prop) prop->state = 1;
-        } else {
-            if (choosing) {
-                const long tag = kFirstSlotTag + (i - f);
-                button->setTag(tag);
-                if (p.temporaryDic.empty()) {
-                    prop = std::make_shared<Fixed_Gift>();
-                    prop->state = 3;
-                } else if (auto it = p.temporaryDic.find(std::to_string(tag)); it != p.temporaryDic.end()) {
-                    prop = it->second;
-                }
-            } else {
-                prop = p.optional_gift[i - f];
-                if (prop) prop->state = 1;
-            }
-        }
-        button->setModel(prop);
-        if (i == f - 1) {
-            // The plus sign between the fixed props and the rest.
-            const ui::Rect last = button->frame();
-            auto plus = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_addimg"));
-            plus->setFrame({last.origin.x + last.size.width + s(landscape ? 21 : 5),
-                            last.origin.y + s(landscape ? 16 : 12), s(14), s(14)});
-            fixView_->addSubview(plus);
-        }
+    // Every fixed prop, then the slots (their count as sent, up to what a strip can hold) or
+    // every optional prop; the strip scrolls to each of them.
+    const std::size_t f = p.fixed_gift.size();
+    const std::size_t rest = choosing ? static_cast<std::size_t>(std::clamp(p.optional_num, 0L, kMostSlots))
+                                      : p.optional_gift.size();
+    const std::size_t n = f + rest;
+    ZelItemStrip::Grid grid;
+    grid.first = landscape ? ui::Rect{0, 0, 50, 65} : ui::Rect{0, 5, 40, 65};
+    grid.stepX = landscape ? 56 : 45;
+    grid.scale = s;
+    // The gap after the fixed props holds the plus sign.
+    grid.gapAt = f;
+    grid.gap = f > 0 ? (landscape ? 55 : 20) : 0;
+    fixView_->setContentOffset({0, 0});
+    fixView_->setTiles(n, grid, [weak = weakSelf<ZelTimeLimitChildCell>()](std::size_t index) -> ui::ViewPtr {
+        auto self = weak.lock();
+        return self ? self->makeTile(index) : nullptr;
+    });
+    const ui::Rect last = n > 0 ? fixView_->frameOfTile(n - 1) : ui::Rect{};
+    fixView_->setContentSize({last.maxX(), fixView_->bounds().size.height});
+    if (samePackage) {
+        const double end = std::max(0.0, last.maxX() - fixView_->bounds().size.width);
+        fixView_->setContentOffset({std::clamp(scrolled.x, 0.0, end), 0});
     }
+    if (f > 0) {
+        // The plus sign between the fixed props and the rest.
+        const ui::Rect lastFixed = fixView_->frameOfTile(f - 1);
+        plusSign_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_addimg"));
+        plusSign_->setFrame({lastFixed.maxX() + s(landscape ? 21 : 5), lastFixed.origin.y + s(landscape ? 16 : 12),
+                             s(14), s(14)});
+        fixView_->addSubview(plusSign_);
+    }
+}
+
+ui::ViewPtr ZelTimeLimitChildCell::makeTile(std::size_t index) {
+    if (!listModel_) return nullptr;
+    const TLList& p = *listModel_;
+    const std::size_t f = p.fixed_gift.size();
+    auto button = ui::make<ZelJHFixButton>();
+    button->addTarget(
+        [weak = weakSelf<ZelTimeLimitChildCell>()](ui::Control& control) {
+            auto self = weak.lock();
+            auto tapped = std::dynamic_pointer_cast<ZelJHFixButton>(control.sharedSelf<ui::View>());
+            if (self && tapped) self->clickFixedBtn(tapped);
+        },
+        ui::ControlEventTouchUpInside);
+    std::shared_ptr<Optional_Gift> prop;
+    if (index < f) {
+        prop = p.fixed_gift[index];
+    } else if (p.is_all_fixed == 1) {
+        const long tag = kFirstSlotTag + static_cast<long>(index - f);
+        button->setTag(tag);
+        if (p.temporaryDic.empty()) {
+            prop = std::make_shared<Fixed_Gift>();
+            prop->state = 3;
+        } else if (auto it = p.temporaryDic.find(std::to_string(tag)); it != p.temporaryDic.end()) {
+            prop = it->second;
+        }
+    } else if (index - f < p.optional_gift.size()) {
+        prop = p.optional_gift[index - f];
+    }
+    // The strip gives the tile its frame; the button lays itself out by its model.
+    button->setFrame(fixView_->frameOfTile(index));
+    button->setModel(prop);
+    return button;
 }
 
 void ZelTimeLimitChildCell::clickFixedBtn(const std::shared_ptr<ZelJHFixButton>& button) {

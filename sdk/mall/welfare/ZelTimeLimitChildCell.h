@@ -6,6 +6,10 @@
 // in the package's `temporaryDic` (slot tag as text to prop), so it survives rebinding
 // until the menu's data is loaded again, and is handed to `selectBlock`.
 //
+// The strip scrolls sideways when the package has more tiles than it shows (a ZelItemStrip:
+// only the tiles in view are built), so that every prop and every slot the buy needs can
+// be reached; it ends before the buy button, which no tile covers.
+//
 // A tap on a prop the package gives shows its tip for 3 s; a tap on a slot opens the
 // chooser with the props no slot holds; with every optional prop chosen, any tap shows
 // "暂无多余的自选道具可选". The buy reports event 0 with remarks "good_id|mid|mid…" (the
@@ -21,6 +25,7 @@
 #include "platform/ui/TableView.h"
 #include "sdk/mall/core/ZelPropsEvent.h"
 #include "sdk/mall/core/models/WelfareModels.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "sdk/mall/welfare/ZelJHFixButton.h"
 
 namespace mall {
@@ -53,13 +58,18 @@ public:
     const std::shared_ptr<ui::ImageView>& bgPorView() const { return bgPorView_; }
     const std::shared_ptr<ui::Label>& giftNameLabel() const { return giftNameLabel_; }
     const std::shared_ptr<ui::Button>& buyBtn() const { return buyBtn_; }
-    const std::shared_ptr<ui::View>& fixView() const { return fixView_; }
+    // The strip of the package's tiles, and the plus sign between its fixed props and the
+    // rest (none without fixed props).
+    const std::shared_ptr<ZelItemStrip>& fixView() const { return fixView_; }
+    const std::shared_ptr<ui::ImageView>& plusSign() const { return plusSign_; }
     // The row's chooser, made on first use.
     const std::shared_ptr<ZelJHOptionalGiftView>& propsView();
 
 private:
     void didInit();
     void showTip(const ZelJHFixButton& button);
+    // Tile `index` of the bound package: a fixed prop, a slot or an optional prop.
+    ui::ViewPtr makeTile(std::size_t index);
 
     std::shared_ptr<TLList> listModel_;
     SelectBlock selectBlock_;
@@ -67,7 +77,8 @@ private:
     std::shared_ptr<ui::ImageView> bgPorView_, titleBgImage_;
     std::shared_ptr<ui::Label> giftNameLabel_;
     std::shared_ptr<ui::Button> buyBtn_;
-    std::shared_ptr<ui::View> fixView_;
+    std::shared_ptr<ZelItemStrip> fixView_;
+    std::shared_ptr<ui::ImageView> plusSign_;
     std::shared_ptr<ZelJHOptionalGiftView> propsView_;
 };
 

@@ -20,11 +20,12 @@ private:                                                   \
 namespace publisher {
 
 // A field's value from a JSON object: a string is copied, a number becomes its decimal
-// text; a JSON null, a missing key or a container leave the field empty.
+// text; a JSON null, a missing key, a boolean or a container leave the field empty (true is
+// no amount of 1, nor an id or a name).
 inline void readRecordText(const foundation::Value& object, const char* key, std::string& field) {
     const foundation::Value& v = object[key];
     if (v.isString()) field = v.asString();
-    else if (v.isNumber()) field = v.description();
+    else if (v.isInteger() || v.isDouble()) field = v.description();
 }
 
 // The base of a record: made from JSON text or a dictionary, nothing when the JSON is

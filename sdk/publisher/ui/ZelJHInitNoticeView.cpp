@@ -1,6 +1,7 @@
 #include "sdk/publisher/ui/ZelJHInitNoticeView.h"
 
 #include "platform/device/UrlOpener.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/ui/AttributedString.h"
@@ -181,14 +182,22 @@ bool ZelJHInitNoticeView::textViewShouldInteractWithURL(ui::TextView&, const std
 }
 
 // {"action": "openurl", "data": "<JSON text of {\"link\": ...}>"} as the body's text opens
-// the link; anything else does nothing.
+// the link; anything else does nothing. A page may ask without a tap: of a burst it opens
+// the first link, then nothing until two seconds have passed.
 void ZelJHInitNoticeView::didReceiveScriptMessage(ui::WebView&, const ui::ScriptMessage& message) {
     if (message.name != kScriptMessageName) return;
     Value body = ZelJHFunDataFormat::dictionaryWithJsonString(message.body.description());
     if (!body.isDictionary() || !body["data"].isString()) return;
     Value data = ZelJHFunDataFormat::dictionaryWithJsonString(body["data"].asString());
     if (!data.isDictionary()) return;
-    if (body["action"].description() == "openurl") openZelJHWebLink(data["link"].description());
+    if (body["action"].description() != "openurl") return;
+    const double now = foundation::now();
+    if (lastPageOpen_ && now - *lastPageOpen_ < kPageOpenInterval) {
+        foundation::log(foundation::LogLevel::Warning, "ZelJH",
+                        "notice: the page's openurl is dropped: it opened a link less than 2 s ago");
+        return;
+    }
+    if (openZelJHWebLink(data["link"].description())) lastPageOpen_ = now;
 }
 
 // A notice page that came over https is not redirected to plain http.

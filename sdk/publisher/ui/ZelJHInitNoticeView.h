@@ -5,7 +5,8 @@
 // close button. Links and the page's "openurl" messages open http(s) URLs only, in the
 // system browser. The page is loaded only from an http(s) address (and an https one is not
 // redirected to plain http); only the page's own top document reaches its "openurl" (the
-// web view's rule for script messages).
+// web view's rule for script messages). The page opens at most one link in any two
+// seconds: the others of a burst are dropped and logged.
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
 
     static constexpr const char* kScriptMessageName = "eventComplete";
     static constexpr const char* kLinkMarker = "wenzilianjie://";
+    // Seconds after a link the page opened in which its next "openurl" opens nothing.
+    static constexpr double kPageOpenInterval = 2;
 
     // Fills the notice from the whole /init reply (its data.notice_data).
     void binData(const foundation::Value& reply);
@@ -79,6 +82,8 @@ private:
     std::shared_ptr<ui::TapGestureRecognizer> linkTap_;
     // The web page's address is an https one.
     bool startedSecure_ = false;
+    // When the page last opened a link (clock seconds).
+    std::optional<double> lastPageOpen_;
 };
 
 // Opens the URL in the system browser when it is an http(s) URL; false otherwise.

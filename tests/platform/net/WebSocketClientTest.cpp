@@ -106,9 +106,10 @@ TEST_F(WebSocketClientTest, CloseWhileConnectingFailsAsCancelled) {
 }
 
 // Each way a connection ends reaches the delegate as the server made it: the server's
-// close code and reason (clean); a connection cut off (1006, not clean); a message the
-// server sends after our close() and before its close frame (delivered); a frame of a
-// reserved opcode (a failure at once, the server told 1002); a refused connection.
+// close code and reason (clean, or not clean when the server resets the connection instead
+// of taking our answer); a connection cut off (1006, not clean); a message the server sends
+// after our close() and before its close frame (delivered); a frame of a reserved opcode
+// (a failure at once, the server told 1002); a refused connection.
 TEST_F(WebSocketClientTest, EndingsReachTheDelegateAsTheServerMadeThem) {
     devserver::DevServer server;
     ASSERT_TRUE(server.start());
@@ -121,6 +122,7 @@ TEST_F(WebSocketClientTest, EndingsReachTheDelegateAsTheServerMadeThem) {
     } cases[] = {
         {base + "/close/4001/kicked", false, {"open", "close:4001:kicked:clean"}, "close 4001 "},
         {base + "/close/1000/", false, {"open", "close:1000::clean"}, "close 1000 "},
+        {base + "/slam/4002", false, {"open", "close:4002::unclean"}, "slammed"},
         {base + "/cut", false, {"open", "text:bye", "close:1006::unclean"}, ""},
         {base + "/late", true, {"open", "text:late", "close:4000::clean"}, "close 4000 done"},
         {base + "/bad", false, {"open", "fail:-1011"}, "close 1002 "},

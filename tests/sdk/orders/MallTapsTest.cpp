@@ -220,7 +220,9 @@ TEST_F(MallOrderTapsTest, TwoTapsOnAFastAnsweredBuyPlaceOneMallOrder) {
 TEST_F(MallOrderTapsTest, AnOrderAnsweredWithoutAnOrderIdHandsNothingOn) {
     auto buy = buyButton();
     ASSERT_TRUE(buy);
-    const char* const ids[] = {R"({"a":1})", R"(["S1"])", "true", R"("  ")", "null", "12345678901234567890"};
+    const char* const ids[] = {R"({"a":1})", R"(["S1"])", "true", R"("  ")", "null", "12345678901234567890",
+                               // Doubles of 2^53 and more: 2^53 + 1 reads as 2^53.
+                               "9007199254740992.0", "9007199254740993.0"};
     int sent = 0;
     for (const char* id : ids) {
         SCOPED_TRACE(id);

@@ -1,8 +1,9 @@
 // The pay centre pays each order at most once, against the order the player sees, and
 // its outcome says how the order really ended: a refusal leaves the order open for
-// another try, a second opening is refused, a lost answer is told as such, a status
-// outside 2xx is no payment, a payment slower than the tap guard keeps the player in until
-// it answers, and a pay page that is no web page is not loaded.
+// another try, a second opening is refused, a lost answer or a server error is told as a
+// result not known, a request the server turned away is no payment, a payment slower than
+// the tap guard keeps the player in until it answers, and a pay page that is no web page
+// is not loaded.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -196,7 +197,7 @@ TEST_F(PayCentreOrdersTest, ASecondOpeningIsRefusedAndTheFirstOrderIsChargedItsO
     EXPECT_TRUE(third.empty());
 }
 
-TEST_F(PayCentreOrdersTest, AnAnswerThatIsLostOrNotA2xxIsNoPayment) {
+TEST_F(PayCentreOrdersTest, AnAnswerThatIsLostOrAServerErrorIsUnknownAndA4xxIsNoPayment) {
     struct Case {
         const char* name;
         ChannelServer::Reply reply;
@@ -206,7 +207,12 @@ TEST_F(PayCentreOrdersTest, AnAnswerThatIsLostOrNotA2xxIsNoPayment) {
     cut.closeConnection = true;
     const Case cases[] = {
         {"connection cut mid-answer", cut, VTPayAPI::kPaymentUnknownMessage},
-        {"500 whose body says paid", reply(R"({"z":1,"c":"支付成功"})", 500), "服务器错误"},
+        // The server may have failed after taking the coins: a retry would be refused
+        // "订单已支付", or pay twice.
+        {"500 whose body says paid", reply(R"({"z":1,"c":"支付成功"})", 500), VTPayAPI::kPaymentUnknownMessage},
+        {"503 without a body", reply("", 503), VTPayAPI::kPaymentUnknownMessage},
+        // The server turned the request away: nothing was paid.
+        {"404", reply(R"({"z":1,"c":"支付成功"})", 404), "服务器错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,24 +331,30 @@ TEST_F(PayCentreOrdersTest, TheWayOutIsOffWhileAPaymentIsOutAndItsOutcomeIsRepor
     EXPECT_FALSE(presented());
     EXPECT_FALSE(RAveVOR::isPayCentreBusy());
 
-    // A pay centre that goes away anyway with a payment out: the order says its result is
-    // unknown, and the answer that comes later finds nothing to settle.
+    // A pay centre that goes away anyway with a payment out (the app's restart after a
+    // logout dismisses it): its order waits for the answer, and reports what it says, once.
     std::vector<Outcome> second;
     gate = std::make_shared<testsupport::ReplyGate>();
     open("8", second);
     auto next = shown();
     ASSERT_TRUE(next);
     ASSERT_TRUE(driver.tap(next->payBtn()));
+    ASSERT_TRUE(waitFor([&] { return channelServer->count("TtbpayBillion/ttbnew") == 2; }));
+    channel::logins().end();
     root->dismissViewControllerAnimated(false);
     next.reset();
     advance(1);
-    ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0].kind, "failure");
-    EXPECT_EQ(second[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
+    EXPECT_TRUE(second.empty()) << "nothing is known before the answer";
+    EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 1u);
     gate->open();
-    waitForRequests("TtbpayBillion/ttbnew", 2);
+    ASSERT_TRUE(waitFor([&] { return second.size() == 1; }));
+    EXPECT_EQ(second[0].kind, "success");
+    EXPECT_EQ(second[0].message, Value("支付成功"));
+    EXPECT_EQ(second[0].money, "8");
+    settle();
     advance(1);
     EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 0u);
 }
 
 TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilItAnswers) {
@@ -376,9 +388,15 @@ TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilI
     EXPECT_EQ(outcomes[0].money, "6");
     EXPECT_FALSE(presented());
 
-    // A logout drops the payment's answer: then the way out comes back at the guard's
-    // time-out, and the order says its result is unknown.
+    // A logout does not drop the payment's answer: the way out stays off past the guard's
+    // time-out, and the answer, when it comes, settles the order as the server says (a
+    // refusal here: the screen stays for another try, and leaving reports it).
     gate = std::make_shared<testsupport::ReplyGate>();
+    channelServer->setHandler("TtbpayBillion/ttbnew", [&gate](const devserver::RecordedRequest&) {
+        auto held = gate;
+        held->wait();
+        return reply(R"({"z":0,"c":"平台币余额不足"})");
+    });
     std::vector<Outcome> second;
     open("8", second);
     auto next = shown();
@@ -387,17 +405,17 @@ TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilI
     ASSERT_TRUE(waitFor([&] { return channelServer->count("TtbpayBillion/ttbnew") == 2; }));
     channel::logins().end();
     advance(ui::RequestGuard::kDefaultTimeout + 1);
-    ASSERT_TRUE(backArrow(*next)->isEnabled());
+    EXPECT_FALSE(backArrow(*next)->isEnabled());
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return backArrow(*next)->isEnabled(); }));
+    EXPECT_EQ(toasts().back(), "平台币余额不足");
+    EXPECT_TRUE(second.empty());
     next->popAction();
     advance(1);
     EXPECT_FALSE(presented());
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, "failure");
-    EXPECT_EQ(second[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
-    gate->open();
-    settle();
-    advance(1);
-    EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].message, Value("平台币余额不足"));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // server order, an order reply without an order id (a text or a number whose digits were
 // kept) pays nothing and tells the game, an order whose reply is lost with its
 // connection is sent once and tells the game, a channel pay result is reported with the
-// ids of the order it ended, and every refused login (a token that is no text among them)
+// ids of the order it ended, a payment that answers after the game's logout still answers
+// the game's order, once, and every refused login (a token that is no text among them)
 // answers the game's login once.
 #include <memory>
 #include <mutex>
@@ -12,12 +13,41 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/pay/PayCentreOrder.h"
+#include "sdk/channel/pay/VTPayVC.h"
+#include "sdk/publisher/ZelJHChannelSDK.h"
 #include "sdk/publisher/bridge/BridgeFixture.h"
 #include "sdk/publisher/core/SZelJHNetworkManager.h"
 #include "support/KeepAliveCutter.h"
+#include "support/ReplyGate.h"
+#include "tools/devserver/ChannelServer.h"
 
 namespace publishertest {
 namespace {
+
+// The channel SDK itself behind the adapter for its pay centre and logout, against the
+// channel server's stand-in; its login stays the recording stand-in's, which the test
+// answers.
+class ChannelWithPayCentre : public RecordingChannel {
+public:
+    void loadToPayVCWithroleid(const std::string& roleId, const std::string& money, const std::string& serverId,
+                               const std::string& productName, const std::string& productDesc,
+                               const std::string& attach, std::function<void(const foundation::Value&)> success,
+                               std::function<void(const foundation::Value&)> faild) override {
+        payCalls.push_back({roleId, money, serverId, productName, productDesc, attach});
+        sdk.loadToPayVCWithroleid(roleId, money, serverId, productName, productDesc, attach, std::move(success),
+                                  std::move(faild));
+    }
+    bool isPayCentreBusy() override { return sdk.isPayCentreBusy(); }
+    void LoginOut() override {
+        ++logouts;
+        sdk.LoginOut();
+    }
+
+    publisher::ZelJHChannelSDK sdk;
+};
 
 class PublisherOrdersTest : public PublisherBridgeTest {
 protected:
@@ -87,6 +117,10 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         // Past 64 bits the reader keeps only the nearest double: not the server's order.
         R"({"code":200,"msg":"success","data":{"order_id":12345678901234567890,"extend_status":"0"}})",
         R"({"code":200,"msg":"success","data":{"order_id":1.2345678901234567e19,"extend_status":"0"}})",
+        // A double of 2^53 or more may stand for its neighbour: 2^53 + 1 reads as 2^53.
+        R"({"code":200,"msg":"success","data":{"order_id":9007199254740992.0,"extend_status":"0"}})",
+        R"({"code":200,"msg":"success","data":{"order_id":9007199254740993.0,"extend_status":"0"}})",
+        R"({"code":200,"msg":"success","data":{"order_id":-9007199254740993e0,"extend_status":"0"}})",
     };
     std::size_t answered = 0;
     for (const char* reply : cases) {
@@ -103,14 +137,22 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
         EXPECT_FALSE(driver.findByClass("ZelJHPayView")) << "no pay sheet";
         advance(1.1);
     }
-    // A number is an order id, sent on as its digits, the largest 64-bit one among them.
-    const std::pair<const char*, const char*> numbers[] = {{"90017", "90017"},
-                                                           {"9223372036854775807", "9223372036854775807"}};
+    // A number is an order id, sent on as its digits, the largest 64-bit one among them; a
+    // double below 2^53 is one too, and a text is one as it stands.
+    const std::pair<const char*, const char*> numbers[] = {
+        {"90017", "90017"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"9007199254740991.0", "9007199254740991"},
+        {"9007199254740993", "9007199254740993"},
+        {R"("9007199254740992")", "9007199254740992"},
+        {R"("9007199254740993")", "9007199254740993"},
+    };
     for (const auto& [sent, paid] : numbers) {
+        SCOPED_TRACE(sent);
         accounts->queueReply("/order/index", orderReply(std::string(R"({"code":200,"data":{"order_id":)") +
                                                         sent + R"(,"extend_status":"0"}})"));
         const std::size_t calls = channel->payCalls.size();
-        pay(std::string("B-") + sent);
+        pay(std::string("B-") + paid);
         ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == calls + 1; }));
         EXPECT_EQ(channel->payCalls.back().back(), paid);
         advance(1.1);
@@ -133,6 +175,9 @@ TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPriceOrABlankFieldPlacesNoOrder
     }
     cases.push_back({R"({"itemId":"g1","itemName":"钻石","billNo":" ","pay":"6"})", "订单号为空"});
     cases.push_back({R"({"itemId":"g1","itemName":"","billNo":"B-9","pay":"6"})", "商品名称为空"});
+    // A boolean is no amount (true is not 1 yuan).
+    cases.push_back({R"({"itemId":"g1","itemName":"钻石","billNo":"B-10","pay":true})", "支付金额为空"});
+    cases.push_back({R"({"itemId":"g1","itemName":"钻石","billNo":"B-11","pay":false})", "支付金额为空"});
     std::size_t answered = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);
@@ -247,6 +292,73 @@ TEST_F(PublisherOrdersTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnceAndTells
     EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "连接丢失，请稍后重试！");
     EXPECT_TRUE(channel->payCalls.empty()) << "no pay centre for an order nobody saw";
     EXPECT_FALSE(JHLCoreEntity::sharedInstance()->isOrderInFlight());
+}
+
+// The game pays an order in the channel's pay centre; the coins go out, the server holds
+// its answer, and the game logs out meanwhile (the app restarts, the pay centre goes).
+// The answer still lands, on the order it belongs to: the game hears {"code": 0} once.
+TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrderOnce) {
+    devserver::DevServer channelHost{devserver::DevServer::Options{}};
+    devserver::ChannelServer channelServer(channelHost);
+    channelServer.setAccountStandIn(true);
+    ASSERT_TRUE(channelHost.start());
+    auto& settings = foundation::Settings::shared();
+    settings.set("channel.baseURL", channelServer.baseUrl());
+    // However busy the machine, the held answer comes before the transport gives up.
+    settings.set("channel.requestTimeout", 30.0);
+    auto share = ::channel::ShareVale::sharedInstance();
+    share->setAppID("77");
+    share->setGameID("88");
+    share->setChanelid("agent7");
+    share->setIdfaStr("IDFA-0001");
+    share->setUserName("player01");
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    channelServer.setHandler("TtbpayBillion/ttbnew", [gate](const devserver::RecordedRequest&) {
+        gate->wait();
+        devserver::ChannelServer::Reply paid;
+        paid.json = R"({"z":1,"c":"支付成功","b":"D1"})";
+        return paid;
+    });
+    auto payCentre = std::make_shared<ChannelWithPayCentre>();
+    channel = payCentre;
+    publisher::libZelJHLightChannel::setChannelFacade(payCentre);
+
+    ready();
+    accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":"SO-L","extend_status":"0"}})"));
+    pay("B-L");
+    std::shared_ptr<::channel::VTPayVC> centre;
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.1);
+        auto window = ui::Application::shared().keyWindow();
+        auto shown = window && window->rootViewController() ? window->rootViewController()->presentedViewController()
+                                                             : nullptr;
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
+        centre = nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->topViewController()) : nullptr;
+        return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
+    })) << logDump();
+    // The platform coins, the first pay way. (The app's game view lies over the windows the
+    // fixture's taps reach; the button is sent its tap's action.)
+    centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(waitFor([&] { return channelServer.count("TtbpayBillion/ttbnew") == 1; }));
+    centre.reset();
+
+    const int configs = server.hitCount(kConfigPath);
+    send("__logout", "");
+    ASSERT_TRUE(waitFor([&] { return server.hitCount(kConfigPath) == configs + 1; })) << "the game restarts";
+    advance(1);
+    EXPECT_TRUE(replies("__pay").empty()) << "nothing is known before the answer";
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; })) << logDump();
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
+    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-L"});
+    settle();
+    advance(2);
+    settle();
+    EXPECT_EQ(replies("__pay").size(), 1u) << "answered once";
+    EXPECT_EQ(channelServer.count("TtbpayBillion/ttbnew"), 1);
+    EXPECT_EQ(::channel::PayCentreOrder::shared().awaitingAnswers(), 0u);
+    channelHost.stop();
+    ::channel::ShareVale::distroyInstance();
 }
 
 TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {

@@ -1,5 +1,6 @@
 // The publisher SDK's late, failed and odd replies through the game bridge: the replies of
-// a login that has ended open no pay centre and set no role; a login exchange that gets
+// a login that has ended open no pay centre and set no role (the game's order is still
+// answered, not paid); a login exchange that gets
 // no answer tells the game, which logs in on its next try; a refusal without a text of its
 // own says "服务器异常！".
 #include <string>
@@ -58,6 +59,9 @@ TEST_F(PublisherRepliesTest, AnOrderReplyAfterALogoutOpensNoPayCentre) {
     EXPECT_TRUE(channel->payCalls.empty()) << "no pay centre for the ended login";
     EXPECT_FALSE(driver.findByClass("ZelJHPayView"));
     EXPECT_FALSE(facade->isOrderInFlight());
+    // The game's order is still answered, once: not paid.
+    ASSERT_EQ(replies("__pay").size(), 1u);
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "-1");
 }
 
 TEST_F(PublisherRepliesTest, ALoginExchangeWithoutAnAnswerTellsTheGameAndTheNextTryLogsIn) {

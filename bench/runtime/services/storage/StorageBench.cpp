@@ -2,21 +2,32 @@
 // turn of the main queue, with the turn's end, in each backend; single small sets, one per
 // turn, into a store that already holds 9 MB; 10,000 IndexedDB puts in one store (new
 // keys, then the same keys again as updates); 1,000 IndexedDB puts made in one turn of the
-// main queue, with the turn's end that delivers their results.
+// main queue, with the turn's end that delivers their results; and a page saving a value of
+// 100 kB, 1 MB and 10 MB through the page's IndexedDB (a put in its transaction until
+// "complete", then a get until "success", the frames that takes included), beside writing
+// and reading the same bytes straight into that store's SQLite table in its own
+// transaction: the counter x_sqlite is how many times longer the page takes (at most 3 for
+// 1 MB is the aim).
+#include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/UserDefaults.h"
+#include "runtime/context/iOSNativeContext.h"
 #include "runtime/core/foundation/RuntimeOptions.h"
 #include "runtime/core/script/CurrentRuntime.h"
 #include "runtime/core/script/NativeValue.h"
+#include "runtime/core/script/ScriptEngine.h"
 #include "runtime/core/script/ScriptEngineHost.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/ios/NimboNativePlayer_ios.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/IndexedDB.h"
 #include "runtime/services/storage/WebStorage.h"
@@ -173,6 +184,108 @@ void BM_IndexedDBPutsInOneTurn(benchmark::State& state) {
     nimbo::AsyncTaskManager::destroy();
     state.SetItemsProcessed(state.iterations() * kPuts);
 }
+
+// The page's value of `size` bytes saved and read back through its IndexedDB, and the same
+// bytes written and read straight in the table of the page's store.
+void BM_PageIndexedDBPutAndGet(benchmark::State& state) {
+    const long size = state.range(0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    std::string home = (std::filesystem::temp_directory_path() / "nimbo-bench-idb-home").string();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    foundation::AppHome::setRoot(home);
+    auto* player = nimbo::NimboNativePlayer_ios::getInstance();
+    player->start();
+    nimbo::iOSNativeContext* runtime = player->getContext();
+    nimbo::ScriptEngine* engine = runtime->scriptEngine.get();
+    // The page's flag benchDone, read without running script.
+    JSStringRef doneName = JSStringCreateWithUTF8CString("benchDone");
+    auto done = [engine, doneName] {
+        JSContextRef ctx = engine->context();
+        return JSValueToBoolean(ctx,
+                                JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx), doneName, nullptr));
+    };
+    // Frames until the page says it is done (or a while has passed: a fault, reported).
+    auto runUntilDone = [&] {
+        for (int frame = 0; frame < 100000; ++frame) {
+            if (done()) return true;
+            runtime->tick(1.0f / 60.0f);
+        }
+        return false;
+    };
+    engine->runScript(
+        ("window.benchDone = false; window.benchBytes = new Uint8Array(" + std::to_string(size) +
+         ");"
+         "for (var i = 0; i < benchBytes.length; i += 4096) benchBytes[i] = i & 255;"
+         "var open = indexedDB.open('bench', 1);"
+         "open.onupgradeneeded = function () { open.result.createObjectStore('saves', {keyPath: 'id'}); };"
+         "open.onsuccess = function () { window.benchDb = open.result; benchDone = true; };"
+         // A put in its transaction until "complete", then a get until "success".
+         "window.benchSave = function () {"
+         "  benchDone = false;"
+         "  var tx = benchDb.transaction('saves', 'readwrite');"
+         "  tx.objectStore('saves').put({id: 1, data: benchBytes});"
+         "  tx.oncomplete = function () {"
+         "    benchDb.transaction('saves').objectStore('saves').get(1).onsuccess = function (e) {"
+         "      var data = e.target.result.data, at = 4096 % data.length;"
+         "      benchDone = data.length === benchBytes.length && data[at] === benchBytes[at];"
+         "    };"
+         "  };"
+         "};")
+            .c_str(),
+        "open.js", 0);
+    if (!runUntilDone()) {
+        state.SkipWithError("the page could not open its database");
+        player->destroy();
+        return;
+    }
+    sqlite3* raw = nullptr;
+    sqlite3_open((nimbo::IndexedDB::databaseDirectory() + "bench").c_str(), &raw);
+    const std::string bytes(static_cast<size_t>(size), 'b');
+    // The row the straight writes replace, as the page's puts replace theirs.
+    sqlite3_exec(raw, "INSERT INTO saves (id) VALUES (2)", nullptr, nullptr, nullptr);
+    double pageSeconds = 0, rawSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine->runScript("benchSave();", "save.js", 0);
+        if (!runUntilDone()) state.SkipWithError("the page's value did not come back");
+        auto middle = std::chrono::steady_clock::now();
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* write = nullptr;
+        sqlite3_prepare_v2(raw, "UPDATE saves SET data = ?1 WHERE id = 2", -1, &write, nullptr);
+        sqlite3_bind_blob64(write, 1, bytes.data(), bytes.size(), SQLITE_STATIC);
+        bool wrote = sqlite3_step(write) == SQLITE_DONE;
+        sqlite3_finalize(write);
+        wrote = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && wrote;
+        sqlite3_stmt* read = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT data FROM saves WHERE id = 2", -1, &read, nullptr);
+        std::string back;
+        if (sqlite3_step(read) == SQLITE_ROW)
+            back.assign(static_cast<const char*>(sqlite3_column_blob(read, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(read, 0)));
+        sqlite3_finalize(read);
+        if (!wrote || back.size() != bytes.size())
+            state.SkipWithError("the store's table did not keep the bytes");
+        auto end = std::chrono::steady_clock::now();
+        pageSeconds += std::chrono::duration<double>(middle - start).count();
+        rawSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    sqlite3_close(raw);
+    JSStringRelease(doneName);
+    player->destroy();
+    std::filesystem::remove_all(home, ec);
+    state.counters["sqlite_ms"] = 1000 * rawSeconds / std::max<double>(1, state.iterations());
+    state.counters["x_sqlite"] = rawSeconds > 0 ? pageSeconds / rawSeconds : 0;
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_PageIndexedDBPutAndGet)
+    ->Arg(100 * 1000)
+    ->Arg(1000 * 1000)
+    ->Arg(10 * 1000 * 1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 
 BENCHMARK(BM_IndexedDBPutsInOneTurn)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexedDBPut)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -17,15 +17,23 @@ ui::Font titleFont(ui::Button& button, const std::optional<ui::AttributedString>
     return attributed->attributesAt(0).font.value_or(own);
 }
 
-// The attributed title with every run in the font at `pointSize`.
-ui::AttributedString resized(const ui::AttributedString& title, const ui::Font& font, double pointSize) {
+// A title shrunk under its size is drawn in bold letters without the outline round them:
+// an outline of the design's width eats small letters, which then read as a blur of the
+// outline's colour on the plate; bold letters of the fill's own colour keep the title's
+// contrast with its button.
+ui::Font shrunkFont(const ui::Font& font) { return font.isBold() ? font : font.withWeight(ui::FontWeight::Bold); }
+
+// The attributed title with every run in the font at `pointSize`; shrunk, in bold letters,
+// a fill's outline dropped (an outline drawn alone is kept: it is the letters).
+ui::AttributedString resized(const ui::AttributedString& title, const ui::Font& font, double pointSize, bool shrunk) {
     ui::AttributedString out = title;
-    ui::TextAttributes size;
-    size.font = font.withSize(pointSize);
     for (const auto& run : title.runs()) {
         ui::TextAttributes attributes = title.attributesAt(run.location);
-        size.font = attributes.font.value_or(font).withSize(pointSize);
-        out.addAttributes(run.location, run.length, size);
+        ui::TextAttributes change;
+        const ui::Font runFont = attributes.font.value_or(font).withSize(pointSize);
+        change.font = shrunk ? shrunkFont(runFont) : runFont;
+        if (shrunk && attributes.strokeWidth && *attributes.strokeWidth < 0) change.strokeWidth = 0;
+        out.addAttributes(run.location, run.length, change);
     }
     return out;
 }
@@ -40,13 +48,18 @@ ui::Rect fitButtonTitle(ui::Button& button, double pointSize) {
     const double margin = frame.size.height / 4;
     const ui::Font font = titleFont(button, attributed);
     ui::TextMeasurer& measurer = ui::TextMeasurer::current();
-    auto widthAt = [&](double size) { return measurer.lineWidth(title, font.withSize(size)); };
+    bool shrunk = false;
+    auto widthAt = [&](double size) {
+        return measurer.lineWidth(title, (shrunk ? shrunkFont(font) : font).withSize(size));
+    };
 
     const double room = std::max(0.0, frame.size.width - 2 * margin);
     const double least = std::min(pointSize, kZelReadableTextSize);
     double size = pointSize;
     double width = widthAt(size);
     if (width > room && width > 0) {
+        shrunk = true;
+        width = widthAt(size);
         // Half a point to spare: the title label rounds its width up and measures its line
         // again, and a title shrunk to the very edge would read as cut.
         const double target = std::max(0.0, room - 0.5);
@@ -55,8 +68,8 @@ ui::Rect fitButtonTitle(ui::Button& button, double pointSize) {
         for (int i = 0; i < 8 && (width = widthAt(size)) > target && size > least; ++i)
             size = std::max(least, size * 0.97);
     }
-    button.titleLabel()->setFont(font.withSize(size));
-    if (attributed) button.setAttributedTitle(resized(*attributed, font, size));
+    button.titleLabel()->setFont((shrunk ? shrunkFont(font) : font).withSize(size));
+    if (attributed) button.setAttributedTitle(resized(*attributed, font, size, shrunk));
 
     const double needed = widthAt(size) + 2 * margin;
     if (needed > frame.size.width) {

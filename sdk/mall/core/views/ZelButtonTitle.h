@@ -1,7 +1,9 @@
 #pragma once
 // Titles the server fills (a price, an amount) on buttons of a fixed design size: a title
 // is never cut. It shrinks to fit its button, down to the smallest size a player reads, and
-// a title still too wide widens its button about the button's middle.
+// a title still too wide widens its button about the button's middle. A shrunk title keeps
+// its contrast with its button: its letters turn bold and lose the outline that small
+// letters drown in.
 #include "platform/ui/Button.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 

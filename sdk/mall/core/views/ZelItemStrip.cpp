@@ -36,7 +36,8 @@ ui::Rect ZelItemStrip::frameOfTile(std::size_t index) const {
     const std::size_t column = grid_.columns ? index % grid_.columns : index;
     const std::size_t row = grid_.columns ? index / grid_.columns : 0;
     const ui::Rect& f = grid_.first;
-    return {points(f.origin.x + grid_.stepX * static_cast<double>(column)),
+    const double gap = hasGap() && index >= grid_.gapAt ? grid_.gap : 0;
+    return {points(f.origin.x + grid_.stepX * static_cast<double>(column) + gap),
             points(f.origin.y + grid_.stepY * static_cast<double>(row)), points(f.size.width),
             points(f.size.height)};
 }
@@ -46,8 +47,18 @@ std::pair<std::size_t, std::size_t> ZelItemStrip::tilesInView() const {
     const ui::Rect first = frameOfTile(0);
     if (grid_.columns == 0) {
         const double step = points(grid_.stepX);
-        return placesMeeting(first.origin.x, first.size.width, step, shown.origin.x - step,
-                             shown.origin.x + shown.size.width + step, count_);
+        const double from = shown.origin.x - step, to = shown.origin.x + shown.size.width + step;
+        if (!hasGap()) return placesMeeting(first.origin.x, first.size.width, step, from, to, count_);
+        // The tiles before the gap and those after it, each a row of even steps; those in
+        // view are one run across both.
+        const auto before = placesMeeting(first.origin.x, first.size.width, step, from, to, grid_.gapAt);
+        auto after = placesMeeting(frameOfTile(grid_.gapAt).origin.x - step * static_cast<double>(grid_.gapAt),
+                                   first.size.width, step, from, to, count_);
+        after.first = std::max(after.first, grid_.gapAt);
+        after.second = std::max(after.second, after.first);
+        if (before.first == before.second) return after;
+        if (after.first == after.second) return before;
+        return {before.first, after.second};
     }
     const std::size_t rows = count_ / grid_.columns + (count_ % grid_.columns ? 1 : 0);
     const double step = points(grid_.stepY);

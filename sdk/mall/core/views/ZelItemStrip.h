@@ -25,6 +25,10 @@ public:
         double stepX = 0, stepY = 0;  // from a tile to the next one in its row, and row to row
         std::size_t columns = 0;      // tiles a row; 0: one row
         double (*scale)(double) = nullptr;
+        // One row only: the tiles from `gapAt` on stand `gap` further along, leaving room
+        // between two groups of tiles (for a sign the caller puts there). 0: no gap.
+        std::size_t gapAt = 0;
+        double gap = 0;
     };
     // Makes tile `index`; the strip sets its frame and adds it. Null leaves the place empty.
     using MakeTile = std::function<ui::ViewPtr(std::size_t index)>;
@@ -48,6 +52,7 @@ private:
     // The indices [first, last) of the tiles in view.
     std::pair<std::size_t, std::size_t> tilesInView() const;
     double points(double units) const { return grid_.scale ? grid_.scale(units) : units; }
+    bool hasGap() const { return grid_.columns == 0 && grid_.gapAt > 0 && grid_.gapAt < count_ && grid_.gap != 0; }
     void fill();
 
     std::size_t count_ = 0;

@@ -48,6 +48,21 @@ const char* const kColours =
     "<div style='width:80px;height:40px;background:#f00'></div>"
     "<p style='margin:0;font:bold 28px sans-serif;color:#00f'>Blue text line</p></body></html>";
 
+// A dev server without its WebSocket echo: these tests load pages only.
+devserver::DevServer::Options pagesOnly() {
+    devserver::DevServer::Options o;
+    o.webSocketEcho = false;
+    return o;
+}
+
+// The texts of the messages a web view's page posts, in order.
+struct HeardTexts : ScriptMessageHandler {
+    std::vector<std::string> got;
+    void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override {
+        got.push_back(m.body.stringValue());
+    }
+};
+
 class WebEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,6 +139,15 @@ protected:
         return web;
     }
 
+    // A web view in the window whose page's "eventComplete" messages the handler hears.
+    std::shared_ptr<WebView> hearing(const std::shared_ptr<ScriptMessageHandler>& handler) {
+        WebViewConfiguration configuration;
+        configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
+        auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
+        window->addSubview(web);
+        return web;
+    }
+
     // The page's picture laid into the view.
     static std::shared_ptr<const Image> picture(const WebView& web) {
         for (const auto& sub : web.subviews())
@@ -147,11 +171,7 @@ protected:
         return waitFor([&] { return ask(web, script) == expected; });
     }
 
-    devserver::DevServer server{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
+    devserver::DevServer server{pagesOnly()};
     std::string base;
     std::string page;
     std::shared_ptr<Window> window;
@@ -632,17 +652,7 @@ TEST_F(WebEngineTest, InLandscapeThePageLiesClearOfTheSideInsets) {
 // no handlers, reaches none through its parent, and cannot take the page to its own origin
 // without a tap; with a tap it can, and that page's messages are not heard either.
 TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
-    struct Handler : ScriptMessageHandler {
-        std::vector<std::string> got;
-        void didReceiveScriptMessage(WebView&, const ScriptMessage& m) override {
-            got.push_back(m.body.stringValue());
-        }
-    };
-    devserver::DevServer other{[] {
-        devserver::DevServer::Options o;
-        o.webSocketEcho = false;
-        return o;
-    }()};
+    devserver::DevServer other{pagesOnly()};
     std::string otherBase;
     // The frame posts every way it can, tells its parent how that went, then tries to move
     // the top (through a redirect) and offers a link to the top.
@@ -673,16 +683,13 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     ASSERT_TRUE(other.start());
     otherBase = other.baseUrl();
 
-    auto handler = std::make_shared<Handler>();
-    WebViewConfiguration configuration;
-    configuration.userContentController->addScriptMessageHandler(handler, "eventComplete");
-    auto web = make<WebView>(Rect{0, 0, 200, 150}, configuration);
-    window->addSubview(web);
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
     TestDriver().layout();
     page =
         "<body "
         "style='margin:0'><script>window.tried='';addEventListener('message',function(e){tried=e.data});"
-        "window.webkit.messageHandlers.eventComplete.postMessage('top')</script>"
+        "function post(m){window.webkit.messageHandlers.eventComplete.postMessage(m)}post('top')</script>"
         "<iframe src='" +
         otherBase + "/frame' style='border:0;width:200px;height:150px'></iframe></body>";
     web->loadURL(base + "/page");
@@ -697,7 +704,7 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     EXPECT_FALSE(web->isLoading());
     EXPECT_EQ(handler->got, std::vector<std::string>{"top"});
     // The page's own later messages still arrive.
-    ask(*web, "window.webkit.messageHandlers.eventComplete.postMessage('again')");
+    ask(*web, "post('again')");
     ASSERT_TRUE(waitFor([&] { return handler->got.size() == 2; }));
     EXPECT_EQ(handler->got[1], "again");
 
@@ -708,6 +715,89 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     ask(*web, "window.webkit.messageHandlers.eventComplete.postMessage('landing again')");
     waitFor([] { return false; }, 0.3);  // nothing more comes
     EXPECT_EQ(handler->got.size(), 2u);
+}
+
+// Only the top document's own script is heard. A frame of the page's own origin reaches
+// the top document's handlers (it may script the top), but posts as itself and is dropped:
+// one nested in a frame of another origin (which chose the page it runs and its query), in
+// a function, from a timer's text, and one right in the page. The page's frames count as
+// the page made them: the handlers add none it can see.
+TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
+    devserver::DevServer other{pagesOnly()};
+    other.get("/outer", [this](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body = "<iframe src='" + base + "/inner?link=https://chosen.example/'></iframe>";
+    });
+    // Each way tells the top once it has posted: the top's own message comes after them all.
+    server.get("/inner", [](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body =
+            "<script>var handlers=top.webkit.messageHandlers;handlers.eventComplete.postMessage('nested');"
+            "(function(){handlers.eventComplete.postMessage('nested in a function')})();"
+            "top.postMessage('tried','*');"
+            "setTimeout(\"top.webkit.messageHandlers.eventComplete.postMessage('nested timer');"
+            "top.postMessage('tried','*')\",0);</script>";
+    });
+    ASSERT_TRUE(other.start());
+
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
+    const std::string child =
+        "<iframe srcdoc=\"<script>parent.webkit.messageHandlers.eventComplete.postMessage('child');"
+        "parent.postMessage('tried','*')</script>\"></iframe>";
+    page =
+        "<body><script>var tries=0;addEventListener('message',function(e){if(e.data==='tried'&&++tries===3)"
+        "window.webkit.messageHandlers.eventComplete.postMessage('top')});</script>"
+        "<iframe src='" +
+        other.baseUrl() + "/outer'></iframe>" + child + "</body>";
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return !handler->got.empty(); }));
+    EXPECT_EQ(handler->got, std::vector<std::string>{"top"});
+    EXPECT_EQ(ask(*web, "[frames.length,document.querySelectorAll('iframe').length]"), "[2,2]");
+    other.stop();
+}
+
+// The handlers belong to the origin of the address the app gave: a page a redirect took to
+// another origin is shown without them (and so when it is loaded again), one a redirect
+// kept at that origin has them.
+TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers) {
+    devserver::DevServer other{pagesOnly()};
+    const char* const landing =
+        "<script>document.title=window.webkit?'handlers':'none';"
+        "try{window.webkit.messageHandlers.eventComplete.postMessage('landed')}catch(e){}</script>";
+    other.get("/landing", [landing](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html";
+        out.body = landing;
+    });
+    ASSERT_TRUE(other.start());
+    server.get("/away", [&other](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", other.baseUrl() + "/landing");
+    });
+    server.get("/home", [](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", "/page");
+    });
+    page = landing;
+    const std::pair<std::string, bool> cases[] = {{"/away", false}, {"/home", true}};
+    for (const auto& [path, heard] : cases) {
+        SCOPED_TRACE(path);
+        auto handler = std::make_shared<HeardTexts>();
+        auto web = hearing(handler);
+        web->loadURL(base + path);
+        for (int load = 1; load <= 2; ++load) {
+            ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+            EXPECT_EQ(web->URL(), heard ? base + "/page" : other.baseUrl() + "/landing");
+            EXPECT_TRUE(pageSays(*web, "document.title", heard ? "\"handlers\"" : "\"none\""));
+            if (heard)
+                EXPECT_TRUE(waitFor([&] { return handler->got.size() == std::size_t(load); }));
+            else
+                EXPECT_TRUE(handler->got.empty());
+            if (load == 1) web->reload();
+        }
+        web->removeFromSuperview();
+    }
+    other.stop();
 }
 
 // A redirect leads to a web page only: one to a data: or file: address fails as

@@ -364,4 +364,40 @@ TEST_F(WebViewTest, PanelsMessagesAndScriptsFromThePageSide) {
     EXPECT_EQ(WebViewRecorder::shared().entries("message").size(), 3u);
 }
 
+// The page side's messages follow the engine's rule: a page a redirect took to another
+// origin than the address the app gave has no handlers, also when it is loaded again; a
+// redirect within that origin keeps them.
+TEST_F(WebViewTest, APageRedirectedToAnotherOriginPostsToNoHandler) {
+    struct Handler : ScriptMessageHandler {
+        int got = 0;
+        void didReceiveScriptMessage(WebView&, const ScriptMessage&) override { ++got; }
+    };
+    devserver::DevServer other{[] {
+        devserver::DevServer::Options o;
+        o.webSocketEcho = false;
+        return o;
+    }()};
+    other.get("/page",
+              [](const devserver::Request&, devserver::Response& out) { out.body = "<title>Other</title>"; });
+    ASSERT_TRUE(other.start());
+    server.get("/away", [&other](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", other.baseUrl() + "/page");
+    });
+    for (const auto& [path, heard] : {std::pair{"/away", false}, std::pair{"/hop", true}}) {
+        SCOPED_TRACE(path);
+        auto handler = std::make_shared<Handler>();
+        auto web = make<WebView>();
+        web->configuration().userContentController->addScriptMessageHandler(handler, "eventComplete");
+        web->loadURL(base + path);
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        EXPECT_EQ(web->pagePostMessage("eventComplete", foundation::Value("first")), heard);
+        web->reload();
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+        EXPECT_EQ(web->pagePostMessage("eventComplete", foundation::Value("again")), heard);
+        EXPECT_EQ(handler->got, heard ? 2 : 0);
+    }
+    other.stop();
+}
+
 }  // namespace

@@ -141,9 +141,12 @@ TEST_F(NativeTest, TimersFrameCallbackAndPerformanceClock) {
          "var gone = nimbo_native.addTimer(function () { fired.push('gone'); }, 0, false);"
          "nimbo_native.removeTimer(gone);");
     EXPECT_EQ(str("[once, gone].join()"), "1,2");
+    // The timers run on the page's clock.
+    advance(0.005);
     rt->timers->tick(0.005f);
     EXPECT_EQ(str("fired.join()"), "");
-    rt->timers->tick(0.010f);
+    advance(0.005);
+    rt->timers->tick(0.005f);
     EXPECT_EQ(str("fired.join()"), "once");
 
     eval("var frames = 0; nimbo_native.setOnUpdate(function () { frames++; });");

@@ -105,26 +105,30 @@ TEST_F(DocumentTest, TreeAndAttributeEdits) {
         "inner.setAttribute('data-x'); record('missing value ' + inner.getAttribute('data-x'));"
         "inner.removeAttribute('DATA-X'); record('removed ' + inner.getAttribute('data-x'));"
         // removeChild on a node that is not the parent still detaches the child.
-        "var deep = byId('deep'); body.removeChild(deep);"
-        "record('detached ' + deep.parentNode + ' ' + inner.childNodes.length + ' ' + byId('deep'));"
+        "var deep = byId('deep'); var removed = body.removeChild(deep);"
+        "record('detached ' + deep.parentNode + ' ' + inner.childNodes.length + ' ' + byId('deep') + ' '"
+        " + (removed === deep));"
         "var video = doc.createElement('ViDeO');"
         "video.onAddToDocument = function () { record('added ' + (this.parentNode === body)); };"
         "record('video ' + (video instanceof nimbo_native.HTMLVideoElement) + ' ' + video.parentNode);"
-        "body.appendChild(video); video.setAttribute('id', 'v');"
-        "record('last ' + (body.childNodes[body.childNodes.length - 1] === video) + ' found ' + (byId('v') === video));"
-        "var first = doc.createElement('section'); body.insertBefore(first, outer);"
-        "record('before ' + (body.childNodes[0] === first) + ' ' + (body.childNodes[1] === outer));"
+        // The edits answer the node they moved, as the web's do.
+        "var appended = body.appendChild(video); video.setAttribute('id', 'v');"
+        "record('last ' + (body.childNodes[body.childNodes.length - 1] === video) + ' found ' + (byId('v') === video)"
+        " + ' ' + (appended === video));"
+        "var first = doc.createElement('section'); var inserted = body.insertBefore(first, outer);"
+        "record('before ' + (body.childNodes[0] === first) + ' ' + (body.childNodes[1] === outer) + ' '"
+        " + (inserted === first));"
         "body.insertBefore(deep, inner);"  // a ref that is no child of body appends
         "record('appended ' + (body.childNodes[body.childNodes.length - 1] === deep));"
         // Edits that would make a cycle, and children of a text node, are refused.
-        "inner.appendChild(outer); outer.appendChild(outer); inner.insertBefore(body, null);"
-        "inner.childNodes[0].appendChild(deep);"
+        "var refused = [inner.appendChild(outer), outer.appendChild(outer), inner.insertBefore(body, null),"
+        "               inner.childNodes[0].appendChild(deep)];"
         "record('cycles ' + (outer.parentNode === body) + ' ' + (inner.parentNode === outer) + ' '"
-        " + (deep.parentNode === body));");
+        " + (deep.parentNode === body) + ' ' + refused.join());");
     EXPECT_EQ(calls(), (std::vector<std::string>{"set v id,class,data-x", "missing value undefined", "removed null",
-                                                 "detached undefined 1 undefined", "video true undefined",
-                                                 "added true", "last true found true", "before true true",
-                                                 "appended true", "cycles true true true"}));
+                                                 "detached undefined 1 undefined true", "video true undefined",
+                                                 "added true", "last true found true true", "before true true true",
+                                                 "appended true", "cycles true true true ,,,"}));
 }
 
 TEST_F(DocumentTest, TextWrittenAfterThePageGoesToTheEndOfTheBody) {

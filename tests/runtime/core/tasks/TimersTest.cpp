@@ -1,6 +1,7 @@
-// JavaScript timers advanced by the frame time: when they fire (never before their delay,
-// intervals at their pace), in which order, and what happens when callbacks add or remove
-// timers during a tick.
+// JavaScript timers on a clock that the test moves, between frames and inside callbacks (a
+// callback's work): when they fire (never before their time, counted from the moment they
+// were made; intervals at their pace), in which order, and what happens when callbacks add
+// or remove timers during a tick.
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ namespace {
 using nimbo::ScriptValue;
 
 nimbo::Timers* g_timers = nullptr;
+double g_clockMs = 0;  // the page's clock of the test
 
 // addTimer(fn, delay, repeat) and removeTimer(id) as the runtime's native object offers them.
 JSValueRef jsAddTimer(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
@@ -35,14 +37,22 @@ JSValueRef jsRemoveTimer(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc
     return JSValueMakeUndefined(ctx);
 }
 
+// work(ms): a callback that works for that long (the clock moves on).
+JSValueRef jsWork(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
+    g_clockMs += argc > 0 ? ScriptValue::toNumber(ctx, argv[0]) : 0;
+    return JSValueMakeUndefined(ctx);
+}
+
 class TimersTest : public scripttest::ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
         start();
+        g_clockMs = 0;
         g_timers = &timers;
         define("addTimer", jsAddTimer);
         define("removeTimer", jsRemoveTimer);
+        define("work", jsWork);
         eval("var log = ''; function mark(s) { return function() { log += s; }; }");
         holdersBefore = nimbo::ScriptHolder::holderCount();
     }
@@ -57,104 +67,103 @@ protected:
         JSStringRelease(s);
     }
     std::string log() { return evalString("log"); }
-    // Ticks with each frame time and returns the log after each tick.
-    std::vector<std::string> run(const std::vector<float>& frames) {
+    // For each frame time (milliseconds): the clock moves on, the timers tick; the log
+    // after each tick.
+    std::vector<std::string> run(const std::vector<double>& frames) {
         std::vector<std::string> logs;
-        for (float f : frames) {
-            timers.tick(f);
+        for (double ms : frames) {
+            g_clockMs += ms;
+            timers.tick(static_cast<float>(ms / 1000));
             logs.push_back(log());
         }
         return logs;
     }
 
-    nimbo::Timers timers;
+    nimbo::Timers timers{[] { return g_clockMs; }};
     size_t holdersBefore = 0;
 };
 
 TEST_F(TimersTest, FiringTable) {
-    const float frame60 = 1.0f / 60;
+    const double frame60 = 1000.0 / 60;
+    const std::string ten(10, 'a');
     struct Case {
         const char* name;
-        const char* setup;  // script run before the first tick, as in that tick's frame
-        std::vector<float> frames;
+        const char* setup;  // script run at the clock's start, before the first tick
+        std::vector<double> frames;
         std::vector<std::string> logs;  // the log after each tick
     } cases[] = {
-        {"delay 0 fires in the first tick", "addTimer(mark('a'), 0)", {0.016f, 0.016f}, {"a", "a"}},
-        {"repeating delay 0 fires every tick",
-         "addTimer(mark('a'), 0, true)",
-         {0.016f, 0.016f, 0.016f},
-         {"a", "aa", "aaa"}},
-        {"a timer never fires in the frame it was made in",
+        {"delay 0 fires in the first tick", "addTimer(mark('a'), 0)", {16, 16}, {"a", "a"}},
+        {"a timer fires in the first tick at or after its time, never before",
          "addTimer(mark('a'), 16)",
-         {0.016f, 0.016f},
-         {"", "a"}},
-        {"a one-shot fires in the first frame its delay after its own",
-         "addTimer(mark('a'), 50)",
-         {0.016f, 0.016f, 0.016f, 0.016f, 0.016f},
-         {"", "", "", "", "a"}},
-        {"100 ms at 60 frames a second is six frames, not seven",
+         {15, 0.5, 0.5, 16},
+         {"", "", "a", "a"}},
+        {"100 ms at 60 frames a second is six frames",
          "addTimer(mark('a'), 100)",
-         {frame60, frame60, frame60, frame60, frame60, frame60, frame60},
-         {"", "", "", "", "", "", "a"}},
-        {"frame times below a millisecond add up",
-         "addTimer(mark('a'), 1)",
-         {0.0004f, 0.0004f, 0.0004f, 0.0004f},
-         {"", "", "", "a"}},
-        {"a repeating timer fires at most once per frame and skips the beats it missed",
-         "addTimer(mark('a'), 30, true)",
-         {0.1f, 0.1f, 0.1f, 0.1f},
-         {"", "a", "aa", "aaa"}},
+         {frame60, frame60, frame60, frame60, frame60, frame60},
+         {"", "", "", "", "", "a"}},
+        {"a timer made after a callback's work counts from then, not from the tick",
+         "addTimer(function() { log += 'a'; work(60); addTimer(mark('b'), 100); }, 0)",
+         {16, 90, 10},
+         {"a", "a", "ab"}},
+        {"a timer made after work between frames counts from then",
+         "work(300); addTimer(mark('a'), 500)",
+         {400, 99, 1},
+         {"", "", "a"}},
+        {"an interval shorter than a frame runs every beat that fell due, in order with the others",
+         "addTimer(mark('i'), 10, true); addTimer(mark('t'), 25)",
+         {30, 5, 5},
+         {"iiti", "iiti", "iitii"}},
+        {"after a stall an interval catches up on the last 250 ms only, then keeps its pace",
+         "addTimer(mark('i'), 100, true)",
+         {1000, 100},
+         {"iiii", "iiiii"}},
         {"a late tick brings the next beat closer",
          "addTimer(mark('a'), 30, true)",
-         {0.0f, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f},
+         {0, 20, 20, 20, 20, 20},
          {"", "", "a", "aa", "aa", "aaa"}},
+        {"repeating delay 0 fires six times at once, then every 4 ms",
+         "addTimer(mark('a'), 0, true)",
+         {16, 16},
+         {ten, ten + "aaaa"}},
         {"timers due in one frame fire in the order they fall due, ties in id order",
          "addTimer(mark('x'), 30); addTimer(mark('y'), 10); addTimer(mark('z'), 20); addTimer(mark('w'), 10)",
-         {0.0f, 0.05f},
+         {0, 50},
          {"", "ywzx"}},
         {"a timer removed before its tick never fires",
          "var id = addTimer(mark('a'), 0); removeTimer(id)",
-         {0.016f, 0.016f},
+         {16, 16},
          {"", ""}},
         {"a timer removed by one due before it in the same frame never fires",
          "var late = addTimer(mark('late'), 20); addTimer(function() { removeTimer(late); }, 10)",
-         {0.0f, 0.05f},
+         {0, 50},
          {"", ""}},
         {"a self-removing one-shot fires once",
          "var id = addTimer(function() { log += 'a'; removeTimer(id); }, 0)",
-         {0.016f, 0.016f},
+         {16, 16},
          {"a", "a"}},
         {"a self-removing repeating timer stops",
          "var id = addTimer(function() { log += 'a'; removeTimer(id); }, 10, true)",
-         {0.01f, 0.01f, 0.01f},
-         {"", "a", "a"}},
-        {"a repeating timer removed by another stops",
-         "var r = addTimer(mark('r'), 0, true); addTimer(function() { removeTimer(r); }, 20)",
-         {0.01f, 0.01f, 0.01f, 0.01f},
-         {"r", "rr", "rrr", "rrr"}},
-        {"a zero-delay timer added during a tick runs in it, after the one that made it",
+         {30, 30},
+         {"a", "a"}},
+        {"a repeating timer removed by one due before its next beat stops",
+         "var r = addTimer(mark('r'), 5, true); addTimer(function() { removeTimer(r); }, 12)",
+         {10, 10},
+         {"rr", "rr"}},
+        {"a zero-delay timer made in a tick runs in it, after the one that made it",
          "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 0)",
-         {0.016f, 0.016f, 0.016f},
-         {"ab", "ab", "ab"}},
-        {"a zero-delay timer made by an early one runs before a later one due in that frame",
+         {16, 16},
+         {"ab", "ab"}},
+        {"a zero-delay timer made in a tick runs after the timers already due",
          "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 5); addTimer(mark('c'), 10)",
-         {0.0f, 0.016f},
-         {"", "abc"}},
-        {"a repeating zero-delay timer added during a tick still fires once a tick",
-         "addTimer(function() { log += 'a'; addTimer(mark('r'), 0, true); }, 0)",
-         {0.016f, 0.016f},
-         {"ar", "arr"}},
-        {"a timer with a delay added during a tick waits for the next tick",
-         "addTimer(function() { log += 'a'; addTimer(mark('b'), 1); }, 0)",
-         {0.016f, 0.016f, 0.016f},
-         {"a", "ab", "ab"}},
-        {"a timer added during a tick counts from that tick",
+         {16},
+         {"acb"}},
+        {"a timer with a delay made in a tick waits for a later tick",
          "addTimer(function() { log += 'a'; addTimer(mark('b'), 16); }, 0)",
-         {0.016f, 0.016f, 0.016f},
-         {"a", "ab", "ab"}},
+         {16, 15, 1},
+         {"a", "a", "ab"}},
         {"a throwing repeating timer keeps repeating",
-         "addTimer(function() { log += 'a'; throw new Error('boom'); }, 0, true)",
-         {0.016f, 0.016f},
+         "addTimer(function() { log += 'a'; throw new Error('boom'); }, 10, true)",
+         {10, 10},
          {"a", "aa"}},
     };
     for (const Case& c : cases) {
@@ -165,33 +174,36 @@ TEST_F(TimersTest, FiringTable) {
     }
 }
 
-// A chain of zero-delay timers runs on within the frame as a browser runs it between frames:
-// six links at once, then (past five nested callbacks) one every 4 ms of the frame's time,
-// so twenty links take four frames at 60 a second rather than twenty, and a chain that
-// never ends gives the frame back.
-TEST_F(TimersTest, ZeroDelayChainsRunOnWithinTheFrame) {
+// A chain of zero-delay timers runs its first six links at once; past five nested callbacks
+// each link waits 4 ms from the moment it is made, so the next frame runs it. A frame that
+// came late does not let the clamped links run back to back, and a chain that never ends
+// gives the frame back.
+TEST_F(TimersTest, ZeroDelayChainsRunSixLinksThenOneAFrame) {
     eval("var links = 0; function link() { if (++links < 20) addTimer(link, 0); } addTimer(link, 0);"
          "var endless = 0; function spin() { endless++; addTimer(spin, 0); } addTimer(spin, 0)");
     std::vector<std::string> counts;
-    for (int frame = 0; frame < 5; ++frame) {
-        timers.tick(1.0f / 60);
+    for (double ms : {100.0, 1000.0 / 60, 1000.0 / 60, 1000.0 / 60}) {
+        run({ms});
         counts.push_back(evalString("links + ' ' + endless"));
     }
-    EXPECT_EQ(counts, (std::vector<std::string>{"6 6", "10 10", "14 14", "18 18", "20 22"}));
+    EXPECT_EQ(counts, (std::vector<std::string>{"6 6", "7 7", "8 8", "9 9"}));
 }
 
-// An interval keeps its pace between frames that do not divide it: 20 ms at 60 frames a
-// second ticks 50 times a second (one frame in six has none), not every second frame.
+// Intervals keep their pace at 60 frames a second, also those shorter than a frame: 20 ms
+// ticks 50 times a second (one frame in six has none), 10 ms 100 times, 5 ms 200 times.
 TEST_F(TimersTest, IntervalsKeepTheirPace) {
-    eval("var ticks = 0; addTimer(function() { ticks++; }, 20, true)");
-    run(std::vector<float>(61, 1.0f / 60));  // the frame it was made in and a second more
-    EXPECT_EQ(evalString("String(ticks)"), "50");
+    for (int interval : {20, 10, 5}) {
+        eval("var ticks = 0; addTimer(function() { ticks++; }, " + std::to_string(interval) + ", true)");
+        run(std::vector<double>(60, 1000.0 / 60));  // a second
+        EXPECT_EQ(evalString("String(ticks)"), std::to_string(1000 / interval)) << interval;
+        timers.clear();
+    }
 }
 
 TEST_F(TimersTest, IdsStartAtOneAndAreNeverReused) {
     EXPECT_EQ(evalString("String(addTimer(mark('a'), 0))"), "1");
     EXPECT_EQ(evalString("String(addTimer(mark('b'), 0))"), "2");
-    timers.tick(0.016f);  // both fire and are removed
+    run({16});  // both fire and are removed
     EXPECT_EQ(timers.size(), 0u);
     EXPECT_EQ(evalString("String(addTimer(mark('c'), 0))"), "3");
     EXPECT_EQ(evalString("String(addTimer(42, 0))"), "0");  // not a function: nothing added
@@ -200,28 +212,44 @@ TEST_F(TimersTest, IdsStartAtOneAndAreNeverReused) {
 
 TEST_F(TimersTest, RemovingUnknownIdsChangesNothing) {
     eval("addTimer(mark('a'), 10, true); addTimer(mark('b'), 20)");
-    timers.tick(0.0f);  // both become active
+    run({0});  // both become active
     EXPECT_FALSE(timers.removeTimer(0));
     EXPECT_FALSE(timers.removeTimer(3));
     EXPECT_FALSE(timers.removeTimer(99));
-    timers.tick(0.02f);
-    EXPECT_EQ(log(), "ab");
+    run({20});
+    EXPECT_EQ(log(), "aba");  // an interval's next beat goes after the timers already due with it
     EXPECT_TRUE(timers.removeTimer(1));
     EXPECT_FALSE(timers.removeTimer(2));  // fired and removed
 }
 
 TEST_F(TimersTest, CallbacksAreReleasedWhenTimersEnd) {
     eval("addTimer(function() { log += 'a'; }, 0);"
-         "var r = addTimer(function() { log += 'r'; }, 0, true);"
+         "var r = addTimer(function() { log += 'r'; }, 10, true);"
          "addTimer(function() { log += 'p'; }, 100)");
     EXPECT_EQ(nimbo::ScriptHolder::holderCount(), holdersBefore + 3);
-    timers.tick(0.016f);  // the one-shot fires and lets go of its function
+    run({16});  // the one-shot fires and lets go of its function
     EXPECT_EQ(nimbo::ScriptHolder::holderCount(), holdersBefore + 2);
     eval("removeTimer(r)");
     EXPECT_EQ(nimbo::ScriptHolder::holderCount(), holdersBefore + 1);
     timers.clear();
     EXPECT_EQ(nimbo::ScriptHolder::holderCount(), holdersBefore);
     EXPECT_EQ(timers.size(), 0u);
+}
+
+// Without a clock (pages stepped frame by frame by hand) the time is the sum of the frame
+// times: a timer fires in the first tick at or after its time.
+TEST_F(TimersTest, WithoutAClockTheTimeIsTheSumOfTheFrameTimes) {
+    nimbo::Timers byFrames;
+    g_timers = &byFrames;
+    eval("addTimer(mark('a'), 50); addTimer(mark('r'), 20, true)");
+    std::vector<std::string> logs;
+    for (int frame = 0; frame < 4; ++frame) {
+        byFrames.tick(0.016f);
+        logs.push_back(log());
+    }
+    EXPECT_EQ(logs, (std::vector<std::string>{"", "r", "rr", "rrar"}));
+    byFrames.clear();
+    g_timers = &timers;
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // Whole game pages run headless in nimbo-run against the dev server: the frames the runner
 // presents must show what the page drew, and the page must report no script error.
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
@@ -147,6 +152,98 @@ TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
     }
 }
 
+// A loader's script elements added at once with async false run in the order it added them,
+// whatever order their files arrive in: the server holds a.js back until the page's other
+// files have been answered and the file added without async false (which runs as it arrives,
+// not in the list) has run, so that a.js arrives last. A file missing from the list fires
+// error in its turn and the list goes on; window's load waits for them all.
+TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::set<std::string> served;
+    devserver::DevServer::Options options;
+    options.webSocketEcho = false;
+    options.requestRecord = [&](const std::string&, const std::string& path, int) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            served.insert(path);
+        }
+        answered.notify_all();
+    };
+    devserver::DevServer slow(options);
+    ASSERT_TRUE(slow.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    slow.get("/slow/a\\.js", [&](const devserver::Request&, devserver::Response& res) {
+        std::unique_lock<std::mutex> lock(mutex);
+        // Never longer than a minute, so that a runtime that waits for a.js before asking for
+        // the others shows as a failure and not as a hung suite.
+        answered.wait_for(lock, std::chrono::minutes(1), [&] {
+            for (const char* name : {"b.js", "c.js", "missing.js"})
+                if (!served.count(std::string("/probes/loaders/ordered/") + name)) return false;
+            return served.count("/signal/free-ran") > 0;
+        });
+        res.contentType = "text/javascript";
+        res.body = "ran.push('a'); window.fromA = function () {};";
+    });
+    slow.get("/signal/free-ran", [](const devserver::Request&, devserver::Response& res) { res.status = 204; });
+    ASSERT_TRUE(slow.start());
+    RunResult run = runPageUntil(slow.baseUrl() + "/probes/loaders/ordered.html", "ordered scripts:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:ordered scripts: ran free,a,b,c; events free.js load, a.js load, b.js load, "
+                              "missing.js error, c.js load; b saw a true; async true/false true/false "
+                              "true/false true/false true/true\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Downloading ordered/missing.js FAILED. errorCode: 404"), std::string::npos)
+        << run.output;
+}
+
+// What loaders and bundlers ask of elements and script sources, page by page, each summed up
+// in one line:
+// - elements: an img and an audio element made by createElement join the page (styled,
+//   found, taken away again) and still load their picture (which draws) and sound, with
+//   their events.
+// - urls (reached through a redirect): URL attributes read back as whole addresses against
+//   the page's own, after the redirect; a bundle finds its public path from the page's
+//   script elements as webpack 5 does, and loads its chunk from there.
+// - sources: data: and Blob URL scripts run in the order added and fire load; an inline
+//   script added by script runs at once and fires none.
+TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    server.get("/moved/urls\\.html", [](const devserver::Request&, devserver::Response& res) {
+        res.status = 302;
+        res.setHeader("Location", "/probes/loaders/urls.html");
+    });
+    ASSERT_TRUE(server.start());
+    const std::string base = server.baseUrl();
+    const struct {
+        std::string entry;
+        std::vector<std::string> lines;  // the page's lines, in the order it logs them
+        std::string reported = {};       // an error the page's scripts must report
+    } cases[] = {
+        {"/probes/loaders/elements.html",
+         {"elements: img true true IMG true true 12px 3x2 true 255/0/0/255 true true listener true,onload; "
+          "audio true true AUDIO tick.wav true"}},
+        {"/moved/urls.html",
+         {"urls: " + base + "/probes/loaders/pixel.png | " + base + "/probes/other/page.html?q=1#top | "
+          "../other/page.html?q=1#top | " + base + "/probes/loaders/bundle/never-added.js | bundle/never-added.js | " +
+          base + "/probes/loaders/pixel.png?v=2 | " + base + "/root.html | true | 5 | true",
+          "bundle: public path " + base + "/probes/loaders/bundle/, chunk one ran"}},
+        {"/probes/loaders/sources.html",
+         {"sources: ran inline,plain,escaped \u00e9\u4e2d,unescaped \u00e9\U0001F600,base64,throws,blob \u00e9,fetched; "
+          "events plain load, escaped load, unescaped load, base64 load, throws load, blob load, fetched load"},
+         "Error: thrown by a data script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string& last = c.lines.back();
+        RunResult run = runPageUntil(base + c.entry, last.substr(0, last.find(':') + 1));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
+        if (!c.reported.empty()) EXPECT_NE(run.output.find(c.reported), std::string::npos) << run.output;
+    }
+}
+
 // A game that draws from a 20 ms interval and no animation frame, on the manual clock: a
 // frame between two ticks is not presented, and every presented frame shows the picture.
 TEST_F(GamePagesTest, GameSteppedByAnIntervalNeverShowsAClearedScreen) {
@@ -231,7 +328,9 @@ TEST_F(GamePagesTest, CanvasSmallerThanTheScreenIsDrawnAndTouchedWhereThePagePut
 // Timers measured by the page on the runner's manual clock, sixty frames a second: a
 // 100 ms timeout fires six frames after the one it was made in (never before its time),
 // an interval of 20 ms ticks 50 times a second, none of them early, and two timers due in
-// the same frame run in the order they fall due.
+// the same frame run in the order they fall due. A chain of zero-delay timeouts runs six
+// links at once; each later link waits 4 ms from the moment it is made, so the next frame
+// runs it.
 TEST_F(GamePagesTest, TimersKeepTheirTime) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
@@ -239,9 +338,102 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(
                   "JS:INFO:timers probe: timeout 100 fired after 100 ms; interval 20 ticked 50 times in "
-                  "a second; due order 1 ms, 2 ms; a chain of 20 zero-delay timeouts took 67 ms\n"),
+                  "a second; due order 1 ms, 2 ms; a chain of 20 zero-delay timeouts took 233 ms\n"),
               std::string::npos)
         << run.output;
+}
+
+// Timers on the real clock, as the page measures them with performance.now(): a timer made
+// after work (while the page's script loads, in an animation frame, in a timer's and in a
+// request's callback) never fires before its delay has passed since it was made, and
+// intervals of 10 and 5 ms keep their pace between the frames: none of their beats early,
+// and more beats than frames (at sixty frames a second about 1.7 and 3.3 times as many; a
+// loaded machine's slower frames give more beats a frame, not fewer).
+TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortIntervals) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/real-clock-timers.html", "real clock timers:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"script load 1000 ms after 300 ms of work never early",
+                             "animation frame 500 ms after 300 ms of work never early",
+                             "timer callback 100 ms after 60 ms of work never early",
+                             "request callback 100 ms after 60 ms of work never early"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    const struct {
+        int interval;
+        double beatsPerFrame;
+    } paces[] = {{10, 1.3}, {5, 2.5}};
+    for (const auto& pace : paces) {
+        SCOPED_TRACE(pace.interval);
+        const std::string label = "interval " + std::to_string(pace.interval) + ": ";
+        const size_t at = run.output.find(label);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        int beats = 0, frames = 0;
+        char early[8] = {};
+        ASSERT_EQ(std::sscanf(run.output.c_str() + at + label.size(), "%d beats, %d frames, %7s", &beats, &frames,
+                              early),
+                  3)
+            << run.output;
+        EXPECT_STREQ(early, "none") << run.output;
+        EXPECT_LE(beats, 1000 / pace.interval) << run.output;
+        EXPECT_GT(frames, 0) << run.output;
+        EXPECT_GE(beats, pace.beatsPerFrame * frames) << run.output;
+    }
+}
+
+// The game's 2D canvas after thirty frames that drew nothing reads back what the screen
+// shows, the right way up: with getImageData, drawn into another canvas and through
+// toDataURL; the screen kept the picture all along. A frame that draws again starts from a
+// cleared canvas: the next picture shows only its blue square.
+TEST_F(GamePagesTest, GameCanvasReadsBackWhatTheScreenShowsInAnyFrame) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/canvas-readback.html", "fresh frame:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string picture = "centre 255/0/0/255 corner 0/255/0/255";
+    EXPECT_NE(run.output.find("JS:INFO:readback: getImageData " + picture + "; drawImage " + picture +
+                              "; toDataURL " + picture + "\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(
+                  "JS:INFO:fresh frame: centre 0/0/0/0 corner 0/0/0/0 square 0/0/255/255\n"),
+              std::string::npos)
+        << run.output;
+    auto red = [](int r, int g, int b) { return r > 200 && g < 50 && b < 50; };
+    auto blue = [](int r, int g, int b) { return r < 50 && g < 50 && b > 200; };
+    // The frames that drew nothing were not presented: the red picture stayed on the screen
+    // until the blue one replaced it.
+    int lastRed = 0, firstBlue = 0, frame = 1;
+    for (int count; (count = countPixels(frame, red)) >= 0; ++frame) {
+        if (count > 10000) lastRed = frame;
+        if (firstBlue == 0 && countPixels(frame, blue) > 100) firstBlue = frame;
+    }
+    EXPECT_GT(lastRed, 0) << run.output;
+    EXPECT_EQ(firstBlue, lastRed + 1) << run.output;
+    EXPECT_EQ(countPixels(0, red), 0);
+    EXPECT_GT(countPixels(0, blue), 100);
+}
+
+// Setting a canvas's width starts its 2D context over as on the web, for the game's canvas
+// (set to the size it has) and an off-screen one (set to another size): its styles read
+// their defaults, a restore finds nothing saved, and a square filled at the origin lands
+// there, black, with no clip, over a cleared picture. The game's canvas keeps the transform
+// and colour it was given before it joined the page and grew to the window. The same with
+// the calls going through the WebGL command batch.
+TEST_F(GamePagesTest, SettingACanvasSizeStartsItsContextOver) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    for (const std::string options : {"", "--option nativeGLBatch=true"}) {
+        SCOPED_TRACE(options);
+        RunResult run = runPageUntil(server.baseUrl() + "/probes/canvas-resize.html", "canvas resize:", options);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string over = "#000000,#000000,1,1,10px sans-serif origin 0/0/0/255 translated 0/0/0/0";
+        EXPECT_NE(run.output.find("JS:INFO:canvas resize: grown to the window true #00ff00 0/255/0/255; game " +
+                                  over + "; off-screen " + over + "\n"),
+                  std::string::npos)
+            << run.output;
+    }
 }
 
 }  // namespace

@@ -500,6 +500,69 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
     EXPECT_EQ(arrived, "X-Latin=caf\xE9 \x80\xFF;X-Ok=fine;X-Trim=spaced;");
 }
 
+// Headers the web forbids a page to set go nowhere: the transport sends the connection's
+// own (Host, Content-Length, ...) as the request needs them, so the old form-post idiom that
+// sets Content-length to the text's length in characters still delivers every byte of a
+// body with Chinese in it, and a GET given a length completes. A name set twice in two
+// cases goes out once with both values. The cookies a response sets stay hidden from the
+// page, whose other headers it reads.
+TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
+    std::mutex mutex;
+    std::vector<std::string> arrived;
+    auto note = [&](const devserver::Request& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string line = request.method + " [" + request.body + "]";
+        for (const char* name : {"Content-Length", "Host", "Origin", "Referer", "Connection", "Date",
+                                 "Sec-Fetch-Mode", "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case"})
+            if (!request.header(name).empty()) line += std::string(" ") + name + "=" + request.header(name);
+        // The runtime's own cookies (the one a response set) go out; the page's never do.
+        if (request.header("Cookie").find("stolen") != std::string::npos)
+            line += " Cookie=" + request.header("Cookie");
+        arrived.push_back(line);
+    };
+    for (const char* method : {"GET", "POST"}) {
+        server.handle(method, "/form", [&](const devserver::Request& request, devserver::Response& response) {
+            note(request);
+            response.setHeader("Set-Cookie", "session=secret");
+            response.setHeader("Set-Cookie2", "old=secret");
+            response.setHeader("X-Visible", "yes");
+            response.body = "ok";
+        });
+    }
+    startBlank();
+    run(runtime, "var params = 'name=\\u5f20\\u4e09&score=100';"
+                 "var post = new XMLHttpRequest();"
+                 "post.open('POST', '" + server.baseUrl() + "/form');"
+                 "post.setRequestHeader('Content-type', 'application/x-www-form-urlencoded');"
+                 "post.setRequestHeader('Content-length', params.length);"
+                 "[['Host', 'evil.example'], ['Cookie', 'stolen=1'], ['Origin', 'http://evil.example'],"
+                 " ['Referer', 'http://evil.example/'], ['Connection', 'close'], ['Date', 'yesterday'],"
+                 " ['Sec-Fetch-Mode', 'cors'], ['Proxy-Authorization', 'Basic eA=='],"
+                 " ['X-HTTP-Method-Override', 'GET, trace'], ['X-Case', 'a'], ['x-case', 'b']].forEach(function (h) {"
+                 "  post.setRequestHeader(h[0], h[1]);"
+                 "});"
+                 "post.onload = function () {"
+                 "  record('post ' + post.status + ' ' + post.getResponseHeader('Set-Cookie') + ' ' +"
+                 "         post.getResponseHeader('set-cookie2') + ' ' + post.getResponseHeader('X-Visible') + ' ' +"
+                 "         /cookie/i.test(post.getAllResponseHeaders()) + ' ' + /x-visible: yes/.test(post.getAllResponseHeaders()));"
+                 "};"
+                 "post.send(params);"
+                 "var get = new XMLHttpRequest();"
+                 "get.open('GET', '" + server.baseUrl() + "/form?get');"
+                 "get.setRequestHeader('Content-Length', '5');"
+                 "get.onload = function () { record('get ' + get.status + ' ' + get.responseText); };"
+                 "get.send();");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"get 200 ok", "post 200 null null yes false true"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    std::sort(arrived.begin(), arrived.end());
+    const std::string host = "Host=" + server.baseUrl().substr(server.baseUrl().find("//") + 2);
+    EXPECT_EQ(arrived, (std::vector<std::string>{
+                           "GET [] " + host,
+                           "POST [name=\xE5\xBC\xA0\xE4\xB8\x89&score=100] Content-Length=21 " + host + " X-Case=a, b",
+                       }));
+}
+
 // Requests of a page run six to a host at once, as a browser runs them: a game's asset
 // loading is neither queued one after the other nor a flood of connections that a small
 // server drops. The server holds each request until six are in it together (or a long
@@ -562,8 +625,9 @@ TEST_F(WebGameNetTest, SynchronousRequestOfAnEmptyErrorGivesItsStatus) {
 }
 
 // The page's credentials stay with their origin: a request redirected to another origin
-// arrives without its Authorization, Cookie and token headers; within the origin it keeps
-// them. Asynchronous and synchronous requests alike.
+// arrives without its Authorization and token headers; within the origin it keeps them.
+// Asynchronous and synchronous requests alike. (A Cookie header is never the page's to
+// send.)
 TEST_F(WebGameNetTest, RequestsRedirectedToAnotherOriginCarryNoCredentials) {
     std::mutex mutex;
     std::vector<std::string> arrived;
@@ -585,7 +649,6 @@ TEST_F(WebGameNetTest, RequestsRedirectedToAnotherOriginCarryNoCredentials) {
                  "  var x = new XMLHttpRequest();"
                  "  x.open('GET', '" + base + "/go?to=' + encodeURIComponent(to + '?n=' + name), !sync);"
                  "  x.setRequestHeader('Authorization', 'Bearer s3cret');"
-                 "  x.setRequestHeader('Cookie', 'sid=42');"
                  "  x.setRequestHeader('X-Auth-Token', 't0ken');"
                  "  x.setRequestHeader('X-Custom', 'kept');"
                  "  x.onloadend = function () { record(name + ' ' + x.status); };"
@@ -598,7 +661,7 @@ TEST_F(WebGameNetTest, RequestsRedirectedToAnotherOriginCarryNoCredentials) {
     EXPECT_EQ(sorted(), (std::vector<std::string>{"other 200", "other-sync 200", "same 200"}));
     std::lock_guard<std::mutex> lock(mutex);
     std::sort(arrived.begin(), arrived.end());
-    const std::string credentials = "Authorization=Bearer s3cret;Cookie=sid=42;X-Auth-Token=t0ken;X-Custom=kept;";
+    const std::string credentials = "Authorization=Bearer s3cret;Cookie=;X-Auth-Token=t0ken;X-Custom=kept;";
     const std::string none = "Authorization=;Cookie=;X-Auth-Token=;X-Custom=kept;";
     EXPECT_EQ(arrived, (std::vector<std::string>{"other " + none, "other-sync " + none, "same " + credentials}));
 }
@@ -686,9 +749,11 @@ TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
 }
 
 // Sockets end as the web reports it: a server's close code and reason (a kick is not a
-// normal close), a cut or refused connection as 1006 and not clean, a server that breaks
-// the protocol as an error then 1006; a message sent after close() and before the
-// server's close frame arrives. The subprotocol the server chose is `protocol`. What the
+// normal close), not clean when the server drops the connection without reading our
+// answer to its close frame, a cut or refused connection as 1006 and not clean, a server
+// that breaks the protocol as an error then 1006; a message the server sends after
+// close() and before its close frame is dropped. The subprotocol the server chose is
+// `protocol`. What the
 // web refuses throws: a bad address or subprotocol list (SyntaxError), send() while
 // connecting (InvalidStateError), a close code a page may not send (InvalidAccessError), a
 // reason past 123 bytes (SyntaxError).
@@ -710,6 +775,7 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                  "}"
                  "function thrown(fn) { try { fn(); return 'none'; } catch (e) { return e.name; } }"
                  "watch('kick', '" + base + "/close/4001/kicked');"
+                 "watch('slam', '" + base + "/slam/4002');"
                  "watch('cut', '" + base + "/cut');"
                  "watch('refused', 'ws://127.0.0.1:1/');"
                  "watch('late', '" + base + "/late', undefined, function (s) {"
@@ -730,7 +796,7 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                  "  thrown(function () { new WebSocket('ws://h/', ['a', 'a']); }) + ' ' +"
                  "  thrown(function () { new WebSocket('ws://h/', 'two words'); }));"
                  "var named = new WebSocket('HTTP://LocalHost:80/x?y#z'); record('url: ' + named.url); named.close();");
-    ASSERT_TRUE(recorded(11)) << ::testing::PrintToString(records());
+    ASSERT_TRUE(recorded(12)) << ::testing::PrintToString(records());
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "early: InvalidStateError",
                              "made: SyntaxError,SyntaxError,SyntaxError,SyntaxError SyntaxError SyntaxError",
@@ -740,9 +806,10 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                              "cut: open, message bye, close 1006 [] false",
                              "early: error, close 1006 [] false",
                              "kick: open, close 4001 [kicked] true",
-                             "late: open, message late, close 4000 [] true",
+                             "late: open, close 4000 [] true",
                              "proto: open b, close 1000 [] true",
                              "refused: error, close 1006 [] false",
+                             "slam: open, close 4002 [] false",
                          }));
     for (const char* seen : {"offered a, b", "close 4001 ", "close 4000 done", "close 1002 "}) {
         EXPECT_TRUE(pumpUntil([&] {
@@ -879,10 +946,18 @@ TEST_F(WebGameNetTest, IndexedDbRecordsKeepTheirTypesAndFields) {
 }
 
 // A record comes back in the next run as the web's structured clone keeps it: numbers to
-// the last bit, null, nested objects, arrays, typed arrays over their buffers, Dates, Maps,
-// Sets, undefined and shared and cyclic references; a put replaces the record; what cannot
-// be cloned throws DataCloneError and stores nothing.
+// the last bit, null, nested objects, arrays (with their holes and own properties), typed
+// arrays over their buffers, Dates, Maps, Sets, Blobs with their bytes, Errors, RegExps,
+// wrapper objects, ImageData, undefined and shared and cyclic references; a put replaces
+// the record; what cannot be cloned (a function, a weak map, a promise, a symbol, an
+// element) throws DataCloneError and stores nothing.
 TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
+    std::mutex mutex;
+    std::string posted;
+    server.post("/blob", [&](const devserver::Request& request, devserver::Response&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        posted = request.body;
+    });
     const std::string values =
         "function values() {"
         "  var buffer = new Uint8Array([1, 2, 3, 250, 0, 7]).buffer, shared = {n: 1}, cycle = {name: 'o'};"
@@ -893,8 +968,12 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
         "    bytes: new Uint8Array([0, 255, 128]), floats: new Float32Array([1.5, -0.25]),"
         "    view: new Int16Array(buffer, 2, 2), raw: buffer, when: new Date(1700000000123), bad: new Date(NaN),"
         "    map: new Map([['a', 1], [2, {x: 'y'}]]), set: new Set([1, 'x']), none: undefined,"
-        "    twice: [shared, shared], cycle: cycle, text: 'clone:{}'};"
+        "    twice: [shared, shared], cycle: cycle, text: 'clone:{}',"
+        "    blob: new Blob(['h\\u00e9', new Uint8Array([0, 255])], {type: 'Text/Plain'}), err: new RangeError('far'),"
+        "    regex: /a+b/gi, num: new Number(5), str: new String('s'), flag: new Boolean(false), sparse: sparse(),"
+        "    image: new ImageData(new Uint8ClampedArray([1, 2, 3, 4]), 1, 1)};"
         "}"
+        "function sparse() { var a = [1, , 3]; a.extra = 'x'; a.length = 5; return a; }"
         "function same(a, b) {"
         "  var kind = Object.prototype.toString.call(a);"
         "  if (kind !== Object.prototype.toString.call(b)) return false;"
@@ -904,6 +983,12 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
         "  if (ArrayBuffer.isView(a))"
         "    return a.byteOffset === b.byteOffset && same(a.buffer, b.buffer) && same(Array.from(a), Array.from(b));"
         "  if (a instanceof Map || a instanceof Set) return same(Array.from(a), Array.from(b));"
+        "  if (a instanceof Blob) return b instanceof Blob && a.type === b.type && a.size === b.size;"
+        "  if (a instanceof Error || a instanceof RegExp)"
+        "    return Object.getPrototypeOf(a) === Object.getPrototypeOf(b) && String(a) === String(b);"
+        "  if (/Number|String|Boolean/.test(kind)) return Object.is(a.valueOf(), b.valueOf());"
+        "  if ((a instanceof ImageData) !== (b instanceof ImageData)) return false;"
+        "  if (Array.isArray(a) && a.length !== b.length) return false;"
         "  var keys = Object.keys(a);"
         "  return keys.join() === Object.keys(b).join() && keys.every(function (k) {"
         "    return k === 'self' || same(a[k], b[k]);"
@@ -918,12 +1003,18 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
     run(runtime, values +
                  "openStore(function (db) {"
                  "  var s = db.transaction(['s'], 'readwrite').objectStore('s');"
-                 "  try { s.put({id: 2, f: function () {}}); record('no throw'); } catch (e) { record(e.name); }"
+                 "  record([function () {}, new WeakMap(), Promise.resolve(), Symbol('s'), document.createElement('div')]"
+                 "    .map(function (v) {"
+                 "      try { s.put({id: 2, x: v}); return 'stored'; } catch (e) { return e.name; }"
+                 "    }).join());"
                  "  s.put({id: 1, stale: 'gone'});"
                  "  s.put(values()).onsuccess = function () { record('stored'); };"
+                 "  s.transaction.oncomplete = function () { record('complete'); };"
                  "});");
-    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
-    EXPECT_EQ(records(), (std::vector<std::string>{"DataCloneError", "stored"}));
+    ASSERT_TRUE(recorded(3)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "DataCloneError,DataCloneError,DataCloneError,DataCloneError,DataCloneError", "stored",
+                             "complete"}));
     startBlank();
     run(runtime, values +
                  "openStore(function (db) {"
@@ -933,21 +1024,29 @@ TEST_F(WebGameNetTest, IndexedDbRecordsComeBackAsStoredInTheNextRun) {
                  "    var wrong = Object.keys(expected).filter(function (k) { return !same(expected[k], r[k]); });"
                  "    record('wrong: ' + wrong.join() + ' | extra: ' + Object.keys(r).filter(function (k) {"
                  "      return !(k in expected); }).join() + ' | ' + ('none' in r) + ' ' + (r.cycle.self === r.cycle) +"
-                 "      ' ' + (r.twice[0] === r.twice[1]) + ' ' + (r.view.buffer === r.raw) + ' ' + r.sum + ' ' + r.id17);"
+                 "      ' ' + (r.twice[0] === r.twice[1]) + ' ' + (r.view.buffer === r.raw) + ' ' + r.sum + ' ' + r.id17 +"
+                 "      ' ' + r.blob.type + ' ' + (1 in r.sparse) + ' ' + Array.from(r.image.data));"
+                 // The Blob's bytes, as a request sends them.
+                 "    var x = new XMLHttpRequest();"
+                 "    x.open('POST', '" + server.baseUrl() + "/blob');"
+                 "    x.onload = function () { record('sent'); };"
+                 "    x.send(r.blob);"
                  "  };"
                  "  s.count().onsuccess = function (c) { record('count ' + c.target.result); };"
                  "});");
-    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    ASSERT_TRUE(recorded(3)) << ::testing::PrintToString(records());
     EXPECT_EQ(records(), (std::vector<std::string>{
-                             "wrong:  | extra:  | true true true true 0.30000000000000004 12345678901234568",
-                             "count 1"}));
+                             "wrong:  | extra:  | true true true true 0.30000000000000004 12345678901234568 "
+                             "text/plain false 1,2,3,4",
+                             "count 1", "sent"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(posted, std::string("h\xC3\xA9\x00\xFF", 5));
 }
 
 // A store without a key path keeps a value given with its key as that value: get, getAll
 // and cursors give it back alone, in this run and the next (the key stays out of it, also
-// from a value with properties named as the key column), cursors give the key, and a put
-// replaces the value. A record given without a key, as earlier versions also kept values
-// given with one, reads as its properties.
+// from a value with properties named as the key column), in key order, cursors give the
+// key, and a put replaces the value. A value given without a key there is refused.
 TEST_F(WebGameNetTest, IndexedDbValuesGivenWithTheirKeyComeBackAsThemselves) {
     const std::string openStore =
         "function openStore(then) {"
@@ -960,18 +1059,20 @@ TEST_F(WebGameNetTest, IndexedDbValuesGivenWithTheirKeyComeBackAsThemselves) {
                  "openStore(function (db) {"
                  "  var s = db.transaction(['s'], 'readwrite').objectStore('s');"
                  "  s.put({id: 'own', value: 'mine', n: [1, 2]}, 1); s.put('text', 'two'); s.add(0.1 + 0.2, 3);"
-                 "  s.put(null, 4); s.put([1, {a: true}], 5); s.put('first', 6); s.add({id: 9, value: ['old']});"
+                 "  s.put(null, 4); s.put([1, {a: true}], 5); s.put('first', 6);"
+                 "  try { s.add({id: 9, value: ['old']}); } catch (e) { record(e.name); }"
                  "  s.put('x', 6).onsuccess = function (e) { record('put ' + e.target.result); };"
+                 "  s.transaction.oncomplete = function () { record('complete'); };"
                  "});");
-    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    ASSERT_TRUE(recorded(3)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"DataError", "put 6", "complete"}));
     startBlank();
     run(runtime, openStore +
-                 // Cursors go in the order the table gives; sorted, the lists do not depend on it.
                  "function walk(request, name) {"
                  "  var seen = [];"
                  "  request.onsuccess = function (e) {"
                  "    var cursor = e.target.result;"
-                 "    if (!cursor) return record(name + ' ' + seen.sort().join(' '));"
+                 "    if (!cursor) return record(name + ' ' + seen.join(' '));"
                  "    seen.push(JSON.stringify(cursor.key) + (cursor.value === undefined ? '' : '=' + JSON.stringify(cursor.value)));"
                  "    cursor.continue();"
                  "  };"
@@ -988,11 +1089,11 @@ TEST_F(WebGameNetTest, IndexedDbValuesGivenWithTheirKeyComeBackAsThemselves) {
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "get {\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]}",
                              "null null",
-                             "all [{\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]},\"text\",0.30000000000000004,null,"
-                             "[1,{\"a\":true}],\"x\",{\"id\":9,\"value\":[\"old\"]}]",
-                             "cursor \"two\"=\"text\" 1={\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]} "
-                             "3=0.30000000000000004 4=null 5=[1,{\"a\":true}] 6=\"x\" 9={\"id\":9,\"value\":[\"old\"]}",
-                             "keys \"two\" 1 3 4 5 6 9"}));
+                             "all [{\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]},0.30000000000000004,null,"
+                             "[1,{\"a\":true}],\"x\",\"text\"]",
+                             "cursor 1={\"id\":\"own\",\"value\":\"mine\",\"n\":[1,2]} "
+                             "3=0.30000000000000004 4=null 5=[1,{\"a\":true}] 6=\"x\" \"two\"=\"text\"",
+                             "keys 1 3 4 5 6 \"two\""}));
 }
 
 TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {
@@ -1007,6 +1108,202 @@ TEST_F(WebGameNetTest, IndexedDbVersionsAreWholeNumbersUpToTwoToTheFiftyThree) {
     std::vector<std::string> expected = {"TypeError", "TypeError", "TypeError", "TypeError", "TypeError",
                                          "upgrade 1099511627776", "version 1099511627776"};
     EXPECT_EQ(records(), expected);
+}
+
+// Page helpers of the IndexedDB tests: open(name, version, upgrade(db, event), then(db)),
+// and watch(transaction, name, seen), which records the name and what the transaction and
+// its requests heard (`seen`) once it completes or aborts; ask(request, seen, label) adds
+// a request's outcome to it.
+const char* kIndexedDbHelpers =
+    "function open(name, version, upgrade, then) {"
+    "  var r = version === undefined ? indexedDB.open(name) : indexedDB.open(name, version);"
+    "  r.onupgradeneeded = function (e) { upgrade(r.result, e); };"
+    "  r.onsuccess = function () { then(r.result); };"
+    "  r.onerror = function () { record('open ' + name + ' ' + version + ': ' + r.error.name); };"
+    "}"
+    "function watch(tx, name, seen) {"
+    "  tx.oncomplete = function () { seen.push('complete'); record(name + ': ' + seen.join(', ')); };"
+    "  tx.onabort = function () {"
+    "    seen.push('abort ' + (tx.error && tx.error.name)); record(name + ': ' + seen.join(', '));"
+    "  };"
+    "}"
+    "function ask(request, seen, label) {"
+    "  request.onsuccess = function () { seen.push(label + ' ' + request.result); };"
+    "  request.onerror = function () { seen.push(label + ' ' + request.error.name); };"
+    "  return request;"
+    "}";
+
+// A transaction keeps all its writes or none, in this run and the next: abort() undoes what
+// its requests wrote and fires "abort", never "complete", its pending requests hearing
+// AbortError; a request that fails (an add of a key that is taken: ConstraintError) aborts
+// its transaction unless the page prevents it, and so does a listener that throws; a write
+// in a readonly transaction throws ReadOnlyError.
+TEST_F(WebGameNetTest, IndexedDbTransactionsKeepAllTheirWritesOrNone) {
+    startBlank();
+    run(runtime, std::string(kIndexedDbHelpers) +
+                 "open('tx', 1, function (db) { db.createObjectStore('s', {keyPath: 'id'}); }, function (db) {"
+                 "  var t1 = db.transaction('s', 'readwrite'), e1 = [];"
+                 "  watch(t1, 'kept', e1);"
+                 "  ask(t1.objectStore('s').put({id: 1, v: 'first'}), e1, 'put');"
+                 "  var t2 = db.transaction('s', 'readwrite'), e2 = [], s2 = t2.objectStore('s');"
+                 "  watch(t2, 'aborted', e2);"
+                 "  ask(s2.put({id: 2, v: 'gone'}), e2, 'put').onsuccess = function () { e2.push('put 2'); t2.abort(); };"
+                 "  ask(s2.put({id: 1, v: 'changed'}), e2, 'change');"
+                 "  var t3 = db.transaction('s', 'readwrite'), e3 = [], s3 = t3.objectStore('s');"
+                 "  watch(t3, 'failed', e3);"
+                 "  t3.onerror = function (e) { e3.push('heard ' + e.target.error.name); };"
+                 "  ask(s3.put({id: 3}), e3, 'put');"
+                 "  ask(s3.add({id: 1, v: 'again'}), e3, 'add');"
+                 "  var t4 = db.transaction('s', 'readwrite'), e4 = [], s4 = t4.objectStore('s');"
+                 "  watch(t4, 'prevented', e4);"
+                 "  ask(s4.add({id: 1}), e4, 'add').onerror = function (e) { e4.push('add prevented'); e.preventDefault(); };"
+                 "  ask(s4.put({id: 4}), e4, 'put');"
+                 "  var t5 = db.transaction('s', 'readwrite'), e5 = [];"
+                 "  watch(t5, 'threw', e5);"
+                 "  ask(t5.objectStore('s').put({id: 5}), e5, 'put').onsuccess = function () { throw new Error('page fault'); };"
+                 "  var t6 = db.transaction('s');"
+                 "  try { t6.objectStore('s').put({id: 6}); record('readonly stored'); } catch (e) { record(e.name); }"
+                 "  t6.oncomplete = function () {"
+                 "    try { t6.objectStore('s').get(1); } catch (e) { record('finished ' + e.name); }"
+                 "  };"
+                 "});");
+    ASSERT_TRUE(recorded(7)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "ReadOnlyError",
+                            "aborted: put 2, change AbortError, abort null",
+                            "failed: put 3, add ConstraintError, heard ConstraintError, abort ConstraintError",
+                            "finished InvalidStateError",
+                            "kept: put 1, complete",
+                            "prevented: add prevented, put 4, complete",
+                            "threw: abort AbortError",
+                        }));
+    startBlank();
+    run(runtime, std::string(kIndexedDbHelpers) +
+                 "open('tx', 1, null, function (db) {"
+                 "  db.transaction('s').objectStore('s').getAll().onsuccess = function (e) {"
+                 "    record(JSON.stringify(e.target.result));"
+                 "  };"
+                 "});");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records()[0], "[{\"id\":1,\"v\":\"first\"},{\"id\":4}]");
+}
+
+// Keys are numbers, Dates, strings, binary data and arrays of keys, kept so that a get finds
+// them and listed in the web's order (in this run and the next); anything else (NaN, null,
+// an object, a boolean, an invalid Date, an array holding none of these) throws DataError,
+// as does a value without a key where the store has no key path and no generator. A
+// generator gives 1, 2, ..., moves past the numbers the page gives itself, and goes on
+// from there in the next run; a generated key goes into the value at its key path.
+TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
+    const std::string stores =
+        "function stores(db) {"
+        "  db.createObjectStore('k'); db.createObjectStore('auto', {autoIncrement: true});"
+        "  db.createObjectStore('inline', {keyPath: 'id', autoIncrement: true});"
+        "  db.createObjectStore('nested', {keyPath: 'a.b'});"
+        "}"
+        "function describe(key) {"
+        "  if (key instanceof Date) return 'date ' + key.getTime();"
+        "  if (key instanceof ArrayBuffer) return 'bytes ' + Array.from(new Uint8Array(key));"
+        "  if (Array.isArray(key)) return '[' + key.map(describe).join('; ') + ']';"
+        "  return typeof key + ' ' + key;"
+        "}";
+    startBlank();
+    run(runtime, std::string(kIndexedDbHelpers) + stores +
+                 "open('keys', 1, stores, function (db) {"
+                 "  var tx = db.transaction(['k', 'auto', 'inline', 'nested'], 'readwrite'), seen = [];"
+                 "  var k = tx.objectStore('k'), auto = tx.objectStore('auto');"
+                 "  watch(tx, 'written', seen);"
+                 "  record([NaN, null, {}, true, new Date(NaN), [1, {}], undefined].map(function (key) {"
+                 "    try { k.put('x', key); return 'stored'; } catch (e) { return e.name; }"
+                 "  }).join());"
+                 "  k.put('number', 5); k.put('string', 'a'); k.put('date', new Date(1000));"
+                 "  k.put('bytes12', new Uint8Array([1, 2]).buffer); k.put('bytes13', new Uint8Array([1, 3]));"
+                 "  k.put('view12', new Uint8Array([0, 1, 2]).subarray(1)); k.put('array', [1, 'x', new Date(0)]);"
+                 "  ask(auto.add('a'), seen, 'a'); ask(auto.add('b'), seen, 'b'); ask(auto.add('c', 10), seen, 'c');"
+                 "  ask(auto.add('d'), seen, 'd');"
+                 "  var inline = tx.objectStore('inline');"
+                 "  inline.add({name: 'x'}); ask(inline.add({id: 7.5, name: 'y'}), seen, 'y');"
+                 "  inline.get(1).onsuccess = function (e) { seen.push('generated ' + JSON.stringify(e.target.result)); };"
+                 "  var nested = tx.objectStore('nested');"
+                 "  nested.put({a: {b: 'deep'}, v: 1});"
+                 "  try { nested.put({a: {}}); } catch (e) { seen.push('nested ' + e.name); }"
+                 "});");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{
+                             "DataError,DataError,DataError,DataError,DataError,DataError,DataError",
+                             "written: nested DataError, a 1, b 2, c 10, d 11, y 7.5, "
+                             "generated {\"id\":1,\"name\":\"x\"}, complete"}));
+    startBlank();
+    run(runtime, std::string(kIndexedDbHelpers) + stores +
+                 "open('keys', 1, stores, function (db) {"
+                 "  var tx = db.transaction(['k', 'auto', 'inline', 'nested'], 'readwrite'), seen = [];"
+                 "  var k = tx.objectStore('k');"
+                 "  watch(tx, 'read', seen);"
+                 "  k.getAllKeys().onsuccess = function (e) { seen.push(e.target.result.map(describe).join(' | ')); };"
+                 "  k.getAll().onsuccess = function (e) { seen.push(e.target.result.join()); };"
+                 "  [new Date(1000), new Uint8Array([1, 3]).buffer, [1, 'x', new Date(0)], new Date(1001), '5', 5]"
+                 "    .forEach(function (key) { ask(k.get(key), seen, describe(key)); });"
+                 "  var back = [];"
+                 "  k.openCursor(null, 'prev').onsuccess = function (e) {"
+                 "    var cursor = e.target.result;"
+                 "    if (!cursor) return seen.push('prev ' + back.join());"
+                 "    back.push(cursor.value); cursor.continue();"
+                 "  };"
+                 "  ask(tx.objectStore('auto').add('e'), seen, 'e');"
+                 "  ask(tx.objectStore('inline').add({}), seen, 'inline');"
+                 "  tx.objectStore('nested').get('deep').onsuccess = function (e) {"
+                 "    seen.push(JSON.stringify(e.target.result));"
+                 "  };"
+                 "  seen.push('cmp ' + [indexedDB.cmp(1, 'a'), indexedDB.cmp(new Date(0), 1), indexedDB.cmp([1], [1]),"
+                 "    indexedDB.cmp('b', 'a'), indexedDB.cmp(2, 10)]);"
+                 "});");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records()[0],
+              "read: cmp -1,1,0,1,-1, number 5 | date 1000 | string a | bytes 1,2 | bytes 1,3 | "
+              "[number 1; string x; date 0], number,date,string,view12,bytes13,array, date 1000 date, "
+              "bytes 1,3 bytes13, [number 1; string x; date 0] array, date 1001 undefined, string 5 undefined, "
+              "number 5 number, prev array,bytes13,view12,string,date,number, e 12, inline 8, "
+              "{\"a\":{\"b\":\"deep\"},\"v\":1}, complete");
+}
+
+// An upgrade sees the version the database had (in the next run too) and every store it
+// has; an upgrade that aborts leaves the database as it was (its version and stores), and
+// its open fails with AbortError; opening at a lower version fails with VersionError.
+TEST_F(WebGameNetTest, IndexedDbUpgradesSeeTheStoredDatabaseAndAbortWhole) {
+    const std::string names = "function names(db) { return Array.from(db.objectStoreNames).join(); }";
+    startBlank();
+    run(runtime, std::string(kIndexedDbHelpers) + names +
+                 "open('up', 1, function (db, e) {"
+                 "  record('upgrade ' + e.oldVersion + ' to ' + e.newVersion);"
+                 "  db.createObjectStore('b'); db.createObjectStore('a', {keyPath: 'id'});"
+                 "}, function (db) { record('opened ' + db.version + ' ' + names(db)); db.close(); });");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"upgrade 0 to 1", "opened 1 a,b"}));
+    startBlank();
+    run(runtime, std::string(kIndexedDbHelpers) + names +
+                 "open('up', 2, function (db, e) {"
+                 "  record('upgrade ' + e.oldVersion + ' to ' + e.newVersion + ' ' + names(db));"
+                 "  db.createObjectStore('c');"
+                 "}, function (db) {"
+                 "  record('opened ' + db.version + ' ' + names(db)); db.close();"
+                 "  open('up', 3, function (db, e) {"
+                 "    db.createObjectStore('d');"
+                 "    e.target.transaction.objectStore('a').put({id: 1}).onsuccess = function () {"
+                 "      e.target.transaction.abort();"
+                 "    };"
+                 "  }, function () { record('aborted upgrade opened'); });"
+                 "  open('up', undefined, null, function (db) {"
+                 "    record('then ' + db.version + ' ' + names(db));"
+                 "    db.transaction('a').objectStore('a').count().onsuccess = function (e) {"
+                 "      record('records ' + e.target.result);"
+                 "      open('up', 1, null, function () { record('older opened'); });"
+                 "    };"
+                 "  });"
+                 "});");
+    ASSERT_TRUE(recorded(6)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"upgrade 1 to 2 a,b", "opened 2 a,b,c",
+                                                   "open up 3: AbortError", "then 2 a,b,c", "records 0",
+                                                   "open up 1: VersionError"}));
 }
 
 TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageIsTheMainOne) {

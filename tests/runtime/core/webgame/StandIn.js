@@ -37,12 +37,14 @@
         this.children.push(child);
         child.parent = this;
         if (typeof child.onAddToDocument === 'function') child.onAddToDocument();
+        return child;
     };
     Node.prototype.removeChild = function (child) {
         var list = child.parent ? child.parent.children : [];
         var at = list.indexOf(child);
         if (at >= 0) list.splice(at, 1);
         child.parent = undefined;
+        return child;
     };
     Object.defineProperty(Node.prototype, 'parentNode', { get: function () { return this.parent; } });
     Object.defineProperty(Node.prototype, 'innerText', { get: function () { return this.innerTextValue || null; } });
@@ -57,6 +59,10 @@
         name = String(name).toLowerCase();
         for (var i = 0; i < this.attributes.length; i++) if (this.attributes[i][0] === name) { this.attributes[i][1] = String(value); return; }
         this.attributes.push([name, String(value)]);
+    };
+    HTMLElement.prototype.removeAttribute = function (name) {
+        name = String(name).toLowerCase();
+        this.attributes = this.attributes.filter(function (pair) { return pair[0] !== name; });
     };
     native.Node = Node;
     native.HTMLElement = HTMLElement;

@@ -55,14 +55,13 @@ TEST_F(WebGameTest, TimersRunFunctionsAndTextHandlers) {
          "var cancelled = setTimeout(function () { log.push('cancelled'); }, 5);"
          "clearTimeout(cancelled);");
     EXPECT_EQ(evalString("typeof textId"), "number");
-    // The frame they were made in runs only what is due at once; the next frames run the
-    // rest in the order it falls due.
+    // Each runs in the first frame at or after its time, in the order they fall due.
     advance(16);
-    EXPECT_EQ(evalString("log.join()"), "args xy");
+    EXPECT_EQ(evalString("log.join()"), "args xy,text object,tick");
     advance(32);
     eval("clearInterval(every)");
     advance(48);
-    EXPECT_EQ(evalString("log.join()"), "args xy,text object,tick,tick");
+    EXPECT_EQ(evalString("log.join()"), "args xy,text object,tick,tick,tick");
 }
 
 TEST_F(WebGameTest, ColourTable) {
@@ -369,7 +368,7 @@ TEST_F(WebGameTest, ElementsGetStylesAttributesHandlersAndScriptLoading) {
                          " heard.join(), document.getElementsByTagName('div').item(0) === div,"
                          " document.getElementsByTagName('div').item(4)].join()"),
               "true,true,BODY,12px,abc,true,false,attr click,true,");
-    // A script element with text runs it under "index" and fires load on a later turn.
+    // A script element with text runs it under "index" as it joins, and fires no load.
     eval("nimbo_native.requireSource = function (text, name) { heard.push(name + ':' + text); };"
          "var script = document.createElement('script');"
          "script.onload = function () { heard.push('loaded'); };"
@@ -377,7 +376,7 @@ TEST_F(WebGameTest, ElementsGetStylesAttributesHandlersAndScriptLoading) {
          "body.appendChild(script);");
     EXPECT_EQ(evalString("heard.join()"), "attr click,index:var fromScript = 1");
     advance(16);
-    EXPECT_EQ(evalString("heard.join()"), "attr click,index:var fromScript = 1,loaded");
+    EXPECT_EQ(evalString("heard.join()"), "attr click,index:var fromScript = 1");
     // A script element with src goes through loadResource; a failure logs and fires error.
     eval("nimbo_native.loadResource = function (url, listener) { heard.push('load ' + url);"
          "  listener.onError(JSON.stringify({ url: url, path: '', code: 404 })); };"
@@ -385,7 +384,7 @@ TEST_F(WebGameTest, ElementsGetStylesAttributesHandlersAndScriptLoading) {
          "external.onerror = function () { heard.push('error'); };"
          "body.appendChild(external);"
          "external.src = 'game.js';");
-    EXPECT_EQ(evalString("heard.slice(3).join()"), "load game.js,error");
+    EXPECT_EQ(evalString("heard.slice(2).join()"), "load game.js,error");
     EXPECT_TRUE(logged("JS:ERROR:Downloading game.js FAILED. errorCode: 404"));
     // An error page answers with its body, but it is no script: nothing runs, error fires.
     eval("heard = [];"
@@ -607,10 +606,13 @@ TEST_F(WebGameTest, EngineLibraryHooksEventsBlobsAndAnchors) {
          "var blob = new Blob(['h\u00e9', new Uint8Array([1, 2]), new Blob(['z']).constructor === Blob ? new Blob(['z']) : ''],"
          "                    { type: 'Image/PNG' });"
          "out.push('blob ' + blob.size + ' ' + blob.type);"
-         "nimbo_native.alert = function (t) { out.push('native alert ' + t); }; alert('hey');");
+         "nimbo_native.alert = function (t) { out.push('native alert ' + JSON.stringify(t)); };"
+         "alert('hey'); alert(); alert(undefined); alert(null);");
+    // alert() without a message shows the empty text, as on the web.
     EXPECT_EQ(evalString("out.join('|')"),
               "lib call @nimboCustomGameStarted 1|lib add cb function|ping 7|true|true|true|"
-              "save shot.png data:x|blob 6 image/png|native alert hey");
+              "save shot.png data:x|blob 6 image/png|native alert \"hey\"|native alert \"\"|native alert \"\"|"
+              "native alert \"null\"");
     EXPECT_TRUE(logged("JS:INFO:alert hey"));
 }
 

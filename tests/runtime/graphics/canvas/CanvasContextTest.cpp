@@ -1,12 +1,17 @@
 // The 2D context's frame model on Mesa: recording until the frame closes, the on-screen
 // flush at the end of a display frame, off-screen reads into textures, sizes and images.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "CanvasFixture.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"
@@ -72,6 +77,103 @@ TEST_F(CanvasContextTest, StylesCarryIntoTheNextFrameAndTheScreenShowsOnlyTheNew
     // A display frame without drawing leaves the screen as it is.
     main->endFrame();
     expectScreen(40, 40, kRed);
+}
+
+// Display frames as the frame loop runs them: one that draws is presented; the next ones
+// draw nothing and are not presented. Reads of the on-screen canvas in those frames give
+// the picture the screen shows (image data, the canvas drawn into another one, the data
+// URL), and so does a read early in a frame that then draws, which starts from a cleared
+// screen.
+TEST_F(CanvasContextTest, OnScreenReadsInQuietFramesGiveThePictureTheScreenShows) {
+    CanvasRenderingContext2D* canvas = make(true);
+    CanvasRenderingContext2D* copy = make(false);
+    bool presented = true;  // as at the start of a runtime
+    auto frame = [&](const std::function<void()>& game) {
+        GLFrame::begin(*main, presented, true);
+        game();
+        main->endFrame();
+        presented = main->drawn;
+        if (presented) main->swapBuffers();
+    };
+    auto readsRed = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::uint8_t pixel[4] = {};
+        canvas->nativeGetImageData(10, 10, 1, 1, pixel);
+        EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{255, 0, 0, 255}));
+        const float at[2] = {0, 0};
+        copy->nativeDrawCanvas(canvas, at, 2);
+        std::uint8_t copied[4] = {};
+        copy->nativeGetImageData(10, 10, 1, 1, copied);
+        EXPECT_EQ(std::vector<int>(copied, copied + 4), (std::vector<int>{255, 0, 0, 255}));
+        std::string url = canvas->toDataURL();
+        std::string png = base64Decode(url.substr(url.find(',') + 1));
+        int width = 0, height = 0;
+        std::uint8_t* decoded = decodeImageData(png.data(), png.size(), &width, &height, GL_UNSIGNED_BYTE, 4,
+                                                false, false);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(width, kSize);
+        EXPECT_EQ(std::vector<int>(decoded + (10 * width + 10) * 4, decoded + (10 * width + 10) * 4 + 4),
+                  (std::vector<int>{255, 0, 0, 255}));
+        freeImageData(decoded);
+    };
+    frame([&] {
+        canvas->nativeSetFillStyle(kRed);
+        canvas->fillRect(0, 0, kSize, kSize);
+    });
+    ASSERT_TRUE(presented);
+    for (int quiet = 0; quiet < 30; ++quiet) frame([] {});
+    EXPECT_FALSE(presented);
+    frame([&] { readsRed("in a quiet frame"); });
+    EXPECT_FALSE(presented);  // a read draws nothing
+    frame([&] {
+        readsRed("early in a frame that draws");
+        canvas->nativeSetFillStyle(kBlue);
+        canvas->fillRect(40, 40, 10, 10);
+    });
+    EXPECT_TRUE(presented);
+    expectScreen(10, 10, kClear);
+    expectScreen(45, 45, kBlue);
+}
+
+// Setting the canvas element's size starts the context over, on the screen and off it: the
+// picture is cleared, the transform, styles, alpha and font go back to their defaults, the
+// saves and the clip are gone.
+TEST_F(CanvasContextTest, AResetClearsThePictureAndTheWholeState) {
+    for (bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen ? "on screen" : "off screen");
+        CanvasRenderingContext2D* canvas = make(onScreen);
+        canvas->setTransform(1, 0, 0, 1, 20, 20);
+        canvas->nativeSetFillStyle(kRed);
+        canvas->nativeSetStrokeStyle(kBlue);
+        canvas->nativeSetLineWidth(5);
+        canvas->nativeSetGlobalAlpha(0.5f);
+        canvas->nativeSetFontInfo(30, true, true);
+        canvas->nativeSetTextAlign("center");
+        canvas->save();
+        canvas->beginPath();
+        canvas->rect(0, 0, 10, 10);
+        canvas->clip();
+        canvas->fillRect(0, 0, 10, 10);
+        if (onScreen) main->endFrame();  // the red square on the screen
+        main->drawn = false;
+
+        canvas->nativeReset();
+        EXPECT_EQ(main->drawn, onScreen);  // the cleared screen is shown
+        const float identity[6] = {1, 0, 0, 1, 0, 0};
+        EXPECT_TRUE(std::equal(identity, identity + 6, canvas->currentTransform()));
+        EXPECT_EQ(canvas->fillColour(), kBlack);
+        EXPECT_EQ(canvas->strokeColour(), kBlack);
+        EXPECT_EQ(canvas->fontSize(), 10);
+        EXPECT_FALSE(canvas->bold() || canvas->italic());
+        EXPECT_EQ(canvas->textAlign(), kAlignLeft);
+        canvas->restore();  // nothing saved any more
+        canvas->fillRect(0, 0, 10, 10);
+        std::uint8_t pixels[8] = {};
+        canvas->nativeGetImageData(5, 5, 1, 1, pixels);       // black, opaque, not clipped away
+        canvas->nativeGetImageData(25, 25, 1, 1, pixels + 4);  // the red square is gone
+        EXPECT_EQ(std::vector<int>(pixels, pixels + 8), (std::vector<int>{0, 0, 0, 255, 0, 0, 0, 0}));
+        canvases.clear();
+    }
 }
 
 TEST_F(CanvasContextTest, TheCanvasTransformCarriesIntoTheNextFrame) {
@@ -158,6 +260,39 @@ TEST_F(CanvasContextTest, AnOffScreenCanvasShownThroughTheDrawingBufferReachesTh
     EXPECT_TRUE(main->drawn);
     expectScreen(4, 4, kRed);
     expectScreen(40, 40, kClear);
+}
+
+// A canvas shown through the screen's drawing buffer reads back upright in the frames after
+// the one that drew it, and is shown upright; the next frame that draws starts a new
+// picture, also after a read earlier in that frame.
+TEST_F(CanvasContextTest, ACanvasShownThroughTheDrawingBufferReadsBackUprightInLaterFrames) {
+    CanvasRenderingContext2D* screen = make(true);
+    CanvasRenderingContext2D* other = make(false);
+    screen->fillRect(0, 0, kSize, kSize);
+    other->drawToDrawingBuffer();
+    other->nativeSetFillStyle(kRed);
+    other->fillRect(0, 0, kSize, 10);  // the top rows
+    main->endFrame();
+    main->endFrame();  // a frame that draws nothing
+    expectScreen(5, 5, kRed);
+    expectScreen(5, kSize - 5, kClear);
+    auto pixel = [&](int x, int y) {
+        std::uint8_t p[4] = {};
+        other->nativeGetImageData(x, y, 1, 1, p);
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    };
+    EXPECT_EQ(pixel(5, 5), kRed);
+    EXPECT_EQ(pixel(5, kSize - 5), kClear);
+
+    other->nativeSetFillStyle(kBlue);
+    other->fillRect(0, kSize - 10, kSize, 10);  // the bottom rows, in a new frame
+    EXPECT_EQ(pixel(5, kSize - 5), kBlue);
+    EXPECT_EQ(pixel(5, 5), kClear);
+    other->fillRect(0, 20, 10, 10);
+    main->endFrame();
+    expectScreen(5, kSize - 5, kBlue);
+    expectScreen(5, 25, kBlue);
+    expectScreen(5, 5, kClear);
 }
 
 TEST_F(CanvasContextTest, TheOnScreenFlushMapsTheCanvasToTheDrawable) {

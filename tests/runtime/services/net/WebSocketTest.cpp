@@ -120,17 +120,19 @@ TEST_F(WebSocketTest, FailuresReportErrorThenClose) {
 }
 
 // The listener hears the subprotocol the server chose, the server's close code and reason
-// (clean), a cut connection as 1006 (not clean), and what the server sends after close()
-// and before its close frame. A close code the protocol does not let a page send goes as
-// none.
+// (clean; not clean when the server broke the connection off without taking our answer),
+// a cut connection as 1006 (not clean), and nothing of what the server sends after close()
+// and before its close frame (the web drops it). A close code the protocol does not let a
+// page send goes as none.
 TEST_F(WebSocketTest, CodesReasonsAndTheChosenProtocolReachTheListener) {
     struct Case {
         std::string path, protocols, closeCall, heard, serverSaw;
     } cases[] = {
         {"/close/4001/kicked?protocol=b", "a, b", "", "open:b,close:4001:kicked:true", "close 4001 "},
+        {"/slam/4002", "", "", "open,close:4002::false", "slammed"},
         {"/cut", "", "", "open,msg:bye,close:1006::false", ""},
-        {"/late", "", "ws.close(4000, 'done')", "open,msg:late,close:4000::true", "close 4000 done"},
-        {"/late", "", "ws.close(999, 'no')", "open,msg:late,close:1005::true", "close none"},
+        {"/late", "", "ws.close(4000, 'done')", "open,close:4000::true", "close 4000 done"},
+        {"/late", "", "ws.close(999, 'no')", "open,close:1005::true", "close none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -124,7 +124,8 @@ TEST_F(PayFlowTest, AlipayOutcomesReturnThroughTheOpenedUrl) {
         auto pay = payWith(kAlipayRow);
         ASSERT_TRUE(pay);
         waitForRequests(kAlipayOrder, before + 1);
-        ASSERT_TRUE(waitFor([&] { return noticeShown(pay); }));
+        // A paid result waits for the server's poll, which the stand-in answers paid.
+        ASSERT_TRUE(waitFor([&] { return noticeShown(pay) && status(pay) == c.shown; })) << status(pay);
         EXPECT_EQ(paidOrders.back(), "app_id=demo&biz_content=demo&sign=demo");
         EXPECT_EQ(returnSchemes.back(), "VortaAliPayScheme88");
         EXPECT_EQ(status(pay), c.shown);

@@ -28,6 +28,12 @@ ChannelServer::Reply reply(std::string json, int delayMs = 0) {
     return r;
 }
 
+ChannelServer::Reply withStatus(int status, std::string json) {
+    ChannelServer::Reply r = reply(std::move(json));
+    r.status = status;
+    return r;
+}
+
 ChannelServer::Reply dropped() {
     ChannelServer::Reply r;
     r.closeConnection = true;
@@ -261,7 +267,12 @@ TEST_F(PayAPITest, RepliesReachTheirBlocks) {
         {"coin payment refused, code as text", "TtbpayBillion/ttbnew", reply(R"({"z":"3","c":"x"})"), coins, "failed", Value("x"), Value("3")},
         {"coin payment whose answer was cut", "TtbpayBillion/ttbnew", dropped(), coins, "failed",
          Value(VTPayAPI::kPaymentUnknownMessage), Value("501")},
-        {"voucher payment, body that decodes to nothing", "TtbpayBillion/djqpay", garbage(), djq, "failed", Value(), Value()},
+        {"voucher payment, body that decodes to nothing", "TtbpayBillion/djqpay", garbage(), djq, "failed",
+         Value(VTPayAPI::kPaymentUnknownMessage), Value("501")},
+        {"coin payment, a server error", "TtbpayBillion/ttbnew", withStatus(502, R"({"z":1})"), coins, "failed",
+         Value(VTPayAPI::kPaymentUnknownMessage), Value("501")},
+        {"coin payment, a refused request", "TtbpayBillion/ttbnew", withStatus(403, R"({"z":1})"), coins, "failed",
+         Value("服务器错误"), Value("501")},
         {"coin purchase: 11 is no free order", "Alipay/alipay", reply(R"({"z":11,"b":"no"})"), buyAli, "failed", Value("no")},
         {"balance, z the text 1", "Ttbpay/getTTB", reply(R"({"z":"1","b":"500"})"), ptb, "success"},
         {"balance, z the number 1 is no text", "Ttbpay/getTTB", reply(R"({"z":1,"c":"数字"})"), ptb, "failed", Value("数字")},

@@ -253,10 +253,10 @@ TEST_F(PayCentreTest, VoucherLowersTheAmountDueWithinThePrice) {
     }
 }
 
-// A discount factor outside (0, 1] (or none at all) is not applied: the plain discount
-// charges the full price and the subsidy is not offered, so that a reply can neither
-// charge more than the price nor make an order free.
-TEST_F(PayCentreTest, ADiscountOutsideZeroToOneIsNotApplied) {
+// A discount factor outside (0, 1] (or none at all), or one that leaves less than a fen
+// to pay, is not applied: the plain discount charges the full price and the subsidy is not
+// offered, so that a reply can neither charge more than the price nor make an order free.
+TEST_F(PayCentreTest, ADiscountOutsideZeroToOneOrBelowAFenIsNotApplied) {
     struct Case {
         const char* name;
         const char* discounts;
@@ -268,6 +268,10 @@ TEST_F(PayCentreTest, ADiscountOutsideZeroToOneIsNotApplied) {
         {"not a number", R"("discount":"NaN","b_discount":"inf")"},
         {"zero", R"("discount":0,"b_discount":"0")"},
         {"none", R"("coupon":true)"},
+        // Inside (0, 1], but the order would go out for nothing: "0.000000" as a multiplier,
+        // "0.00" as the factor sent, or less than a fen of 6 yuan.
+        {"a billionth", R"("discount":"1e-9","b_discount":1e-9)"},
+        {"below a fen of the price", R"("discount":0.001,"b_discount":"0.0016")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -320,7 +320,7 @@ TEST_F(UserCentreListsTest, ReplyOfAReplacedListIsDropped) {
 }
 
 // A bill's amount goes through the one money formatter: what is no amount shows as a figure
-// not known, never as sent ("+0x10", "+1e300", "+inf"), nor as a bare sign.
+// not known, never as sent ("+0x10", "+1e300", "+inf", "+1" for true), nor as a bare sign.
 TEST_F(UserCentreListsTest, BillAmountsAreShownAsMoneyOrAsNotKnown) {
     struct Case {
         const char* money;  // the row's "money" as JSON; nullptr: none
@@ -328,7 +328,7 @@ TEST_F(UserCentreListsTest, BillAmountsAreShownAsMoneyOrAsNotKnown) {
     } cases[] = {
         {R"("5")", "+5"},     {"5", "+5"},        {R"("12.50")", "+12.50"}, {R"("0x10")", "--"},
         {R"("1e300")", "--"}, {R"("inf")", "--"}, {"1e300", "--"},          {R"("")", "--"},
-        {"null", "--"},       {nullptr, "--"},
+        {"null", "--"},       {nullptr, "--"},       {"true", "--"},           {"false", "--"},
     };
     std::string rows;
     for (const Case& c : cases)

@@ -297,7 +297,11 @@ TEST_F(PrivilegeTest, SponsorButtonsFollowTheLevelStateInBothSkins) {
         auto r = row(*p);
         ASSERT_TRUE(r) << c.name;
         EXPECT_TRUE(p->subtitleLabel()->isHidden()) << c.name;
-        EXPECT_EQ(p->bottomTipLabel()->frame(), portraitRect(22, 482, 320, 22)) << c.name;
+        // At (22, 482), 22 high, ending before the daily-gift button over its right end.
+        const ui::Rect tip = p->bottomTipLabel()->frame(), design = portraitRect(22, 482, 320, 22);
+        EXPECT_EQ(tip.origin, design.origin) << c.name;
+        EXPECT_EQ(tip.size.height, design.size.height) << c.name;
+        EXPECT_DOUBLE_EQ(tip.maxX(), p->dayGiftImage()->frame().minX() - ZelJHPortraitScale(4)) << c.name;
         EXPECT_TRUE(r->chargeBtn()->isHidden()) << c.name;
         EXPECT_EQ(r->getBtn()->isHidden(), c.waiting) << c.name;
         EXPECT_EQ(r->buyBtn()->isHidden(), !c.waiting) << c.name;

@@ -112,9 +112,28 @@ protected:
             for (const auto& p : c->giftArray()) out.push_back(p->mid.value_or(""));
         return out;
     }
-    // Opens the chooser from the slot and picks the prop with the mid.
-    void choose(mall::ZelFeatureCell& page, long tag, const std::string& mid) {
-        driver.tap(slot(*row(page, 0), tag));
+    // Drags row r's strip, as a player would, until tile i shows whole inside it; the tile
+    // then (null when no drag brings it into view).
+    std::shared_ptr<ZelJHFixButton> reveal(mall::ZelFeatureCell& page, long r, std::size_t i) {
+        for (int drags = 0; drags < 12; ++drags) {
+            auto shown = row(page, r);
+            if (!shown) return nullptr;
+            const auto& strip = shown->fixView();
+            const ui::Rect tile = strip->frameOfTile(i), view = strip->bounds();
+            auto built = strip->builtTiles().find(i);
+            if (tile.minX() >= view.minX() - 0.5 && tile.maxX() <= view.maxX() + 0.5 &&
+                built != strip->builtTiles().end())
+                return std::dynamic_pointer_cast<ZelJHFixButton>(built->second);
+            const ui::Rect onScreen = strip->convertRectToView(view, nullptr);
+            const double along = tile.maxX() > view.maxX() ? -onScreen.width() / 3 : onScreen.width() / 3;
+            driver.drag({onScreen.midX(), onScreen.midY()}, {onScreen.midX() + along, onScreen.midY()});
+            advance(2);  // any glide after the drag ends
+            settle();
+        }
+        return nullptr;
+    }
+    // Picks the prop with the mid in the open chooser.
+    void pick(const std::string& mid) {
         auto c = chooser();
         ASSERT_TRUE(c);
         for (const auto& v : c->scrollView()->subviews())
@@ -124,6 +143,11 @@ protected:
                 return;
             }
         FAIL() << "not offered: " << mid;
+    }
+    // Opens the chooser from the slot and picks the prop with the mid.
+    void choose(mall::ZelFeatureCell& page, long tag, const std::string& mid) {
+        driver.tap(slot(*row(page, 0), tag));
+        pick(mid);
     }
 };
 
@@ -209,34 +233,57 @@ TEST_F(TimeLimitTest, AChoosingPackageShowsItsFixedPropsAPlusSignAndTaggedSlots)
     }
 }
 
-// A package of more props or slots than its strip holds builds only the tiles that end
-// inside the strip: none lies over the buy button, which shows its whole title and takes a
-// tap on its left edge.
-TEST_F(TimeLimitTest, TilesStopAtTheStripsEndAndLeaveTheBuyButtonFree) {
+// A package of more props or slots than its strip shows: the strip scrolls, as a player
+// drags it, to every prop and every slot, and the package is bought in both skins (3 fixed
+// props with 3 to choose, and 7 props as given). No tile lies over the buy button.
+TEST_F(TimeLimitTest, EveryPropAndSlotCanBeReachedAndThePackageBought) {
     for (bool portraitSkin : {false, true}) {
-        for (long fixed : {6L, 9L}) {
-            SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + std::to_string(fixed));
-            events.clear();
-            Value packages = Value::array({packageData("g1", fixed, 0, 0), packageData("g2", 1, 0, fixed)});
-            auto cell = portraitSkin ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
-                                     : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
-            mall::ZelFeatureCell& list = *cell;
-            for (long r = 0; r < 2; ++r) {
-                auto shown = row(list, r);
-                ASSERT_TRUE(shown);
-                const double stripEnd = shown->fixView()->bounds().size.width;
-                const auto built = tiles(*shown);
-                EXPECT_GE(built.size(), 4u);
-                for (const auto& t : built) EXPECT_LE(t->frame().maxX(), stripEnd + 0.5);
-                const ui::Rect buy = shown->buyBtn()->convertRectToView(shown->buyBtn()->bounds(), nullptr);
-                const ui::ViewPtr hit = driver.tapAt({buy.origin.x + 2, buy.origin.y + buy.size.height / 2});
-                EXPECT_EQ(hit, shown->buyBtn()) << "row " << r;
+        SCOPED_TRACE(portraitSkin ? "portrait" : "landscape");
+        events.clear();
+        Value packages = Value::array({packageData("g1", 3, 4, 3), packageData("g2", 4, 3, 0)});
+        auto cell = portraitSkin ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
+                                 : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
+        mall::ZelFeatureCell& list = *cell;
+        for (long r = 0; r < 2; ++r) {
+            SCOPED_TRACE(r);
+            auto shown = row(list, r);
+            ASSERT_TRUE(shown);
+            const std::size_t count = shown->fixView()->tileCount();
+            ASSERT_EQ(count, r == 0 ? 6u : 7u);
+            EXPECT_GT(shown->fixView()->frameOfTile(count - 1).maxX(), shown->fixView()->bounds().width())
+                << "more tiles than the strip shows";
+            for (std::size_t i = 0; i < count; ++i) {
+                SCOPED_TRACE(i);
+                auto tile = reveal(list, r, i);
+                ASSERT_TRUE(tile) << "dragging the strip brings every tile into view";
+                if (r == 0 && i >= 3) {
+                    // A slot: the chooser offers what no slot holds; the first of it is taken.
+                    EXPECT_EQ(driver.tap(tile), tile);
+                    ASSERT_TRUE(chooser());
+                    EXPECT_EQ(offered().size(), 4 - (i - 3));
+                    pick(offered().front());
+                    auto chosen = reveal(list, r, i);
+                    ASSERT_TRUE(chosen);
+                    EXPECT_EQ(chosen->model()->state, 2);
+                } else {
+                    EXPECT_EQ(driver.tap(tile), tile);
+                    EXPECT_EQ(tile->model()->state, 1);
+                    advance(3.1);  // the tip goes
+                    settle();
+                }
             }
-            // The complete package's buy went out; the choosing one asks for its choice first.
-            ASSERT_EQ(events.size(), 1u);
-            EXPECT_EQ(events[0].rfind("0 ", 0), 0u);
-            cell->removeFromSuperview();
+            // Scrolled to its end, the strip still ends before the buy button, which takes a
+            // tap on its left edge and buys.
+            shown = row(list, r);
+            const ui::Rect strip = shown->fixView()->convertRectToView(shown->fixView()->bounds(), nullptr);
+            const ui::Rect buy = shown->buyBtn()->convertRectToView(shown->buyBtn()->bounds(), nullptr);
+            EXPECT_LE(strip.maxX(), buy.minX() + 0.5);
+            EXPECT_EQ(driver.tapAt({buy.origin.x + 2, buy.origin.y + buy.size.height / 2}), shown->buyBtn());
         }
+        ASSERT_EQ(events.size(), 2u) << "both packages bought";
+        EXPECT_EQ(Value::fromJSON(events[0].substr(2))["remarks"].description(), "g1|m0|m1|m2");
+        EXPECT_EQ(Value::fromJSON(events[1].substr(2))["remarks"].description(), "g2");
+        cell->removeFromSuperview();
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(RecordsTest, FieldsFillFromJsonTextsAndNumbers) {
     EXPECT_EQ(role->money(), "12.5");
     EXPECT_EQ(role->role_name(), "Ann");
     EXPECT_EQ(role->describe(), "");
-    EXPECT_EQ(role->service_id(), "1");
+    EXPECT_EQ(role->service_id(), "");  // a boolean is no text: true is not "1"
     EXPECT_EQ(role->power_value(), "");  // "rank" is not a field of the record
 
     auto order = ZelJFunPayModel::modelWithJSON(R"({"money":6,"good_name":"元宝","superOrderID":"o-1"})");
@@ -44,6 +44,7 @@ TEST_F(RecordsTest, FieldsFillFromJsonTextsAndNumbers) {
     EXPECT_EQ(order->money(), "6");
     EXPECT_EQ(order->good_name(), "元宝");
     EXPECT_EQ(order->superOrderID(), "o-1");
+    EXPECT_EQ(ZelJFunPayModel::modelWithJSON(R"({"money":true})")->money(), "");
 
     for (const char* bad : {"", "not json", "[1,2]", "\"text\"", "{\"role_id\":"}) {
         EXPECT_FALSE(ZelJSuperRoleModel::modelWithJSON(bad)) << bad;

@@ -1,6 +1,7 @@
 // The publisher's screens on their own: the design scale, the consent dialog and the two
 // notice popups.
 #include "LoginFixture.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/ui/ZelJHInitNoticeView.h"
@@ -254,6 +255,38 @@ TEST_F(PublisherLoginTest, WebNoticeAnswersItsPageAndOpensOnlyWellFormedWebLinks
     web->pageAlert("hi", [&] { alerted = true; });
     web->pagePrompt("name?", "x", [&](std::optional<std::string>) { prompted = true; });
     EXPECT_TRUE(confirmed && alerted && prompted);
+}
+
+// The page asks to open links without a tap: of a burst the first opens, then nothing until
+// two seconds have passed, each dropped one logged. A link that is not opened (no web
+// address) holds nothing up.
+TEST_F(PublisherLoginTest, WebNoticeOpensOneLinkOfABurstInTwoSeconds) {
+    auto notice = ui::make<ZelJHInitNoticeView>();
+    notice->binData(initReply("2", "", accountUrl("/notice-page.html")));
+    auto openurl = [&](const std::string& link) {
+        Value data = Value::dictionary({{"link", link}});
+        Value body = Value::dictionary({{"action", "openurl"}, {"data", data.toJSON()}});
+        EXPECT_TRUE(notice->webView()->pagePostMessage("eventComplete", Value(body.toJSON())));
+    };
+    int dropped = 0;
+    auto previous =
+        foundation::setLogSink([&](foundation::LogLevel, std::string_view, std::string_view text) {
+            if (text.find("openurl is dropped") != std::string::npos) ++dropped;
+        });
+    auto opened = [] { return device::UrlOpener::shared().opened(); };
+    openurl("file:///etc/passwd");
+    EXPECT_TRUE(opened().empty());
+    for (int i = 0; i < 300; ++i) openurl("https://example.com/" + std::to_string(i));
+    EXPECT_EQ(opened(), std::vector<std::string>{"https://example.com/0"});
+    EXPECT_EQ(dropped, 299);
+    advance(1.9);
+    openurl("https://example.com/late");
+    EXPECT_EQ(opened().size(), 1u);
+    advance(0.1);
+    openurl("https://example.com/again");
+    EXPECT_EQ(opened(), (std::vector<std::string>{"https://example.com/0", "https://example.com/again"}));
+    EXPECT_EQ(dropped, 300);
+    foundation::setLogSink(previous);
 }
 
 // The web notice loads its page only from a web address, and a page that came over https

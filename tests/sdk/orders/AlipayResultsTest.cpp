@@ -1,0 +1,199 @@
+// The Alipay payment's result through the app: the payment app returns by opening the app
+// with the return scheme, which any app can do and a payment app may do twice. A result
+// applies to the Alipay payment now out, once; "paid" tells nobody before the server's
+// result poll finds the payment, and a result the server does not confirm is reported as
+// the poll finds it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/device/PaymentClient.h"
+#include "platform/device/UrlOpener.h"
+#include "platform/ui/NavigationController.h"
+#include "sdk/channel/pay/VTPayNoticeView.h"
+#include "sdk/channel/pay/VTPayVC.h"
+#include "tests/sdk/channel/facade/FacadeFixture.h"
+
+using namespace channel;
+using devserver::ChannelServer;
+using foundation::Value;
+
+namespace {
+
+constexpr const char* kAlipayOrderPath = "AlipayappBillion/apppay";
+constexpr const char* kResultPoll = "Pay/getUserSuccess";
+constexpr int kAlipayWayRow = 2;  // coins, cash voucher, Alipay, WeChat, star coins
+
+struct AlipayOutcome {
+    std::string kind;  // "success" or "failure"
+    std::string message;
+    long code = 0;
+};
+
+class AlipayResultsTest : public testsupport::FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        showRoot();
+        launchApp();
+        // The payment app: takes each order and, unless told to keep it, returns to the app
+        // with the status in force.
+        device::UrlOpener::shared().registerSchemeHandler(
+            device::PaymentClient::kPaymentAppScheme, [this](const std::string& url) {
+                std::string order;
+                if (!device::PaymentClient::parsePayURL(url, &order, &scheme)) return;
+                ++handedOver;
+                if (!returns) return;
+                lastResult = device::PaymentClient::makeResultURL(scheme, status, "");
+                device::UrlOpener::shared().deliverIncoming(lastResult);
+            });
+    }
+
+    // Opens an order of 6 through the facade and pays it by Alipay.
+    std::shared_ptr<VTPayVC> payByAlipay(std::vector<AlipayOutcome>& into) {
+        RAveVOR::loadToPayVCWithroleid(
+            "role9", "6", "s3", "60钻石", "钻石礼包", "ext1",
+            [&into](const Value& message, const std::string&) { into.push_back({"success", message.description()}); },
+            [&into](const Value& message, long code, const std::string&) {
+                into.push_back({"failure", message.description(), code});
+            });
+        advance(1);
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+        auto pay = nav ? std::dynamic_pointer_cast<VTPayVC>(nav->topViewController()) : nullptr;
+        if (!pay) return nullptr;
+        EXPECT_TRUE(waitFor([&] { return pay->dataSource().count() > 0; }));
+        advance(0.1);
+        driver.layout();
+        const int handed = handedOver, orders = channelServer->count(kAlipayOrderPath);
+        auto cell = pay->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, kAlipayWayRow});
+        EXPECT_TRUE(cell && driver.tap(cell));
+        EXPECT_TRUE(driver.tap(pay->payBtn()));
+        waitForRequests(kAlipayOrderPath, orders + 1);
+        EXPECT_TRUE(waitFor([&] { return handedOver == handed + 1; })) << "the order reached the payment app";
+        return pay;
+    }
+    // The app opened with the return scheme, as the payment app (or any app) may do.
+    void openWithResult(const std::string& resultStatus) {
+        device::UrlOpener::shared().deliverIncoming(device::PaymentClient::makeResultURL(scheme, resultStatus, ""));
+        settle();
+    }
+    static std::string shown(const std::shared_ptr<VTPayVC>& pay) {
+        if (!pay || !pay->noticeView() || !pay->noticeView()->superview()) return "";
+        return pay->noticeView()->statusL()->text();
+    }
+    void closeNotice(const std::shared_ptr<VTPayVC>& pay) {
+        ASSERT_FALSE(shown(pay).empty());
+        pay->noticeView()->doCancel();
+        advance(1);
+    }
+
+    std::string scheme, status = "9000", lastResult;
+    bool returns = true;
+    int handedOver = 0;
+};
+
+TEST_F(AlipayResultsTest, APaidResultTellsNobodyBeforeTheServerConfirmsIt) {
+    // The server has not heard of the payment at the first poll, then has.
+    ChannelServer::Reply notYet;
+    notYet.json = R"({"z":0})";
+    channelServer->queueReply(kResultPoll, notYet);
+    channelServer->setReply(kResultPoll, R"({"z":1})");
+    std::vector<AlipayOutcome> outcomes;
+    auto pay = payByAlipay(outcomes);
+    ASSERT_TRUE(pay);
+    waitForRequests(kResultPoll, 1);
+    EXPECT_EQ(shown(pay), "支付中...");
+    ASSERT_TRUE(pay->noticeView()->payError()) << "unconfirmed, the notice holds a failure";
+    advance(2);
+    waitForRequests(kResultPoll, 2);
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "充值成功"; })) << shown(pay);
+    EXPECT_FALSE(pay->noticeView()->payError());
+    EXPECT_FALSE(pay->isPolling());
+    EXPECT_TRUE(outcomes.empty()) << "nothing is reported before the notice closes";
+    closeNotice(pay);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_EQ(outcomes[0].message, "充值成功");
+
+    // A paid result the server never confirms: 31 polls, and the order ends as not paid.
+    outcomes.clear();
+    channelServer->setReply(kResultPoll, R"({"z":0})");
+    const int polls = channelServer->count(kResultPoll);
+    pay = payByAlipay(outcomes);
+    ASSERT_TRUE(pay);
+    for (int sent = 1; sent <= 31; ++sent) {
+        waitForRequests(kResultPoll, polls + sent);
+        advance(2);
+    }
+    advance(2);
+    settle();
+    EXPECT_EQ(channelServer->count(kResultPoll), polls + 31);
+    EXPECT_EQ(shown(pay), "支付中...");
+    closeNotice(pay);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, "支付失败");
+    EXPECT_EQ(outcomes[0].code, 1);
+}
+
+TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
+    // The player cancels in the payment app; then the app is opened with "paid" (another
+    // app, or the payment app again): the cancel stands, and nobody asks the server.
+    status = "6001";
+    std::vector<AlipayOutcome> outcomes;
+    auto pay = payByAlipay(outcomes);
+    ASSERT_TRUE(pay);
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "取消充值"; }));
+    openWithResult("9000");
+    advance(2);
+    settle();
+    EXPECT_EQ(shown(pay), "取消充值");
+    EXPECT_EQ(channelServer->count(kResultPoll), 0);
+    closeNotice(pay);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, "取消充值");
+    EXPECT_EQ(outcomes[0].code, 1);
+
+    // One order paid; a second handed to the payment app and left there; the first's
+    // result delivered again lands on the second payment, which the server says is not
+    // paid: it is not told paid. A third delivery finds no payment out.
+    outcomes.clear();
+    status = "9000";
+    channelServer->setReply(kResultPoll, R"({"z":1})");
+    pay = payByAlipay(outcomes);
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "充值成功"; }));
+    closeNotice(pay);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "success");
+
+    std::vector<AlipayOutcome> second;
+    returns = false;
+    channelServer->setReply(kResultPoll, R"({"z":0})");
+    pay = payByAlipay(second);
+    ASSERT_TRUE(pay);
+    const int polls = channelServer->count(kResultPoll);
+    device::UrlOpener::shared().deliverIncoming(lastResult);
+    waitForRequests(kResultPoll, polls + 1);
+    EXPECT_EQ(shown(pay), "支付中...");
+    device::UrlOpener::shared().deliverIncoming(lastResult);
+    for (int i = 0; i < 32; ++i) advance(2);
+    settle();
+    EXPECT_EQ(channelServer->count(kResultPoll), polls + 31) << "the repeat started no second poll";
+    EXPECT_EQ(shown(pay), "支付中...");
+    closeNotice(pay);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, "failure");
+    EXPECT_EQ(outcomes.size(), 1u) << "the first order heard nothing more";
+
+    // A result with no payment out changes nothing and asks nobody.
+    const int before = channelServer->count(kResultPoll);
+    openWithResult("9000");
+    advance(2);
+    settle();
+    EXPECT_EQ(channelServer->count(kResultPoll), before);
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+}  // namespace
