@@ -4,6 +4,8 @@
 // blit): the picture never passes through memory, however large the drawing buffer.
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
+
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
@@ -15,6 +17,25 @@ namespace nimbo {
 namespace {
 constexpr GLenum kReadFramebuffer = 0x8CA8;  // GL_READ_FRAMEBUFFER
 constexpr GLenum kDrawFramebuffer = 0x8CA9;  // GL_DRAW_FRAMEBUFFER
+
+// With the read and draw framebuffers bound: copies the corners `from` (x0, y0, x1, y1) of
+// the one to the corners `to` of the other (rows turned when to's y1 is below its y0, scaled
+// linearly when the sizes differ), whatever the script's scissor test and colour mask, which
+// are put back as the state cache has them; GL_FRAMEBUFFER is then bound to the cache's
+// framebuffer again.
+void blitBetween(const GLStateCache& cache, const GLint from[4], const GLint to[4]) {
+    const GLApi& gl = glApi();
+    const bool scissor = cache.capabilities[GLStateCache::ScissorTest];
+    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool scaled = from[2] - from[0] != to[2] - to[0] || std::abs(from[3] - from[1]) != std::abs(to[3] - to[1]);
+    gl.glBlitFramebuffer(from[0], from[1], from[2], from[3], to[0], to[1], to[2], to[3], GL_COLOR_BUFFER_BIT,
+                         scaled ? GL_LINEAR : GL_NEAREST);
+    gl.glColorMask(cache.colorMask[0], cache.colorMask[1], cache.colorMask[2], cache.colorMask[3]);
+    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
+}
+
 }  // namespace
 
 bool WebGLRenderingContextBase::blitDrawingBuffer(GLContext* into, GLenum target, GLint level, GLuint texture,
@@ -48,20 +69,16 @@ bool WebGLRenderingContextBase::blitDrawingBuffer(GLContext* into, GLenum target
     const bool complete = gl.glCheckFramebufferStatus(kReadFramebuffer) == GL_FRAMEBUFFER_COMPLETE &&
                           gl.glCheckFramebufferStatus(kDrawFramebuffer) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
-        // Whatever the script's scissor and colour mask: the whole image.
-        const bool scissor = cache.capabilities[GLStateCache::ScissorTest];
-        if (scissor) gl.glDisable(GL_SCISSOR_TEST);
-        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         // The drawing buffer's rows run bottom up; an image's top row comes first unless the
         // destination's unpack flips it.
         const bool turn = !unpackFlipY;
-        gl.glBlitFramebuffer(source.x, source.y, source.x + source.width, source.y + source.height, xoffset,
-                             turn ? yoffset + height_ : yoffset, xoffset + width_, turn ? yoffset : yoffset + height_,
-                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        gl.glColorMask(cache.colorMask[0], cache.colorMask[1], cache.colorMask[2], cache.colorMask[3]);
-        if (scissor) gl.glEnable(GL_SCISSOR_TEST);
+        const GLint from[4] = {source.x, source.y, source.x + source.width, source.y + source.height};
+        const GLint to[4] = {xoffset, turn ? yoffset + height_ : yoffset, xoffset + width_,
+                             turn ? yoffset : yoffset + height_};
+        blitBetween(cache, from, to);
+    } else {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
     }
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
     gl.glDeleteFramebuffers(2, framebuffers);
     // The texture is complete before its own context samples it.
     if (runIn != into) gl.glFinish();
@@ -71,42 +88,25 @@ bool WebGLRenderingContextBase::blitDrawingBuffer(GLContext* into, GLenum target
 bool WebGLRenderingContextBase::presentOwnBuffer() {
     if (!isOnScreen() || !ownFramebuffer_ || !canBlit_) return false;
     glContext_->makeCurrent();
-    const GLStateCache& cache = *GLStateCache::current;
-    const GLApi& gl = glApi();
-    // The whole drawing buffer where the screen shows the canvas, whatever the script's
-    // scissor and colour mask.
+    // The whole drawing buffer, where the screen shows the canvas.
     const Rect shown = mapToScreen(0, 0, width_, height_);
-    const bool scissor = cache.capabilities[GLStateCache::ScissorTest];
-    gl.glBindFramebuffer(kReadFramebuffer, ownFramebuffer_);
-    gl.glBindFramebuffer(kDrawFramebuffer, glContext_->defaultFramebuffer());
-    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const bool scaled = shown.width != width_ || shown.height != height_;
-    gl.glBlitFramebuffer(0, 0, width_, height_, shown.x, shown.y, shown.x + shown.width, shown.y + shown.height,
-                         GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
-    gl.glColorMask(cache.colorMask[0], cache.colorMask[1], cache.colorMask[2], cache.colorMask[3]);
-    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
+    const GLint from[4] = {0, 0, width_, height_};
+    const GLint to[4] = {shown.x, shown.y, shown.x + shown.width, shown.y + shown.height};
+    glApi().glBindFramebuffer(kReadFramebuffer, ownFramebuffer_);
+    glApi().glBindFramebuffer(kDrawFramebuffer, glContext_->defaultFramebuffer());
+    blitBetween(*GLStateCache::current, from, to);
     ++framebufferWrites;
     return true;
 }
 
 void WebGLRenderingContextBase::copyScreenPicture() {
     if (!ownFramebuffer_ || !canBlit_) return;
-    const GLStateCache& cache = *GLStateCache::current;
-    const GLApi& gl = glApi();
-    const Rect from = shownPicture_;
-    const bool scissor = cache.capabilities[GLStateCache::ScissorTest];
-    gl.glBindFramebuffer(kReadFramebuffer, glContext_->defaultFramebuffer());
-    gl.glBindFramebuffer(kDrawFramebuffer, ownFramebuffer_);
-    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const bool scaled = from.width != width_ || from.height != height_;
-    gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, 0, 0, width_, height_,
-                         GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
-    gl.glColorMask(cache.colorMask[0], cache.colorMask[1], cache.colorMask[2], cache.colorMask[3]);
-    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
+    const Rect shown = shownPicture_;
+    const GLint from[4] = {shown.x, shown.y, shown.x + shown.width, shown.y + shown.height};
+    const GLint to[4] = {0, 0, width_, height_};
+    glApi().glBindFramebuffer(kReadFramebuffer, glContext_->defaultFramebuffer());
+    glApi().glBindFramebuffer(kDrawFramebuffer, ownFramebuffer_);
+    blitBetween(*GLStateCache::current, from, to);
 }
 
 bool WebGLRenderingContextBase::readPicture(std::vector<std::uint8_t>& rgba) {
