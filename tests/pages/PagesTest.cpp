@@ -1,13 +1,30 @@
 // Pages run whole in nimbo-run on the headless GL against the dev server: each must run to
-// its last line without a crash, a sanitizer report or a script error of its own. The
-// hostile page (tests/fixtures/pages/hostile.html) feeds the graphics surfaces wrong enums,
-// sizes, offsets, values that are no finite numbers, deleted and foreign objects and random
-// display-list buffers; every step must run to its end (a refusal is an error code or a
-// caught exception, never a crash). The hostile WebGL page asks for canvases of 16384 x 16384
-// and copies them into textures, and sends shaders the GL would expand without end: it gets
-// smaller drawing buffers and refused shaders, in a few seconds and a bounded memory. The views page makes
-// each call that views a typed array's bytes while page script takes the bytes away.
+// its last line without a crash, a sanitizer report or a script error of its own, and within
+// a watchdog's bounds of processor time and memory (a page that holds the GL for minutes or
+// takes gigabytes is stopped and fails). The hostile page (tests/fixtures/pages/hostile.html)
+// feeds the graphics surfaces wrong enums, sizes, offsets, values that are no finite numbers,
+// deleted and foreign objects and random display-list buffers; every step must run to its
+// end (a refusal is an error code or a caught exception, never a crash). The hostile WebGL
+// page asks for canvases of 16384 x 16384 and copies them into textures, and sends shaders
+// the GL would expand or run without end, or take seconds to compile though nothing runs
+// them: it gets smaller drawing buffers and refused shaders. The canvases page draws WebGL
+// canvases larger than the screen that are never added to the page, and uploads one into
+// another's texture. The web results page gives small WebGL results that a browser gives
+// (the table below holds the browser's). The views page makes each call that views a typed
+// array's bytes while page script takes the bytes away.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
+
+extern char** environ;
 
 namespace {
 
@@ -22,18 +39,133 @@ struct Page {
 const char* const kForbidden[] = {"AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:",
                                   "LeakSanitizer",    "@onJSError",                 "JS Error"};
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerFactor = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSanitizerFactor = 3;
+#else
+constexpr int kSanitizerFactor = 1;
+#endif
+#else
+constexpr int kSanitizerFactor = 1;
+#endif
+
+// The watchdog's bounds for a page: processor time (of all the runner's threads, which a busy
+// machine does not stretch) and resident memory.
+constexpr double kMaxCpuSeconds = 60.0 * kSanitizerFactor;
+constexpr long long kMaxResidentBytes = (1536LL << 20) * kSanitizerFactor;
+
 void PrintTo(const Page& page, std::ostream* out) { *out << page.path; }
 
-class PagesTest : public gamepages::GamePageTest, public ::testing::WithParamInterface<Page> {};
+// What the watchdog saw of a run.
+struct WatchedRun {
+    gamepages::RunResult run;
+    double cpuSeconds = 0;
+    long long peakResidentBytes = 0;
+    std::string stoppedFor;  // empty unless the watchdog stopped the runner
+};
+
+// The processor seconds and the peak resident bytes of a live process, from /proc.
+bool sample(pid_t pid, double& cpuSeconds, long long& peakBytes) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream fields(text.substr(close + 2));
+    std::vector<std::string> f;
+    for (std::string field; fields >> field;) f.push_back(field);
+    if (f.size() < 13) return false;
+    cpuSeconds = static_cast<double>(std::stoll(f[11]) + std::stoll(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) peakBytes = std::max(peakBytes, std::stoll(line.substr(6)) * 1024);
+    }
+    return true;
+}
+
+class WatchedPageTest : public gamepages::GamePageTest {
+protected:
+    void serve() {
+        ASSERT_TRUE(server.addStaticRoot("/pages", NIMBO_FIXTURES_DIR "/pages"));
+        ASSERT_TRUE(server.addStaticRoot("/engines", NIMBO_FIXTURES_DIR "/engines"));
+        ASSERT_TRUE(server.addStaticRoot("/node_modules", NIMBO_SOURCE_DIR "/node_modules"));
+        ASSERT_TRUE(server.start());
+    }
+
+    // Runs nimbo-run on the page under the watchdog, until it logs `until` (at most a minute
+    // of frames), or for 30 frames without `until`.
+    WatchedRun runWatched(const std::string& path, const char* until, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{NIMBO_RUN_PROGRAM, "--home", home + "/home", "--entry", server.baseUrl() + path,
+                                      "--frames-dir", home + "/frames"};
+        if (until) {
+            args.insert(args.end(), {"--frames", "3600", "--until", until});
+        } else {
+            args.insert(args.end(), {"--frames", "30"});
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env{"ALSOFT_DRIVERS=null"};
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        WatchedRun watched;
+        int out[2];
+        if (pipe(out) != 0) return watched;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (spawned != 0) {
+            close(out[0]);
+            return watched;
+        }
+        // Read the output and look at the runner every few milliseconds until it ends.
+        bool open = true;
+        char buffer[4096];
+        while (open) {
+            pollfd fd{out[0], POLLIN, 0};
+            if (poll(&fd, 1, 20) > 0) {
+                const ssize_t n = read(out[0], buffer, sizeof buffer);
+                if (n > 0) watched.run.output.append(buffer, static_cast<std::size_t>(n));
+                else open = false;
+            }
+            if (!watched.stoppedFor.empty() || !sample(pid, watched.cpuSeconds, watched.peakResidentBytes)) continue;
+            if (watched.cpuSeconds > kMaxCpuSeconds) {
+                watched.stoppedFor = "more than " + std::to_string(kMaxCpuSeconds) + " s of processor time";
+            } else if (watched.peakResidentBytes > kMaxResidentBytes) {
+                watched.stoppedFor = "more than " + std::to_string(kMaxResidentBytes >> 20) + " MiB";
+            }
+            if (!watched.stoppedFor.empty()) kill(pid, SIGKILL);
+        }
+        close(out[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        watched.run.status = status;
+        return watched;
+    }
+};
+
+class PagesTest : public WatchedPageTest, public ::testing::WithParamInterface<Page> {};
+
+// The runner's option of the command batch for a run of the web results page.
+class WebResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PagesTest, RunsToItsEndWithoutAReport) {
     const Page& page = GetParam();
-    ASSERT_TRUE(server.addStaticRoot("/pages", NIMBO_FIXTURES_DIR "/pages"));
-    ASSERT_TRUE(server.addStaticRoot("/engines", NIMBO_FIXTURES_DIR "/engines"));
-    ASSERT_TRUE(server.addStaticRoot("/node_modules", NIMBO_SOURCE_DIR "/node_modules"));
-    ASSERT_TRUE(server.start());
-    std::string entry = server.baseUrl() + page.path;
-    gamepages::RunResult run = page.until ? runPageUntil(entry, page.until) : runPage(entry, 30);
+    serve();
+    const WatchedRun watched = runWatched(page.path, page.until);
+    const gamepages::RunResult& run = watched.run;
+    EXPECT_EQ(watched.stoppedFor, "") << "the watchdog stopped the page\n" << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(page.expect), std::string::npos) << run.output;
     for (const char* line : kForbidden) EXPECT_EQ(run.output.find(line), std::string::npos) << line << "\n" << run.output;
@@ -46,7 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
         Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
              "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
-             " on-screen copy 0 0 outside, errors 0 0; shaders refused 8 of 8"},
+             " on-screen copy 0 0 outside, errors 0 0; shaders refused 21 of 21"},
+        // What a browser shows of the same page: every pixel of each canvas, whatever the
+        // screen's size; the upload in the uploading context's texture, its unit and binding
+        // as they were.
+        Page{"WebGLCanvases", "/pages/webgl-canvases.html", "webgl canvases done",
+             "JS:INFO:webgl canvases done: 1000x1000 green red green red green red, drawn into 2d green red green red;"
+             " 2048x2048 green red green red green red, drawn into 2d green red green red;"
+             " 8192x2048 green red green red green red, drawn into 2d green red green red;"
+             " upload blue (errors 0, unit 3, bound true), flipped red (errors 0, unit 3, bound true),"
+             " as rgb 565 blue; sub-image blue red clear, errors 0; drawn with it red blue, errors 0 0"},
         Page{"Phaser", "/engines/phaser.html", "phaser page drew 5 frames", "JS:INFO:phaser page drew"},
         Page{"Pixi", "/engines/pixi.html", "pixi page drew 5 frames", "JS:INFO:pixi page drew"},
         Page{"Sprites", "/engines/sprites.html?count=2000", nullptr,
@@ -55,6 +196,69 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:busy canvas frames: busy"},
         Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+
+// Small WebGL results of tests/fixtures/pages/webgl-web-results.html, each beside the value a
+// browser (Chromium, headless on this machine's software GL) gives for it; the page runs with
+// the WebGL calls one by one and through the command batch.
+TEST_P(WebResultsTest, SmallWebGLResultsAreTheWebs) {
+    struct Row {
+        const char* name;
+        const char* browser;  // what the browser gives
+        const char* here;     // what the runtime gives where the web allows another answer, else null
+    };
+    const Row rows[] = {
+        {"texel 5551 of alpha 100", "206 99 49 0", nullptr},
+        {"texel 5551 of alpha 128", "206 99 49 255", nullptr},
+        {"texel 565 of 200 100 50", "206 101 49 255", nullptr},
+        {"texel 4444 of 200 100 50 100", "204 102 51 102", nullptr},
+        {"texImage2D of null", "threw TypeError", nullptr},
+        {"readPixels of FLOAT", "1280", nullptr},
+        {"readPixels of an incomplete framebuffer", "1286", nullptr},
+        {"bufferData with no buffer bound", "1282, kept 8 bytes", nullptr},
+        {"bufferSubData with no buffer bound", "1282", nullptr},
+        {"uniform1i of null with a throwing value", "threw RangeError", nullptr},
+        {"uniform4fv of null with a throwing value", "threw RangeError", nullptr},
+        // The web gives no context, or one held to its limits: here a drawing buffer of 4096 x 4096.
+        {"a canvas of 2147483647 x 2147483647", "null", "a context, drawn 255 0 0 255"},
+    };
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/webgl-web-results.html", "web results done", {std::string("--option=") + GetParam()});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("web results done: 12 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string line = std::string("web result ") + row.name + ": " + (row.here ? row.here : row.browser) + "\n";
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+// The web results page one call at a time, and through the command batch.
+INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGLBatch=NO", "nativeGLBatch=YES"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Calls" : "Batch");
+                         });
+
+// The page's WebGL canvas at 2048 x 2048 runs far past the screen: the screen shows its
+// top-left part where the canvas lies (a blue square of 100 canvas pixels in its corner, red
+// around it), and a corner far off the screen reads back as drawn. A canvas off the page has
+// a depth buffer, as a browser's drawing buffer has by default.
+TEST_F(WatchedPageTest, ACanvasLargerThanTheScreenShowsWhereItLiesAndKeepsTheRest) {
+    serve();
+    const WatchedRun watched = runWatched("/pages/webgl-large-canvas.html", "large canvas drew");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("large canvas drew 5 frames, far corner 255 0 0 255; off the page, the near square 0 255 0 255,"
+                          " depth bits true"),
+              std::string::npos)
+        << output;
+    auto blue = [](int r, int g, int b) { return r < 10 && g < 10 && b > 245; };
+    auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
+    // The square covers 100 x 100 canvas pixels at the screen's scale (2 or more).
+    EXPECT_EQ(countPixels(0, blue, {0, 0, 150, 150}), 150 * 150);
+    EXPECT_EQ(countPixels(0, red, {400, 400, 700, 1300}), 300 * 900);
+}
 
 // One page per call that views a typed array's bytes (tests/fixtures/pages/views.html): a
 // number argument's valueOf shrinks the resizable buffer under the view (the call refuses

@@ -42,8 +42,13 @@ bool plainArrayLength(JSContextRef ctx, JSValueRef array, uint32_t* length) {
     return *length <= kMaxPlainArrayLength;
 }
 
-double elementNumber(JSContextRef ctx, JSValueRef array, uint32_t i) {
-    double d = ScriptValue::toNumber(ctx, ScriptValue::getPropertyAtIndex(ctx, const_cast<JSObjectRef>(array), i));
+// Element i of a plain array as a number (NaN as 0). A conversion that throws (a valueOf of
+// the page's) gives the call its exception, as the web's conversion of the array would.
+double elementNumber(const ScriptCall& call, JSValueRef array, uint32_t i) {
+    JSValueRef sink = nullptr;
+    JSValueRef* slot = call.exception && !*call.exception ? call.exception : &sink;
+    double d = ScriptValue::toNumber(
+        call.ctx, ScriptValue::getPropertyAtIndex(call.ctx, const_cast<JSObjectRef>(array), i), slot);
     return std::isnan(d) ? 0 : d;
 }
 
@@ -222,7 +227,12 @@ Int32ArrayView::Int32ArrayView(const ScriptCall& call, size_t i, Accepts accepts
     if (!isPlainJSArray(ctx, value) || !plainArrayLength(ctx, value, &n) || !mayCopy(call)) return;
     auto* ints = static_cast<int32_t*>(std::malloc(n ? n * sizeof(int32_t) : 1));
     if (!ints) return;
-    for (uint32_t k = 0; k < n; ++k) ints[k] = truncateToInt32(elementNumber(ctx, value, k));
+    for (uint32_t k = 0; k < n && !call.threw(); ++k) ints[k] = truncateToInt32(elementNumber(call, value, k));
+    if (call.threw()) {
+        std::free(ints);
+        refused = true;
+        return;
+    }
     data = ints;
     byteLength = n * sizeof(int32_t);
     elementKind = Int32;
@@ -237,7 +247,12 @@ Float32ArrayView::Float32ArrayView(const ScriptCall& call, size_t i, Accepts acc
     if (!isPlainJSArray(ctx, value) || !plainArrayLength(ctx, value, &n) || !mayCopy(call)) return;
     auto* floats = static_cast<float*>(std::malloc(n ? n * sizeof(float) : 1));
     if (!floats) return;
-    for (uint32_t k = 0; k < n; ++k) floats[k] = static_cast<float>(elementNumber(ctx, value, k));
+    for (uint32_t k = 0; k < n && !call.threw(); ++k) floats[k] = static_cast<float>(elementNumber(call, value, k));
+    if (call.threw()) {
+        std::free(floats);
+        refused = true;
+        return;
+    }
     data = floats;
     byteLength = n * sizeof(float);
     elementKind = Float32;

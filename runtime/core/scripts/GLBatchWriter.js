@@ -244,8 +244,6 @@
         webgl.copyTexImage2DToCurrentTexture = writer(4002, 'iii');
         if (native.copyTexSubImage2DToCurrentTexture)
             webgl.copyTexSubImage2DToCurrentTexture = direct(native.copyTexSubImage2DToCurrentTexture);
-        // The check of a canvas's sub-image reads the bound texture: the queue goes first.
-        if (native.acceptsSubImage) webgl.acceptsSubImage = direct(native.acceptsSubImage);
         // Queries with objects: the batch's methods, after a flush on the selected context.
         ['getActiveAttrib', 'getActiveUniform', 'getAttachedShaders', 'getAttribLocation', 'getProgramInfoLog',
          'getProgramParameter', 'getShaderInfoLog', 'getShaderParameter', 'getShaderSource', 'getUniform',

@@ -74,19 +74,18 @@
     function decorateWebGL(gl, canvas, textureSource, preserve, alpha) {
         defineGlConstants(gl);
         var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
-        // A 2D canvas goes to the native call itself, past the command batch (which queues
-        // images only): the batch runs what it holds first.
+        // A canvas goes to the native call itself, past the command batch (which queues images
+        // only): the batch runs what it holds first.
         var canvasImage2D = (texImage2D && texImage2D.direct) || texImage2D;
         var canvasSubImage2D = (texSubImage2D && texSubImage2D.direct) || texSubImage2D;
-        function isCanvas2D(context) {
-            return !!nimbo.CanvasRenderingContext2D && context instanceof nimbo.CanvasRenderingContext2D;
-        }
         gl.texImage2D = function (target, level, internalformat, format, type, source) {
             if (arguments.length !== 6) return texImage2D.apply(gl, arguments);
+            // The element form takes no null.
+            if (source === null || source === undefined) throw new TypeError('texImage2D: no source to upload');
             var from = textureSource(source);
-            if (from.canvas && isCanvas2D(from.canvas))
+            // A canvas, 2D or WebGL, is copied into this context's texture by the native call.
+            if (from.canvas)
                 return canvasImage2D.call(gl, target, level, internalformat, format, type, from.canvas);
-            if (from.canvas) return from.canvas.copyTexImage2DToCurrentTexture(target, level, internalformat);
             if ('pixels' in from) {
                 return gl.texImageRGBA(target, level, internalformat, format, type, from.width, from.height,
                                        from.pixels);
@@ -98,14 +97,7 @@
             // The element form takes no null.
             if (source === null || source === undefined) throw new TypeError('texSubImage2D: no source to upload');
             var from = textureSource(source);
-            if (from.canvas && isCanvas2D(from.canvas))
-                return canvasSubImage2D.call(gl, target, level, x, y, format, type, from.canvas);
-            if (from.canvas) {
-                // The canvas copies itself in: the place and the texture are checked first.
-                if (typeof gl.acceptsSubImage === 'function' &&
-                    !gl.acceptsSubImage(target, level, x, y, source.width, source.height, format, type)) return;
-                return from.canvas.copyTexSubImage2DToCurrentTexture(target, level, x, y);
-            }
+            if (from.canvas) return canvasSubImage2D.call(gl, target, level, x, y, format, type, from.canvas);
             if ('pixels' in from) {
                 return gl.texSubImageRGBA(target, level, x, y, format, type, from.width, from.height, from.pixels);
             }

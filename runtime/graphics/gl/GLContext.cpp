@@ -182,12 +182,17 @@ void GLContext::useDrawingBuffer(GLuint texture) {
     drawingBuffer_->setTexture(texture);
 }
 
+void GLContext::stopDrawingBuffer() { drawingBuffer_.reset(); }
+
 void GLContext::endFrame() {
     if (!owner) return;
     if (!owner->isWebGLContext()) owner->flushFrame();
     if (!drawn) return;
     if (drawingBuffer_) {
         drawingBuffer_->draw();
+        owner->drawingBufferShown();
+        makeCurrent();
+    } else if (owner->presentOwnBuffer()) {
         owner->drawingBufferShown();
         makeCurrent();
     }

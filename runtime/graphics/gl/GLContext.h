@@ -43,6 +43,10 @@ public:
     virtual bool preservesDrawingBuffer() const { return false; }
     // The owner's drawing buffer was shown through this context's drawing buffer (endFrame).
     virtual void drawingBufferShown() {}
+    // At the end of a frame that drew, with no drawing buffer to show: an owner that draws
+    // into a buffer of its own in this context copies it onto the default framebuffer and
+    // says so; the others draw on the default framebuffer directly.
+    virtual bool presentOwnBuffer() { return false; }
 };
 
 class GLContext {
@@ -76,6 +80,8 @@ public:
 
     // Shows the texture through a new drawing buffer, replacing any earlier one.
     void useDrawingBuffer(GLuint texture);
+    // Shows no drawing buffer any more: the owner draws on the default framebuffer itself.
+    void stopDrawingBuffer();
     // End of the frame: the 2D owner's flush; when the frame drew, the drawing buffer's blit
     // and the roll of the draw-call count.
     void endFrame();

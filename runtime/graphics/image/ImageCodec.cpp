@@ -231,7 +231,8 @@ std::uint16_t* convert_pixels(const std::uint8_t* pixels, int width, int height,
                 out[i] = static_cast<std::uint16_t>((r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (p[3] >> 4));
                 break;
             case GL_UNSIGNED_SHORT_5_5_5_1:
-                out[i] = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (p[3] ? 1 : 0));
+                // The alpha bit keeps alpha's high bit, as the web converts it: 127 is clear.
+                out[i] = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (p[3] >> 7));
                 break;
             default: out[i] = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); break;
         }

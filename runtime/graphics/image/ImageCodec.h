@@ -31,8 +31,8 @@ void premultiplyAlpha(int components, std::uint8_t* pixels, int width, int heigh
 void unpremultiplyAlpha(std::uint8_t* rgba, std::size_t bytes);
 void flipRows(std::uint8_t* pixels, int width, int height, int components);
 // A new block of one 16-bit value per pixel for GL_UNSIGNED_SHORT_4_4_4_4, _5_5_5_1 (4
-// components) or _5_6_5 (3 components); null for a wrong component count (logged) or
-// another type.
+// components) or _5_6_5 (3 components), each component keeping its high bits; null for a
+// wrong component count (logged) or another type.
 std::uint16_t* convert_pixels(const std::uint8_t* pixels, int width, int height, int components, unsigned glType);
 // Components per pixel of a GL format (1 to 4), or 0 (logged) for an unknown one.
 int channelsForFormat(unsigned glFormat);

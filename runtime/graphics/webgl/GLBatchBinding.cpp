@@ -75,10 +75,14 @@ JSValueRef bindBuffer(GLBatch& batch, Call& c) {
         return c.undefined();
     }
     if (target != batch.currentTarget()) target->makeCurrent();
-    // No buffer (none given, or not a created buffer) leaves the binding as it is.
+    // The buffer the script last bound to the target: null (the script unbound it) unbinds,
+    // so that the upload that follows is refused rather than landing in the buffer bound
+    // before; a batch object that is not a created buffer leaves the binding as it is.
+    JSValueRef given = c.arg(2);
+    const bool none = !given || JSValueIsNull(c.ctx, given) || JSValueIsUndefined(c.ctx, given);
     WebGLBuffer* buffer = objectArg<WebGLBuffer>(c, 2, BatchObject::Buffer);
     WebGLRenderingContextBase* gl = target->webgl();
-    if (gl && buffer) gl->bindBuffer(c.toUInt(1), buffer);
+    if (gl && (buffer || none)) gl->bindBuffer(c.toUInt(1), buffer);
     return c.undefined();
 }
 

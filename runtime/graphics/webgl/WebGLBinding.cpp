@@ -74,18 +74,32 @@ Arg objectArg(Ctx& gl, Call& c, size_t i, bool nullable, T*& out) {
         return arg##var == Arg::Threw ? c.undefined() : (refusedValue);
 #define NIMBO_ARG(T, var, i, nullable) NIMBO_ARG_OR(T, var, i, nullable, c.undefined())
 
-// The GL location of a uniform call's first argument: a WebGLUniformLocation of the program
-// in use, or, on a context driven by the command batch, a plain number (the batch's
-// locations, taken as they are). False when the call does nothing: null, a location the
-// context refuses, or a value of another kind (which throws a TypeError).
-bool uniformLocationArg(Ctx& gl, Call& c, GLint& at) {
+// The first argument of a uniform call, converted as WebGL 1 types it before the values are:
+// a WebGLUniformLocation, null, or, on a context driven by the command batch, a plain number
+// (the batch's locations, taken as they are). False when it is of another kind (a TypeError
+// is thrown); the call then stops.
+struct UniformLocationArg {
+    WebGLUniformLocation* location = nullptr;
+    bool number = false;
+};
+bool uniformLocationArg(Ctx& gl, Call& c, UniformLocationArg& out) {
     JSValueRef value = c.arg(0);
-    if (value && gl.batchTarget() && JSValueIsNumber(c.ctx, value)) {
+    out.number = value && gl.batchTarget() && JSValueIsNumber(c.ctx, value);
+    if (out.number) return true;
+    if (!value || JSValueIsUndefined(c.ctx, value) || JSValueIsNull(c.ctx, value)) return true;
+    out.location = c.object<WebGLUniformLocation>(0);
+    if (!out.location) c.throwTypeError("WebGL: an object argument is of the wrong type");
+    return out.location != nullptr;
+}
+// Once every argument is converted: the GL location the call sets. False when the call does
+// nothing: null, or a location the context refuses (of another program than the one in use,
+// or of an earlier link).
+bool uniformLocationTarget(Ctx& gl, Call& c, const UniformLocationArg& arg, GLint& at) {
+    if (arg.number) {
         at = c.toInt(0);
         return true;
     }
-    WebGLUniformLocation* location = nullptr;
-    return objectArg<WebGLUniformLocation>(gl, c, 0, true, location) == Arg::Ok && gl.uniformTarget(location, at);
+    return gl.uniformTarget(arg.location, at);
 }
 
 // Whether argument i can hold a uniform's values: a typed array or a plain array. Anything
@@ -198,22 +212,25 @@ NIMBO_I4(viewport)
 NIMBO_I8(copyTexImage2D)
 NIMBO_I8(copyTexSubImage2D)
 // The uniform calls take a WebGLUniformLocation (or null, which does nothing) and set the
-// GL location it names in the program in use.
-#define NIMBO_UNIFORM(name, ...)                                                 \
+// GL location it names in the program in use. Every argument is converted first, as on the
+// web: a value whose conversion throws ends the call with its exception, null location or not.
+#define NIMBO_UNIFORM(name, count, ...)                                          \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        UniformLocationArg location;                                             \
         GLint at = -1;                                                           \
-        if (uniformLocationArg(gl, c, at) && c.numbers(4, 1))                    \
+        if (uniformLocationArg(gl, c, location) && c.numbers(count, 1) &&        \
+            uniformLocationTarget(gl, c, location, at))                          \
             gl.name(at, __VA_ARGS__);                                            \
         return c.undefined();                                                    \
     }
-NIMBO_UNIFORM(uniform1i, c.toInt(1))
-NIMBO_UNIFORM(uniform2i, c.toInt(1), c.toInt(2))
-NIMBO_UNIFORM(uniform3i, c.toInt(1), c.toInt(2), c.toInt(3))
-NIMBO_UNIFORM(uniform4i, c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4))
-NIMBO_UNIFORM(uniform1f, c.toFloat(1))
-NIMBO_UNIFORM(uniform2f, c.toFloat(1), c.toFloat(2))
-NIMBO_UNIFORM(uniform3f, c.toFloat(1), c.toFloat(2), c.toFloat(3))
-NIMBO_UNIFORM(uniform4f, c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4))
+NIMBO_UNIFORM(uniform1i, 1, c.toInt(1))
+NIMBO_UNIFORM(uniform2i, 2, c.toInt(1), c.toInt(2))
+NIMBO_UNIFORM(uniform3i, 3, c.toInt(1), c.toInt(2), c.toInt(3))
+NIMBO_UNIFORM(uniform4i, 4, c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4))
+NIMBO_UNIFORM(uniform1f, 1, c.toFloat(1))
+NIMBO_UNIFORM(uniform2f, 2, c.toFloat(1), c.toFloat(2))
+NIMBO_UNIFORM(uniform3f, 3, c.toFloat(1), c.toFloat(2), c.toFloat(3))
+NIMBO_UNIFORM(uniform4f, 4, c.toFloat(1), c.toFloat(2), c.toFloat(3), c.toFloat(4))
 
 // --- Float calls ---
 
@@ -375,27 +392,34 @@ constexpr TypedArrayView::Accepts kViews = TypedArrayView::SharedMemory;
 
 #define NIMBO_FV(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        UniformLocationArg location;                                             \
         GLint at = -1;                                                           \
-        if (!valuesArg(c, 1) || !uniformLocationArg(gl, c, at)) return c.undefined(); \
+        if (!uniformLocationArg(gl, c, location) || !valuesArg(c, 1)) return c.undefined(); \
         Float32ArrayView values(c, 1, kViews);                                   \
-        if (!values.refused) gl.name(at, values.floats(), countOf(values.count())); \
+        if (!values.refused && uniformLocationTarget(gl, c, location, at))       \
+            gl.name(at, values.floats(), countOf(values.count()));              \
         return c.undefined();                                                    \
     }
 #define NIMBO_IV(name)                                                           \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
+        UniformLocationArg location;                                             \
         GLint at = -1;                                                           \
-        if (!valuesArg(c, 1) || !uniformLocationArg(gl, c, at)) return c.undefined(); \
+        if (!uniformLocationArg(gl, c, location) || !valuesArg(c, 1)) return c.undefined(); \
         Int32ArrayView values(c, 1, kViews);                                     \
-        if (!values.refused) gl.name(at, values.ints(), countOf(values.count())); \
+        if (!values.refused && uniformLocationTarget(gl, c, location, at))       \
+            gl.name(at, values.ints(), countOf(values.count()));                \
         return c.undefined();                                                    \
     }
 #define NIMBO_MATRIX(name)                                                                \
     JSValueRef name(Ctx& gl, Call& c) {                                                   \
+        UniformLocationArg location;                                                      \
         GLint at = -1;                                                                    \
-        if (!valuesArg(c, 2) || !uniformLocationArg(gl, c, at)) return c.undefined();     \
+        if (!uniformLocationArg(gl, c, location)) return c.undefined();                   \
         const bool transpose = c.toBool(1);                                               \
+        if (!valuesArg(c, 2)) return c.undefined();                                       \
         Float32ArrayView values(c, 2, kViews);                                            \
-        if (!values.refused) gl.name(at, transpose, values.floats(), countOf(values.count())); \
+        if (!values.refused && uniformLocationTarget(gl, c, location, at))                \
+            gl.name(at, transpose, values.floats(), countOf(values.count()));             \
         return c.undefined();                                                             \
     }
 #define NIMBO_ATTRIB_V(name)                                                     \
@@ -513,11 +537,15 @@ bool pixelsArg(Call& c, size_t i, const TypedArrayView& view, WebGLArray& pixels
     return true;
 }
 
-// The element source of the image forms: an image, or a 2D canvas's context.
+// The element source of the image forms: an image, or the 2D or WebGL context of a canvas.
 template <class Upload>
 void withElementSource(Call& c, size_t i, Upload upload) {
     if (auto* canvas = c.object<CanvasRenderingContext2D>(i)) {
         upload(*canvas);
+        return;
+    }
+    if (auto* webgl = c.object<WebGLRenderingContextBase>(i)) {
+        upload(*webgl);
         return;
     }
     upload(c.object<Image>(i));
@@ -595,10 +623,6 @@ JSValueRef texSubImageRGBA(Ctx& gl, Call& c) {
     if (pictureArg(c, 8, view, picture))
         gl.texSubImage2D(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5), picture);
     return c.undefined();
-}
-JSValueRef acceptsSubImage(Ctx& gl, Call& c) {
-    return c.boolean(gl.acceptsSubImage(c.toInt(0), c.toInt(1), c.toInt(2), c.toInt(3), c.toInt(4), c.toInt(5),
-                                        c.toInt(6), c.toInt(7)));
 }
 
 // --- Creation ---
@@ -857,7 +881,7 @@ ScriptClass& contextClass() {
             NIMBO_FN(stencilFuncSeparate), NIMBO_FN(stencilMask), NIMBO_FN(stencilMaskSeparate),
             NIMBO_FN(stencilOp), NIMBO_FN(stencilOpSeparate), NIMBO_FN(texImage2D), NIMBO_FN(texParameterf),
             NIMBO_FN(texParameteri), NIMBO_FN(texSubImage2D), NIMBO_FN(texImageRGBA), NIMBO_FN(texSubImageRGBA),
-            NIMBO_FN(acceptsSubImage), NIMBO_FN(uniform1f),
+            NIMBO_FN(uniform1f),
             NIMBO_FN(uniform1fv),
             NIMBO_FN(uniform1i), NIMBO_FN(uniform1iv), NIMBO_FN(uniform2f), NIMBO_FN(uniform2fv),
             NIMBO_FN(uniform2i), NIMBO_FN(uniform2iv), NIMBO_FN(uniform3f), NIMBO_FN(uniform3fv),

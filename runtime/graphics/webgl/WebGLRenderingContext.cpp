@@ -13,6 +13,11 @@ WebGLRenderingContext* WebGLRenderingContext::create(bool isMain) {
 }
 
 WebGLRenderingContext::~WebGLRenderingContext() {
+    if ((ownFramebuffer_ || ownDepthStencil_) && glContext_) {
+        // The own buffer: its framebuffer is the GL context's.
+        glContext_->makeCurrent();
+        releaseOwnBuffer();
+    }
     if (backingTexture_ && glContext_) {
         // Delete the GL texture while a context of its sharegroup is current; the units of
         // the own context's cache let it go too.
@@ -46,14 +51,18 @@ void WebGLRenderingContext::attachGLContext(GLContext* context) {
         if (ownGLContext_ && ownGLContext_.get() != context) {
             if (backingTexture_) deleteTexture(backingTexture_.get());
             backingTexture_.reset();
+            releaseOwnBuffer();
             ownGLContext_.reset();
             context->makeCurrent();
         }
+        // On the screen, or in a buffer of its own when the canvas does not fit on it.
+        chooseDrawingBuffer();
         return;
     }
     backingTexture_ = ObjectRef<WebGLTexture>::adopt(createTexture());
     backingTexture_->setBindTarget(GL_TEXTURE_2D);
     allocateBackingTexture();
+    allocateDepthStencil();
 }
 
 }  // namespace nimbo

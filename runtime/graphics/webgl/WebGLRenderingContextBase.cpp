@@ -17,6 +17,10 @@
 
 namespace nimbo {
 
+namespace {
+constexpr GLenum kDepth24Stencil8 = 0x88F0;  // GL_DEPTH24_STENCIL8
+}  // namespace
+
 WebGLRenderingContextBase::~WebGLRenderingContextBase() {
     // A deleted program this context still used goes with it.
     if (currentProgram_) currentProgram_->unused();
@@ -92,24 +96,106 @@ GLContextOwner::Rect WebGLRenderingContextBase::ownerScissor() const {
 
 bool WebGLRenderingContextBase::mapsToScreen() const {
     const GLStateCache* cache = GLStateCache::current;
-    return isOnScreen() && cache && cache->framebuffer == defaultFramebuffer_;
+    return drawsOnScreen() && cache && cache->framebuffer == defaultFramebuffer_;
 }
 
 void WebGLRenderingContextBase::markDrawn() {
     if (framebuffer_) return;
-    if (isOnScreen()) {
-        glContext_->drawn = true;
-        return;
+    // Where the picture lies on the screen, for a copy when another context takes the screen.
+    if (drawsOnScreen()) {
+        pictureOnScreen_ = true;
+        shownPicture_ = mapToScreen(0, 0, width_, height_);
     }
-    // An off-screen context shown through the on-screen context's drawing buffer: its
-    // frame must reach the screen too.
-    GLContext* main = WebGLHost::mainContext();
-    if (main && main->owner == this) main->drawn = true;
+    // The screen's owner drew: its frame reaches the screen, directly, through its own
+    // buffer or through the on-screen context's drawing buffer.
+    GLContext* screen = isOnScreen() ? glContext_ : WebGLHost::mainContext();
+    if (screen && screen->owner == this) screen->drawn = true;
+}
+
+// --- The drawing buffer on the on-screen GL context ---
+
+bool WebGLRenderingContextBase::fitsScreen() const {
+    const int screenWidth = CanvasLayout::drawableWidth(), screenHeight = CanvasLayout::drawableHeight();
+    if (screenWidth <= 0 || screenHeight <= 0) return true;
+    const Rect shown = mapToScreen(0, 0, width_, height_);
+    return shown.x >= 0 && shown.y >= 0 && std::int64_t{shown.x} + shown.width <= screenWidth &&
+           std::int64_t{shown.y} + shown.height <= screenHeight;
+}
+
+bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
+    if (!isOnScreen() || choosingBuffer_) return false;
+    const bool direct = glContext_->owner == this && (fitsScreen() || !canBlit_);
+    if (direct == (ownFramebuffer_ == 0)) return false;
+    choosingBuffer_ = true;
+    glContext_->makeCurrent();
+    if (direct) {
+        releaseOwnBuffer();
+        defaultFramebuffer_ = glContext_->defaultFramebuffer();
+        if (!framebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    } else {
+        ownFramebuffer_ = GLCalls::glGenFramebuffers();
+        backingTexture_ = ObjectRef<WebGLTexture>::adopt(made(new WebGLTexture(GLCalls::glGenTextures())));
+        backingTexture_->setBindTarget(GL_TEXTURE_2D);
+        if (ImageCache* cache = WebGLHost::imageCache()) cache->addTexture(backingTexture_.get());
+        defaultFramebuffer_ = ownFramebuffer_;
+        allocateOwnBuffer();
+        if (framebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->name());
+        clearDrawingBuffer();
+        if (keepPicture && pictureOnScreen_) copyScreenPicture();
+    }
+    pictureOnScreen_ = false;
+    // What was shown for the screen's owner before is this context's now.
+    if (glContext_->owner == this) glContext_->stopDrawingBuffer();
+    choosingBuffer_ = false;
+    // The viewport and scissor go to the GL as the new drawing buffer takes them.
+    const bool mapped = mapsToScreen();
+    const Rect v = mapped ? mapToScreen(viewport_.x, viewport_.y, viewport_.width, viewport_.height) : viewport_;
+    const Rect b = mapped ? mapToScreen(scissor_.x, scissor_.y, scissor_.width, scissor_.height) : scissor_;
+    GLCalls::glViewport(v.x, v.y, v.width, v.height);
+    GLCalls::glScissor(b.x, b.y, b.width, b.height);
+    glContext_->setViewportScaled(mapped);
+    glContext_->setScissorScaled(mapped);
+    return true;
+}
+
+void WebGLRenderingContextBase::allocateOwnBuffer() {
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, ownFramebuffer_);
+    allocateBackingTexture();
+    allocateDepthStencil();
+}
+
+void WebGLRenderingContextBase::allocateDepthStencil() {
+    if (!ownDepthStencil_) ownDepthStencil_ = GLCalls::glGenRenderbuffers();
+    const GLuint bound = GLStateCache::current->renderbuffer;
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, ownDepthStencil_);
+    GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, kDepth24Stencil8, width_, height_);
+    GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ownDepthStencil_);
+    GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, ownDepthStencil_);
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, bound);
+}
+
+void WebGLRenderingContextBase::releaseOwnBuffer() {
+    const bool own = ownFramebuffer_ != 0;
+    if (own) glApi().glDeleteFramebuffers(1, &ownFramebuffer_);
+    if (ownDepthStencil_) glApi().glDeleteRenderbuffers(1, &ownDepthStencil_);
+    ownFramebuffer_ = ownDepthStencil_ = 0;
+    if (own && backingTexture_) {
+        WebGLTexture* texture = backingTexture_.get();
+        const GLuint name = texture->name();
+        texture->clearName();
+        GLCalls::glDeleteTextures(name);
+        GLStateCache::releaseTexture(texture);
+        if (ImageCache* cache = WebGLHost::imageCache()) cache->removeTexture(texture);
+        backingTexture_.reset();
+    }
 }
 
 void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
-    const GLContextOwner* previous = context->owner;
+    GLContextOwner* previous = context->owner;
     context->owner = this;
+    // A WebGL context that drew on the screen keeps its picture in a buffer of its own.
+    auto* other = dynamic_cast<WebGLRenderingContextBase*>(previous);
+    if (other && other != this && other->glContext_ == context) other->chooseDrawingBuffer(true);
     glContext_ = context;
     context->makeCurrent();
     GLCalls::glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportDims_);
@@ -134,7 +220,7 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLint maxVertexAttribs = 0;
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
     attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));
-    defaultFramebuffer_ = context->defaultFramebuffer();
+    defaultFramebuffer_ = ownFramebuffer_ ? ownFramebuffer_ : context->defaultFramebuffer();
     if (previous && previous != this) takeOverBindings();
     // OpenGL ES 3 and later take a texture's component swizzle, which makes a texture read as
     // (0, 0, 0, 1) where WebGL 1 would not sample it.
@@ -217,7 +303,7 @@ void WebGLRenderingContextBase::clearDrawingBuffer() {
 }
 
 void WebGLRenderingContextBase::drawingBufferShown() {
-    if (!preserveDrawingBuffer_ && !isOnScreen()) clearDrawingBuffer();
+    if (!preserveDrawingBuffer_ && !drawsOnScreen()) clearDrawingBuffer();
 }
 
 void WebGLRenderingContextBase::allocateBackingTexture() {
@@ -274,17 +360,23 @@ void WebGLRenderingContextBase::requestCanvasSize(GLint width, GLint height) {
 void WebGLRenderingContextBase::resizeDrawingBuffer(bool remap) {
     if (!glContext_) return;
     followDrawingBufferSize();
-    if (!isOnScreen()) {
+    // A new size can take the canvas past the screen's edges, or back within them; a new
+    // own buffer is made at the new size.
+    const bool madeAnew = chooseDrawingBuffer();
+    if (isOnScreen() && ownFramebuffer_ && !madeAnew) {
+        ensureCurrent();
+        allocateOwnBuffer();
+        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_ ? framebuffer_->name() : defaultFramebuffer_);
+    } else if (!isOnScreen()) {
         ensureCurrent();
         // The backing texture and the stencil belong to the default framebuffer, whatever
         // the script has bound now.
         GLuint bound = GLStateCache::current->framebuffer;
         if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-        glContext_->setStencilSize(width_, height_);
         allocateBackingTexture();
-        glContext_->attachStencil(width_, height_);
+        // Depth and stencil, as a WebGL drawing buffer has them by default.
+        allocateDepthStencil();
         if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, bound);
-        // Making the stencil storage set the GL's viewport: the script's goes back.
         remap = true;
     }
     // On the screen the script's viewport and scissor map anew when the drawing buffer is,
@@ -304,8 +396,12 @@ void WebGLRenderingContextBase::drawToDrawingBuffer() {
     if (main->owner == this) return;
     if (!glContext_) attachGLContext(nullptr);
     main->owner = this;
-    // An on-screen context draws straight into the screen and has nothing to show.
-    if (backingTexture_ && !isOnScreen()) main->useDrawingBuffer(backingTexture_->name());
+    // A context on the on-screen GL context draws on the screen, or shows its own buffer
+    // there itself; another one is shown through the drawing buffer.
+    if (isOnScreen())
+        chooseDrawingBuffer();
+    else if (backingTexture_)
+        main->useDrawingBuffer(backingTexture_->name());
 }
 
 ExtensionSupport& WebGLRenderingContextBase::extensionSupport() {

@@ -101,6 +101,9 @@ public:
     // Shown through the on-screen context: a buffer that is not preserved starts the next
     // frame cleared.
     void drawingBufferShown() override;
+    // The owner of the on-screen GL context whose drawing buffer is not the screen (see
+    // drawsOnScreen) copies it where the screen shows the canvas.
+    bool presentOwnBuffer() override;
 
     // The context attribute preserveDrawingBuffer (false unless the script asked for it when
     // it made the context).
@@ -126,7 +129,15 @@ public:
     void drawToDrawingBuffer();
 
     GLContext* glContext() const { return glContext_; }
+    // On the on-screen GL context (shared with the screen's canvas).
     bool isOnScreen() const;
+    // Whether the drawing buffer is the screen itself: the context is on the on-screen GL
+    // context, owns it, and its canvas lies within the screen at no smaller a scale. Otherwise
+    // a context there draws into a framebuffer of its own (a texture of the drawing buffer's
+    // size with depth and stencil) that keeps every pixel of the canvas, and its owner copies
+    // it onto the screen at the end of each frame; a GL that cannot copy between framebuffers
+    // (OpenGL ES 2) always draws on the screen.
+    bool drawsOnScreen() const { return isOnScreen() && ownFramebuffer_ == 0; }
     GLint width() const { return width_; }
     GLint height() const { return height_; }
     GLint maxTextureSize() const { return maxTextureSize_; }
@@ -152,6 +163,8 @@ public:
         if (!glContext_) attachGLContext(nullptr);
         if (!glContext_) return false;
         glContext_->makeCurrent();
+        // The screen went to another rendering context: this one's pixels go to its own buffer.
+        if (ownFramebuffer_ == 0 && glContext_->owner != this && glContext_->isMain()) chooseDrawingBuffer();
         return true;
     }
 
@@ -358,11 +371,13 @@ public:
                     CanvasRenderingContext2D& canvas);
     void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
                        CanvasRenderingContext2D& canvas);
-    // Whether texSubImage2D takes a width x height picture at the offset of the bound
-    // texture's level, for sources that copy themselves in (2D canvases); a refusal records
-    // its error as texSubImage2D's.
-    bool acceptsSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
-                         GLenum format, GLenum type);
+    // A WebGL canvas: the source context's drawing buffer, into the texture this context bound
+    // on its active unit, with this context's unpack settings (the drawing buffer keeps its
+    // colour premultiplied); neither context's state changes.
+    void texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format, GLenum type,
+                    WebGLRenderingContextBase& source);
+    void texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLenum format, GLenum type,
+                       WebGLRenderingContextBase& source);
 
     // --- Read-back ---
     // RGBA / UNSIGNED_BYTE or the GL's own read pair, into an array of the type's kind that
@@ -412,6 +427,24 @@ protected:
     void adoptGLContext(GLContext* context);
     // (Re)allocates the backing texture at the drawing-buffer size and attaches it.
     void allocateBackingTexture();
+    // On the on-screen GL context: draws on the screen or into a framebuffer of its own, as
+    // drawsOnScreen says it should now (the canvas's size, its place on the screen and who
+    // owns the screen change it). A new own buffer starts cleared, or with the picture this
+    // context left on the screen when `keepPicture` (another context takes the screen). True
+    // when it changed.
+    bool chooseDrawingBuffer(bool keepPicture = false);
+    // Copies the picture this context drew on the screen into its own framebuffer.
+    void copyScreenPicture();
+    // Whether the drawing buffer, mapped as the screen shows the canvas, lies within the
+    // screen at a scale of at least 1 (or the screen's size is not known yet).
+    bool fitsScreen() const;
+    // The own framebuffer's images at the drawing buffer's size, with that framebuffer bound.
+    void allocateOwnBuffer();
+    // A depth and stencil renderbuffer of the drawing buffer's size for the bound framebuffer.
+    void allocateDepthStencil();
+    // Deletes the depth-stencil renderbuffer and, on the on-screen GL context, the own
+    // framebuffer and the backing texture.
+    void releaseOwnBuffer();
     // Drawing-buffer pixels to drawable pixels: to canvas units (the same unless the drawing
     // buffer is smaller than the canvas), then with the canvas layout's scale and offset, in
     // single precision, truncated toward zero.
@@ -441,12 +474,24 @@ protected:
     // new size, and the drawing buffer cleared; the viewport and scissor set again when
     // `remap`.
     void resizeDrawingBuffer(bool remap);
-    // Copies the drawing buffer into the texture `texture` bound on the on-screen context for
-    // the target, at the level (allocated first at the drawing buffer's size when `allocate`)
-    // and the offset, turned as that context's unpack flip says, by the GL alone. False,
-    // copying nothing, where the GL cannot (the caller reads the pixels back then).
-    bool blitDrawingBuffer(GLenum target, GLint level, GLuint texture, GLint xoffset, GLint yoffset,
-                           bool allocate);
+    // Copies the drawing buffer into the level of `texture` (an image of at least its size
+    // from the offset on), a texture of the share group bound for the target in the GL context
+    // `into`, by the GL alone: its rows turned upside down unless the destination's
+    // UNPACK_FLIP_Y_WEBGL (`unpackFlipY`) is set. False, copying nothing, where the GL cannot
+    // (the caller reads the pixels back then). The state of both contexts stays as it was.
+    bool blitDrawingBuffer(GLContext* into, GLenum target, GLint level, GLuint texture, GLint xoffset,
+                           GLint yoffset, bool unpackFlipY);
+    // The drawing buffer as a picture (rows top first, premultiplied unless made without
+    // alpha, when it is opaque); false when it cannot be read.
+    bool readPicture(std::vector<std::uint8_t>& rgba);
+    // A WebGL canvas's drawing buffer into the texture bound here for the target, at the level
+    // and offset (an image of at least its size from there), by the GL; false, copying
+    // nothing, where the GL cannot. This context is current again after.
+    bool copyDrawingBuffer(WebGLRenderingContextBase& source, GLenum target, GLint level, GLint xoffset,
+                           GLint yoffset);
+    // A WebGL canvas's drawing buffer as a picture to convert, this context current again
+    // after; false when it is too large to copy in memory (OUT_OF_MEMORY) or cannot be read.
+    bool readSourcePicture(WebGLRenderingContextBase& source, std::vector<std::uint8_t>& rgba);
     // Rows of RGBA bytes read from a drawing buffer made without alpha: alpha 255.
     void opaqueRows(std::uint8_t* rows, GLsizei width, GLsizei height, std::size_t rowBytes) const;
     // readPixels of RGBA bytes from the screen of the on-screen context, in canvas pixels,
@@ -589,6 +634,15 @@ protected:
     GLint requestedWidth_ = 1;  // the canvas
     GLint requestedHeight_ = 1;
     ObjectRef<WebGLTexture> backingTexture_;
+    // On the on-screen GL context, when the drawing buffer is not the screen: the framebuffer
+    // that stands for it (the backing texture and the depth-stencil renderbuffer), else 0.
+    GLuint ownFramebuffer_ = 0;
+    // The drawing buffer's depth and stencil when it is not the screen, or 0.
+    GLuint ownDepthStencil_ = 0;
+    bool choosingBuffer_ = false;  // chooseDrawingBuffer runs (its calls make the context current)
+    // Where the screen shows what this context last drew there, while it draws on the screen.
+    bool pictureOnScreen_ = false;
+    Rect shownPicture_;
     // The errors the refused calls recorded, one flag each (enum, value, operation, out of
     // memory, framebuffer operation), reported by getError before the GL's.
     unsigned syntheticErrors_ = 0;

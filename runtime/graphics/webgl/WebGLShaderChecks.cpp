@@ -239,6 +239,12 @@ bool checkExpandedText(const std::string& text, std::string& log) {
     std::vector<Block> blocks(1);
     int statement = 0;   // operators, brackets and keywords of the statement so far
     int parens = 0;      // ( and [ open in the statement
+    // What the declarations outside every block cost the GL's compiler: each declared name (a
+    // bound: each comma and semicolon there) 16, or 1 for a uniform, attribute or varying,
+    // which it keeps far more cheaply than constants and variables.
+    int globals = 0;
+    bool interfaceDeclaration = false;  // the global statement so far is one of those
+    bool statementStart = true;         // no token yet in the global statement
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -264,6 +270,11 @@ bool checkExpandedText(const std::string& text, std::string& log) {
                 fail(log, "a token is longer than " + std::to_string(kMaxTokenLength) + " characters");
                 return false;
             }
+            if (statementStart && blocks.size() == 1) {
+                interfaceDeclaration = token == "uniform" || token == "attribute" || token == "varying" ||
+                                       token == "precision";
+            }
+            statementStart = false;
             if (!identifier) continue;
             if (token.rfind("webgl_", 0) == 0 || token.rfind("_webgl_", 0) == 0) {
                 fail(log, "'" + token + "' : identifiers starting \"webgl_\" or \"_webgl_\" are reserved");
@@ -281,10 +292,21 @@ bool checkExpandedText(const std::string& text, std::string& log) {
         } else if (c == '}') {
             if (blocks.size() > 1) blocks.pop_back();
             statement = 0;
+            if (blocks.size() == 1) statementStart = true;
             ++i;
-        } else if (c == ';') {
+        } else if (c == ';' || (c == ',' && parens == 0 && blocks.size() == 1)) {
+            if (parens == 0 && blocks.size() == 1) {
+                globals += interfaceDeclaration ? 1 : 16;
+                if (globals > kMaxGlobalDeclarations * 16) {
+                    fail(log, "too many global declarations (more than " + std::to_string(kMaxGlobalDeclarations) +
+                                  " constants and variables)");
+                    return false;
+                }
+                if (c == ';') statementStart = true;
+            }
             // The semicolons of a for loop's header stay in its statement.
-            if (parens == 0) statement = 0;
+            if (c == ';' && parens == 0) statement = 0;
+            if (c == ',') ++statement;
             ++i;
         } else {
             if (c == '(' || c == '[') ++parens;
@@ -306,9 +328,8 @@ bool checkExpandedText(const std::string& text, std::string& log) {
 }
 
 // The limits of the language as browsers take WebGL 1 shaders: no while or do-while loops.
-// The front end's check of for loops is stricter than theirs (it refuses "++i"), and only
-// that check would let a loop's index count as a constant index: for loops and indexing
-// are left to the GL.
+// The front end's own check of for loops is stricter than theirs (it refuses "++i"): the
+// tree checks (WebGLShaderTree.cpp) hold for loops to their form; indexing is left to the GL.
 const TBuiltInResource& webglResources() {
     static const TBuiltInResource resources = [] {
         TBuiltInResource r = *GetDefaultResources();

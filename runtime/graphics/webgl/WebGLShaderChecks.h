@@ -9,19 +9,27 @@
 //     preprocessor runs: a few doubling macros would hold it for good);
 //   - no #version other than 100, and valid GLSL ES 1.00 with no while or do-while loops
 //     (as browsers refuse them in WebGL 1), as the reference GLSL front end (glslang, from
-//     Debian's glslang-dev) parses it;
+//     Debian's glslang-dev) parses it; every for loop of the one form of GLSL ES 1.00's
+//     Appendix A (an int or float index declared in the header with a constant, compared
+//     with a constant, stepped by ++, --, += or -= a constant other than 0, not changed in the
+//     body), so that the number of its trips is known before it runs;
 //   - after macros are expanded: identifiers and numbers of at most kMaxTokenLength
-//     characters, no identifier that starts "webgl_" or "_webgl_", and no statement of more
+//     characters, no identifier that starts "webgl_" or "_webgl_", no statement of more
 //     than kMaxStatementComplexity operators (an expression that deep is refused by
-//     browsers too, and would overflow the GL compiler's stack);
+//     browsers too, and would overflow the GL compiler's stack), and at most
+//     kMaxGlobalDeclarations global constants and variables (16 uniforms, attributes or
+//     varyings count as one: the GL keeps those far more cheaply);
 //   - within what the GL can compile and run in bounded time and memory: structures nested
-//     at most kMaxStructNesting deep; no recursion; at most kMaxShaderSize operations once
-//     every call is inlined and every loop short enough for the GL to unroll is unrolled,
-//     and at most kMaxShaderRun operations run for a vertex or fragment with every loop of
-//     constant bounds run in full; the uniforms it uses packed into the stage's uniform
+//     at most kMaxStructNesting deep; no recursion and calls nested at most kMaxCallDepth
+//     deep; at most kMaxShaderSize operations in all its functions, called or not, once every
+//     call is inlined and every loop the GL unrolls is unrolled (an operation on matrices
+//     weighs twice its multiplications), and at most kMaxShaderRun operations run for a
+//     vertex or fragment with every loop run in full (one whose header never ends it runs its
+//     index type's whole range); the uniforms it uses packed into the stage's uniform
 //     vectors, its samplers within the stage's texture units and its arrays within as many
-//     vectors as its uniforms. The GL's compiler expands all of these:
-//     a few hundred bytes of source could otherwise hold it for minutes or take all memory.
+//     vectors as its uniforms. The GL's compiler expands all of these: a few hundred bytes
+//     of source could otherwise hold it for minutes or take all memory, and the largest
+//     shader each bound lets through compiles here in under a second (bench_shader_compile).
 // A program links only when the varyings its shaders use pack into the context's varying
 // vectors (the GL's linker trusts that they do).
 //
@@ -46,8 +54,10 @@ inline constexpr int kMaxStatementComplexity = 1024;
 inline constexpr std::size_t kMaxTokenLength = 256;
 inline constexpr std::size_t kMaxExpandedTokens = 1 << 18;
 inline constexpr int kMaxStructNesting = 4;
-inline constexpr unsigned long kMaxShaderSize = 1 << 15;
+inline constexpr unsigned long kMaxShaderSize = 12288;
+inline constexpr int kMaxGlobalDeclarations = 1024;
 inline constexpr unsigned long kMaxShaderRun = 1 << 20;
+inline constexpr int kMaxCallDepth = 256;
 
 // The most uniform and varying vectors a context offers, whatever more its GL has: a GL
 // compiles a shader that reads a thousand separate uniform vectors into code that takes it

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -169,86 +170,111 @@ bool isSymbol(const TIntermNode* node, long long id) {
     return s && s->getId() == id;
 }
 
-// How many times a loop runs its body when its header is `index = start; index op bound;
-// index += step` with constants; 1 for any other loop (the GL cannot unroll it either).
-Cost tripCount(const glslang::TIntermLoop& loop, TIntermNode* init) {
-    if (!init || !loop.testFirst() || !loop.getTest() || !loop.getTerminal()) return 1;
-    if (const glslang::TIntermAggregate* a = init->getAsAggregate();
-        a && a->getOp() == glslang::EOpSequence && a->getSequence().size() == 1) {
-        init = a->getSequence()[0];
-    }
-    const glslang::TIntermBinary* assign = init ? init->getAsBinaryNode() : nullptr;
-    if (!assign || assign->getOp() != glslang::EOpAssign || !assign->getLeft()->getAsSymbolNode()) return 1;
-    const long long index = assign->getLeft()->getAsSymbolNode()->getId();
-    double start = 0, bound = 0, step = 0;
-    if (!constantValue(assign->getRight(), start)) return 1;
+// The header of a for loop in the one form GLSL ES 1.00 (its Appendix A) asks of WebGL 1
+// shaders: `for (type index = constant; index op constant; step)`, the index an int or a
+// float declared there, op one of < <= > >= == !=, the step ++ or -- (either side) or += or
+// -= a constant other than 0. A GL unrolls such a loop or runs it a number of times known
+// before it starts.
+struct LoopForm {
+    long long index = 0;  // the index's symbol
+    bool integer = true;
+    double start = 0;
+    double bound = 0;
+    double step = 0;
+    glslang::TOperator test = glslang::EOpNull;
+};
 
-    const glslang::TIntermBinary* test = loop.getTest()->getAsBinaryNode();
-    if (!test) return 1;
-    glslang::TOperator op = test->getOp();
-    if (isSymbol(test->getLeft(), index) && constantValue(test->getRight(), bound)) {
-    } else if (isSymbol(test->getRight(), index) && constantValue(test->getLeft(), bound)) {
-        // `bound > i` is `i < bound`.
-        if (op == glslang::EOpLessThan)
-            op = glslang::EOpGreaterThan;
-        else if (op == glslang::EOpGreaterThan)
-            op = glslang::EOpLessThan;
-        else if (op == glslang::EOpLessThanEqual)
-            op = glslang::EOpGreaterThanEqual;
-        else if (op == glslang::EOpGreaterThanEqual)
-            op = glslang::EOpLessThanEqual;
-    } else {
-        return 1;
+// Reads the header of `loop`, whose init statement (declaration) is `init`; false with the
+// reason when it is not of that form.
+bool readLoopForm(const glslang::TIntermLoop& loop, TIntermNode* init, LoopForm& form, std::string& reason) {
+    const glslang::TIntermAggregate* declaration = init ? init->getAsAggregate() : nullptr;
+    const glslang::TIntermBinary* assign =
+        declaration && declaration->getOp() == glslang::EOpSequence && declaration->getSequence().size() == 1 &&
+                declaration->getSequence()[0]
+            ? declaration->getSequence()[0]->getAsBinaryNode()
+            : nullptr;
+    const TIntermSymbol* index = assign && assign->getOp() == glslang::EOpAssign ? assign->getLeft()->getAsSymbolNode()
+                                                                                 : nullptr;
+    const TType* type = index ? &index->getType() : nullptr;
+    const bool scalar = type && type->isScalar() && !type->isArray() &&
+                        (type->getBasicType() == glslang::EbtInt || type->getBasicType() == glslang::EbtFloat);
+    if (!loop.testFirst() || !scalar || !constantValue(assign->getRight(), form.start)) {
+        reason = "a loop must declare one int or float index in its header and give it a constant";
+        return false;
+    }
+    form.index = index->getId();
+    form.integer = type->getBasicType() == glslang::EbtInt;
+
+    const glslang::TIntermBinary* test = loop.getTest() ? loop.getTest()->getAsBinaryNode() : nullptr;
+    form.test = test ? test->getOp() : glslang::EOpNull;
+    const bool relational = form.test == glslang::EOpLessThan || form.test == glslang::EOpLessThanEqual ||
+                            form.test == glslang::EOpGreaterThan || form.test == glslang::EOpGreaterThanEqual ||
+                            form.test == glslang::EOpEqual || form.test == glslang::EOpNotEqual;
+    if (!relational || !isSymbol(test->getLeft(), form.index) || !constantValue(test->getRight(), form.bound)) {
+        reason = "a loop's test must compare its index with a constant";
+        return false;
     }
 
     TIntermNode* terminal = loop.getTerminal();
-    if (const glslang::TIntermUnary* u = terminal->getAsUnaryNode(); u && isSymbol(u->getOperand(), index)) {
-        const glslang::TOperator uop = u->getOp();
-        if (uop == glslang::EOpPostIncrement || uop == glslang::EOpPreIncrement)
-            step = 1;
-        else if (uop == glslang::EOpPostDecrement || uop == glslang::EOpPreDecrement)
-            step = -1;
-        else
-            return 1;
-    } else if (const glslang::TIntermBinary* b = terminal->getAsBinaryNode();
-               b && isSymbol(b->getLeft(), index) && constantValue(b->getRight(), step)) {
-        if (b->getOp() == glslang::EOpSubAssign)
-            step = -step;
-        else if (b->getOp() != glslang::EOpAddAssign)
-            return 1;
-    } else {
-        return 1;
+    const glslang::TIntermUnary* unary = terminal ? terminal->getAsUnaryNode() : nullptr;
+    const glslang::TIntermBinary* binary = terminal ? terminal->getAsBinaryNode() : nullptr;
+    if (unary && isSymbol(unary->getOperand(), form.index)) {
+        const glslang::TOperator op = unary->getOp();
+        form.step = op == glslang::EOpPostIncrement || op == glslang::EOpPreIncrement   ? 1
+                    : op == glslang::EOpPostDecrement || op == glslang::EOpPreDecrement ? -1
+                                                                                        : 0;
+        if (form.step != 0) return true;
+    } else if (binary && isSymbol(binary->getLeft(), form.index) &&
+               (binary->getOp() == glslang::EOpAddAssign || binary->getOp() == glslang::EOpSubAssign) &&
+               constantValue(binary->getRight(), form.step)) {
+        if (binary->getOp() == glslang::EOpSubAssign) form.step = -form.step;
+        if (form.step == 0 || !std::isfinite(form.step)) {
+            reason = "a loop's index may not step by 0";
+            return false;
+        }
+        return true;
     }
+    reason = "a loop's index must step by ++, --, += or -= a constant";
+    return false;
+}
 
-    double trips = -1;  // unknown: the header never ends the loop, or is not understood
-    switch (op) {
+// How many times a loop of that form runs its body. A test that never ends the loop (the
+// index runs past every bound it could reach) counts as the index type's whole range: the
+// loop is as costly as it is endless.
+Cost tripCount(const LoopForm& form) {
+    const double start = form.start, bound = form.bound, step = form.step;
+    double trips = -1;  // endless
+    switch (form.test) {
         case glslang::EOpLessThan:
-            if (step > 0) trips = start < bound ? std::ceil((bound - start) / step) : 0;
+            trips = start >= bound ? 0 : step > 0 ? std::ceil((bound - start) / step) : -1;
             break;
         case glslang::EOpLessThanEqual:
-            if (step > 0) trips = start <= bound ? std::floor((bound - start) / step) + 1 : 0;
+            trips = start > bound ? 0 : step > 0 ? std::floor((bound - start) / step) + 1 : -1;
             break;
         case glslang::EOpGreaterThan:
-            if (step < 0) trips = start > bound ? std::ceil((start - bound) / -step) : 0;
+            trips = start <= bound ? 0 : step < 0 ? std::ceil((start - bound) / -step) : -1;
             break;
         case glslang::EOpGreaterThanEqual:
-            if (step < 0) trips = start >= bound ? std::floor((start - bound) / -step) + 1 : 0;
+            trips = start < bound ? 0 : step < 0 ? std::floor((start - bound) / -step) + 1 : -1;
             break;
-        case glslang::EOpNotEqual:
-            if (step != 0) {
-                const double k = (bound - start) / step;
-                if (k >= 0 && k == std::floor(k)) trips = k;
-            }
+        case glslang::EOpNotEqual: {
+            const double k = (bound - start) / step;
+            trips = k >= 0 && k == std::floor(k) ? k : -1;
             break;
-        case glslang::EOpEqual:
-            trips = start == bound ? (step == 0 ? -1 : 1) : 0;
-            break;
-        default:
+        }
+        default:  // ==
+            trips = start == bound ? 1 : 0;
             break;
     }
-    if (!(trips >= 1)) return 1;  // unknown, none (the body is still compiled once) or NaN
+    if (trips < 0 || std::isnan(trips)) {
+        if (!form.integer) return kCostCap;
+        return static_cast<Cost>((Cost{1} << 32) / static_cast<Cost>(std::max(1.0, std::fabs(step))));
+    }
+    // A float index may run one trip more than the exact count: its steps are rounded.
+    if (!form.integer && trips > 0) trips += 1;
     if (trips >= static_cast<double>(kCostCap)) return kCostCap;
-    return static_cast<Cost>(trips);
+    // A loop that never runs its body is still compiled once.
+    return std::max<Cost>(static_cast<Cost>(trips), 1);
 }
 
 // Two measures of what code costs the GL. Its size: what the GL's compiler builds once it has
@@ -267,8 +293,58 @@ Costs mulCosts(Costs a, Costs b) {
     return {mulCost(a.size, b.size), mulCost(a.run, b.run)};
 }
 
-// A GL compiler unrolls a loop of at most this many iterations.
+// A GL compiler unrolls a loop of at most this many iterations whose unrolled code stays
+// small: at most this many nodes, more than this GL allows itself, so that what it unrolls is
+// always counted as unrolled.
 constexpr Cost kUnrolledTrips = 32;
+constexpr Cost kUnrolledNodes = 4096;
+
+// The nodes under each loop (its body, test and step), counted once without recursion.
+std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* root) {
+    // The nodes in an order that puts every node before its children, with its parent's place.
+    struct Entry {
+        TIntermNode* node;
+        std::size_t parent;
+    };
+    std::vector<Entry> order;
+    std::vector<Entry> stack{{root, SIZE_MAX}};
+    while (!stack.empty()) {
+        const Entry e = stack.back();
+        stack.pop_back();
+        if (!e.node) continue;
+        const std::size_t at = order.size();
+        order.push_back(e);
+        auto push = [&](TIntermNode* child) { stack.push_back({child, at}); };
+        if (glslang::TIntermUnary* u = e.node->getAsUnaryNode()) {
+            push(u->getOperand());
+        } else if (glslang::TIntermBinary* b = e.node->getAsBinaryNode()) {
+            push(b->getLeft());
+            push(b->getRight());
+        } else if (glslang::TIntermSelection* sel = e.node->getAsSelectionNode()) {
+            push(sel->getCondition());
+            push(sel->getTrueBlock());
+            push(sel->getFalseBlock());
+        } else if (glslang::TIntermLoop* loop = e.node->getAsLoopNode()) {
+            push(loop->getBody());
+            push(loop->getTest());
+            push(loop->getTerminal());
+        } else if (glslang::TIntermBranch* branch = e.node->getAsBranchNode()) {
+            push(branch->getExpression());
+        } else if (glslang::TIntermSwitch* sw = e.node->getAsSwitchNode()) {
+            push(sw->getCondition());
+            push(sw->getBody());
+        } else if (glslang::TIntermAggregate* a = e.node->getAsAggregate()) {
+            for (TIntermNode* child : a->getSequence()) push(child);
+        }
+    }
+    std::vector<Cost> sizes(order.size(), 1);
+    std::unordered_map<const glslang::TIntermLoop*, Cost> loops;
+    for (std::size_t i = order.size(); i-- > 0;) {
+        if (const glslang::TIntermLoop* loop = order[i].node->getAsLoopNode()) loops[loop] = sizes[i] - 1;
+        if (order[i].parent != SIZE_MAX) sizes[order[i].parent] = addCost(sizes[order[i].parent], sizes[i]);
+    }
+    return loops;
+}
 
 // What one function (or the global initialisers) costs by itself, and whom it calls how
 // many times.
@@ -277,11 +353,57 @@ struct FunctionCost {
     std::vector<std::pair<std::string, Costs>> calls;
     int line = 0;
     int state = 0;  // 0 not summed, 1 being summed, 2 summed
+    bool called = false;
     Costs total;
+    int depth = 1;  // the calls nested in it, itself included
 };
 
+// What an operation costs the GL's compiler, in the units of the size limit: 1, or for an
+// operation on matrices 2 for each multiplication it makes (a GL compiler lowers a matrix
+// operation into that many vector operations, and its time grows faster than their number).
+Cost operationWeight(const glslang::TIntermOperator& op) {
+    const TType& result = op.getType();
+    const glslang::TIntermBinary* binary = op.getAsBinaryNode();
+    const TType* left = binary ? &binary->getLeft()->getType() : nullptr;
+    const TType* right = binary ? &binary->getRight()->getType() : nullptr;
+    const bool matrix = result.isMatrix() || (left && left->isMatrix()) || (right && right->isMatrix());
+    if (!matrix || op.getAsAggregate()) return 1;  // constructors and calls: their arguments count
+    Cost components = static_cast<Cost>(result.isMatrix() ? result.getMatrixCols() * result.getMatrixRows()
+                                                           : std::max(result.getVectorSize(), 1));
+    // A product sums over the inner dimension.
+    const glslang::TOperator code = op.getOp();
+    if (left && (code == glslang::EOpMatrixTimesMatrix || code == glslang::EOpMatrixTimesMatrixAssign ||
+                 code == glslang::EOpMatrixTimesVector || code == glslang::EOpVectorTimesMatrix ||
+                 code == glslang::EOpVectorTimesMatrixAssign)) {
+        components *= static_cast<Cost>(left->isMatrix() ? left->getMatrixCols() : left->getVectorSize());
+    }
+    return 2 * components;
+}
+
+// The loops around a node: their indices, innermost first.
+struct LoopScope {
+    long long index;
+    const LoopScope* outer;
+};
+
+// The variable an assignment or a call's out argument writes: the symbol at the base of its
+// indexing and swizzles.
+const TIntermSymbol* writtenSymbol(TIntermNode* target) {
+    while (target) {
+        if (const TIntermSymbol* s = target->getAsSymbolNode()) return s;
+        const glslang::TIntermBinary* b = target->getAsBinaryNode();
+        if (!b || (b->getOp() != glslang::EOpIndexDirect && b->getOp() != glslang::EOpIndexIndirect &&
+                   b->getOp() != glslang::EOpIndexDirectStruct && b->getOp() != glslang::EOpVectorSwizzle)) {
+            return nullptr;
+        }
+        target = b->getLeft();
+    }
+    return nullptr;
+}
+
 // Walks the tree once without recursion (the tree can be thousands of levels deep): the
-// cost of each function, the symbols the code names and the structure nesting it meets.
+// cost of each function, the symbols the code names, the structure nesting it meets and the
+// for loops that are not of the form WebGL 1 takes.
 class TreeWalk {
 public:
     explicit TreeWalk(TypeMeasures& types) : types_(types) {}
@@ -290,10 +412,13 @@ public:
     std::unordered_map<long long, const TIntermSymbol*> used;  // every variable the code names
     const TType* tooNested = nullptr;                          // a structure nested too deeply
     int tooNestedLine = 0;
+    std::string badLoop;  // why the first loop of another form is refused
+    int badLoopLine = 0;
 
     void walkRoot(TIntermNode* root) {
         glslang::TIntermAggregate* top = root ? root->getAsAggregate() : nullptr;
         if (!top) return;
+        loopSizes_ = loopSizes(root);
         FunctionCost& globals = functions[kGlobals];
         for (TIntermNode* child : top->getSequence()) {
             glslang::TIntermAggregate* a = child ? child->getAsAggregate() : nullptr;
@@ -325,6 +450,24 @@ private:
         }
     }
 
+    void refuseLoop(int line, const std::string& reason) {
+        if (!badLoop.empty()) return;
+        badLoop = reason;
+        badLoopLine = line;
+    }
+
+    // A write to the variable inside loops: a loop's index stays as its header sets it.
+    void checkWrite(TIntermNode* target, const LoopScope* loops, int line) {
+        const TIntermSymbol* s = writtenSymbol(target);
+        if (!s) return;
+        for (const LoopScope* l = loops; l; l = l->outer) {
+            if (l->index == s->getId()) {
+                refuseLoop(line, "'" + plain(s->getName()) + "' : a loop's index may not be changed in its body");
+                return;
+            }
+        }
+    }
+
     // An index into an array that is not a uniform, when the index is not constant, reads
     // the whole array.
     Cost indirectCost(const glslang::TIntermTyped& array) {
@@ -337,54 +480,82 @@ private:
         TIntermNode* node;
         Costs times;
         TIntermNode* before;  // the statement before it in its sequence (a for loop's start)
+        const LoopScope* loops;
     };
 
     void walk(TIntermNode* start, FunctionCost& f) {
-        std::vector<Item> stack{{start, {1, 1}, nullptr}};
+        std::vector<Item> stack{{start, {1, 1}, nullptr, nullptr}};
         while (!stack.empty()) {
             const Item item = stack.back();
             stack.pop_back();
             TIntermNode* node = item.node;
             if (!node) continue;
             const Costs times = item.times;
-            f.own = addCosts(f.own, times);
-            if (glslang::TIntermTyped* typed = node->getAsTyped())
-                checkNesting(typed->getType(), node->getLoc().line);
+            const LoopScope* loops = item.loops;
+            const int line = node->getLoc().line;
+            const glslang::TIntermOperator* op = node->getAsOperator();
+            const Cost weight = op ? operationWeight(*op) : 1;
+            f.own = addCosts(f.own, mulCosts(times, {weight, weight}));
+            if (glslang::TIntermTyped* typed = node->getAsTyped()) checkNesting(typed->getType(), line);
             if (const TIntermSymbol* s = node->getAsSymbolNode()) {
                 used.emplace(s->getId(), s);
             } else if (glslang::TIntermUnary* u = node->getAsUnaryNode()) {
-                stack.push_back({u->getOperand(), times, nullptr});
+                if (u->modifiesState()) checkWrite(u->getOperand(), loops, line);
+                stack.push_back({u->getOperand(), times, nullptr, loops});
             } else if (glslang::TIntermBinary* b = node->getAsBinaryNode()) {
+                if (b->modifiesState()) checkWrite(b->getLeft(), loops, line);
                 if (b->getOp() == glslang::EOpIndexIndirect)
                     f.own.run = addCost(f.own.run, mulCost(times.run, indirectCost(*b->getLeft())));
-                stack.push_back({b->getLeft(), times, nullptr});
-                stack.push_back({b->getRight(), times, nullptr});
+                stack.push_back({b->getLeft(), times, nullptr, loops});
+                stack.push_back({b->getRight(), times, nullptr, loops});
             } else if (glslang::TIntermSelection* s = node->getAsSelectionNode()) {
-                stack.push_back({s->getCondition(), times, nullptr});
-                stack.push_back({s->getTrueBlock(), times, nullptr});
-                stack.push_back({s->getFalseBlock(), times, nullptr});
+                stack.push_back({s->getCondition(), times, nullptr, loops});
+                stack.push_back({s->getTrueBlock(), times, nullptr, loops});
+                stack.push_back({s->getFalseBlock(), times, nullptr, loops});
             } else if (glslang::TIntermLoop* loop = node->getAsLoopNode()) {
-                const Cost trips = tripCount(*loop, item.before);
-                const Costs inner = mulCosts(times, {trips <= kUnrolledTrips ? trips : 1, trips});
-                stack.push_back({loop->getBody(), inner, nullptr});
-                stack.push_back({loop->getTest(), inner, nullptr});
-                stack.push_back({loop->getTerminal(), inner, nullptr});
+                LoopForm form;
+                std::string reason;
+                Cost trips = 1;
+                if (readLoopForm(*loop, item.before, form, reason)) {
+                    trips = tripCount(form);
+                    scopes_.push_back(std::make_unique<LoopScope>(LoopScope{form.index, loops}));
+                    loops = scopes_.back().get();
+                } else {
+                    refuseLoop(line, "'for' : " + reason);
+                }
+                // The GL unrolls a short loop of a small body; any other it compiles once.
+                const auto size = loopSizes_.find(loop);
+                const bool unrolled = trips <= kUnrolledTrips && size != loopSizes_.end() &&
+                                      mulCost(trips, size->second) <= kUnrolledNodes;
+                const Costs inner = mulCosts(times, {unrolled ? trips : 1, trips});
+                stack.push_back({loop->getBody(), inner, nullptr, loops});
+                stack.push_back({loop->getTest(), inner, nullptr, loops});
+                stack.push_back({loop->getTerminal(), inner, nullptr, item.loops});
             } else if (glslang::TIntermBranch* branch = node->getAsBranchNode()) {
-                stack.push_back({branch->getExpression(), times, nullptr});
+                stack.push_back({branch->getExpression(), times, nullptr, loops});
             } else if (glslang::TIntermSwitch* sw = node->getAsSwitchNode()) {
-                stack.push_back({sw->getCondition(), times, nullptr});
-                stack.push_back({sw->getBody(), times, nullptr});
+                stack.push_back({sw->getCondition(), times, nullptr, loops});
+                stack.push_back({sw->getBody(), times, nullptr, loops});
             } else if (glslang::TIntermAggregate* a = node->getAsAggregate()) {
-                if (a->getOp() == glslang::EOpFunctionCall && a->isUserDefined())
-                    f.calls.emplace_back(plain(a->getName()), times);
                 glslang::TIntermSequence& children = a->getSequence();
+                if (a->getOp() == glslang::EOpFunctionCall && a->isUserDefined()) {
+                    f.calls.emplace_back(plain(a->getName()), times);
+                    // An out or inout argument is written by the call.
+                    const glslang::TQualifierList& qualifiers = a->getQualifierList();
+                    for (std::size_t i = 0; i < children.size() && i < qualifiers.size(); ++i) {
+                        if (qualifiers[i] == glslang::EvqOut || qualifiers[i] == glslang::EvqInOut)
+                            checkWrite(children[i], loops, line);
+                    }
+                }
                 for (std::size_t i = 0; i < children.size(); ++i)
-                    stack.push_back({children[i], times, i > 0 ? children[i - 1] : nullptr});
+                    stack.push_back({children[i], times, i > 0 ? children[i - 1] : nullptr, loops});
             }
         }
     }
 
     TypeMeasures& types_;
+    std::vector<std::unique_ptr<LoopScope>> scopes_;
+    std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes_;
 };
 
 // Sums each function's cost with its callees' (a call costs the callee's whole cost, as the
@@ -419,7 +590,10 @@ bool sumFunctionCosts(std::unordered_map<std::string, FunctionCost>& functions, 
             Costs total = f.own;
             for (const auto& [callee, times] : f.calls) {
                 auto found = functions.find(callee);
-                if (found != functions.end()) total = addCosts(total, mulCosts(times, found->second.total));
+                if (found == functions.end()) continue;
+                total = addCosts(total, mulCosts(times, found->second.total));
+                found->second.called = true;
+                f.depth = std::max(f.depth, found->second.depth + 1);
             }
             f.total = total;
             f.state = 2;
@@ -446,19 +620,43 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
                "structures may be nested at most " + std::to_string(kMaxStructNesting) + " levels deep");
         return false;
     }
+    if (!walk.badLoop.empty()) {
+        failAt(log, walk.badLoopLine, walk.badLoop);
+        return false;
+    }
     std::string recursive;
     int line = 0;
     if (!sumFunctionCosts(walk.functions, recursive, line)) {
         failAt(log, line, recursive, "a function may not call itself, directly or through others");
         return false;
     }
+    // The GL inlines every call: a chain of calls costs it memory that grows with the square
+    // of its depth.
+    // Named by the function where the nesting passes the bound.
+    const FunctionCost* deepest = nullptr;
+    std::string deepestName;
+    for (const auto& [name, f] : walk.functions) {
+        if (f.depth > kMaxCallDepth && (!deepest || f.depth < deepest->depth)) deepest = &f, deepestName = name;
+    }
+    if (deepest) {
+        failAt(log, deepest->line, functionName(deepestName),
+               "calls may be nested at most " + std::to_string(kMaxCallDepth) + " deep");
+        return false;
+    }
+    // The GL compiles every function, called or not, and the global initialisers; a vertex
+    // or fragment runs main and the global initialisers.
     Costs cost = walk.functions[TreeWalk::kGlobals].total;
+    Cost compiled = cost.size;
+    for (const auto& [name, f] : walk.functions) {
+        if (name != TreeWalk::kGlobals && !f.called) compiled = addCost(compiled, f.total.size);
+    }
     if (auto main = walk.functions.find("main("); main != walk.functions.end())
         cost = addCosts(cost, main->second.total);
+    cost.size = compiled;
     if (cost.size > kMaxShaderSize) {
         failAt(log, 0,
                "the shader is too large: more than " + std::to_string(kMaxShaderSize) +
-                   " operations once its function calls are inlined and its short loops unrolled");
+                   " operations in its functions once their calls are inlined and their short loops unrolled");
         return false;
     }
     if (cost.run > kMaxShaderRun) {

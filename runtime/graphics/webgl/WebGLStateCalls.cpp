@@ -198,6 +198,8 @@ void WebGLRenderingContextBase::blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, 
 void WebGLRenderingContextBase::clear(GLbitfield mask) {
     constexpr GLbitfield kBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     if (refused((mask & ~kBuffers) != 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
+    // The canvas may have moved past the screen's edges, or back within them.
+    chooseDrawingBuffer();
     markDrawn();
     glContext_->followLayout();
     if (mapsToScreen())
@@ -288,6 +290,8 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
     if (!ensureCurrent()) return;
     const std::int64_t vertices = count == 0 ? 0 : static_cast<std::int64_t>(first) + count;
     if (refused(checkDraw(vertices))) return;
+    // The canvas may have moved past the screen's edges, or back within them.
+    chooseDrawingBuffer();
     glContext_->followLayout();
     glApi().glDrawArrays(mode, first, count);
     ++drawCallCount;
@@ -318,6 +322,8 @@ void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum 
     }
     const std::int64_t vertices = indices->maxIndex(type, offset, count) + 1;
     if (refused(checkDraw(vertices))) return;
+    // The canvas may have moved past the screen's edges, or back within them.
+    chooseDrawingBuffer();
     glContext_->followLayout();
     if (ImageCache* cache = WebGLHost::imageCache()) {
         cache->drawElements(mode, count, type, offset);

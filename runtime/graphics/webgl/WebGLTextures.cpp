@@ -282,50 +282,99 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, data);
 }
 
-bool WebGLRenderingContextBase::acceptsSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                                                GLsizei width, GLsizei height, GLenum format, GLenum type) {
-    if (!ensureCurrent()) return false;
-    const char* call = "texSubImage2D";
-    return !(refused(webgl1::checkTexSubImage(target, level, xoffset, yoffset, width, height), call) ||
-             refused(webgl1::checkFormatAndType(format, format, type, false), call) ||
-             refused(noTextureError(target), call) ||
-             refused(checkSubImage(target, level, xoffset, yoffset, width, height, format, type), call));
-}
-
 // --- Images from WebGL canvases ---
+//
+// A WebGL canvas's drawing buffer keeps premultiplied colour. Into RGBA bytes that stay
+// premultiplied (UNPACK_PREMULTIPLY_ALPHA_WEBGL) it goes by the GL from framebuffer to
+// framebuffer where the GL can; every other upload reads it back as a picture and converts it
+// as the unpack settings, the format and the type say.
 
 namespace {
 
-// The on-screen context's texture for a copy from a canvas: the one bound on its active unit
-// for the target, which that context is made current for; none without either.
-WebGLTexture* copyDestination(GLenum target) {
-    GLContext* main = WebGLHost::mainContext();
-    if (!main || !webgl1::accepts(Enums::TexImageTarget, target)) return nullptr;
-    main->makeCurrent();
-    return WebGLTexture::boundOn(*main->stateCache(), target);
+// Whether the drawing buffer of `source` can go into texels of the format and type unchanged.
+bool drawingBufferAsIs(const WebGLRenderingContextBase& source, GLenum format, GLenum type, bool premultiply) {
+    return format == GL_RGBA && type == GL_UNSIGNED_BYTE && premultiply && source.alpha();
 }
 
-// The drawing buffer's rows (bottom first) as the destination's unpack flip wants them: an
-// image's top row first unless it flips.
-void turnForUpload(std::vector<std::uint8_t>& pixels, GLsizei width, GLsizei height) {
+}  // namespace
+
+bool WebGLRenderingContextBase::copyDrawingBuffer(WebGLRenderingContextBase& source, GLenum target, GLint level,
+                                                  GLint xoffset, GLint yoffset) {
+    const GLuint name = boundTexture(target)->name();
+    const bool copied =
+        source.blitDrawingBuffer(glContext_, target, level, name, xoffset, yoffset, GLStateCache::current->unpackFlipY);
+    ensureCurrent();
+    return copied;
+}
+
+bool WebGLRenderingContextBase::readSourcePicture(WebGLRenderingContextBase& source, std::vector<std::uint8_t>& rgba) {
+    if (refused(pictureSizeError(source.width(), source.height()))) return false;
+    const bool read = source.readPicture(rgba);
+    ensureCurrent();
+    return read;
+}
+
+void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum internalformat, GLenum format,
+                                           GLenum type, WebGLRenderingContextBase& source) {
+    // The source's drawing buffer has its size once it has a GL context.
+    if (!source.ensureCurrent() || !ensureCurrent()) return;
+    const GLsizei width = source.width(), height = source.height();
+    if (refused(checkPictureImage(target, level, internalformat, format, type, width, height))) return;
+    if (drawingBufferAsIs(source, format, type, unpackPremultiplyAlpha_) && internalformat == format) {
+        GLCalls::glTexImage2D(target, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        recordImage(target, level, width, height, format, type);
+        if (copyDrawingBuffer(source, target, level, 0, 0)) return;
+    }
+    std::vector<std::uint8_t> rgba;
+    if (readSourcePicture(source, rgba))
+        texImage2D(target, level, internalformat, format, type, TexturePicture{rgba.data(), width, height, true});
+}
+
+void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                                              GLenum format, GLenum type, WebGLRenderingContextBase& source) {
+    if (!source.ensureCurrent() || !ensureCurrent()) return;
+    const GLsizei width = source.width(), height = source.height();
+    if (refused(checkPictureSubImage(target, level, xoffset, yoffset, format, type, width, height))) return;
+    if (drawingBufferAsIs(source, format, type, unpackPremultiplyAlpha_) &&
+        copyDrawingBuffer(source, target, level, xoffset, yoffset)) {
+        return;
+    }
+    std::vector<std::uint8_t> rgba;
+    if (readSourcePicture(source, rgba))
+        texSubImage2D(target, level, xoffset, yoffset, format, type, TexturePicture{rgba.data(), width, height, true});
+}
+
+// The copies into the texture bound on the on-screen context: that context's active unit, its
+// unpack flip, RGBA bytes as they are.
+
+namespace {
+
+// The on-screen context's texture for a copy: the one bound on its active unit for the
+// target; none without either.
+WebGLTexture* screenTexture(GLenum target) {
     GLContext* main = WebGLHost::mainContext();
-    if (!main || !main->stateCache()->unpackFlipY) flipRows(pixels.data(), width, height, 4);
+    if (!main || !webgl1::accepts(Enums::TexImageTarget, target)) return nullptr;
+    return WebGLTexture::boundOn(*main->stateCache(), target);
 }
 
 }  // namespace
 
 void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum target, GLint level, GLenum) {
-    WebGLTexture* texture = copyDestination(target);
-    if (!texture || level < 0 || level > 31) return;
-    if (!blitDrawingBuffer(target, level, texture->name(), 0, 0, true)) {
+    WebGLTexture* texture = screenTexture(target);
+    GLContext* main = WebGLHost::mainContext();
+    if (!texture || level < 0 || level > 31 || !ensureCurrent()) return;
+    const bool flip = main->stateCache()->unpackFlipY;
+    main->makeCurrent();
+    GLCalls::glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (!blitDrawingBuffer(main, target, level, texture->name(), 0, 0, flip)) {
         std::vector<std::uint8_t> pixels;
         if (!readDrawingBuffer(pixels)) return;
-        turnForUpload(pixels, width_, height_);
+        if (!flip) flipRows(pixels.data(), width_, height_, 4);
         // The texture is bound there already: the image goes straight in.
-        WebGLHost::mainContext()->makeCurrent();
+        main->makeCurrent();
         withTightRows([&] {
-            glApi().glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                                 pixels.data());
+            GLCalls::glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                                  pixels.data());
         });
     }
     texture->setLevel(target, level, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE);
@@ -334,19 +383,21 @@ void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum target, GL
 
 void WebGLRenderingContextBase::copyTexSubImage2DToCurrentTexture(GLenum target, GLint level, GLint xoffset,
                                                                   GLint yoffset) {
-    WebGLTexture* texture = copyDestination(target);
+    WebGLTexture* texture = screenTexture(target);
+    GLContext* main = WebGLHost::mainContext();
     const WebGLTexture::Level* image = texture ? texture->level(target, level) : nullptr;
-    if (!image || image->format != GL_RGBA || image->type != GL_UNSIGNED_BYTE) return;
+    if (!image || image->format != GL_RGBA || image->type != GL_UNSIGNED_BYTE || !ensureCurrent()) return;
     const PixelRect inside = PixelRect::clip(xoffset, yoffset, width_, height_, image->width, image->height);
     if (inside.width != width_ || inside.height != height_) return;
-    if (blitDrawingBuffer(target, level, texture->name(), xoffset, yoffset, false)) return;
+    const bool flip = main->stateCache()->unpackFlipY;
+    if (blitDrawingBuffer(main, target, level, texture->name(), xoffset, yoffset, flip)) return;
     std::vector<std::uint8_t> pixels;
     if (!readDrawingBuffer(pixels)) return;
-    turnForUpload(pixels, width_, height_);
-    WebGLHost::mainContext()->makeCurrent();
+    if (!flip) flipRows(pixels.data(), width_, height_, 4);
+    main->makeCurrent();
     withTightRows([&] {
-        glApi().glTexSubImage2D(target, level, xoffset, yoffset, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
-                                pixels.data());
+        GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 pixels.data());
     });
 }
 

@@ -149,21 +149,26 @@ void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum intern
 void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
                                            GLenum type, const WebGLArray& pixels) {
     if (!ensureCurrent()) return;
-    // The one pair besides RGBA / UNSIGNED_BYTE that the GL reads for the bound framebuffer.
+    // The framebuffer read, and its read pair, which the GL is asked only of a complete
+    // framebuffer (it answers an incomplete one with an error of its own).
+    GLsizei surfaceWidth = 0, surfaceHeight = 0;
+    const GLenum surfaceError = readSurface(surfaceWidth, surfaceHeight);
     GLint implementationFormat = 0;
     GLint implementationType = 0;
-    glApi().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &implementationFormat);
-    glApi().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &implementationType);
-    if (refused(webgl1::checkReadFormat(format, type, static_cast<GLenum>(implementationFormat),
-                                        static_cast<GLenum>(implementationType)))) {
-        return;
+    if (surfaceError == GL_NO_ERROR) {
+        glApi().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &implementationFormat);
+        glApi().glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &implementationType);
     }
-    if (refused(width < 0 || height < 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
-    // The array's kind follows the type: bytes, 16-bit words or floats.
-    std::uint8_t kind = type == GL_UNSIGNED_BYTE ? TypedArrayView::Uint8
-                        : type == GL_FLOAT       ? TypedArrayView::Float32
-                                                 : TypedArrayView::Uint16;
+    const GLenum pairError = webgl1::checkReadFormat(format, type, static_cast<GLenum>(implementationFormat),
+                                                     static_cast<GLenum>(implementationType));
+    // In the web's order: the enums (the GL's own pair aside), the array's kind, the
+    // framebuffer, then the pair.
+    if (pairError != GL_NO_ERROR && refused(webgl1::checkReadEnums(format, type))) return;
+    // The array's kind follows the type: bytes or 16-bit words.
+    const std::uint8_t kind = type == GL_UNSIGNED_BYTE ? TypedArrayView::Uint8 : TypedArrayView::Uint16;
     if (refused(pixels.kind != kind || !pixels.data ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
+    if (refused(surfaceError) || refused(pairError)) return;
+    if (refused(width < 0 || height < 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
     // What the GL writes, rows padded to the pack alignment, must fit in the array.
     std::uint64_t needed = 0;
     if (refused(!webgl1::imageByteSize(width, height, webgl1::bytesPerPixel(format, type),
@@ -174,8 +179,6 @@ void WebGLRenderingContextBase::readPixels(GLint x, GLint y, GLsizei width, GLsi
         return;
     }
     if (needed == 0) return;
-    GLsizei surfaceWidth = 0, surfaceHeight = 0;
-    if (refused(readSurface(surfaceWidth, surfaceHeight))) return;
     glApi().glFlush();
     const int pixelBytes = webgl1::bytesPerPixel(format, type);
     const std::size_t alignment = static_cast<std::size_t>(std::max(GLStateCache::current->packAlignment, 1));
@@ -232,18 +235,27 @@ void WebGLRenderingContextBase::readScreenPixels(GLint x, GLint y, GLsizei width
     if (x0 >= x1 || y0 >= y1) return;
     const Rect screen = mapToScreen(x0, y0, x1 - x0, y1 - y0);
     const GLint sw = std::max(screen.width, 1), sh = std::max(screen.height, 1);
-    std::vector<std::uint8_t> read(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4);
+    // Only what lies on the screen is read: the rest of a canvas larger than the screen has
+    // no pixels there.
+    const PixelRect on = PixelRect::clip(screen.x, screen.y, sw, sh, surfaceSide(CanvasLayout::drawableWidth()),
+                                         surfaceSide(CanvasLayout::drawableHeight()));
+    if (on.width <= 0 || on.height <= 0) return;
+    std::vector<std::uint8_t> read(static_cast<std::size_t>(on.width) * static_cast<std::size_t>(on.height) * 4);
     const GLint alignment = GLStateCache::current->packAlignment;
     if (alignment != 1) glApi().glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    GLCalls::glReadPixels(screen.x, screen.y, sw, sh, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    GLCalls::glReadPixels(on.x, on.y, on.width, on.height, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
     if (alignment != 1) glApi().glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     const float scaleX = static_cast<float>(sw) / static_cast<float>(x1 - x0);
     const float scaleY = static_cast<float>(sh) / static_cast<float>(y1 - y0);
     for (GLint cy = y0; cy < y1; ++cy) {
-        const GLint sy = std::min(static_cast<GLint>((static_cast<float>(cy - y0) + 0.5f) * scaleY), sh - 1);
+        const GLint sy = std::min(static_cast<GLint>((static_cast<float>(cy - y0) + 0.5f) * scaleY), sh - 1) +
+                         screen.y - on.y;
+        if (sy < 0 || sy >= on.height) continue;
         for (GLint cx = x0; cx < x1; ++cx) {
-            const GLint sx = std::min(static_cast<GLint>((static_cast<float>(cx - x0) + 0.5f) * scaleX), sw - 1);
-            const std::uint8_t* from = &read[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
+            const GLint sx = std::min(static_cast<GLint>((static_cast<float>(cx - x0) + 0.5f) * scaleX), sw - 1) +
+                             screen.x - on.x;
+            if (sx < 0 || sx >= on.width) continue;
+            const std::uint8_t* from = &read[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(on.width) +
                                               static_cast<std::size_t>(sx)) * 4];
             std::uint8_t* to = out + static_cast<std::size_t>(cy - y) * rowBytes + static_cast<std::size_t>(cx - x) * 4;
             std::memcpy(to, from, 4);
@@ -277,7 +289,7 @@ std::string WebGLRenderingContextBase::toDataURL() {
     GLsizei width = width_;
     GLsizei height = height_;
     bool flip = false;
-    if (isOnScreen()) {
+    if (drawsOnScreen()) {
         // The canvas's picture where the screen shows it.
         const Rect shown = mapToScreen(0, 0, width, height);
         x = shown.x, y = shown.y, width = shown.width, height = shown.height;
@@ -300,7 +312,7 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     std::string gamePath;
     FileSystem::makeTempFilePath(&diskPath, &gamePath, isJpg ? ".jpg" : ".png");
     bool flip = false;
-    if (isOnScreen()) {
+    if (drawsOnScreen()) {
         Rect m = mapToScreen(x, y, width, height);
         x = m.x, y = m.y, width = m.width, height = m.height;
         flip = true;
@@ -324,7 +336,7 @@ bool WebGLRenderingContextBase::readDrawingBuffer(std::vector<std::uint8_t>& pix
     const GLuint bound = GLStateCache::current->framebuffer;
     if (bound != defaultFramebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
     glApi().glFlush();
-    if (isOnScreen())
+    if (drawsOnScreen())
         readScreenPixels(0, 0, width_, height_, rowBytes, pixels.data());
     else
         readPixelsClipped(0, 0, width_, height_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, 4, rowBytes, pixels.data());

@@ -290,15 +290,20 @@ GLenum checkTexParameter(GLenum pname, GLint value) {
     }
 }
 
+GLenum checkReadEnums(GLenum format, GLenum type) {
+    const bool knownFormat = format == GL_ALPHA || format == GL_RGB || format == GL_RGBA;
+    const bool knownType = type == GL_UNSIGNED_BYTE || type == GL_UNSIGNED_SHORT_5_6_5 ||
+                           type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1;
+    return knownFormat && knownType ? GL_NO_ERROR : GL_INVALID_ENUM;
+}
+
 GLenum checkReadFormat(GLenum format, GLenum type, GLenum implementationFormat, GLenum implementationType) {
     if (format == GL_RGBA && type == GL_UNSIGNED_BYTE) return GL_NO_ERROR;
     if (format == implementationFormat && type == implementationType && bytesPerPixel(format, type) > 0) {
         return GL_NO_ERROR;
     }
-    bool knownFormat = format == GL_ALPHA || format == GL_RGB || format == GL_RGBA;
-    bool knownType = type == GL_UNSIGNED_BYTE || type == GL_UNSIGNED_SHORT_5_6_5 ||
-                     type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1 || type == GL_FLOAT;
-    return knownFormat && knownType ? GL_INVALID_OPERATION : GL_INVALID_ENUM;
+    if (GLenum error = checkReadEnums(format, type)) return error;
+    return GL_INVALID_OPERATION;
 }
 
 GLenum checkName(const std::string& name) {

@@ -86,9 +86,12 @@ GLenum checkTexSubImage(GLenum target, GLint level, GLint xoffset, GLint yoffset
 GLenum checkBlendFactors(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha);
 // texParameter's name and value.
 GLenum checkTexParameter(GLenum pname, GLint value);
-// readPixels' format and type: RGBA with UNSIGNED_BYTE, or the implementation's own pair
-// (IMPLEMENTATION_COLOR_READ_FORMAT and _TYPE). INVALID_ENUM for values outside every list,
-// INVALID_OPERATION for another pair.
+// readPixels' format and type as enums: ALPHA, RGB or RGBA, and UNSIGNED_BYTE or one of the
+// 16-bit packed types (WebGL 1 reads no floats), else INVALID_ENUM.
+GLenum checkReadEnums(GLenum format, GLenum type);
+// readPixels' format and type as a pair: RGBA with UNSIGNED_BYTE, or the implementation's own
+// pair (IMPLEMENTATION_COLOR_READ_FORMAT and _TYPE); otherwise INVALID_ENUM as checkReadEnums
+// says, else INVALID_OPERATION.
 GLenum checkReadFormat(GLenum format, GLenum type, GLenum implementationFormat, GLenum implementationType);
 // The values of a uniform vector or matrix call: at least one element of `components`
 // values and a whole number of them, else INVALID_VALUE.

@@ -72,6 +72,12 @@ TEST_F(GLBatchBindingTest, BindBufferMakesTheNamedTargetCurrentAndBinds) {
     eval("b.bindBuffer(99, 34962, buf);");
     EXPECT_TRUE(logged("ERROR:get context failed: context lost"));
     EXPECT_EQ(gl->count("glBindBuffer"), 1);
+    // The script unbound the target (null): the upload that follows is refused, and the
+    // buffer bound before keeps its data.
+    eval("b.bindBuffer(nid, 34962, null);");
+    EXPECT_EQ(gl->texts({"glBindBuffer"}).back(), "glBindBuffer(34962, 0)");
+    EXPECT_EQ(evalString("gl.bufferData(34962, new Uint8Array(8), 35044); gl.getError()"), "1282");
+    EXPECT_EQ(gl->count("glBufferData"), 0);
 }
 
 TEST_F(GLBatchBindingTest, FlushFromScriptChecksItsBuffer) {

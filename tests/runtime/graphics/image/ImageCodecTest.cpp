@@ -41,6 +41,8 @@ TEST(ImageCodec, PixelConversionTable) {
         std::uint16_t want;
     } cases[] = {{{200, 100, 50, 128}, GL_UNSIGNED_SHORT_4_4_4_4, 0xC638},
                  {{200, 100, 50, 128}, GL_UNSIGNED_SHORT_5_5_5_1, 0xCB0D},
+                 // The alpha bit is alpha's high bit, as browsers convert it: 100 is clear.
+                 {{200, 100, 50, 100}, GL_UNSIGNED_SHORT_5_5_5_1, 0xCB0C},
                  {{200, 100, 50}, GL_UNSIGNED_SHORT_5_6_5, 0xCB26},
                  {{0, 0, 255, 0}, GL_UNSIGNED_SHORT_5_5_5_1, 0x003E}};
     for (const auto& c : cases) {

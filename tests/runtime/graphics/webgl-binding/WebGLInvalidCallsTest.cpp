@@ -104,7 +104,8 @@ TEST_F(WebGLInvalidCallsTest, RefusedCallsGiveWebGLErrorsAndTouchNothing) {
         {"picture of 8192 x 8192", "gl.bindTexture(3553, gl.createTexture());"
                                    "gl.texImageRGBA(3553, 0, 6408, 6408, 5121, 8192, 8192, null)",
          0x0505},
-        {"read-back of another pair", "gl.readPixels(0, 0, 2, 2, 6407, 5126, new Float32Array(64))",
+        {"read-back of floats", "gl.readPixels(0, 0, 2, 2, 6407, 5126, new Float32Array(64))", kInvalidEnum},
+        {"read-back of another pair", "gl.readPixels(0, 0, 2, 2, 6406, 5121, new Uint8Array(64))",
          kInvalidOperation},
         {"read-back into a short array", "gl.readPixels(0, 0, 2, 2, 6408, 5121, new Uint8Array(15))",
          kInvalidOperation},

@@ -267,8 +267,8 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     EXPECT_EQ(gl.texts({"glTexImage2D", "glRenderbufferStorage", "glClear"}), (Texts{"glClear(17664)"}));
     EXPECT_EQ(onScreen->width(), 640);
 
-    // The script's framebuffer and texture stay bound; the backing texture and stencil go to
-    // the default framebuffer.
+    // The script's framebuffer and texture stay bound; the backing texture and a depth and
+    // stencil buffer go to the default framebuffer.
     auto framebuffer = adopt(offScreen->createFramebuffer());
     auto texture = adopt(offScreen->createTexture());
     offScreen->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
@@ -278,9 +278,9 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     offScreen->setCanvasWidth(64);
     offScreen->setCanvasHeight(32);
     EXPECT_EQ(gl.texts({"glTexImage2D", "glRenderbufferStorage"}),
-              (Texts{"glTexImage2D(3553, 0, 6408, 64, 1, 0, 6408, 5121, 0)", "glRenderbufferStorage(36161, 36168, 64, 1)",
+              (Texts{"glTexImage2D(3553, 0, 6408, 64, 1, 0, 6408, 5121, 0)", "glRenderbufferStorage(36161, 35056, 64, 1)",
                      "glTexImage2D(3553, 0, 6408, 64, 32, 0, 6408, 5121, 0)",
-                     "glRenderbufferStorage(36161, 36168, 64, 32)"}));
+                     "glRenderbufferStorage(36161, 35056, 64, 32)"}));
     const GLStateCache* cache = offScreen->glContext()->stateCache();
     EXPECT_EQ(cache->framebuffer, framebuffer->name());
     EXPECT_EQ(cache->texture, texture->name());

@@ -152,17 +152,20 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
     const Case cases[] = {
         {"calls 8 deep, each calling twice", F, callChain(8), ""},
         {"calls 14 deep, each calling twice", F, callChain(14), "too large"},
-        {"calls 3000 deep, each calling twice", F, callChain(3000), "too large"},
+        {"calls 3000 deep, each calling twice", F, callChain(3000), "calls may be nested at most 256 deep"},
         {"loops of two nested 8 deep", F, nestedLoops(8), ""},
         {"loops of two nested 60 deep", F, nestedLoops(60), "too large"},
         {"a loop of 1000 iterations", F, loop("int i = 0; i < 1000; i++"), ""},
         {"a loop of 100000 iterations", F, loop("int i = 0; i < 100000; i++"), "too costly to run"},
         {"the same counted down", F, loop("int i = 100000; i > 0; i -= 1"), "too costly to run"},
-        {"the same with the bound first", F, loop("int i = 0; 100000 >= i; ++i"), "too costly to run"},
+        {"the same with i <= 100000", F, loop("int i = 0; i <= 100000; ++i"), "too costly to run"},
         {"the same in small float steps", F, loop("float x = 0.0; x < 1.0; x += 0.00001"),
          "too costly to run"},
-        {"a loop whose bound is not constant", F, loop("int i = 0; i < int(a); i++"), ""},
-        {"a loop that never ends by its header", F, loop("int i = 0; i < 10; i--"), ""},
+        {"a loop that never ends by its header", F, loop("int i = 0; i < 10; i--"), "too costly to run"},
+        {"an endless loop of the allowed form", F, loop("int i = 0; i >= 0; i++"), "too costly to run"},
+        {"the same with !=", F, loop("int i = 0; i != 7; i += 2"), "too costly to run"},
+        {"the same with a float index", F, loop("float x = 0.0; x >= 0.0; x += 1.0"), "too costly to run"},
+        {"a loop that runs once by ==", F, loop("int i = 3; i == 3; i++"), ""},
         {"loops inside a function called in a loop", F,
          kHead + "float g() { float s = 0.0; for (int i = 0; i < 1000; i++) s += a; return s; }\n"
                  "void main() { float s = 0.0; for (int j = 0; j < 1000; j++) s += g(); gl_FragColor = "
@@ -184,6 +187,7 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
         {"224 vec4 uniforms used", F, uniforms("vec4", 224, 224), ""},
         {"225 vec4 uniforms used", F, uniforms("vec4", 225, 225), "224 uniform vectors of a fragment shader"},
         {"2000 vec4 uniforms used", F, uniforms("vec4", 2000, 2000), "224 uniform vectors"},
+        {"8000 float uniforms, one used", F, uniforms("float", 8000, 1), ""},
         {"2000 vec4 uniforms, one used", F, uniforms("vec4", 2000, 1), ""},
         {"896 float uniforms, four to a vector", F, uniforms("float", 896, 896), ""},
         {"a uniform array of 225 vectors", F,
@@ -226,6 +230,120 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
         std::string log;
         const bool passes = *c.logPart == '\0';
         EXPECT_EQ(checkShaderSource(c.type, c.source, log), passes) << c.what << "\n" << log;
+        if (!passes) {
+            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
+        }
+    }
+}
+
+// The for loops of GLSL ES 1.00's Appendix A, which WebGL 1 takes: one int or float index
+// declared in the header with a constant, compared with a constant, stepped by ++, --, +=
+// or -= a constant other than 0, and left alone in the body. Every other loop is refused at
+// the compile, before the GL sees it: it could run without end.
+TEST(WebGLShaderChecksTest, OnlyLoopsOfTheFormWebGL1TakesPass) {
+    struct Case {
+        const char* what;
+        std::string header;
+        std::string body;
+        const char* logPart;  // "" when the shader passes
+    };
+    const std::string step = "s += a * s + 1.0;";
+    const Case cases[] = {
+        {"i++", "int i = 0; i < 8; i++", step, ""},
+        {"++i, <=", "int i = 0; i <= 8; ++i", step, ""},
+        {"i--, >", "int i = 8; i > 0; i--", step, ""},
+        {"--i, >=", "int i = 8; i >= 0; --i", step, ""},
+        {"+= a constant expression, !=", "int i = 0; i != 12; i += 2 * 2", step, ""},
+        {"-= a constant", "int i = 12; i > 0; i -= 3", step, ""},
+        {"a float index", "float x = 0.0; x < 1.0; x += 0.125", step, ""},
+        {"bounds from a #define and a constant", "int i = N; i < N + M; i++", step, ""},
+        {"the index read in the body", "int i = 0; i < 4; i++", "s += float(i) * a;", ""},
+        {"a uniform bound", "int i = 0; i < int(a); i++", step, "a loop's test must compare its index with a constant"},
+        {"a test not on the index", "int i = 0; s < 4.0; i++", step, "a loop's test"},
+        {"the bound first", "int i = 0; 8 > i; i++", step, "a loop's test"},
+        {"a test of two conditions", "int i = 0; i < 8 && s < 4.0; i++", step, "a loop's test"},
+        {"an empty init", "; s < 4.0; s += 1.0", step, "declare one int or float index"},
+        {"an index declared before the loop", "k = 0; k < 8; k++", step, "declare one int or float index"},
+        {"two indices", "int i = 0, j = 0; i < 8; i++", step, "declare one int or float index"},
+        {"an index started at a uniform", "int i = int(a); i < 8; i++", step, "declare one int or float index"},
+        {"a vector index", "vec2 v = vec2(0.0); v.x < 8.0; v.x += 1.0", step, "declare one int or float index"},
+        {"no test", "int i = 0; ; i++", step, "a loop's test"},
+        {"i = i + 1", "int i = 0; i < 8; i = i + 1", step, "step by ++, --, += or -= a constant"},
+        {"*= 2", "int i = 1; i < 8; i *= 2", step, "step by ++, --, += or -= a constant"},
+        {"a step of a uniform", "float x = 0.0; x < 8.0; x += a", step, "step by ++, --, += or -= a constant"},
+        {"no step", "int i = 0; i < 8;", step, "step by ++, --, += or -= a constant"},
+        {"a step of 0", "int i = 0; i < 8; i += 0", step, "may not step by 0"},
+        {"a step of 0.0 down", "float x = 1.0; x > 0.0; x -= 0.0", step, "may not step by 0"},
+        {"the index assigned in the body", "int i = 0; i < 8; i++", "i = 2;", "'i' : a loop's index may not be changed"},
+        {"the index stepped in the body", "int i = 0; i < 8; i++", "i += 1;", "may not be changed"},
+        {"the index incremented in the body", "int i = 0; i < 8; i++", "s += float(i++);", "may not be changed"},
+        {"an outer index changed in an inner loop", "int i = 0; i < 8; i++",
+         "for (int j = 0; j < 2; j++) { i--; }", "'i' : a loop's index may not be changed"},
+        {"the index given to an inout parameter", "int i = 0; i < 8; i++", "bump(i);", "may not be changed"},
+        {"the index given to an in parameter", "int i = 0; i < 8; i++", "s += look(i);", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string source = kHead + "#define N 2\nconst int M = 6;\nint k;\n"
+                                           "void bump(inout int x) { x++; }\nfloat look(int x) { return float(x); }\n"
+                                           "void main() { float s = 0.0; for (" +
+                                   c.header + ") { " + c.body + " } gl_FragColor = vec4(s); }";
+        std::string log;
+        const bool passes = *c.logPart == '\0';
+        EXPECT_EQ(checkShaderSource(GL_FRAGMENT_SHADER, source, log), passes) << c.what << "\n" << log;
+        if (!passes) {
+            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
+        }
+    }
+}
+
+// What the GL's compiler would take seconds for, or the memory of a whole phone, though no
+// vertex or fragment ever runs it: long chains of calls, code no one calls, thousands of
+// constants, long straight-line code and products of matrices.
+TEST(WebGLShaderChecksTest, CodeTheGLCompilesButNeverRunsIsBounded) {
+    auto chainOfCalls = [](int depth) {
+        std::string out = kHead + "float f0(float x) { return x * 1.1 + a; }\n";
+        for (int i = 1; i <= depth; ++i)
+            out += "float f" + std::to_string(i) + "(float x) { return f" + std::to_string(i - 1) + "(x) + 1.0; }\n";
+        return out + "void main() { gl_FragColor = vec4(f" + std::to_string(depth) + "(a)); }\n";
+    };
+    auto unusedFunction = [](int statements) {
+        return kHead + "float g(float x) { float s = x;" + repeat("s = s * x + 1.0;", statements) +
+               " return s; }\nvoid main() { gl_FragColor = vec4(a); }";
+    };
+    auto constants = [](int n) {
+        std::string out = kHead;
+        for (int i = 0; i < n; ++i) out += "const float c" + std::to_string(i) + "=1.;";
+        return out + "void main() { gl_FragColor = vec4(a); }";
+    };
+    auto straightLine = [](int statements, int operators) {
+        return kHead + "void main() { float s = a;" + repeat("s = s" + repeat(" + a", operators) + ";", statements) +
+               " gl_FragColor = vec4(s); }";
+    };
+    auto matrixProducts = [](int n) {
+        return "precision mediump float; uniform mat4 m, q; void main() { mat4 s = m;" + repeat("s += m * q;", n) +
+               " gl_FragColor = s[0]; }";
+    };
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* logPart;  // "" when the shader passes
+    };
+    const Case cases[] = {
+        {"a chain of 250 calls", chainOfCalls(250), ""},
+        {"a chain of 2000 calls", chainOfCalls(2000), "'f256' : calls may be nested at most 256 deep"},
+        {"an unused function of 100 statements", unusedFunction(100), ""},
+        {"an unused function of 2000 statements", unusedFunction(2000), "too large"},
+        {"1000 unused constants", constants(1000), ""},
+        {"30000 unused constants", constants(30000), "too many global declarations"},
+        {"30 statements of 30 operators", straightLine(30, 30), ""},
+        {"30 statements of 960 operators", straightLine(30, 960), "too large"},
+        {"40 products of 4x4 matrices", matrixProducts(40), ""},
+        {"400 products of 4x4 matrices", matrixProducts(400), "too large"},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        const bool passes = *c.logPart == '\0';
+        EXPECT_EQ(checkShaderSource(GL_FRAGMENT_SHADER, c.source, log), passes) << c.what << "\n" << log;
         if (!passes) {
             EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
         }

@@ -340,7 +340,8 @@ TEST_F(WebGLUploadsTest, ReadPixelsTakesWebGLPairsIntoArraysThatHoldThePaddedRow
         // The implementation's pair is sized for four bytes a pixel.
         {"BGRA into a short array", 2, 2, kBgra, GL_UNSIGNED_BYTE, 4, TypedArrayView::Uint8, 4, GL_INVALID_OPERATION},
         {"BGRA", 2, 2, kBgra, GL_UNSIGNED_BYTE, 16, TypedArrayView::Uint8, 4, GL_NO_ERROR},
-        {"float is not the pair", 2, 2, GL_RGBA, GL_FLOAT, 64, TypedArrayView::Float32, 4, GL_INVALID_OPERATION},
+        {"floats are no read type of WebGL 1", 2, 2, GL_RGBA, GL_FLOAT, 64, TypedArrayView::Float32, 4,
+         GL_INVALID_ENUM},
         {"4444 is not the pair", 2, 2, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 8, TypedArrayView::Uint16, 4,
          GL_INVALID_OPERATION},
         {"RGB is not the pair", 4, 1, GL_RGB, GL_UNSIGNED_BYTE, 12, TypedArrayView::Uint8, 4, GL_INVALID_OPERATION},

@@ -1,0 +1,177 @@
+// The largest shaders that WebGL's checks accept, of the shapes that cost the GL's compiler the
+// most, compiled and linked through the WebGL context on Mesa's software GL (the checks'
+// own time included). Each shape grows with one count; the benchmark first finds the largest
+// count the checks accept (reported as the counter "count") and then times that shader with a
+// plain vertex shader. Every figure should stay under a second: a page's shader holds the only
+// thread while the GL compiles it.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/HeadlessFrameSink.h"
+#include "runtime/core/page/CanvasLayout.h"
+#include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/graphics/webgl/WebGLRenderingContext.h"
+#include "runtime/graphics/webgl/WebGLShaderChecks.h"
+
+namespace {
+
+using namespace nimbo;
+
+using Shape = std::function<std::string(int)>;
+
+const char* kVertexShader = "attribute vec4 p; void main() { gl_Position = p; }";
+const std::string kHead = "precision mediump float; uniform float u; uniform vec4 v; uniform mat4 m, q;\n"
+                          "uniform sampler2D t;\n";
+
+std::string repeat(int n, const std::function<std::string(int)>& piece) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece(i);
+    return out;
+}
+std::string num(int i) { return std::to_string(i); }
+
+// The shapes, each with its count.
+std::string scalarChain(int n) {  // statements, each feeding the next
+    return kHead + "void main() { float a0 = u;\n" +
+           repeat(n, [](int i) { return "float a" + num(i + 1) + " = a" + num(i) + " * u + 1.0;\n"; }) +
+           "gl_FragColor = vec4(a" + num(n) + "); }\n";
+}
+std::string vectorChain(int n) {
+    return kHead + "void main() { vec4 a0 = v;\n" +
+           repeat(n, [](int i) { return "vec4 a" + num(i + 1) + " = a" + num(i) + " * v + v.wzyx;\n"; }) +
+           "gl_FragColor = a" + num(n) + "; }\n";
+}
+std::string vectorStatements(int n) {  // independent statements, summed
+    return kHead + "void main() { vec4 s = vec4(0.0);\n" +
+           repeat(n, [](int i) { return "vec4 b" + num(i) + " = v * v.wzyx + vec4(" + num(i) + ".0); s += b" + num(i) + ";\n"; }) +
+           "gl_FragColor = s; }\n";
+}
+std::string matrixProducts(int n) {
+    return kHead + "void main() { mat4 s = m;\n" +
+           repeat(n, [](int i) { return "mat4 b" + num(i) + " = m * q; s += b" + num(i) + ";\n"; }) +
+           "gl_FragColor = s[0]; }\n";
+}
+std::string matrixVectorChain(int n) {
+    return kHead + "void main() { vec4 a0 = v;\n" +
+           repeat(n, [](int i) { return "vec4 a" + num(i + 1) + " = m * a" + num(i) + ";\n"; }) +
+           "gl_FragColor = a" + num(n) + "; }\n";
+}
+std::string textureChain(int n) {
+    return kHead + "void main() { vec4 a0 = v;\n" +
+           repeat(n, [](int i) { return "vec4 a" + num(i + 1) + " = texture2D(t, a" + num(i) + ".xy * u);\n"; }) +
+           "gl_FragColor = a" + num(n) + "; }\n";
+}
+std::string callChain(int n) {  // each function calls the one before once
+    return kHead + "float f0(float x) { return x * u; }\n" +
+           repeat(n, [](int i) { return "float f" + num(i + 1) + "(float x) { return f" + num(i) + "(x) * 1.01 + u; }\n"; }) +
+           "void main() { gl_FragColor = vec4(f" + num(n) + "(u)); }\n";
+}
+std::string unrolledLoop(int n) {  // a loop the GL unrolls, of n statements
+    return kHead + "void main() { float s = u;\nfor (int i = 0; i < 32; i++) {\n" +
+           repeat(n, [](int i) { return "s = s * u + " + num(i) + ".0;\n"; }) + "}\ngl_FragColor = vec4(s); }\n";
+}
+std::string longStatement(int n) {  // one expression of n operators
+    return kHead + "void main() { float a = u" + repeat(n, [](int i) { return i % 2 ? " * u" : " + u"; }) +
+           "; gl_FragColor = vec4(a); }\n";
+}
+std::string globalConstants(int n) {  // declared, never used
+    return kHead + repeat(n, [](int i) { return "const float c" + num(i) + " = " + num(i) + ".0;\n"; }) +
+           "void main() { gl_FragColor = v; }\n";
+}
+std::string oneDeclaration(int n) {  // n constants in one declaration
+    return kHead + "const float c0 = 0.0" + repeat(n, [](int i) { return ", c" + num(i + 1) + " = 1.0"; }) +
+           ";\nvoid main() { gl_FragColor = v; }\n";
+}
+std::string localVariables(int n) {
+    return kHead + "void main() {\n" + repeat(n, [](int i) { return "float x" + num(i) + " = u;\n"; }) +
+           "gl_FragColor = v; }\n";
+}
+std::string unusedFunctions(int n) {
+    return kHead + repeat(n, [](int i) { return "float h" + num(i) + "(float x) { return x * " + num(i) + ".0 + u; }\n"; }) +
+           "void main() { gl_FragColor = v; }\n";
+}
+
+bool accepted(const std::string& source) {
+    std::string log;
+    return webgl1::checkShaderSource(GL_FRAGMENT_SHADER, source, log);
+}
+
+// The largest count of the shape the checks accept (0 when none is).
+int largestAccepted(const Shape& shape) {
+    if (!accepted(shape(1))) return 0;
+    int good = 1, bad = 2;
+    while (bad < (1 << 22) && accepted(shape(bad))) good = bad, bad *= 2;
+    while (bad - good > 1) {
+        const int middle = good + (bad - good) / 2;
+        (accepted(shape(middle)) ? good : bad) = middle;
+    }
+    return good;
+}
+
+void compileShape(benchmark::State& state, const Shape& shape) {
+    // Each compile is a first one: no shader cache of the GL's answers from an earlier one.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    CanvasLayout::reset(nullptr);
+    auto layer = gl::CAEAGLLayer::create();
+    layer->setBounds(64, 64);
+    layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
+    GLContextIOS main;
+    if (!main.platformContext() || !main.layoutRenderbuffers(layer)) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    WebGLHost::setMainContext(&main);
+    {
+        const int count = largestAccepted(shape);
+        const std::string source = shape(count);
+        auto gl = ObjectRef<WebGLRenderingContext>::adopt(WebGLRenderingContext::create(true));
+        bool linked = true;
+        int run = 0;
+        for (auto _ : state) {
+            auto program = ObjectRef<WebGLProgram>::adopt(gl->createProgram());
+            // A source of its own for each run, whatever cache the GL keeps.
+            const std::string unique = source + "// run " + num(++run) + "\n";
+            for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, std::string(kVertexShader)},
+                                      std::pair{GL_FRAGMENT_SHADER, unique}}) {
+                auto shader = ObjectRef<WebGLShader>::adopt(gl->createShader(type));
+                gl->shaderSource(shader.get(), text);
+                gl->compileShader(shader.get());
+                gl->attachShader(program.get(), shader.get());
+                gl->deleteShader(shader.get());
+            }
+            gl->linkProgram(program.get());
+            linked = linked && gl->getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
+            gl->deleteProgram(program.get());
+        }
+        state.counters["count"] = count;
+        if (!linked) state.SkipWithError("the accepted shader did not link");
+    }
+    WebGLHost::setMainContext(nullptr);
+}
+
+#define NIMBO_SHAPE(name)                                                                   \
+    void BM_CompileLargest_##name(benchmark::State& state) { compileShape(state, name); } \
+    BENCHMARK(BM_CompileLargest_##name)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+NIMBO_SHAPE(scalarChain)
+NIMBO_SHAPE(vectorChain)
+NIMBO_SHAPE(vectorStatements)
+NIMBO_SHAPE(matrixProducts)
+NIMBO_SHAPE(matrixVectorChain)
+NIMBO_SHAPE(textureChain)
+NIMBO_SHAPE(callChain)
+NIMBO_SHAPE(unrolledLoop)
+NIMBO_SHAPE(longStatement)
+NIMBO_SHAPE(globalConstants)
+NIMBO_SHAPE(oneDeclaration)
+NIMBO_SHAPE(localVariables)
+NIMBO_SHAPE(unusedFunctions)
+
+}  // namespace
