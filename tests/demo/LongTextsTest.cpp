@@ -479,7 +479,8 @@ TEST_F(LongTextsTest, AShrunkPriceTitleKeepsItsContrastWithItsButtonInBothSkins)
         for (const char* price : {"1800.50", "12345.67"}) {
             SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + price);
             show(price);
-            for (const auto& [button, atSize] : {std::pair{buy, buyAtSize}, std::pair{activate, activateAtSize}}) {
+            for (const auto& [button, atSize] :
+                 {std::pair{buy, buyAtSize}, std::pair{activate, activateAtSize}}) {
                 SCOPED_TRACE(button->currentTitle());
                 auto title = button->titleLabel();
                 EXPECT_LT(title->font().pointSize, s(12) - 0.1) << "the price is shrunk";

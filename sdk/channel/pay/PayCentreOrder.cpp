@@ -120,16 +120,20 @@ void PayCentreOrder::askServer(Awaiting& order) {
     const unsigned long serial = order.serial;
     const std::string paidStatus = order.paidStatus;
     order.poll = PayResultPoll::start(order.user, [serial, paidStatus](bool paid) {
-        if (paid) shared().settleClosed(serial, true, foundation::Value(paidStatus), foundation::Value());
-        else shared().settleClosed(serial, false, foundation::Value(kNotConfirmed), foundation::Value("1"));
+        if (paid)
+            shared().settleClosed(serial, true, foundation::Value(paidStatus), foundation::Value());
+        else
+            shared().settleClosed(serial, false, foundation::Value(kNotConfirmed), foundation::Value("1"));
     });
 }
 
 void PayCentreOrder::paymentAppReturned(unsigned long serial, bool paid, const std::string& message) {
     for (auto& order : awaiting_) {
         if (order.serial != serial || !order.poll) continue;
-        if (paid) askServer(order);
-        else settleClosed(serial, false, foundation::Value(message), foundation::Value("1"));
+        if (paid)
+            askServer(order);
+        else
+            settleClosed(serial, false, foundation::Value(message), foundation::Value("1"));
         return;
     }
 }

@@ -58,7 +58,6 @@ public:
     // until an outcome is held or reported, the server has the word on it; `paidStatus`
     // is the message of a payment it confirms ("充值成功", "支付成功").
     void handOver(foundation::Value userName, std::string paidStatus);
-    bool isHandedOver() const { return handedOver_; }
     // The screen closed: reports the outcome held, if nothing was reported yet, clears what
     // the screen worked out (amounts and voucher), and the order is no longer open. With a
     // payment out, nothing is reported yet: the order waits for the payment's answer.

@@ -31,7 +31,8 @@ void forget(const PayResultPoll* poll) {
 
 }  // namespace
 
-PayResultPoll::PayResultPoll(Value userName, Done done) : user_(std::move(userName)), done_(std::move(done)) {}
+PayResultPoll::PayResultPoll(Value userName, Done done)
+    : user_(std::move(userName)), done_(std::move(done)) {}
 
 PayResultPoll::~PayResultPoll() = default;
 
@@ -54,9 +55,11 @@ void PayResultPoll::paymentPlacedFor(const Value& userName) {
     const std::string user = userName.description();
     std::vector<std::shared_ptr<PayResultPoll>> ended;
     for (const auto& weak : running())
-        if (auto poll = weak.lock(); poll && poll->running_ && poll->user_.description() == user) ended.push_back(poll);
+        if (auto poll = weak.lock(); poll && poll->running_ && poll->user_.description() == user)
+            ended.push_back(poll);
     for (const auto& poll : ended) {
-        foundation::log(foundation::LogLevel::Info, "VTPay", "a newer payment of the user ends an earlier result poll");
+        foundation::log(foundation::LogLevel::Info, "VTPay",
+                        "a newer payment of the user ends an earlier result poll");
         poll->finish(false);
     }
 }

@@ -39,7 +39,6 @@ public:
     // No more requests, and `done` does not run.
     void stop();
     bool isRunning() const { return running_; }
-    const foundation::Value& userName() const { return user_; }
 
 private:
     void fire();

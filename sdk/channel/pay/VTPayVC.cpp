@@ -807,8 +807,10 @@ void VTPayVC::placeOutsideOrder(const std::string& path, OutsideOrder<Placed> pl
             }
         },
         [weak, serial](const Value& message) {
-            if (auto self = weak.lock()) self->orderRefused(message);
-            else outsideOrderWithoutScreen(serial, false, message);
+            if (auto self = weak.lock())
+                self->orderRefused(message);
+            else
+                outsideOrderWithoutScreen(serial, false, message);
         });
 }
 
@@ -822,10 +824,12 @@ void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
             const unsigned long serial = self->orderSerial_;
             PayHandOver::shared()->payWithAlipay(
                 info, [weak, serial](const std::string& message, const std::optional<PayError>& error) {
-                    auto vc = weak.lock();
-                    if (vc && vc->ownsOpenOrder()) vc->alipayReturned(message, error);
+                    if (auto vc = weak.lock(); vc && vc->ownsOpenOrder()) {
+                        vc->alipayReturned(message, error);
+                        return;
+                    }
                     // The order's screen went meanwhile: the word goes to the order.
-                    else PayCentreOrder::shared().paymentAppReturned(serial, !error, message);
+                    PayCentreOrder::shared().paymentAppReturned(serial, !error, message);
                 });
         });
 }
@@ -921,7 +925,9 @@ void VTPayVC::pause() {
     poll_.reset();
 }
 
-bool VTPayVC::isPolling() const { return poll_ && poll_->isRunning(); }
+bool VTPayVC::isPolling() const {
+    return poll_ && poll_->isRunning();
+}
 
 // The server's word: paid turns the notice to its paid status; a payment it never
 // confirmed leaves the notice in "支付中..." holding its failure, which the order now holds.

@@ -272,13 +272,16 @@ void VTSuPtbVC::payByAlipay(ui::RequestGuard::Ticket ticket) {
             auto plug = VTPayPlug::sharedInstance();
             plug->setPayWay(VTPayPlug::kPayWayAlipay);
             plug->setAlipayInfo(info);
-            plug->doPay([weak, user](unsigned long, const std::string& message, const std::optional<PayError>& error) {
+            plug->doPay([weak, user](unsigned long, const std::string& message,
+                                     const std::optional<PayError>& error) {
                 auto screen = weak.lock();
                 if (!screen) return;
                 // A cancel or a failure is told as the payment app says; "paid" only once
                 // the server confirms it.
-                if (error) screen->showMessage(Value(message));
-                else screen->awaitServersWord(user, message);
+                if (error)
+                    screen->showMessage(Value(message));
+                else
+                    screen->awaitServersWord(user, message);
             });
         },
         [weak, ticket](const Value& message) {
@@ -304,7 +307,9 @@ void VTSuPtbVC::awaitServersWord(const Value& user, const std::string& paidMessa
     });
 }
 
-bool VTSuPtbVC::isConfirming() const { return poll_ && poll_->isRunning(); }
+bool VTSuPtbVC::isConfirming() const {
+    return poll_ && poll_->isRunning();
+}
 
 void VTSuPtbVC::payByWx(ui::RequestGuard::Ticket ticket) {
     auto weak = weakSelf<VTSuPtbVC>();

@@ -49,7 +49,8 @@ void showAmount(ui::Label& label, const std::string& figures) {
     const ui::Font signFont = ui::Font::systemFont(VTSuMyCouponCell::kSignFontSize);
     ui::TextMeasurer& m = ui::TextMeasurer::current();
     auto widthAt = [&](double k) {
-        return m.lineWidth(sign, signFont.withSize(signFont.pointSize * k)) + m.lineWidth(figures, full.withSize(full.pointSize * k));
+        return m.lineWidth(sign, signFont.withSize(signFont.pointSize * k)) +
+               m.lineWidth(figures, full.withSize(full.pointSize * k));
     };
     // Half a point to spare: the label measures its line again at the size it is given.
     const double room = std::max(0.0, label.bounds().width() - 0.5);
@@ -62,7 +63,8 @@ void showAmount(ui::Label& label, const std::string& figures) {
         for (int i = 0; i < 8 && widthAt(k) > room && k > least; ++i) k = std::max(least, k * 0.97);
     }
     label.setFont(full.withSize(full.pointSize * k));
-    label.setAttributedText(URLEncode::getPriceAttribute(sign + figures, signFont.withSize(signFont.pointSize * k)));
+    label.setAttributedText(
+        URLEncode::getPriceAttribute(sign + figures, signFont.withSize(signFont.pointSize * k)));
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ protected:
     // once its pay ways are in and the first applied.
     std::shared_ptr<::channel::VTPayVC> openPayCentre(const std::string& billNo, const std::string& orderId) {
         channelServer();
-        accounts->queueReply("/order/index",
-                             orderReply(R"({"code":200,"data":{"order_id":")" + orderId + R"(","extend_status":"0"}})"));
+        accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":")" + orderId +
+                                                        R"(","extend_status":"0"}})"));
         pay(billNo);
         std::shared_ptr<::channel::VTPayVC> centre;
         EXPECT_TRUE(waitFor([&] {
@@ -148,7 +148,8 @@ protected:
                              ? window->rootViewController()->presentedViewController()
                              : nullptr;
             auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
-            centre = nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->viewControllers().front()) : nullptr;
+            centre =
+                nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->viewControllers().front()) : nullptr;
             return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
         })) << logDump();
         return centre;
@@ -157,7 +158,8 @@ protected:
     void logOutAndRestart() {
         const int configs = server.hitCount(kConfigPath);
         send("__logout", "");
-        ASSERT_TRUE(waitFor([&] { return server.hitCount(kConfigPath) == configs + 1; })) << "the game restarts";
+        ASSERT_TRUE(waitFor([&] { return server.hitCount(kConfigPath) == configs + 1; }))
+            << "the game restarts";
         advance(1);
     }
     void stopChannel() {
@@ -406,12 +408,11 @@ TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrde
 TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswersItsOrderOnce) {
     std::string returnScheme;
     int handedOver = 0;
-    device::UrlOpener::shared().registerSchemeHandler(device::PaymentClient::kPaymentAppScheme,
-                                                      [&](const std::string& url) {
-                                                          std::string order;
-                                                          if (device::PaymentClient::parsePayURL(url, &order, &returnScheme))
-                                                              ++handedOver;
-                                                      });
+    device::UrlOpener::shared().registerSchemeHandler(
+        device::PaymentClient::kPaymentAppScheme, [&](const std::string& url) {
+            std::string order;
+            if (device::PaymentClient::parsePayURL(url, &order, &returnScheme)) ++handedOver;
+        });
     channelServer().setReply(kResultPoll, R"({"z":0})");
     constexpr long kAlipayRow = 2, kWeChatRow = 3;
 
@@ -429,7 +430,8 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
     EXPECT_TRUE(replies("__pay").empty()) << "nothing is known before the server says";
     // The player pays in the payment app, which returns with "paid"; the server has it.
     channelServer().setReply(kResultPoll, R"({"z":1})");
-    device::UrlOpener::shared().deliverIncoming(device::PaymentClient::makeResultURL(returnScheme, "9000", ""));
+    device::UrlOpener::shared().deliverIncoming(
+        device::PaymentClient::makeResultURL(returnScheme, "9000", ""));
     ASSERT_TRUE(waitFor([&] {
         advance(0.5);
         return replies("__pay").size() == 1;
@@ -437,7 +439,8 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
     EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
     EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-A"});
     // The same result again, and time: nothing more.
-    device::UrlOpener::shared().deliverIncoming(device::PaymentClient::makeResultURL(returnScheme, "9000", ""));
+    device::UrlOpener::shared().deliverIncoming(
+        device::PaymentClient::makeResultURL(returnScheme, "9000", ""));
     const int after = channelServer().count(kResultPoll);
     for (int i = 0; i < 5; ++i) advance(2);
     settle();
@@ -458,7 +461,8 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
     std::shared_ptr<::channel::VTWebPayVC> page;
     ASSERT_TRUE(waitFor([&] {
         advance(0.1);
-        page = std::dynamic_pointer_cast<::channel::VTWebPayVC>(centre->navigationController()->topViewController());
+        page = std::dynamic_pointer_cast<::channel::VTWebPayVC>(
+            centre->navigationController()->topViewController());
         return page != nullptr;
     })) << logDump();
     const int before = channelServer().count(kResultPoll);

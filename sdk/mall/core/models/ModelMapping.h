@@ -94,7 +94,8 @@ public:
     ModelFields& text(const char* key, Text Model::*field) {
         return add(key, [field](Model& m, const Value& v) {
             if (v.isString()) m.*field = v.asString();
-            else if (v.isInteger() || v.isDouble()) m.*field = v.description();
+            else if (v.isInteger() || v.isDouble())
+                m.*field = v.description();
         });
     }
     ModelFields& id(const char* key, Text Model::*field) {

@@ -141,7 +141,8 @@ TEST_F(CoinRechargeTest, AnAlipayPurchaseIsPaidOnlyWhenTheServerConfirmsIt) {
 
     // The same result delivered again finds no purchase out: nobody is asked, nothing told.
     ASSERT_EQ(returnSchemes.size(), 1u);
-    device::UrlOpener::shared().deliverIncoming(device::PaymentClient::makeResultURL(returnSchemes[0], "9000", ""));
+    device::UrlOpener::shared().deliverIncoming(
+        device::PaymentClient::makeResultURL(returnSchemes[0], "9000", ""));
     advance(2);
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), 2);

@@ -96,8 +96,10 @@ TEST_F(PayViewsTest, VoucherRowAmountsAreReadWholeInBothOrientations) {
         cell->layoutIfNeeded();
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(width) + " " + c.amount);
-            cell->setModel(std::make_shared<VTCouponsModel>(Value::dictionary(
-                {{"coupon_money", c.amount}, {"pay_money", c.threshold}, {"coupon_name", c.name}, {"av", "1"}})));
+            cell->setModel(std::make_shared<VTCouponsModel>(Value::dictionary({{"coupon_money", c.amount},
+                                                                               {"pay_money", c.threshold},
+                                                                               {"coupon_name", c.name},
+                                                                               {"av", "1"}})));
             EXPECT_EQ(cell->couponsL()->text(), std::string(c.amount) + "元");
             for (const auto& label : {cell->couponsL(), cell->moneyL(), cell->nameL()}) {
                 EXPECT_FALSE(label->isTruncated()) << label->text();

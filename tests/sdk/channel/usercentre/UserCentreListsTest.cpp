@@ -578,8 +578,8 @@ TEST(UserCentreRows, AVoucherAmountIsReadWholeOnItsStub) {
     auto cell = std::static_pointer_cast<VTSuMyCouponCell>(VTSuMyCouponCell::makeNib());
     for (const char* amount : {"10", "1000.50", "99999999.99"}) {
         SCOPED_TRACE(amount);
-        cell->setModel(
-            VTSuCouponModel::modelWithDic(Value::dictionary({{"coupon_money", amount}, {"pay_money", "99999999.99"}})));
+        cell->setModel(VTSuCouponModel::modelWithDic(
+            Value::dictionary({{"coupon_money", amount}, {"pay_money", "99999999.99"}})));
         auto money = cell->moneyL();
         const auto& text = money->attributedText();
         ASSERT_TRUE(text);
