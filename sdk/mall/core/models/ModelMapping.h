@@ -93,7 +93,8 @@ public:
 
     ModelFields& text(const char* key, Text Model::*field) {
         return add(key, [field](Model& m, const Value& v) {
-            if (v.isString()) m.*field = v.asString();
+            if (v.isString())
+                m.*field = v.asString();
             else if (v.isInteger() || v.isDouble())
                 m.*field = v.description();
         });
