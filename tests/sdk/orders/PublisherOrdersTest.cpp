@@ -424,8 +424,8 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
     ASSERT_TRUE(waitFor([&] { return handedOver == 1; })) << logDump();
     centre.reset();
     logOutAndRestart();
-    const int asked = channelServer().count(kResultPoll);
-    EXPECT_GT(asked, 0) << "the server is asked";
+    // The poll's request crosses the loopback on its own thread: wait for it to arrive.
+    ASSERT_TRUE(waitFor([&] { return channelServer().count(kResultPoll) > 0; })) << "the server is asked";
     EXPECT_EQ(channelServer().lastRequest(kResultPoll)->field("z"), "player01") << "for the player who paid";
     EXPECT_TRUE(replies("__pay").empty()) << "nothing is known before the server says";
     // The player pays in the payment app, which returns with "paid"; the server has it.
