@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
@@ -137,12 +138,11 @@ void ZelInfiniteRecharge<Skin>::bindTiers() {
     const Look& s = look();
     const IRConfig* config = configOf(model_.get());
 
-    ui::TextAttributes count;
-    count.font = ui::Font::named("FZLanTingHeiS-H-GB", s.scale(12));
-    count.foregroundColor = ui::Color::rgb255(254, 254, 254);
-    count.strokeWidth = -2;
-    count.strokeColor = ui::Color::rgb255(106, 38, 16);
-    countLabel_->setAttributedText(ui::AttributedString(std::to_string(config ? config->nums : 0), count));
+    // The draws left, light on the count's brown strip.
+    countLabel_->setAttributedText(
+        ui::AttributedString(std::to_string(config ? config->nums : 0),
+                             plateTitleStyle(ui::Font::named("FZLanTingHeiS-H-GB", s.scale(12)),
+                                             ui::Color::rgb255(254, 254, 254))));
 
     for (const auto& sub : std::vector<ui::ViewPtr>(propView_->subviews())) sub->removeFromSuperview();
     if (!config) return;

@@ -8,6 +8,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 
 namespace mall {
 
@@ -40,15 +41,11 @@ bool rechargeAllowed(long menu) {
 }
 
 ui::AttributedString buttonTitle(const std::string& text, bool outlined, double fontSize) {
+    const ui::Font font = ui::Font::named("YouSheBiaoTiHei", fontSize);
+    if (outlined) return ui::AttributedString(text, plateTitleStyle(font));
     ui::TextAttributes style;
-    style.font = ui::Font::named("YouSheBiaoTiHei", fontSize);
-    if (outlined) {
-        style.foregroundColor = ui::Color::whiteColor();
-        style.strokeWidth = -2;
-        style.strokeColor = kTitleBrown;
-    } else {
-        style.foregroundColor = kTitleBrown;
-    }
+    style.font = font;
+    style.foregroundColor = kTitleBrown;
     return ui::AttributedString(text, style);
 }
 
