@@ -385,6 +385,63 @@ TEST_F(LayoutCheckTest, TextsAreReadAgainstThePixelsAroundTheirLettersBySizeAndW
     }
 }
 
+// The letters are their own fill as the screen shows it, on the tour's phone (one pixel a
+// point): a dark outline of the design's width that eats into white letters leaves them a
+// blur on their plate, while the same price in bold letters without it reads; a wide dark
+// outline that draws pale letters dark counts with them, and pale letters alone on a pale
+// plate do not read.
+TEST_F(LayoutCheckTest, ALabelIsReadByItsLettersOwnFillAndByAnOutlineOnlyWhereItCarriesThem) {
+    auto profile = ui::Screen::main().profile();
+    profile.scale = 1;
+    ui::Screen::main().setProfile(profile);
+    const ui::Color orange = ui::Color::rgb255(180, 80, 26), cream = ui::Color::rgb255(255, 248, 230);
+    const ui::Color paleGold = ui::Color::rgb255(255, 228, 150);
+    struct Case {
+        const char* id;
+        ui::Color ground, fill;
+        double size;
+        bool bold;
+        double outline;  // its width, in hundredths of the size (0: none)
+        bool readable;
+    };
+    const Case cases[] = {
+        {"outline-drowned price", orange, ui::Color::whiteColor(), 9, false, 2, false},
+        {"outline-drowned large price", orange, ui::Color::whiteColor(), 16, false, 2, false},
+        {"bold price", orange, ui::Color::whiteColor(), 9, true, 0, true},
+        {"pale letters outlined dark", cream, paleGold, 16, false, 6, true},
+        {"pale letters alone", cream, paleGold, 16, false, 0, false},
+    };
+    auto window = makeWindow();
+    double y = 60;
+    for (const Case& c : cases) {
+        auto plate = ui::make<ui::View>(ui::Rect{20.4, y + 0.3, 200, 30});
+        plate->setBackgroundColor(c.ground);
+        auto price = ui::make<ui::Label>(ui::Rect{10, 3, 180, 24});
+        price->setAccessibilityIdentifier(c.id);
+        ui::TextAttributes style;
+        style.font = ui::Font::systemFont(c.size, c.bold ? ui::FontWeight::Bold : ui::FontWeight::Regular);
+        style.foregroundColor = c.fill;
+        if (c.outline > 0) {
+            style.strokeWidth = -c.outline;
+            style.strokeColor = ui::Color::rgb255(121, 94, 24);
+        }
+        price->setAttributedText(ui::AttributedString("1800.50元购买", style));
+        plate->addSubview(price);
+        window->addSubview(plate);
+        y += 50;
+    }
+    const auto result = findings();
+    for (const Case& c : cases) {
+        const auto mine = containing(result, std::string("Label#") + c.id + " ");
+        if (c.readable) {
+            EXPECT_TRUE(mine.empty()) << c.id << ": " << (mine.empty() ? "" : mine[0]);
+        } else {
+            ASSERT_EQ(mine.size(), 1u) << c.id;
+            EXPECT_NE(mine[0].find("is hard to read"), std::string::npos) << mine[0];
+        }
+    }
+}
+
 TEST_F(LayoutCheckTest, ACountOnItsOwnDarkVeilReadsOverALightPicture) {
     auto window = makeWindow();
     auto icon = ui::make<ui::ImageView>(ui::Rect{100, 100, 40, 40});
@@ -425,6 +482,43 @@ TEST_F(LayoutCheckTest, LettersUnderAVeilOrALaterLayerAreNotReadButCoveredLetter
 
     EXPECT_EQ(findings(), std::vector<std::string>{
                               "Label \"hidden letters\" does not show its text: something lies over its letters"});
+}
+
+// A tip whose letters run under a floating gift button is covered there, whether the
+// button lies in a window above (the screen's picture shows the button, not the letters)
+// or later in the tip's own window; a tip that ends short of the button is not.
+TEST_F(LayoutCheckTest, LettersUnderAControlOfAWindowAboveOrALaterLayerAreCovered) {
+    auto window = makeWindow();
+    auto panel = ui::make<DemoPanel>(ui::Rect{0, 100, 375, 600});
+    window->addSubview(panel);
+    const std::string rule = "活动期间每日零点刷新，奖励通过游戏邮件发放";
+    auto tip = [&](const char* id, double y, const std::string& text) {
+        auto l = label(text, {20, y, 330, 20});
+        l->setAccessibilityIdentifier(id);
+        l->setFont(ui::Font::systemFont(12));
+        panel->addSubview(l);
+    };
+    tip("under the floating button", 100, rule + "，请查收");
+    tip("under a later button", 300, rule + "，请查收");
+    tip("short of the button", 500, rule);
+    auto gift = [&](ui::View& parent, double y) {
+        auto button = ui::make<ui::Button>(ui::Rect{280, y, 60, 60});
+        button->setBackgroundImage(bundlePicture("Demo.bundle/gift", ui::Color::rgb255(200, 40, 40), 60, 60, true));
+        parent.addSubview(button);
+    };
+    // The floating button's window above, clear but for the button.
+    auto above = makeWindow();
+    above->setBackgroundColor(ui::Color::clear());
+    gift(*above, 180);
+    gift(*panel, 280);
+    gift(*panel, 480);
+
+    const auto covered = containing(findings(), "is covered");
+    EXPECT_EQ(covered, (std::vector<std::string>{
+                           "Label#under the floating button \"活动期间每日零点刷新，奖励通过游戏邮件发放，请查…\" in DemoPanel "
+                           "is covered: its letters lie under Button [Demo.bundle/gift]",
+                           "Label#under a later button \"活动期间每日零点刷新，奖励通过游戏邮件发放，请查…\" in DemoPanel is "
+                           "covered: its letters lie under Button [Demo.bundle/gift]"}));
 }
 
 TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOtherOrABadgeSitsOnItsIcon) {
