@@ -430,7 +430,10 @@ const ZelJHInfiniteRechargeCell::Look& ZelJHInfiniteRechargeCell::look() const {
         .countsIcon = {0, 58, 34, 26},
         .buyButton = {75, 58, 26, 26},
         .progressBg = {135, 74, 326, 20},
-        .ruleBtn = {0, 326, 72, 18},  // above the design's place (342): clear of the home indicator
+        // The design's place (0, 342) lies in the home indicator's band, and the tiers' second
+        // row (down to 335) leaves no room above it: right of that row's four tiers (which
+        // end at 456), level with their foot.
+        .ruleBtn = {462, 326, 72, 18},
         .propView = {25, 100, 461, 240},
         .startImg = {200, 180, 94, 50},
         .tipsImg = {150, 80, 140, 50},
