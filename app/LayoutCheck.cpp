@@ -644,11 +644,34 @@ struct Walk {
     // Whether the later view lies on a panel drawn over the first there (a popup, an alert,
     // a toast, a drop-down over a page): that is a layer above, not an overlap.
     bool onPanelOver(std::size_t first, std::size_t later, const ui::Rect& where) const {
+        const ui::View& under = *drawn[first].view;
         for (std::size_t i = first + 1; i < later; ++i) {
             const Shown& d = drawn[i];
-            if (paints(d) && !drawn[first].view->isDescendantOfView(d.view) && within(where, d.shown)) return true;
+            // The first view's own parts (a button's picture) are no panel over it.
+            if (paints(d) && !under.isDescendantOfView(d.view) && !d.view->isDescendantOfView(&under) &&
+                within(where, d.shown))
+                return true;
         }
         return false;
+    }
+
+    // Whether a control shows something in a part of its rectangle (points on the screen):
+    // a button of a picture alone shows where its picture paints (a round close button's
+    // clear corners show nothing); other views show all their rectangle.
+    static bool paintsIn(const Shown& d, const ui::Rect& part) {
+        auto* button = dynamic_cast<const ui::Button*>(d.view);
+        if (!button || !button->currentTitle().empty() || button->currentImage()) return true;
+        const auto picture = button->currentBackgroundImage();
+        const ui::Rect whole = onScreen(*d.view);
+        const ui::Rect bounds = d.view->bounds();
+        // Turned or scaled on the screen: its picture is not mapped.
+        if (!picture || whole.isEmpty() || std::abs(whole.width() - bounds.width()) > 0.5 ||
+            std::abs(whole.height() - bounds.height()) > 0.5)
+            return true;
+        // The background picture fills the button's bounds.
+        const ui::Rect share{(part.minX() - whole.minX()) / whole.width(), (part.minY() - whole.minY()) / whole.height(),
+                             part.width() / whole.width(), part.height() / whole.height()};
+        return pixels::paintedShare(*picture, share) >= 0.1;
     }
 
     // A label whose letters lie under a control drawn over it, in its window or in a
@@ -676,9 +699,10 @@ struct Walk {
                 if (inner.width() <= 0 || inner.height() <= 0) continue;
                 std::size_t under = 0;
                 for (const auto& fill : text.letters) under += pixels::lettersWithin(*fill, text.lettersAt, inner, s);
-                if (under < 2 || onPanelOver(i, j, intersection(inner, text.shown))) continue;
+                const ui::Rect where = intersection(inner, text.shown);
+                if (under < 2 || !paintsIn(over, where) || onPanelOver(i, j, where)) continue;
                 coveredPairs.emplace(&owner, &control);
-                add(owner, "is covered: its letters lie under " + shortNameOf(control), intersection(inner, text.shown));
+                add(owner, "is covered: its letters lie under " + shortNameOf(control), where);
             }
         }
     }
@@ -702,7 +726,7 @@ struct Walk {
                 // Letters under a control are named as covered.
                 if (coveredPairs.count({&textOwner(*first.view), later.view})) continue;
                 const ui::Rect both = intersection(r1, r2);
-                if (onPanelOver(items[a], items[b], both)) continue;
+                if (!paintsIn(first, both) || !paintsIn(later, both) || onPanelOver(items[a], items[b], both)) continue;
                 add(*later.view, "overlaps " + shortNameOf(*first.view), both);
             }
     }

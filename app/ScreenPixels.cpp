@@ -424,6 +424,22 @@ std::size_t lettersWithin(const ui::Image& mask, ui::Point origin, const ui::Rec
     return count;
 }
 
+double paintedShare(const ui::Image& picture, const ui::Rect& part) {
+    const Pixels p{picture};
+    const int w = p.width(), h = p.height();
+    if (w <= 0 || h <= 0 || picture.pixels().size() < static_cast<std::size_t>(w) * h * 4) return 0;
+    // The pixels whose middle lies within the part.
+    const int x0 = std::clamp(static_cast<int>(std::ceil(part.minX() * w - 0.5)), 0, w),
+              x1 = std::clamp(static_cast<int>(std::ceil(part.maxX() * w - 0.5)), 0, w),
+              y0 = std::clamp(static_cast<int>(std::ceil(part.minY() * h - 0.5)), 0, h),
+              y1 = std::clamp(static_cast<int>(std::ceil(part.maxY() * h - 0.5)), 0, h);
+    if (x1 <= x0 || y1 <= y0) return 0;
+    long painted = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) painted += p.alpha(x, y) >= 0.5;
+    return static_cast<double>(painted) / (static_cast<long>(x1 - x0) * (y1 - y0));
+}
+
 bool isPlain(const ui::Image& image) {
     const Pixels p{image};
     const int w = p.width(), h = p.height();

@@ -70,6 +70,10 @@ TextReading readText(const ui::Image& screen, const ui::Image& drawn,
 // (points, on a whole pixel) lie within `rect` (points) on a screen of the scale.
 std::size_t lettersWithin(const ui::Image& mask, ui::Point origin, const ui::Rect& rect, double scale);
 
+// The share of a part of the picture that it paints (alpha of a half and more), the part
+// given in fractions of the picture's width and height (0 to 1).
+double paintedShare(const ui::Image& picture, const ui::Rect& part);
+
 // Whether the picture is a plain fill: one or two flat colours or a smooth shading, with
 // at most a border and bands across it, and nothing drawn inside its outline.
 bool isPlain(const ui::Image& image);

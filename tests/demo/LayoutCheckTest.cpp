@@ -257,6 +257,17 @@ std::shared_ptr<ui::Image> bundlePicture(const std::string& name, ui::Color colo
     return std::make_shared<ui::Image>(w, h, 2, std::move(rgba), name);
 }
 
+// A round picture (a close button's): a disc of the colour, clear outside it.
+std::shared_ptr<ui::Image> discPicture(const std::string& name, ui::Color colour, int side) {
+    auto picture = bundlePicture(name, colour, side, side);
+    std::vector<std::uint8_t> rgba = picture->pixels();
+    const double r = side / 2.0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (std::hypot(x + 0.5 - r, y + 0.5 - r) > r) rgba[(static_cast<std::size_t>(y) * side + x) * 4 + 3] = 0;
+    return std::make_shared<ui::Image>(side, side, 2, std::move(rgba), name);
+}
+
 std::vector<std::string> containing(const std::vector<std::string>& all, const std::string& part) {
     std::vector<std::string> out;
     for (const auto& s : all)
@@ -486,11 +497,17 @@ TEST_F(LayoutCheckTest, LettersUnderAVeilOrALaterLayerAreNotReadButCoveredLetter
 
 // A tip whose letters run under a floating gift button is covered there, whether the
 // button lies in a window above (the screen's picture shows the button, not the letters)
-// or later in the tip's own window; a tip that ends short of the button is not.
-TEST_F(LayoutCheckTest, LettersUnderAControlOfAWindowAboveOrALaterLayerAreCovered) {
+// or later in the tip's own window; a tip drawn over the button's picture overlaps it; a
+// tip that ends short of the button does neither.
+TEST_F(LayoutCheckTest, ATipThatMeetsAFloatingButtonIsCoveredByItOrOverlapsIt) {
     auto window = makeWindow();
     auto panel = ui::make<DemoPanel>(ui::Rect{0, 100, 375, 600});
     window->addSubview(panel);
+    auto gift = [&](ui::View& parent, double y) {
+        auto button = ui::make<ui::Button>(ui::Rect{280, y, 60, 60});
+        button->setBackgroundImage(bundlePicture("Demo.bundle/gift", ui::Color::rgb255(200, 40, 40), 60, 60, true));
+        parent.addSubview(button);
+    };
     const std::string rule = "活动期间每日零点刷新，奖励通过游戏邮件发放";
     auto tip = [&](const char* id, double y, const std::string& text) {
         auto l = label(text, {20, y, 330, 20});
@@ -498,27 +515,24 @@ TEST_F(LayoutCheckTest, LettersUnderAControlOfAWindowAboveOrALaterLayerAreCovere
         l->setFont(ui::Font::systemFont(12));
         panel->addSubview(l);
     };
-    tip("under the floating button", 100, rule + "，请查收");
-    tip("under a later button", 300, rule + "，请查收");
-    tip("short of the button", 500, rule);
-    auto gift = [&](ui::View& parent, double y) {
-        auto button = ui::make<ui::Button>(ui::Rect{280, y, 60, 60});
-        button->setBackgroundImage(bundlePicture("Demo.bundle/gift", ui::Color::rgb255(200, 40, 40), 60, 60, true));
-        parent.addSubview(button);
-    };
+    tip("under the floating button", 20, rule + "，请查收");
+    tip("under a later button", 170, rule + "，请查收");
+    gift(*panel, 320);
+    tip("over the button", 340, rule + "，请查收");
+    tip("short of the button", 470, rule);
     // The floating button's window above, clear but for the button.
     auto above = makeWindow();
     above->setBackgroundColor(ui::Color::clear());
-    gift(*above, 180);
-    gift(*panel, 280);
-    gift(*panel, 480);
+    gift(*above, 100);
+    gift(*panel, 150);
+    gift(*panel, 450);
 
-    const auto covered = containing(findings(), "is covered");
-    EXPECT_EQ(covered, (std::vector<std::string>{
-                           "Label#under the floating button \"活动期间每日零点刷新，奖励通过游戏邮件发放，请查…\" in DemoPanel "
-                           "is covered: its letters lie under Button [Demo.bundle/gift]",
-                           "Label#under a later button \"活动期间每日零点刷新，奖励通过游戏邮件发放，请查…\" in DemoPanel is "
-                           "covered: its letters lie under Button [Demo.bundle/gift]"}));
+    const std::string name = "\"" + rule + "，请查…\" in DemoPanel ";
+    EXPECT_EQ(containing(findings(), "Demo.bundle/gift"),
+              (std::vector<std::string>{
+                  "Label#under the floating button " + name + "is covered: its letters lie under Button [Demo.bundle/gift]",
+                  "Label#under a later button " + name + "is covered: its letters lie under Button [Demo.bundle/gift]",
+                  "Label#over the button " + name + "overlaps Button [Demo.bundle/gift]"}));
 }
 
 TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOtherOrABadgeSitsOnItsIcon) {
@@ -542,9 +556,26 @@ TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOth
     badge->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
     panel->addSubview(badge);
     ASSERT_TRUE(badge->currentBackgroundImage()) << "the badge's picture is in the bundle";
+    // A plate's picture under a later button's title overlaps it; a round close button
+    // whose clear corner meets a button's corner shows nothing there.
+    auto plate = ui::make<ui::Button>(ui::Rect{20, 300, 100, 30});
+    plate->setBackgroundImage(bundlePicture("Demo.bundle/plate", ui::Color::rgb255(240, 220, 180), 20, 20));
+    panel->addSubview(plate);
+    auto onPlate = ui::make<ui::Button>(ui::Rect{100, 305, 80, 20});
+    onPlate->setTitle("on the plate");
+    onPlate->setTitleColor(ui::Color::black());
+    panel->addSubview(onPlate);
+    auto claim = ui::make<ui::Button>(ui::Rect{200, 330, 80, 26});
+    claim->setTitle("claim");
+    claim->setTitleColor(ui::Color::black());
+    panel->addSubview(claim);
+    auto close = ui::make<ui::Button>(ui::Rect{274, 276, 60, 60});
+    close->setBackgroundImage(discPicture("Demo.bundle/close", ui::Color::rgb255(200, 40, 40), 60));
+    panel->addSubview(close);
 
     EXPECT_EQ(containing(findings(), "overlaps"),
-              std::vector<std::string>{"Button \"second\" in DemoPanel overlaps Button \"first\""});
+              (std::vector<std::string>{"Button \"second\" in DemoPanel overlaps Button \"first\"",
+                                        "Button \"on the plate\" in DemoPanel overlaps Button [Demo.bundle/plate]"}));
 }
 
 TEST_F(LayoutCheckTest, ControlsInTheHomeIndicatorBandAreNamedUnlessAListScrollsThemUp) {

@@ -365,7 +365,7 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
                 ++cut;
                 continue;
             }
-            for (const char* fault : {"overlaps", "is hard to read", "is cut by its frame", "does not show"})
+            for (const char* fault : {"overlaps", "is covered", "is hard to read", "is cut by its frame", "does not show"})
                 EXPECT_EQ(text.find(fault), std::string::npos) << text;
         }
         // The long texts show: cut by their labels, or fitted to them with "…" beforehand.
