@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -102,13 +103,18 @@ std::shared_ptr<ui::Image> drawTextAlone(ui::View& view, double scale, ui::Point
     for (ui::View* sub : shown) sub->setHidden(true);
     auto* label = text ? dynamic_cast<ui::Label*>(&view) : nullptr;
     std::optional<ui::AttributedString> own;
+    std::string plain;
     if (label) {
         own = label->attributedText();
+        plain = label->text();
         label->setAttributedText(*text);
     }
     ui::ViewRenderer renderer(scale);
     renderer.update({&view});
-    if (label && own) label->setAttributedText(*own);
+    if (label) {
+        if (own) label->setAttributedText(*own);
+        else label->setText(plain);
+    }
     for (ui::View* sub : shown) sub->setHidden(false);
     ui::PixelCanvas canvas(static_cast<int>(w), static_cast<int>(h), scale);
     canvas.concat(placement.inverted().concat(

@@ -60,7 +60,9 @@ struct TextReading {
 // each pixel that the fill leaves to what lies around the letters taken out: a text drawn
 // as it is meant reads its own colour, while an outline or shadow drawn into the letters'
 // pixels, or something laid over them, changes it. An outline or shadow that stands apart
-// from the letters around them is part of what lies around them.
+// from the letters around them is part of what lies around them. Where an outline or a
+// shadow carries the letters (pale letters outlined dark), all the text draws, read the
+// same way against what it leaves bare, counts when it reads better.
 TextReading readText(const ui::Image& screen, const ui::Image& drawn,
                      const std::vector<std::shared_ptr<ui::Image>>& fills, ui::Point origin, const ui::Rect& shown,
                      const std::vector<Ink>& inks, double margin, const std::vector<ui::Rect>& covers = {},

@@ -40,9 +40,9 @@ bool rechargeAllowed(long menu) {
     return plist["openRecharge"].description() == "1";
 }
 
-ui::AttributedString buttonTitle(const std::string& text, bool outlined, double fontSize) {
+ui::AttributedString buttonTitle(const std::string& text, bool light, double fontSize) {
     const ui::Font font = ui::Font::named("YouSheBiaoTiHei", fontSize);
-    if (outlined) return ui::AttributedString(text, plateTitleStyle(font));
+    if (light) return ui::AttributedString(text, plateTitleStyle(font));
     ui::TextAttributes style;
     style.font = font;
     style.foregroundColor = kTitleBrown;
@@ -53,7 +53,7 @@ void applyLook(ui::Button& button, const ButtonLook& look, double fontSize) {
     button.setUserInteractionEnabled(look.on);
     button.setBackgroundImage(ui::Image::named(look.on ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
                                                        : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
-    button.setAttributedTitle(buttonTitle(look.title, look.outlined, fontSize));
+    button.setAttributedTitle(buttonTitle(look.title, look.light, fontSize));
 }
 
 void styleRechargeButton(ui::Button& button) {
