@@ -134,8 +134,9 @@ void Timers::tick(float seconds) {
             finished = true;
         } else if (timer.repeat) {
             timer.due = nextBeat(timer, tickTime_);
-            // A beat that fell due before the tick began runs in it too.
-            if (dueInTick(timer)) insertDue(due, position + 1, i);
+            // A beat that fell due before the tick began runs in it too, unless the tick has
+            // run for its budget: then it is the first of the next tick.
+            if (dueInTick(timer) && now() - tickTime_ <= kCatchUpBudgetMs) insertDue(due, position + 1, i);
         } else {
             timer.done = true;
             releaseCallback(timer);

@@ -12,8 +12,10 @@
 //
 // A repeating timer runs every beat that fell due since the last tick, in due order with
 // the other timers, so an interval shorter than a frame keeps its pace; after a stall only
-// the beats of the last kCatchUpMs are run and the older ones are skipped, so that a slow
-// interval cannot hold the frames for ever. A zero-delay timer made by a callback of the
+// the beats of the last kCatchUpMs are run and the older ones are skipped. A tick runs a
+// timer's further beats only until it has spent kCatchUpBudgetMs (those left wait for the
+// next tick), so an interval whose callback costs more than its period gives the frames
+// their turn as a browser's event loop does, rather than holding every frame. A zero-delay timer made by a callback of the
 // tick runs in that tick, after the timers already due; as on the web, a timer made by a
 // callback nested more than five timers deep (and an interval's beats after its fifth)
 // waits at least 4 ms, counted from the moment it was made, so an endless chain gives the
@@ -34,6 +36,9 @@ public:
     using Clock = std::function<double()>;
     // How far back a repeating timer catches up after a stall, in milliseconds.
     static constexpr double kCatchUpMs = 250;
+    // How long a tick may run before it leaves the further beats of repeating timers to the
+    // next tick: about a frame, in milliseconds.
+    static constexpr double kCatchUpBudgetMs = 16;
 
     // Timers whose time is the sum of the ticks' frame times.
     Timers() = default;
