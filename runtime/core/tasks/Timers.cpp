@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "runtime/core/script/NativeValue.h"
 #include "runtime/core/script/ScriptObject.h"
@@ -156,6 +157,14 @@ void Timers::tick(float seconds) {
         });
         active_.erase(end, active_.end());
     }
+}
+
+double Timers::nextDue() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const std::vector<Timer>* list : {&active_, &pending_})
+        for (const Timer& timer : *list)
+            if (!timer.done) next = std::min(next, timer.due);
+    return next;
 }
 
 void Timers::clear() {

@@ -60,6 +60,9 @@ public:
     void tick(float seconds);
     // Releases every callback and forgets every timer.
     void clear();
+    // The time (milliseconds) at which the first timer not yet removed falls due; infinity
+    // when there is none.
+    double nextDue() const;
 
     // Timers not yet removed by a tick (done ones included).
     size_t size() const { return active_.size() + pending_.size(); }
