@@ -20,7 +20,9 @@
     function soon(fn) { if (!queueTask(fn)) later(fn); }
 
     /* Keys: numbers (not NaN), Dates (valid), strings, binary (an ArrayBuffer or a view's
-     * bytes) and arrays of keys, ordered in that order of kinds. */
+     * bytes) and arrays of keys, at most kDeepestKey arrays one inside the other (as in
+     * browsers: a deeper one is no key), ordered in that order of kinds. */
+    var kDeepestKey = 2000;
     var keyKinds = { number: 0, date: 1, string: 2, binary: 3, array: 4 };
     function keyKindOf(key) {
         if (typeof key === 'number') return keyKinds.number;
@@ -45,7 +47,7 @@
         if (value instanceof ArrayBuffer || ArrayBuffer.isView(value)) return bytesOfSource(value).slice().buffer;
         if (!Array.isArray(value)) return undefined;
         seen = seen || [];
-        if (seen.indexOf(value) >= 0) return undefined;
+        if (seen.length >= kDeepestKey || seen.indexOf(value) >= 0) return undefined;
         seen.push(value);
         var out = [];
         for (var i = 0; i < value.length; i++) {

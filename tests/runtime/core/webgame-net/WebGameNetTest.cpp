@@ -1190,7 +1190,8 @@ TEST_F(WebGameNetTest, IndexedDbTransactionsKeepAllTheirWritesOrNone) {
 
 // Keys are numbers, Dates, strings, binary data and arrays of keys, kept so that a get finds
 // them and listed in the web's order (in this run and the next); anything else (NaN, null,
-// an object, a boolean, an invalid Date, an array holding none of these) throws DataError,
+// an object, a boolean, an invalid Date, an array holding one of these, an array holding
+// itself, arrays nested more than 2000 deep, as in browsers) throws DataError,
 // as does a value without a key where the store has no key path and no generator. A
 // generator gives 1, 2, ..., moves past the numbers the page gives itself, and goes on
 // from there in the next run; a generated key goes into the value at its key path.
@@ -1213,9 +1214,11 @@ TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
                  "  var tx = db.transaction(['k', 'auto', 'inline', 'nested'], 'readwrite'), seen = [];"
                  "  var k = tx.objectStore('k'), auto = tx.objectStore('auto');"
                  "  watch(tx, 'written', seen);"
-                 "  record([NaN, null, {}, true, new Date(NaN), [1, {}], undefined].map(function (key) {"
+                 "  function nest(depth) { var key = [1]; while (--depth) key = [key]; return key; }"
+                 "  var cyclic = [1]; cyclic.push(cyclic);"
+                 "  record([NaN, null, {}, true, new Date(NaN), [1, {}], undefined, cyclic, nest(2001)].map(function (key) {"
                  "    try { k.put('x', key); return 'stored'; } catch (e) { return e.name; }"
-                 "  }).join());"
+                 "  }).join() + ' ' + indexedDB.cmp(nest(2000), nest(1999)));"
                  "  k.put('number', 5); k.put('string', 'a'); k.put('date', new Date(1000));"
                  "  k.put('bytes12', new Uint8Array([1, 2]).buffer); k.put('bytes13', new Uint8Array([1, 3]));"
                  "  k.put('view12', new Uint8Array([0, 1, 2]).subarray(1)); k.put('array', [1, 'x', new Date(0)]);"
@@ -1230,7 +1233,8 @@ TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
                  "});");
     ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
     EXPECT_EQ(records(), (std::vector<std::string>{
-                             "DataError,DataError,DataError,DataError,DataError,DataError,DataError",
+                             "DataError,DataError,DataError,DataError,DataError,DataError,DataError,DataError,"
+                             "DataError 1",
                              "written: nested DataError, a 1, b 2, c 10, d 11, y 7.5, "
                              "generated {\"id\":1,\"name\":\"x\"}, complete"}));
     startBlank();
