@@ -504,8 +504,8 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
 // own (Host, Content-Length, ...) as the request needs them, so the old form-post idiom that
 // sets Content-length to the text's length in characters still delivers every byte of a
 // body with Chinese in it, and a GET given a length completes. A name set twice in two
-// cases goes out once with both values. The cookies a response sets stay hidden from the
-// page, whose other headers it reads.
+// cases goes out once with both values; names such as "constructor" are names like any
+// other. The cookies a response sets stay hidden from the page, whose other headers it reads.
 TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
     std::mutex mutex;
     std::vector<std::string> arrived;
@@ -513,7 +513,8 @@ TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
         std::lock_guard<std::mutex> lock(mutex);
         std::string line = request.method + " [" + request.body + "]";
         for (const char* name : {"Content-Length", "Host", "Origin", "Referer", "Connection", "Date",
-                                 "Sec-Fetch-Mode", "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case"})
+                                 "Sec-Fetch-Mode", "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case",
+                                 "constructor", "toString"})
             if (!request.header(name).empty()) line += std::string(" ") + name + "=" + request.header(name);
         // The runtime's own cookies (the one a response set) go out; the page's never do.
         if (request.header("Cookie").find("stolen") != std::string::npos)
@@ -538,7 +539,8 @@ TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
                  "[['Host', 'evil.example'], ['Cookie', 'stolen=1'], ['Origin', 'http://evil.example'],"
                  " ['Referer', 'http://evil.example/'], ['Connection', 'close'], ['Date', 'yesterday'],"
                  " ['Sec-Fetch-Mode', 'cors'], ['Proxy-Authorization', 'Basic eA=='],"
-                 " ['X-HTTP-Method-Override', 'GET, trace'], ['X-Case', 'a'], ['x-case', 'b']].forEach(function (h) {"
+                 " ['X-HTTP-Method-Override', 'GET, trace'], ['X-Case', 'a'], ['x-case', 'b'],"
+                 " ['constructor', 'k'], ['toString', 't']].forEach(function (h) {"
                  "  post.setRequestHeader(h[0], h[1]);"
                  "});"
                  "post.onload = function () {"
@@ -559,7 +561,8 @@ TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
     const std::string host = "Host=" + server.baseUrl().substr(server.baseUrl().find("//") + 2);
     EXPECT_EQ(arrived, (std::vector<std::string>{
                            "GET [] " + host,
-                           "POST [name=\xE5\xBC\xA0\xE4\xB8\x89&score=100] Content-Length=21 " + host + " X-Case=a, b",
+                           "POST [name=\xE5\xBC\xA0\xE4\xB8\x89&score=100] Content-Length=21 " + host +
+                               " X-Case=a, b constructor=k toString=t",
                        }));
 }
 
