@@ -107,18 +107,10 @@
      * as ["key", it]. What structured clone refuses (a function, a symbol, a weak
      * collection, a promise, an object of the page's environment such as an element or a
      * request) throws DataCloneError, as on the web. */
-    // The bytes of an earlier version's Base64 (with the digits of WebDocument.js).
+    // The bytes of an earlier version's Base64.
     function base64ToBytes(text) {
-        text = String(text).replace(/=+$/, '');
-        var bytes = new Uint8Array((text.length * 3) >> 2), at = 0, n = 0, bits = 0;
-        for (var i = 0; i < text.length; i++) {
-            n = (n << 6) | base64Digits.indexOf(text[i]);
-            bits += 6;
-            if (bits >= 8) {
-                bits -= 8;
-                bytes[at++] = (n >> bits) & 255;
-            }
-        }
+        var binary = nimbo.btoa_atob(String(text), false), bytes = new Uint8Array(binary.length);
+        for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
         return bytes;
     }
     var viewKinds = ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array',

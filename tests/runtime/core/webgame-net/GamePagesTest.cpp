@@ -205,8 +205,9 @@ TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
 // - urls (reached through a redirect): URL attributes read back as whole addresses against
 //   the page's own, after the redirect; a bundle finds its public path from the page's
 //   script elements as webpack 5 does, and loads its chunk from there.
-// - sources: data: and Blob URL scripts run in the order added and fire load; an inline
-//   script added by script runs at once and fires none.
+// - sources: data: and Blob URL scripts run in the order added and fire load (base64 in the
+//   web's forgiving form, a broken one firing error); an inline script added by script runs
+//   at once and fires none.
 TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     server.get("/moved/urls\\.html", [](const devserver::Request&, devserver::Response& res) {
@@ -229,8 +230,9 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
           base + "/probes/loaders/pixel.png?v=2 | " + base + "/root.html | true | 5 | true",
           "bundle: public path " + base + "/probes/loaders/bundle/, chunk one ran"}},
         {"/probes/loaders/sources.html",
-         {"sources: ran inline,plain,escaped \u00e9\u4e2d,unescaped \u00e9\U0001F600,base64,throws,blob \u00e9,fetched; "
-          "events plain load, escaped load, unescaped load, base64 load, throws load, blob load, fetched load"},
+         {"sources: ran inline,plain,escaped \u00e9\u4e2d,unescaped \u00e9\U0001F600,base64,loose,bytes "
+          "\uFFFD\uFFFD,throws,blob \u00e9,fetched; events plain load, escaped load, unescaped load, base64 load, "
+          "loose load, broken error, bytes load, throws load, blob load, fetched load"},
          "Error: thrown by a data script"},
     };
     for (const auto& c : cases) {
