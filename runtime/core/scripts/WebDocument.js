@@ -163,9 +163,10 @@
     /* Elements whose behaviour this script gives them (img by Image, audio by Audio): the
      * behaviour's prototype `proto` lies below HTMLElement's, so what its constructor makes
      * is an element too, of no tree, keeping its attributes itself. The function answered
-     * takes an element of the tree (made by createElement) into the behaviour. Either way
-     * `changed(element, name, value)` hears each attribute that setAttribute sets. */
-    function elementBehaviour(proto, changed) {
+     * takes an element of the tree (made by createElement) into the behaviour, readied by
+     * `prepare(element)` as the constructor readies its own. Either way `changed(element,
+     * name, value)` hears each attribute that setAttribute sets. */
+    function elementBehaviour(proto, prepare, changed) {
         if (elementProto) Object.setPrototypeOf(proto, elementProto);
         proto.getAttribute = function (name) {
             var attributes = ownAttributes(this), key = String(name).toLowerCase();
@@ -190,6 +191,7 @@
                 setAttribute.call(this, name, value);
                 changed(this, String(name).toLowerCase(), String(value));
             };
+            prepare(element);
             return element;
         };
     }
