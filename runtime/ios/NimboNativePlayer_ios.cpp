@@ -256,7 +256,7 @@ void NimboNativePlayer_ios::update() {
 void NimboNativePlayer_ios::runDueTimers() {
     dueTimersTimer_ = 0;
     iOSNativeContext* runtime = runtime_.get();
-    if (!framesRunning() || runtime->reloadRequested) return;
+    if (!timersRunBetweenFrames() || runtime->reloadRequested) return;
     // Only when one is due: the frame loop may have run it already.
     if (runtime->nextTimerDue() <= runtime->performance.now()) {
         enterEAGLContext();
@@ -278,10 +278,14 @@ void NimboNativePlayer_ios::runDueTimers() {
     scheduleDueTimers();
 }
 
+bool NimboNativePlayer_ios::timersRunBetweenFrames() const {
+    return framesRunning() && renderTicker_->isAppActive();
+}
+
 void NimboNativePlayer_ios::scheduleDueTimers() {
     foundation::RunLoop& loop = foundation::RunLoop::main();
     iOSNativeContext* runtime = runtime_.get();
-    double due = framesRunning() ? runtime->nextTimerDue() : std::numeric_limits<double>::infinity();
+    double due = timersRunBetweenFrames() ? runtime->nextTimerDue() : std::numeric_limits<double>::infinity();
     if (dueTimersTimer_) loop.cancelTimer(dueTimersTimer_);
     dueTimersTimer_ = 0;
     if (!std::isfinite(due)) return;

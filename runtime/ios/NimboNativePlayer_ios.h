@@ -136,6 +136,8 @@ private:
     void releaseUIOverlay();
     // Sets the run loop's timer for runDueTimers at the page's next timer (or removes it).
     void scheduleDueTimers();
+    // Whether timers may run between frames: the frames run, and the application is active.
+    bool timersRunBetweenFrames() const;
 
     std::unique_ptr<iOSNativeContext> runtime_;
     std::shared_ptr<gl::CAEAGLLayer> eaglLayer_;

@@ -341,16 +341,10 @@
         clones.forEach(function (clone) { record[clone.key] = clone.kept.value(); });
         return record;
     }
-    function keyOfRow(row, info) {
-        var value = fieldValue(row[info.column]);
-        if ('plain' in value) return value.plain;
-        return decodeClone(JSON.parse(row[info.column].clone)[1], [], []);
-    }
-    // The key column's value read with its blocks.
+    // The key column's value, read with its blocks.
     function rowKey(row, bytes, info) {
-        var field = row[info.column];
-        if (field === null || typeof field !== 'object' || !('clone' in field)) return keyOfRow(row, info);
-        return fieldValue(field, bytes, []).value();
+        var value = fieldValue(row[info.column], bytes, []);
+        return 'plain' in value ? value.plain : value.value();
     }
     function parseRows(text) {
         if (text === '' || text === undefined || text === null) return [];
@@ -907,7 +901,7 @@
         cursor.direction = direction;
         cursor.request = request;
         // The entry at `at` on, moved past `skip` more (and up to `target`, a key to reach).
-        state.step = function (native, callbacks, skip, target) {
+        state.step = function (callbacks, skip, target) {
             var forward = direction.charAt(0) === 'n';
             var at = state.at + 1;
             for (; at < state.entries.length; at++) {
@@ -933,7 +927,7 @@
                         });
                     }
                     state.entries = entries;
-                    state.step(native, callbacks, 1);
+                    state.step(callbacks, 1);
                 },
                 fail: callbacks.fail
             }, keysOnly, key, function (entries) { return entries; });
@@ -947,7 +941,7 @@
         state.gotValue = false;
         request.readyState = 'pending';
         placeRequest(transaction, request, function (native, callbacks) {
-            soon(function () { state.step(native, callbacks, skip, target); });
+            soon(function () { state.step(callbacks, skip, target); });
         });
     }
     IDBCursor.prototype['continue'] = function (key) {
