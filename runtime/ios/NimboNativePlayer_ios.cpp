@@ -263,9 +263,9 @@ void NimboNativePlayer_ios::runDueTimers() {
         ScreenGLContext* context = runtime->glContext.get();
         if (!frameBegun_) {
             // The frame begins as it would in the next display-link tick (after a presented
-            // frame, the screen is cleared for the new picture), so that the timers' drawing
-            // lasts into it.
-            context->beginFrame(clearScreenBuffer_, false);
+            // frame, the screen is cleared for the new picture; the game's framebuffer is bound
+            // again), so that the timers' drawing lasts into it.
+            context->beginFrame(clearScreenBuffer_, static_cast<bool>(runtime->frameCallback));
             clearScreenBuffer_ = false;
             frameBegun_ = true;
         }
