@@ -220,13 +220,15 @@ TEST_P(WebResultsTest, SmallWebGLResultsAreTheWebs) {
         {"uniform4fv of null with a throwing value", "threw RangeError", nullptr},
         // The web gives no context, or one held to its limits: here a drawing buffer of 4096 x 4096.
         {"a canvas of 2147483647 x 2147483647", "null", "a context, drawn 255 0 0 255"},
+        {"bindings answer the objects the page made",
+         "true true true true true true true true true, after deleteTexture null, errors none", nullptr},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/webgl-web-results.html", "web results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("web results done: 12 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("web results done: 13 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("web result ") + row.name + ": " + (row.here ? row.here : row.browser) + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
