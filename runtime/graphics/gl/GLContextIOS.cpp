@@ -28,24 +28,47 @@ GLContextIOS::~GLContextIOS() {
     if (previous) previous->makeCurrent();
 }
 
-void GLContextIOS::attachColour(GLuint renderbuffer, bool clear) {
+void GLContextIOS::attachColour(GLuint renderbuffer, GLbitfield clear) {
     GLStateCache* cache = stateCache();
     const GLuint framebuffer = cache->framebuffer;
     if (framebuffer != defaultFramebuffer()) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
     GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     if (clear) {
+        // Every bit of every buffer, to transparent black, depth 1 and stencil 0; the masks
+        // and clear values of the context's owner come back afterwards.
         const bool scissor = cache->isEnabled(GL_SCISSOR_TEST);
         GLfloat colour[4];
         bool mask[4];
         std::copy(cache->clearColor, cache->clearColor + 4, colour);
         std::copy(cache->colorMask, cache->colorMask + 4, mask);
+        const GLApi& gl = glApi();
+        GLboolean depthMask = GL_TRUE;
+        GLfloat clearDepth = 1;
+        GLint clearStencil = 0;
+        const bool depthStencil = (clear & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) != 0;
+        if (depthStencil) {
+            gl.glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+            gl.glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+            gl.glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+            gl.glDepthMask(GL_TRUE);
+            gl.glStencilMask(0xffffffffu);
+            gl.glClearDepthf(1);
+            gl.glClearStencil(0);
+        }
         if (scissor) GLCalls::glDisable(GL_SCISSOR_TEST);
         GLCalls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         GLCalls::glClearColor(0, 0, 0, 0);
-        GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+        GLCalls::glClear(clear);
         GLCalls::glClearColor(colour[0], colour[1], colour[2], colour[3]);
         GLCalls::glColorMask(mask[0], mask[1], mask[2], mask[3]);
         if (scissor) GLCalls::glEnable(GL_SCISSOR_TEST);
+        if (depthStencil) {
+            gl.glDepthMask(depthMask);
+            gl.glStencilMaskSeparate(GL_FRONT, cache->stencilWriteMask[GLStateCache::Front]);
+            gl.glStencilMaskSeparate(GL_BACK, cache->stencilWriteMask[GLStateCache::Back]);
+            gl.glClearDepthf(clearDepth);
+            gl.glClearStencil(clearStencil);
+        }
     }
     if (framebuffer != defaultFramebuffer()) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
@@ -93,11 +116,13 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
         Log::print(Log::Error, "Failed to make complete framebuffer object 0x%X", status);
         return false;
     }
-    // New storage holds no picture yet: the front one is shown by a present of the screens
-    // alone, so it starts cleared.
+    // New storage holds no picture yet, and whatever memory it was given: both colour
+    // buffers start cleared (the front one is shown by a present of the screens alone, the
+    // back one is what an owner that preserves its drawing buffer reads and shows until it
+    // draws), and so do depth and stencil.
     lastPresented_ = 0;
-    attachColour(frontRenderbuffer(), true);
-    attachColour(colourRenderbuffer(), false);
+    attachColour(frontRenderbuffer(), GL_COLOR_BUFFER_BIT);
+    attachColour(colourRenderbuffer(), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
     return true;
 }
@@ -116,7 +141,7 @@ void GLContextIOS::swapBuffers() {
     lastPresented_ = preserved ? colourRenderbuffer() : 0;
     if (preserved || !colourRenderbuffers_[0] || !colourRenderbuffers_[1]) return;
     back_ = 1 - back_;
-    attachColour(colourRenderbuffer(), false);
+    attachColour(colourRenderbuffer(), 0);
     glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
 }
 

@@ -52,8 +52,9 @@ public:
 
 private:
     // Attaches the renderbuffer as the default framebuffer's colour, leaving the bindings as
-    // they were; with `clear`, clears it to transparent black on the way.
-    void attachColour(GLuint renderbuffer, bool clear);
+    // they were; clears the buffers of the mask (transparent black, depth 1, stencil 0) on
+    // the way, the state it sets for that put back.
+    void attachColour(GLuint renderbuffer, GLbitfield clear);
     bool present(GLuint renderbuffer);
 
     GLuint colourRenderbuffers_[2] = {0, 0};

@@ -156,6 +156,47 @@ TEST_F(GLContextTest, EmptyFramesSendNoClearOfAScreenThatIsClear) {
     EXPECT_EQ(gl.count("glClear"), 1);
 }
 
+// A new layout gives both colour renderbuffers new storage, which holds nothing drawn: while
+// an owner that preserves its drawing buffer has not drawn since, the buffer drawn into reads
+// as transparent black, and so does every present, whichever buffer was drawn last and
+// whatever the storage held before.
+TEST_F(GLContextTest, NewStorageReadsAsClearedInBothBuffers) {
+    Screen screen(4, 4);
+    GLContextIOS main;
+    StubOwner owner;
+    owner.viewport = owner.scissor = {0, 0, 4, 4};
+    main.owner = &owner;
+    auto backPixel = [] {
+        unsigned char p[4] = {9, 9, 9, 9};
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return (unsigned{p[0]} << 24) | (unsigned{p[1]} << 16) | (unsigned{p[2]} << 8) | p[3];
+    };
+    for (auto size : {std::pair{4, 4}, std::pair{6, 5}}) {
+        SCOPED_TRACE(size.first);
+        screen.layer->setBounds(4, 4);
+        ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+        // Both buffers drawn red, the screen's owner not preserving.
+        owner.preserve = false;
+        for (int frame = 0; frame < 2; ++frame) {
+            GLCalls::glClearColor(1, 0, 0, 1);
+            GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+            main.swapBuffers();
+        }
+        GLCalls::glClearColor(0, 0, 1, 1);
+
+        owner.preserve = true;
+        screen.layer->setBounds(size.first, size.second);
+        ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+        EXPECT_EQ(backPixel(), 0u);
+        main.presentLastFrame();
+        EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+        main.swapBuffers();
+        EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+        main.swapBuffers();
+        EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+    }
+}
+
 TEST_F(GLContextTest, LayoutAndPresentFailuresAreLogged) {
     Screen empty(0, 0);
     testsupport::LogCapture log;
