@@ -77,6 +77,16 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
     makeCurrent();
     // New storage holds nothing known.
     cleared_[0] = cleared_[1] = false;
+    // The framebuffer and renderbuffer that a context drawing here has bound stay its own.
+    const GLuint framebuffer = stateCache()->framebuffer;
+    const GLuint renderbuffer = stateCache()->renderbuffer;
+    const bool laidOut = layoutStorage(layer);
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    return laidOut;
+}
+
+bool GLContextIOS::layoutStorage(const std::shared_ptr<gl::CAEAGLLayer>& layer) {
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
     if (!renderbuffersMade_) {
         renderbuffersMade_ = true;
@@ -134,15 +144,25 @@ void GLContextIOS::swapBuffers() {
     gl::EAGLContext* context = platformContext();
     const bool preserved = owner && owner->preservesDrawingBuffer();
     if (!preserved && context && context->hasExtension("GL_EXT_discard_framebuffer")) {
+        // The screen's depth, whatever framebuffer a context drawing here has bound.
+        const GLuint bound = stateCache()->framebuffer;
+        if (bound != defaultFramebuffer()) glApi().glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
         const GLenum attachments[] = {GL_DEPTH_ATTACHMENT};
         glApi().glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
+        if (bound != defaultFramebuffer()) glApi().glBindFramebuffer(GL_FRAMEBUFFER, bound);
     }
     present(colourRenderbuffer());
     lastPresented_ = preserved ? colourRenderbuffer() : 0;
-    if (preserved || !colourRenderbuffers_[0] || !colourRenderbuffers_[1]) return;
-    back_ = 1 - back_;
-    attachColour(colourRenderbuffer(), 0);
-    glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
+    if (!preserved && colourRenderbuffers_[0] && colourRenderbuffers_[1]) {
+        back_ = 1 - back_;
+        attachColour(colourRenderbuffer(), 0);
+    }
+    restoreRenderbufferBinding();
+}
+
+void GLContextIOS::restoreRenderbufferBinding() {
+    // The present bound the screen's renderbuffer: the binding is the page's again.
+    glApi().glBindRenderbuffer(GL_RENDERBUFFER, stateCache()->renderbuffer);
 }
 
 bool GLContextIOS::screenIsClear() const { return cleared_[back_] && clearedAtWrite_[back_] == framebufferWrites; }
@@ -155,7 +175,7 @@ void GLContextIOS::screenCleared() {
 void GLContextIOS::presentLastFrame() {
     makeCurrent();
     present(lastPresented_ ? lastPresented_ : frontRenderbuffer());
-    glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
+    restoreRenderbufferBinding();
 }
 
 bool GLContextIOS::present(GLuint renderbuffer) {
