@@ -124,6 +124,7 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     context->owner = this;
     glContext_ = context;
     context->makeCurrent();
+    context->useStateOf(this);
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebuffer());
     context->applyViewportAndScissor(false);
     GLCalls::glViewport(0, 0, width_, height_);
@@ -149,6 +150,8 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
 bool CanvasRenderingContext2D::ensureContext() {
     if (!glContext_) attach(nullptr);
     glContext_->makeCurrent();
+    // A WebGL context that drew in this GL context keeps its state from what the canvas sets.
+    glContext_->useStateOf(this);
     return pathRenderer_ != nullptr;
 }
 
