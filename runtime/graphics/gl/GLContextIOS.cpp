@@ -9,8 +9,6 @@
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 
-#include <algorithm>
-
 namespace nimbo {
 
 GLContextIOS::GLContextIOS() : GLContext(nullptr) {}
@@ -33,43 +31,8 @@ void GLContextIOS::attachColour(GLuint renderbuffer, GLbitfield clear) {
     const GLuint framebuffer = cache->framebuffer;
     if (framebuffer != defaultFramebuffer()) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
     GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    if (clear) {
-        // Every bit of every buffer, to transparent black, depth 1 and stencil 0; the masks
-        // and clear values of the context's owner come back afterwards.
-        const bool scissor = cache->isEnabled(GL_SCISSOR_TEST);
-        GLfloat colour[4];
-        bool mask[4];
-        std::copy(cache->clearColor, cache->clearColor + 4, colour);
-        std::copy(cache->colorMask, cache->colorMask + 4, mask);
-        const GLApi& gl = glApi();
-        GLboolean depthMask = GL_TRUE;
-        GLfloat clearDepth = 1;
-        GLint clearStencil = 0;
-        const bool depthStencil = (clear & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) != 0;
-        if (depthStencil) {
-            gl.glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-            gl.glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
-            gl.glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
-            gl.glDepthMask(GL_TRUE);
-            gl.glStencilMask(0xffffffffu);
-            gl.glClearDepthf(1);
-            gl.glClearStencil(0);
-        }
-        if (scissor) GLCalls::glDisable(GL_SCISSOR_TEST);
-        GLCalls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        GLCalls::glClearColor(0, 0, 0, 0);
-        GLCalls::glClear(clear);
-        GLCalls::glClearColor(colour[0], colour[1], colour[2], colour[3]);
-        GLCalls::glColorMask(mask[0], mask[1], mask[2], mask[3]);
-        if (scissor) GLCalls::glEnable(GL_SCISSOR_TEST);
-        if (depthStencil) {
-            gl.glDepthMask(depthMask);
-            gl.glStencilMaskSeparate(GL_FRONT, cache->stencilWriteMask[GLStateCache::Front]);
-            gl.glStencilMaskSeparate(GL_BACK, cache->stencilWriteMask[GLStateCache::Back]);
-            gl.glClearDepthf(clearDepth);
-            gl.glClearStencil(clearStencil);
-        }
-    }
+    // Every bit of the buffers; the masks and clear values of the context's owner stay.
+    if (clear) clearToInitialValues(*cache, clear);
     if (framebuffer != defaultFramebuffer()) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 

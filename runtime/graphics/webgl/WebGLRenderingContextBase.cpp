@@ -264,26 +264,9 @@ void WebGLRenderingContextBase::clearDrawingBuffer() {
     if (!ensureCurrent()) return;
     const GLStateCache& state = *GLStateCache::current;
     const bool otherFramebuffer = state.framebuffer != defaultFramebuffer_;
-    const bool scissor = state.capabilities[GLStateCache::ScissorTest];
-    const GLApi& gl = glApi();
-    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.glDepthMask(GL_TRUE);
-    gl.glStencilMask(0xffffffffu);
-    gl.glClearColor(0, 0, 0, 0);
-    gl.glClearDepthf(1);
-    gl.glClearStencil(0);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    gl.glClearColor(state.clearColor[0], state.clearColor[1], state.clearColor[2], state.clearColor[3]);
-    gl.glClearDepthf(clearDepth_);
-    gl.glClearStencil(clearStencil_);
-    gl.glStencilMaskSeparate(GL_FRONT, state.stencilWriteMask[GLStateCache::Front]);
-    gl.glStencilMaskSeparate(GL_BACK, state.stencilWriteMask[GLStateCache::Back]);
-    gl.glDepthMask(depthMask_);
-    gl.glColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
-    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
-    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
+    if (otherFramebuffer) glApi().glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    clearToInitialValues(state, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (otherFramebuffer) glApi().glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
 }
 
 void WebGLRenderingContextBase::drawingBufferShown() {

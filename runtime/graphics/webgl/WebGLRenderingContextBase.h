@@ -169,7 +169,7 @@ public:
     bool ensureCurrent() {
         if (!glContext_) attachGLContext(nullptr);
         if (!glContext_) return false;
-        glContext_->makeCurrent();
+        if (GLContext::current != glContext_) glContext_->makeCurrent();
         glContext_->useStateOf(this);
         // The screen went to another rendering context: this one's pixels go to its own buffer.
         if (ownFramebuffer_ == 0 && glContext_->owner != this && glContext_->isMain()) chooseDrawingBuffer();
