@@ -273,14 +273,19 @@ TEST_F(WatchedPageTest, EachWebGLCanvasKeepsItsOwnState) {
     const WatchedRun watched = runWatched("/pages/webgl-contexts.html", "webgl contexts done");
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("webgl contexts done: made probe ok, first ok, second ok; again second ok, first ok, probe ok;"
-                          " after a frame first ok, probe ok, second ok;"
-                          " shown second ok, probe ok, first ok, second ok"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find(
+            "webgl contexts done: made probe ok, first ok, second ok; again second ok, first ok, probe ok;"
+            " after a frame first ok, probe ok, second ok;"
+            " shown second ok, probe ok, first ok, second ok"),
+        std::string::npos)
         << output;
-    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+    for (const char* line : kForbidden)
+        EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
     auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
-    auto other = [](int r, int g, int b) { return (g > 245 && r > 245) || (b > 245 && r > 245) || (g > 245 && b < 10); };
+    auto other = [](int r, int g, int b) {
+        return (g > 245 && r > 245) || (b > 245 && r > 245) || (g > 245 && b < 10);
+    };
     EXPECT_GT(countPixels(0, red, {0, 0, 60, 60}), 60 * 60 / 2);
     EXPECT_EQ(countPixels(0, other), 0);
 }

@@ -107,7 +107,9 @@ bool DrawingBuffer::init() {
     return true;
 }
 
-void DrawingBuffer::setTexture(GLuint texture) { texture_ = texture; }
+void DrawingBuffer::setTexture(GLuint texture) {
+    texture_ = texture;
+}
 
 namespace {
 
@@ -131,7 +133,8 @@ public:
         gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
         gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
         gl.glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
-        for (std::size_t i = 0; i < std::size(kCapabilities); ++i) enabled_[i] = gl.glIsEnabled(kCapabilities[i]);
+        for (std::size_t i = 0; i < std::size(kCapabilities); ++i)
+            enabled_[i] = gl.glIsEnabled(kCapabilities[i]);
         gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor_);
         gl.glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
         for (Attrib& a : attribs()) {
@@ -148,8 +151,8 @@ public:
     ~BlitState() {
         for (Attrib& a : attribs()) {
             GLCalls::glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(a.buffer));
-            GLCalls::glVertexAttribPointer(a.index, a.size, static_cast<GLenum>(a.type), a.normalized ? GL_TRUE : GL_FALSE,
-                                           a.stride, a.pointer);
+            GLCalls::glVertexAttribPointer(a.index, a.size, static_cast<GLenum>(a.type),
+                                           a.normalized ? GL_TRUE : GL_FALSE, a.stride, a.pointer);
             if (!a.enabled) GLCalls::glDisableVertexAttribArray(a.index);
         }
         GLCalls::glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);

@@ -354,7 +354,8 @@ std::string getShaderInfoLog(GLuint shader) {
 
 void clearToInitialValues(const GLStateCache& state, GLbitfield mask) {
     const bool scissor = state.capabilities[GLStateCache::ScissorTest];
-    const bool masked = !(state.colorMask[0] && state.colorMask[1] && state.colorMask[2] && state.colorMask[3]);
+    const bool masked =
+        !(state.colorMask[0] && state.colorMask[1] && state.colorMask[2] && state.colorMask[3]);
     const bool depthStencil = (mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) != 0;
     const GLApi& gl = glApi();
     if (scissor) gl.glDisable(GL_SCISSOR_TEST);
@@ -381,7 +382,8 @@ void clearToInitialValues(const GLStateCache& state, GLbitfield mask) {
         gl.glClearDepthf(clearDepth);
         gl.glClearStencil(clearStencil);
     }
-    if (masked) gl.glColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
+    if (masked)
+        gl.glColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
     if (scissor) gl.glEnable(GL_SCISSOR_TEST);
 }
 

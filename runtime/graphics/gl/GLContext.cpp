@@ -37,10 +37,10 @@ GLContext* GLContext::current = nullptr;
 
 namespace {
 // The live GL contexts, so that a rendering context that goes away leaves none of them
-// pointing at it.
+// pointing at it (never destroyed: a context may outlive the program's other statics).
 std::vector<GLContext*>& liveContexts() {
-    static std::vector<GLContext*> contexts;
-    return contexts;
+    static auto* contexts = new std::vector<GLContext*>();
+    return *contexts;
 }
 }  // namespace
 

@@ -19,8 +19,9 @@ namespace nimbo {
 namespace {
 // The capabilities in the state cache's order.
 constexpr GLenum kCapabilities[GLStateCache::CapabilityCount] = {
-    GL_BLEND,           GL_CULL_FACE,        GL_DEPTH_TEST,   GL_DITHER,       GL_POLYGON_OFFSET_FILL,
-    GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST};
+    GL_BLEND,           GL_CULL_FACE,           GL_DEPTH_TEST,
+    GL_DITHER,          GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE,
+    GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST,        GL_STENCIL_TEST};
 constexpr GLenum kFaces[2] = {GL_FRONT, GL_BACK};
 }  // namespace
 
@@ -29,10 +30,11 @@ constexpr GLenum kFaces[2] = {GL_FRONT, GL_BACK};
 // not here); a new one holds WebGL's initial state.
 struct WebGLRenderingContextBase::SavedGLState {
     GLboolean capabilities[GLStateCache::CapabilityCount] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE, GL_FALSE,
-                                                            GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+                                                             GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
     GLfloat blendColor[4] = {0, 0, 0, 0};
     GLint blendEquation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};  // RGB, alpha
-    GLint blendFunc[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};  // source RGB, destination RGB, source alpha, destination alpha
+    GLint blendFunc[4] = {GL_ONE, GL_ZERO, GL_ONE,
+                          GL_ZERO};  // source RGB, destination RGB, source alpha, destination alpha
     GLfloat clearColor[4] = {0, 0, 0, 0};
     GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLint cullFace = GL_BACK;
@@ -62,14 +64,17 @@ struct WebGLRenderingContextBase::SavedGLState {
     std::vector<std::array<GLfloat, 4>> attribValues;
 };
 
-void WebGLRenderingContextBase::SavedGLStateDeleter::operator()(SavedGLState* state) const { delete state; }
+void WebGLRenderingContextBase::SavedGLStateDeleter::operator()(SavedGLState* state) const {
+    delete state;
+}
 
 void WebGLRenderingContextBase::saveGLState() {
     if (!glContext_) return;
     if (!savedState_) savedState_.reset(new SavedGLState());
     SavedGLState& s = *savedState_;
     const GLApi& gl = glApi();
-    for (int i = 0; i < GLStateCache::CapabilityCount; ++i) s.capabilities[i] = gl.glIsEnabled(kCapabilities[i]);
+    for (int i = 0; i < GLStateCache::CapabilityCount; ++i)
+        s.capabilities[i] = gl.glIsEnabled(kCapabilities[i]);
     gl.glGetFloatv(GL_BLEND_COLOR, s.blendColor);
     gl.glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.blendEquation[0]);
     gl.glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.blendEquation[1]);
@@ -95,7 +100,8 @@ void WebGLRenderingContextBase::saveGLState() {
          GL_STENCIL_BACK_FAIL, GL_STENCIL_BACK_PASS_DEPTH_FAIL, GL_STENCIL_BACK_PASS_DEPTH_PASS}};
     for (int face = 0; face < 2; ++face) {
         SavedGLState::Stencil& st = s.stencil[face];
-        GLint* fields[7] = {&st.func, &st.ref, &st.valueMask, &st.writeMask, &st.fail, &st.depthFail, &st.pass};
+        GLint* fields[7] = {&st.func, &st.ref,       &st.valueMask, &st.writeMask,
+                            &st.fail, &st.depthFail, &st.pass};
         for (int i = 0; i < 7; ++i) gl.glGetIntegerv(stencilNames[face][i], fields[i]);
     }
     gl.glGetIntegerv(GL_PACK_ALIGNMENT, &s.packAlignment);
@@ -104,8 +110,8 @@ void WebGLRenderingContextBase::saveGLState() {
     const GLStateCache& cache = *GLStateCache::current;
     s.unpackFlipY = cache.unpackFlipY;
     // The textures as the script bound them (the cache holds the objects).
-    const std::size_t units = std::min(static_cast<std::size_t>(std::max(maxCombinedTextureUnits_, 0)),
-                                       cache.textureUnits.size());
+    const std::size_t units =
+        std::min(static_cast<std::size_t>(std::max(maxCombinedTextureUnits_, 0)), cache.textureUnits.size());
     s.units.assign(units, {});
     for (std::size_t u = 0; u < units; ++u) {
         for (int slot : {0, 1}) {
@@ -136,15 +142,17 @@ void WebGLRenderingContextBase::restoreGLState() {
         GLCalls::glBindBuffer(GL_ARRAY_BUFFER, a.buffer ? a.buffer->name() : 0);
         GLCalls::glVertexAttribPointer(index, a.size, a.type, a.normalized ? GL_TRUE : GL_FALSE, a.stride,
                                        reinterpret_cast<const void*>(a.offset));
-        if (a.enabled) GLCalls::glEnableVertexAttribArray(index);
-        else GLCalls::glDisableVertexAttribArray(index);
+        if (a.enabled)
+            GLCalls::glEnableVertexAttribArray(index);
+        else
+            GLCalls::glDisableVertexAttribArray(index);
         static const std::array<GLfloat, 4> kNoValue = {0, 0, 0, 1};
         gl.glVertexAttrib4fv(index, (i < s.attribValues.size() ? s.attribValues[i] : kNoValue).data());
     }
     GLCalls::glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer_ ? arrayBuffer_->name() : 0);
     // The texture units whose textures differ from this context's.
-    const std::size_t units = std::min(static_cast<std::size_t>(std::max(maxCombinedTextureUnits_, 0)),
-                                       cache.textureUnits.size());
+    const std::size_t units =
+        std::min(static_cast<std::size_t>(std::max(maxCombinedTextureUnits_, 0)), cache.textureUnits.size());
     constexpr GLenum kTargets[2] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP};
     for (std::size_t u = 0; u < units; ++u) {
         for (std::size_t slot : {0u, 1u}) {
@@ -159,11 +167,14 @@ void WebGLRenderingContextBase::restoreGLState() {
     GLCalls::glActiveTexture(static_cast<GLenum>(s.activeTexture));
 
     for (int i = 0; i < GLStateCache::CapabilityCount; ++i) {
-        if (s.capabilities[i]) GLCalls::glEnable(kCapabilities[i]);
-        else GLCalls::glDisable(kCapabilities[i]);
+        if (s.capabilities[i])
+            GLCalls::glEnable(kCapabilities[i]);
+        else
+            GLCalls::glDisable(kCapabilities[i]);
     }
     gl.glBlendColor(s.blendColor[0], s.blendColor[1], s.blendColor[2], s.blendColor[3]);
-    gl.glBlendEquationSeparate(static_cast<GLenum>(s.blendEquation[0]), static_cast<GLenum>(s.blendEquation[1]));
+    gl.glBlendEquationSeparate(static_cast<GLenum>(s.blendEquation[0]),
+                               static_cast<GLenum>(s.blendEquation[1]));
     GLCalls::glBlendFuncSeparate(static_cast<GLenum>(s.blendFunc[0]), static_cast<GLenum>(s.blendFunc[1]),
                                  static_cast<GLenum>(s.blendFunc[2]), static_cast<GLenum>(s.blendFunc[3]));
     GLCalls::glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
@@ -173,12 +184,13 @@ void WebGLRenderingContextBase::restoreGLState() {
     gl.glDepthMask(depthMask_ ? GL_TRUE : GL_FALSE);
     for (int face = 0; face < 2; ++face) {
         const SavedGLState::Stencil& st = s.stencil[face];
-        gl.glStencilFuncSeparate(kFaces[face], static_cast<GLenum>(st.func), st.ref, static_cast<GLuint>(st.valueMask));
+        gl.glStencilFuncSeparate(kFaces[face], static_cast<GLenum>(st.func), st.ref,
+                                 static_cast<GLuint>(st.valueMask));
         GLStateCache::recordStencilFuncSeparate(kFaces[face], static_cast<GLenum>(st.func), st.ref,
                                                 static_cast<GLuint>(st.valueMask));
         GLCalls::glStencilMaskSeparate(kFaces[face], static_cast<GLuint>(st.writeMask));
-        GLCalls::glStencilOpSeparate(kFaces[face], static_cast<GLenum>(st.fail), static_cast<GLenum>(st.depthFail),
-                                     static_cast<GLenum>(st.pass));
+        GLCalls::glStencilOpSeparate(kFaces[face], static_cast<GLenum>(st.fail),
+                                     static_cast<GLenum>(st.depthFail), static_cast<GLenum>(st.pass));
     }
     GLCalls::glCullFace(static_cast<GLenum>(s.cullFace));
     GLCalls::glFrontFace(static_cast<GLenum>(s.frontFace));

@@ -214,20 +214,23 @@ TEST_F(WebGameTest, ProbeCanvasesGiveTheRuntimeNoSizeAndTheCanvasOfThePageIsShow
 // of its own, as every canvas has on the web.
 TEST_F(WebGameTest, OnlyOnePagelessWebGLCanvasTakesTheScreen) {
     startPage();
-    eval("var made = [], calls = [];"
-         "nimbo_native.WebGLRenderingContext = { create: function (on) {"
-         "  var c = { onScreen: on, setCanvasWidth: function () {}, setCanvasHeight: function () {} };"
-         "  made.push(c);"
-         "  return c;"
-         "} };"
-         "['setCanvasWidth', 'setCanvasHeight'].forEach(function (n) {"
-         "  nimbo_native[n] = function (v) { calls.push(n.replace('setCanvas', '') + ' ' + v); };"
-         "});"
-         "function canvasOf(w, h) { var c = document.createElement('canvas'); c.width = w; c.height = h; return c; }"
-         "[[1, 1], [640, 480], [800, 600], [1, 1], [300, 150]].forEach(function (size) {"
-         "  canvasOf(size[0], size[1]).getContext('webgl');"
-         "});");
-    EXPECT_EQ(evalString("made.map(function (c) { return c.onScreen; }).join()"), "true,true,false,false,false");
+    eval(
+        "var made = [], calls = [];"
+        "nimbo_native.WebGLRenderingContext = { create: function (on) {"
+        "  var c = { onScreen: on, setCanvasWidth: function () {}, setCanvasHeight: function () {} };"
+        "  made.push(c);"
+        "  return c;"
+        "} };"
+        "['setCanvasWidth', 'setCanvasHeight'].forEach(function (n) {"
+        "  nimbo_native[n] = function (v) { calls.push(n.replace('setCanvas', '') + ' ' + v); };"
+        "});"
+        "function canvasOf(w, h) { var c = document.createElement('canvas'); c.width = w; c.height = h; "
+        "return c; }"
+        "[[1, 1], [640, 480], [800, 600], [1, 1], [300, 150]].forEach(function (size) {"
+        "  canvasOf(size[0], size[1]).getContext('webgl');"
+        "});");
+    EXPECT_EQ(evalString("made.map(function (c) { return c.onScreen; }).join()"),
+              "true,true,false,false,false");
     // The runtime's canvas size is the screen canvas's.
     EXPECT_EQ(evalString("calls.join()"), "Width 640,Height 480");
 }

@@ -313,9 +313,10 @@ TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
         GLboolean mask[4];
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         std::ostringstream out;
-        out << "fb " << (integer(GL_FRAMEBUFFER_BINDING) == static_cast<GLint>(pageFramebuffer)) << " viewport "
-            << viewport[0] << viewport[1] << viewport[2] << viewport[3] << " unit " << integer(GL_ACTIVE_TEXTURE) - GL_TEXTURE0
-            << " array " << (integer(GL_ARRAY_BUFFER_BINDING) == 0) << " program " << integer(GL_CURRENT_PROGRAM)
+        out << "fb " << (integer(GL_FRAMEBUFFER_BINDING) == static_cast<GLint>(pageFramebuffer))
+            << " viewport " << viewport[0] << viewport[1] << viewport[2] << viewport[3] << " unit "
+            << integer(GL_ACTIVE_TEXTURE) - GL_TEXTURE0 << " array "
+            << (integer(GL_ARRAY_BUFFER_BINDING) == 0) << " program " << integer(GL_CURRENT_PROGRAM)
             << " clear " << clear[0] << clear[3] << " mask " << int{mask[0]} << int{mask[1]} << " caps";
         for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST})
             out << int{glIsEnabled(capability)};
@@ -326,15 +327,17 @@ TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
         glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
         void* pointer = nullptr;
         glGetVertexAttribPointerv(0, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
-        out << " attrib " << enabled << ' ' << size << ' ' << stride << ' ' << (buffer == static_cast<GLint>(pageBuffer))
-            << ' ' << reinterpret_cast<std::uintptr_t>(pointer);
+        out << " attrib " << enabled << ' ' << size << ' ' << stride << ' '
+            << (buffer == static_cast<GLint>(pageBuffer)) << ' ' << reinterpret_cast<std::uintptr_t>(pointer);
         GLCalls::glActiveTexture(GL_TEXTURE0);
         out << " texture " << (integer(GL_TEXTURE_BINDING_2D) == static_cast<GLint>(pageTexture));
         GLCalls::glActiveTexture(GL_TEXTURE2);
         return out.str();
     };
     const std::string before = pageState();
-    ASSERT_EQ(before, "fb 1 viewport 1234 unit 2 array 1 program 0 clear 0.51 mask 01 caps11111 attrib 1 3 12 1 4 texture 1");
+    ASSERT_EQ(before,
+              "fb 1 viewport 1234 unit 2 array 1 program 0 clear 0.51 mask 01 caps11111 attrib 1 3 12 1 4 "
+              "texture 1");
 
     main.useDrawingBuffer(texture);
     ASSERT_NE(main.drawingBuffer(), nullptr);
@@ -421,10 +424,13 @@ TEST_F(GLContextTest, DrawingBufferBlitSequence) {
     main.drawn = true;
     main.endFrame();
     std::vector<std::string> calls = gl.texts();
-    std::erase_if(calls, [](const std::string& call) { return call.rfind("glGet", 0) == 0 || call.rfind("glIs", 0) == 0; });
+    std::erase_if(calls, [](const std::string& call) {
+        return call.rfind("glGet", 0) == 0 || call.rfind("glIs", 0) == 0;
+    });
     auto s = [](unsigned n) { return std::to_string(n); };
     // The recording GL gives both attributes location 0.
-    const std::vector<std::string> restoreAttrib = {"glBindBuffer(34962, 5)", "glVertexAttribPointer(0, 3, 5126, 0, 12, 0)",
+    const std::vector<std::string> restoreAttrib = {"glBindBuffer(34962, 5)",
+                                                    "glVertexAttribPointer(0, 3, 5126, 0, 12, 0)",
                                                     "glDisableVertexAttribArray(0)"};
     std::vector<std::string> expected = {
         "glActiveTexture(33984)",
@@ -449,10 +455,11 @@ TEST_F(GLContextTest, DrawingBufferBlitSequence) {
     };
     expected.insert(expected.end(), restoreAttrib.begin(), restoreAttrib.end());
     expected.insert(expected.end(), restoreAttrib.begin(), restoreAttrib.end());
-    for (const char* call : {"glColorMask(1, 1, 1, 1)", "glClearColor(0, 0, 0, 0)", "glEnable(3042)", "glEnable(2884)",
-                             "glEnable(2929)", "glEnable(3089)", "glEnable(2960)", "glUseProgram(9)",
-                             "glBindBuffer(34962, 5)", "glBindTexture(3553, 11)", "glActiveTexture(33986)",
-                             "glViewport(3, 0, 0, 0)", "glBindFramebuffer(36160, 7)"})
+    for (const char* call :
+         {"glColorMask(1, 1, 1, 1)", "glClearColor(0, 0, 0, 0)", "glEnable(3042)", "glEnable(2884)",
+          "glEnable(2929)", "glEnable(3089)", "glEnable(2960)", "glUseProgram(9)", "glBindBuffer(34962, 5)",
+          "glBindTexture(3553, 11)", "glActiveTexture(33986)", "glViewport(3, 0, 0, 0)",
+          "glBindFramebuffer(36160, 7)"})
         expected.emplace_back(call);
     EXPECT_EQ(calls, expected);
 }
