@@ -219,6 +219,7 @@ TEST_P(WebResultsTest, SmallWebGLResultsAreTheWebs) {
         {"bufferSubData with no buffer bound", "1282", nullptr},
         {"uniform1i of null with a throwing value", "threw RangeError", nullptr},
         {"uniform4fv of null with a throwing value", "threw RangeError", nullptr},
+        {"initial state of another canvas", "1 0 1 0 false false 33984 4 null null", nullptr},
         // The web gives no context, or one held to its limits: here a drawing buffer of 4096 x 4096.
         {"a canvas of 2147483647 x 2147483647", "null", "a context, drawn 255 0 0 255"},
         {"bindings answer the objects the page made",
@@ -229,7 +230,7 @@ TEST_P(WebResultsTest, SmallWebGLResultsAreTheWebs) {
         runWatched("/pages/webgl-web-results.html", "web results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("web results done: 13 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("web results done: 14 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("web result ") + row.name + ": " + (row.here ? row.here : row.browser) + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
