@@ -67,8 +67,8 @@ TEST_F(RendererObjectTest, InitialisationSetsBlendingBuffersAndTheTextureProgram
     // screen's GL context from the fixture's (and set WebGL's initial state there); the text
     // context's own GL set-up follows later.
     Texts state = gl->texts({"glDisable", "glEnable", "glBlendFunc", "glColorMask", "glActiveTexture"});
-    const Texts setUp{"glDisable(2929)",         "glDisable(2884)",       "glEnable(3042)",
-                      "glBlendFunc(1, 771)",     "glColorMask(1, 1, 1, 1)", "glActiveTexture(33984)"};
+    const Texts setUp{"glDisable(2929)",     "glDisable(2884)",         "glEnable(3042)",
+                      "glBlendFunc(1, 771)", "glColorMask(1, 1, 1, 1)", "glActiveTexture(33984)"};
     EXPECT_NE(std::search(state.begin(), state.end(), setUp.begin(), setUp.end()), state.end())
         << testing::PrintToString(state);
     const GLCall* indices = nullptr;
