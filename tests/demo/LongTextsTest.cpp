@@ -436,6 +436,7 @@ double contrastOnScreen(ui::Label& title) {
 // contrast with the button's plate, read from the screen's pixels: the outlined price of a
 // limited purchase ("1800.50元购买") reads 4.5:1 and more, its letters no longer drowned in
 // their outline, and no shrunk price reads worse than its button's title at its own size.
+// The sponsor card's dark price reads 4.5:1 and more at every size it takes.
 TEST_F(LongTextsTest, AShrunkPriceTitleKeepsItsContrastWithItsButtonInBothSkins) {
     auto window = makeWindow();
     for (bool portrait : {true, false}) {
@@ -474,18 +475,19 @@ TEST_F(LongTextsTest, AShrunkPriceTitleKeepsItsContrastWithItsButtonInBothSkins)
         show("6");
         const double buyAtSize = contrastOnScreen(*buy->titleLabel());
         const double activateAtSize = contrastOnScreen(*activate->titleLabel());
+        EXPECT_GE(activateAtSize, 4.5) << (portrait ? "portrait " : "landscape ") << activate->currentTitle();
         for (const char* price : {"1800.50", "12345.67"}) {
             SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + price);
             show(price);
-            for (const auto& [button, atSize, least] :
-                 {std::tuple{buy, buyAtSize, 4.5}, std::tuple{activate, activateAtSize, 0.0}}) {
+            for (const auto& [button, atSize] :
+                 {std::pair{buy, buyAtSize}, std::pair{activate, activateAtSize}}) {
                 SCOPED_TRACE(button->currentTitle());
                 auto title = button->titleLabel();
                 EXPECT_LT(title->font().pointSize, s(12) - 0.1) << "the price is shrunk";
                 EXPECT_GE(title->font().pointSize, 9 - 1e-9);
                 const double shrunk = contrastOnScreen(*title);
-                EXPECT_GE(shrunk, least);
-                EXPECT_GE(shrunk, atSize - 0.05) << "it reads worse than at its own size";
+                EXPECT_GE(shrunk, 4.5);
+                EXPECT_GE(shrunk, std::min(atSize, 4.5) - 0.05) << "it reads worse than at its own size";
             }
             app::LayoutCheck check;
             for (const auto& finding : check.run())

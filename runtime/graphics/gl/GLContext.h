@@ -30,7 +30,8 @@ public:
         GLint width = 0;
         GLint height = 0;
     };
-    virtual ~GLContextOwner() = default;
+    // A rendering context that goes away is no GL context's state user any more.
+    virtual ~GLContextOwner();
     // In canvas pixels.
     virtual Rect ownerViewport() const = 0;
     virtual Rect ownerScissor() const = 0;
@@ -47,6 +48,12 @@ public:
     // into a buffer of its own in this context copies it onto the default framebuffer and
     // says so; the others draw on the default framebuffer directly.
     virtual bool presentOwnBuffer() { return false; }
+    // Rendering contexts that share one GL context take turns with its state (see
+    // GLContext::useStateOf): the state the GL holds for this one is kept before another one
+    // uses the GL context, and given back to the GL when this one uses it again. Nothing here:
+    // the context sets what it needs each time.
+    virtual void saveGLState() {}
+    virtual void restoreGLState() {}
 };
 
 class GLContext {
@@ -105,6 +112,17 @@ public:
     bool viewportScaled() const { return viewportScaled_; }
     bool scissorScaled() const { return scissorScaled_; }
 
+    // The rendering context whose state the GL holds now, of those that take turns with this
+    // GL context (WebGL contexts, and the canvas and frame work that leave their state behind
+    // on the screen's context); none at first and after it went away.
+    GLContextOwner* stateUser() const { return stateUser_; }
+    // Before the user's GL work: when another one used the GL context last, that one keeps its
+    // state (saveGLState) and the user's comes back (restoreGLState). Nothing when the user
+    // used it last.
+    void useStateOf(GLContextOwner* user) {
+        if (stateUser_ != user) switchStateUser(user);
+    }
+
     bool isMain() const { return isMain_; }
     int id() const { return id_; }
     GLint maxTextureSize() const { return maxTextureSize_; }
@@ -120,7 +138,9 @@ public:
     bool drawn = false;
 
 private:
+    friend class GLContextOwner;
     void createDefaultFramebuffer();
+    void switchStateUser(GLContextOwner* user);
 
     GLint maxTextureSize_ = 0;
     GLuint defaultFramebuffer_ = 0;
@@ -138,6 +158,7 @@ private:
     GLint stencilHeight_ = 0;
     bool stencilSizeChanged_ = false;
     std::unique_ptr<DrawingBuffer> drawingBuffer_;
+    GLContextOwner* stateUser_ = nullptr;
 };
 
 // Rebinds a context's recorded framebuffer at the start of a frame (issued to GL even when

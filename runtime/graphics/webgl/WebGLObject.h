@@ -37,10 +37,15 @@ public:
     // every context). A script's object is refused by every other context.
     unsigned contextSerial() const { return contextSerial_; }
     void setContextSerial(unsigned serial) { contextSerial_ = serial; }
+    // The id of the command batch's object that made it (0: made by a direct call), so that a
+    // query's answer can be the script's record of it.
+    std::int64_t batchId() const { return batchId_; }
+    void setBatchId(std::int64_t id) { batchId_ = id; }
 
 protected:
     GLuint name_ = 0;
     unsigned contextSerial_ = 0;
+    std::int64_t batchId_ = 0;
 };
 
 class WebGLBuffer : public WebGLObject {
