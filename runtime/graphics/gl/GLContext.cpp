@@ -106,6 +106,24 @@ void GLContext::makeCurrent() {
     current = this;
     gl::EAGLContext::setCurrentContext(platformContext_);
     GLStateCache::bind(stateCache_.get(), false);
+    if (!orphanFramebuffers_.empty()) {
+        glApi().glDeleteFramebuffers(static_cast<GLsizei>(orphanFramebuffers_.size()), orphanFramebuffers_.data());
+        orphanFramebuffers_.clear();
+    }
+}
+
+void GLContext::deleteFramebufferOf(int contextId, GLuint name) {
+    if (name == 0) return;
+    if (current && current->id_ == contextId) {
+        glApi().glDeleteFramebuffers(1, &name);
+        return;
+    }
+    for (GLContext* context : liveContexts()) {
+        if (context->id_ == contextId) {
+            context->orphanFramebuffers_.push_back(name);
+            return;
+        }
+    }
 }
 
 void GLContext::createDefaultFramebuffer() {

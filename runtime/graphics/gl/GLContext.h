@@ -8,6 +8,7 @@
 // (getSharedGLContext), and a WebGL context that cannot draw to the screen has its own.
 // All GL work first makes its context current (makeCurrent). Main thread only.
 #include <memory>
+#include <vector>
 
 #include "runtime/graphics/gl/GLApi.h"
 
@@ -66,6 +67,13 @@ public:
 
     // The context made current last; none at start.
     static GLContext* current;
+
+    // Deletes a framebuffer name that the context with the id made. Framebuffers are not
+    // shared between GL contexts, so the name means another framebuffer (or none) in every
+    // other one: it is deleted now when its context is current, else the next time that
+    // context is made current, and not at all when that context is gone (its framebuffers
+    // went with it).
+    static void deleteFramebufferOf(int contextId, GLuint name);
 
     // Makes this the current context, platform context and state cache; nothing when it is
     // current already. Leaving a secondary context finishes its GL work first (glFinish).
@@ -159,6 +167,8 @@ private:
     bool stencilSizeChanged_ = false;
     std::unique_ptr<DrawingBuffer> drawingBuffer_;
     GLContextOwner* stateUser_ = nullptr;
+    // Framebuffer names of this context whose objects went away while another was current.
+    std::vector<GLuint> orphanFramebuffers_;
 };
 
 // Rebinds a context's recorded framebuffer at the start of a frame (issued to GL even when

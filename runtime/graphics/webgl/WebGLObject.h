@@ -6,7 +6,8 @@
 // none); a deleted object can still be passed around and then acts on name 0.
 //
 // When the last reference goes, an object that still has a name deletes its GL object in
-// whatever GL context is current: every context shares its objects with the on-screen one.
+// whatever GL context is current: every context shares its objects with the on-screen one,
+// but for framebuffers, which are deleted in the GL context that made them.
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +86,8 @@ class WebGLFramebuffer : public WebGLObject {
 public:
     static ScriptClass& scriptClass();
     void createScriptObject(JSContextRef ctx) override;
-    using WebGLObject::WebGLObject;
+    // A framebuffer name of the current GL context.
+    explicit WebGLFramebuffer(GLuint name);
     ~WebGLFramebuffer() override;
 
     // What is attached at one attachment point: a texture (with its level and face target)
@@ -106,6 +108,7 @@ public:
 
 private:
     std::vector<Attachment> attachments_;
+    int glContextId_;  // the GL context whose name it is (0: none was current)
 };
 
 class WebGLRenderbuffer : public WebGLObject {
