@@ -78,14 +78,9 @@
         audioNative(this);
         if (src !== undefined && src !== null && src !== '') this.src = src;
     }
-    var audioElement = elementBehaviour(Audio.prototype, function (audio, name, value) {
+    var makeAudioElement = elementBehaviour(Audio.prototype, audioNative, function (audio, name, value) {
         if (name === 'src') setAudioSource(audio, value, false);
     });
-    function makeAudioElement(element) {
-        audioElement(element);
-        audioNative(element);
-        return element;
-    }
     Object.defineProperties(Audio.prototype, {
         // The address as the page's own: a relative one resolved against the page's.
         src: {

@@ -71,21 +71,16 @@
         }
     }
     // An Image is an img element: made by new Image() it belongs to no tree; made by
-    // document.createElement('img') it is an element of the tree (`imageElement`).
+    // document.createElement('img') it is an element of the tree (`makeImageElement`).
     function Image(width, height) {
         makeEventTarget(this);
         imageState(this);
         if (width !== undefined) privateOf(this).width = width;
         if (height !== undefined) privateOf(this).height = height;
     }
-    var imageElement = elementBehaviour(Image.prototype, function (image, name, value) {
+    var makeImageElement = elementBehaviour(Image.prototype, imageState, function (image, name, value) {
         if (name === 'src') setImageSource(image, value, false);
     });
-    function makeImageElement(element) {
-        imageElement(element);
-        imageState(element);
-        return element;
-    }
     Object.defineProperties(Image.prototype, {
         // The address as the page's own: a relative one resolved against the page's.
         src: {

@@ -37,7 +37,7 @@
         this.withCredentials = false;
         this.upload = makeEventTarget({});
         var state = privateOf(this);
-        state.requestHeaders = {};
+        state.requestHeaders = noHeaders();
         state.round = 0;
     }
     ['UNSENT', 'OPENED', 'HEADERS_RECEIVED', 'LOADING', 'DONE'].forEach(function (name, value) {
@@ -79,7 +79,7 @@
         state.method = method.toUpperCase();
         state.url = String(url);
         state.async = async === undefined ? true : !!async;
-        state.requestHeaders = {};
+        state.requestHeaders = noHeaders();
         state.responseHeaders = {};
         this.responseURL = state.url;
         this.status = 0;
@@ -88,6 +88,9 @@
         this.responseText = '';
         xhrState(this, 1);
     };
+    // The request headers by name: a map of no prototype, where "constructor" or "__proto__"
+    // is a name like any other.
+    function noHeaders() { return Object.create(null); }
     var headerNamePattern = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
     /* The request headers a page may not set (the web's forbidden request headers): the
      * runtime's transport sets the connection's own (Host, Content-Length, cookies...)

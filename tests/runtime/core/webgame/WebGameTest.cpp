@@ -199,11 +199,40 @@ TEST_F(WebGameTest, ProbeCanvasesGiveTheRuntimeNoSizeAndTheCanvasOfThePageIsShow
     EXPECT_EQ(evalString("calls.join()"), "Width 300,Height 200,StyleWidth 300,StyleHeight 200");
     eval("calls.length = 0; var late = canvasOf(1, 1); late.getContext('experimental-webgl');");
     EXPECT_EQ(evalString("made[1].onScreen + ' ' + calls.join()"), "false ");
+    // Nor does a canvas of real size: the screen is the grown probe's.
+    eval("canvasOf(300, 200).getContext('webgl');");
+    EXPECT_EQ(evalString("made[2].onScreen + ' ' + calls.join()"), "false ");
     // Joining the page, the shown canvas becomes the main one; nothing else is shown.
     eval("document.body.appendChild(probe);");
     EXPECT_EQ(evalString("calls.join()"), "Width 300,Height 200,StyleWidth 300,StyleHeight 200");
     EXPECT_EQ(evalString("JSON.stringify(probe.getBoundingClientRect())"),
               "{\"x\":0,\"y\":0,\"left\":0,\"top\":0,\"width\":300,\"height\":200,\"right\":300,\"bottom\":200}");
+}
+
+// Of the WebGL canvases asked for before any canvas joins the page, only one draws on the
+// screen: the first, or the first of real size after probes; every other one gets a context
+// of its own, as every canvas has on the web.
+TEST_F(WebGameTest, OnlyOnePagelessWebGLCanvasTakesTheScreen) {
+    startPage();
+    eval(
+        "var made = [], calls = [];"
+        "nimbo_native.WebGLRenderingContext = { create: function (on) {"
+        "  var c = { onScreen: on, setCanvasWidth: function () {}, setCanvasHeight: function () {} };"
+        "  made.push(c);"
+        "  return c;"
+        "} };"
+        "['setCanvasWidth', 'setCanvasHeight'].forEach(function (n) {"
+        "  nimbo_native[n] = function (v) { calls.push(n.replace('setCanvas', '') + ' ' + v); };"
+        "});"
+        "function canvasOf(w, h) { var c = document.createElement('canvas'); c.width = w; c.height = h; "
+        "return c; }"
+        "[[1, 1], [640, 480], [800, 600], [1, 1], [300, 150]].forEach(function (size) {"
+        "  canvasOf(size[0], size[1]).getContext('webgl');"
+        "});");
+    EXPECT_EQ(evalString("made.map(function (c) { return c.onScreen; }).join()"),
+              "true,true,false,false,false");
+    // The runtime's canvas size is the screen canvas's.
+    EXPECT_EQ(evalString("calls.join()"), "Width 640,Height 480");
 }
 
 // A canvas without a size is 300 x 150, as in HTML; only the main canvas, the game's screen,
