@@ -586,13 +586,15 @@
 
     /* Anchors: a dispatched click (the event a page makes with createEvent("MouseEvents") and
      * initMouseEvent("click", ...), or one of type "MouseEvents") saves the href under the
-     * download name; the anchor's listeners hear it as well. */
+     * download name (a blob: address's Blob as a data URL); the anchor's listeners hear it as
+     * well. */
     var anchorProto = protoOf('HTMLAnchorElement');
     if (anchorProto) {
         anchorProto.dispatchEvent = function (event) {
             if (event && (event.type === 'click' || event.type === 'MouseEvents')) {
+                var href = String(this.href || this.getAttribute('href') || ''), blob = objectUrlBlob(href);
                 nativeCall('saveToFile', String(this.download || this.getAttribute('download') || ''),
-                           String(this.href || this.getAttribute('href') || ''));
+                           blob ? blobDataUrl(blob) : href);
             }
             return dispatch(this, event);
         };
