@@ -99,7 +99,8 @@
     function originOfObjectUrl(parts) {
         if (parts.protocol.toLowerCase() !== 'blob:') return 'null';
         var inner = parseUrl(parts.pathname);
-        return /^https?:$/i.test(inner.protocol) && inner.host ? inner.protocol.toLowerCase() + '//' + inner.host : 'null';
+        if (!/^https?:$/i.test(inner.protocol) || !inner.host) return 'null';
+        return inner.protocol.toLowerCase() + '//' + inner.host;
     }
     function URLObject(text, base) {
         var href = resolveUrl(text, base);
@@ -149,12 +150,14 @@
     }
     function needsArgument(method, count) {
         if (count === 0) {
-            throw new TypeError("Failed to execute '" + method + "' on 'URL': 1 argument required, but only 0 present.");
+            throw new TypeError("Failed to execute '" + method + "' on 'URL': 1 argument required, but only 0 " +
+                                "present.");
         }
     }
     URLObject.createObjectURL = function (blob) {
         needsArgument('createObjectURL', arguments.length);
-        if (!(blob instanceof Blob)) throw new TypeError("Failed to execute 'createObjectURL' on 'URL': Overload resolution failed.");
+        if (!(blob instanceof Blob))
+            throw new TypeError("Failed to execute 'createObjectURL' on 'URL': Overload resolution failed.");
         var origin = currentLocation.host ? currentLocation.origin : 'null', url;
         do {
             url = 'blob:' + origin + '/' + randomObjectId();

@@ -51,7 +51,9 @@
         return nativeCall('btoa_atob', byteString(bytes), true);
     }
     // A Blob's picture as a data URL of its type.
-    function blobDataUrl(blob) { return 'data:' + (blob.type || 'image/png') + ';base64,' + base64OfBytes(blobBytes(blob)); }
+    function blobDataUrl(blob) {
+        return 'data:' + (blob.type || 'image/png') + ';base64,' + base64OfBytes(blobBytes(blob));
+    }
     /* A picture of a blob: address loads from the Blob the address names once the step of
      * script that set it has ended (after the microtasks queued before): as on the web, a
      * revoke right after setting src leaves nothing to load ("error"), one in a listener of

@@ -1351,7 +1351,8 @@ TEST_F(WebGameNetTest, UrlsResolveAgainstTheirBase) {
     EXPECT_EQ(eval("new URL('x.png', document.baseURI).href"), url("x.png"));
     // An object URL is the page's: its URL's origin is the page's.
     EXPECT_EQ(eval("(function (u) { var parsed = new URL(u); return [u.indexOf('blob:' + location.origin + '/'),"
-                   " parsed.protocol, parsed.origin === location.origin].join(' '); })(URL.createObjectURL(new Blob(['x'])))"),
+                   " parsed.protocol, parsed.origin === location.origin].join(' '); })"
+                   "(URL.createObjectURL(new Blob(['x'])))"),
               "0 blob: true");
 }
 

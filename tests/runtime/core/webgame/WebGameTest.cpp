@@ -352,7 +352,8 @@ TEST_F(WebGameTest, WindowProperties) {
     startPage();
     EXPECT_EQ(evalString("[window === this, innerWidth, innerHeight, screen.availWidth, screen.width, devicePixelRatio,"
                          " navigator.appVersion, navigator.platform, navigator.language, btoa('a'), atob('b'),"
-                         " typeof URL.createObjectURL(new Blob([])), typeof getSystemInfo(), getSystemInfo().platform].join()"),
+                         " typeof URL.createObjectURL(new Blob([])), typeof getSystemInfo(),"
+                         " getSystemInfo().platform].join()"),
               "true,320,480,320,320,2,5.0 (test) NimboNative,iPhone,zh-CN,b64:a,raw:b,string,object,ios");
     eval("var sizes = []; addEventListener('resize', function () { sizes.push(innerWidth + 'x' + innerHeight); });"
          "nimbo_native.onResize(640, 960);");
@@ -621,8 +622,8 @@ TEST_F(WebGameTest, CreatedEventsReachListenersAndAnAnchorClickSaves) {
          "c.addEventListener('ready', function (ev) { out.push('ready ' + ev.target.tagName); });"
          "var r = document.createEvent('Event'); r.initEvent('ready', false, false); c.dispatchEvent(r);");
     EXPECT_EQ(evalString("out.join('|')"),
-              "save shot.png data:image/png;base64,AAAA|click 12 1 true|true|save blob.jpg data:image/jpeg;base64,b64:jpeg bytes|"
-              "ready CANVAS");
+              "save shot.png data:image/png;base64,AAAA|click 12 1 true|true|"
+              "save blob.jpg data:image/jpeg;base64,b64:jpeg bytes|ready CANVAS");
 }
 
 TEST_F(WebGameTest, EngineLibraryHooksEventsBlobsAndAnchors) {
