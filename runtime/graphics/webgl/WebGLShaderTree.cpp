@@ -294,13 +294,47 @@ Costs mulCosts(Costs a, Costs b) {
 }
 
 // A GL compiler unrolls a loop of at most this many iterations whose unrolled code stays
-// small: at most this many nodes, more than this GL allows itself, so that what it unrolls is
-// always counted as unrolled.
+// small: at most this many nodes once its calls are inlined, more than this GL allows itself,
+// so that what it unrolls is always counted as unrolled.
 constexpr Cost kUnrolledTrips = 32;
 constexpr Cost kUnrolledNodes = 4096;
 
-// The nodes under each loop (its body, test and step), counted once without recursion.
-std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* root) {
+// Calls `visit` with each child of the node, in the tree's order.
+template <typename Visit>
+void forEachChild(TIntermNode* node, const Visit& visit) {
+    if (glslang::TIntermUnary* u = node->getAsUnaryNode()) {
+        visit(u->getOperand());
+    } else if (glslang::TIntermBinary* b = node->getAsBinaryNode()) {
+        visit(b->getLeft());
+        visit(b->getRight());
+    } else if (glslang::TIntermSelection* sel = node->getAsSelectionNode()) {
+        visit(sel->getCondition());
+        visit(sel->getTrueBlock());
+        visit(sel->getFalseBlock());
+    } else if (glslang::TIntermLoop* loop = node->getAsLoopNode()) {
+        visit(loop->getBody());
+        visit(loop->getTest());
+        visit(loop->getTerminal());
+    } else if (glslang::TIntermBranch* branch = node->getAsBranchNode()) {
+        visit(branch->getExpression());
+    } else if (glslang::TIntermSwitch* sw = node->getAsSwitchNode()) {
+        visit(sw->getCondition());
+        visit(sw->getBody());
+    } else if (glslang::TIntermAggregate* a = node->getAsAggregate()) {
+        for (TIntermNode* child : a->getSequence()) visit(child);
+    }
+}
+
+// A call to a function the shader defines, when the node is one.
+glslang::TIntermAggregate* userCall(TIntermNode* node) {
+    glslang::TIntermAggregate* a = node ? node->getAsAggregate() : nullptr;
+    return a && a->getOp() == glslang::EOpFunctionCall && a->isUserDefined() ? a : nullptr;
+}
+
+// The nodes under each loop (its body, test and step) with every call counted as the inlined
+// size `inlined` gives its callee, counted once without recursion.
+template <typename Inlined>
+std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* root, const Inlined& inlined) {
     // The nodes in an order that puts every node before its children, with its parent's place.
     struct Entry {
         TIntermNode* node;
@@ -314,30 +348,13 @@ std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* roo
         if (!e.node) continue;
         const std::size_t at = order.size();
         order.push_back(e);
-        auto push = [&](TIntermNode* child) { stack.push_back({child, at}); };
-        if (glslang::TIntermUnary* u = e.node->getAsUnaryNode()) {
-            push(u->getOperand());
-        } else if (glslang::TIntermBinary* b = e.node->getAsBinaryNode()) {
-            push(b->getLeft());
-            push(b->getRight());
-        } else if (glslang::TIntermSelection* sel = e.node->getAsSelectionNode()) {
-            push(sel->getCondition());
-            push(sel->getTrueBlock());
-            push(sel->getFalseBlock());
-        } else if (glslang::TIntermLoop* loop = e.node->getAsLoopNode()) {
-            push(loop->getBody());
-            push(loop->getTest());
-            push(loop->getTerminal());
-        } else if (glslang::TIntermBranch* branch = e.node->getAsBranchNode()) {
-            push(branch->getExpression());
-        } else if (glslang::TIntermSwitch* sw = e.node->getAsSwitchNode()) {
-            push(sw->getCondition());
-            push(sw->getBody());
-        } else if (glslang::TIntermAggregate* a = e.node->getAsAggregate()) {
-            for (TIntermNode* child : a->getSequence()) push(child);
-        }
+        forEachChild(e.node, [&](TIntermNode* child) { stack.push_back({child, at}); });
     }
     std::vector<Cost> sizes(order.size(), 1);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (glslang::TIntermAggregate* call = userCall(order[i].node))
+            sizes[i] = addCost(1, inlined(plain(call->getName())));
+    }
     std::unordered_map<const glslang::TIntermLoop*, Cost> loops;
     for (std::size_t i = order.size(); i-- > 0;) {
         if (const glslang::TIntermLoop* loop = order[i].node->getAsLoopNode()) loops[loop] = sizes[i] - 1;
@@ -346,13 +363,29 @@ std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* roo
     return loops;
 }
 
+// The functions the code under `root` calls, each once, in the order of their first call.
+std::vector<std::string> calleesOf(TIntermNode* root) {
+    std::vector<std::string> callees;
+    std::vector<TIntermNode*> stack{root};
+    while (!stack.empty()) {
+        TIntermNode* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        if (glslang::TIntermAggregate* call = userCall(node)) {
+            std::string name = plain(call->getName());
+            if (std::find(callees.begin(), callees.end(), name) == callees.end()) callees.push_back(std::move(name));
+        }
+        forEachChild(node, [&](TIntermNode* child) { stack.push_back(child); });
+    }
+    return callees;
+}
+
 // What one function (or the global initialisers) costs by itself, and whom it calls how
 // many times.
 struct FunctionCost {
     Costs own;
     std::vector<std::pair<std::string, Costs>> calls;
     int line = 0;
-    int state = 0;  // 0 not summed, 1 being summed, 2 summed
     bool called = false;
     Costs total;
     int depth = 1;  // the calls nested in it, itself included
@@ -414,12 +447,18 @@ public:
     int tooNestedLine = 0;
     std::string badLoop;  // why the first loop of another form is refused
     int badLoopLine = 0;
+    std::string recursive;  // a function of a cycle of calls
+    int recursiveLine = 0;
 
+    // Walks every function after the functions it calls (a loop's calls weigh what their
+    // callees cost once inlined), then the global initialisers. Functions that call each other
+    // in a cycle are all walked too, the cycle named in `recursive`.
     void walkRoot(TIntermNode* root) {
         glslang::TIntermAggregate* top = root ? root->getAsAggregate() : nullptr;
         if (!top) return;
-        loopSizes_ = loopSizes(root);
-        FunctionCost& globals = functions[kGlobals];
+        std::unordered_map<std::string, glslang::TIntermAggregate*> bodies;
+        std::vector<std::string> names;  // in the source's order
+        std::vector<TIntermNode*> globalCode;
         for (TIntermNode* child : top->getSequence()) {
             glslang::TIntermAggregate* a = child ? child->getAsAggregate() : nullptr;
             if (a && a->getOp() == glslang::EOpLinkerObjects) {
@@ -430,18 +469,88 @@ public:
                         checkNesting(s->getType(), s->getLoc().line);
                 }
             } else if (a && a->getOp() == glslang::EOpFunction) {
-                FunctionCost& f = functions[plain(a->getName())];
-                f.line = a->getLoc().line;
-                walk(a, f);
+                if (bodies.emplace(plain(a->getName()), a).second) names.push_back(plain(a->getName()));
             } else {
-                walk(child, globals);
+                globalCode.push_back(child);
             }
         }
+        for (const std::string& name : calleesFirst(bodies, names)) {
+            FunctionCost& f = functions[name];
+            f.line = bodies[name]->getLoc().line;
+            walkCode(bodies[name], f);
+            sum(f);
+        }
+        FunctionCost& globals = functions[kGlobals];
+        for (TIntermNode* code : globalCode) walkCode(code, globals);
+        sum(globals);
     }
 
     static constexpr const char* kGlobals = "(globals)";
 
 private:
+    // The functions in an order that puts each after every function it calls (declared
+    // functions that are never defined left out); a call that closes a cycle is left out of
+    // the order and names the cycle in `recursive`.
+    std::vector<std::string> calleesFirst(const std::unordered_map<std::string, glslang::TIntermAggregate*>& bodies,
+                                          const std::vector<std::string>& names) {
+        struct Frame {
+            std::string name;
+            std::vector<std::string> callees;
+            std::size_t next = 0;
+        };
+        std::vector<std::string> order;
+        std::unordered_map<std::string, int> state;  // 1 being ordered, 2 ordered
+        for (const std::string& start : names) {
+            if (state[start] != 0) continue;
+            state[start] = 1;
+            std::vector<Frame> stack;
+            stack.push_back({start, calleesOf(bodies.at(start)), 0});
+            while (!stack.empty()) {
+                Frame& frame = stack.back();
+                if (frame.next == frame.callees.size()) {
+                    state[frame.name] = 2;
+                    order.push_back(std::move(frame.name));
+                    stack.pop_back();
+                    continue;
+                }
+                const std::string callee = frame.callees[frame.next++];
+                auto body = bodies.find(callee);
+                if (body == bodies.end()) continue;  // declared, never defined: the link fails
+                int& calleeState = state[callee];
+                if (calleeState == 1 && recursive.empty()) {
+                    recursive = functionName(callee);
+                    recursiveLine = body->second->getLoc().line;
+                } else if (calleeState == 0) {
+                    calleeState = 1;
+                    stack.push_back({callee, calleesOf(body->second), 0});
+                }
+            }
+        }
+        return order;
+    }
+
+    // Walks code of a function (or the global code) whose callees were walked before.
+    void walkCode(TIntermNode* code, FunctionCost& f) {
+        loopSizes_ = loopSizes(code, [this](const std::string& callee) {
+            auto found = functions.find(callee);
+            return found == functions.end() ? Cost{0} : found->second.total.size;
+        });
+        walk(code, f);
+    }
+
+    // A walked function's total: its own cost and each call's callee inlined.
+    void sum(FunctionCost& f) {
+        Costs total = f.own;
+        for (const auto& [callee, times] : f.calls) {
+            auto found = functions.find(callee);
+            if (found == functions.end() || &found->second == &f) continue;
+            total = addCosts(total, mulCosts(times, found->second.total));
+            found->second.called = true;
+            f.depth = std::max(f.depth, found->second.depth + 1);
+        }
+        f.total = total;
+    }
+
     void checkNesting(const TType& type, int line) {
         if (tooNested || !type.isStruct()) return;
         if (types_.nesting(type, kMaxStructNesting) > kMaxStructNesting) {
@@ -558,51 +667,6 @@ private:
     std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes_;
 };
 
-// Sums each function's cost with its callees' (a call costs the callee's whole cost, as the
-// GL inlines it). False when a function calls itself, directly or not, with its name.
-bool sumFunctionCosts(std::unordered_map<std::string, FunctionCost>& functions, std::string& recursive,
-                      int& line) {
-    struct Frame {
-        std::string name;
-        std::size_t next = 0;
-    };
-    for (auto& entry : functions) {
-        if (entry.second.state != 0) continue;
-        std::vector<Frame> stack{{entry.first, 0}};
-        entry.second.state = 1;
-        while (!stack.empty()) {
-            FunctionCost& f = functions[stack.back().name];
-            if (stack.back().next < f.calls.size()) {
-                const std::string& callee = f.calls[stack.back().next++].first;
-                auto found = functions.find(callee);
-                if (found == functions.end()) continue;  // declared, never defined: the link fails
-                if (found->second.state == 1) {
-                    recursive = functionName(callee);
-                    line = found->second.line;
-                    return false;
-                }
-                if (found->second.state == 0) {
-                    found->second.state = 1;
-                    stack.push_back({callee, 0});
-                }
-                continue;
-            }
-            Costs total = f.own;
-            for (const auto& [callee, times] : f.calls) {
-                auto found = functions.find(callee);
-                if (found == functions.end()) continue;
-                total = addCosts(total, mulCosts(times, found->second.total));
-                found->second.called = true;
-                f.depth = std::max(f.depth, found->second.depth + 1);
-            }
-            f.total = total;
-            f.state = 2;
-            stack.pop_back();
-        }
-    }
-    return true;
-}
-
 bool builtIn(const TIntermSymbol& s) {
     return s.getName().compare(0, 3, "gl_") == 0;
 }
@@ -624,10 +688,8 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         failAt(log, walk.badLoopLine, walk.badLoop);
         return false;
     }
-    std::string recursive;
-    int line = 0;
-    if (!sumFunctionCosts(walk.functions, recursive, line)) {
-        failAt(log, line, recursive, "a function may not call itself, directly or through others");
+    if (!walk.recursive.empty()) {
+        failAt(log, walk.recursiveLine, walk.recursive, "a function may not call itself, directly or through others");
         return false;
     }
     // The GL inlines every call: a chain of calls costs it memory that grows with the square
