@@ -389,6 +389,8 @@ struct FunctionCost {
     bool called = false;
     Costs total;
     int depth = 1;  // the calls nested in it, itself included
+    Cost chain = 0;  // its longest chain of dependent operations, its calls inlined
+    std::vector<long long> globals;  // the global variables it or its callees write or read
 };
 
 // What an operation costs the GL's compiler, in the units of the size limit: 1, or for an
@@ -449,6 +451,8 @@ public:
     int badLoopLine = 0;
     std::string recursive;  // a function of a cycle of calls
     int recursiveLine = 0;
+    // The code walked, each function after those it calls, then the global code.
+    std::vector<std::pair<std::string, TIntermNode*>> order;
 
     // Walks every function after the functions it calls (a loop's calls weigh what their
     // callees cost once inlined), then the global initialisers. Functions that call each other
@@ -479,9 +483,13 @@ public:
             f.line = bodies[name]->getLoc().line;
             walkCode(bodies[name], f);
             sum(f);
+            order.emplace_back(name, bodies[name]);
         }
         FunctionCost& globals = functions[kGlobals];
-        for (TIntermNode* code : globalCode) walkCode(code, globals);
+        for (TIntermNode* code : globalCode) {
+            walkCode(code, globals);
+            order.emplace_back(kGlobals, code);
+        }
         sum(globals);
     }
 
@@ -636,6 +644,7 @@ private:
                 const auto size = loopSizes_.find(loop);
                 const bool unrolled = trips <= kUnrolledTrips && size != loopSizes_.end() &&
                                       mulCost(trips, size->second) <= kUnrolledNodes;
+                if (unrolled) unrolledTrips_[loop] = trips;
                 const Costs inner = mulCosts(times, {unrolled ? trips : 1, trips});
                 stack.push_back({loop->getBody(), inner, nullptr, loops});
                 stack.push_back({loop->getTest(), inner, nullptr, loops});
@@ -665,6 +674,139 @@ private:
     TypeMeasures& types_;
     std::vector<std::unique_ptr<LoopScope>> scopes_;
     std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes_;
+    std::unordered_map<const glslang::TIntermLoop*, Cost> unrolledTrips_;
+
+public:
+    // The trips of a loop the GL unrolls; 0 for a loop it compiles once.
+    Cost unrolledTrips(const glslang::TIntermLoop* loop) const {
+        auto found = unrolledTrips_.find(loop);
+        return found == unrolledTrips_.end() ? 0 : found->second;
+    }
+};
+
+// The longest chain of dependent operations in a function's code: each operation one link
+// after the deepest of its operands, a variable's value as deep as what was last stored in
+// it, a call as deep as its deepest argument and its callee's chain, a loop the GL unrolls
+// followed through each trip. The GL's compiler folds values used once into the expressions
+// that use them: a long chain becomes one expression as deep, and its time grows with a high
+// power of the depth, where the same operations side by side cost it little.
+class ChainMeasure {
+public:
+    ChainMeasure(const TreeWalk& walk) : walk_(walk) {}
+
+    // The function's chain (or the global code's), its callees' chains known; false when its
+    // tree is nested deeper than kMaxTreeDepth.
+    bool measure(TIntermNode* code, FunctionCost& f) {
+        values_.clear();
+        longest_ = 0;
+        tooDeep_ = false;
+        globals_ = &f.globals;
+        value(code);
+        std::sort(f.globals.begin(), f.globals.end());
+        f.globals.erase(std::unique(f.globals.begin(), f.globals.end()), f.globals.end());
+        f.chain = std::max(f.chain, longest_);
+        return !tooDeep_;
+    }
+
+    // Deeper trees are refused: the measure follows the tree by recursion. Browsers refuse
+    // expressions and statements nested far less deeply.
+    static constexpr int kMaxTreeDepth = 4096;
+
+private:
+    Cost& stored(TIntermNode* target) {
+        static Cost none;
+        const TIntermSymbol* s = writtenSymbol(target);
+        if (!s) return none = 0;
+        return values_[s->getId()];
+    }
+
+    // The depth of the value the node gives (0 for a statement).
+    Cost value(TIntermNode* node) {
+        if (!node || tooDeep_) return 0;
+        if (++depth_ > kMaxTreeDepth) {
+            tooDeep_ = true;
+            --depth_;
+            return 0;
+        }
+        Cost d = 0;
+        if (const TIntermSymbol* s = node->getAsSymbolNode()) {
+            auto found = values_.find(s->getId());
+            d = found == values_.end() ? 0 : found->second;
+            if (variableOutside(*s)) globals_->push_back(s->getId());
+        } else if (glslang::TIntermUnary* u = node->getAsUnaryNode()) {
+            d = addCost(value(u->getOperand()), 1);
+            if (u->modifiesState()) stored(u->getOperand()) = d;
+        } else if (glslang::TIntermBinary* b = node->getAsBinaryNode()) {
+            if (b->getOp() == glslang::EOpAssign) {
+                d = addCost(value(b->getRight()), 1);
+                const bool whole = b->getLeft()->getAsSymbolNode() != nullptr;
+                Cost& target = stored(b->getLeft());
+                target = whole ? d : std::max(target, d);
+            } else {
+                d = addCost(std::max(value(b->getLeft()), value(b->getRight())), 1);
+                if (b->modifiesState()) stored(b->getLeft()) = d;
+            }
+        } else if (glslang::TIntermSelection* sel = node->getAsSelectionNode()) {
+            d = std::max({value(sel->getCondition()), value(sel->getTrueBlock()), value(sel->getFalseBlock())});
+            if (sel->getBasicType() != glslang::EbtVoid) d = addCost(d, 1);
+        } else if (glslang::TIntermLoop* loop = node->getAsLoopNode()) {
+            const Cost trips = std::max<Cost>(walk_.unrolledTrips(loop), 1);
+            for (Cost t = 0; t < trips && !tooDeep_; ++t) {
+                value(loop->getTest());
+                value(loop->getBody());
+                value(loop->getTerminal());
+            }
+        } else if (glslang::TIntermBranch* branch = node->getAsBranchNode()) {
+            d = value(branch->getExpression());
+        } else if (glslang::TIntermSwitch* sw = node->getAsSwitchNode()) {
+            value(sw->getCondition());
+            value(sw->getBody());
+        } else if (glslang::TIntermAggregate* a = node->getAsAggregate()) {
+            Cost deepest = 0;
+            for (TIntermNode* child : a->getSequence()) deepest = std::max(deepest, value(child));
+            if (glslang::TIntermAggregate* call = userCall(a)) {
+                auto callee = walk_.functions.find(plain(call->getName()));
+                if (callee == walk_.functions.end()) {
+                    d = addCost(deepest, 1);
+                } else {
+                    // The global variables the callee reads and writes pass through it as
+                    // its arguments do.
+                    const std::vector<long long>& touched = callee->second.globals;
+                    for (long long id : touched) deepest = std::max(deepest, values_[id]);
+                    d = addCost(deepest, callee->second.chain);
+                    for (long long id : touched) values_[id] = d;
+                    globals_->insert(globals_->end(), touched.begin(), touched.end());
+                }
+                const glslang::TQualifierList& qualifiers = call->getQualifierList();
+                glslang::TIntermSequence& args = call->getSequence();
+                for (std::size_t i = 0; i < args.size() && i < qualifiers.size(); ++i) {
+                    if (qualifiers[i] == glslang::EvqOut || qualifiers[i] == glslang::EvqInOut) stored(args[i]) = d;
+                }
+            } else if (a->getOp() != glslang::EOpSequence && a->getOp() != glslang::EOpFunction &&
+                       a->getOp() != glslang::EOpParameters) {
+                d = addCost(deepest, 1);
+            }
+        }
+        longest_ = std::max(longest_, d);
+        --depth_;
+        return d;
+    }
+
+    // A variable that lives outside the functions: a global one, a varying a vertex shader
+    // writes, a built-in output. (Uniforms, attributes and varyings read in hold no chain.)
+    static bool variableOutside(const TIntermSymbol& s) {
+        const glslang::TStorageQualifier storage = s.getQualifier().storage;
+        return storage == glslang::EvqGlobal || storage == glslang::EvqVaryingOut || storage == glslang::EvqPosition ||
+               storage == glslang::EvqPointSize || storage == glslang::EvqFragColor ||
+               storage == glslang::EvqFragDepth;
+    }
+
+    const TreeWalk& walk_;
+    std::vector<long long>* globals_ = nullptr;
+    std::unordered_map<long long, Cost> values_;
+    Cost longest_ = 0;
+    int depth_ = 0;
+    bool tooDeep_ = false;
 };
 
 bool builtIn(const TIntermSymbol& s) {
@@ -728,6 +870,26 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         return false;
     }
 
+    // The longest chain of dependent operations in code the GL compiles. Measured once the
+    // size is known to be small: the measure follows each trip of an unrolled loop.
+    ChainMeasure chains(walk);
+    Cost chain = 0;
+    for (const auto& [name, code] : walk.order) {
+        FunctionCost& f = walk.functions[name];
+        if (!chains.measure(code, f)) {
+            failAt(log, f.line,
+                   "blocks, branches and expressions are nested more than " +
+                       std::to_string(ChainMeasure::kMaxTreeDepth) + " levels deep");
+            return false;
+        }
+        chain = std::max(chain, f.chain);
+    }
+    if (chain > kMaxShaderChain) {
+        failAt(log, 0,
+               "the shader is too large: a chain of more than " + std::to_string(kMaxShaderChain) +
+                   " operations, each on the result of the one before, once its calls are inlined");
+        return false;
+    }
     // The uniforms it uses, against the stage's uniform vectors: their components are
     // counted first, so a huge array is refused before it is laid out.
     const long vectors = vertex ? limits.vertexUniformVectors : limits.fragmentUniformVectors;
