@@ -3,14 +3,20 @@
 // own time included). Each shape grows with one count; the benchmark first finds the largest
 // count the checks accept (reported as the counter "count") and then times that shader with a
 // plain vertex shader. Every figure should stay under a second: a page's shader holds the only
-// thread while the GL compiles it.
+// thread while the GL compiles it. The programs engines ship (tests/fixtures/pages/shaders) are
+// timed too: the checks alone, which every program of a game pays at its start on top of the
+// GL's compile, and the checks with the compile and link.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
@@ -159,6 +165,82 @@ void compileShape(benchmark::State& state, const Shape& shape) {
 #define NIMBO_SHAPE(name)                                                                   \
     void BM_CompileLargest_##name(benchmark::State& state) { compileShape(state, name); } \
     BENCHMARK(BM_CompileLargest_##name)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The programs of tests/fixtures/pages/engine-shaders.html: vertex and fragment sources.
+std::vector<std::pair<std::string, std::string>> enginePrograms() {
+    const char* const files[][2] = {
+        {"standard-lit.vert", "standard-lit.frag"}, {"physical-lit.vert", "physical-lit.frag"},
+        {"environment-blur.vert", "environment-blur.frag"}, {"sprite-batch.vert", "sprite-batch.frag"},
+        {"multi-texture.vert", "multi-texture.frag"}, {"quad.vert", "raymarch.frag"}, {"quad.vert", "blur.frag"},
+        {"skinning.vert", "skinning.frag"}};
+    auto read = [](const char* name) {
+        std::ifstream in(std::string(NIMBO_FIXTURES_DIR "/pages/shaders/") + name);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::vector<std::pair<std::string, std::string>> programs;
+    for (const auto& f : files) programs.emplace_back(read(f[0]), read(f[1]));
+    return programs;
+}
+
+// The checks alone on every shader of the engines' programs.
+void BM_CheckEngineShaders(benchmark::State& state) {
+    const auto programs = enginePrograms();
+    // The texture units this GL offers, as the sprite batches ask for them all.
+    webgl1::ShaderLimits limits;
+    limits.vertexTextureUnits = limits.fragmentTextureUnits = 32;
+    bool accepted = true;
+    for (auto _ : state) {
+        for (const auto& [vertex, fragment] : programs) {
+            std::string log;
+            accepted = webgl1::checkShaderSource(GL_VERTEX_SHADER, vertex, limits, log) && accepted;
+            accepted = webgl1::checkShaderSource(GL_FRAGMENT_SHADER, fragment, limits, log) && accepted;
+        }
+    }
+    state.counters["programs"] = static_cast<double>(programs.size());
+    if (!accepted) state.SkipWithError("a program engines ship was refused");
+}
+BENCHMARK(BM_CheckEngineShaders)->Unit(benchmark::kMillisecond);
+
+// The engines' programs compiled and linked through the WebGL context, checks included.
+void BM_CompileEngineShaders(benchmark::State& state) {
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    CanvasLayout::reset(nullptr);
+    auto layer = gl::CAEAGLLayer::create();
+    layer->setBounds(64, 64);
+    layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
+    GLContextIOS main;
+    if (!main.platformContext() || !main.layoutRenderbuffers(layer)) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    WebGLHost::setMainContext(&main);
+    {
+        const auto programs = enginePrograms();
+        auto gl = ObjectRef<WebGLRenderingContext>::adopt(WebGLRenderingContext::create(true));
+        gl->getExtension("OES_standard_derivatives");
+        bool linked = true;
+        int run = 0;
+        for (auto _ : state) {
+            ++run;
+            for (const auto& [vertex, fragment] : programs) {
+                auto program = ObjectRef<WebGLProgram>::adopt(gl->createProgram());
+                for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+                    auto shader = ObjectRef<WebGLShader>::adopt(gl->createShader(type));
+                    gl->shaderSource(shader.get(), text + "// run " + num(run) + "\n");
+                    gl->compileShader(shader.get());
+                    gl->attachShader(program.get(), shader.get());
+                    gl->deleteShader(shader.get());
+                }
+                gl->linkProgram(program.get());
+                linked = linked && gl->getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
+                gl->deleteProgram(program.get());
+            }
+        }
+        if (!linked) state.SkipWithError("a program engines ship did not link");
+    }
+    WebGLHost::setMainContext(nullptr);
+}
+BENCHMARK(BM_CompileEngineShaders)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 NIMBO_SHAPE(scalarChain)
 NIMBO_SHAPE(vectorChain)
