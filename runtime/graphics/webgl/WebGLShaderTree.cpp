@@ -394,8 +394,9 @@ struct FunctionCost {
 };
 
 // What an operation costs the GL's compiler, in the units of the size limit: 1, or for an
-// operation on matrices 2 for each multiplication it makes (a GL compiler lowers a matrix
-// operation into that many vector operations, and its time grows faster than their number).
+// operation on matrices 2 for each multiplication it makes, 4 for a product of two matrices
+// (a GL compiler lowers a matrix operation into that many vector operations, and its time
+// grows faster than their number, fastest for products of matrices).
 Cost operationWeight(const glslang::TIntermOperator& op) {
     const TType& result = op.getType();
     const glslang::TIntermBinary* binary = op.getAsBinaryNode();
@@ -412,7 +413,8 @@ Cost operationWeight(const glslang::TIntermOperator& op) {
                  code == glslang::EOpVectorTimesMatrixAssign)) {
         components *= static_cast<Cost>(left->isMatrix() ? left->getMatrixCols() : left->getVectorSize());
     }
-    return 2 * components;
+    const bool matrixProduct = code == glslang::EOpMatrixTimesMatrix || code == glslang::EOpMatrixTimesMatrixAssign;
+    return (matrixProduct ? 4 : 2) * components;
 }
 
 // The loops around a node: their indices, innermost first.
