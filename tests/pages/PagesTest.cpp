@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
         Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
              "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
-             " on-screen copy 0 0 outside, errors 0 0; shaders refused 24 of 24"},
+             " on-screen copy 0 0 outside, errors 0 0; shaders refused 25 of 25"},
         // What a browser shows of the same page: every pixel of each canvas, whatever the
         // screen's size; the upload in the uploading context's texture, its unit and binding
         // as they were.

@@ -56,6 +56,7 @@ inline constexpr std::size_t kMaxExpandedTokens = 1 << 18;
 inline constexpr int kMaxStructNesting = 4;
 inline constexpr unsigned long kMaxShaderSize = 32768;
 inline constexpr unsigned long kMaxShaderChain = 3072;
+inline constexpr unsigned long kMaxShaderFolded = 1UL << 19;
 inline constexpr int kMaxGlobalDeclarations = 1024;
 inline constexpr unsigned long kMaxShaderRun = 1 << 20;
 inline constexpr int kMaxCallDepth = 256;

@@ -391,6 +391,8 @@ struct FunctionCost {
     int depth = 1;  // the calls nested in it, itself included
     Cost chain = 0;  // its longest chain of dependent operations, its calls inlined
     std::vector<long long> globals;  // the global variables it or its callees write or read
+    Cost folded = 0;  // the depths of the values it stores, summed, its calls inlined
+    Cost stores = 0;  // the values it stores, its calls inlined
 };
 
 // What an operation costs the GL's compiler, in the units of the size limit: 1, or for an
@@ -691,7 +693,9 @@ public:
 // it, a call as deep as its deepest argument and its callee's chain, a loop the GL unrolls
 // followed through each trip. The GL's compiler folds values used once into the expressions
 // that use them: a long chain becomes one expression as deep, and its time grows with a high
-// power of the depth, where the same operations side by side cost it little.
+// power of the depth, where the same operations side by side cost it little. The folded size
+// (the depths of every value stored, summed) is about what the GL's expressions hold once
+// folded: its memory grows with it, whatever the number of chains.
 class ChainMeasure {
 public:
     ChainMeasure(const TreeWalk& walk) : walk_(walk) {}
@@ -701,9 +705,13 @@ public:
     bool measure(TIntermNode* code, FunctionCost& f) {
         values_.clear();
         longest_ = 0;
+        folded_ = f.folded;
+        stores_ = f.stores;
         tooDeep_ = false;
         globals_ = &f.globals;
         value(code);
+        f.folded = folded_;
+        f.stores = stores_;
         std::sort(f.globals.begin(), f.globals.end());
         f.globals.erase(std::unique(f.globals.begin(), f.globals.end()), f.globals.end());
         f.chain = std::max(f.chain, longest_);
@@ -715,11 +723,15 @@ public:
     static constexpr int kMaxTreeDepth = 4096;
 
 private:
-    Cost& stored(TIntermNode* target) {
-        static Cost none;
+    // A value of depth `d` stored into the target (a part of a variable keeps the deeper of
+    // the two), counted in the folded size.
+    void store(TIntermNode* target, Cost d) {
+        folded_ = addCost(folded_, d);
+        stores_ = addCost(stores_, 1);
         const TIntermSymbol* s = writtenSymbol(target);
-        if (!s) return none = 0;
-        return values_[s->getId()];
+        if (!s) return;
+        Cost& value = values_[s->getId()];
+        value = target->getAsSymbolNode() ? d : std::max(value, d);
     }
 
     // The depth of the value the node gives (0 for a statement).
@@ -737,16 +749,14 @@ private:
             if (variableOutside(*s)) globals_->push_back(s->getId());
         } else if (glslang::TIntermUnary* u = node->getAsUnaryNode()) {
             d = addCost(value(u->getOperand()), 1);
-            if (u->modifiesState()) stored(u->getOperand()) = d;
+            if (u->modifiesState()) store(u->getOperand(), d);
         } else if (glslang::TIntermBinary* b = node->getAsBinaryNode()) {
             if (b->getOp() == glslang::EOpAssign) {
                 d = addCost(value(b->getRight()), 1);
-                const bool whole = b->getLeft()->getAsSymbolNode() != nullptr;
-                Cost& target = stored(b->getLeft());
-                target = whole ? d : std::max(target, d);
+                store(b->getLeft(), d);
             } else {
                 d = addCost(std::max(value(b->getLeft()), value(b->getRight())), 1);
-                if (b->modifiesState()) stored(b->getLeft()) = d;
+                if (b->modifiesState()) store(b->getLeft(), d);
             }
         } else if (glslang::TIntermSelection* sel = node->getAsSelectionNode()) {
             d = std::max({value(sel->getCondition()), value(sel->getTrueBlock()), value(sel->getFalseBlock())});
@@ -777,12 +787,15 @@ private:
                     for (long long id : touched) deepest = std::max(deepest, values_[id]);
                     d = addCost(deepest, callee->second.chain);
                     for (long long id : touched) values_[id] = d;
+                    // Each value the callee stores lies on its arguments' chains.
+                    folded_ = addCost(folded_, addCost(callee->second.folded, mulCost(deepest, callee->second.stores)));
+                    stores_ = addCost(stores_, callee->second.stores);
                     globals_->insert(globals_->end(), touched.begin(), touched.end());
                 }
                 const glslang::TQualifierList& qualifiers = call->getQualifierList();
                 glslang::TIntermSequence& args = call->getSequence();
                 for (std::size_t i = 0; i < args.size() && i < qualifiers.size(); ++i) {
-                    if (qualifiers[i] == glslang::EvqOut || qualifiers[i] == glslang::EvqInOut) stored(args[i]) = d;
+                    if (qualifiers[i] == glslang::EvqOut || qualifiers[i] == glslang::EvqInOut) store(args[i], d);
                 }
             } else if (a->getOp() != glslang::EOpSequence && a->getOp() != glslang::EOpFunction &&
                        a->getOp() != glslang::EOpParameters) {
@@ -807,6 +820,8 @@ private:
     std::vector<long long>* globals_ = nullptr;
     std::unordered_map<long long, Cost> values_;
     Cost longest_ = 0;
+    Cost folded_ = 0;
+    Cost stores_ = 0;
     int depth_ = 0;
     bool tooDeep_ = false;
 };
@@ -872,26 +887,6 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         return false;
     }
 
-    // The longest chain of dependent operations in code the GL compiles. Measured once the
-    // size is known to be small: the measure follows each trip of an unrolled loop.
-    ChainMeasure chains(walk);
-    Cost chain = 0;
-    for (const auto& [name, code] : walk.order) {
-        FunctionCost& f = walk.functions[name];
-        if (!chains.measure(code, f)) {
-            failAt(log, f.line,
-                   "blocks, branches and expressions are nested more than " +
-                       std::to_string(ChainMeasure::kMaxTreeDepth) + " levels deep");
-            return false;
-        }
-        chain = std::max(chain, f.chain);
-    }
-    if (chain > kMaxShaderChain) {
-        failAt(log, 0,
-               "the shader is too large: a chain of more than " + std::to_string(kMaxShaderChain) +
-                   " operations, each on the result of the one before, once its calls are inlined");
-        return false;
-    }
     // The uniforms it uses, against the stage's uniform vectors: their components are
     // counted first, so a huge array is refused before it is laid out.
     const long vectors = vertex ? limits.vertexUniformVectors : limits.fragmentUniformVectors;
@@ -954,6 +949,37 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         }
     }
 
+    // The longest chain of dependent operations in code the GL compiles. Measured once the
+    // size is known to be small: the measure follows each trip of an unrolled loop.
+    ChainMeasure chains(walk);
+    Cost chain = 0;
+    for (const auto& [name, code] : walk.order) {
+        FunctionCost& f = walk.functions[name];
+        if (!chains.measure(code, f)) {
+            failAt(log, f.line,
+                   "blocks, branches and expressions are nested more than " +
+                       std::to_string(ChainMeasure::kMaxTreeDepth) + " levels deep");
+            return false;
+        }
+        chain = std::max(chain, f.chain);
+    }
+    Cost folded = 0;
+    for (const auto& [name, f] : walk.functions) {
+        if (!f.called) folded = addCost(folded, f.folded);
+    }
+    if (folded > kMaxShaderFolded) {
+        failAt(log, 0,
+               "the shader is too large: its chains of operations, each on the result of the one before, add up to "
+               "more than " +
+                   std::to_string(kMaxShaderFolded) + " once its calls are inlined");
+        return false;
+    }
+    if (chain > kMaxShaderChain) {
+        failAt(log, 0,
+               "the shader is too large: a chain of more than " + std::to_string(kMaxShaderChain) +
+                   " operations, each on the result of the one before, once its calls are inlined");
+        return false;
+    }
     if (summary) {
         summary->varyings.clear();
         for (const TIntermSymbol* s : varyings) {

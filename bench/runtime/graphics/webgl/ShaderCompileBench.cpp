@@ -69,6 +69,11 @@ std::string matrixVectorChain(int n) {
            repeat(n, [](int i) { return "vec4 a" + num(i + 1) + " = m * a" + num(i) + ";\n"; }) +
            "gl_FragColor = a" + num(n) + "; }\n";
 }
+std::string negatedProducts(int n) {  // four chains of products by a negated vector
+    return kHead + "void main() { vec4 y0 = v, y1 = v.yzwx, y2 = v.zwxy, y3 = v.wxyz;\n" +
+           repeat(n, [](int) { return std::string("y0 = y0 * -v; y1 = y1 * -v; y2 = y2 * -v; y3 = y3 * -v;\n"); }) +
+           "gl_FragColor = y0 + y1 + y2 + y3; }\n";
+}
 std::string textureChain(int n) {
     return kHead + "void main() { vec4 a0 = v;\n" +
            repeat(n, [](int i) { return "vec4 a" + num(i + 1) + " = texture2D(t, a" + num(i) + ".xy * u);\n"; }) +
@@ -245,6 +250,7 @@ BENCHMARK(BM_CompileEngineShaders)->Unit(benchmark::kMillisecond)->Iterations(3)
 NIMBO_SHAPE(scalarChain)
 NIMBO_SHAPE(vectorChain)
 NIMBO_SHAPE(vectorStatements)
+NIMBO_SHAPE(negatedProducts)
 NIMBO_SHAPE(matrixProducts)
 NIMBO_SHAPE(matrixVectorChain)
 NIMBO_SHAPE(textureChain)

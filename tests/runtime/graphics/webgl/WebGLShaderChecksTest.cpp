@@ -352,13 +352,14 @@ TEST(WebGLShaderChecksTest, CodeTheGLCompilesButNeverRunsIsBounded) {
 
 // The GL's compiler folds a value used once into the expression that uses it: a chain of
 // statements, each on the value the one before made, becomes one expression as deep, which
-// takes it seconds to compile where as many operations side by side take it milliseconds.
-// Chains are followed through variables, their elements and components, calls and what
-// called functions read and write; side-by-side code is bounded by its size only.
+// takes it seconds to compile and gigabytes where as many operations side by side take it
+// milliseconds. Chains are bounded by their length and by the depths of their values summed
+// (several chains add up), followed through variables, their elements and components, calls
+// and what called functions read and write; side-by-side code is bounded by its size only.
 TEST(WebGLShaderChecksTest, LongChainsAreRefusedCodeSideBySideIsNot) {
     auto statements = [](const std::string& statement, int n, const std::string& before = "") {
-        return kHead + before + "void main() { float s = a; vec2 v = vec2(a); float e[2];" + repeat(statement, n) +
-               " gl_FragColor = vec4(s, v, e[0]); }";
+        return kHead + before + "void main() { float s = a; vec2 v = vec2(a); float e[2]; vec4 w0 = vec4(a), w1 = w0,"
+               " w2 = w0, w3 = w0;" + repeat(statement, n) + " gl_FragColor = vec4(s, v, e[0]) + w0 + w1 + w2 + w3; }";
     };
     auto unrolledCalls = [](int trips) {
         // A loop that calls a large function: the GL compiles the function once for it.
@@ -366,15 +367,21 @@ TEST(WebGLShaderChecksTest, LongChainsAreRefusedCodeSideBySideIsNot) {
                " return c; }\nvoid main() { vec4 c = vec4(0.0); for (int i = 0; i < " + std::to_string(trips) +
                "; i++) { c += big(float(i)) + big(-float(i)); } gl_FragColor = c; }";
     };
+    // Products by a negated vector cost the GL the most memory for their folded size.
+    const std::string negatedProducts = "w0 = w0 * -w1; w1 = w1 * -w0.yzwx; w2 = w2 * -w0; w3 = w3 * -w1;";
     struct Case {
         const char* what;
         std::string source;
         const char* logPart;  // "" when the shader passes
     };
     const Case cases[] = {
-        {"a chain of 1000 statements", statements("s = s * a + 1.0;", 1000), ""},
-        {"a chain of 1100 statements", statements("s = s * a + 1.0;", 1100), "a chain of more than 3072"},
+        {"a chain of 500 statements", statements("s = s * a + 1.0;", 500), ""},
+        {"a chain of 700 statements", statements("s = s * a + 1.0;", 700), "chains of operations"},
         {"3000 statements side by side", statements("e[1] = a * a + 1.0;", 3000), ""},
+        {"four chains of 150 products by a negated vector", statements(negatedProducts, 150), ""},
+        {"four chains of 400 products by a negated vector", statements(negatedProducts, 400), "chains of operations"},
+        {"14 statements of 960 operators, each on the one before",
+         statements("s = s" + repeat(" + a", 960) + ";", 14), "a chain of more than 3072"},
         {"a chain through an element", statements("e[0] = e[1] * a; e[1] = e[0] + 1.0;", 800), "chain"},
         {"a chain through components", statements("v.x = v.y * a; v.y = v.x + 1.0;", 800), "chain"},
         {"a chain through a function's result",
