@@ -126,8 +126,10 @@ int largestAccepted(const Shape& shape) {
     return good;
 }
 
-void compileShape(benchmark::State& state, const Shape& shape) {
-    // Each compile is a first one: no shader cache of the GL's answers from an earlier one.
+// Runs `body` with a WebGL context on the on-screen GL context of a headless screen; every
+// compile is a first one (no shader cache of the GL's answers from an earlier one).
+template <typename Body>
+void withContext(benchmark::State& state, const Body& body) {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     CanvasLayout::reset(nullptr);
     auto layer = gl::CAEAGLLayer::create();
@@ -140,31 +142,40 @@ void compileShape(benchmark::State& state, const Shape& shape) {
     }
     WebGLHost::setMainContext(&main);
     {
-        const int count = largestAccepted(shape);
-        const std::string source = shape(count);
         auto gl = ObjectRef<WebGLRenderingContext>::adopt(WebGLRenderingContext::create(true));
-        bool linked = true;
-        int run = 0;
-        for (auto _ : state) {
-            auto program = ObjectRef<WebGLProgram>::adopt(gl->createProgram());
-            // A source of its own for each run, whatever cache the GL keeps.
-            const std::string unique = source + "// run " + num(++run) + "\n";
-            for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, std::string(kVertexShader)},
-                                      std::pair{GL_FRAGMENT_SHADER, unique}}) {
-                auto shader = ObjectRef<WebGLShader>::adopt(gl->createShader(type));
-                gl->shaderSource(shader.get(), text);
-                gl->compileShader(shader.get());
-                gl->attachShader(program.get(), shader.get());
-                gl->deleteShader(shader.get());
-            }
-            gl->linkProgram(program.get());
-            linked = linked && gl->getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
-            gl->deleteProgram(program.get());
-        }
-        state.counters["count"] = count;
-        if (!linked) state.SkipWithError("the accepted shader did not link");
+        body(*gl);
     }
     WebGLHost::setMainContext(nullptr);
+}
+
+// Compiles and links a program of the two sources, each with `tail` added (a source of its
+// own for each run, whatever cache the GL keeps); true when it links.
+bool linkProgram(WebGLRenderingContext& gl, const std::string& vertex, const std::string& fragment,
+                 const std::string& tail) {
+    auto program = ObjectRef<WebGLProgram>::adopt(gl.createProgram());
+    for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, &vertex}, std::pair{GL_FRAGMENT_SHADER, &fragment}}) {
+        auto shader = ObjectRef<WebGLShader>::adopt(gl.createShader(type));
+        gl.shaderSource(shader.get(), *text + tail);
+        gl.compileShader(shader.get());
+        gl.attachShader(program.get(), shader.get());
+        gl.deleteShader(shader.get());
+    }
+    gl.linkProgram(program.get());
+    const bool linked = gl.getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
+    gl.deleteProgram(program.get());
+    return linked;
+}
+
+void compileShape(benchmark::State& state, const Shape& shape) {
+    withContext(state, [&](WebGLRenderingContext& gl) {
+        const int count = largestAccepted(shape);
+        const std::string source = shape(count);
+        bool linked = true;
+        int run = 0;
+        for (auto _ : state) linked = linkProgram(gl, kVertexShader, source, "// run " + num(++run) + "\n") && linked;
+        state.counters["count"] = count;
+        if (!linked) state.SkipWithError("the accepted shader did not link");
+    });
 }
 
 #define NIMBO_SHAPE(name)                                                                   \
@@ -208,42 +219,18 @@ BENCHMARK(BM_CheckEngineShaders)->Unit(benchmark::kMillisecond);
 
 // The engines' programs compiled and linked through the WebGL context, checks included.
 void BM_CompileEngineShaders(benchmark::State& state) {
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    CanvasLayout::reset(nullptr);
-    auto layer = gl::CAEAGLLayer::create();
-    layer->setBounds(64, 64);
-    layer->setFrameSink(std::make_shared<gl::HeadlessFrameSink>());
-    GLContextIOS main;
-    if (!main.platformContext() || !main.layoutRenderbuffers(layer)) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    WebGLHost::setMainContext(&main);
-    {
+    withContext(state, [&](WebGLRenderingContext& gl) {
         const auto programs = enginePrograms();
-        auto gl = ObjectRef<WebGLRenderingContext>::adopt(WebGLRenderingContext::create(true));
-        gl->getExtension("OES_standard_derivatives");
+        gl.getExtension("OES_standard_derivatives");
         bool linked = true;
         int run = 0;
         for (auto _ : state) {
             ++run;
-            for (const auto& [vertex, fragment] : programs) {
-                auto program = ObjectRef<WebGLProgram>::adopt(gl->createProgram());
-                for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
-                    auto shader = ObjectRef<WebGLShader>::adopt(gl->createShader(type));
-                    gl->shaderSource(shader.get(), text + "// run " + num(run) + "\n");
-                    gl->compileShader(shader.get());
-                    gl->attachShader(program.get(), shader.get());
-                    gl->deleteShader(shader.get());
-                }
-                gl->linkProgram(program.get());
-                linked = linked && gl->getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
-                gl->deleteProgram(program.get());
-            }
+            for (const auto& [vertex, fragment] : programs)
+                linked = linkProgram(gl, vertex, fragment, "// run " + num(run) + "\n") && linked;
         }
         if (!linked) state.SkipWithError("a program engines ship did not link");
-    }
-    WebGLHost::setMainContext(nullptr);
+    });
 }
 BENCHMARK(BM_CompileEngineShaders)->Unit(benchmark::kMillisecond)->Iterations(3);
 
