@@ -1197,7 +1197,9 @@ TEST_F(WebGameNetTest, IndexedDbTransactionsKeepAllTheirWritesOrNone) {
 // itself, arrays nested more than 2000 deep, as in browsers) throws DataError,
 // as does a value without a key where the store has no key path and no generator. A
 // generator gives 1, 2, ..., moves past the numbers the page gives itself, and goes on
-// from there in the next run; a generated key goes into the value at its key path.
+// from there in the next run; a generated key goes into the value at its key path. A
+// cursor's continue() is a request like the others: its next record comes after the results
+// of the requests placed before it.
 TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
     const std::string stores =
         "function stores(db) {"
@@ -1269,8 +1271,8 @@ TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
               "read: cmp -1,1,0,1,-1, number 5 | date 1000 | string a | bytes 1,2 | bytes 1,3 | "
               "[number 1; string x; date 0], number,date,string,view12,bytes13,array, date 1000 date, "
               "bytes 1,3 bytes13, [number 1; string x; date 0] array, date 1001 undefined, string 5 undefined, "
-              "number 5 number, prev array,bytes13,view12,string,date,number, e 12, inline 8, "
-              "{\"a\":{\"b\":\"deep\"},\"v\":1}, complete");
+              "number 5 number, e 12, inline 8, {\"a\":{\"b\":\"deep\"},\"v\":1}, "
+              "prev array,bytes13,view12,string,date,number, complete");
 }
 
 // An upgrade sees the version the database had (in the next run too) and every store it

@@ -394,6 +394,56 @@ TEST_F(IndexedDBTest, ClosedDatabasesFailTheirRequests) {
     EXPECT_EQ(deliver(), "afterCloseAll:error:false:boolean");
 }
 
+// The connections to one file share one SQLite connection, which closes with the last of
+// them: closed, or collected (its script object's finalizer). One connection's transaction
+// keeps the others' writes out until it ends; a connection collected with its transaction
+// open never reported it complete, and its writes go.
+TEST_F(IndexedDBTest, ConnectionsToOneFileShareItAndItClosesWithTheLast) {
+    openShop();
+    eval("for (var i = 0; i < 40; i++) IDB.open('shop', 1, cb('again'));"
+         "IDB.open('other', 1, cb('other'));");
+    deliver();
+    ASSERT_EQ(evalString("String(seen.length)"), "42");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 2u);
+
+    // What one writes, the others read; one's transaction refuses the others' writes.
+    eval("var a = seen[1], b = seen[2];"
+         "a.store_put('items', cb('shared'), 'id', {id: 1, name: 'a'});");
+    EXPECT_EQ(deliver(), "shared:success:");
+    eval("b.store_get('items', cb('read'), 'id', 1);"
+         "log.push('begin ' + a.trans_begin() + ' ' + b.trans_begin());"
+         "a.store_put('items', cb('inA'), 'id', {id: 2});"
+         "b.store_put('items', cb('inB'), 'id', {id: 3});"
+         "log.push('commit [' + a.trans_commit() + '] ' + b.trans_begin());"
+         "b.store_put('items', cb('b4'), 'id', {id: 4});"
+         "b.store_put('items', cb('b5'), 'id', {id: 5});");
+    EXPECT_EQ(deliver(), "begin true false|commit [] true|read:success:{\"id\":1.0,\"name\":\"a\"}|"
+                         "inA:success:|inB:error:false:boolean|b4:success:|b5:success:");
+    EXPECT_EQ(evalString("b.trans_commit()"), "");
+    EXPECT_EQ(query("shop", "SELECT group_concat(CAST(id AS INTEGER)) FROM items"), "1,2,4,5");
+
+    // Closing or collecting all but one keeps the file open for the last.
+    auto collect = [&](const std::string& which) {
+        JSObjectRef object = JSValueToObject(ctx, eval(which), nullptr);
+        ASSERT_NE(object, nullptr);
+        nimbo::ScriptObject::finalize(object);
+    };
+    eval("seen[0].db_close();");
+    for (int i = 2; i < 41; ++i) collect("seen[" + std::to_string(i) + "]");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 2u);
+    eval("a.store_put('items', cb('last'), 'id', {id: 6});");
+    EXPECT_EQ(deliver(), "last:success:");
+    // The last one collected in the middle of its transaction (once the result on its way
+    // has let it go): the transaction is rolled back and the file closes.
+    eval("a.trans_begin(); a.store_put('items', null, 'id', {id: 7});");
+    collect("seen[1]");
+    EXPECT_EQ(deliver(), "");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 1u);
+    EXPECT_EQ(query("shop", "SELECT group_concat(CAST(id AS INTEGER)) FROM items"), "1,2,4,5,6");
+    collect("seen[41]");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 0u);
+}
+
 TEST_F(IndexedDBTest, DeletedDatabaseFileStaysReadableThroughItsOpenConnection) {
     openShop();
     eval("db.store_add('items', null, {id: 1});");
