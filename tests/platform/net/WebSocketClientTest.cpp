@@ -60,6 +60,12 @@ TEST_F(WebSocketClientTest, EchoesTextAndBinaryThenCloses) {
     ASSERT_TRUE(nettest::waitFor([&] { return recorder->events.size() == 3; }));
     EXPECT_EQ(recorder->events[1], "text:你好 ws");
     EXPECT_EQ(recorder->events[2], "binary:3:" + std::string("\x00\x01\xff", 3));
+    // What is queued and not yet written is buffered; it is all written once its echo came.
+    EXPECT_EQ(socket->bufferedAmount(), 0u);
+    EXPECT_TRUE(socket->sendBinary(std::string(4 << 20, 'x')));
+    EXPECT_GE(socket->bufferedAmount(), 4u << 20);
+    ASSERT_TRUE(nettest::waitFor([&] { return recorder->events.size() == 4; }));
+    EXPECT_EQ(socket->bufferedAmount(), 0u);
     socket->close(1000, "bye");
     EXPECT_NE(socket->readyState(), WebSocketClient::ReadyState::Open);  // closing, or closed already
     ASSERT_TRUE(nettest::waitFor([&] { return recorder->ended; }));
@@ -68,6 +74,7 @@ TEST_F(WebSocketClientTest, EchoesTextAndBinaryThenCloses) {
     EXPECT_EQ(recorder->events.back().substr(recorder->events.back().size() - 6), ":clean");
     EXPECT_EQ(socket->readyState(), WebSocketClient::ReadyState::Closed);
     EXPECT_FALSE(socket->sendText("late"));
+    EXPECT_EQ(socket->bufferedAmount(), 0u);
 }
 
 TEST_F(WebSocketClientTest, FailuresEndWithOneFailure) {

@@ -751,6 +751,32 @@ TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
     EXPECT_EQ(records(), expected);
 }
 
+// bufferedAmount counts the bytes of the messages sent and not yet written (text as UTF-8):
+// it rises with each send, falls to 0 as they go out, and after close() counts what send
+// adds, which never goes out.
+TEST_F(WebGameNetTest, WebSocketBufferedAmountCountsWhatIsNotYetWritten) {
+    startBlank();
+    run(runtime, "var socket = new WebSocket('" + server.webSocketUrl() + "'), size = 8 << 20;"
+                 "socket.onopen = function () {"
+                 "  var before = socket.bufferedAmount;"
+                 "  socket.send(new Uint8Array(size)); socket.send('h\\u00e9llo \\ud83d\\ude00');"
+                 "  record('sent ' + before + ' ' + (socket.bufferedAmount >= size + 11));"
+                 "  (function wait() {"
+                 "    if (socket.bufferedAmount > 0) return requestAnimationFrame(wait);"
+                 "    record('written ' + socket.bufferedAmount);"
+                 "    socket.close();"
+                 "    socket.send('abc');"
+                 "    record('closing ' + socket.bufferedAmount);"
+                 "  })();"
+                 "};"
+                 "socket.onclose = function () {"
+                 "  socket.send(new Uint16Array(2));"
+                 "  record('closed ' + socket.bufferedAmount);"
+                 "};");
+    ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"sent 0 true", "written 0", "closing 3", "closed 7"}));
+}
+
 // Sockets end as the web reports it: a server's close code and reason (a kick is not a
 // normal close), not clean when the server drops the connection without reading our
 // answer to its close frame, a cut or refused connection as 1006 and not clean, a server
