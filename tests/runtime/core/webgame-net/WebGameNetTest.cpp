@@ -13,6 +13,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "support/ScriptedServer.h"
 #include "tests/runtime/context/page/PageFixture.h"
 
 namespace runtimetest {
@@ -498,6 +499,29 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
                              "after send InvalidStateErrortrue", "sent"}));
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(arrived, "X-Latin=caf\xE9 \x80\xFF;X-Ok=fine;X-Trim=spaced;");
+}
+
+// A header whose value is empty (or only white space) goes out with its empty value, as the
+// web sends it. (The dev server's parser drops such headers: a bare server records what
+// arrives.)
+TEST_F(WebGameNetTest, XhrHeadersWithEmptyValuesGoOutEmpty) {
+    testsupport::ScriptedServer bare([](int, const std::string&, int fd, testsupport::ScriptedServer&) {
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n"
+                                              "Access-Control-Allow-Origin: *\r\nContent-Length: 2\r\n\r\nok");
+    });
+    startBlank();
+    run(runtime, "var x = new XMLHttpRequest();"
+                 "x.open('GET', '" + bare.url("/empty") + "');"
+                 "x.setRequestHeader('X-Empty', ''); x.setRequestHeader('X-Blank', ' \\t ');"
+                 "x.setRequestHeader('X-Full', 'v');"
+                 "x.onload = function () { record('sent ' + x.status + ' ' + x.responseText); };"
+                 "x.send();");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records()[0], "sent 200 ok");
+    ASSERT_EQ(bare.requests().size(), 1u);
+    const std::string head = bare.requests()[0];
+    for (const char* line : {"\r\nX-Empty:\r\n", "\r\nX-Blank:\r\n", "\r\nX-Full: v\r\n"})
+        EXPECT_NE(head.find(line), std::string::npos) << line << "\n" << head;
 }
 
 // Headers the web forbids a page to set go nowhere: the transport sends the connection's
