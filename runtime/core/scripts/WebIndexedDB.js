@@ -555,7 +555,11 @@
             open.forEach(function (request) {
                 request.result = undefined;
                 request.error = idbError('AbortError', 'The transaction was aborted.');
-                failure = failure || sendCatching(requestEventPath(request), new Event('error', { bubbles: true, cancelable: true }));
+                // What aborted it (the page's abort(), or an error it was told of) is no
+                // error of these requests.
+                var event = new Event('error', { bubbles: true, cancelable: true });
+                privateOf(event).quiet = true;
+                failure = failure || sendCatching(requestEventPath(request), event);
             });
             failure = failure || sendCatching([transaction, state.db], new Event('abort', { bubbles: true }));
             if (state.onAbort) state.onAbort();

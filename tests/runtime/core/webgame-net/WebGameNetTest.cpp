@@ -13,6 +13,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedServer.h"
 #include "tests/runtime/context/page/PageFixture.h"
 
@@ -1323,6 +1324,36 @@ TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
               "bytes 1,3 bytes13, [number 1; string x; date 0] array, date 1001 undefined, string 5 undefined, "
               "number 5 number, e 12, inline 8, {\"a\":{\"b\":\"deep\"},\"v\":1}, "
               "prev array,bytes13,view12,string,date,number, complete");
+}
+
+// An IndexedDB error that nothing heard (no handler or listener on the request, its
+// transaction or its database) is told on the console once, not once for every step of its
+// way; one the page heard is not, nor are the AbortErrors of the requests an abort ended.
+TEST_F(WebGameNetTest, IndexedDbErrorsNobodyHeardAreLoggedOnce) {
+    testsupport::LogCapture log;
+    startBlank();
+    run(runtime, std::string(kIndexedDbHelpers) +
+                 "open('errors', 1, function (db) { db.createObjectStore('s', {keyPath: 'id'}); }, function (db) {"
+                 "  var t0 = db.transaction('s', 'readwrite');"
+                 "  t0.objectStore('s').put({id: 1});"
+                 "  t0.oncomplete = function () {"
+                 "    var t1 = db.transaction('s', 'readwrite');"
+                 "    t1.objectStore('s').add({id: 1});"
+                 "    t1.onabort = function () {"
+                 "      var t2 = db.transaction('s', 'readwrite');"
+                 "      t2.objectStore('s').add({id: 1}).onerror = function (e) { record('heard ' + e.target.error.name); };"
+                 "      t2.onabort = function () {"
+                 "        var t3 = db.transaction('s', 'readwrite');"
+                 "        t3.objectStore('s').put({id: 3});"
+                 "        t3.abort();"
+                 "        t3.onabort = function () { record('aborted'); };"
+                 "      };"
+                 "    };"
+                 "  };"
+                 "});");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"heard ConstraintError", "aborted"}));
+    EXPECT_EQ(log.count("JS:INFO", "unhandled error event"), 1) << log.dump();
 }
 
 // An upgrade sees the version the database had (in the next run too) and every store it
