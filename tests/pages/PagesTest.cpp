@@ -195,7 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:sprites page drew 2000 sprites"},
         Page{"BusyCanvas", "/engines/busy-canvas.html?report=3", "busy canvas frames",
              "JS:INFO:busy canvas frames: busy"},
-        Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"}),
+        Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"},
+        // The engine's images come as Blobs through object URLs, revoked once loaded; the
+        // line is Chromium's for the same page.
+        Page{"PhaserFiles", "/engines/phaser-files.html", "phaser files loaded",
+             "JS:INFO:phaser files loaded: jpg,png; png 32x32 136/184/172/255, jpg 1x1 0/0/254/255; object urls "
+             "string,string made, 2 revoked\n"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 
 // Small WebGL results of tests/fixtures/pages/webgl-web-results.html, each beside the value a

@@ -39,6 +39,10 @@
             player.load(state.sharedPath);
             return;
         }
+        if (isObjectUrl(src)) {
+            loadAudioObjectUrl(audio, player, src);
+            return;
+        }
         var status = 200;
         nimbo.loadResource(src, {
             onHeader: function (headers, code) { status = code; },
@@ -62,6 +66,30 @@
                 downloadFailed(src, errorCode(record));
                 player.onLoadError();
             }
+        });
+    }
+    /* The sound of a blob: address is the Blob the address names on the task after the one
+     * that set it, as on the web (a revoke in the same task, even in its microtasks, leaves
+     * none: "error"); the player reads it from a file of its bytes. */
+    function loadAudioObjectUrl(audio, player, url) {
+        var state = privateOf(audio);
+        later(function () {
+            if (state.native !== player) return;
+            var blob = objectUrlBlob(url);
+            if (!blob) {
+                downloadFailed(url, 0);
+                player.onLoadError();
+                return;
+            }
+            fileOfBytes(blobBytes(blob), function (path) {
+                if (state.native !== player) return;
+                if (!path) {
+                    player.onLoadError();
+                    return;
+                }
+                state.path = path;
+                player.load(path);
+            });
         });
     }
     function setAudioSource(audio, value, writesAttribute) {

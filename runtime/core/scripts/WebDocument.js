@@ -137,20 +137,13 @@
             return String(text);
         }
     }
-    // The URL property `name` of an element: its attribute, resolved; an object URL (the Blob
-    // that URL.createObjectURL gives) as it was set; the empty text without the attribute.
+    // The URL property `name` of an element: its attribute, resolved; the empty text without
+    // the attribute.
     function urlProperty(element, name) {
-        var objects = privateOf(element).urlObjects;
-        if (objects && objects[name]) return objects[name];
         var text = element.getAttribute(name);
         return text === null || text === undefined ? '' : absoluteUrl(text);
     }
-    function setUrlProperty(element, name, value) {
-        var state = privateOf(element);
-        var objects = state.urlObjects || (state.urlObjects = {});
-        objects[name] = value instanceof Blob ? value : undefined;
-        element.setAttribute(name, value instanceof Blob ? 'blob:' : String(value));
-    }
+    function setUrlProperty(element, name, value) { element.setAttribute(name, String(value)); }
 
     // Every element handed out gets its style object (and its tag when the query knows it).
     function adopt(element, tagName) {
@@ -410,17 +403,15 @@
     }
 
     /* Fetching a script's source: answers, on a later turn, with a function that runs it (and
-     * says whether it ran), or with none when it failed. A data: URL and a Blob (the object
-     * URL URL.createObjectURL gives) carry their text; any other address is downloaded and
-     * run from its local copy. */
-    var blobScripts = 0;
+     * says whether it ran), or with none when it failed. A data: URL carries its text, a
+     * blob: address its Blob's (as registered now: one revoked is missing); any other address
+     * is downloaded and run from its local copy. */
     function fetchScript(src, arrived) {
-        if (src instanceof Blob || /^data:/i.test(src)) {
-            var isBlob = src instanceof Blob;
-            var text = isBlob ? utf8Text(byteString(blobBytes(src))) : dataUrlText(src);
+        if (isObjectUrl(src) || /^data:/i.test(src)) {
+            var blob = objectUrlBlob(src);
+            var text = blob ? utf8Text(byteString(blobBytes(blob))) : isObjectUrl(src) ? null : dataUrlText(src);
             // The name its errors are reported under (a long data: URL cut short).
-            var name = isBlob ? 'blob:' + currentLocation.origin + '/' + (++blobScripts)
-                : src.length > 256 ? src.slice(0, 256) + '...' : src;
+            var name = src.length > 256 ? src.slice(0, 256) + '...' : src;
             later(function () {
                 if (text === null) {
                     downloadFailed(name, 0);
@@ -501,8 +492,6 @@
         return privateOf(element).forceAsync === false && element.getAttribute('async') === null;
     }
     function scriptSource(element) {
-        var objects = privateOf(element).urlObjects;
-        if (objects && objects.src) return objects.src;
         var src = element.getAttribute('src');
         return src === null || src === undefined ? '' : String(src);
     }
@@ -597,13 +586,15 @@
 
     /* Anchors: a dispatched click (the event a page makes with createEvent("MouseEvents") and
      * initMouseEvent("click", ...), or one of type "MouseEvents") saves the href under the
-     * download name; the anchor's listeners hear it as well. */
+     * download name (a blob: address's Blob as a data URL); the anchor's listeners hear it as
+     * well. */
     var anchorProto = protoOf('HTMLAnchorElement');
     if (anchorProto) {
         anchorProto.dispatchEvent = function (event) {
             if (event && (event.type === 'click' || event.type === 'MouseEvents')) {
+                var href = String(this.href || this.getAttribute('href') || ''), blob = objectUrlBlob(href);
                 nativeCall('saveToFile', String(this.download || this.getAttribute('download') || ''),
-                           String(this.href || this.getAttribute('href') || ''));
+                           blob ? blobDataUrl(blob) : href);
             }
             return dispatch(this, event);
         };

@@ -24,9 +24,14 @@ void shrinksToFit(ui::Label& l, double least) {
 }
 
 // The amount column: the amount and its threshold, wide enough for the longest amount at
-// their smallest sizes; the texts' column runs from its right to the use button.
+// their smallest sizes; the texts' column runs from its right to the use button. The
+// panel's inset and the gaps between the columns leave the texts' column room for a name
+// of two of the longest amounts and the validity's date and time at a size still read in
+// the narrowest row (a portrait phone's).
 constexpr double kAmountColumn = 100;
 constexpr double kUseButtonWidth = 65;
+constexpr double kInset = 8;
+constexpr double kGap = 6;
 
 }  // namespace
 
@@ -41,10 +46,12 @@ std::shared_ptr<VTCouponsCell> VTCouponsCell::fromNib() {
     auto name = label({120, 10, 130, 22}, 15, ui::Color::black());
     auto time = label({120, 38, 130, 18}, 11, ui::Color::rgb255(110, 110, 110));
     auto kind = label({120, 60, 130, 18}, 11, ui::Color::rgb255(97, 55, 231));
-    // The amounts, and a name made of them ("满10000.50减1000.50"), shrink rather than cut.
+    // The amounts, a name made of them ("满10000.50减1000.50") and the validity's date and
+    // time shrink rather than cut.
     shrinksToFit(*amount, 11);
     shrinksToFit(*threshold, 9);
-    shrinksToFit(*name, 10);
+    shrinksToFit(*name, 9);
+    shrinksToFit(*time, 9);
     auto use = ui::make<ui::Button>(ui::Rect{260, 27, kUseButtonWidth, 36});
     use->setTitle("立即使用");
     use->setTitleColor(ui::Color::whiteColor());
@@ -81,17 +88,22 @@ void VTCouponsCell::awakeFromNib() {
 
 void VTCouponsCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    // The panel fills the row less its margins; the use button keeps to its right end and
-    // the texts take the room between the amounts and the button.
+    // The panel fills the row less its margins; the amounts keep to its left end, the use
+    // button to its right end, and the texts take the room between them.
     auto panel = bgView();
     auto button = btn();
     if (!panel || !button) return;
     const ui::Rect b = bounds();
     panel->setFrame({10, 5, std::max(0.0, b.size.width - 20), std::max(0.0, b.size.height - 10)});
     const ui::Size room = panel->frame().size;
-    button->setFrame({room.width - kUseButtonWidth - 10, (room.height - 36) / 2, kUseButtonWidth, 36});
-    const double textX = 10 + kAmountColumn + 10;
-    const double textWidth = std::max(0.0, button->frame().minX() - 10 - textX);
+    button->setFrame({room.width - kUseButtonWidth - kInset, (room.height - 36) / 2, kUseButtonWidth, 36});
+    for (const auto& amount : {couponsL(), moneyL()}) {
+        if (!amount) continue;
+        ui::Rect f = amount->frame();
+        amount->setFrame({kInset, f.origin.y, kAmountColumn, f.size.height});
+    }
+    const double textX = kInset + kAmountColumn + kGap;
+    const double textWidth = std::max(0.0, button->frame().minX() - kGap - textX);
     for (const auto& text : {nameL(), timeL(), showL()}) {
         if (!text) continue;
         ui::Rect f = text->frame();

@@ -208,6 +208,10 @@ TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
 // - sources: data: and Blob URL scripts run in the order added and fire load (base64 in the
 //   web's forgiving form, a broken one firing error); an inline script added by script runs
 //   at once and fires none.
+// - object-urls: an object URL is a text "blob:<origin>/<uuid>"; scripts, pictures (drawn and
+//   read back), sounds (also decoded from a request's bytes) and requests (text, bytes) load
+//   through it, and fail with error once it is revoked (a load already started finishes;
+//   another method than GET is a network error). Chromium gives the same lines.
 TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     server.get("/moved/urls\\.html", [](const devserver::Request&, devserver::Response& res) {
@@ -234,6 +238,14 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
           "\uFFFD\uFFFD,throws,blob \u00e9,fetched; events plain load, escaped load, unescaped load, base64 load, "
           "loose load, broken error, bytes load, throws load, blob load, fetched load"},
          "Error: thrown by a data script"},
+        {"/probes/loaders/object-urls.html",
+         {"object urls form: string true true true true true TypeError true true true",
+          "object urls scripts: ran live,started; live load, revoked error, started load, last load",
+          "object urls pictures: load 3x2 255/0/0/255 true revoked error then error",
+          "object urls sounds: audio canplaythrough true element canplaythrough revoked error decoded true",
+          "object urls requests: loadstart,load status 200 text/plain;charset=utf-8 6 \"h\u00e9llo\" | loadstart,load "
+          "status 200 image/png 74 74 bytes 137/80/78/71 | opened then revoked 200 h\u00e9llo | loadstart,error status "
+          "0 | loadstart,error status 0 | error status 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -242,7 +254,9 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
         ASSERT_EQ(run.status, 0) << run.output;
         for (const std::string& line : c.lines)
             EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
-        if (!c.reported.empty()) EXPECT_NE(run.output.find(c.reported), std::string::npos) << run.output;
+        if (!c.reported.empty()) {
+            EXPECT_NE(run.output.find(c.reported), std::string::npos) << run.output;
+        }
     }
 }
 

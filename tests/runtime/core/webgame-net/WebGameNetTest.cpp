@@ -1432,7 +1432,11 @@ TEST_F(WebGameNetTest, UrlsResolveAgainstTheirBase) {
     EXPECT_EQ(eval("(function () { try { new URL('relative'); return 'parsed'; } catch (e) { return e.name; } })()"),
               "TypeError");
     EXPECT_EQ(eval("new URL('x.png', document.baseURI).href"), url("x.png"));
-    EXPECT_EQ(eval("URL.createObjectURL('blob')"), "blob");
+    // An object URL is the page's: its URL's origin is the page's.
+    EXPECT_EQ(eval("(function (u) { var parsed = new URL(u); return [u.indexOf('blob:' + location.origin + '/'),"
+                   " parsed.protocol, parsed.origin === location.origin].join(' '); })"
+                   "(URL.createObjectURL(new Blob(['x'])))"),
+              "0 blob: true");
 }
 
 TEST_F(WebGameNetTest, AudioLoadsItsFileAndReportsEventsOnALaterTurn) {

@@ -352,8 +352,9 @@ TEST_F(WebGameTest, WindowProperties) {
     startPage();
     EXPECT_EQ(evalString("[window === this, innerWidth, innerHeight, screen.availWidth, screen.width, devicePixelRatio,"
                          " navigator.appVersion, navigator.platform, navigator.language, btoa('a'), atob('b'),"
-                         " URL.createObjectURL('u'), typeof getSystemInfo(), getSystemInfo().platform].join()"),
-              "true,320,480,320,320,2,5.0 (test) NimboNative,iPhone,zh-CN,b64:a,raw:b,u,object,ios");
+                         " typeof URL.createObjectURL(new Blob([])), typeof getSystemInfo(),"
+                         " getSystemInfo().platform].join()"),
+              "true,320,480,320,320,2,5.0 (test) NimboNative,iPhone,zh-CN,b64:a,raw:b,string,object,ios");
     eval("var sizes = []; addEventListener('resize', function () { sizes.push(innerWidth + 'x' + innerHeight); });"
          "nimbo_native.onResize(640, 960);");
     EXPECT_EQ(evalString("sizes.join() + ' ' + screen.availHeight + ' ' + screen.height"), "640x960 960 960");
@@ -603,7 +604,8 @@ TEST_F(WebGameTest, ArchivesLoadedThroughTheWindowReportSuccessOrFailure) {
 }
 
 // Events made with createEvent and its init functions reach the listeners; a click made so
-// on an anchor (the download-by-anchor pattern) also saves its href under the download name.
+// on an anchor (the download-by-anchor pattern) also saves its href under the download name,
+// an object URL's Blob as its data (the stand-in's Base64 marks its text "b64:").
 TEST_F(WebGameTest, CreatedEventsReachListenersAndAnAnchorClickSaves) {
     startPage();
     eval("var out = [];"
@@ -613,10 +615,15 @@ TEST_F(WebGameTest, CreatedEventsReachListenersAndAnAnchorClickSaves) {
          "var e = document.createEvent('MouseEvents');"
          "e.initMouseEvent('click', true, false, window, 0, 0, 0, 12, 0, false, false, false, false, 1, null);"
          "out.push(String(a.dispatchEvent(e)));"
+         "var b = document.createElement('a'); b.download = 'blob.jpg';"
+         "b.href = URL.createObjectURL(new Blob(['jpeg bytes'], { type: 'image/jpeg' }));"
+         "b.dispatchEvent(new Event('MouseEvents'));"
          "var c = document.createElement('canvas');"
          "c.addEventListener('ready', function (ev) { out.push('ready ' + ev.target.tagName); });"
          "var r = document.createEvent('Event'); r.initEvent('ready', false, false); c.dispatchEvent(r);");
-    EXPECT_EQ(evalString("out.join('|')"), "save shot.png data:image/png;base64,AAAA|click 12 1 true|true|ready CANVAS");
+    EXPECT_EQ(evalString("out.join('|')"),
+              "save shot.png data:image/png;base64,AAAA|click 12 1 true|true|"
+              "save blob.jpg data:image/jpeg;base64,b64:jpeg bytes|ready CANVAS");
 }
 
 TEST_F(WebGameTest, EngineLibraryHooksEventsBlobsAndAnchors) {
