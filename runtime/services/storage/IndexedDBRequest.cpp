@@ -107,6 +107,7 @@ Delivery delivery(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok,
 struct Pending {
     std::deque<std::function<void()>> tasks;
     bool scheduled = false;  // a run of them is in the main-thread queue
+    bool running = false;    // a run is under way: it takes what is posted meanwhile
 };
 
 Pending& pending() {
@@ -116,18 +117,22 @@ Pending& pending() {
 
 void schedule(bool nextFrame);
 
-// Runs the tasks in order until none is left or the frame's budget is spent; the rest go on
-// in the next frame.
+// Runs the tasks in order, those they post included, until none is left or the frame's
+// budget is spent; the rest go on in the next frame (not in a later batch of this frame's
+// drain, which would spend a second share).
 void runPending() {
     Pending& p = pending();
     p.scheduled = false;
+    p.running = true;
     const double start = foundation::now();
     while (!p.tasks.empty()) {
         std::function<void()> task = std::move(p.tasks.front());
         p.tasks.pop_front();
         task();
-        if (!p.tasks.empty() && foundation::now() - start >= kTurnBudgetSeconds) return schedule(true);
+        if (!p.tasks.empty() && foundation::now() - start >= kTurnBudgetSeconds) break;
     }
+    p.running = false;
+    if (!p.tasks.empty()) schedule(true);
 }
 
 // Forgets that a run is scheduled when the main-thread queue drops it unrun (it was
@@ -141,7 +146,7 @@ struct ScheduledRun {
 
 void schedule(bool nextFrame) {
     Pending& p = pending();
-    if (p.scheduled) return;
+    if (p.scheduled || p.running) return;
     p.scheduled = true;
     auto run = std::make_shared<ScheduledRun>();
     auto callback = [run] {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "runtime/core/script/ScriptFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileUtils.h"
@@ -59,6 +60,7 @@ protected:
         AsyncTaskManager::destroy();
         IndexedDB::closeAll();
         nimbo::FileUtils::shared().reset();
+        foundation::Clock::install(nullptr);  // the real clock again, for a test that set another
         ScriptTest::TearDown();
     }
 
@@ -442,6 +444,42 @@ TEST_F(IndexedDBTest, ConnectionsToOneFileShareItAndItClosesWithTheLast) {
     EXPECT_EQ(query("shop", "SELECT group_concat(CAST(id AS INTEGER)) FROM items"), "1,2,4,5,6");
     collect("seen[41]");
     EXPECT_EQ(IndexedDB::openConnectionCount(), 0u);
+}
+
+// Results and the page's own steps run in the order posted, a frame's share (8 ms) at a
+// time: a chain of steps that each spend 3 ms, each posting the next as a cursor walk does,
+// runs three a drain, never a second share in a later batch of the same drain; the results
+// posted meanwhile run in their place.
+TEST_F(IndexedDBTest, ResultsRunInOrderAFramesShareAtATime) {
+    auto clock = std::make_shared<foundation::ManualClock>();
+    foundation::Clock::install(clock);
+    static foundation::ManualClock* spent = nullptr;
+    spent = clock.get();
+    JSStringRef name = JSStringCreateWithUTF8CString("spend");
+    JSObjectRef spend = JSObjectMakeFunctionWithCallback(
+        ctx, name, [](JSContextRef c, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
+            spent->setNow(spent->now() + (argc ? JSValueToNumber(c, argv[0], nullptr) : 0) / 1000.0);
+            return JSValueMakeUndefined(c);
+        });
+    JSStringRelease(name);
+    setGlobal("spend", spend);
+    openShop();
+    eval("db.store_put('items', cb('put'), 'id', {id: 1});"
+         "function step(i) {"
+         "  log.push('s' + i); spend(3);"
+         "  if (i === 1) db.store_count('items', cb('count'), '');"
+         "  if (i < 7) IDB.post(function () { step(i + 1); });"
+         "}"
+         "IDB.post(function () { step(0); });");
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(evalString("takeLog()"), "put:success:|s0|s1|count:success:1|s2");
+    eval("db.store_count('items', cb('later'), '');");
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(evalString("takeLog()"), "s3|later:success:1|s4|s5");
+    EXPECT_EQ(AsyncTaskManager::pendingCallbacks(), 1u);
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(evalString("takeLog()"), "s6|s7");
+    EXPECT_EQ(AsyncTaskManager::pendingCallbacks(), 0u);
 }
 
 TEST_F(IndexedDBTest, DeletedDatabaseFileStaysReadableThroughItsOpenConnection) {
