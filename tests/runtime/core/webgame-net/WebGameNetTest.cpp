@@ -15,6 +15,7 @@
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedServer.h"
+#include "support/StalledWebSocket.h"
 #include "tests/runtime/context/page/PageFixture.h"
 
 namespace runtimetest {
@@ -777,15 +778,17 @@ TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
 }
 
 // bufferedAmount counts the bytes of the messages sent and not yet written (text as UTF-8):
-// it rises with each send, falls to 0 as they go out, and after close() counts what send
-// adds, which never goes out.
+// it rises with each send (a server that reads nothing yet keeps them in the client), falls
+// to 0 as they go out once it reads, and after close() counts what send adds, which never
+// goes out.
 TEST_F(WebGameNetTest, WebSocketBufferedAmountCountsWhatIsNotYetWritten) {
+    testsupport::StalledWebSocket stalled;
     startBlank();
-    run(runtime, "var socket = new WebSocket('" + server.webSocketUrl() + "'), size = 8 << 20;"
+    run(runtime, "var socket = new WebSocket('" + stalled.url() + "'), size = 8 << 20;"
                  "socket.onopen = function () {"
                  "  var before = socket.bufferedAmount;"
                  "  socket.send(new Uint8Array(size)); socket.send('h\\u00e9llo \\ud83d\\ude00');"
-                 "  record('sent ' + before + ' ' + (socket.bufferedAmount >= size + 11));"
+                 "  record('sent ' + before + ' ' + (socket.bufferedAmount - size));"
                  "  (function wait() {"
                  "    if (socket.bufferedAmount > 0) return requestAnimationFrame(wait);"
                  "    record('written ' + socket.bufferedAmount);"
@@ -798,8 +801,10 @@ TEST_F(WebGameNetTest, WebSocketBufferedAmountCountsWhatIsNotYetWritten) {
                  "  socket.send(new Uint16Array(2));"
                  "  record('closed ' + socket.bufferedAmount);"
                  "};");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    stalled.release();
     ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
-    EXPECT_EQ(records(), (std::vector<std::string>{"sent 0 true", "written 0", "closing 3", "closed 7"}));
+    EXPECT_EQ(records(), (std::vector<std::string>{"sent 0 11", "written 0", "closing 3", "closed 7"}));
 }
 
 // Sockets end as the web reports it: a server's close code and reason (a kick is not a
