@@ -99,37 +99,41 @@ std::string bridgeOriginTest(const std::string& givenJSON) {
     return "var given=new URL(" + givenJSON + ").origin;if(given==='null'||given!==location.origin)return;";
 }
 
-// The app's listener: each hidden frame the page's stand-in announces is heard, and its
-// messages are handed on with whether the top document's own script sent them.
+// The app's listener: each hidden frame the page's stand-in announces is heard once, and
+// the messages the engine delivers to it (not events a script made) are handed on with
+// whether the top document's own script sent them.
 std::string bridgeListener(const std::string& givenJSON) {
     return "(function(){" + bridgeOriginTest(givenJSON) +
+           "var heard=new WeakSet();"
            "document.addEventListener('nimbo-bridge-frame',function(e){var name=e.detail,host=e.target,"
            "frame=host&&host.shadowRoot&&host.shadowRoot.firstChild,target=frame&&frame.contentWindow;"
-           "if(typeof name!=='string'||!target)return;"
-           "target.addEventListener('message',function(m){"
+           "if(typeof name!=='string'||!target||heard.has(target))return;heard.add(target);"
+           "target.addEventListener('message',function(m){if(!m.isTrusted)return;"
            "window.webkit.messageHandlers.nimboBridge.postMessage({name:name,url:location.href,"
            "top:m.source===window,origin:m.origin,body:m.data===undefined?null:m.data});});},true);})();";
 }
 
 // The page's stand-in of window.webkit.messageHandlers for the names (a JSON array): each
 // name's hidden frame is made when the page first asks for it, and again when the page has
-// taken it out of the document. The platform's own functions are kept from the start, as
-// the page may replace them later.
+// taken it out of the document. The platform's functions it uses are taken at the start,
+// called without Function.prototype.call, and its frames are kept off Object.prototype, so
+// what the page replaces later does not reach them.
 std::string bridgeHandlers(const std::string& namesJSON, const std::string& givenJSON) {
     return "(function(){" + bridgeOriginTest(givenJSON) + "var names=" + namesJSON +
-           ",doc=document,create=Document.prototype.createElement,append=Node.prototype.appendChild,"
-           "attach=Element.prototype.attachShadow,dispatch=EventTarget.prototype.dispatchEvent,"
-           "Announce=CustomEvent,setProperty=CSSStyleDeclaration.prototype.setProperty,"
-           "styleOf=Object.getOwnPropertyDescriptor(HTMLElement.prototype,'style').get,"
-           "windowOf=Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype,'contentWindow').get,"
-           "frames={},handlers={};"
-           "function handler(name){var frame=frames[name],shown=frame&&windowOf.call(frame);"
-           "if(shown)return shown;var host=create.call(doc,'nimbo-bridge');"
-           "setProperty.call(styleOf.call(host),'display','none','important');"
-           "frame=create.call(doc,'iframe');append.call(attach.call(host,{mode:'open'}),frame);"
-           "append.call(doc.documentElement||doc,host);"
-           "dispatch.call(host,new Announce('nimbo-bridge-frame',{detail:name}));"
-           "frames[name]=frame;return windowOf.call(frame);}"
+           ",own=Function.prototype.bind.bind(Function.prototype.call),"
+           "getter=function(type,name){return own(Object.getOwnPropertyDescriptor(type.prototype,name).get);},"
+           "create=own(Document.prototype.createElement),append=own(Node.prototype.appendChild),"
+           "attach=own(Element.prototype.attachShadow),dispatch=own(EventTarget.prototype.dispatchEvent),"
+           "setAttribute=own(Element.prototype.setAttribute),root=getter(Document,'documentElement'),"
+           "windowOf=getter(HTMLIFrameElement,'contentWindow'),Announce=CustomEvent,doc=document,"
+           "frames=Object.create(null),handlers={};"
+           "function handler(name){var frame=frames[name],shown=frame&&windowOf(frame);"
+           "if(shown)return shown;var host=create(doc,'nimbo-bridge');"
+           "setAttribute(host,'style','display:none!important');"
+           "frame=create(doc,'iframe');append(attach(host,{mode:'open'}),frame);"
+           "append(root(doc)||doc,host);"
+           "dispatch(host,new Announce('nimbo-bridge-frame',{detail:name}));"
+           "frames[name]=frame;return windowOf(frame);}"
            "names.forEach(function(name){Object.defineProperty(handlers,name,"
            "{get:function(){return handler(name);},enumerable:true});});"
            "Object.defineProperty(window,'webkit',{value:{messageHandlers:handlers},configurable:true,"

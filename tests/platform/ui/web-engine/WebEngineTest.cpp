@@ -368,6 +368,25 @@ TEST_F(WebEngineTest, ThePagesScriptMessagesReachTheirHandlerWithTheirBody) {
     EXPECT_EQ(ask(*web, "window.unknownHandler"), "false");
 }
 
+// A page that replaced the platform's functions before it first posts still reaches its
+// handlers: its own calls, properties and events are not what the handlers are made of.
+TEST_F(WebEngineTest, APageThatReplacedThePlatformsFunctionsStillReachesItsHandlers) {
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
+    page =
+        "<body><iframe></iframe><script>var P=Function.prototype,own=document.querySelector('iframe');"
+        "P.call=P.apply=P.bind=function(){throw new Error('replaced')};"
+        "Object.defineProperty(Object.prototype,'eventComplete',{get:function(){return own},configurable:true});"
+        "Object.defineProperty(Document.prototype,'documentElement',{get:function(){return own}});"
+        "window.postMessage=Window.prototype.postMessage=function(){};"
+        "window.MessageEvent=window.CustomEvent=window.Event=function(){throw new Error('replaced')};"
+        "EventTarget.prototype.addEventListener=EventTarget.prototype.dispatchEvent=function(){};"
+        "window.webkit.messageHandlers.eventComplete.postMessage('still heard');</script></body>";
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return !handler->got.empty(); }));
+    EXPECT_EQ(handler->got, std::vector<std::string>{"still heard"});
+}
+
 TEST_F(WebEngineTest, AlertConfirmAndPromptGoToTheUIDelegateAndItsAnswersReturn) {
     struct Panels : WebUIDelegate {
         std::vector<std::string> shown;
@@ -720,8 +739,10 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
 // Only the top document's own script is heard. A frame of the page's own origin reaches
 // the top document's handlers (it may script the top), but posts as itself and is dropped:
 // one nested in a frame of another origin (which chose the page it runs and its query), in
-// a function, from a timer's text, and one right in the page. The page's frames count as
-// the page made them: the handlers add none it can see.
+// a function, from a timer's text, and one right in the page. Nor does it pass for the top
+// by handing a handler a message event of its own making that names the top as its source,
+// or make the top's messages heard twice by announcing a handler again. The page's frames
+// count as the page made them: the handlers add none it can see.
 TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
     devserver::DevServer other{pagesOnly()};
     other.get("/outer", [this](const devserver::Request&, devserver::Response& out) {
@@ -734,6 +755,10 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
         out.body =
             "<script>var handlers=top.webkit.messageHandlers;handlers.eventComplete.postMessage('nested');"
             "(function(){handlers.eventComplete.postMessage('nested in a function')})();"
+            "var h=handlers.eventComplete,host=h.frameElement.getRootNode().host;"
+            "h.dispatchEvent(new MessageEvent('message',{data:'made',source:top,origin:top.origin}));"
+            "h.dispatchEvent(new h.MessageEvent('message',{data:'made in the handler',source:top}));"
+            "host.dispatchEvent(new top.CustomEvent('nimbo-bridge-frame',{detail:'eventComplete'}));"
             "top.postMessage('tried','*');"
             "setTimeout(\"top.webkit.messageHandlers.eventComplete.postMessage('nested timer');"
             "top.postMessage('tried','*')\",0);</script>";
@@ -746,13 +771,14 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
         "<iframe srcdoc=\"<script>parent.webkit.messageHandlers.eventComplete.postMessage('child');"
         "parent.postMessage('tried','*')</script>\"></iframe>";
     page =
-        "<body><script>var tries=0;addEventListener('message',function(e){if(e.data==='tried'&&++tries===3)"
-        "window.webkit.messageHandlers.eventComplete.postMessage('top')});</script>"
+        "<body><script>var tries=0;addEventListener('message',function(e){if(e.data!=='tried'||++tries<3)return;"
+        "window.webkit.messageHandlers.eventComplete.postMessage('top');"
+        "window.webkit.messageHandlers.eventComplete.postMessage('end')});</script>"
         "<iframe src='" +
         other.baseUrl() + "/outer'></iframe>" + child + "</body>";
     web->loadURL(base + "/page");
-    ASSERT_TRUE(waitFor([&] { return !handler->got.empty(); }));
-    EXPECT_EQ(handler->got, std::vector<std::string>{"top"});
+    ASSERT_TRUE(waitFor([&] { return !handler->got.empty() && handler->got.back() == "end"; }));
+    EXPECT_EQ(handler->got, (std::vector<std::string>{"top", "end"}));
     EXPECT_EQ(ask(*web, "[frames.length,document.querySelectorAll('iframe').length]"), "[2,2]");
     other.stop();
 }
