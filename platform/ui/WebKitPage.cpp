@@ -121,7 +121,8 @@ std::string bridgeListener(const std::string& givenJSON) {
 std::string bridgeHandlers(const std::string& namesJSON, const std::string& givenJSON) {
     return "(function(){" + bridgeOriginTest(givenJSON) + "var names=" + namesJSON +
            ",own=Function.prototype.bind.bind(Function.prototype.call),"
-           "getter=function(type,name){return own(Object.getOwnPropertyDescriptor(type.prototype,name).get);},"
+           "getter=function(type,name){"
+           "return own(Object.getOwnPropertyDescriptor(type.prototype,name).get);},"
            "create=own(Document.prototype.createElement),append=own(Node.prototype.appendChild),"
            "attach=own(Element.prototype.attachShadow),dispatch=own(EventTarget.prototype.dispatchEvent),"
            "setAttribute=own(Element.prototype.setAttribute),root=getter(Document,'documentElement'),"

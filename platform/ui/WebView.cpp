@@ -306,10 +306,13 @@ public:
     void pageLoadCommitted(const std::string& url) override {
         auto keep = view_.sharedSelf<WebView>();
         auto& history = view_.history_;
+        // The page moved on by itself: the bridge stays that of the page it left (not that
+        // of a load of the app's that did not come to show).
+        const bool left = view_.current_ >= 0 && view_.current_ < static_cast<long>(history.size());
+        std::string bridgeURL = left ? history[view_.current_].bridgeURL : view_.bridgeURL_;
         if (view_.current_ + 1 < static_cast<long>(history.size()))
             history.resize(static_cast<std::size_t>(view_.current_ + 1));
-        // The page moved on by itself: the app's address stays the bridge's.
-        history.push_back({net::URLRequest(url), url, view_.bridgeURL_});
+        history.push_back({net::URLRequest(url), url, std::move(bridgeURL)});
         view_.current_ = static_cast<long>(history.size()) - 1;
         view_.content_.clear();
         view_.title_.clear();

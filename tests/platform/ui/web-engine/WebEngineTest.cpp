@@ -376,7 +376,8 @@ TEST_F(WebEngineTest, APageThatReplacedThePlatformsFunctionsStillReachesItsHandl
     page =
         "<body><iframe></iframe><script>var P=Function.prototype,own=document.querySelector('iframe');"
         "P.call=P.apply=P.bind=function(){throw new Error('replaced')};"
-        "Object.defineProperty(Object.prototype,'eventComplete',{get:function(){return own},configurable:true});"
+        "Object.defineProperty(Object.prototype,'eventComplete',"
+        "{get:function(){return own},configurable:true});"
         "Object.defineProperty(Document.prototype,'documentElement',{get:function(){return own}});"
         "window.postMessage=Window.prototype.postMessage=function(){};"
         "window.MessageEvent=window.CustomEvent=window.Event=function(){throw new Error('replaced')};"
@@ -771,7 +772,8 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
         "<iframe srcdoc=\"<script>parent.webkit.messageHandlers.eventComplete.postMessage('child');"
         "parent.postMessage('tried','*')</script>\"></iframe>";
     page =
-        "<body><script>var tries=0;addEventListener('message',function(e){if(e.data!=='tried'||++tries<3)return;"
+        "<body><script>var "
+        "tries=0;addEventListener('message',function(e){if(e.data!=='tried'||++tries<3)return;"
         "window.webkit.messageHandlers.eventComplete.postMessage('top');"
         "window.webkit.messageHandlers.eventComplete.postMessage('end')});</script>"
         "<iframe src='" +
@@ -823,6 +825,67 @@ TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers
         }
         web->removeFromSuperview();
     }
+    other.stop();
+}
+
+// The handlers follow the address the app gave back and forward: through the web view's
+// history, a page a redirect took to another origin stays without them and the given
+// page has them; through the page's own history, a page it went to at another origin has
+// none and one at the given origin has them. A load of the app's that failed gives its
+// address nothing of the page that then moved on by itself.
+TEST_F(WebEngineTest, TheHandlersFollowTheAddressTheAppGaveBackAndForward) {
+    devserver::DevServer other{pagesOnly()};
+    const char* const says =
+        "<script>document.title=(window.webkit?'handlers ':'none ')+location.pathname</script>";
+    for (const char* path : {"/landing", "/b", "/c"})
+        other.get(path, [says](const devserver::Request&, devserver::Response& out) {
+            out.contentType = "text/html";
+            out.body = says;
+        });
+    ASSERT_TRUE(other.start());
+    server.get("/away", [&other](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", other.baseUrl() + "/landing");
+    });
+    page = says;
+    auto web = hearing(std::make_shared<HeardTexts>());
+    TestDriver().layout();
+    // Once the page at the address has loaded, whether it has the handlers.
+    const auto shows = [&](const std::string& url, const char* title) {
+        EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->URL() == url; }))
+            << url << ": " << web->URL();
+        EXPECT_TRUE(pageSays(*web, "document.title", std::string("\"") + title + "\"")) << url;
+    };
+    // A tap on a link the page holds.
+    const auto follow = [&](const std::string& url) {
+        ask(*web, "var a=document.createElement('a');a.href='" + url +
+                      "';a.style='display:block;height:150px';document.body.appendChild(a);1");
+        TestDriver().tapAt({100, 75});
+    };
+    web->loadURL(base + "/away");
+    shows(other.baseUrl() + "/landing", "none /landing");
+    web->loadURL(other.baseUrl() + "/b");
+    shows(other.baseUrl() + "/b", "handlers /b");
+    web->goBack();
+    shows(other.baseUrl() + "/landing", "none /landing");
+    web->goForward();
+    shows(other.baseUrl() + "/b", "handlers /b");
+
+    follow(base + "/page");
+    shows(base + "/page", "none /page");
+    follow(other.baseUrl() + "/c");
+    shows(other.baseUrl() + "/c", "handlers /c");
+    ask(*web, "history.back()");
+    shows(base + "/page", "none /page");
+    ask(*web, "history.forward()");
+    shows(other.baseUrl() + "/c", "handlers /c");
+
+    web->loadURL(base + "/empty404");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    ask(*web, "location.href='/b'");
+    shows(other.baseUrl() + "/b", "handlers /b");
+    web->reload();
+    shows(other.baseUrl() + "/b", "handlers /b");
     other.stop();
 }
 
