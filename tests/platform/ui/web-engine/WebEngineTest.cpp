@@ -787,7 +787,7 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
 
 // The handlers belong to the origin of the address the app gave: a page a redirect took to
 // another origin is shown without them (and so when it is loaded again), one a redirect
-// kept at that origin has them.
+// kept at that origin, or brought back to it through another, has them.
 TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers) {
     devserver::DevServer other{pagesOnly()};
     const char* const landing =
@@ -806,8 +806,16 @@ TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers
         out.status = 302;
         out.setHeader("Location", "/page");
     });
+    server.get("/round", [&other](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", other.baseUrl() + "/back");
+    });
+    other.get("/back", [this](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", base + "/home");
+    });
     page = landing;
-    const std::pair<std::string, bool> cases[] = {{"/away", false}, {"/home", true}};
+    const std::pair<std::string, bool> cases[] = {{"/away", false}, {"/home", true}, {"/round", true}};
     for (const auto& [path, heard] : cases) {
         SCOPED_TRACE(path);
         auto handler = std::make_shared<HeardTexts>();
