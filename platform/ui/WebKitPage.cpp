@@ -99,18 +99,29 @@ std::string bridgeOriginTest(const std::string& givenJSON) {
     return "var given=new URL(" + givenJSON + ").origin;if(given==='null'||given!==location.origin)return;";
 }
 
+// A page hands the app at most this many messages a second; the rest are dropped where the
+// page runs, before they cost the app's main thread anything, and counted.
+constexpr int kMessagesPerSecond = 1000;
+
 // The app's listener: each hidden frame the page's stand-in announces is heard once, and
 // the messages the engine delivers to it (not events a script made) are handed on with
-// whether the top document's own script sent them.
+// whether the top document's own script sent them. At the end of a second in which some
+// were dropped, their count is handed on instead.
 std::string bridgeListener(const std::string& givenJSON) {
     return "(function(){" + bridgeOriginTest(givenJSON) +
-           "var heard=new WeakSet();"
+           "var heard=new WeakSet(),since=0,sent=0,dropped=0;"
+           "function send(what){window.webkit.messageHandlers.nimboBridge.postMessage(what);}"
+           "function hand(name,m){var now=Date.now();if(now-since>=1000){since=now;sent=0;}"
+           "if(++sent>" +
+           std::to_string(kMessagesPerSecond) +
+           "){if(!dropped++)setTimeout(function(){send({dropped:dropped});dropped=0;},since+1000-now);"
+           "return;}"
+           "send({name:name,url:location.href,top:m.source===window,origin:m.origin,"
+           "body:m.data===undefined?null:m.data});}"
            "document.addEventListener('nimbo-bridge-frame',function(e){var name=e.detail,host=e.target,"
            "frame=host&&host.shadowRoot&&host.shadowRoot.firstChild,target=frame&&frame.contentWindow;"
            "if(typeof name!=='string'||!target||heard.has(target))return;heard.add(target);"
-           "target.addEventListener('message',function(m){if(!m.isTrusted)return;"
-           "window.webkit.messageHandlers.nimboBridge.postMessage({name:name,url:location.href,"
-           "top:m.source===window,origin:m.origin,body:m.data===undefined?null:m.data});});},true);})();";
+           "target.addEventListener('message',function(m){if(m.isTrusted)hand(name,m);});},true);})();";
 }
 
 // The page's stand-in of window.webkit.messageHandlers for the names (a JSON array): each
@@ -1109,7 +1120,7 @@ private:
 
     // A message posted to the top document's handlers, with the top document's address and
     // whether the top document's own script sent it: heard only then, and only while the
-    // top document is of the bridge's origin.
+    // top document is of the bridge's origin. Or the count of those the page's side dropped.
     static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
         JSCValue* message = webkit_javascript_result_get_js_value(result);
         if (!message || !jsc_value_is_object(message)) return;
@@ -1124,6 +1135,16 @@ private:
             if (value) g_object_unref(value);
             return out;
         };
+        // The count of the messages of a second the page posted too many in.
+        if (JSCValue* dropped = jsc_value_object_get_property(message, "dropped")) {
+            const bool count = jsc_value_is_number(dropped);
+            if (count)
+                foundation::logf(foundation::LogLevel::Warning, kTag,
+                                 "%d messages of the page were dropped: it posted more than %d in a second",
+                                 jsc_value_to_int32(dropped), kMessagesPerSecond);
+            g_object_unref(dropped);
+            if (count) return;
+        }
         const std::string name = text("name"), page = text("url");
         if (!self->messageNames_.count(name)) return;
         JSCValue* top = jsc_value_object_get_property(message, "top");

@@ -14,6 +14,7 @@
 #include "app/window/X11Driver.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/URLSession.h"
@@ -366,6 +367,32 @@ TEST_F(WebEngineTest, ThePagesScriptMessagesReachTheirHandlerWithTheirBody) {
     EXPECT_EQ(handler->got[0].body["pages"].at(1).intValue(), 2);
     // Only registered names exist for the page.
     EXPECT_EQ(ask(*web, "window.unknownHandler"), "false");
+}
+
+// A page that posts without pause hands the app at most a thousand messages a second, the
+// first of them in order; the rest are dropped before they reach the app, and the log says
+// how many, so every message the page posted is heard or counted.
+TEST_F(WebEngineTest, APageThatPostsWithoutPauseHandsTheAppAThousandMessagesASecond) {
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
+    long dropped = 0;
+    auto previous =
+        foundation::setLogSink([&](foundation::LogLevel, std::string_view, std::string_view text) {
+            long n = 0;
+            if (std::sscanf(std::string(text).c_str(), "%ld messages of the page were dropped", &n) == 1)
+                dropped += n;
+        });
+    constexpr long kPosted = 100000;
+    page =
+        "<script>var h=window.webkit.messageHandlers.eventComplete;"
+        "for(var i=0;i<" +
+        std::to_string(kPosted) + ";i++)h.postMessage('m'+i)</script>";
+    web->loadURL(base + "/page");
+    EXPECT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + dropped == kPosted; }));
+    foundation::setLogSink(previous);
+    ASSERT_GE(handler->got.size(), 1000u);
+    EXPECT_LT(handler->got.size(), std::size_t(kPosted));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(handler->got[i], "m" + std::to_string(i));
 }
 
 // A page that replaced the platform's functions before it first posts still reaches its
