@@ -235,7 +235,8 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEvery
 
 // The start-up notice's page on its last edges, each in nimbo-app: a frame of the page's own
 // origin nested in a frame of another (which chose it and its query) reaches the top's
-// handlers and is not heard, while the page's own message is; a notice address the server
+// handlers and is not heard, posting or handing a handler a message event it made that
+// names the top as its sender, while the page's own message is, once; a notice address the server
 // redirects to another origin shows that page without the handlers; and a page that posts
 // 300 "openurl" without a tap opens one link, the rest dropped and logged.
 TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLinkOfABurst) {
@@ -266,9 +267,12 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
     server->get("/notice/inner", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
         out.body =
-            "<script>var link=location.search.slice(6);"
-            "top.webkit.messageHandlers.eventComplete.postMessage(" +
-            openurl("'+link+'") + ");top.postMessage('tried','*');</script>";
+            "<script>var link=location.search.slice(6),message=" + openurl("'+link+'") +
+            ",handler=top.webkit.messageHandlers.eventComplete;handler.postMessage(message);"
+            "handler.dispatchEvent(new MessageEvent('message',{data:message,source:top,origin:top.origin}));"
+            "handler.frameElement.getRootNode().host.dispatchEvent("
+            "new top.CustomEvent('nimbo-bridge-frame',{detail:'eventComplete'}));"
+            "top.postMessage('tried','*');</script>";
     });
     server->get("/notice/away", [&](const devserver::Request&, devserver::Response& out) {
         out.status = 302;
