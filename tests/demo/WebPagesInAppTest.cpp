@@ -236,9 +236,9 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEvery
 // The start-up notice's page on its last edges, each in nimbo-app: a frame of the page's own
 // origin nested in a frame of another (which chose it and its query) reaches the top's
 // handlers and is not heard, posting or handing a handler a message event it made that
-// names the top as its sender, while the page's own message is, once; a notice address the server
-// redirects to another origin shows that page without the handlers; and a page that posts
-// 300 "openurl" without a tap opens one link, the rest dropped and logged.
+// names the top as its sender, while the page's own message is, once; a notice address
+// the server redirects to another origin shows that page without the handlers; and a page
+// that posts 300 "openurl" without a tap opens one link, the rest dropped and logged.
 TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLinkOfABurst) {
     devserver::DevServer other{pagesOnly()};
     const std::string red = "<body style=\"margin:0;background:#e02020\"><p>开服活动</p>";
@@ -344,6 +344,32 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
         EXPECT_GT(countPixels(work + "/shots/notice.png", c.colour), 200 * 100);
     }
     other.stop();
+}
+
+// A notice whose page posts "openurl" without pause: the app keeps playing (the page hands
+// it a bounded number a second), opens the first link, closes the notice with its button
+// while posts are on their way, and opens nothing more once the notice is gone.
+TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore) {
+    server->get("/notice/flood", [](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html; charset=utf-8";
+        out.body =
+            "<body style=\"margin:0;background:#e02020\"><script>"
+            "var handler=window.webkit.messageHandlers.eventComplete;setInterval(function(){"
+            "for(var i=0;i<100;i++)handler.postMessage(" +
+            openurl("https://flood.example/") + ")},1);</script></body>";
+    });
+    account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
+                               R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
+                                   server->baseUrl() + R"(/notice/flood"}}})");
+    xtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    RunResult run =
+        play("DISPLAY='" + display.name() + "'",
+             "wait 网页公告\nwait-log open URL (opened)\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n"
+             "wait-gone 网页公告\nadvance 5\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_EQ(occurrences(run.output, "device: open URL ("), 1u) << run.output;
 }
 
 // Switched off, or without a display, the engine shows nothing: the page loads and ends,
