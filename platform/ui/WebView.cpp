@@ -308,8 +308,7 @@ public:
         auto& history = view_.history_;
         // The page moved on by itself: the bridge stays that of the page it left (not that
         // of a load of the app's that did not come to show).
-        const bool left = view_.current_ >= 0 && view_.current_ < static_cast<long>(history.size());
-        std::string bridgeURL = left ? history[view_.current_].bridgeURL : view_.bridgeURL_;
+        std::string bridgeURL = view_.shownBridgeURL();
         if (view_.current_ + 1 < static_cast<long>(history.size()))
             history.resize(static_cast<std::size_t>(view_.current_ + 1));
         history.push_back({net::URLRequest(url), url, std::move(bridgeURL)});
@@ -845,9 +844,13 @@ void WebView::pagePrompt(const std::string& prompt, const std::string& defaultTe
     else finish(std::nullopt);
 }
 
+std::string WebView::shownBridgeURL() const {
+    if (current_ >= 0 && current_ < static_cast<long>(history_.size())) return history_[current_].bridgeURL;
+    return bridgeURL_;
+}
+
 bool WebView::pagePostMessage(const std::string& name, const foundation::Value& body) {
-    const bool committed = current_ >= 0 && current_ < static_cast<long>(history_.size());
-    if (!net::sameOrigin(URL(), committed ? history_[current_].bridgeURL : bridgeURL_)) {
+    if (!net::sameOrigin(URL(), shownBridgeURL())) {
         record("message", URL(), name + " " + body.toJSON());
         return false;
     }

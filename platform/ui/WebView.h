@@ -269,6 +269,8 @@ private:
     void finishLoad(const std::string& url);
     // Hands a message of the page to its handler: false when no handler is there.
     bool deliverMessage(const std::string& name, const foundation::Value& body);
+    // The address the app gave for the page shown (the load under way's before any page).
+    std::string shownBridgeURL() const;
     // Hands the page engine the message names and user scripts of the configuration.
     void updatePageContent();
     void fail(const WebError& error, bool provisional);
