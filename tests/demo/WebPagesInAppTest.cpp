@@ -127,6 +127,13 @@ protected:
         std::filesystem::remove_all(work, ec);
     }
 
+    // The start-up notice (titled "网页公告") shows the web page at the path of the server.
+    void showNoticePage(const std::string& path) {
+        account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
+                                   R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
+                                       server->baseUrl() + path + R"("}}})");
+    }
+
     // Plays the steps in nimbo-app with the environment given (a display, or none).
     RunResult play(const std::string& environment, const std::string& steps) {
         std::ofstream(work + "/web.scenario") << steps;
@@ -213,9 +220,7 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEvery
             "window.webkit.messageHandlers.eventComplete.postMessage(" +
             openurl("https://notice.example/") + ")});</script></body></html>";
     });
-    account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
-                               R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
-                                   server->baseUrl() + R"(/notice/page"}}})");
+    showNoticePage("/notice/page");
     xtest::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
     // The exit went wrong in about one run in four.
@@ -329,9 +334,7 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
         SCOPED_TRACE(c.path);
         std::error_code ec;
         std::filesystem::remove_all(work + "/shots", ec);
-        account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
-                                   R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
-                                       server->baseUrl() + c.path + R"("}}})");
+        showNoticePage(c.path);
         const std::string steps = std::string("wait 网页公告\nshot notice | 网页公告\n") +
                                   (c.opened ? "wait-log open URL (opened)\n" : "");
         RunResult run = play("DISPLAY='" + display.name() + "'", steps);
@@ -358,9 +361,7 @@ TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore
             "for(var i=0;i<100;i++)handler.postMessage(" +
             openurl("https://flood.example/") + ")},1);</script></body>";
     });
-    account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
-                               R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
-                                   server->baseUrl() + R"(/notice/flood"}}})");
+    showNoticePage("/notice/flood");
     xtest::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
     RunResult run =
